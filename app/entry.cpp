@@ -1,0 +1,51 @@
+#include "app/entry.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "app/crash_report.h"
+#include "app/globals.h"
+#include "app/module_binding.h"
+#include "app/named_procedures.h"
+#include "app/startup.h"
+#include "core/month_tables.h"
+#include "platform/gui/gui.h"
+
+void InitGlobalState() {
+    RegisterProgramProcedures();
+
+    gPluginList.clear();
+    gCurrentPage = 0;
+
+    static const int kMonthDays[13] = {0, 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    for (int month = 1; month <= 12; ++month) {
+        mISODate_MonthDays[month] = kMonthDays[month];
+        mIntDate_MonthDays[month] = kMonthDays[month];
+    }
+}
+
+void RunProgramEntry(int argc, char** argv) {
+    // The command line is not read beyond what the toolkit takes.
+    if (!gui::Init(argc, argv)) {
+        std::fputs("ORVANE: the user interface could not be started.\n", stderr);
+        std::fflush(nullptr);
+        _exit(EXIT_CODE_FAILURE);
+    }
+    InitGlobalState();
+    DateEx_Init();
+    BindMailLibrary();
+    InstallCrashHandler();
+
+    InitApp();
+    RunMainWindow();
+    ShutdownApp();
+    EndProgram(EXIT_CODE_OK);
+}
+
+void EndProgram(int exitCode) {
+    gui::Shutdown();
+    std::fflush(nullptr);
+    // Worker threads may still run: leave without static destructors pulling state from under them.
+    _exit(exitCode);
+}

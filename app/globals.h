@@ -1,0 +1,44 @@
+// Program-wide state of the application core. Every value starts as 0 or empty; the entry and
+// InitApp set the ones that differ.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// The two alternating background colours of list rows (24-bit RGB), set by InitApp.
+extern int64_t gRowColors[2];
+// "Januar" to "Dezember" in entries 1 to 12, set by InitApp.
+extern std::string gMonthNames[13];
+// The gadget number of the page the main window shows; 0 until the main window is built.
+extern int gCurrentPage;
+
+// A gadget built from a plug-in's page description.
+struct PluginGadgetData {
+    std::string name;
+    int kind = 0;            // 12 = multi-column list, 1 = button, else no gadget
+    int x = 0, y = 0, width = 0, height = 0;
+    int flags = 0;
+    std::string text;        // button caption or title of the list's first column
+    std::string titleWidth;  // width of the list's first column, as digits
+    std::string spare;
+    std::string columns;     // "{index.title.width,...}"
+    int gadget = 0;          // 0 when the kind creates none
+};
+
+// One plug-in page of the module bar.
+struct PluginData {
+    std::string name;
+    int barPosition = 0;     // 1-based; entry and page only when above 0
+    void* library = nullptr;
+    int pageContainer = 0;
+    int barEntryId = 0;
+    std::string description;
+    std::vector<PluginGadgetData> gadgets;
+    void (*showProcedure)() = nullptr;
+    std::string loaderText1, loaderText2, loaderText3, loaderText4;   // the loader's own use
+    int64_t loaderValue = 0;
+};
+
+// Nothing fills it: no plug-in loader exists.
+extern std::vector<PluginData> gPluginList;

@@ -1,0 +1,4 @@
+#include "app/module_binding.h"
+
+void DateEx_Init() {}
+void BindMailLibrary() {}

@@ -1,0 +1,185 @@
+#include "platform/clock/clock.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <mutex>
+#include <thread>
+
+namespace clk {
+namespace {
+
+std::atomic<bool> gManual{false};
+std::atomic<int64_t> gManualMs{0};
+std::atomic<int64_t> gManualDate{0};
+std::atomic<void (*)()> gAdvanceListener{nullptr};
+
+const std::chrono::steady_clock::time_point gStart = std::chrono::steady_clock::now();
+
+// Days since 1970-01-01 of a proleptic Gregorian date.
+int64_t DaysFromCivil(int64_t y, int m, int d) {
+    y -= m <= 2;
+    const int64_t era = (y >= 0 ? y : y - 399) / 400;
+    const int64_t yoe = y - era * 400;
+    const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + doe - 719468;
+}
+
+void CivilFromDays(int64_t z, int& y, int& m, int& d) {
+    z += 719468;
+    const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+    const int64_t doe = z - era * 146097;
+    const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const int64_t mp = (5 * doy + 2) / 153;
+    d = (int)(doy - (153 * mp + 2) / 5 + 1);
+    m = (int)(mp < 10 ? mp + 3 : mp - 9);
+    y = (int)(yoe + era * 400 + (m <= 2));
+}
+
+int64_t FloorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
+
+bool IsLeap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+int DaysInMonth(int y, int m) {
+    static const int days[13] = {0, 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    return m == 2 && IsLeap(y) ? 29 : days[m];
+}
+
+}  // namespace
+
+int64_t ElapsedMs() {
+    if (gManual.load()) return gManualMs.load();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - gStart).count();
+}
+
+void Delay(int ms) {
+    if (ms <= 0) return;
+    if (gManual.load()) {
+        Advance(ms);
+        return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+int64_t Now() {
+    if (gManual.load()) return gManualDate.load();
+    std::time_t t = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&t, &local);
+    return MakeDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+}
+
+void SetManual(int64_t startMs, int64_t date) {
+    gManualMs = startMs;
+    gManualDate = date;
+    gManual = true;
+}
+
+void SetReal() { gManual = false; }
+bool IsManual() { return gManual.load(); }
+
+void Advance(int64_t ms) {
+    if (!gManual.load() || ms <= 0) return;
+    gManualMs += ms;
+    // The date moves in whole seconds with the millisecond counter.
+    int64_t before = gManualMs.load() - ms;
+    gManualDate += FloorDiv(gManualMs.load(), 1000) - FloorDiv(before, 1000);
+    if (auto listener = gAdvanceListener.load()) listener();
+}
+
+void SetManualDate(int64_t date) { gManualDate = date; }
+void SetAdvanceListener(void (*listener)()) { gAdvanceListener = listener; }
+
+int64_t MakeDate(int year, int month, int day, int hour, int minute, int second) {
+    return DaysFromCivil(year, month, day) * 86400 + hour * 3600 + minute * 60 + second;
+}
+
+int Year(int64_t date) { int y, m, d; CivilFromDays(FloorDiv(date, 86400), y, m, d); return y; }
+int Month(int64_t date) { int y, m, d; CivilFromDays(FloorDiv(date, 86400), y, m, d); return m; }
+int Day(int64_t date) { int y, m, d; CivilFromDays(FloorDiv(date, 86400), y, m, d); return d; }
+int Hour(int64_t date) { return (int)((date - FloorDiv(date, 86400) * 86400) / 3600); }
+int Minute(int64_t date) { return (int)((date - FloorDiv(date, 3600) * 3600) / 60); }
+int Second(int64_t date) { return (int)(date - FloorDiv(date, 60) * 60); }
+int DayOfWeek(int64_t date) {
+    int64_t days = FloorDiv(date, 86400);
+    return (int)(((days % 7) + 11) % 7);   // 1970-01-01 was a Thursday
+}
+int DayOfYear(int64_t date) {
+    int y = Year(date);
+    return (int)(FloorDiv(date, 86400) - DaysFromCivil(y, 1, 1) + 1);
+}
+
+std::string FormatDate(const std::string& mask, int64_t date) {
+    int y, mo, d;
+    CivilFromDays(FloorDiv(date, 86400), y, mo, d);
+    struct Token { const char* name; int value; int width; };
+    const Token tokens[] = {{"%yyyy", y, 4}, {"%yy", y % 100, 2}, {"%mm", mo, 2}, {"%dd", d, 2},
+                            {"%hh", Hour(date), 2}, {"%ii", Minute(date), 2}, {"%ss", Second(date), 2}};
+    std::string out;
+    for (size_t i = 0; i < mask.size();) {
+        bool matched = false;
+        if (mask[i] == '%') {
+            for (const Token& t : tokens) {
+                size_t len = std::char_traits<char>::length(t.name);
+                if (mask.compare(i, len, t.name) == 0) {
+                    char buf[16];
+                    std::snprintf(buf, sizeof buf, "%0*d", t.width, t.value);
+                    out += buf;
+                    i += len;
+                    matched = true;
+                    break;
+                }
+            }
+        }
+        if (!matched) out += mask[i++];
+    }
+    return out;
+}
+
+int64_t ParseDate(const std::string& mask, const std::string& text) {
+    int y = 1970, mo = 1, d = 1, h = 0, mi = 0, s = 0;
+    size_t ti = 0;
+    auto readNumber = [&](int digits, int& value) {
+        if (ti + digits > text.size()) return false;
+        int v = 0;
+        for (int k = 0; k < digits; ++k) {
+            char c = text[ti + k];
+            if (c < '0' || c > '9') return false;
+            v = v * 10 + (c - '0');
+        }
+        ti += digits;
+        value = v;
+        return true;
+    };
+    for (size_t i = 0; i < mask.size();) {
+        struct Field { const char* name; int digits; int* target; };
+        int yy = -1;
+        const Field fields[] = {{"%yyyy", 4, &y}, {"%yy", 2, &yy}, {"%mm", 2, &mo}, {"%dd", 2, &d},
+                                {"%hh", 2, &h}, {"%ii", 2, &mi}, {"%ss", 2, &s}};
+        bool matched = false;
+        if (mask[i] == '%') {
+            for (const Field& f : fields) {
+                size_t len = std::char_traits<char>::length(f.name);
+                if (mask.compare(i, len, f.name) == 0) {
+                    if (!readNumber(f.digits, *f.target)) return -1;
+                    if (f.target == &yy) y = yy < 70 ? 2000 + yy : 1900 + yy;
+                    i += len;
+                    matched = true;
+                    break;
+                }
+            }
+        }
+        if (!matched) {
+            if (ti >= text.size() || text[ti] != mask[i]) return -1;
+            ++ti;
+            ++i;
+        }
+    }
+    if (ti != text.size()) return -1;
+    if (mo < 1 || mo > 12 || d < 1 || d > DaysInMonth(y, mo) || h > 23 || mi > 59 || s > 59) return -1;
+    return MakeDate(y, mo, d, h, mi, s);
+}
+
+}  // namespace clk

@@ -1,0 +1,1015 @@
+// Core of the toolkit layer: windows, the one event queue and its loops, bound handlers, timers,
+// keys and the hot key.
+#include <QAbstractEventDispatcher>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCursor>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QScreen>
+#include <QThread>
+#include <QTimer>
+#include <array>
+#include <atomic>
+#include <cstdio>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <vector>
+
+#include "platform/gui/gui_internal.h"
+
+namespace gui {
+using namespace internal;
+
+namespace {
+
+// ---------------------------------------------------------------- state
+
+class ToplevelWindow;
+
+struct WindowRec {
+    int number = 0;
+    QPointer<ToplevelWindow> widget;
+    int parent = -1;
+    int64_t data = 0;
+    unsigned flags = 0;
+};
+
+struct TimerRec {
+    int window;
+    int timer;
+    int periodMs;
+    int64_t due;
+};
+
+struct Binding {
+    int kind;
+    int window;
+    int object;
+    int type;
+    Handler handler;
+};
+
+struct ListContext {
+    int window;
+    int gadget;   // -1: the window itself
+    int item;
+};
+
+std::map<int, WindowRec> gWindows;
+std::vector<TimerRec> gTimers;
+std::vector<Binding> gBindings;
+std::vector<int> gModalStack;
+std::vector<ListContext> gListStack;
+int gCurrentListWindow = -1;
+int gActiveWindow = -1;
+
+std::mutex gQueueMutex;
+std::deque<Event> gQueue;
+Event gCurrent;
+
+QThread* gUiThread = nullptr;
+QTimer* gWakeTimer = nullptr;
+int gArgc = 1;
+char gArg0[] = "orvane";
+char* gArgv[] = {gArg0, nullptr};
+
+std::mutex gMisuseMutex;
+std::string gLastMisuse;
+int gMisuseCount = 0;
+
+std::array<std::atomic<bool>, 256> gKeyHeld{};
+std::array<std::atomic<bool>, 256> gKeyPressed{};
+
+struct HotKey {
+    int modifiers;
+    int vk;
+};
+std::map<int, HotKey> gHotKeys;
+
+void WakeInterfaceThread() {
+    if (!gUiThread) return;
+    if (QAbstractEventDispatcher* d = QAbstractEventDispatcher::instance(gUiThread)) d->wakeUp();
+}
+
+void Enqueue(const Event& ev) {
+    {
+        std::lock_guard<std::mutex> lock(gQueueMutex);
+        gQueue.push_back(ev);
+    }
+    WakeInterfaceThread();
+}
+
+int ModifiersFromQt(Qt::KeyboardModifiers m) {
+    int r = 0;
+    if (m & Qt::AltModifier) r |= MOD_ALT;
+    if (m & Qt::ControlModifier) r |= MOD_CONTROL;
+    if (m & Qt::ShiftModifier) r |= MOD_SHIFT;
+    return r;
+}
+
+// ---------------------------------------------------------------- windows
+
+class ToplevelWindow : public QWidget {
+public:
+    ToplevelWindow(int number, QWidget* parent, Qt::WindowFlags flags) : QWidget(parent, flags), number_(number) {
+        setProperty("orvane_window", number);
+    }
+    bool ready = false;
+
+protected:
+    void closeEvent(QCloseEvent* e) override {
+        // The program decides whether a window closes.
+        e->ignore();
+        Event ev;
+        ev.kind = EVENT_CLOSE_WINDOW;
+        ev.window = number_;
+        Enqueue(ev);
+    }
+    void resizeEvent(QResizeEvent* e) override {
+        QWidget::resizeEvent(e);
+        if (!ready) return;
+        Event ev;
+        ev.kind = EVENT_SIZE_WINDOW;
+        ev.window = number_;
+        Enqueue(ev);
+    }
+    void moveEvent(QMoveEvent* e) override {
+        QWidget::moveEvent(e);
+        if (!ready) return;
+        Event ev;
+        ev.kind = EVENT_MOVE_WINDOW;
+        ev.window = number_;
+        Enqueue(ev);
+    }
+    void changeEvent(QEvent* e) override {
+        QWidget::changeEvent(e);
+        if (e->type() != QEvent::ActivationChange || !ready) return;
+        Event ev;
+        ev.window = number_;
+        if (isActiveWindow()) {
+            gActiveWindow = number_;
+            ev.kind = EVENT_ACTIVATE_WINDOW;
+        } else {
+            ev.kind = EVENT_DEACTIVATE_WINDOW;
+        }
+        Enqueue(ev);
+    }
+
+private:
+    int number_;
+};
+
+WindowRec* FindWindowRec(int number, const char* operation) {
+    auto it = gWindows.find(number);
+    if (it == gWindows.end() || !it->second.widget) {
+        ReportMisuse(operation, "window " + std::to_string(number) + " does not exist");
+        return nullptr;
+    }
+    return &it->second;
+}
+
+bool WindowOwnedBy(int window, int owner) {
+    for (int guard = 0; window >= 0 && guard < 64; ++guard) {
+        if (window == owner) return true;
+        auto it = gWindows.find(window);
+        if (it == gWindows.end()) return false;
+        window = it->second.parent;
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------- raw input, keys, hot key
+
+class ApplicationFilter : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+            return OnKey(watched, static_cast<QKeyEvent*>(event));
+        case QEvent::MouseButtonPress:
+            OnMousePress(watched, static_cast<QMouseEvent*>(event));
+            break;
+        case QEvent::ApplicationDeactivate:
+            // Keys held while the program loses the focus would otherwise stay held for ever.
+            for (auto& k : gKeyHeld) k = false;
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    // Qt hands one input event to several receivers (window, widget, parents); count it once.
+    const QEvent* lastKey_ = nullptr;
+    ulong lastKeyTime_ = 0;
+    int lastKeyCode_ = 0;
+    QEvent::Type lastKeyType_ = QEvent::None;
+    const QEvent* lastMouse_ = nullptr;
+    ulong lastMouseTime_ = 0;
+
+    bool OnKey(QObject* watched, QKeyEvent* e) {
+        if (!watched->isWidgetType()) return false;
+        if (e == lastKey_ && e->timestamp() == lastKeyTime_ && e->key() == lastKeyCode_ && e->type() == lastKeyType_)
+            return false;
+        lastKey_ = e;
+        lastKeyTime_ = e->timestamp();
+        lastKeyCode_ = e->key();
+        lastKeyType_ = e->type();
+        int vk = VirtualKeyFromQtKey(e->key());
+        if (e->type() == QEvent::KeyRelease) {
+            if (!e->isAutoRepeat() && vk) SetKeyState(vk, false);
+            return false;
+        }
+        if (vk && !e->isAutoRepeat()) SetKeyState(vk, true);
+        int mods = ModifiersFromQt(e->modifiers());
+        for (const auto& [id, hk] : gHotKeys) {
+            if (hk.vk == vk && hk.modifiers == mods) {
+                Event ev;
+                ev.kind = EVENT_HOTKEY;
+                ev.hotkey = id;
+                Enqueue(ev);
+                return true;
+            }
+        }
+        QString text = e->text();
+        if (!text.isEmpty() && !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+            Event ev;
+            ev.kind = EVENT_CHAR;
+            ev.window = WindowNumberOf(static_cast<QWidget*>(watched));
+            ev.gadget = GadgetNumberOf(static_cast<QWidget*>(watched));
+            ev.character = (int)text.toUcs4().value(0);
+            Enqueue(ev);
+        }
+        return false;
+    }
+
+    void OnMousePress(QObject* watched, QMouseEvent* e) {
+        if (!watched->isWidgetType()) return;
+        if (e == lastMouse_ && e->timestamp() == lastMouseTime_) return;
+        lastMouse_ = e;
+        lastMouseTime_ = e->timestamp();
+        if (e->button() != Qt::LeftButton && e->button() != Qt::RightButton) return;
+        Event ev;
+        ev.kind = e->button() == Qt::LeftButton ? EVENT_LBUTTON_DOWN : EVENT_RBUTTON_DOWN;
+        ev.window = WindowNumberOf(static_cast<QWidget*>(watched));
+        ev.gadget = GadgetNumberOf(static_cast<QWidget*>(watched));
+        Enqueue(ev);
+    }
+};
+
+ApplicationFilter* gAppFilter = nullptr;
+
+// ---------------------------------------------------------------- queue and loops
+
+enum Disposition { DELIVER, KEEP, DROP, DROP_AFTER_HANDLERS };
+
+bool IsUserInput(int kind) {
+    switch (kind) {
+    case EVENT_CLOSE_WINDOW:
+    case EVENT_GADGET:
+    case EVENT_MENU:
+    case EVENT_DROP:
+    case EVENT_CHAR:
+    case EVENT_LBUTTON_DOWN:
+    case EVENT_RBUTTON_DOWN:
+        return true;
+    default:
+        return false;
+    }
+}
+
+Disposition Classify(const Event& e) {
+    if (e.window >= 0 && !gWindows.count(e.window)) return DROP;   // its window is gone
+    if (gModalStack.empty() || e.window < 0) return DELIVER;
+    if (WindowOwnedBy(e.window, gModalStack.back())) return DELIVER;
+    if (IsUserInput(e.kind)) return DROP;
+    if (e.kind == EVENT_TIMER || e.kind >= EVENT_FIRST_CUSTOM || e.kind == EVENT_HOTKEY) return KEEP;
+    return DROP_AFTER_HANDLERS;   // size, move, activation of other windows: layout handlers still run
+}
+
+bool Matches(const Binding& b, const Event& e) {
+    if (b.kind != e.kind) return false;
+    if (b.window != ALL && b.window != e.window) return false;
+    if (b.object != ALL) {
+        int object = e.kind == EVENT_MENU ? e.menuItem : e.kind == EVENT_TIMER ? e.timer : e.gadget;
+        if (b.object != object) return false;
+    }
+    if (b.type != ALL && b.type != e.type) return false;
+    return true;
+}
+
+void RunHandlers(const Event& e) {
+    // Copy: a handler may bind or unbind.
+    std::vector<Handler> todo;
+    for (const Binding& b : gBindings)
+        if (Matches(b, e)) todo.push_back(b.handler);
+    for (const Handler& h : todo) {
+        gCurrent = e;
+        h();
+    }
+    gCurrent = e;
+}
+
+void FireDueTimers() {
+    if (gTimers.empty()) return;
+    int64_t now = clk::ElapsedMs();
+    for (TimerRec& t : gTimers) {
+        if (t.due > now) continue;
+        t.due = std::max(t.due + t.periodMs, now + 1);
+        std::lock_guard<std::mutex> lock(gQueueMutex);
+        // Like the system's timer messages: at most one pending event per timer.
+        bool pending = false;
+        for (const Event& q : gQueue)
+            if (q.kind == EVENT_TIMER && q.window == t.window && q.timer == t.timer && q.data == 0) pending = true;
+        if (pending) continue;
+        Event ev;
+        ev.kind = EVENT_TIMER;
+        ev.window = t.window;
+        ev.timer = t.timer;
+        gQueue.push_back(ev);
+    }
+}
+
+int64_t MsUntilNextTimer() {
+    if (gTimers.empty() || clk::IsManual()) return -1;
+    int64_t now = clk::ElapsedMs(), best = -1;
+    for (const TimerRec& t : gTimers) {
+        int64_t d = std::max<int64_t>(0, t.due - now);
+        if (best < 0 || d < best) best = d;
+    }
+    return best;
+}
+
+// Takes the first event the running loop gets; drops what it must drop on the way.
+bool TakeNext(Event& out) {
+    for (;;) {
+        Event e;
+        Disposition d = KEEP;
+        {
+            std::lock_guard<std::mutex> lock(gQueueMutex);
+            auto it = gQueue.begin();
+            for (; it != gQueue.end(); ++it) {
+                d = Classify(*it);
+                if (d != KEEP) break;
+            }
+            if (it == gQueue.end()) return false;
+            e = std::move(*it);
+            gQueue.erase(it);
+        }
+        if (d == DELIVER) {
+            out = std::move(e);
+            return true;
+        }
+        if (d == DROP_AFTER_HANDLERS) {
+            Event saved = gCurrent;
+            RunHandlers(e);
+            gCurrent = saved;
+        }
+    }
+}
+
+int Deliver(Event&& e) {
+    gCurrent = e;
+    RunHandlers(e);
+    gCurrent = std::move(e);
+    return gCurrent.kind;
+}
+
+// The headless platform cannot raise windows and says so on every call.
+void RaiseWindow(QWidget* w) {
+    static const bool headless = QGuiApplication::platformName() == "offscreen";
+    if (!headless) w->raise();
+}
+
+void ProcessPendingToolkitWork() {
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    // Our loops are not Qt loops, so Qt never reaches the point where it deletes freed widgets.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- start and end
+
+bool Init(int& argc, char** argv) {
+    if (!QApplication::instance()) {
+        if (argc <= 0 || !argv) new QApplication(gArgc, gArgv);
+        else new QApplication(argc, argv);
+    }
+    QApplication::setQuitOnLastWindowClosed(false);
+    gUiThread = QThread::currentThread();
+    if (!gAppFilter) {
+        gAppFilter = new ApplicationFilter;
+        qApp->installEventFilter(gAppFilter);
+    }
+    if (!gWakeTimer) {
+        gWakeTimer = new QTimer;
+        gWakeTimer->setSingleShot(true);
+        QObject::connect(gWakeTimer, &QTimer::timeout, [] {});
+    }
+    clk::SetAdvanceListener(&WakeInterfaceThread);
+    return true;
+}
+
+void Shutdown() {
+    std::vector<int> numbers;
+    for (const auto& [n, w] : gWindows) numbers.push_back(n);
+    for (int n : numbers)
+        if (gWindows.count(n)) CloseWindow(n);
+    gTimers.clear();
+    gBindings.clear();
+    {
+        std::lock_guard<std::mutex> lock(gQueueMutex);
+        gQueue.clear();
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+bool IsInterfaceThread() { return gUiThread && QThread::currentThread() == gUiThread; }
+
+// ---------------------------------------------------------------- misuse
+
+void ReportMisuse(const std::string& operation, const std::string& what) {
+    std::string text = operation + ": " + what;
+    {
+        std::lock_guard<std::mutex> lock(gMisuseMutex);
+        gLastMisuse = text;
+        ++gMisuseCount;
+    }
+    std::fprintf(stderr, "gui: %s\n", text.c_str());
+}
+
+std::string LastMisuse() {
+    std::lock_guard<std::mutex> lock(gMisuseMutex);
+    return gLastMisuse;
+}
+
+void ClearLastMisuse() {
+    std::lock_guard<std::mutex> lock(gMisuseMutex);
+    gLastMisuse.clear();
+}
+
+int MisuseCount() {
+    std::lock_guard<std::mutex> lock(gMisuseMutex);
+    return gMisuseCount;
+}
+
+// ---------------------------------------------------------------- events
+
+int WaitWindowEvent(int timeoutMs) {
+    const int64_t start = QDateTime::currentMSecsSinceEpoch();
+    for (;;) {
+        ProcessPendingToolkitWork();
+        FireDueTimers();
+        Event e;
+        if (TakeNext(e)) return Deliver(std::move(e));
+        int64_t remaining = timeoutMs < 0 ? 3600000 : timeoutMs - (QDateTime::currentMSecsSinceEpoch() - start);
+        if (remaining <= 0) return EVENT_NONE;
+        int64_t nextTimer = MsUntilNextTimer();
+        if (nextTimer >= 0 && nextTimer < remaining) remaining = nextTimer;
+        gWakeTimer->start((int)std::max<int64_t>(1, remaining));
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        gWakeTimer->stop();
+    }
+}
+
+int WindowEvent() {
+    ProcessPendingToolkitWork();
+    FireDueTimers();
+    Event e;
+    if (TakeNext(e)) return Deliver(std::move(e));
+    return EVENT_NONE;
+}
+
+void FlushWindowEvents() {
+    ProcessPendingToolkitWork();
+    Event saved = gCurrent;
+    for (;;) {
+        Event e;
+        bool found = false;
+        Disposition d = KEEP;
+        {
+            std::lock_guard<std::mutex> lock(gQueueMutex);
+            for (auto it = gQueue.begin(); it != gQueue.end(); ++it) {
+                if (it->kind == EVENT_TIMER || it->kind >= EVENT_FIRST_CUSTOM) continue;   // never lost
+                d = Classify(*it);
+                if (d == KEEP) continue;
+                e = std::move(*it);
+                gQueue.erase(it);
+                found = true;
+                break;
+            }
+        }
+        if (!found) break;
+        if (d == DELIVER || d == DROP_AFTER_HANDLERS) RunHandlers(e);
+    }
+    gCurrent = saved;
+}
+
+const Event& CurrentEvent() { return gCurrent; }
+int EventWindow() { return gCurrent.window; }
+int EventGadget() { return gCurrent.gadget; }
+int EventType() { return gCurrent.type; }
+int EventMenu() { return gCurrent.menuItem; }
+int EventTimer() { return gCurrent.timer; }
+int64_t EventData() { return gCurrent.data; }
+int EventCharacter() { return gCurrent.character; }
+int EventHotKey() { return gCurrent.hotkey; }
+int EventDropFormat() { return gCurrent.dropFormat; }
+int EventDropAction() { return gCurrent.dropAction; }
+int EventDropPrivate() { return gCurrent.dropPrivateType; }
+std::string EventDropFiles() { return gCurrent.dropFiles; }
+std::string EventDropText() { return gCurrent.dropText; }
+int EventDropX() { return gCurrent.dropX; }
+int EventDropY() { return gCurrent.dropY; }
+
+void PostEvent(int kind, int window, int object, int type, int64_t data) {
+    Event ev;
+    ev.kind = kind;
+    ev.window = window;
+    ev.type = type;
+    ev.data = data;
+    if (kind == EVENT_MENU) ev.menuItem = object;
+    else if (kind == EVENT_TIMER) ev.timer = object;
+    else if (kind == EVENT_HOTKEY) ev.hotkey = object;
+    else ev.gadget = object;
+    Enqueue(ev);
+}
+
+void PostEventFull(const Event& ev) { Enqueue(ev); }
+
+void PostTimerEvent(int window, int timer, int64_t data) {
+    Event ev;
+    ev.kind = EVENT_TIMER;
+    ev.window = window;
+    ev.timer = timer;
+    ev.data = data;
+    Enqueue(ev);
+}
+
+void BindEvent(int kind, const Handler& handler, int window, int object, int type) {
+    gBindings.push_back({kind, window, object, type, handler});
+}
+
+void BindGadgetEvent(int gadget, const Handler& handler, int type) {
+    gBindings.push_back({EVENT_GADGET, ALL, gadget, type, handler});
+}
+
+void UnbindEvent(int kind, int window, int object, int type) {
+    std::erase_if(gBindings, [&](const Binding& b) {
+        return b.kind == kind && (window == ALL || b.window == window) && (object == ALL || b.object == object) &&
+               (type == ALL || b.type == type);
+    });
+}
+
+void UnbindGadgetEvent(int gadget, int type) { UnbindEvent(EVENT_GADGET, ALL, gadget, type); }
+
+ModalLoop::ModalLoop(int window) : window_(window) { gModalStack.push_back(window); }
+
+ModalLoop::~ModalLoop() {
+    auto it = std::find(gModalStack.rbegin(), gModalStack.rend(), window_);
+    if (it != gModalStack.rend()) gModalStack.erase(std::next(it).base());
+    // Events kept for the loop below may be due now.
+    WakeInterfaceThread();
+}
+
+int ModalLoopDepth() { return (int)gModalStack.size(); }
+
+// ---------------------------------------------------------------- windows
+
+int OpenWindow(int number, int x, int y, int width, int height, const std::string& title, unsigned flags, int parent) {
+    if (number == ANY) number = FreshNumber(FAM_WINDOW);
+    else if (gWindows.count(number)) CloseWindow(number);
+
+    QWidget* parentWidget = nullptr;
+    if (parent >= 0) {
+        WindowRec* p = FindWindowRec(parent, "OpenWindow");
+        if (p) parentWidget = p->widget;
+        else parent = -1;
+    }
+    Qt::WindowFlags wf = (flags & WF_TOOL) ? Qt::Tool : Qt::Window;
+    if (flags & WF_BORDERLESS) {
+        wf |= Qt::FramelessWindowHint;
+    } else {
+        wf |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+        if (flags & WF_SYSTEM_MENU) wf |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+        if (flags & WF_MINIMIZE_GADGET) wf |= Qt::WindowMinimizeButtonHint;
+        if (flags & WF_MAXIMIZE_GADGET) wf |= Qt::WindowMaximizeButtonHint;
+    }
+    if (flags & WF_STAY_ON_TOP) wf |= Qt::WindowStaysOnTopHint;
+
+    auto* w = new ToplevelWindow(number, parentWidget, wf);
+    w->setWindowTitle(Q(title));
+    w->setAttribute(Qt::WA_DeleteOnClose, false);
+    if (flags & WF_NO_ACTIVATE) w->setAttribute(Qt::WA_ShowWithoutActivating);
+    w->setFont(DefaultGadgetFont());
+
+    QRect screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry()
+                                                    : QRect(0, 0, 1024, 768);
+    if (flags & WF_SCREEN_CENTERED) {
+        x = screen.x() + (screen.width() - width) / 2;
+        y = screen.y() + (screen.height() - height) / 2;
+    } else if ((flags & WF_WINDOW_CENTERED) && parentWidget) {
+        QRect pg = parentWidget->geometry();
+        x = pg.x() + (pg.width() - width) / 2;
+        y = pg.y() + (pg.height() - height) / 2;
+    }
+    if (x == IGNORE || y == IGNORE) w->resize(width, height);
+    else w->setGeometry(x, y, width, height);
+    if (flags & WF_MAXIMIZE) {
+        // Gadgets are laid out for the maximised size, as the window will show.
+        w->resize(screen.size());
+        w->setWindowState(Qt::WindowMaximized);
+    } else if (flags & WF_MINIMIZE) {
+        w->setWindowState(Qt::WindowMinimized);
+    }
+
+    WindowRec rec;
+    rec.number = number;
+    rec.widget = w;
+    rec.parent = parent;
+    rec.flags = flags;
+    gWindows[number] = rec;
+
+    gListStack.clear();
+    gCurrentListWindow = number;
+
+    if (!(flags & WF_INVISIBLE)) {
+        w->show();
+        if (!(flags & WF_NO_ACTIVATE)) {
+            RaiseWindow(w);
+            w->activateWindow();
+            gActiveWindow = number;
+        }
+    }
+    w->ready = true;
+    return number;
+}
+
+void CloseWindow(int number) {
+    auto it = gWindows.find(number);
+    if (it == gWindows.end()) {
+        ReportMisuse("CloseWindow", "window " + std::to_string(number) + " does not exist");
+        return;
+    }
+    // Windows it owns go with it.
+    std::vector<int> owned;
+    for (const auto& [n, rec] : gWindows)
+        if (rec.parent == number) owned.push_back(n);
+    for (int n : owned)
+        if (gWindows.count(n)) CloseWindow(n);
+
+    it = gWindows.find(number);
+    QPointer<ToplevelWindow> w = it->second.widget;
+    int parent = it->second.parent;
+    ForgetGadgetsOfWindow(number);
+    ForgetBindingsOf(number, -1);
+    std::erase_if(gTimers, [&](const TimerRec& t) { return t.window == number; });
+    gWindows.erase(it);
+    if (w) {
+        w->ready = false;
+        w->blockSignals(true);
+        for (QObject* child : w->findChildren<QObject*>()) child->blockSignals(true);
+        w->hide();
+        w->deleteLater();
+    }
+    if (gActiveWindow == number) gActiveWindow = parent >= 0 && gWindows.count(parent) ? parent : -1;
+    if (gCurrentListWindow == number) {
+        gListStack.clear();
+        gCurrentListWindow = parent >= 0 && gWindows.count(parent) ? parent : -1;
+    }
+    if (gActiveWindow >= 0) {
+        if (WindowRec* r = FindWindowRec(gActiveWindow, "CloseWindow")) {
+            if (r->widget && r->widget->isVisible()) r->widget->activateWindow();
+        }
+    }
+}
+
+bool IsWindow(int number) {
+    auto it = gWindows.find(number);
+    return it != gWindows.end() && it->second.widget;
+}
+
+void SetWindowTitle(int number, const std::string& title) {
+    if (WindowRec* r = FindWindowRec(number, "SetWindowTitle")) r->widget->setWindowTitle(Q(title));
+}
+
+std::string GetWindowTitle(int number) {
+    if (WindowRec* r = FindWindowRec(number, "GetWindowTitle")) return S(r->widget->windowTitle());
+    return "";
+}
+
+void HideWindow(int number, bool hide, bool noActivate) {
+    WindowRec* r = FindWindowRec(number, "HideWindow");
+    if (!r) return;
+    if (hide) {
+        r->widget->hide();
+        return;
+    }
+    r->widget->setAttribute(Qt::WA_ShowWithoutActivating, noActivate || (r->flags & WF_NO_ACTIVATE));
+    if (r->widget->windowState() & Qt::WindowMaximized) r->widget->showMaximized();
+    else r->widget->show();
+    if (!noActivate && !(r->flags & WF_NO_ACTIVATE)) {
+        RaiseWindow(r->widget);
+        r->widget->activateWindow();
+        gActiveWindow = number;
+    }
+}
+
+bool IsWindowHidden(int number) {
+    if (WindowRec* r = FindWindowRec(number, "IsWindowHidden")) return !r->widget->isVisible();
+    return true;
+}
+
+void DisableWindow(int number, bool disable) {
+    if (WindowRec* r = FindWindowRec(number, "DisableWindow")) r->widget->setEnabled(!disable);
+}
+
+void ResizeWindow(int number, int x, int y, int width, int height) {
+    WindowRec* r = FindWindowRec(number, "ResizeWindow");
+    if (!r) return;
+    QRect g = r->widget->geometry();
+    if (x != IGNORE) g.moveLeft(x);
+    if (y != IGNORE) g.moveTop(y);
+    if (width != IGNORE) g.setWidth(width);
+    if (height != IGNORE) g.setHeight(height);
+    r->widget->setGeometry(g);
+}
+
+int WindowX(int number) {
+    if (WindowRec* r = FindWindowRec(number, "WindowX")) return r->widget->geometry().x();
+    return 0;
+}
+int WindowY(int number) {
+    if (WindowRec* r = FindWindowRec(number, "WindowY")) return r->widget->geometry().y();
+    return 0;
+}
+int WindowWidth(int number) {
+    if (WindowRec* r = FindWindowRec(number, "WindowWidth")) return r->widget->width();
+    return 0;
+}
+int WindowHeight(int number) {
+    if (WindowRec* r = FindWindowRec(number, "WindowHeight")) return r->widget->height();
+    return 0;
+}
+
+void SetWindowState(int number, int state) {
+    WindowRec* r = FindWindowRec(number, "SetWindowState");
+    if (!r) return;
+    Qt::WindowStates s = state == WS_MAXIMIZE ? Qt::WindowMaximized
+                         : state == WS_MINIMIZE ? Qt::WindowMinimized
+                                                : Qt::WindowNoState;
+    r->widget->setWindowState(s);
+}
+
+int GetWindowState(int number) {
+    WindowRec* r = FindWindowRec(number, "GetWindowState");
+    if (!r) return WS_NORMAL;
+    Qt::WindowStates s = r->widget->windowState();
+    if (s & Qt::WindowMinimized) return WS_MINIMIZE;
+    if (s & Qt::WindowMaximized) return WS_MAXIMIZE;
+    return WS_NORMAL;
+}
+
+void SetWindowColor(int number, int64_t colour) {
+    WindowRec* r = FindWindowRec(number, "SetWindowColor");
+    if (!r) return;
+    QPalette pal = r->widget->palette();
+    pal.setColor(QPalette::Window, ToQColor(colour));
+    r->widget->setPalette(pal);
+    r->widget->setAutoFillBackground(true);
+}
+
+void SetActiveWindow(int number) {
+    WindowRec* r = FindWindowRec(number, "SetActiveWindow");
+    if (!r) return;
+    RaiseWindow(r->widget);
+    r->widget->activateWindow();
+    gActiveWindow = number;
+}
+
+int GetActiveWindow() {
+    if (QWidget* aw = QApplication::activeWindow()) {
+        int n = WindowNumberOf(aw);
+        if (n >= 0) return n;
+    }
+    return gWindows.count(gActiveWindow) ? gActiveWindow : -1;
+}
+
+void SetWindowData(int number, int64_t value) {
+    if (WindowRec* r = FindWindowRec(number, "SetWindowData")) r->data = value;
+}
+
+int64_t GetWindowData(int number) {
+    if (WindowRec* r = FindWindowRec(number, "GetWindowData")) return r->data;
+    return 0;
+}
+
+int WindowMouseX(int number) {
+    if (WindowRec* r = FindWindowRec(number, "WindowMouseX")) return r->widget->mapFromGlobal(QCursor::pos()).x();
+    return -1;
+}
+
+int WindowMouseY(int number) {
+    if (WindowRec* r = FindWindowRec(number, "WindowMouseY")) return r->widget->mapFromGlobal(QCursor::pos()).y();
+    return -1;
+}
+
+int ParentWindow(int number) {
+    if (WindowRec* r = FindWindowRec(number, "ParentWindow")) return r->parent;
+    return -1;
+}
+
+// ---------------------------------------------------------------- gadget lists
+
+void UseGadgetList(int window) {
+    if (!FindWindowRec(window, "UseGadgetList")) return;
+    gListStack.clear();
+    gCurrentListWindow = window;
+}
+
+void OpenGadgetList(int gadget, int item) {
+    GadgetImpl* g = FindGadget(gadget, "OpenGadgetList");
+    if (!g) return;
+    if (!g->childParent(item)) {
+        ReportMisuse("OpenGadgetList", "gadget " + std::to_string(gadget) + " holds no gadgets");
+        return;
+    }
+    gListStack.push_back({WindowOfGadget(gadget), gadget, item});
+    gCurrentListWindow = WindowOfGadget(gadget);
+}
+
+void CloseGadgetList() {
+    if (gListStack.empty()) {
+        ReportMisuse("CloseGadgetList", "no gadget list is open");
+        return;
+    }
+    gListStack.pop_back();
+    if (!gListStack.empty()) gCurrentListWindow = gListStack.back().window;
+}
+
+int CurrentGadgetListWindow() { return gWindows.count(gCurrentListWindow) ? gCurrentListWindow : -1; }
+
+namespace internal {
+
+QWidget* CurrentParentWidget(const char* operation) {
+    while (!gListStack.empty()) {
+        const ListContext& c = gListStack.back();
+        if (GadgetImpl* g = PeekGadget(c.gadget)) {
+            if (QWidget* p = g->childParent(c.item)) return p;
+        }
+        gListStack.pop_back();   // its container is gone
+    }
+    auto it = gWindows.find(gCurrentListWindow);
+    if (it == gWindows.end() || !it->second.widget) {
+        ReportMisuse(operation, "no window is open to hold the gadget");
+        return nullptr;
+    }
+    return it->second.widget;
+}
+
+void Post(const Event& ev) { Enqueue(ev); }
+
+int WindowNumberOf(const QWidget* widget) {
+    if (!widget) return -1;
+    const QWidget* top = widget->window();
+    QVariant v = top->property("orvane_window");
+    if (!v.isValid()) return -1;
+    int n = v.toInt();
+    return gWindows.count(n) ? n : -1;
+}
+
+QWidget* WindowWidget(int window) {
+    auto it = gWindows.find(window);
+    return it == gWindows.end() ? nullptr : it->second.widget.data();
+}
+
+int GadgetNumberOf(const QWidget* widget) {
+    for (const QWidget* w = widget; w; w = w->parentWidget()) {
+        QVariant v = w->property("orvane_gadget");
+        if (v.isValid()) return GadgetExists(v.toInt()) ? v.toInt() : -1;
+        if (w->isWindow()) break;
+    }
+    return -1;
+}
+
+void ForgetBindingsOf(int window, int gadget) {
+    std::erase_if(gBindings, [&](const Binding& b) {
+        if (window >= 0 && b.window == window) return true;
+        return gadget >= 0 && b.kind == EVENT_GADGET && b.object == gadget;
+    });
+}
+
+int FreshNumber(int family) {
+    static int next[5] = {1000000, 1000000, 1000000, 1000000, 1000000};
+    int& n = next[family];
+    for (;;) {
+        int candidate = n++;
+        bool used = false;
+        switch (family) {
+        case FAM_WINDOW: used = gWindows.count(candidate) > 0; break;
+        case FAM_GADGET: used = GadgetExists(candidate); break;
+        case FAM_IMAGE: used = ImageOf(candidate) != nullptr; break;
+        case FAM_FONT: used = FontOf(candidate) != nullptr; break;
+        case FAM_MENU: used = IsMenu(candidate); break;
+        default: break;
+        }
+        if (!used) return candidate;
+    }
+}
+
+}  // namespace internal
+
+// ---------------------------------------------------------------- timers
+
+void AddWindowTimer(int window, int timer, int periodMs) {
+    if (!FindWindowRec(window, "AddWindowTimer")) return;
+    RemoveWindowTimer(window, timer);
+    gTimers.push_back({window, timer, std::max(1, periodMs), clk::ElapsedMs() + std::max(1, periodMs)});
+    WakeInterfaceThread();
+}
+
+void RemoveWindowTimer(int window, int timer) {
+    std::erase_if(gTimers, [&](const TimerRec& t) { return t.window == window && t.timer == timer; });
+    // Pending ticks of a removed timer do not arrive any more; posted timer events (with data) stay.
+    std::lock_guard<std::mutex> lock(gQueueMutex);
+    std::erase_if(gQueue, [&](const Event& e) {
+        return e.kind == EVENT_TIMER && e.window == window && e.timer == timer && e.data == 0;
+    });
+}
+
+// ---------------------------------------------------------------- keys
+
+int GetAsyncKeyState(int virtualKey) {
+    if (virtualKey < 0 || virtualKey > 255) return 0;
+    int r = gKeyHeld[virtualKey].load() ? KEY_HELD : 0;
+    if (gKeyPressed[virtualKey].exchange(false)) r |= KEY_PRESSED_SINCE_LAST_QUERY;
+    return r;
+}
+
+void SetKeyState(int virtualKey, bool held) {
+    if (virtualKey < 0 || virtualKey > 255) return;
+    bool was = gKeyHeld[virtualKey].exchange(held);
+    if (held && !was) gKeyPressed[virtualKey] = true;
+}
+
+int VirtualKeyFromQtKey(int qtKey) {
+    if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F12) return VK_F1 + (qtKey - Qt::Key_F1);
+    if (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9) return VK_0 + (qtKey - Qt::Key_0);
+    if (qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z) return VK_A + (qtKey - Qt::Key_A);
+    switch (qtKey) {
+    case Qt::Key_Backspace: return VK_BACK;
+    case Qt::Key_Tab: return VK_TAB;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return VK_RETURN;
+    case Qt::Key_Shift: return VK_SHIFT;
+    case Qt::Key_Control: return VK_CONTROL;
+    case Qt::Key_Alt: return VK_MENU;
+    case Qt::Key_Escape: return VK_ESCAPE;
+    case Qt::Key_Space: return VK_SPACE;
+    case Qt::Key_PageUp: return VK_PRIOR;
+    case Qt::Key_PageDown: return VK_NEXT;
+    case Qt::Key_End: return VK_END;
+    case Qt::Key_Home: return VK_HOME;
+    case Qt::Key_Left: return VK_LEFT;
+    case Qt::Key_Up: return VK_UP;
+    case Qt::Key_Right: return VK_RIGHT;
+    case Qt::Key_Down: return VK_DOWN;
+    case Qt::Key_Insert: return VK_INSERT;
+    case Qt::Key_Delete: return VK_DELETE;
+    // Shifted digits on a German keyboard still name the digit key.
+    case Qt::Key_QuoteDbl: return VK_2;
+    default: return 0;
+    }
+}
+
+bool RegisterHotKey(int id, int modifiers, int virtualKey) {
+    gHotKeys[id] = {modifiers, virtualKey};
+    return true;
+}
+
+void UnregisterHotKey(int id) { gHotKeys.erase(id); }
+
+// ---------------------------------------------------------------- misc
+
+int DesktopWidth() {
+    QScreen* s = QGuiApplication::primaryScreen();
+    return s ? s->geometry().width() : 0;
+}
+
+int DesktopHeight() {
+    QScreen* s = QGuiApplication::primaryScreen();
+    return s ? s->geometry().height() : 0;
+}
+
+int DpiScaled(int pixels) { return pixels; }
+int DesktopMouseX() { return QCursor::pos().x(); }
+int DesktopMouseY() { return QCursor::pos().y(); }
+
+}  // namespace gui

@@ -1,0 +1,260 @@
+// The toolkit layer: numbered windows, one event queue, polled event loops, bound handlers, timers,
+// keys and the hot key. Everything here runs on the interface thread unless a function says it is
+// thread-safe. No Qt type appears in this header.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace gui {
+
+// A number argument of ANY asks for a fresh ("dynamic") number, which the call returns.
+constexpr int ANY = -1;
+// Filter value of BindEvent and friends: matches every window, object or event type.
+constexpr int ALL = -2147483647;
+// Position/size argument that leaves the current value unchanged.
+constexpr int IGNORE = -65535;
+
+// Starts the layer (creates the application object when there is none). Call once, first.
+bool Init(int& argc, char** argv);
+// Frees every window, gadget, menu, image and font the layer still holds.
+void Shutdown();
+bool IsInterfaceThread();
+
+// ---------------------------------------------------------------- errors
+// Using a number that does not exist is reported here (and on stderr), never a crash.
+// The call then does nothing and returns its neutral value (0, "" or -1).
+void ReportMisuse(const std::string& operation, const std::string& what);
+std::string LastMisuse();       // the last report, "" when none
+void ClearLastMisuse();
+int MisuseCount();
+
+// ---------------------------------------------------------------- events
+enum EventKind : int {
+    EVENT_NONE = 0,
+    EVENT_CLOSE_WINDOW = 1,
+    EVENT_SIZE_WINDOW = 2,
+    EVENT_MOVE_WINDOW = 3,
+    EVENT_ACTIVATE_WINDOW = 4,
+    EVENT_DEACTIVATE_WINDOW = 5,
+    EVENT_GADGET = 6,
+    EVENT_MENU = 7,
+    EVENT_TIMER = 8,
+    EVENT_DROP = 9,
+    EVENT_CHAR = 10,          // raw: a character was typed in one of our windows
+    EVENT_LBUTTON_DOWN = 11,  // raw: left mouse button pressed in one of our windows
+    EVENT_RBUTTON_DOWN = 12,  // raw: right mouse button pressed in one of our windows
+    EVENT_HOTKEY = 13,
+    EVENT_FIRST_CUSTOM = 65536,  // the program's own events start here
+};
+
+// Event types of gadget events.
+enum EventTypeCode : int {
+    ET_NONE = 0,
+    ET_LEFT_CLICK = 1,
+    ET_RIGHT_CLICK = 2,
+    ET_LEFT_DOUBLE_CLICK = 3,
+    ET_RIGHT_DOUBLE_CLICK = 4,
+    ET_FOCUS = 5,
+    ET_LOST_FOCUS = 6,
+    ET_CHANGE = 7,
+    ET_DRAG_START = 8,
+    ET_COLUMN_CLICK = 9,          // list header left click, EventData() = column
+    ET_HEADER_RIGHT_CLICK = 10,   // list header right click, EventData() = column
+    ET_MOUSE_ENTER = 11,
+    ET_MOUSE_LEAVE = 12,
+    ET_MOUSE_MOVE = 13,
+    ET_MOUSE_WHEEL = 14,
+    ET_LEFT_BUTTON_DOWN = 15,
+    ET_LEFT_BUTTON_UP = 16,
+    ET_RIGHT_BUTTON_DOWN = 17,
+    ET_RIGHT_BUTTON_UP = 18,
+    ET_MIDDLE_BUTTON_DOWN = 19,
+    ET_MIDDLE_BUTTON_UP = 20,
+    ET_KEY_DOWN = 21,
+    ET_KEY_UP = 22,
+    ET_INPUT = 23,                // a character typed into a canvas, EventCharacter()
+    ET_RESIZE = 24,
+};
+
+// Drop formats and drag actions.
+enum DropFormat : int { DROP_FILES = 1, DROP_TEXT = 2, DROP_PRIVATE = 3 };
+enum DragAction : int { DRAG_NONE = 0, DRAG_COPY = 1, DRAG_MOVE = 2, DRAG_LINK = 4 };
+
+// Mouse buttons and modifiers as carried by events.
+enum MouseButtons : int { BUTTON_LEFT = 1, BUTTON_RIGHT = 2, BUTTON_MIDDLE = 4 };
+enum Modifiers : int { MOD_ALT = 1, MOD_CONTROL = 2, MOD_SHIFT = 4 };
+
+struct Event {
+    int kind = EVENT_NONE;
+    int window = -1;
+    int gadget = -1;      // gadget number, or the object of a custom event
+    int type = ET_NONE;
+    int menuItem = 0;
+    int timer = 0;
+    int64_t data = 0;
+    int character = 0;    // EVENT_CHAR and ET_INPUT
+    int hotkey = 0;
+    // drops
+    int dropFormat = 0;
+    int dropAction = 0;
+    int dropPrivateType = 0;
+    std::string dropFiles;   // file names separated by "\n"
+    std::string dropText;
+    int dropX = 0, dropY = 0;   // in the target gadget's (or window's) coordinates
+    // canvas snapshot: mouse position in the gadget, buttons, wheel turns, key, modifiers
+    int mouseX = 0, mouseY = 0;
+    int buttons = 0;
+    int wheelDelta = 0;
+    int key = 0;          // virtual key (VK_*) of ET_KEY_DOWN / ET_KEY_UP
+    int modifiers = 0;
+};
+
+// Waits until an event for the running loop is there, at most timeoutMs (-1: no limit).
+// Returns the event kind, or EVENT_NONE when the time ran out.
+int WaitWindowEvent(int timeoutMs = -1);
+// Takes the next event without waiting; EVENT_NONE when there is none.
+int WindowEvent();
+// Lets the toolkit do pending work, runs the bound handlers of the pending events and drops the
+// events, except timer and posted custom events, which stay queued for their loop.
+void FlushWindowEvents();
+
+// The event that the last WaitWindowEvent/WindowEvent returned (or whose handler runs now).
+const Event& CurrentEvent();
+int EventWindow();
+int EventGadget();
+int EventType();
+int EventMenu();
+int EventTimer();
+int64_t EventData();
+int EventCharacter();
+int EventHotKey();
+int EventDropFormat();
+int EventDropAction();
+int EventDropPrivate();
+std::string EventDropFiles();
+std::string EventDropText();
+int EventDropX();
+int EventDropY();
+
+// Thread-safe. Queues an event; it reaches the loops in the order of posting.
+void PostEvent(int kind, int window, int object, int type = ET_NONE, int64_t data = 0);
+void PostEventFull(const Event& ev);
+// Thread-safe. Queues a timer event for the window (as worker threads hand results over).
+void PostTimerEvent(int window, int timer, int64_t data = 0);
+
+// Bound handlers run before any loop sees the event, in whichever loop takes it (also in
+// FlushWindowEvents). The handler reads the event through CurrentEvent() and the accessors.
+using Handler = std::function<void()>;
+void BindEvent(int kind, const Handler& handler, int window = ALL, int object = ALL, int type = ALL);
+void BindGadgetEvent(int gadget, const Handler& handler, int type = ALL);
+void UnbindEvent(int kind, int window = ALL, int object = ALL, int type = ALL);
+void UnbindGadgetEvent(int gadget, int type = ALL);
+
+// A window that is modal in effect runs its own loop inside a ModalLoop. While it lives, the loop
+// gets only the events of that window and of the windows it owns (and window-less events such as
+// the hot key). User input aimed at other windows is dropped; timer and posted events of other
+// windows stay queued until their own loop takes them.
+class ModalLoop {
+public:
+    explicit ModalLoop(int window);
+    ~ModalLoop();
+    ModalLoop(const ModalLoop&) = delete;
+    ModalLoop& operator=(const ModalLoop&) = delete;
+private:
+    int window_;
+};
+int ModalLoopDepth();
+
+// ---------------------------------------------------------------- windows
+enum WindowFlags : unsigned {
+    WF_TITLEBAR = 1u << 0,
+    WF_SYSTEM_MENU = 1u << 1,      // close box
+    WF_MINIMIZE_GADGET = 1u << 2,
+    WF_MAXIMIZE_GADGET = 1u << 3,
+    WF_SIZE_GADGET = 1u << 4,
+    WF_BORDERLESS = 1u << 5,
+    WF_TOOL = 1u << 6,
+    WF_INVISIBLE = 1u << 7,
+    WF_MAXIMIZE = 1u << 8,
+    WF_MINIMIZE = 1u << 9,
+    WF_SCREEN_CENTERED = 1u << 10,
+    WF_WINDOW_CENTERED = 1u << 11, // centred on the parent
+    WF_NO_ACTIVATE = 1u << 12,     // shown without taking the focus (popups)
+    WF_STAY_ON_TOP = 1u << 13,
+};
+enum WindowState : int { WS_NORMAL = 0, WS_MAXIMIZE = 1, WS_MINIMIZE = 2 };
+
+// Opens a window; it becomes the current gadget list and, unless invisible, the active window.
+// x or y of IGNORE lets the system choose. parent -1: a window of its own.
+int OpenWindow(int number, int x, int y, int width, int height, const std::string& title,
+               unsigned flags, int parent = -1);
+void CloseWindow(int number);
+bool IsWindow(int number);
+void SetWindowTitle(int number, const std::string& title);
+std::string GetWindowTitle(int number);
+void HideWindow(int number, bool hide, bool noActivate = false);
+bool IsWindowHidden(int number);
+void DisableWindow(int number, bool disable);
+void ResizeWindow(int number, int x, int y, int width, int height);
+int WindowX(int number);
+int WindowY(int number);
+int WindowWidth(int number);    // inner width
+int WindowHeight(int number);   // inner height
+void SetWindowState(int number, int state);
+int GetWindowState(int number);
+void SetWindowColor(int number, int64_t colour);
+void SetActiveWindow(int number);
+int GetActiveWindow();          // -1 when none of ours is active
+void SetWindowData(int number, int64_t value);
+int64_t GetWindowData(int number);
+int WindowMouseX(int number);
+int WindowMouseY(int number);
+int ParentWindow(int number);   // -1 when none
+
+// Gadgets are created into the current gadget list: the last opened window, or a container that
+// OpenGadgetList opened (a panel with its tab index, a scroll area, a canvas with children).
+void UseGadgetList(int window);
+void OpenGadgetList(int gadget, int item = -1);
+void CloseGadgetList();
+int CurrentGadgetListWindow();
+
+// ---------------------------------------------------------------- timers
+// Window timers run on the program clock (platform/clock) and arrive as EVENT_TIMER.
+void AddWindowTimer(int window, int timer, int periodMs);
+void RemoveWindowTimer(int window, int timer);
+
+// ---------------------------------------------------------------- keys
+enum VirtualKey : int {
+    VK_BACK = 8, VK_TAB = 9, VK_RETURN = 13, VK_SHIFT = 16, VK_CONTROL = 17, VK_MENU = 18,
+    VK_ESCAPE = 27, VK_SPACE = 32, VK_PRIOR = 33, VK_NEXT = 34, VK_END = 35, VK_HOME = 36,
+    VK_LEFT = 37, VK_UP = 38, VK_RIGHT = 39, VK_DOWN = 40, VK_INSERT = 45, VK_DELETE = 46,
+    VK_0 = 48, VK_1 = 49, VK_2 = 50, VK_A = 65,
+    VK_F1 = 112, VK_F2 = 113, VK_F3 = 114, VK_F4 = 115, VK_F5 = 116, VK_F6 = 117, VK_F7 = 118,
+    VK_F8 = 119, VK_F9 = 120, VK_F10 = 121, VK_F11 = 122, VK_F12 = 123,
+};
+constexpr int KEY_HELD = 0x8000;
+constexpr int KEY_PRESSED_SINCE_LAST_QUERY = 0x0001;
+// Application-wide key state, fed by key events of our own windows only. Reading clears the
+// "pressed since last query" bit of that key. Thread-safe.
+int GetAsyncKeyState(int virtualKey);
+// Feeds the key state as a key event of our windows would (tests, synthetic input).
+void SetKeyState(int virtualKey, bool held);
+// Maps a Qt key code to a virtual key (0 when unmapped).
+int VirtualKeyFromQtKey(int qtKey);
+
+// Application-wide hot key: while any of our windows is active, the combination arrives as
+// EVENT_HOTKEY with EventHotKey() = id, in whichever loop runs.
+bool RegisterHotKey(int id, int modifiers, int virtualKey);
+void UnregisterHotKey(int id);
+
+// ---------------------------------------------------------------- misc
+int DesktopWidth();
+int DesktopHeight();
+int DpiScaled(int pixels);   // device-independent pixels: Qt scales for us
+// The mouse position on the screen.
+int DesktopMouseX();
+int DesktopMouseY();
+
+}  // namespace gui

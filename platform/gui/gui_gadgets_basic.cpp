@@ -1,0 +1,877 @@
+// The simple gadgets: string, editor, buttons, check box, text, hyperlink, image, scroll bar, date,
+// spin and html view.
+#include <QAbstractSpinBox>
+#include <QCheckBox>
+#include <QDateTimeEdit>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextBrowser>
+#include <QValidator>
+#include <algorithm>
+#include <vector>
+
+#include "platform/gui/gui_internal.h"
+
+namespace gui {
+using namespace internal;
+
+namespace {
+
+// What every gadget of this file shares: its Qt connections end with it, and events carry its number.
+class BasicGadget : public GadgetImpl {
+public:
+    ~BasicGadget() override {
+        for (auto& c : links_) QObject::disconnect(c);
+    }
+
+protected:
+    void link(QMetaObject::Connection c) { links_.push_back(std::move(c)); }
+    void post(int type, int64_t data = 0) {
+        if (number > 0) PostGadgetEvent(number, type, data);
+    }
+
+private:
+    std::vector<QMetaObject::Connection> links_;
+};
+
+// A widget that never reached a window (registration failed) is ours to delete; placed ones go
+// with their parent or with FreeGadget.
+void DeleteIfOrphan(QWidget* w) {
+    if (w && !w->parent()) delete w;
+}
+
+// Colours a program set on a gadget; NO_COLOR gives the role back to the style.
+struct Colours {
+    QPalette::ColorRole frontRole = QPalette::WindowText;
+    QPalette::ColorRole backRole = QPalette::Window;
+    bool fillBack = false;   // widgets that paint no background of their own
+    int64_t front = NO_COLOR;
+    int64_t back = NO_COLOR;
+
+    void apply(QWidget* w) const {
+        w->setPalette(QPalette());
+        QPalette p = w->palette();
+        if (front != NO_COLOR) p.setColor(frontRole, ToQColor(front));
+        if (back != NO_COLOR) p.setColor(backRole, ToQColor(back));
+        w->setPalette(p);
+        if (fillBack) w->setAutoFillBackground(back != NO_COLOR);
+    }
+    // false: the colour type does not apply.
+    bool set(QWidget* w, int type, int64_t colour) {
+        if (type == COLOR_FRONT) front = colour;
+        else if (type == COLOR_BACK) back = colour;
+        else return false;
+        apply(w);
+        return true;
+    }
+    int64_t get(QWidget* w, int type) const {
+        if (type == COLOR_FRONT) return front != NO_COLOR ? front : FromQColor(w->palette().color(frontRole));
+        if (type == COLOR_BACK) return back != NO_COLOR ? back : FromQColor(w->palette().color(backRole));
+        return NO_COLOR;
+    }
+};
+
+Colours MakeColours(QPalette::ColorRole front, QPalette::ColorRole back, bool fillBack) {
+    Colours c;
+    c.frontRole = front;
+    c.backRole = back;
+    c.fillBack = fillBack;
+    return c;
+}
+
+// A gadget with a colour pair and nothing else special about colours.
+class ColouredGadget : public BasicGadget {
+public:
+    explicit ColouredGadget(Colours c) : colours_(c) {}
+    void setColor(int type, int64_t colour) override {
+        if (!colours_.set(widget(), type, colour)) unsupported("SetGadgetColor");
+    }
+    int64_t color(int type) override {
+        if (type != COLOR_FRONT && type != COLOR_BACK) {
+            unsupported("GetGadgetColor");
+            return NO_COLOR;
+        }
+        return colours_.get(widget(), type);
+    }
+
+protected:
+    Colours colours_;
+};
+
+// ---------------------------------------------------------------- string
+
+// Digits only and forced letter case, checked on every edit by the user.
+class StringValidator : public QValidator {
+public:
+    StringValidator(unsigned flags, QObject* parent) : QValidator(parent), flags_(flags) {}
+    State validate(QString& input, int&) const override {
+        if (flags_ & STR_NUMERIC) {
+            for (QChar ch : input)
+                if (ch < QLatin1Char('0') || ch > QLatin1Char('9')) return Invalid;
+        }
+        if (flags_ & STR_UPPERCASE) input = input.toUpper();
+        else if (flags_ & STR_LOWERCASE) input = input.toLower();
+        return Acceptable;
+    }
+
+private:
+    unsigned flags_;
+};
+
+class StringGadgetImpl final : public ColouredGadget {
+public:
+    StringGadgetImpl(const std::string& text, unsigned flags)
+        : ColouredGadget(MakeColours(QPalette::Text, QPalette::Base, false)), edit_(new QLineEdit(Q(text))) {
+        if (flags & STR_PASSWORD) edit_->setEchoMode(QLineEdit::Password);
+        if (flags & STR_READONLY) edit_->setReadOnly(true);
+        if (flags & STR_BORDERLESS) edit_->setFrame(false);
+        if (flags & (STR_NUMERIC | STR_UPPERCASE | STR_LOWERCASE)) edit_->setValidator(new StringValidator(flags, edit_));
+        link(QObject::connect(edit_, &QLineEdit::textChanged, [this] {
+            if (!settingText_) post(ET_CHANGE);
+        }));
+    }
+    ~StringGadgetImpl() override { DeleteIfOrphan(edit_); }
+
+    QWidget* widget() override { return edit_; }
+    bool reportsFocus() override { return true; }
+
+    // Like the classic edit control, setting the text reports a change even when it stays the same.
+    void setText(const std::string& text) override {
+        settingText_ = true;
+        edit_->setText(Q(text));
+        settingText_ = false;
+        post(ET_CHANGE);
+    }
+    std::string text() override { return S(edit_->text()); }
+
+    // Item -1 is the placeholder shown while the field is empty.
+    void setItemText(int item, const std::string& text, int) override {
+        if (item != -1) return unsupported("SetGadgetItemText");
+        edit_->setPlaceholderText(Q(text));
+    }
+    std::string itemText(int item, int) override {
+        if (item != -1) {
+            unsupported("GetGadgetItemText");
+            return "";
+        }
+        return S(edit_->placeholderText());
+    }
+
+    void setAttribute(int attribute, int64_t value) override {
+        if (attribute != ATTR_STRING_MAX_LENGTH) return unsupported("SetGadgetAttribute");
+        // 0 means no limit, as with the classic control.
+        edit_->setMaxLength(value > 0 && value < 32767 ? (int)value : 32767);
+    }
+    int64_t attribute(int attribute) override {
+        if (attribute != ATTR_STRING_MAX_LENGTH) {
+            unsupported("GetGadgetAttribute");
+            return 0;
+        }
+        return edit_->maxLength();
+    }
+
+private:
+    QPointer<QLineEdit> edit_;
+    bool settingText_ = false;
+};
+
+// ---------------------------------------------------------------- editor
+
+class EditorGadgetImpl final : public ColouredGadget {
+public:
+    explicit EditorGadgetImpl(unsigned flags)
+        : ColouredGadget(MakeColours(QPalette::Text, QPalette::Base, false)), edit_(new QPlainTextEdit) {
+        edit_->setReadOnly(flags & ED_READONLY);
+        edit_->setLineWrapMode((flags & ED_WORDWRAP) ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+        link(QObject::connect(edit_, &QPlainTextEdit::textChanged, [this] { post(ET_CHANGE); }));
+    }
+    ~EditorGadgetImpl() override { DeleteIfOrphan(edit_); }
+
+    QWidget* widget() override { return edit_; }
+    bool reportsFocus() override { return true; }
+
+    void setText(const std::string& text) override { edit_->setPlainText(Q(text)); }
+    std::string text() override { return S(edit_->toPlainText()); }
+
+    // Items are the lines of the text.
+    int countItems() override {
+        QTextDocument* d = edit_->document();
+        return d->isEmpty() ? 0 : d->blockCount();
+    }
+    int addItem(int position, const std::string& text, int, int) override {
+        int n = countItems();
+        if (n == 0) {
+            edit_->setPlainText(Q(text));
+            return 0;
+        }
+        QTextDocument* d = edit_->document();
+        if (position < 0 || position >= n) {
+            QTextCursor c(d);
+            c.movePosition(QTextCursor::End);
+            c.insertText(QStringLiteral("\n") + Q(text));
+            return n;
+        }
+        QTextCursor c(d->findBlockByNumber(position));
+        c.insertText(Q(text) + QStringLiteral("\n"));
+        return position;
+    }
+    std::string itemText(int item, int) override {
+        QTextBlock b = edit_->document()->findBlockByNumber(item);
+        return item >= 0 && item < countItems() && b.isValid() ? S(b.text()) : "";
+    }
+    void setItemText(int item, const std::string& text, int) override {
+        if (item < 0 || item >= countItems()) return;
+        QTextCursor c(edit_->document()->findBlockByNumber(item));
+        c.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+        c.insertText(Q(text));
+    }
+    void removeItem(int item) override {
+        int n = countItems();
+        if (item < 0 || item >= n) return;
+        QTextBlock b = edit_->document()->findBlockByNumber(item);
+        QTextCursor c(b);
+        if (item + 1 < n) {
+            c.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor);
+        } else {
+            // The last line takes the line break before it.
+            c.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+            if (item > 0) {
+                c.setPosition(b.position() - 1);
+                c.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+            }
+        }
+        c.removeSelectedText();
+    }
+    void clearItems() override { edit_->clear(); }
+
+private:
+    QPointer<QPlainTextEdit> edit_;
+};
+
+// ---------------------------------------------------------------- buttons
+
+class ButtonGadgetImpl final : public ColouredGadget {
+public:
+    ButtonGadgetImpl(const std::string& text, int image, unsigned flags)
+        : ColouredGadget(MakeColours(QPalette::ButtonText, QPalette::Button, false)),
+          button_(new QPushButton(Q(text))), image_(image) {
+        if (flags & BTN_TOGGLE) button_->setCheckable(true);
+        if (flags & BTN_DEFAULT) {
+            button_->setDefault(true);
+            button_->setAutoDefault(true);
+        }
+        if (flags & BTN_LEFT) button_->setStyleSheet(QStringLiteral("text-align: left; padding-left: 4px;"));
+        else if (flags & BTN_RIGHT) button_->setStyleSheet(QStringLiteral("text-align: right; padding-right: 4px;"));
+        if (image) showImage();
+        link(QObject::connect(button_, &QPushButton::clicked, [this] { post(ET_LEFT_CLICK); }));
+    }
+    ~ButtonGadgetImpl() override { DeleteIfOrphan(button_); }
+
+    QWidget* widget() override { return button_; }
+
+    void setText(const std::string& text) override { button_->setText(Q(text)); }
+    std::string text() override { return S(button_->text()); }
+    // Toggle buttons: 0 up, 1 down. Plain buttons have no state.
+    void setState(int64_t state) override {
+        if (button_->isCheckable()) button_->setChecked(state != 0);
+    }
+    int64_t state() override { return button_->isChecked() ? 1 : 0; }
+
+private:
+    void showImage() {
+        QPixmap pm = PixmapOf(image_);
+        button_->setIcon(QIcon(pm));
+        if (!pm.isNull()) button_->setIconSize(pm.size());
+    }
+    QPointer<QPushButton> button_;
+    int image_ = 0;
+};
+
+// ---------------------------------------------------------------- check box
+
+class CheckBox final : public QCheckBox {
+public:
+    CheckBox(const QString& text, bool threeState) : QCheckBox(text), threeState_(threeState) {}
+
+protected:
+    // A click goes unchecked -> checked -> in between -> unchecked, as the classic control does.
+    void nextCheckState() override {
+        Qt::CheckState s = checkState();
+        if (threeState_ && s == Qt::Checked) setCheckState(Qt::PartiallyChecked);
+        else setCheckState(s == Qt::Unchecked ? Qt::Checked : Qt::Unchecked);
+    }
+
+private:
+    bool threeState_;
+};
+
+class CheckBoxGadgetImpl final : public ColouredGadget {
+public:
+    CheckBoxGadgetImpl(const std::string& text, unsigned flags)
+        : ColouredGadget(MakeColours(QPalette::WindowText, QPalette::Window, true)),
+          box_(new CheckBox(Q(text), flags & CB_THREE_STATE)) {
+        if (flags & CB_RIGHT) box_->setLayoutDirection(Qt::RightToLeft);
+        link(QObject::connect(box_, &QCheckBox::clicked, [this] { post(ET_LEFT_CLICK); }));
+    }
+    ~CheckBoxGadgetImpl() override { DeleteIfOrphan(box_); }
+
+    QWidget* widget() override { return box_; }
+    void setText(const std::string& text) override { box_->setText(Q(text)); }
+    std::string text() override { return S(box_->text()); }
+    // 0 unchecked, 1 checked, 2 in between.
+    void setState(int64_t state) override {
+        box_->setCheckState(state == 1 ? Qt::Checked : state == 2 ? Qt::PartiallyChecked : Qt::Unchecked);
+    }
+    int64_t state() override {
+        switch (box_->checkState()) {
+        case Qt::Checked: return 1;
+        case Qt::PartiallyChecked: return 2;
+        default: return 0;
+        }
+    }
+
+private:
+    QPointer<CheckBox> box_;
+};
+
+// ---------------------------------------------------------------- text
+
+Qt::Alignment TextAlignment(unsigned flags) {
+    Qt::Alignment h = (flags & TXT_CENTER) ? Qt::AlignHCenter : (flags & TXT_RIGHT) ? Qt::AlignRight : Qt::AlignLeft;
+    return h | Qt::AlignTop;
+}
+
+class TextGadgetImpl final : public ColouredGadget {
+public:
+    TextGadgetImpl(const std::string& text, unsigned flags)
+        : ColouredGadget(MakeColours(QPalette::WindowText, QPalette::Window, true)), label_(new QLabel) {
+        label_->setTextFormat(Qt::PlainText);
+        label_->setWordWrap(true);
+        label_->setAlignment(TextAlignment(flags));
+        if (flags & TXT_BORDER) label_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        label_->setText(Q(text));
+    }
+    ~TextGadgetImpl() override { DeleteIfOrphan(label_); }
+
+    QWidget* widget() override { return label_; }
+    void setText(const std::string& text) override { label_->setText(Q(text)); }
+    std::string text() override { return S(label_->text()); }
+
+private:
+    QPointer<QLabel> label_;
+};
+
+// ---------------------------------------------------------------- hyperlink
+
+class HyperLabel final : public QLabel {
+public:
+    int64_t normal = NO_COLOR;
+    int64_t hover = NO_COLOR;
+    bool underline = false;
+
+    void showColour() {
+        int64_t c = hovering_ && hover != NO_COLOR ? hover : normal;
+        setPalette(QPalette());
+        if (c != NO_COLOR) {
+            QPalette p = palette();
+            p.setColor(QPalette::WindowText, ToQColor(c));
+            setPalette(p);
+        }
+    }
+
+protected:
+    void enterEvent(QEnterEvent* e) override {
+        QLabel::enterEvent(e);
+        hovering_ = true;
+        showColour();
+    }
+    void leaveEvent(QEvent* e) override {
+        QLabel::leaveEvent(e);
+        hovering_ = false;
+        showColour();
+    }
+    void mousePressEvent(QMouseEvent* e) override {
+        if (e->button() == Qt::LeftButton) pressed_ = true;
+        e->accept();
+    }
+    void mouseReleaseEvent(QMouseEvent* e) override {
+        bool click = pressed_ && e->button() == Qt::LeftButton && rect().contains(e->position().toPoint());
+        if (e->button() == Qt::LeftButton) pressed_ = false;
+        int n = GadgetNumberOf(this);
+        if (click && n > 0) PostGadgetEvent(n, ET_LEFT_CLICK);
+        e->accept();
+    }
+
+private:
+    bool hovering_ = false;
+    bool pressed_ = false;
+};
+
+class HyperLinkGadgetImpl final : public BasicGadget {
+public:
+    HyperLinkGadgetImpl(const std::string& text, int64_t hoverColour, unsigned flags) : label_(new HyperLabel) {
+        label_->setTextFormat(Qt::PlainText);
+        label_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        label_->setCursor(Qt::PointingHandCursor);
+        label_->hover = hoverColour;
+        label_->underline = flags & HL_UNDERLINE;
+        label_->setText(Q(text));
+    }
+    ~HyperLinkGadgetImpl() override { DeleteIfOrphan(label_); }
+
+    QWidget* widget() override { return label_; }
+    void applyFont(const QFont& font) override {
+        QFont f = font;
+        if (label_->underline) f.setUnderline(true);
+        label_->setFont(f);
+    }
+    void setText(const std::string& text) override { label_->setText(Q(text)); }
+    std::string text() override { return S(label_->text()); }
+
+    void setColor(int type, int64_t colour) override {
+        if (type != COLOR_FRONT) return unsupported("SetGadgetColor");
+        label_->normal = colour;
+        label_->showColour();
+    }
+    int64_t color(int type) override {
+        if (type != COLOR_FRONT) {
+            unsupported("GetGadgetColor");
+            return NO_COLOR;
+        }
+        return label_->normal != NO_COLOR ? label_->normal : FromQColor(label_->palette().color(QPalette::WindowText));
+    }
+    void setAttribute(int attribute, int64_t value) override {
+        if (attribute != ATTR_HYPERLINK_HOVER_COLOR) return unsupported("SetGadgetAttribute");
+        label_->hover = value;
+        label_->showColour();
+    }
+    int64_t attribute(int attribute) override {
+        if (attribute != ATTR_HYPERLINK_HOVER_COLOR) {
+            unsupported("GetGadgetAttribute");
+            return 0;
+        }
+        return label_->hover;
+    }
+
+private:
+    QPointer<HyperLabel> label_;
+};
+
+// ---------------------------------------------------------------- image
+
+class ImageLabel final : public QLabel {
+protected:
+    void mousePressEvent(QMouseEvent* e) override {
+        pressed_ = e->button();
+        e->accept();
+    }
+    void mouseReleaseEvent(QMouseEvent* e) override {
+        bool inside = rect().contains(e->position().toPoint());
+        int n = GadgetNumberOf(this);
+        if (n > 0 && inside && pressed_ == e->button()) {
+            if (e->button() == Qt::LeftButton) PostGadgetEvent(n, ET_LEFT_CLICK);
+            else if (e->button() == Qt::RightButton) PostGadgetEvent(n, ET_RIGHT_CLICK);
+        }
+        pressed_ = Qt::NoButton;
+        e->accept();
+    }
+    void mouseDoubleClickEvent(QMouseEvent* e) override {
+        int n = GadgetNumberOf(this);
+        if (n > 0 && e->button() == Qt::LeftButton) PostGadgetEvent(n, ET_LEFT_DOUBLE_CLICK);
+        e->accept();
+    }
+
+private:
+    Qt::MouseButton pressed_ = Qt::NoButton;
+};
+
+class ImageGadgetImpl final : public BasicGadget {
+public:
+    ImageGadgetImpl(int image, unsigned flags) : label_(new ImageLabel) {
+        label_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        if (flags & IMGG_BORDER) label_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        setState(image);
+    }
+    ~ImageGadgetImpl() override { DeleteIfOrphan(label_); }
+
+    QWidget* widget() override { return label_; }
+    // The state is the number of the image shown; 0 shows none.
+    void setState(int64_t image) override {
+        image_ = (int)image;
+        label_->setPixmap(PixmapOf(image_));
+    }
+    int64_t state() override { return image_; }
+
+private:
+    QPointer<ImageLabel> label_;
+    int image_ = 0;
+};
+
+// ---------------------------------------------------------------- scroll bar
+
+class ScrollBarGadgetImpl final : public BasicGadget {
+public:
+    ScrollBarGadgetImpl(int minimum, int maximum, int page, unsigned flags)
+        : bar_(new QScrollBar((flags & SB_VERTICAL) ? Qt::Vertical : Qt::Horizontal)),
+          min_(minimum), max_(maximum), page_(page) {
+        applyRange();
+        link(QObject::connect(bar_, &QScrollBar::valueChanged, [this] {
+            if (!quiet_) post(ET_CHANGE);
+        }));
+    }
+    ~ScrollBarGadgetImpl() override { DeleteIfOrphan(bar_); }
+
+    QWidget* widget() override { return bar_; }
+    void setState(int64_t state) override {
+        quiet_ = true;
+        bar_->setValue((int)state);
+        quiet_ = false;
+    }
+    int64_t state() override { return bar_->value(); }
+
+    void setAttribute(int attribute, int64_t value) override {
+        switch (attribute) {
+        case ATTR_SCROLL_MIN: min_ = (int)value; break;
+        case ATTR_SCROLL_MAX: max_ = (int)value; break;
+        case ATTR_SCROLL_PAGE: page_ = (int)value; break;
+        default: return unsupported("SetGadgetAttribute");
+        }
+        applyRange();
+    }
+    int64_t attribute(int attribute) override {
+        switch (attribute) {
+        case ATTR_SCROLL_MIN: return min_;
+        case ATTR_SCROLL_MAX: return max_;
+        case ATTR_SCROLL_PAGE: return page_;
+        default: unsupported("GetGadgetAttribute"); return 0;
+        }
+    }
+
+private:
+    // Classic scroll bars: the thumb covers a page, so the value reaches at most max - page + 1.
+    void applyRange() {
+        quiet_ = true;
+        int page = std::max(1, page_);
+        bar_->setPageStep(page);
+        bar_->setRange(min_, std::max(min_, max_ - page + 1));
+        quiet_ = false;
+    }
+    QPointer<QScrollBar> bar_;
+    int min_, max_, page_;
+    bool quiet_ = false;
+};
+
+// ---------------------------------------------------------------- date
+
+// "%dd.%mm.%yyyy" -> "dd.MM.yyyy"; literal letters are quoted so that Qt does not read them.
+QString QtDateFormat(const std::string& mask) {
+    static const std::pair<const char*, const char*> tokens[] = {
+        {"%yyyy", "yyyy"}, {"%yy", "yy"}, {"%mm", "MM"}, {"%dd", "dd"}, {"%hh", "HH"}, {"%ii", "mm"}, {"%ss", "ss"},
+    };
+    QString out, literal;
+    auto flush = [&] {
+        if (literal.isEmpty()) return;
+        bool letters = std::any_of(literal.begin(), literal.end(), [](QChar c) { return c.isLetter() || c == '\''; });
+        if (letters) out += QLatin1Char('\'') + QString(literal).replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
+        else out += literal;
+        literal.clear();
+    };
+    const QString m = Q(mask);
+    for (qsizetype i = 0; i < m.size();) {
+        bool matched = false;
+        for (const auto& [token, qt] : tokens) {
+            QLatin1String t(token);
+            if (m.mid(i, t.size()) == t) {
+                flush();
+                out += QLatin1String(qt);
+                i += t.size();
+                matched = true;
+                break;
+            }
+        }
+        if (!matched) literal += m[i++];
+    }
+    flush();
+    return out;
+}
+
+QDateTime DateTimeOf(int64_t date) { return QDateTime::fromSecsSinceEpoch(date, Qt::UTC); }
+
+class DateGadgetImpl final : public BasicGadget {
+public:
+    DateGadgetImpl(const std::string& mask, int64_t date, unsigned flags) : mask_(mask), edit_(new QDateTimeEdit) {
+        edit_->setTimeSpec(Qt::UTC);
+        edit_->setDisplayFormat(QtDateFormat(mask));
+        edit_->setCalendarPopup(!(flags & DATE_UPDOWN));
+        setDate(date ? date : clk::Now());
+        if (flags & DATE_CHECKBOX) {
+            outer_ = new QWidget;
+            auto* row = new QHBoxLayout(outer_);
+            row->setContentsMargins(0, 0, 0, 0);
+            row->setSpacing(2);
+            check_ = new QCheckBox(outer_);
+            check_->setChecked(true);
+            row->addWidget(check_);
+            row->addWidget(edit_, 1);
+            link(QObject::connect(check_, &QCheckBox::clicked, [this](bool on) {
+                edit_->setEnabled(on);
+                post(ET_CHANGE);
+            }));
+        }
+        link(QObject::connect(edit_, &QDateTimeEdit::dateTimeChanged, [this] {
+            if (!quiet_) post(ET_CHANGE);
+        }));
+    }
+    ~DateGadgetImpl() override { DeleteIfOrphan(widget()); }
+
+    QWidget* widget() override { return outer_ ? outer_.data() : static_cast<QWidget*>(edit_.data()); }
+    QWidget* focusWidget() override { return edit_; }
+
+    // With the check box, 0 is "no date" (unchecked).
+    void setState(int64_t date) override {
+        if (check_) {
+            check_->setChecked(date != 0);
+            edit_->setEnabled(date != 0);
+            if (date == 0) return;
+        }
+        setDate(date);
+    }
+    int64_t state() override {
+        if (check_ && !check_->isChecked()) return 0;
+        return edit_->dateTime().toSecsSinceEpoch();
+    }
+    // The text as shown; setting it reads it in the gadget's mask.
+    std::string text() override {
+        if (check_ && !check_->isChecked()) return "";
+        return S(edit_->text());
+    }
+    void setText(const std::string& text) override {
+        int64_t d = clk::ParseDate(mask_, text);
+        if (d >= 0) setState(d);
+    }
+
+private:
+    void setDate(int64_t date) {
+        quiet_ = true;
+        edit_->setDateTime(DateTimeOf(date));
+        quiet_ = false;
+    }
+    std::string mask_;
+    QPointer<QDateTimeEdit> edit_;
+    QPointer<QWidget> outer_;
+    QPointer<QCheckBox> check_;
+    bool quiet_ = false;
+};
+
+// ---------------------------------------------------------------- spin
+
+// A spin box whose text may differ from its value: without SPIN_NUMERIC the program writes the text
+// itself and the arrows only move the value, as the classic spin gadget does.
+class SpinBox final : public QAbstractSpinBox {
+public:
+    int minimum = 0, maximum = 0, value = 0;
+    bool numeric = false;
+    std::function<void(int)> stepped;
+
+    QLineEdit* edit() const { return lineEdit(); }
+    void showValue() {
+        if (numeric) lineEdit()->setText(QString::number(value));
+    }
+    void stepBy(int steps) override {
+        int v = std::clamp(value + steps, minimum, maximum);
+        if (v == value) return;
+        value = v;
+        showValue();
+        if (stepped) stepped(steps);
+    }
+
+protected:
+    StepEnabled stepEnabled() const override {
+        StepEnabled s = StepNone;
+        if (!isEnabled()) return s;
+        if (value < maximum) s |= StepUpEnabled;
+        if (value > minimum) s |= StepDownEnabled;
+        return s;
+    }
+    QValidator::State validate(QString& input, int&) const override {
+        if (!numeric) return QValidator::Acceptable;
+        if (input.isEmpty() || input == QLatin1String("-")) return QValidator::Intermediate;
+        bool ok = false;
+        int v = input.toInt(&ok);
+        if (!ok) return QValidator::Invalid;
+        return v >= minimum && v <= maximum ? QValidator::Acceptable : QValidator::Intermediate;
+    }
+    void fixup(QString& input) const override {
+        if (numeric) input = QString::number(value);
+    }
+};
+
+class SpinGadgetImpl final : public BasicGadget {
+public:
+    SpinGadgetImpl(int minimum, int maximum, unsigned flags) : spin_(new SpinBox) {
+        spin_->minimum = minimum;
+        spin_->maximum = std::max(minimum, maximum);
+        spin_->value = minimum;
+        spin_->numeric = flags & SPIN_NUMERIC;
+        // Read-only: the text cannot be typed, the arrows still work.
+        if (flags & SPIN_READONLY) spin_->edit()->setReadOnly(true);
+        spin_->showValue();
+        // Arrows post ET_CHANGE with the steps taken as data (+1 up, -1 down); typing posts data 0.
+        spin_->stepped = [this](int steps) { post(ET_CHANGE, steps); };
+        link(QObject::connect(spin_->edit(), &QLineEdit::textEdited, [this](const QString& t) {
+            if (spin_->numeric) {
+                bool ok = false;
+                int v = t.toInt(&ok);
+                if (ok) spin_->value = std::clamp(v, spin_->minimum, spin_->maximum);
+            }
+            post(ET_CHANGE, 0);
+        }));
+    }
+    ~SpinGadgetImpl() override {
+        if (spin_) spin_->stepped = nullptr;
+        DeleteIfOrphan(spin_);
+    }
+
+    QWidget* widget() override { return spin_; }
+    void setState(int64_t state) override {
+        spin_->value = (int)std::clamp<int64_t>(state, spin_->minimum, spin_->maximum);
+        spin_->showValue();
+    }
+    int64_t state() override { return spin_->value; }
+    void setText(const std::string& text) override {
+        QString t = Q(text);
+        spin_->edit()->setText(t);
+        bool ok = false;
+        int v = t.toInt(&ok);
+        if (spin_->numeric && ok) spin_->value = std::clamp(v, spin_->minimum, spin_->maximum);
+    }
+    std::string text() override { return S(spin_->edit()->text()); }
+    void setAttribute(int attribute, int64_t value) override {
+        if (attribute == ATTR_SPIN_MIN) spin_->minimum = (int)value;
+        else if (attribute == ATTR_SPIN_MAX) spin_->maximum = (int)value;
+        else return unsupported("SetGadgetAttribute");
+        spin_->maximum = std::max(spin_->minimum, spin_->maximum);
+        setState(spin_->value);
+    }
+    int64_t attribute(int attribute) override {
+        if (attribute == ATTR_SPIN_MIN) return spin_->minimum;
+        if (attribute == ATTR_SPIN_MAX) return spin_->maximum;
+        unsupported("GetGadgetAttribute");
+        return 0;
+    }
+
+private:
+    QPointer<SpinBox> spin_;
+};
+
+// ---------------------------------------------------------------- html
+
+// Shows HTML without ever navigating: a clicked link posts ET_CHANGE, and GetGadgetItemText(g, 0)
+// gives its URL; the program decides what to open.
+class HtmlGadgetImpl final : public BasicGadget {
+public:
+    explicit HtmlGadgetImpl(const std::string& html) : view_(new QTextBrowser) {
+        view_->setOpenLinks(false);
+        view_->setOpenExternalLinks(false);
+        setText(html);
+        link(QObject::connect(view_, &QTextBrowser::anchorClicked, [this](const QUrl& url) {
+            lastLink_ = S(url.toString());
+            post(ET_CHANGE);
+        }));
+    }
+    ~HtmlGadgetImpl() override { DeleteIfOrphan(view_); }
+
+    QWidget* widget() override { return view_; }
+    void setText(const std::string& html) override {
+        html_ = html;
+        view_->setHtml(Q(html));
+    }
+    std::string text() override { return html_; }
+    std::string itemText(int item, int) override {
+        if (item != 0) {
+            unsupported("GetGadgetItemText");
+            return "";
+        }
+        return lastLink_;
+    }
+
+private:
+    QPointer<QTextBrowser> view_;
+    std::string html_;
+    std::string lastLink_;
+};
+
+template <class Impl>
+int Create(int number, int kind, std::unique_ptr<Impl> impl, int x, int y, int width, int height) {
+    return RegisterGadget(number, kind, std::move(impl), x, y, width, height);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- creation
+
+int StringGadget(int number, int x, int y, int width, int height, const std::string& text, unsigned flags) {
+    return Create(number, GK_STRING, std::make_unique<StringGadgetImpl>(text, flags), x, y, width, height);
+}
+
+int EditorGadget(int number, int x, int y, int width, int height, unsigned flags) {
+    return Create(number, GK_EDITOR, std::make_unique<EditorGadgetImpl>(flags), x, y, width, height);
+}
+
+int ButtonGadget(int number, int x, int y, int width, int height, const std::string& text, unsigned flags) {
+    return Create(number, GK_BUTTON, std::make_unique<ButtonGadgetImpl>(text, 0, flags), x, y, width, height);
+}
+
+int ButtonImageGadget(int number, int x, int y, int width, int height, int image, unsigned flags) {
+    return Create(number, GK_BUTTON_IMAGE, std::make_unique<ButtonGadgetImpl>("", image, flags), x, y, width, height);
+}
+
+int CheckBoxGadget(int number, int x, int y, int width, int height, const std::string& text, unsigned flags) {
+    return Create(number, GK_CHECK_BOX, std::make_unique<CheckBoxGadgetImpl>(text, flags), x, y, width, height);
+}
+
+int TextGadget(int number, int x, int y, int width, int height, const std::string& text, unsigned flags) {
+    return Create(number, GK_TEXT, std::make_unique<TextGadgetImpl>(text, flags), x, y, width, height);
+}
+
+int HyperLinkGadget(int number, int x, int y, int width, int height, const std::string& text, int64_t hoverColour,
+                    unsigned flags) {
+    return Create(number, GK_HYPERLINK, std::make_unique<HyperLinkGadgetImpl>(text, hoverColour, flags), x, y, width,
+                  height);
+}
+
+int ImageGadget(int number, int x, int y, int width, int height, int image, unsigned flags) {
+    // A size of 0 takes the image's own size.
+    QPixmap pm = PixmapOf(image);
+    if (width <= 0 && !pm.isNull()) width = pm.width();
+    if (height <= 0 && !pm.isNull()) height = pm.height();
+    return Create(number, GK_IMAGE, std::make_unique<ImageGadgetImpl>(image, flags), x, y, width, height);
+}
+
+int ScrollBarGadget(int number, int x, int y, int width, int height, int minimum, int maximum, int pageLength,
+                    unsigned flags) {
+    return Create(number, GK_SCROLL_BAR, std::make_unique<ScrollBarGadgetImpl>(minimum, maximum, pageLength, flags),
+                  x, y, width, height);
+}
+
+int DateGadget(int number, int x, int y, int width, int height, const std::string& mask, int64_t date,
+               unsigned flags) {
+    return Create(number, GK_DATE, std::make_unique<DateGadgetImpl>(mask, date, flags), x, y, width, height);
+}
+
+int SpinGadget(int number, int x, int y, int width, int height, int minimum, int maximum, unsigned flags) {
+    return Create(number, GK_SPIN, std::make_unique<SpinGadgetImpl>(minimum, maximum, flags), x, y, width, height);
+}
+
+int HtmlGadget(int number, int x, int y, int width, int height, const std::string& html) {
+    return Create(number, GK_HTML, std::make_unique<HtmlGadgetImpl>(html), x, y, width, height);
+}
+
+}  // namespace gui

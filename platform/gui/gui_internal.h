@@ -1,0 +1,148 @@
+// Inside the toolkit layer only: how the gadget, drawing, menu and requester modules meet the core.
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QImage>
+#include <QPixmap>
+#include <QString>
+#include <QWidget>
+#include <memory>
+
+class QMimeData;
+#include <string>
+
+#include "platform/gui/gui.h"
+
+namespace gui::internal {
+
+inline QString Q(const std::string& s) { return QString::fromUtf8(s.data(), (qsizetype)s.size()); }
+inline std::string S(const QString& s) { return s.toStdString(); }
+inline QColor ToQColor(int64_t rgb) { return QColor(Red(rgb), Green(rgb), Blue(rgb)); }
+inline QColor ToQColorA(int64_t rgba) { return QColor(Red(rgba), Green(rgba), Blue(rgba), Alpha(rgba)); }
+inline int64_t FromQColor(const QColor& c) { return RGB(c.red(), c.green(), c.blue()); }
+
+// Kind-specific behaviour of a gadget. The defaults report the operation as one the kind lacks.
+class GadgetImpl {
+public:
+    virtual ~GadgetImpl();
+    int number = 0;
+    int kind = GK_NONE;
+
+    virtual QWidget* widget() = 0;                    // the outer widget, placed in the parent
+    virtual QWidget* childParent(int item);           // parent for children (OpenGadgetList); nullptr: none
+    virtual QWidget* focusWidget() { return widget(); }
+    virtual QWidget* dropWidget() { return widget(); }
+    virtual bool reportsFocus() { return false; }     // post ET_FOCUS / ET_LOST_FOCUS
+    virtual void applyFont(const QFont& font) { widget()->setFont(font); }
+    virtual void resized() {}                         // after ResizeGadget
+    virtual void beforeFree() {}                      // e.g. a splitter hands its two gadgets back
+
+    virtual void setText(const std::string& text);
+    virtual std::string text();
+    virtual void setState(int64_t state);
+    virtual int64_t state();
+    virtual void setColor(int colorType, int64_t colour);
+    virtual int64_t color(int colorType);
+    virtual void setAttribute(int attribute, int64_t value);
+    virtual int64_t attribute(int attribute);
+
+    virtual int addItem(int position, const std::string& text, int image, int flags);
+    virtual void removeItem(int item);
+    virtual void clearItems();
+    virtual int countItems();
+    virtual void setItemText(int item, const std::string& text, int column);
+    virtual std::string itemText(int item, int column);
+    virtual void setItemData(int item, int64_t value);
+    virtual int64_t itemData(int item);
+    virtual void setItemImage(int item, int image);
+    virtual void setItemState(int item, int state);
+    virtual int itemState(int item);
+    virtual void setItemColor(int item, int colorType, int64_t colour, int column);
+    virtual int64_t itemColor(int item, int colorType, int column);
+    virtual void setItemAttribute(int item, int attribute, int64_t value, int column);
+    virtual int64_t itemAttribute(int item, int attribute, int column);
+
+    // list icon columns
+    virtual void addColumn(int position, const std::string& title, int width);
+    virtual void removeColumn(int column);
+    virtual int countColumns();
+    virtual void setColumnTitle(int column, const std::string& title);
+    virtual std::string columnTitle(int column);
+    virtual void setColumnWidth(int column, int width);
+    virtual int columnWidth(int column);
+    virtual void setColumnAlign(int column, int align);
+    virtual int columnAlign(int column);
+    virtual bool cellAt(int x, int y, int& row, int& column);   // x, y in gadget coordinates
+
+protected:
+    void unsupported(const char* operation);
+};
+
+// Finds a gadget; an unknown number is reported (with the operation's name) and gives nullptr.
+GadgetImpl* FindGadget(int number, const char* operation);
+GadgetImpl* PeekGadget(int number);   // no report
+// Takes a created gadget into the registry: frees an earlier gadget of that number, places the
+// widget into the current gadget list at the position, applies the default font, shows it and
+// hooks up focus reports. Returns the number (the fresh one for ANY), 0 without a gadget list.
+int RegisterGadget(int number, int kind, std::unique_ptr<GadgetImpl> impl, int x, int y, int width, int height);
+// The parent widget for a gadget about to be created (nullptr, reported, without a gadget list).
+QWidget* CurrentParentWidget(const char* operation);
+int WindowOfGadget(int number);
+// Number families for AllocateNumber.
+enum Family : int { FAM_WINDOW = 0, FAM_GADGET, FAM_MENU, FAM_IMAGE, FAM_FONT };
+int FreshNumber(int family);   // a number no object of the family carries
+
+// Events from the modules: queue a gadget event (window filled in from the gadget's record).
+void PostGadgetEvent(int gadget, int type, int64_t data = 0);
+void PostGadgetEventFull(Event ev);   // ev.gadget set; window filled in
+void Post(const Event& ev);
+// The window number that a widget belongs to (its top-level window), -1 when none of ours.
+int WindowNumberOf(const QWidget* widget);
+QWidget* WindowWidget(int window);
+// The gadget number a widget belongs to (the widget or one of its ancestors), -1 when none.
+int GadgetNumberOf(const QWidget* widget);
+
+QFont DefaultGadgetFont();
+void SetDefaultGadgetFont(const QFont& font);
+
+// Images and fonts (drawing module): nullptr when the number is unknown (not reported).
+const QImage* ImageOf(int image);
+QPixmap PixmapOf(int image);   // null pixmap for 0 or an unknown number
+const QFont* FontOf(int font);
+QImage* MutableImageOf(int image);              // for painting into it; nullptr when unknown
+// Ends a drawing on this image (nullptr: any drawing) before the image is replaced, resized or
+// destroyed; canvases call it too before they drop their backing store.
+bool EndDrawingOnImage(const QImage* image);   // true when a drawing was ended
+// Ends a drawing and frees every image and font (Shutdown, while the application object lives).
+void FreeImagesAndFonts();
+
+// Canvas backing store, shared by the canvas gadget and the drawing module.
+QImage* CanvasImage(int gadget);
+void CanvasChanged(int gadget);
+
+// Drag and drop hooks (drag-and-drop module): installed on every gadget's drop widget on demand.
+void InstallDropTarget(QWidget* target, int gadget, int window, int format, int actions, int privateType);
+// The gadget from which DragFiles/DragText/DragPrivate start.
+int DragSourceGadget();
+// The MIME data a drag carries: files (joined by "\n") as text/uri-list, text as text/plain, or the
+// private type. The caller owns the result (QDrag takes it over).
+QMimeData* MakeDragMimeData(int format, const std::string& payload, int privateType = 0);
+// Ends a drag over a gadget (or a window) as a real one would: DragEnter, DragMove and Drop go to the
+// widget under the point (x, y in the gadget's or window's coordinates) and travel up to a target.
+// proposedAction: the action the user's modifier keys ask for. Returns the action the target took,
+// DRAG_NONE when nothing took the drop.
+int SimulateDrop(int gadget, int format, const std::string& payload, int privateType, int actions,
+                 int proposedAction, int x, int y);
+int SimulateWindowDrop(int window, int format, const std::string& payload, int privateType, int actions,
+                       int proposedAction, int x, int y);
+
+}  // namespace gui::internal
+
+namespace gui::internal {
+// Core bookkeeping when a window closes: its gadgets' records and bindings go.
+void ForgetGadgetsOfWindow(int window);
+void ForgetBindingsOf(int window, int gadget);
+// Walks every registered gadget (the drag-and-drop and tests may need it).
+bool GadgetExists(int number);
+}  // namespace gui::internal

@@ -1,0 +1,43 @@
+// Image files in memory through the real codec libraries: libpng, libjpeg, libtiff and OpenJPEG.
+// Decoders give 8-bit RGBA pixels (not premultiplied); the GUI layer wraps them for painting.
+// Plain C++ types only, so that callers need neither Qt nor the codec headers.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace imagecodec {
+
+struct RgbaImage {
+    int width = 0;
+    int height = 0;
+    bool hasAlpha = false;          // the file carried transparency (alpha channel or tRNS)
+    std::vector<uint8_t> pixels;    // width * height * 4 bytes, rows top to bottom, R G B A
+};
+
+enum class Format { Unknown, Png, Jpeg, Tiff, Jp2, J2k, Bmp };
+
+// By content (magic bytes), not by file name.
+Format DetectFormat(const void* data, size_t size);
+
+// Each returns false with a short reason in *error (when given) for damaged or unsupported data.
+bool DecodePng(const void* data, size_t size, RgbaImage& out, std::string* error = nullptr);
+bool DecodeJpeg(const void* data, size_t size, RgbaImage& out, std::string* error = nullptr);
+bool DecodeTiff(const void* data, size_t size, RgbaImage& out, std::string* error = nullptr);
+// The JP2 file format and raw J2K codestreams.
+bool DecodeJpeg2000(const void* data, size_t size, RgbaImage& out, std::string* error = nullptr);
+// Detects the format and decodes PNG, JPEG, TIFF and JPEG 2000 (BMP is left to the caller).
+bool Decode(const void* data, size_t size, RgbaImage& out, std::string* error = nullptr);
+
+// PNG with an alpha channel when keepAlpha, otherwise RGB. Empty on failure.
+std::vector<uint8_t> EncodePng(const RgbaImage& image, bool keepAlpha, std::string* error = nullptr);
+// Rows of 8-bit samples with a stride in bytes: 4 samples per pixel (RGBA) or 3 (RGB).
+std::vector<uint8_t> EncodePngRows(int width, int height, const uint8_t* rows, size_t strideBytes,
+                                   bool rgba, std::string* error = nullptr);
+
+// Upper bound of width * height that the decoders accept (guards against absurd headers).
+constexpr int64_t MAX_PIXELS = int64_t(1) << 27;
+
+}  // namespace imagecodec

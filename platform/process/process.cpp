@@ -1,0 +1,194 @@
+#include "platform/process/process.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <map>
+#include <mutex>
+#include <thread>
+
+extern char** environ;
+
+namespace proc {
+
+namespace {
+
+struct StartedProgram {
+    pid_t pid = 0;
+    bool ended = false;
+    int status = 0;   // as waitpid reports it, once ended
+};
+
+std::mutex gLock;
+std::map<int64_t, StartedProgram> gPrograms;
+std::vector<pid_t> gForgottenRunning;   // closed while running: reaped when they end
+int64_t gNextHandle = 1;
+
+constexpr int KILL_GRACE_MS = 1500;
+
+// Callers hold gLock.
+void ReapForgotten() {
+    auto stillRunning = [](pid_t pid) {
+        int status = 0;
+        pid_t r = waitpid(pid, &status, WNOHANG);
+        return r == 0;   // -1 (already gone) and pid (reaped now) both drop it
+    };
+    gForgottenRunning.erase(std::remove_if(gForgottenRunning.begin(), gForgottenRunning.end(),
+                                           [&](pid_t pid) { return !stillRunning(pid); }),
+                            gForgottenRunning.end());
+}
+
+// Callers hold gLock. Updates the record from waitpid without blocking.
+void Poll(StartedProgram& p) {
+    if (p.ended) return;
+    int status = 0;
+    pid_t r = waitpid(p.pid, &status, WNOHANG);
+    if (r == p.pid) {
+        p.ended = true;
+        p.status = status;
+    } else if (r < 0) {
+        // Someone else reaped it (or it is not our child): it is gone, status unknown.
+        p.ended = true;
+        p.status = W_EXITCODE(255, 0);
+    }
+}
+
+// Returns true and fills `out` when the handle is known; the record is polled first.
+bool Snapshot(int64_t handle, StartedProgram& out) {
+    std::lock_guard<std::mutex> lock(gLock);
+    ReapForgotten();
+    auto it = gPrograms.find(handle);
+    if (it == gPrograms.end()) return false;
+    Poll(it->second);
+    out = it->second;
+    return true;
+}
+
+class SpawnSetup {
+public:
+    SpawnSetup() {
+        posix_spawn_file_actions_init(&actions_);
+        posix_spawnattr_init(&attr_);
+    }
+    ~SpawnSetup() {
+        posix_spawn_file_actions_destroy(&actions_);
+        posix_spawnattr_destroy(&attr_);
+    }
+    SpawnSetup(const SpawnSetup&) = delete;
+    SpawnSetup& operator=(const SpawnSetup&) = delete;
+    posix_spawn_file_actions_t actions_;
+    posix_spawnattr_t attr_;
+};
+
+}  // namespace
+
+int64_t RunProgram(const std::string& executable, const std::vector<std::string>& args,
+                   const std::string& workingDir, unsigned flags) {
+    if (executable.empty()) return 0;
+
+    SpawnSetup setup;
+    if (!workingDir.empty() && posix_spawn_file_actions_addchdir_np(&setup.actions_, workingDir.c_str()) != 0)
+        return 0;
+    if (flags & RUN_HIDE_OUTPUT) {
+        posix_spawn_file_actions_addopen(&setup.actions_, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_adddup2(&setup.actions_, STDOUT_FILENO, STDERR_FILENO);
+    }
+    // The child starts with no blocked signals and default handlers, whatever our threads set.
+    sigset_t none, all;
+    sigemptyset(&none);
+    sigfillset(&all);
+    posix_spawnattr_setsigmask(&setup.attr_, &none);
+    posix_spawnattr_setsigdefault(&setup.attr_, &all);
+    posix_spawnattr_setflags(&setup.attr_, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+
+    std::vector<char*> argv;
+    argv.reserve(args.size() + 2);
+    argv.push_back(const_cast<char*>(executable.c_str()));
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+
+    int64_t handle = 0;
+    {
+        std::lock_guard<std::mutex> lock(gLock);
+        ReapForgotten();
+        pid_t pid = 0;
+        if (posix_spawnp(&pid, executable.c_str(), &setup.actions_, &setup.attr_, argv.data(), environ) != 0)
+            return 0;
+        handle = gNextHandle++;
+        gPrograms[handle].pid = pid;
+    }
+    if (flags & RUN_WAIT) WaitProgram(handle, -1);
+    return handle;
+}
+
+bool IsProgramRunning(int64_t handle) {
+    StartedProgram p;
+    return Snapshot(handle, p) && !p.ended;
+}
+
+int ProgramExitCode(int64_t handle) {
+    StartedProgram p;
+    if (!Snapshot(handle, p) || !p.ended) return -1;
+    if (WIFEXITED(p.status)) return WEXITSTATUS(p.status);
+    if (WIFSIGNALED(p.status)) return 128 + WTERMSIG(p.status);
+    return -1;
+}
+
+int ProgramEndSignal(int64_t handle) {
+    StartedProgram p;
+    if (!Snapshot(handle, p) || !p.ended) return 0;
+    return WIFSIGNALED(p.status) ? WTERMSIG(p.status) : 0;
+}
+
+bool WaitProgram(int64_t handle, int timeoutMs) {
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
+    int pauseMs = 1;
+    for (;;) {
+        StartedProgram p;
+        if (!Snapshot(handle, p)) return false;
+        if (p.ended) return true;
+        if (timeoutMs >= 0 && Clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
+        pauseMs = std::min(pauseMs * 2, 10);
+    }
+}
+
+bool KillProgram(int64_t handle) {
+    StartedProgram p;
+    if (!Snapshot(handle, p)) return false;
+    if (p.ended) return true;
+    kill(p.pid, SIGTERM);
+    if (WaitProgram(handle, KILL_GRACE_MS)) return true;
+    {
+        std::lock_guard<std::mutex> lock(gLock);
+        auto it = gPrograms.find(handle);
+        if (it == gPrograms.end()) return false;
+        Poll(it->second);
+        if (!it->second.ended) kill(it->second.pid, SIGKILL);
+    }
+    return WaitProgram(handle, 5000);
+}
+
+void CloseProgram(int64_t handle) {
+    std::lock_guard<std::mutex> lock(gLock);
+    auto it = gPrograms.find(handle);
+    if (it == gPrograms.end()) return;
+    Poll(it->second);
+    if (!it->second.ended) gForgottenRunning.push_back(it->second.pid);
+    gPrograms.erase(it);
+    ReapForgotten();
+}
+
+int64_t OpenWithDesktop(const std::string& pathOrUrl) {
+    if (pathOrUrl.empty()) return 0;
+    return RunProgram("xdg-open", {pathOrUrl});
+}
+
+}  // namespace proc

@@ -1,0 +1,40 @@
+// Starting and watching other programs: an executable with an argument vector (never through a
+// shell), or a document or address handed to the desktop's opener. A started program is known by a
+// handle; every function is thread-safe, so a watch thread may poll while the interface thread starts.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace proc {
+
+enum RunFlags : unsigned {
+    RUN_WAIT = 1u << 0,          // return only after the program has ended (the handle stays valid)
+    RUN_HIDE_OUTPUT = 1u << 1,   // the program's stdout and stderr go to /dev/null
+};
+
+// Starts executable (searched in PATH when it holds no "/") with args as argv[1..], in workingDir
+// ("" keeps the current directory). Returns the handle, 0 when the program could not be started.
+int64_t RunProgram(const std::string& executable, const std::vector<std::string>& args,
+                   const std::string& workingDir = "", unsigned flags = 0);
+
+// false once the program has ended (its exit status is then remembered) and for unknown handles.
+bool IsProgramRunning(int64_t handle);
+// The exit status of an ended program; 128 + signal number when a signal ended it;
+// -1 while it runs or for an unknown handle.
+int ProgramExitCode(int64_t handle);
+// The signal that ended the program, 0 when it ended by itself, runs, or the handle is unknown.
+int ProgramEndSignal(int64_t handle);
+// Waits until the program has ended, at most timeoutMs (-1: no limit). true when it has ended.
+bool WaitProgram(int64_t handle, int timeoutMs);
+// Asks the program to end (SIGTERM); after a short grace it is killed (SIGKILL). true when it has ended.
+bool KillProgram(int64_t handle);
+// Forgets the handle. A program still running is left running and reaped when it ends.
+void CloseProgram(int64_t handle);
+
+// Opens a file, folder or URL with the desktop's associated program ("xdg-open").
+// Returns the handle of the started opener, 0 when it could not be started.
+int64_t OpenWithDesktop(const std::string& pathOrUrl);
+
+}  // namespace proc

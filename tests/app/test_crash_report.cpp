@@ -1,0 +1,270 @@
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "app/crash_report.h"
+#include "app/entry.h"
+#include "platform/process/process.h"
+
+namespace {
+
+std::string TestBinDir() {
+    if (const char* dir = std::getenv("ORVANE_TEST_BIN"); dir && *dir) return dir;
+    return std::filesystem::read_symlink("/proc/self/exe").parent_path().string();
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+}  // namespace
+
+TEST(CrashReportText, InvalidAccessReportHasEveryLineInOrder) {
+    CrashFacts facts;
+    facts.code = CRASH_ACCESS_VIOLATION;
+    facts.codeAddress = 4198400;
+    facts.targetAddress = 0;
+    facts.rax = 0xFFFFFFFFFFFFFFFFull;   // shown signed
+    facts.rbx = 1;
+    facts.rcx = 2;
+    facts.rdx = 3;
+    facts.rbp = 0x8000000000000000ull;
+    facts.rsi = 5;
+    facts.rdi = 6;
+    facts.rsp = 140737488347136ull;
+    const std::string expected =
+        "A program error was detected:\r"
+        "\r"
+        "Error Message:   Invalid memory access\r"
+        "Error Code:      -1073741819\r"
+        "Code Address:    4198400\r"
+        "Target Address:  0\r"
+        "Sourcecode line: Enable OnError lines support to get code line information.\r"
+        "\r"
+        "Register content:\r"
+        "RAX = -1\r"
+        "RBX = 1\r"
+        "RCX = 2\r"
+        "RDX = 3\r"
+        "RBP = -9223372036854775808\r"
+        "RSI = 5\r"
+        "RDI = 6\r"
+        "RSP = 140737488347136\r"
+        "Display of registers R8-R15 skipped.\r";
+    EXPECT_EQ(BuildCrashReport(facts), expected);
+}
+
+TEST(CrashReportText, MessageCodeAndOptionalLinesFollowTheFacts) {
+    struct Case {
+        uint32_t code;
+        int sourceLine;
+        const char* sourceFile;
+        const char* messageLine;
+        const char* codeLine;
+        bool targetLine;
+        const char* sourceLines;
+    };
+    const Case cases[] = {
+        {CRASH_INT_DIVIDE_BY_ZERO, 0, "", "Error Message:   Division by zero \r", "Error Code:      -1073741676\r",
+         false, "Sourcecode line: Enable OnError lines support to get code line information.\r"},
+        {CRASH_STACK_OVERFLOW, 0, "", "Error Message:   Stack overflow\r", "Error Code:      -1073741571\r", false,
+         "Sourcecode line: Enable OnError lines support to get code line information.\r"},
+        {CRASH_BREAKPOINT, 0, "", "Error Message:   Debugger breakpoint reached\r",
+         "Error Code:      -2147483645\r", false, "Enable OnError"},
+        {0x12345678, 0, "", "Error Message:   Unknown error code\r", "Error Code:      305419896\r", false,
+         "Enable OnError"},
+        {CRASH_ACCESS_VIOLATION, 412, "/src/app/main.cpp", "Error Message:   Invalid memory access\r",
+         "Error Code:      -1073741819\r", true,
+         "Sourcecode line: 412\rSourcecode file: /src/app/main.cpp\r\rRegister content:\r"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        CrashFacts facts;
+        facts.code = c.code;
+        facts.sourceLine = c.sourceLine;
+        facts.sourceFile = c.sourceFile;
+        facts.targetAddress = 77;
+        std::string report = BuildCrashReport(facts);
+        EXPECT_NE(report.find(c.messageLine), std::string::npos) << report;
+        EXPECT_NE(report.find(c.codeLine), std::string::npos) << report;
+        EXPECT_EQ(report.find("Target Address:  77\r") != std::string::npos, c.targetLine) << report;
+        EXPECT_NE(report.find(c.sourceLines), std::string::npos) << report;
+        EXPECT_EQ(report.find('\n'), std::string::npos);
+    }
+}
+
+TEST(CrashReportText, MessagesOfTheFloatingPointAndOtherCodes) {
+    const std::pair<uint32_t, const char*> cases[] = {
+        {CRASH_ARRAY_BOUNDS_EXCEEDED, "Array bounds exceeded"},
+        {CRASH_DATATYPE_MISALIGNMENT, "Misaligned data access"},
+        {CRASH_FLT_DENORMAL_OPERAND, "Denormal floating-point operand"},
+        {CRASH_FLT_DIVIDE_BY_ZERO, "Division by zero (floating-point)"},
+        {CRASH_FLT_INEXACT_RESULT, "Inexact floating-point result"},
+        {CRASH_FLT_INVALID_OPERATION, "Invalid floating-point operation"},
+        {CRASH_FLT_OVERFLOW, "Floating-point overflow (exponent to great)"},
+        {CRASH_FLT_STACK_CHECK, "Floating-point stack overflow or underflow"},
+        {CRASH_FLT_UNDERFLOW, "Floating-point underflow (exponent too small)"},
+        {CRASH_ILLEGAL_INSTRUCTION, "Illegal instruction"},
+        {CRASH_IN_PAGE_ERROR, "Memory page error"},
+        {CRASH_INT_OVERFLOW, "Integer overflow"},
+        {CRASH_INVALID_DISPOSITION, "Exception handler returned unknown value"},
+        {CRASH_NONCONTINUABLE, "Exception handler tried to continue after non-continuable exception"},
+        {CRASH_PRIVILEGED_INSTRUCTION, "Privileged instruction"},
+        {CRASH_SINGLE_STEP, "Single step trap"},
+        {CRASH_UNKNOWN, "Unknown error code"},
+    };
+    for (const auto& [code, message] : cases) EXPECT_STREQ(CrashMessage(code), message) << std::hex << code;
+}
+
+TEST(CrashReportText, FormattingIntoASmallBufferIsCutAndTerminated) {
+    CrashFacts facts;
+    facts.code = CRASH_INT_DIVIDE_BY_ZERO;
+    char buffer[21];
+    std::memset(buffer, 'x', sizeof buffer);
+    size_t length = FormatCrashReport(facts, buffer, 20);
+    EXPECT_EQ(length, 19u);
+    EXPECT_EQ(std::string(buffer), "A program error was");
+    EXPECT_EQ(buffer[20], 'x');
+}
+
+TEST(CrashSignals, SignalAndSignalCodeGiveTheFaultCode) {
+    struct Case {
+        int signalNumber;
+        int signalCode;
+        bool stackOverflow;
+        uint32_t code;
+    };
+    const Case cases[] = {
+        {SIGSEGV, SEGV_MAPERR, false, CRASH_ACCESS_VIOLATION},
+        {SIGSEGV, SEGV_ACCERR, false, CRASH_ACCESS_VIOLATION},
+        {SIGSEGV, SEGV_MAPERR, true, CRASH_STACK_OVERFLOW},
+        {SIGBUS, BUS_ADRALN, false, CRASH_DATATYPE_MISALIGNMENT},
+        {SIGBUS, BUS_ADRERR, false, CRASH_IN_PAGE_ERROR},
+        {SIGBUS, BUS_OBJERR, false, CRASH_IN_PAGE_ERROR},
+        {SIGFPE, FPE_INTDIV, false, CRASH_INT_DIVIDE_BY_ZERO},
+        {SIGFPE, FPE_INTOVF, false, CRASH_INT_OVERFLOW},
+        {SIGFPE, FPE_FLTDIV, false, CRASH_FLT_DIVIDE_BY_ZERO},
+        {SIGFPE, FPE_FLTOVF, false, CRASH_FLT_OVERFLOW},
+        {SIGFPE, FPE_FLTUND, false, CRASH_FLT_UNDERFLOW},
+        {SIGFPE, FPE_FLTRES, false, CRASH_FLT_INEXACT_RESULT},
+        {SIGFPE, FPE_FLTINV, false, CRASH_FLT_INVALID_OPERATION},
+        {SIGFPE, FPE_FLTSUB, false, CRASH_ARRAY_BOUNDS_EXCEEDED},
+        {SIGFPE, 0, false, CRASH_UNKNOWN},
+        {SIGILL, ILL_PRVOPC, false, CRASH_PRIVILEGED_INSTRUCTION},
+        {SIGILL, ILL_PRVREG, false, CRASH_PRIVILEGED_INSTRUCTION},
+        {SIGILL, ILL_ILLOPC, false, CRASH_ILLEGAL_INSTRUCTION},
+        {SIGTRAP, TRAP_BRKPT, false, CRASH_BREAKPOINT},
+        {SIGTRAP, TRAP_TRACE, false, CRASH_SINGLE_STEP},
+        {SIGTRAP, 0, false, CRASH_UNKNOWN},
+        {SIGABRT, 0, false, CRASH_UNKNOWN},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CrashCodeForSignal(c.signalNumber, c.signalCode, c.stackOverflow), c.code)
+            << "signal " << c.signalNumber << " code " << c.signalCode;
+}
+
+TEST(CrashSignals, StackOverflowIsAFaultBelowTheStackOrBesideTheStackPointer) {
+    const uintptr_t low = 0x7ff000000000, high = low + 8 * 1024 * 1024;
+    struct Case {
+        uintptr_t fault, stackPointer, stackLow, stackHigh;
+        bool overflow;
+    };
+    const Case cases[] = {
+        {0, low + 16, low, high, false},                    // null pointer
+        {low - 8, low + 100000, low, high, true},           // just below the stack: the guard area
+        {low - 2 * 1024 * 1024, low + 100000, low, high, false},
+        {0x1000, low + 64, low, high, false},               // far away
+        {low + 64 - 8, low + 64, 0, 0, true},               // bounds unknown, right beside the stack pointer
+        {low - 4096, low + 64, 0, 0, true},
+        {low - 4 * 1024 * 1024, low + 64, 0, 0, false},
+        {0xdeadbeef, 0, 0, 0, false},                       // nothing known
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(IsStackOverflowFault(c.fault, c.stackPointer, c.stackLow, c.stackHigh), c.overflow)
+            << std::hex << c.fault;
+}
+
+// A child process installs the handler and faults; its message box answers are written to a file.
+class CrashChild : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/orvane_crash_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+        helper_ = TestBinDir() + "/crash_child";
+        ASSERT_TRUE(std::filesystem::exists(helper_)) << helper_;
+    }
+    void TearDown() override { std::filesystem::remove_all(dir_); }
+
+    struct Outcome {
+        int exitCode = -1;
+        int endSignal = -1;
+        std::string shown;
+    };
+    Outcome Run(const std::string& mode) {
+        Outcome o;
+        std::string out = dir_ + "/" + mode + ".txt";
+        int64_t h = proc::RunProgram(helper_, {mode, out}, "", proc::RUN_HIDE_OUTPUT);
+        EXPECT_NE(h, 0);
+        EXPECT_TRUE(proc::WaitProgram(h, 60000)) << mode;
+        o.exitCode = proc::ProgramExitCode(h);
+        o.endSignal = proc::ProgramEndSignal(h);
+        proc::CloseProgram(h);
+        o.shown = ReadFile(out);
+        return o;
+    }
+    std::string dir_;
+    std::string helper_;
+};
+
+TEST_F(CrashChild, FaultShowsTheReportOnceAndEndsWithTheCrashCode) {
+    struct Case {
+        const char* mode;
+        const char* messageLine;
+        const char* codeLine;
+        bool targetZero;
+    };
+    const Case cases[] = {
+        {"divide", "Error Message:   Division by zero \r", "Error Code:      -1073741676\r", false},
+        {"null", "Error Message:   Invalid memory access\r", "Error Code:      -1073741819\r", true},
+        {"worker-null", "Error Message:   Invalid memory access\r", "Error Code:      -1073741819\r", true},
+        {"worker-divide", "Error Message:   Division by zero \r", "Error Code:      -1073741676\r", false},
+        {"stack", "Error Message:   Stack overflow\r", "Error Code:      -1073741571\r", false},
+        {"worker-stack", "Error Message:   Stack overflow\r", "Error Code:      -1073741571\r", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        Outcome o = Run(c.mode);
+        EXPECT_EQ(o.endSignal, 0) << "the child died by the signal itself";
+        EXPECT_EQ(o.exitCode, EXIT_CODE_CRASH);
+        EXPECT_EQ(o.shown.find("TITLE:Programmfehler\nFLAGS:0\nTEXT:A program error was detected:\r"), 0u) << o.shown;
+        EXPECT_NE(o.shown.find(c.messageLine), std::string::npos) << o.shown;
+        EXPECT_NE(o.shown.find(c.codeLine), std::string::npos) << o.shown;
+        EXPECT_EQ(o.shown.find("Target Address:  0\r") != std::string::npos, c.targetZero) << o.shown;
+        // Exactly one box.
+        EXPECT_EQ(o.shown.find("TITLE:", 1), std::string::npos) << o.shown;
+#if defined(__x86_64__)
+        EXPECT_EQ(o.shown.find("Code Address:    0\r"), std::string::npos) << o.shown;
+        EXPECT_EQ(o.shown.find("RSP = 0\r"), std::string::npos) << o.shown;
+#endif
+    }
+}
+
+TEST_F(CrashChild, FaultWhileShowingTheReportEndsAtOnceWithTheCrashCode) {
+    Outcome o = Run("fault-in-report");
+    EXPECT_EQ(o.endSignal, 0);
+    EXPECT_EQ(o.exitCode, EXIT_CODE_CRASH);
+    EXPECT_NE(o.shown.find("TITLE:Programmfehler"), std::string::npos);
+}

@@ -1,0 +1,74 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "app/entry.h"
+#include "app/globals.h"
+#include "app/named_actions.h"
+#include "app/named_procedures.h"
+#include "core/month_tables.h"
+#include "platform/process/process.h"
+
+namespace {
+
+std::string TestBinDir() {
+    if (const char* dir = std::getenv("ORVANE_TEST_BIN"); dir && *dir) return dir;
+    return std::filesystem::read_symlink("/proc/self/exe").parent_path().string();
+}
+
+}  // namespace
+
+TEST(NamedProcedures, LookupIgnoresCaseButNeedsTheWholeName) {
+    InitGlobalState();
+    ASSERT_EQ(gNamedProcedures.size(), 4u);
+    struct Case {
+        const char* name;
+        NamedProcedure expected;
+    };
+    const Case cases[] = {
+        {"RunTime_Switch2Tasks()", RunTime_Switch2Tasks},
+        {"runtime_switch2tasks()", RunTime_Switch2Tasks},
+        {"RUNTIME_SWTICH2RECHNUNG()", RunTime_Swtich2Rechnung},
+        {"RunTime_Swtich2Calendar()", RunTime_Swtich2Calendar},
+        {"RunTime_IMAP_DASHBOARD_Clicked()", RunTime_IMAP_DASHBOARD_Clicked},
+        {"RunTime_Switch2Tasks", nullptr},
+        {"RunTime_Switch2Rechnung()", nullptr},   // only the registered spelling is known
+        {"RunTime_Switch2Tasks() ", nullptr},
+        {"", nullptr},
+        {"Unbekannt()", nullptr},
+    };
+    for (const Case& c : cases) EXPECT_EQ(FindNamedProcedure(c.name), c.expected) << '"' << c.name << '"';
+}
+
+TEST(NamedProcedures, RegisteringAgainUnderAnotherCaseReplacesTheEntry) {
+    InitGlobalState();
+    RegisterNamedProcedure("runtime_switch2tasks()", RunTime_Swtich2Calendar);
+    EXPECT_EQ(gNamedProcedures.size(), 4u);
+    EXPECT_EQ(FindNamedProcedure("RunTime_Switch2Tasks()"), RunTime_Swtich2Calendar);
+    InitGlobalState();
+    EXPECT_EQ(FindNamedProcedure("RunTime_Switch2Tasks()"), RunTime_Switch2Tasks);
+}
+
+TEST(GlobalState, MonthTablesAndStartValues) {
+    InitGlobalState();
+    const int expected[13] = {0, 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    for (int month = 1; month <= 12; ++month) {
+        EXPECT_EQ(mISODate_MonthDays[month], expected[month]) << month;
+        EXPECT_EQ(mIntDate_MonthDays[month], expected[month]) << month;
+    }
+    EXPECT_TRUE(gPluginList.empty());
+    EXPECT_EQ(gCurrentPage, 0);
+}
+
+TEST(ProgramEntry, TheProgramRunsThroughItsEntryAndEndsWithExitCodeZero) {
+    const std::string program = TestBinDir() + "/../run/orvane";
+    ASSERT_TRUE(std::filesystem::exists(program)) << program << " (build the target orvane)";
+    int64_t h = proc::RunProgram(program, {}, std::filesystem::path(program).parent_path().string());
+    ASSERT_NE(h, 0);
+    ASSERT_TRUE(proc::WaitProgram(h, 60000));
+    EXPECT_EQ(proc::ProgramEndSignal(h), 0);
+    EXPECT_EQ(proc::ProgramExitCode(h), EXIT_CODE_OK);
+    proc::CloseProgram(h);
+}

@@ -1,0 +1,269 @@
+// The event queue, loops, bound handlers, timers, keys and windows of the toolkit layer.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QWidget>
+#include <map>
+#include <thread>
+#include <vector>
+
+#include "platform/gui/gui.h"
+#include "platform/gui/gui_internal.h"
+
+namespace {
+
+constexpr int WIN_A = 900;
+constexpr int WIN_B = 901;
+constexpr int EV_MINE = gui::EVENT_FIRST_CUSTOM + 5;
+
+// The next event that is not about window activation, size or position.
+int NextEvent(int timeoutMs) {
+    for (;;) {
+        int ev = gui::WaitWindowEvent(timeoutMs);
+        if (ev < gui::EVENT_SIZE_WINDOW || ev > gui::EVENT_DEACTIVATE_WINDOW) return ev;
+    }
+}
+
+// Drains whatever is queued so that each test starts from an empty queue.
+void Drain() {
+    while (gui::WaitWindowEvent(5) != gui::EVENT_NONE) {
+    }
+}
+
+class EventsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        gui::OpenWindow(WIN_A, 10, 10, 400, 300, "A", gui::WF_TITLEBAR | gui::WF_SYSTEM_MENU);
+        Drain();
+    }
+    void TearDown() override {
+        clk::SetReal();
+        if (gui::IsWindow(WIN_B)) gui::CloseWindow(WIN_B);
+        if (gui::IsWindow(WIN_A)) gui::CloseWindow(WIN_A);
+        Drain();
+    }
+};
+
+TEST_F(EventsTest, EventsFromSeveralThreadsArriveInOrderWithTheirData) {
+    constexpr int kThreads = 4, kPerThread = 500;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([t] {
+            for (int i = 0; i < kPerThread; ++i) gui::PostEvent(EV_MINE, WIN_A, t, gui::ET_NONE, t * 100000 + i);
+        });
+    std::map<int, std::vector<int64_t>> received;
+    int total = 0;
+    while (total < kThreads * kPerThread) {
+        int ev = NextEvent(2000);
+        ASSERT_NE(ev, gui::EVENT_NONE) << "events lost after " << total;
+        if (ev != EV_MINE) continue;
+        EXPECT_EQ(gui::EventWindow(), WIN_A);
+        received[gui::EventGadget()].push_back(gui::EventData());
+        ++total;
+    }
+    for (auto& th : threads) th.join();
+    for (int t = 0; t < kThreads; ++t) {
+        ASSERT_EQ(received[t].size(), (size_t)kPerThread);
+        for (int i = 0; i < kPerThread; ++i) ASSERT_EQ(received[t][i], t * 100000 + i);
+    }
+}
+
+TEST_F(EventsTest, BoundHandlerRunsBeforeTheLoopSeesTheEvent) {
+    std::vector<std::string> log;
+    gui::BindGadgetEvent(77, [&] { log.push_back("handler " + std::to_string(gui::EventType())); });
+    gui::BindEvent(gui::EVENT_GADGET, [&] { log.push_back("window handler"); }, WIN_A, 77, gui::ET_RIGHT_CLICK);
+    gui::PostEvent(gui::EVENT_GADGET, WIN_A, 77, gui::ET_LEFT_CLICK);
+    gui::PostEvent(gui::EVENT_GADGET, WIN_A, 77, gui::ET_RIGHT_CLICK);
+    ASSERT_EQ(NextEvent(500), gui::EVENT_GADGET);
+    log.push_back("loop " + std::to_string(gui::EventType()));
+    ASSERT_EQ(NextEvent(500), gui::EVENT_GADGET);
+    log.push_back("loop " + std::to_string(gui::EventType()));
+    std::vector<std::string> expected = {"handler 1", "loop 1", "handler 2", "window handler", "loop 2"};
+    EXPECT_EQ(log, expected);
+    gui::UnbindGadgetEvent(77);
+    gui::UnbindEvent(gui::EVENT_GADGET, WIN_A);
+    gui::PostEvent(gui::EVENT_GADGET, WIN_A, 77, gui::ET_LEFT_CLICK);
+    NextEvent(500);
+    EXPECT_EQ(log.size(), expected.size());
+}
+
+TEST_F(EventsTest, NestedLoopKeepsTimersForTheMainLoopAndDropsItsClicks) {
+    gui::OpenWindow(WIN_B, 20, 20, 200, 100, "B", gui::WF_TITLEBAR, WIN_A);
+    Drain();
+    int handlerRuns = 0;
+    gui::BindGadgetEvent(5, [&] { ++handlerRuns; });
+    gui::PostTimerEvent(WIN_A, 6, 42);                                     // a worker's hand-over
+    gui::PostEvent(gui::EVENT_GADGET, WIN_A, 5, gui::ET_LEFT_CLICK);      // click on the main window
+    gui::PostEvent(EV_MINE, WIN_A, 0, 0, 7);                               // posted custom event
+    gui::PostEvent(gui::EVENT_GADGET, WIN_B, 6, gui::ET_LEFT_CLICK);      // the dialog's own click
+    {
+        gui::ModalLoop modal(WIN_B);
+        ASSERT_EQ(NextEvent(500), gui::EVENT_GADGET);
+        EXPECT_EQ(gui::EventWindow(), WIN_B);
+        EXPECT_EQ(gui::EventGadget(), 6);
+        EXPECT_EQ(NextEvent(30), gui::EVENT_NONE);
+    }
+    gui::CloseWindow(WIN_B);
+    ASSERT_EQ(NextEvent(500), gui::EVENT_TIMER);
+    EXPECT_EQ(gui::EventTimer(), 6);
+    EXPECT_EQ(gui::EventData(), 42);
+    ASSERT_EQ(NextEvent(500), EV_MINE);
+    EXPECT_EQ(gui::EventData(), 7);
+    EXPECT_EQ(NextEvent(30), gui::EVENT_NONE);
+    EXPECT_EQ(handlerRuns, 0) << "the dropped click must not reach its handler";
+    gui::UnbindGadgetEvent(5);
+}
+
+TEST_F(EventsTest, WindowTimersRunOnTheProgramClock) {
+    clk::SetManual(1000, clk::MakeDate(2026, 12, 12));
+    gui::AddWindowTimer(WIN_A, 1, 30000);
+    gui::AddWindowTimer(WIN_A, 4, 1000);
+    clk::Advance(999);
+    EXPECT_EQ(NextEvent(20), gui::EVENT_NONE);
+    clk::Advance(1);
+    ASSERT_EQ(NextEvent(200), gui::EVENT_TIMER);
+    EXPECT_EQ(gui::EventTimer(), 4);
+    // Many periods pass without the loop: one pending tick per timer, not a flood.
+    clk::Advance(29000);
+    std::vector<int> ticks;
+    while (NextEvent(20) == gui::EVENT_TIMER) ticks.push_back(gui::EventTimer());
+    EXPECT_EQ(ticks, (std::vector<int>{1, 4}));
+    gui::RemoveWindowTimer(WIN_A, 1);
+    clk::Advance(30000);
+    ticks.clear();
+    while (NextEvent(20) == gui::EVENT_TIMER) ticks.push_back(gui::EventTimer());
+    EXPECT_EQ(ticks, (std::vector<int>{4}));
+    gui::RemoveWindowTimer(WIN_A, 4);
+}
+
+TEST_F(EventsTest, FlushRunsHandlersAndDropsInputButKeepsTimersAndPostedEvents) {
+    int handled = 0;
+    gui::BindGadgetEvent(9, [&] { ++handled; });
+    gui::PostEvent(gui::EVENT_GADGET, WIN_A, 9, gui::ET_CHANGE);
+    gui::PostTimerEvent(WIN_A, 6, 3);
+    gui::PostEvent(EV_MINE, -1, 0);
+    gui::FlushWindowEvents();
+    EXPECT_EQ(handled, 1);
+    ASSERT_EQ(NextEvent(200), gui::EVENT_TIMER);
+    ASSERT_EQ(NextEvent(200), EV_MINE);
+    EXPECT_EQ(NextEvent(20), gui::EVENT_NONE);
+    EXPECT_EQ(handled, 1);
+    gui::UnbindGadgetEvent(9);
+}
+
+TEST_F(EventsTest, CloseBoxAsksTheProgramInsteadOfClosing) {
+    QWidget* w = gui::internal::WindowWidget(WIN_A);
+    ASSERT_NE(w, nullptr);
+    w->close();
+    ASSERT_EQ(NextEvent(500), gui::EVENT_CLOSE_WINDOW);
+    EXPECT_EQ(gui::EventWindow(), WIN_A);
+    EXPECT_TRUE(gui::IsWindow(WIN_A));
+    gui::CloseWindow(WIN_A);
+    EXPECT_FALSE(gui::IsWindow(WIN_A));
+}
+
+TEST_F(EventsTest, NumbersAreDynamicOrReplaced) {
+    int a = gui::OpenWindow(gui::ANY, 0, 0, 50, 50, "x", gui::WF_INVISIBLE);
+    int b = gui::OpenWindow(gui::ANY, 0, 0, 50, 50, "y", gui::WF_INVISIBLE);
+    EXPECT_NE(a, b);
+    EXPECT_TRUE(gui::IsWindow(a) && gui::IsWindow(b));
+    gui::OpenWindow(a, 0, 0, 60, 60, "replaced", gui::WF_INVISIBLE);
+    EXPECT_EQ(gui::GetWindowTitle(a), "replaced");
+    EXPECT_EQ(gui::WindowWidth(a), 60);
+    gui::SetWindowData(a, -5);
+    EXPECT_EQ(gui::GetWindowData(a), -5);
+    gui::CloseWindow(a);
+    gui::CloseWindow(b);
+
+    int before = gui::MisuseCount();
+    gui::SetWindowTitle(123456, "nobody");
+    EXPECT_EQ(gui::GetWindowTitle(123456), "");
+    gui::CloseWindow(123456);
+    EXPECT_EQ(gui::MisuseCount(), before + 3);
+    EXPECT_NE(gui::LastMisuse().find("123456"), std::string::npos);
+}
+
+TEST_F(EventsTest, EventsOfAClosedWindowAreDropped) {
+    gui::OpenWindow(WIN_B, 0, 0, 50, 50, "B", gui::WF_INVISIBLE);
+    gui::PostEvent(gui::EVENT_GADGET, WIN_B, 3, gui::ET_LEFT_CLICK);
+    gui::PostTimerEvent(WIN_B, 2);
+    gui::CloseWindow(WIN_B);
+    EXPECT_EQ(NextEvent(30), gui::EVENT_NONE);
+}
+
+TEST_F(EventsTest, KeysOfOurWindowsFeedTheKeyStateAndTheHotKey) {
+    QWidget* w = gui::internal::WindowWidget(WIN_A);
+    auto send = [&](QEvent::Type type, int key, Qt::KeyboardModifiers mods, const QString& text) {
+        QKeyEvent e(type, key, mods, text);
+        QApplication::sendEvent(w, &e);
+    };
+    EXPECT_EQ(gui::GetAsyncKeyState(gui::VK_F5), 0);
+    send(QEvent::KeyPress, Qt::Key_F5, Qt::NoModifier, "");
+    EXPECT_EQ(gui::GetAsyncKeyState(gui::VK_F5), gui::KEY_HELD | gui::KEY_PRESSED_SINCE_LAST_QUERY);
+    EXPECT_EQ(gui::GetAsyncKeyState(gui::VK_F5), gui::KEY_HELD);
+    send(QEvent::KeyRelease, Qt::Key_F5, Qt::NoModifier, "");
+    EXPECT_EQ(gui::GetAsyncKeyState(gui::VK_F5), 0);
+    // A quick press and release between two queries is still seen once.
+    send(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier, "");
+    send(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier, "");
+    EXPECT_EQ(gui::GetAsyncKeyState(gui::VK_ESCAPE), gui::KEY_PRESSED_SINCE_LAST_QUERY);
+    EXPECT_EQ(gui::GetAsyncKeyState(gui::VK_ESCAPE), 0);
+    Drain();
+
+    send(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a");
+    ASSERT_EQ(NextEvent(200), gui::EVENT_CHAR);
+    EXPECT_EQ(gui::EventCharacter(), 'a');
+    EXPECT_EQ(gui::EventWindow(), WIN_A);
+    send(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier, "a");
+
+    ASSERT_TRUE(gui::RegisterHotKey(10, gui::MOD_CONTROL, gui::VK_2));
+    send(QEvent::KeyPress, Qt::Key_2, Qt::ControlModifier, "2");
+    ASSERT_EQ(NextEvent(200), gui::EVENT_HOTKEY);
+    EXPECT_EQ(gui::EventHotKey(), 10);
+    EXPECT_EQ(NextEvent(20), gui::EVENT_NONE) << "the hot key must not also type a character";
+    send(QEvent::KeyRelease, Qt::Key_2, Qt::ControlModifier, "2");
+    gui::UnregisterHotKey(10);
+    send(QEvent::KeyPress, Qt::Key_2, Qt::ControlModifier, "2");
+    send(QEvent::KeyRelease, Qt::Key_2, Qt::ControlModifier, "2");
+    EXPECT_EQ(NextEvent(20), gui::EVENT_NONE);
+}
+
+TEST_F(EventsTest, WaitReturnsAfterItsTimeoutWithoutEvents) {
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(NextEvent(50), gui::EVENT_NONE);
+    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_GE(ms, 45);
+    EXPECT_LT(ms, 1000);
+    EXPECT_EQ(gui::WindowEvent(), gui::EVENT_NONE);
+}
+
+TEST(ClockTest, DatesFormatAndParse) {
+    int64_t d = clk::MakeDate(2026, 12, 12, 13, 5, 9);
+    EXPECT_EQ(clk::FormatDate("%dd.%mm.%yyyy", d), "12.12.2026");
+    EXPECT_EQ(clk::FormatDate("%yyyy%mm%dd_%hh%ii%ss", d), "20261212_130509");
+    EXPECT_EQ(clk::DayOfWeek(d), 6);   // a Saturday
+    struct Case { const char* mask; const char* text; int64_t expected; };
+    const Case cases[] = {
+        {"%dd.%mm.%yyyy", "29.02.2024", clk::MakeDate(2024, 2, 29)},
+        {"%dd.%mm.%yyyy", "29.02.2025", -1},
+        {"%dd.%mm.%yyyy", "1.2.2025", -1},
+        {"%dd.%mm.%yyyy %hh:%ii", "31.12.1999 23:59", clk::MakeDate(1999, 12, 31, 23, 59)},
+        {"%yyyy-%mm-%dd", "1969-12-31", -86400},
+    };
+    for (const Case& c : cases) EXPECT_EQ(clk::ParseDate(c.mask, c.text), c.expected) << c.text;
+    EXPECT_EQ(clk::Year(-1), 1969);
+    EXPECT_EQ(clk::Hour(-1), 23);
+}
+
+TEST(ClockTest, ManualClockMovesOnlyWhenTold) {
+    clk::SetManual(500, clk::MakeDate(2026, 1, 1));
+    EXPECT_EQ(clk::ElapsedMs(), 500);
+    clk::Delay(1500);   // costs no time, moves the clock
+    EXPECT_EQ(clk::ElapsedMs(), 2000);
+    EXPECT_EQ(clk::Now(), clk::MakeDate(2026, 1, 1, 0, 0, 2));
+    clk::SetReal();
+    EXPECT_FALSE(clk::IsManual());
+}
+
+}  // namespace

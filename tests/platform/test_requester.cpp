@@ -1,0 +1,433 @@
+// Requesters: the scripted responder, requesters from worker threads, and the real Qt dialogs driven
+// from inside their own loops.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QColorDialog>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <atomic>
+#include <functional>
+#include <thread>
+
+#include "platform/gui/gui.h"
+#include "support/scripted_responder.h"
+
+namespace {
+
+constexpr int WIN_REQ = 930;
+constexpr int EV_BEFORE = gui::EVENT_FIRST_CUSTOM + 31;
+constexpr int EV_DURING = gui::EVENT_FIRST_CUSTOM + 32;
+constexpr int EV_WORKER_DONE = gui::EVENT_FIRST_CUSTOM + 33;
+
+void Drain() {
+    while (gui::WaitWindowEvent(5) != gui::EVENT_NONE) {
+    }
+}
+
+// Runs act on the dialog of type T as soon as it is shown, from inside the dialog's own loop.
+// A dialog that does not appear fails the test; one left open is closed so that nothing hangs.
+template <class T>
+void WhenShown(std::function<void(T*)> act) {
+    auto* timer = new QTimer;
+    auto tries = std::make_shared<int>(0);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, tries, act] {
+        if (auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget())) {
+            timer->stop();
+            timer->deleteLater();
+            act(dialog);
+            return;
+        }
+        if (++*tries > 300) {
+            timer->stop();
+            timer->deleteLater();
+            ADD_FAILURE() << "the dialog did not appear";
+            if (QWidget* other = QApplication::activeModalWidget())
+                other->close();
+        }
+    });
+    timer->start(10);
+}
+
+QAbstractButton* ButtonWithText(QMessageBox* box, const QString& text) {
+    for (QAbstractButton* b : box->buttons())
+        if (b->text() == text)
+            return b;
+    return nullptr;
+}
+
+class RequesterTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        gui::OpenWindow(WIN_REQ, 10, 10, 300, 200, "Anfragen", gui::WF_TITLEBAR | gui::WF_SYSTEM_MENU);
+        Drain();
+    }
+    void TearDown() override {
+        gui::CloseWindow(WIN_REQ);
+        Drain();
+    }
+};
+
+// ---------------------------------------------------------------- scripted responder
+
+TEST_F(RequesterTest, ScriptedResponderAnswersInOrderAndRecordsTheCalls) {
+    ScriptedResponder responder;
+    responder.ExpectMessage("Löschen", "wirklich", gui::ID_YES, gui::MB_YESNO | gui::MB_ICONQUESTION)
+        .ExpectInput("Kennwort", "geheim")
+        .ExpectOpenFile("Datei öffnen", "/tmp/a.pdf\n/tmp/b.pdf")
+        .ExpectSaveFile("Speichern unter", "/tmp/brief.docx")
+        .ExpectPath("Ordner wählen", "/tmp/archiv/")
+        .ExpectColor(-1);
+
+    EXPECT_EQ(gui::MessageRequester("Löschen", "Soll der Kontakt wirklich gelöscht werden?",
+                                    gui::MB_YESNO | gui::MB_ICONQUESTION),
+              gui::ID_YES);
+    EXPECT_EQ(gui::InputRequester("Kennwort", "Bitte Kennwort eingeben:", "alt", true), "geheim");
+    EXPECT_EQ(gui::OpenFileRequester("Datei öffnen", "/tmp/", "PDF|*.pdf|Alle Dateien|*.*", 1, true),
+              "/tmp/a.pdf\n/tmp/b.pdf");
+    EXPECT_EQ(gui::SaveFileRequester("Speichern unter", "brief.docx", "Word|*.docx"), "/tmp/brief.docx");
+    EXPECT_EQ(gui::PathRequester("Ordner wählen", "/tmp/"), "/tmp/archiv/");
+    EXPECT_EQ(gui::ColorRequester(gui::RGB(1, 2, 3)), -1);
+    EXPECT_EQ(responder.Pending(), 0u);
+
+    const auto& calls = responder.Calls();
+    ASSERT_EQ(calls.size(), 6u);
+    EXPECT_EQ(calls[0].kind, gui::REQ_MESSAGE);
+    EXPECT_EQ(calls[0].flags, gui::MB_YESNO | gui::MB_ICONQUESTION);
+    EXPECT_EQ(calls[1].kind, gui::REQ_INPUT);
+    EXPECT_EQ(calls[1].text, "Bitte Kennwort eingeben:");
+    EXPECT_EQ(calls[1].defaultText, "alt");
+    EXPECT_EQ(calls[1].flags, 1);   // password
+    EXPECT_EQ(calls[2].kind, gui::REQ_OPEN_FILE);
+    EXPECT_EQ(calls[2].pattern, "PDF|*.pdf|Alle Dateien|*.*");
+    EXPECT_EQ(calls[2].patternPosition, 1);
+    EXPECT_EQ(calls[2].defaultText, "/tmp/");
+    EXPECT_EQ(calls[2].flags, 1);   // multiple
+    EXPECT_EQ(calls[3].kind, gui::REQ_SAVE_FILE);
+    EXPECT_EQ(calls[3].defaultText, "brief.docx");
+    EXPECT_EQ(calls[4].kind, gui::REQ_PATH);
+    EXPECT_EQ(calls[4].defaultText, "/tmp/");
+    EXPECT_EQ(calls[5].kind, gui::REQ_COLOR);
+    EXPECT_EQ(calls[5].colour, gui::RGB(1, 2, 3));
+}
+
+TEST_F(RequesterTest, ScriptedResponderReportsUnexpectedDifferingAndMissingRequesters) {
+    std::vector<std::string> failures;
+    {
+        ScriptedResponder responder;
+        responder.SetFailureReporter([&failures](const std::string& m) { failures.push_back(m); });
+
+        // Nothing expected: reported with its text, answered with the neutral answer.
+        EXPECT_EQ(gui::MessageRequester("Fehler", "Die Datei fehlt.", gui::MB_OKCANCEL), gui::ID_CANCEL);
+        ASSERT_EQ(failures.size(), 1u);
+        EXPECT_NE(failures[0].find("Unexpected"), std::string::npos);
+        EXPECT_NE(failures[0].find("Die Datei fehlt."), std::string::npos);
+
+        // A differing title, text or flags.
+        responder.ExpectMessage("Frage", "speichern", gui::ID_YES, gui::MB_YESNO);
+        EXPECT_EQ(gui::MessageRequester("Frage", "Änderungen verwerfen?", gui::MB_YESNO), gui::ID_CANCEL);
+        responder.ExpectMessage("Frage", "speichern", gui::ID_YES, gui::MB_YESNO);
+        EXPECT_EQ(gui::MessageRequester("Frage", "Jetzt speichern?", gui::MB_YESNOCANCEL), gui::ID_CANCEL);
+        responder.ExpectInput("Name", "x");
+        EXPECT_EQ(gui::InputRequester("Vorname", "", ""), "");
+        ASSERT_EQ(failures.size(), 4u);
+        EXPECT_NE(failures[1].find("Änderungen verwerfen?"), std::string::npos);
+        EXPECT_NE(failures[2].find("flags 3"), std::string::npos);
+        EXPECT_NE(failures[3].find("Vorname"), std::string::npos);
+
+        // The matching one still answers.
+        responder.ExpectMessage("Frage", "speichern", gui::ID_NO);
+        EXPECT_EQ(gui::MessageRequester("Frage", "Jetzt speichern?", gui::MB_YESNO), gui::ID_NO);
+        EXPECT_EQ(failures.size(), 4u);
+
+        responder.ExpectPath("Ordner", "/tmp/");   // never shown
+    }
+    ASSERT_EQ(failures.size(), 5u);
+    EXPECT_NE(failures[4].find("expected but not shown"), std::string::npos);
+    EXPECT_NE(failures[4].find("Ordner"), std::string::npos);
+}
+
+TEST_F(RequesterTest, SetResponderReturnsThePreviousOne) {
+    int firstCalls = 0, secondCalls = 0;
+    gui::Responder before = gui::SetResponder([&](const gui::RequesterCall&) {
+        ++firstCalls;
+        return gui::RequesterAnswer{gui::ID_OK, "", -1};
+    });
+    gui::Responder first = gui::SetResponder([&](const gui::RequesterCall&) {
+        ++secondCalls;
+        return gui::RequesterAnswer{gui::ID_NO, "", -1};
+    });
+    EXPECT_EQ(gui::MessageRequester("T", "x", gui::MB_YESNO), gui::ID_NO);
+    gui::SetResponder(first);
+    EXPECT_EQ(gui::MessageRequester("T", "x"), gui::ID_OK);
+    gui::SetResponder(before);
+    EXPECT_EQ(firstCalls, 1);
+    EXPECT_EQ(secondCalls, 1);
+}
+
+// ---------------------------------------------------------------- threads
+
+TEST_F(RequesterTest, WorkerThreadRequesterIsAnsweredOnTheInterfaceThreadWhileItKeepsPumping) {
+    std::atomic<int> calls{0};
+    std::atomic<bool> allOnInterfaceThread{true};
+    gui::Responder previous = gui::SetResponder([&](const gui::RequesterCall& call) {
+        ++calls;
+        if (!gui::IsInterfaceThread())
+            allOnInterfaceThread = false;
+        // Events posted while a requester is open must stay queued for the program.
+        gui::PostEvent(EV_DURING, WIN_REQ, call.kind);
+        gui::RequesterAnswer answer;
+        answer.button = gui::ID_YES;
+        answer.text = "Antwort auf " + call.title;
+        return answer;
+    });
+
+    std::atomic<int> button{0};
+    std::string text;
+    std::thread worker([&] {
+        EXPECT_FALSE(gui::IsInterfaceThread());
+        button = gui::MessageRequester("Abgleich", "Weitermachen?", gui::MB_YESNO);
+        text = gui::InputRequester("Betreff", "", "");
+        gui::PostEvent(EV_WORKER_DONE, WIN_REQ, 0);
+    });
+
+    std::vector<int> seen;
+    bool done = false;
+    for (int i = 0; i < 200 && !done; ++i) {
+        int ev = gui::WaitWindowEvent(50);
+        if (ev == EV_DURING || ev == EV_WORKER_DONE)
+            seen.push_back(ev == EV_DURING ? gui::EventGadget() : -1);
+        done = ev == EV_WORKER_DONE;
+    }
+    worker.join();
+    gui::SetResponder(previous);
+
+    ASSERT_TRUE(done);
+    EXPECT_EQ(calls, 2);
+    EXPECT_TRUE(allOnInterfaceThread);
+    EXPECT_EQ(button, gui::ID_YES);
+    EXPECT_EQ(text, "Antwort auf Betreff");
+    EXPECT_EQ(seen, (std::vector<int>{gui::REQ_MESSAGE, gui::REQ_INPUT, -1}));
+}
+
+// ---------------------------------------------------------------- real dialogs: pure mapping
+
+TEST(RequesterMapping, PatternsBecomeQtFilters) {
+    struct Case {
+        const char* pattern;
+        std::vector<std::string> filters;
+    };
+    const Case cases[] = {
+        {"", {}},
+        {"PDF-Dateien|*.pdf", {"PDF-Dateien (*.pdf)"}},
+        {"Bilder|*.png;*.jpg; *.jpeg|Alle Dateien|*.*", {"Bilder (*.png *.jpg *.jpeg)", "Alle Dateien (*)"}},
+        {"Text (*.txt)|*.txt", {"Text (*.txt) (*.txt)"}},
+        {"*.csv", {"*.csv"}},
+        {"Ohne Muster|", {"Ohne Muster (*)"}},
+        {"Ohne Muster", {"Ohne Muster (*)"}},
+        {"|*.xml", {"*.xml"}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(gui::FileDialogFilters(c.pattern), c.filters) << c.pattern;
+}
+
+TEST(RequesterMapping, MessageFlagsGiveButtonsIconAndCloseResult) {
+    struct Case {
+        int flags;
+        std::vector<int> buttons;
+        int closeResult;
+        QMessageBox::Icon icon;
+    };
+    const Case cases[] = {
+        {gui::MB_OK, {gui::ID_OK}, gui::ID_OK, QMessageBox::NoIcon},
+        {gui::MB_OKCANCEL | gui::MB_ICONERROR, {gui::ID_OK, gui::ID_CANCEL}, gui::ID_CANCEL, QMessageBox::Critical},
+        {gui::MB_YESNO | gui::MB_ICONQUESTION, {gui::ID_YES, gui::ID_NO}, gui::ID_NO, QMessageBox::Question},
+        {gui::MB_YESNOCANCEL | gui::MB_ICONWARNING, {gui::ID_YES, gui::ID_NO, gui::ID_CANCEL}, gui::ID_CANCEL,
+         QMessageBox::Warning},
+        {gui::MB_OK | gui::MB_ICONINFORMATION, {gui::ID_OK}, gui::ID_OK, QMessageBox::Information},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(gui::MessageButtons(c.flags), c.buttons) << c.flags;
+        EXPECT_EQ(gui::MessageCloseResult(c.flags), c.closeResult) << c.flags;
+        EXPECT_EQ(gui::MessageBoxIcon(c.flags), (int)c.icon) << c.flags;
+    }
+    EXPECT_EQ(gui::MessageButtonText(gui::ID_OK), "OK");
+    EXPECT_EQ(gui::MessageButtonText(gui::ID_CANCEL), "Abbrechen");
+    EXPECT_EQ(gui::MessageButtonText(gui::ID_YES), "Ja");
+    EXPECT_EQ(gui::MessageButtonText(gui::ID_NO), "Nein");
+}
+
+// ---------------------------------------------------------------- real dialogs, driven
+
+TEST_F(RequesterTest, RealMessageBoxShowsGermanButtonsAndMapsTheAnswer) {
+    struct Case {
+        int flags;
+        const char* click;   // "" closes the box
+        int expected;
+        QStringList buttons;
+        QMessageBox::Icon icon;
+    };
+    const Case cases[] = {
+        {gui::MB_OK, "OK", gui::ID_OK, {"OK"}, QMessageBox::NoIcon},
+        {gui::MB_OK | gui::MB_ICONINFORMATION, "", gui::ID_OK, {"OK"}, QMessageBox::Information},
+        {gui::MB_OKCANCEL | gui::MB_ICONERROR, "Abbrechen", gui::ID_CANCEL, {"OK", "Abbrechen"}, QMessageBox::Critical},
+        {gui::MB_OKCANCEL, "", gui::ID_CANCEL, {"OK", "Abbrechen"}, QMessageBox::NoIcon},
+        {gui::MB_YESNO | gui::MB_ICONQUESTION, "Ja", gui::ID_YES, {"Ja", "Nein"}, QMessageBox::Question},
+        {gui::MB_YESNO, "", gui::ID_NO, {"Ja", "Nein"}, QMessageBox::NoIcon},
+        {gui::MB_YESNOCANCEL | gui::MB_ICONWARNING, "Nein", gui::ID_NO, {"Ja", "Nein", "Abbrechen"},
+         QMessageBox::Warning},
+        {gui::MB_YESNOCANCEL, "", gui::ID_CANCEL, {"Ja", "Nein", "Abbrechen"}, QMessageBox::NoIcon},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("flags ") + std::to_string(c.flags) + " click \"" + c.click + "\"");
+        QStringList shownButtons;
+        QString shownText;
+        int shownIcon = -1;
+        WhenShown<QMessageBox>([&](QMessageBox* box) {
+            for (QAbstractButton* b : box->buttons())
+                shownButtons << b->text();
+            shownText = box->text();
+            shownIcon = box->icon();
+            if (QString(c.click).isEmpty()) {
+                box->close();
+            } else if (QAbstractButton* b = ButtonWithText(box, c.click)) {
+                b->click();
+            } else {
+                ADD_FAILURE() << "no button " << c.click;
+                box->close();
+            }
+        });
+        gui::RequesterCall call;
+        call.kind = gui::REQ_MESSAGE;
+        call.title = "Hinweis";
+        call.text = "<b>Kein</b> Text in Auszeichnung";
+        call.flags = c.flags;
+        EXPECT_EQ(gui::ShowRealRequester(call).button, c.expected);
+        shownButtons.sort();
+        QStringList expectedButtons = c.buttons;
+        expectedButtons.sort();
+        EXPECT_EQ(shownButtons, expectedButtons);
+        EXPECT_EQ(shownIcon, (int)c.icon);
+        EXPECT_EQ(shownText, "<b>Kein</b> Text in Auszeichnung");
+    }
+}
+
+TEST_F(RequesterTest, ProgramEventsStayQueuedWhileARealDialogIsOpen) {
+    gui::PostEvent(EV_BEFORE, WIN_REQ, 1);
+    WhenShown<QMessageBox>([](QMessageBox* box) {
+        gui::PostEvent(EV_DURING, WIN_REQ, 2);
+        QTimer::singleShot(30, box, [box] { ButtonWithText(box, "OK")->click(); });
+    });
+    EXPECT_EQ(gui::MessageRequester("Hinweis", "Gleich geht es weiter."), gui::ID_OK);
+    std::vector<int> ours;   // the window's own activation events may come in between
+    for (int ev; (ev = gui::WaitWindowEvent(50)) != gui::EVENT_NONE;)
+        if (ev == EV_BEFORE || ev == EV_DURING)
+            ours.push_back(gui::EventGadget());
+    EXPECT_EQ(ours, (std::vector<int>{1, 2}));
+}
+
+TEST_F(RequesterTest, RealInputDialogTakesTheTypedTextAndHidesPasswords) {
+    QLineEdit::EchoMode echo = QLineEdit::Normal;
+    QString shownDefault;
+    WhenShown<QInputDialog>([&](QInputDialog* dialog) {
+        echo = dialog->textEchoMode();
+        shownDefault = dialog->textValue();
+        dialog->setTextValue("Straße 7");
+        dialog->accept();
+    });
+    EXPECT_EQ(gui::InputRequester("Adresse", "Straße:", "Hauptstraße 1", true), "Straße 7");
+    EXPECT_EQ(echo, QLineEdit::Password);
+    EXPECT_EQ(shownDefault, "Hauptstraße 1");
+
+    WhenShown<QInputDialog>([&](QInputDialog* dialog) {
+        echo = dialog->textEchoMode();
+        dialog->setTextValue("verworfen");
+        dialog->reject();
+    });
+    EXPECT_EQ(gui::InputRequester("Adresse", "Straße:", ""), "");
+    EXPECT_EQ(echo, QLineEdit::Normal);
+}
+
+class RealFileDialogTest : public RequesterTest {
+protected:
+    void SetUp() override {
+        RequesterTest::SetUp();
+        ASSERT_TRUE(dir_.isValid());
+        for (const char* name : {"a.pdf", "b.pdf", "c.txt"}) {
+            QFile f(dir_.filePath(name));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        }
+        QDir(dir_.path()).mkdir("Unterordner");
+    }
+    std::string Path(const char* name) const { return dir_.filePath(name).toStdString(); }
+    std::string Folder() const { return dir_.path().toStdString() + "/"; }
+    QTemporaryDir dir_;
+};
+
+TEST_F(RealFileDialogTest, OpenDialogShowsTheFiltersAndReturnsTheChosenFiles) {
+    QStringList filters;
+    QString selectedFilter;
+    QString shownDirectory;
+    WhenShown<QFileDialog>([&](QFileDialog* dialog) {
+        filters = dialog->nameFilters();
+        selectedFilter = dialog->selectedNameFilter();
+        shownDirectory = dialog->directory().absolutePath();
+        dialog->selectFile("\"a.pdf\" \"b.pdf\"");
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    std::string chosen = gui::OpenFileRequester("Anhänge wählen", Folder(), "Alle Dateien|*.*|PDF|*.pdf", 1, true);
+    EXPECT_EQ(filters, QStringList({"Alle Dateien (*)", "PDF (*.pdf)"}));
+    EXPECT_EQ(selectedFilter, "PDF (*.pdf)");
+    EXPECT_EQ(shownDirectory, dir_.path());
+    EXPECT_EQ(chosen, Path("a.pdf") + "\n" + Path("b.pdf"));
+
+    WhenShown<QFileDialog>([](QFileDialog* dialog) { dialog->reject(); });
+    EXPECT_EQ(gui::OpenFileRequester("Datei öffnen", Path("c.txt"), "Text|*.txt"), "");
+}
+
+TEST_F(RealFileDialogTest, SaveDialogStartsAtTheDefaultFile) {
+    QString typed;
+    bool confirmsOverwrite = true;
+    WhenShown<QFileDialog>([&](QFileDialog* dialog) {
+        confirmsOverwrite = !dialog->testOption(QFileDialog::DontConfirmOverwrite);
+        typed = dialog->selectedFiles().value(0);
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    std::string chosen = gui::SaveFileRequester("Speichern unter", Path("c.txt"), "Text|*.txt");
+    EXPECT_EQ(typed.toStdString(), Path("c.txt"));
+    EXPECT_EQ(chosen, Path("c.txt"));
+    EXPECT_FALSE(confirmsOverwrite);   // the program asks in its own words
+}
+
+TEST_F(RealFileDialogTest, FolderDialogReturnsAPathEndingInASlash) {
+    WhenShown<QFileDialog>([&](QFileDialog* dialog) {
+        dialog->setDirectory(dir_.filePath("Unterordner"));
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    EXPECT_EQ(gui::PathRequester("Ordner wählen", Folder()), Path("Unterordner") + "/");
+
+    WhenShown<QFileDialog>([](QFileDialog* dialog) { dialog->reject(); });
+    EXPECT_EQ(gui::PathRequester("Ordner wählen", Folder()), "");
+}
+
+TEST_F(RequesterTest, RealColourDialogReturnsRedInTheLowByteOrMinusOne) {
+    QColor shown;
+    WhenShown<QColorDialog>([&](QColorDialog* dialog) {
+        shown = dialog->currentColor();
+        dialog->setCurrentColor(QColor(10, 20, 30));
+        dialog->accept();
+    });
+    EXPECT_EQ(gui::ColorRequester(gui::RGB(200, 100, 50)), 10 | (20 << 8) | (30 << 16));
+    EXPECT_EQ(shown, QColor(200, 100, 50));
+
+    WhenShown<QColorDialog>([](QColorDialog* dialog) { dialog->reject(); });
+    EXPECT_EQ(gui::ColorRequester(), -1);
+}
+
+}  // namespace
