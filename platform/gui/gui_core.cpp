@@ -389,8 +389,6 @@ void RaiseWindow(QWidget* w) {
 void ProcessPendingToolkitWork() {
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents(QEventLoop::AllEvents);
-    // Our loops are not Qt loops, so Qt never reaches the point where it deletes freed widgets.
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 }  // namespace
@@ -418,6 +416,7 @@ bool Init(int& argc, char** argv) {
 }
 
 void Shutdown() {
+    FreeImagesAndFonts();   // also ends a drawing still open on a canvas
     std::vector<int> numbers;
     for (const auto& [n, w] : gWindows) numbers.push_back(n);
     for (int n : numbers)
@@ -428,7 +427,6 @@ void Shutdown() {
         std::lock_guard<std::mutex> lock(gQueueMutex);
         gQueue.clear();
     }
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 bool IsInterfaceThread() { return gUiThread && QThread::currentThread() == gUiThread; }
@@ -677,7 +675,9 @@ void CloseWindow(int number) {
         w->blockSignals(true);
         for (QObject* child : w->findChildren<QObject*>()) child->blockSignals(true);
         w->hide();
-        w->deleteLater();
+        // Program code never runs inside a Qt handler of its own windows (events are queued), so
+        // the window can go at once; our loops are not Qt loops and would never run deleteLater.
+        delete w.data();
     }
     if (gActiveWindow == number) gActiveWindow = parent >= 0 && gWindows.count(parent) ? parent : -1;
     if (gCurrentListWindow == number) {

@@ -62,7 +62,7 @@ void DestroyGadgetWidget(GadgetImpl* g) {
     w->blockSignals(true);
     for (QObject* child : w->findChildren<QObject*>()) child->blockSignals(true);
     w->hide();
-    w->deleteLater();
+    delete w;   // see CloseWindow: no Qt handler of the gadget is running now
 }
 
 }  // namespace
