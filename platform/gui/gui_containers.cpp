@@ -14,26 +14,7 @@ using namespace internal;
 
 namespace {
 
-class HolderGadget : public GadgetImpl {
-public:
-    ~HolderGadget() override {
-        for (auto& c : links_) QObject::disconnect(c);
-    }
-
-protected:
-    void link(QMetaObject::Connection c) { links_.push_back(std::move(c)); }
-    void post(int type, int64_t data = 0) {
-        if (number > 0) PostGadgetEvent(number, type, data);
-    }
-
-private:
-    std::vector<QMetaObject::Connection> links_;
-};
-
-// A widget that never reached a window (registration failed) is ours to delete.
-void DeleteIfOrphan(QWidget* w) {
-    if (w && !w->parent()) delete w;
-}
+using HolderGadget = LinkedGadget;
 
 // The background of a holder: NO_COLOR gives it back to the style.
 void SetBackground(QWidget* w, int64_t colour) {

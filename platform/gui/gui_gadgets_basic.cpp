@@ -24,28 +24,7 @@ using namespace internal;
 
 namespace {
 
-// What every gadget of this file shares: its Qt connections end with it, and events carry its number.
-class BasicGadget : public GadgetImpl {
-public:
-    ~BasicGadget() override {
-        for (auto& c : links_) QObject::disconnect(c);
-    }
-
-protected:
-    void link(QMetaObject::Connection c) { links_.push_back(std::move(c)); }
-    void post(int type, int64_t data = 0) {
-        if (number > 0) PostGadgetEvent(number, type, data);
-    }
-
-private:
-    std::vector<QMetaObject::Connection> links_;
-};
-
-// A widget that never reached a window (registration failed) is ours to delete; placed ones go
-// with their parent or with FreeGadget.
-void DeleteIfOrphan(QWidget* w) {
-    if (w && !w->parent()) delete w;
-}
+using BasicGadget = LinkedGadget;
 
 // Colours a program set on a gadget; NO_COLOR gives the role back to the style.
 struct Colours {

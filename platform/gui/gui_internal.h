@@ -11,6 +11,7 @@
 
 class QMimeData;
 #include <string>
+#include <vector>
 
 #include "platform/gui/gui.h"
 
@@ -136,6 +137,29 @@ int SimulateDrop(int gadget, int format, const std::string& payload, int private
                  int proposedAction, int x, int y);
 int SimulateWindowDrop(int window, int format, const std::string& payload, int privateType, int actions,
                        int proposedAction, int x, int y);
+
+// A gadget whose Qt connections end with it and whose events carry its number.
+class LinkedGadget : public GadgetImpl {
+public:
+    ~LinkedGadget() override {
+        for (auto& c : links_) QObject::disconnect(c);
+    }
+
+protected:
+    void link(QMetaObject::Connection c) { links_.push_back(std::move(c)); }
+    void post(int type, int64_t data = 0) {
+        if (number > 0) PostGadgetEvent(number, type, data);
+    }
+
+private:
+    std::vector<QMetaObject::Connection> links_;
+};
+
+// A widget that never reached a window (registration failed) is ours to delete; placed ones go
+// with their parent or with FreeGadget.
+inline void DeleteIfOrphan(QWidget* w) {
+    if (w && !w->parent()) delete w;
+}
 
 }  // namespace gui::internal
 

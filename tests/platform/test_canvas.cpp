@@ -12,52 +12,20 @@
 
 #include "platform/gui/gui.h"
 #include "platform/gui/gui_internal.h"
-
-QT_BEGIN_NAMESPACE
-Q_GUI_EXPORT void qt_handleMouseEvent(QWindow* window, const QPointF& local, const QPointF& global,
-                                      Qt::MouseButtons state, Qt::MouseButton button, QEvent::Type type,
-                                      Qt::KeyboardModifiers mods, int timestamp);
-Q_GUI_EXPORT void qt_handleKeyEvent(QWindow* w, QEvent::Type t, int k, Qt::KeyboardModifiers mods,
-                                    const QString& text, bool autorep, ushort count);
-QT_END_NAMESPACE
+#include "support/gui_input.h"
 
 namespace {
 
 using gui::Event;
 
-QWidget* WidgetOf(int gadget) {
-    gui::internal::GadgetImpl* g = gui::internal::PeekGadget(gadget);
-    return g ? g->widget() : nullptr;
-}
-
-std::vector<Event> GadgetEvents(int gadget = -1) {
-    std::vector<Event> out;
-    while (gui::WaitWindowEvent(30) != gui::EVENT_NONE) {
-        const Event& e = gui::CurrentEvent();
-        if (e.kind == gui::EVENT_GADGET && (gadget < 0 || e.gadget == gadget)) out.push_back(e);
-    }
-    return out;
-}
-
-std::vector<int> TypesOf(const std::vector<Event>& events) {
-    std::vector<int> types;
-    for (const Event& e : events) types.push_back(e.type);
-    return types;
-}
-
-int gStamp = 500000;
-
 void MouseAt(QWidget* w, QPoint p, QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons state,
              Qt::KeyboardModifiers mods = Qt::NoModifier, int advanceMs = 700) {
-    QWidget* top = w->window();
-    QPoint local = w->mapTo(top, p);
-    gStamp += advanceMs;
-    qt_handleMouseEvent(top->windowHandle(), local, top->mapToGlobal(local), state, button, type, mods, gStamp);
+    SendMouse(w, p, type, button, state, mods, advanceMs);
 }
 
 void Key(QWidget* anyInWindow, QEvent::Type type, int key, const QString& text,
          Qt::KeyboardModifiers mods = Qt::NoModifier) {
-    qt_handleKeyEvent(anyInWindow->window()->windowHandle(), type, key, mods, text, false, 1);
+    SendKey(anyInWindow, type, key, text, mods);
 }
 
 class CanvasTest : public ::testing::Test {

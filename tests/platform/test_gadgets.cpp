@@ -20,24 +20,11 @@
 
 #include "platform/gui/gui.h"
 #include "platform/gui/gui_internal.h"
-
-// The window-system entry points of QtGui that Qt's own test library drives input through.
-QT_BEGIN_NAMESPACE
-Q_GUI_EXPORT void qt_handleMouseEvent(QWindow* window, const QPointF& local, const QPointF& global,
-                                      Qt::MouseButtons state, Qt::MouseButton button, QEvent::Type type,
-                                      Qt::KeyboardModifiers mods, int timestamp);
-Q_GUI_EXPORT void qt_handleKeyEvent(QWindow* w, QEvent::Type t, int k, Qt::KeyboardModifiers mods,
-                                    const QString& text, bool autorep, ushort count);
-QT_END_NAMESPACE
+#include "support/gui_input.h"
 
 namespace {
 
 using gui::Event;
-
-QWidget* WidgetOf(int gadget) {
-    gui::internal::GadgetImpl* g = gui::internal::PeekGadget(gadget);
-    return g ? g->widget() : nullptr;
-}
 
 template <class T>
 T* Inner(int gadget) {
@@ -46,32 +33,9 @@ T* Inner(int gadget) {
     return w ? w->findChild<T*>() : nullptr;
 }
 
-// The gadget events that arrive until the queue stays empty for a moment.
-std::vector<Event> GadgetEvents(int gadget = -1) {
-    std::vector<Event> out;
-    while (gui::WaitWindowEvent(30) != gui::EVENT_NONE) {
-        const Event& e = gui::CurrentEvent();
-        if (e.kind == gui::EVENT_GADGET && (gadget < 0 || e.gadget == gadget)) out.push_back(e);
-    }
-    return out;
-}
-
-std::vector<int> TypesOf(const std::vector<Event>& events) {
-    std::vector<int> types;
-    for (const Event& e : events) types.push_back(e.type);
-    return types;
-}
-
-int gStamp = 100000;
-
-// A mouse event as the window system delivers it (focus on click, grabs, double clicks).
 void MouseAt(QWidget* w, QPoint p, QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons state,
              int advanceMs = 700) {
-    QWidget* top = w->window();
-    QPoint local = w->mapTo(top, p);
-    gStamp += advanceMs;
-    qt_handleMouseEvent(top->windowHandle(), local, top->mapToGlobal(local), state, button, type, Qt::NoModifier,
-                        gStamp);
+    SendMouse(w, p, type, button, state, Qt::NoModifier, advanceMs);
 }
 
 void ClickAt(QWidget* w, QPoint p) {
@@ -81,18 +45,16 @@ void ClickAt(QWidget* w, QPoint p) {
 
 // Keys go to the focus widget of the window, as typed keys do.
 void Type(QWidget* anyInWindow, const QString& text) {
-    QWindow* win = anyInWindow->window()->windowHandle();
     for (QChar c : text) {
         int key = c.toUpper().unicode();
-        qt_handleKeyEvent(win, QEvent::KeyPress, key, Qt::NoModifier, QString(c), false, 1);
-        qt_handleKeyEvent(win, QEvent::KeyRelease, key, Qt::NoModifier, QString(c), false, 1);
+        SendKey(anyInWindow, QEvent::KeyPress, key, QString(c));
+        SendKey(anyInWindow, QEvent::KeyRelease, key, QString(c));
     }
 }
 
 void PressKey(QWidget* anyInWindow, int key) {
-    QWindow* win = anyInWindow->window()->windowHandle();
-    qt_handleKeyEvent(win, QEvent::KeyPress, key, Qt::NoModifier, QString(), false, 1);
-    qt_handleKeyEvent(win, QEvent::KeyRelease, key, Qt::NoModifier, QString(), false, 1);
+    SendKey(anyInWindow, QEvent::KeyPress, key, QString());
+    SendKey(anyInWindow, QEvent::KeyRelease, key, QString());
 }
 
 class GadgetTest : public ::testing::Test {

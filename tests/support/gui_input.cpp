@@ -1,0 +1,47 @@
+#include "gui_input.h"
+
+#include <QWindow>
+
+#include "platform/gui/gui_internal.h"
+
+// The window-system entry points of QtGui that Qt's own test library drives input through.
+QT_BEGIN_NAMESPACE
+Q_GUI_EXPORT void qt_handleMouseEvent(QWindow* window, const QPointF& local, const QPointF& global,
+                                      Qt::MouseButtons state, Qt::MouseButton button, QEvent::Type type,
+                                      Qt::KeyboardModifiers mods, int timestamp);
+Q_GUI_EXPORT void qt_handleKeyEvent(QWindow* w, QEvent::Type t, int k, Qt::KeyboardModifiers mods,
+                                    const QString& text, bool autorep, ushort count);
+QT_END_NAMESPACE
+
+QWidget* WidgetOf(int gadget) {
+    gui::internal::GadgetImpl* g = gui::internal::PeekGadget(gadget);
+    return g ? g->widget() : nullptr;
+}
+
+std::vector<gui::Event> GadgetEvents(int gadget) {
+    std::vector<gui::Event> out;
+    while (gui::WaitWindowEvent(30) != gui::EVENT_NONE) {
+        const gui::Event& e = gui::CurrentEvent();
+        if (e.kind == gui::EVENT_GADGET && (gadget < 0 || e.gadget == gadget)) out.push_back(e);
+    }
+    return out;
+}
+
+std::vector<int> TypesOf(const std::vector<gui::Event>& events) {
+    std::vector<int> types;
+    for (const gui::Event& e : events) types.push_back(e.type);
+    return types;
+}
+
+void SendMouse(QWidget* w, QPoint p, QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons state,
+               Qt::KeyboardModifiers mods, int advanceMs) {
+    static int stamp = 100000;
+    QWidget* top = w->window();
+    QPoint local = w->mapTo(top, p);
+    stamp += advanceMs;
+    qt_handleMouseEvent(top->windowHandle(), local, top->mapToGlobal(local), state, button, type, mods, stamp);
+}
+
+void SendKey(QWidget* anyInWindow, QEvent::Type type, int key, const QString& text, Qt::KeyboardModifiers mods) {
+    qt_handleKeyEvent(anyInWindow->window()->windowHandle(), type, key, mods, text, false, 1);
+}

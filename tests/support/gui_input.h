@@ -1,0 +1,20 @@
+// Input for headless window tests, delivered as the window system would deliver it (focus on click,
+// mouse grabs, double clicks), and the gadget events it leads to.
+#pragma once
+
+#include <QPoint>
+#include <QString>
+#include <QWidget>
+#include <vector>
+
+#include "platform/gui/gui.h"
+
+QWidget* WidgetOf(int gadget);
+// The gadget events (of one gadget, or of all with -1) that arrive until the queue stays empty.
+std::vector<gui::Event> GadgetEvents(int gadget = -1);
+std::vector<int> TypesOf(const std::vector<gui::Event>& events);
+// advanceMs moves the input clock: 700 keeps two clicks apart, 10 makes a double click.
+void SendMouse(QWidget* w, QPoint p, QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons state,
+               Qt::KeyboardModifiers mods, int advanceMs);
+void SendKey(QWidget* anyInWindow, QEvent::Type type, int key, const QString& text,
+             Qt::KeyboardModifiers mods = Qt::NoModifier);
