@@ -63,6 +63,10 @@ TEST(GlobalState, MonthTablesAndStartValues) {
 }
 
 TEST(ProgramEntry, TheProgramRunsThroughItsEntryAndEndsWithExitCodeZero) {
+    // Without settings the program ends quietly; its data folder goes into a folder of the test.
+    char dataParent[] = "/tmp/orvane-entry-XXXXXX";
+    ASSERT_NE(mkdtemp(dataParent), nullptr);
+    setenv("APPDATA", dataParent, 1);
     const std::string program = TestBinDir() + "/../run/orvane";
     ASSERT_TRUE(std::filesystem::exists(program)) << program << " (build the target orvane)";
     int64_t h = proc::RunProgram(program, {}, std::filesystem::path(program).parent_path().string());
@@ -71,4 +75,6 @@ TEST(ProgramEntry, TheProgramRunsThroughItsEntryAndEndsWithExitCodeZero) {
     EXPECT_EQ(proc::ProgramEndSignal(h), 0);
     EXPECT_EQ(proc::ProgramExitCode(h), EXIT_CODE_OK);
     proc::CloseProgram(h);
+    unsetenv("APPDATA");
+    std::filesystem::remove_all(dataParent);
 }

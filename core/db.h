@@ -1,0 +1,76 @@
+// The database layer over SQLite 3 and its helpers. A connection is an opaque handle (0 = none) with
+// one current query, as every subsystem reads its rows: query, next row, column getters, finish.
+// Values from outside (typed text, file names, server data) reach SQL only as bound parameters
+// or through DB_SqlText / DB_SqlGadgetText.
+#pragma once
+
+#include <cstdint>
+#include <list>
+#include <map>
+#include <string>
+#include <variant>
+#include <vector>
+
+using DbHandle = int64_t;
+
+// A bound parameter: NULL, integer, floating-point, text or blob.
+struct DbBlob {
+    std::vector<uint8_t> bytes;
+};
+using DbValue = std::variant<std::monostate, int64_t, double, std::string, DbBlob>;
+using DbParams = std::vector<DbValue>;
+
+// Opens an existing file read-write (never creates one); busy timeout 20000 ms. 0 on failure.
+DbHandle DB_Open(const std::string& file);
+// Creates an empty database file (for a missing main or preview database); false on failure.
+bool DB_CreateFile(const std::string& file);
+void DB_Close(DbHandle db);
+bool DB_IsOpen(DbHandle db);
+
+// Prepares one statement for reading with its parameters ("?" in order); false on failure (the
+// error text is then set). Nothing runs until the first DB_NextRow. Finish every successful query.
+bool DB_Query(DbHandle db, const std::string& sql, const DbParams& params = {});
+bool DB_NextRow(DbHandle db);
+void DB_Finish(DbHandle db);
+// Columns of the current row, 0-based. NULL reads as "" or 0; integers are 64-bit.
+std::string DB_GetText(DbHandle db, int column);
+int64_t DB_GetInt(DbHandle db, int column);
+double DB_GetDouble(DbHandle db, int column);
+std::vector<uint8_t> DB_GetBlob(DbHandle db, int column);
+bool DB_IsNull(DbHandle db, int column);
+int DB_ColumnCount(DbHandle db);
+std::string DB_ColumnName(DbHandle db, int column);
+std::string DB_ColumnType(DbHandle db, int column);   // declared type
+
+// Runs exactly one statement with its parameters to completion; false on failure (error text set).
+// A text with more than one statement is refused before anything runs.
+bool DB_Update(DbHandle db, const std::string& sql, const DbParams& params = {});
+// Runs a script of several statements (the init file, the schema update) in one transaction:
+// all or nothing. false on failure, with the error text of the failing statement.
+bool DB_RunScript(DbHandle db, const std::string& script);
+// Explicit transactions for writes that change several rows.
+bool DB_Begin(DbHandle db);
+bool DB_Commit(DbHandle db);
+void DB_Rollback(DbHandle db);
+
+// The text of the last database failure on the calling thread.
+std::string DB_ErrorText();
+// The statement at which the last failing DB_RunScript on the calling thread stopped.
+std::string DB_ScriptFailedStatement();
+
+// Helpers.
+std::string DB_SqlText(const std::string& text);     // trim blanks, double every "'"
+std::string DB_SqlGadgetText(int gadget);             // the gadget's text, as DB_SqlText
+int64_t DB_LastInsertID(DbHandle db);
+// Appends the column of every row to the list; on failure the "DB Fehler" box, list unchanged.
+int DB_QueryIdList(DbHandle db, const std::string& sql, int column, std::list<int64_t>& list,
+                   const DbParams& params = {});
+int DB_CacheColumnCount(const std::string& table);
+int DB_GetColumnCount(const std::string& table);
+
+// Connections (opened by OpenDatabases).
+extern DbHandle gDB;
+extern DbHandle gThumbDB;
+extern DbHandle gPreviewThreadDB;
+extern DbHandle gPreviewThreadThumbDB;
+extern std::map<std::string, int> gColumnCountCache;

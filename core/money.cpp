@@ -1,0 +1,160 @@
+#include "core/money.h"
+
+#include <charconv>
+#include <limits>
+#include <vector>
+
+#include "core/helpers.h"
+#include "platform/gui/gui.h"
+
+namespace {
+
+constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
+constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
+
+// Blanks that typed or pasted amounts carry: space, tab, no-break space, narrow no-break space.
+const char* const kBlanks[] = {" ", "\t", "\xC2\xA0", "\xE2\x80\xAF"};
+const std::string kEuro = "\xE2\x82\xAC";
+
+bool StripPrefix(std::string& text, const std::string& prefix) {
+    if (text.compare(0, prefix.size(), prefix) != 0) return false;
+    text.erase(0, prefix.size());
+    return true;
+}
+
+bool StripSuffix(std::string& text, const std::string& suffix) {
+    if (text.size() < suffix.size() || text.compare(text.size() - suffix.size(), suffix.size(), suffix) != 0)
+        return false;
+    text.erase(text.size() - suffix.size());
+    return true;
+}
+
+void TrimBlanks(std::string& text) {
+    for (bool again = true; again;) {
+        again = false;
+        for (const char* blank : kBlanks) again = StripPrefix(text, blank) || StripSuffix(text, blank) || again;
+    }
+}
+
+int64_t SaturatedAdd(int64_t a, int64_t b) {
+    int64_t sum;
+    if (__builtin_add_overflow(a, b, &sum)) return b > 0 ? kMax : kMin;
+    return sum;
+}
+
+int64_t SaturatedTimes100(int64_t a) {
+    int64_t product;
+    if (__builtin_mul_overflow(a, int64_t{100}, &product)) return a > 0 ? kMax : kMin;
+    return product;
+}
+
+}  // namespace
+
+int64_t ParseMoney(const std::string& input) {
+    std::string text = input;
+    TrimBlanks(text);
+    if (StripSuffix(text, kEuro)) TrimBlanks(text);
+    if (StripPrefix(text, kEuro)) TrimBlanks(text);
+    if (text.empty() || text == "0") return 0;
+
+    bool negative = false;
+    if (text[0] == '-') {
+        negative = true;
+        text.erase(0, 1);
+        TrimBlanks(text);
+    }
+
+    // Byte offsets of the characters, so that the two places are counted in characters.
+    std::vector<size_t> starts;
+    for (size_t i = 0; i < text.size(); ++i)
+        if (((unsigned char)text[i] & 0xC0) != 0x80) starts.push_back(i);
+    const size_t count = starts.size();
+    auto placeOf = [&](size_t fromEnd) -> size_t { return count >= fromEnd ? count - fromEnd : 0; };
+    auto isSeparator = [&](size_t place) {
+        if (place >= count) return false;
+        const char c = text[starts[place]];
+        return c == ',' || c == '.';
+    };
+    auto charsFrom = [&](size_t place) { return place < count ? text.substr(starts[place]) : std::string(); };
+    auto charsBefore = [&](size_t place) { return place < count ? text.substr(0, starts[place]) : text; };
+
+    std::string whole = text;
+    std::string cents = "00";
+    const size_t thirdLast = placeOf(3);
+    const size_t secondLast = placeOf(2);
+    if (isSeparator(thirdLast)) {
+        whole = charsBefore(thirdLast);
+        cents = charsFrom(count >= 2 ? count - 2 : 0);
+    }
+    if (isSeparator(secondLast)) {
+        whole = charsBefore(secondLast);
+        cents = charsFrom(count >= 1 ? count - 1 : 0);
+    }
+    while (CharCount(cents) < 2) cents += '0';
+
+    std::string digits;
+    for (char c : whole)
+        if (c != '.') digits += c;
+
+    int64_t result = SaturatedAdd(SaturatedTimes100(TextToInt(digits)), TextToInt(cents));
+    if (negative) result = result == kMin ? kMax : -result;
+    return result;
+}
+
+std::string FormatMoney(int64_t cents) {
+    const bool negative = cents < 0;
+    const uint64_t value = negative ? 0 - (uint64_t)cents : (uint64_t)cents;
+    std::string text;
+    if (value >= 100) {
+        const std::string digits = std::to_string(value);
+        text = digits.substr(0, digits.size() - 2) + "," + digits.substr(digits.size() - 2);
+    } else {
+        text = std::string("0,") + (value < 10 ? "0" : "") + std::to_string(value);
+    }
+    return negative ? "-" + text : text;
+}
+
+int64_t GrossFromNet(int64_t netCents, int64_t ratePercent) {
+    if (ratePercent < 1) return netCents;
+    const double share = (double)netCents * ((double)ratePercent / 100.0);
+    if (!(share < 9.2e18 && share > -9.2e18)) return share > 0 ? kMax : kMin;
+    return SaturatedAdd(netCents, (int64_t)share);   // the conversion truncates toward zero
+}
+
+void UpdateBruttoField(int netGadget, int vatGadget, int targetGadget) {
+    // Trimmed as the SQL text helper reads gadgets; quotes are no part of amounts or rates.
+    std::string net = gui::GetGadgetText(netGadget);
+    std::string vat = gui::GetGadgetText(vatGadget);
+    TrimBlanks(net);
+    TrimBlanks(vat);
+    if (net.empty()) {
+        gui::SetGadgetText(targetGadget, "");
+        return;
+    }
+    const int64_t cents = ParseMoney(net);
+    if (cents == 0) {
+        gui::SetGadgetText(targetGadget, "0,00 €");
+        return;
+    }
+    gui::SetGadgetText(targetGadget, FormatMoney(GrossFromNet(cents, TextToInt(vat))) + " €");
+}
+
+std::string FormatByteSize(int64_t bytes) {
+    if (bytes < 1024) return std::to_string(bytes) + " B";
+    double quotient;
+    const char* unit;
+    if (bytes < 1048576) {
+        quotient = (double)bytes / 1024.0;
+        unit = " kB";
+    } else if (bytes < 1073741824) {
+        quotient = (double)bytes / 1048576.0;
+        unit = " MB";
+    } else {
+        quotient = (double)bytes / 1073741824.0;
+        unit = " GB";
+    }
+    // to_chars ignores the locale, which the toolkit sets from the environment (a German one writes ",").
+    char buffer[64];
+    const auto written = std::to_chars(buffer, buffer + sizeof buffer, quotient, std::chars_format::fixed, 3);
+    return std::string(buffer, written.ptr) + unit;
+}

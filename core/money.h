@@ -1,0 +1,21 @@
+// Money and size texts. Money is a signed 64-bit count of cents, written with a comma before two
+// cent digits and no thousands separator ("1234,56"); sizes are written with a point and three
+// decimals ("1.500 kB").
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// Reads a money text typed by the user; never fails, unreadable input gives 0. Blanks and a "€" at
+// either end are ignored ("12,34 €" gives 1234). Only the third-last and second-last characters can
+// be the decimal separator ("," or "."); points before it are thousands points.
+int64_t ParseMoney(const std::string& text);
+// 12345 -> "123,45", 5 -> "0,05", -1200 -> "-12,00".
+std::string FormatMoney(int64_t cents);
+// Net plus the VAT share, net × rate ÷ 100 truncated toward zero; a rate below 1 adds nothing.
+int64_t GrossFromNet(int64_t netCents, int64_t ratePercent);
+// Shows the gross of the net-price gadget's amount and the VAT gadget's rate in the target gadget
+// as "123,45 €"; "" for an empty net text, "0,00 €" for a net of 0.
+void UpdateBruttoField(int netGadget, int vatGadget, int targetGadget);
+// "1023 B", "1.500 kB", "1.000 MB", "5.000 GB": the quotient with three decimals, rounded.
+std::string FormatByteSize(int64_t bytes);

@@ -1,0 +1,156 @@
+#include "core/open_databases.h"
+
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "core/db.h"
+#include "core/db_update.h"
+#include "platform/gui/gui_requester.h"
+
+namespace {
+
+const std::string kPreviewServiceOff = " Der entsprechende Dienst kann daher nicht genutzt werden!";
+
+// The size of a regular file; 0 for a missing file, an empty one or a folder.
+uintmax_t FileSize(const std::string& path) {
+    std::error_code error;
+    if (path.empty() || !std::filesystem::is_regular_file(path, error)) return 0;
+    uintmax_t size = std::filesystem::file_size(path, error);
+    return error ? 0 : size;
+}
+
+bool HasNoTables(DbHandle db) {
+    if (!DB_Query(db, "SELECT count(*) FROM sqlite_master WHERE type = 'table';")) return false;
+    const bool empty = DB_NextRow(db) && DB_GetInt(db, 0) == 0;
+    DB_Finish(db);
+    return empty;
+}
+
+enum class ScriptFile { Read, Missing, Unreadable };
+
+// Every line that begins with "CREATE TABLE" is one statement; all other lines are skipped.
+ScriptFile ReadCreateTableScript(const std::string& path, std::string& script) {
+    if (FileSize(path) == 0) return ScriptFile::Missing;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return ScriptFile::Unreadable;
+    std::string line;
+    bool first = true;
+    while (std::getline(in, line)) {
+        if (first && line.compare(0, 3, "\xEF\xBB\xBF") == 0) line.erase(0, 3);
+        first = false;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        // The ";" ends a line that lacks one, so that no statement runs into the next line.
+        if (line.compare(0, 12, "CREATE TABLE") == 0) script += line + ";\n";
+    }
+    if (in.bad()) return ScriptFile::Unreadable;
+    return ScriptFile::Read;
+}
+
+void PreviewWarning(const std::string& text) {
+    gui::MessageRequester("Warnung", text, gui::MB_OK | gui::MB_ICONWARNING);
+}
+
+// Steps 4 to 6 of the start: the preview-image database with its table. False when it is unusable.
+bool OpenPreviewDatabase() {
+    bool isNew = FileSize(gThumbDBFile) == 0;
+    if (isNew && !DB_CreateFile(gThumbDBFile)) {
+        PreviewWarning("Die Datenbank-Datei für die Vorschaubilder [" + gThumbDBFile +
+                       "] konnte nicht erstellt werden." + kPreviewServiceOff);
+        return false;
+    }
+    gThumbDB = DB_Open(gThumbDBFile);
+    if (!gThumbDB) {
+        PreviewWarning("Die Datenbank-Datei für die Vorschaubilder konnte nicht geöffnet werden." +
+                       kPreviewServiceOff + "\r\r" + DB_ErrorText());
+        return false;
+    }
+    if (!isNew && !HasNoTables(gThumbDB)) return true;
+
+    const std::string path = gBinDir + DB_THUMBS_INIT_FILE;
+    std::string script;
+    std::string failure;
+    switch (ReadCreateTableScript(path, script)) {
+    case ScriptFile::Missing: failure = "Die Datei [" + path + "] fehlt."; break;
+    case ScriptFile::Unreadable: failure = "Die Datei [" + path + "] konnte nicht gelesen werden."; break;
+    case ScriptFile::Read:
+        if (!DB_RunScript(gThumbDB, script)) failure = DB_ErrorText();
+        break;
+    }
+    if (failure.empty()) return true;
+    PreviewWarning("Die Datenbank-Datei für die Vorschaubilder konnte nicht initialisiert werden." +
+                   kPreviewServiceOff + "\r\r" + failure);
+    return false;
+}
+
+}  // namespace
+
+bool InitDatabaseSchema() {
+    const std::string path = gBinDir + DB_INIT_FILE;
+    const std::string consequence = "Durch das Fehlen dieser Datei kann die Datenbank nicht initialisiert werden.";
+    std::string script;
+    switch (ReadCreateTableScript(path, script)) {
+    case ScriptFile::Missing:
+        gui::MessageRequester("Fehler", "Die SQL Init Datei [" + path + "] konnte nicht gefunden werden. " + consequence,
+                              gui::MB_OK | gui::MB_ICONERROR);
+        return false;
+    case ScriptFile::Unreadable:
+        gui::MessageRequester("Fehler", "Die SQL Init Datei konnte nicht gelesen werden. " + consequence,
+                              gui::MB_OK | gui::MB_ICONERROR);
+        return false;
+    case ScriptFile::Read: break;
+    }
+    script += "INSERT INTO Settings (set_name, set_value) VALUES ('DB_VERSION', '" +
+              std::to_string(DB_SCHEMA_VERSION) + "');";
+    // One transaction: a failure leaves the file without tables, so the next start initialises it again.
+    if (DB_RunScript(gDB, script)) return true;
+    gui::MessageRequester("DB Fehler",
+                          "Bei der Initialiserung der Datenbank-Tabellen sind folgende Fehler aufgetreten: \r" +
+                              DB_ErrorText() + " [" + DB_ScriptFailedStatement() + "]\r" +
+                              "Von einer Nutzung der Software wird abgeraten!",
+                          gui::MB_OK | gui::MB_ICONERROR);
+    return false;
+}
+
+OpenDatabasesResult OpenDatabases() {
+    bool mainIsNew = FileSize(gDBFile) == 0;
+    if (mainIsNew && !DB_CreateFile(gDBFile)) {
+        gui::MessageRequester("Fehler", "Die Datenbank-Datei [" + gDBFile + "] konnte nicht erstellt werden!",
+                              gui::MB_OK | gui::MB_ICONERROR);
+        return OpenDatabasesResult::MainUnusable;
+    }
+    gDB = DB_Open(gDBFile);
+    if (!gDB) {
+        gui::MessageRequester("DB Fehler", "Die Datenbank konnte nicht geöffnet werden!\r" + DB_ErrorText(),
+                              gui::MB_OK | gui::MB_ICONERROR);
+        return OpenDatabasesResult::MainUnusable;
+    }
+    // A file without tables is one whose initialisation was rolled back: it is initialised again.
+    if (mainIsNew || HasNoTables(gDB)) {
+        InitDatabaseSchema();
+    } else if (CheckDatabaseUpdate(gDB, gDBFile, gBinDir + DBUPDATE_STRUCTURE_FILE) == DbUpdateResult::Declined) {
+        DB_Close(gDB);
+        gDB = 0;
+        return OpenDatabasesResult::UpdateDeclined;
+    }
+
+    if (!OpenPreviewDatabase()) gThumbnailService = 0;
+
+    if (gThumbnailService == 1) {
+        gPreviewThreadThumbDB = DB_Open(gThumbDBFile);
+        gPreviewThreadDB = DB_Open(gDBFile);
+        // The archive's preview worker (PreviewImage_Thread, argument 12, priority below normal) starts here when both opened.
+    }
+
+    DB_CacheColumnCount("Dok_Archiv");
+    DB_CacheColumnCount("Rechnungen");
+    DB_CacheColumnCount("mahnungen");
+    return OpenDatabasesResult::Ready;
+}
+
+void CloseDatabases() {
+    for (DbHandle* db : {&gPreviewThreadDB, &gPreviewThreadThumbDB, &gThumbDB, &gDB}) {
+        DB_Close(*db);
+        *db = 0;
+    }
+}

@@ -1,0 +1,34 @@
+// Opening the program's two databases at start-up: the main database (created and initialised from
+// bin/sql/orvane_init.sql when it is new, else checked for the schema update) and the preview-image
+// database, whose failures only switch the preview service off.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "core/settings.h"   // gDBFile, gThumbDBFile, gThumbnailService, gBinDir
+
+// The schema version that a database made from the init file carries in Settings.DB_VERSION.
+constexpr int DB_SCHEMA_VERSION = 8;
+
+// Below gBinDir.
+inline constexpr const char* DB_INIT_FILE = "sql/orvane_init.sql";
+inline constexpr const char* DB_THUMBS_INIT_FILE = "sql/orvane_thumbs_init.sql";
+
+enum class OpenDatabasesResult {
+    Ready,            // gDB is open and current; the start-up goes on
+    MainUnusable,     // the main database could not be created or opened (message shown): end as a failure
+    UpdateDeclined,   // the user cancelled the schema update (gDB closed): end as the user chose
+};
+
+// Opens gDB and gThumbDB, initialises or checks the schema, opens the preview worker's connections
+// when gThumbnailService is 1 and fills the column-count cache. The caller ends the program unless
+// the result is Ready.
+OpenDatabasesResult OpenDatabases();
+
+// Creates the tables of a new main database on gDB from the init file, with DB_VERSION, in one
+// transaction; failures are shown. True when the database was initialised.
+bool InitDatabaseSchema();
+
+// Closes the four connections that OpenDatabases may have opened.
+void CloseDatabases();

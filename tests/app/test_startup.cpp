@@ -1,0 +1,185 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+
+#include "app/entry.h"
+#include "app/startup.h"
+#include "core/settings.h"
+#include "platform/process/process.h"
+#include "scripted_responder.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string TestBinDir() {
+    if (const char* dir = std::getenv("ORVANE_TEST_BIN"); dir && *dir) return dir;
+    return fs::read_symlink("/proc/self/exe").parent_path().string();
+}
+
+// A scratch folder as the current directory and as the home of the data folder; the environment
+// and the current directory are restored afterwards.
+class StartupTest : public testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* name : {"APPDATA", "XDG_DATA_HOME", "HOME"}) {
+            const char* value = std::getenv(name);
+            saved.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
+        }
+        previousDir = fs::current_path();
+        char pattern[] = "/tmp/orvane-startup-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        root = pattern;
+        work = root + "/programm";
+        fs::create_directories(work);
+        fs::current_path(work);
+    }
+    void TearDown() override {
+        fs::current_path(previousDir);
+        for (const auto& [name, value] : saved) {
+            if (value) setenv(name.c_str(), value->c_str(), 1);
+            else unsetenv(name.c_str());
+        }
+        std::error_code ignored;
+        fs::remove_all(root, ignored);
+    }
+
+    static void SetEnv(const char* name, const std::optional<std::string>& value) {
+        if (value) setenv(name, value->c_str(), 1);
+        else unsetenv(name);
+    }
+    static void WriteBytes(const std::string& path, const std::string& bytes) {
+        std::ofstream(path, std::ios::binary) << bytes;
+    }
+
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved;
+    fs::path previousDir;
+    std::string root;
+    std::string work;
+};
+
+}  // namespace
+
+TEST_F(StartupTest, DataFolderChoice) {
+    struct Case {
+        const char* what;
+        std::optional<std::string> appData, xdg, home;
+        const char* isDev;   // content of isDev.txt, nullptr: no such file
+        std::string expected;
+        int devMode;
+    };
+    const Case cases[] = {
+        {"APPDATA", root + "/app", root + "/xdg", root + "/home", nullptr, root + "/app/OrVaNe/", 0},
+        {"APPDATA with slash", root + "/app/", std::nullopt, root + "/home", nullptr, root + "/app/OrVaNe/", 0},
+        {"empty isDev.txt", root + "/app", std::nullopt, root + "/home", "", root + "/app/OrVaNe/", 0},
+        {"isDev.txt", root + "/app", std::nullopt, root + "/home", "1", root + "/app/OrVaNe_DEV/", 1},
+        {"XDG_DATA_HOME", std::nullopt, root + "/xdg", root + "/home", nullptr, root + "/xdg/OrVaNe/", 0},
+        {"empty APPDATA", std::string(), root + "/xdg", root + "/home", nullptr, root + "/xdg/OrVaNe/", 0},
+        {"home", std::nullopt, std::nullopt, root + "/home", nullptr, root + "/home/.local/share/OrVaNe/", 0},
+        {"relative XDG", std::nullopt, std::string("xdg"), root + "/home", "1",
+         root + "/home/.local/share/OrVaNe_DEV/", 1},
+    };
+    fs::create_directories(root + "/app");
+    for (const Case& c : cases) {
+        SetEnv("APPDATA", c.appData);
+        SetEnv("XDG_DATA_HOME", c.xdg);
+        SetEnv("HOME", c.home);
+        fs::remove("isDev.txt");
+        if (c.isDev) WriteBytes("isDev.txt", c.isDev);
+        if (c.xdg && !c.xdg->empty() && c.xdg->front() == '/') fs::create_directories(*c.xdg);
+
+        SetUpFolders();
+        EXPECT_EQ(gDataDir, c.expected) << c.what;
+        EXPECT_EQ(gDevMode, c.devMode) << c.what;
+        EXPECT_TRUE(fs::is_directory(gDataDir)) << c.what;
+        EXPECT_EQ(gSettingsFile, c.expected + "settings.txt") << c.what;
+        EXPECT_EQ(gBinDir, work + "/bin/") << c.what;
+        EXPECT_EQ(gPluginDir, work + "/plugins/") << c.what;
+        EXPECT_EQ(gHilfeDir, work + "/Hilfe/") << c.what;
+        EXPECT_FALSE(fs::exists(work + "/bin")) << "program folders are only named";
+        ASSERT_FALSE(gTempDir.empty());
+        EXPECT_EQ(gTempDir.back(), '/');
+        EXPECT_TRUE(fs::is_directory(gTempDir)) << gTempDir;
+    }
+}
+
+TEST_F(StartupTest, AFileInPlaceOfTheDataFolderIsReportedAndStartGoesOn) {
+    SetEnv("APPDATA", root);
+    WriteBytes(root + "/OrVaNe", "kein Ordner");
+    ScriptedResponder responder;
+    responder.ExpectMessage("Fehler", "Das Verzeichnis [" + root + "/OrVaNe/] konnte nicht erstellt werden.",
+                            gui::ID_OK, gui::MB_OK | gui::MB_ICONERROR);
+    SetUpFolders();
+    EXPECT_EQ(gDataDir, root + "/OrVaNe/");
+    EXPECT_EQ(gSettingsFile, root + "/OrVaNe/settings.txt");
+}
+
+// The whole start-up in a child process, which ends as the program does.
+class StartupRunTest : public StartupTest {
+protected:
+    struct Run {
+        int exitCode = -1;
+        std::string requesters;
+    };
+    Run RunStartup() {
+        const std::string child = TestBinDir() + "/startup_child";
+        const std::string runDir = TestBinDir() + "/../run";
+        const std::string output = root + "/requesters.txt";
+        Run run;
+        int64_t handle = proc::RunProgram(child, {output}, runDir);
+        if (handle == 0) return run;
+        if (proc::WaitProgram(handle, 60000)) run.exitCode = proc::ProgramExitCode(handle);
+        else proc::KillProgram(handle);
+        proc::CloseProgram(handle);
+        std::ifstream in(output, std::ios::binary);
+        run.requesters.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        return run;
+    }
+    void SetUp() override {
+        StartupTest::SetUp();
+        SetEnv("APPDATA", root);
+        dataDir = root + "/OrVaNe/";
+    }
+    std::string dataDir;
+};
+
+TEST_F(StartupRunTest, WithoutSettingsTheProgramEndsQuietly) {
+    const Run run = RunStartup();
+    EXPECT_EQ(run.exitCode, EXIT_CODE_OK);
+    EXPECT_EQ(run.requesters, "");
+    EXPECT_TRUE(fs::is_directory(dataDir));
+    EXPECT_FALSE(fs::exists(dataDir + "OrVaNeDatenbank.db"));
+
+    fs::create_directories(dataDir);
+    WriteBytes(dataDir + "settings.txt", "");   // an empty file counts as none
+    EXPECT_EQ(RunStartup().exitCode, EXIT_CODE_OK);
+    EXPECT_FALSE(fs::exists(dataDir + "OrVaNeDatenbank.db"));
+}
+
+TEST_F(StartupRunTest, WithSettingsTheDatabasesAreCreated) {
+    fs::create_directories(dataDir);
+    WriteBytes(dataDir + "settings.txt", "\xEF\xBB\xBF\r\nDBFile = " + dataDir + "OrVaNeDatenbank.db\r\nThumbDBFile = " +
+                                             dataDir + "OrVaNeThumbs.db\r\nArchivPfad = " + dataDir + "Archiv/\r\n");
+    const Run run = RunStartup();
+    EXPECT_EQ(run.exitCode, EXIT_CODE_OK) << run.requesters;
+    EXPECT_EQ(run.requesters, "");
+    EXPECT_GT(fs::file_size(dataDir + "OrVaNeDatenbank.db"), 0u);
+    EXPECT_TRUE(fs::exists(dataDir + "OrVaNeThumbs.db"));
+    EXPECT_TRUE(fs::is_directory(dataDir + "Archiv"));
+}
+
+TEST_F(StartupRunTest, AMainDatabaseThatCannotBeMadeEndsAsAFailure) {
+    fs::create_directories(dataDir);
+    WriteBytes(dataDir + "settings.txt", "\xEF\xBB\xBF\r\nDBFile = " + root + "/fehlt/OrVaNeDatenbank.db\r\nArchivPfad = " +
+                                             dataDir + "\r\n");
+    const Run run = RunStartup();
+    EXPECT_EQ(run.exitCode, EXIT_CODE_FAILURE);
+    EXPECT_NE(run.requesters.find("TITLE:Fehler"), std::string::npos) << run.requesters;
+    EXPECT_FALSE(fs::exists(root + "/fehlt"));
+}

@@ -1,0 +1,103 @@
+// Measures the start's database step on an existing database with 100,000 addresses: opening both
+// databases, the schema check and the column-count cache. Prints the times in milliseconds.
+// Usage: bench_open [bin folder]   (default: the runnable tree beside the tests)
+#include <stdlib.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "core/db.h"
+#include "core/db_update.h"
+#include "core/open_databases.h"
+#include "platform/gui/gui.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kRows = 100000;
+constexpr int kRuns = 5;
+
+double MillisecondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    gui::Init(argc, argv);
+    gBinDir = argc > 1 ? argv[1] : fs::read_symlink("/proc/self/exe").parent_path().string() + "/../run/bin/";
+    if (!gBinDir.empty() && gBinDir.back() != '/') gBinDir += '/';
+
+    char pattern[] = "/tmp/orvane-bench-XXXXXX";
+    if (!mkdtemp(pattern)) return 1;
+    const std::string dir = std::string(pattern) + "/";
+    gDBFile = dir + "OrVaNeDatenbank.db";
+    gThumbDBFile = dir + "OrVaNeThumbs.db";
+    gThumbnailService = 0;
+
+    auto start = std::chrono::steady_clock::now();
+    if (OpenDatabases() != OpenDatabasesResult::Ready) return 1;
+    const double create = MillisecondsSince(start);
+
+    start = std::chrono::steady_clock::now();
+    DB_Begin(gDB);
+    for (int i = 0; i < kRows; ++i) {
+        DB_Update(gDB, "INSERT INTO Kunden (anrede, vorname, name, anschrift, plz, ort, land, kundennr, email, "
+                       "kundentypID, isChildOnly, kundentagID) VALUES ('Herr', ?, ?, 'Hauptstraße 1', '12345', "
+                       "'Musterstadt', 'Deutschland', ?, 'post@example.org', 1, 0, 0);",
+                  {"Vorname " + std::to_string(i), "Name " + std::to_string(i), "K" + std::to_string(100000 + i)});
+    }
+    if (!DB_Commit(gDB)) {
+        std::fprintf(stderr, "insert failed: %s\n", DB_ErrorText().c_str());
+        return 1;
+    }
+    const double fill = MillisecondsSince(start);
+    CloseDatabases();
+    const auto size = fs::file_size(gDBFile);
+
+    // Without a shipped structure file the check would stop early; give it one made from this schema.
+    if (!fs::exists(gBinDir + DBUPDATE_STRUCTURE_FILE)) {
+        const std::string bin = dir + "bin/";
+        fs::create_directories(bin + "sql");
+        for (const char* file : {DB_INIT_FILE, DB_THUMBS_INIT_FILE}) fs::copy_file(gBinDir + file, bin + file);
+        DbHandle db = DB_Open(gDBFile);
+        std::ofstream(bin + DBUPDATE_STRUCTURE_FILE) << DBUpdate_MakeStructureFile(db, DB_SCHEMA_VERSION);
+        DB_Close(db);
+        gBinDir = bin;
+        std::printf("structure file made from the new database\n");
+    }
+
+    double best = 1e9;
+    double total = 0;
+    for (int run = 0; run < kRuns; ++run) {
+        start = std::chrono::steady_clock::now();
+        if (OpenDatabases() != OpenDatabasesResult::Ready) return 1;
+        const double elapsed = MillisecondsSince(start);
+        CloseDatabases();
+        best = std::min(best, elapsed);
+        total += elapsed;
+    }
+
+    // The full structure read of the schema update, which an older database gets.
+    DbHandle db = DB_Open(gDBFile);
+    mDBUpdate_New(DBUPDATE_LIVE, db);
+    start = std::chrono::steady_clock::now();
+    const size_t xmlSize = mDBUpdate_ExportXML(DBUPDATE_LIVE).size();
+    const double structure = MillisecondsSince(start);
+    mDBUpdate_Free(DBUPDATE_LIVE);
+    DB_Close(db);
+
+    std::printf("new database with schema: %.1f ms\n", create);
+    std::printf("%d rows in Kunden written: %.1f ms (file %.1f MB)\n", kRows, fill, size / 1e6);
+    std::printf("open existing + schema check + column counts: best %.2f ms, mean %.2f ms over %d runs\n", best,
+                total / kRuns, kRuns);
+    std::printf("live structure read (%zu bytes of XML): %.2f ms\n", xmlSize, structure);
+    fs::remove_all(dir);
+    gui::Shutdown();
+    return 0;
+}

@@ -1,0 +1,364 @@
+// The database layer: opening, queries and their getters, bound values, one statement per update,
+// scripts as one transaction, and the helpers every subsystem builds its SQL with.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <list>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/db.h"
+#include "platform/gui/gui.h"
+#include "scripted_responder.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A temporary folder with an open database holding a small Kunden table.
+class Database : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/orvane-db-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir_ = std::string(pattern) + "/";
+        file_ = dir_ + "test.db";
+        ASSERT_TRUE(DB_CreateFile(file_));
+        db_ = DB_Open(file_);
+        ASSERT_NE(db_, 0) << DB_ErrorText();
+        ASSERT_TRUE(DB_Update(db_, "CREATE TABLE Kunden (ID INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT, "
+                                   "umsatz INT, groesse INT, bild BLOB);"));
+    }
+    void TearDown() override {
+        DB_Close(db_);
+        gColumnCountCache.clear();
+        fs::remove_all(dir_);
+    }
+    int64_t Count(const std::string& table) {
+        if (!DB_Query(db_, "SELECT count(*) FROM " + table + ";")) return -1;
+        const int64_t count = DB_NextRow(db_) ? DB_GetInt(db_, 0) : -1;
+        DB_Finish(db_);
+        return count;
+    }
+    std::vector<std::string> Names() {
+        std::vector<std::string> names;
+        EXPECT_TRUE(DB_Query(db_, "SELECT name FROM Kunden ORDER BY ID;"));
+        while (DB_NextRow(db_)) names.push_back(DB_GetText(db_, 0));
+        DB_Finish(db_);
+        return names;
+    }
+    std::string dir_;
+    std::string file_;
+    DbHandle db_ = 0;
+};
+
+}  // namespace
+
+TEST_F(Database, OpenNeverCreatesAFileAndRefusesWhatIsNoDatabase) {
+    std::ofstream(dir_ + "text.db") << "Dies ist keine Datenbank, sondern ein Text mit genug Bytes fuer den Kopf.";
+    fs::create_directory(dir_ + "ordner.db");
+    const std::string paths[] = {dir_ + "fehlt.db", "", dir_ + "ordner.db", dir_ + "text.db"};
+    for (const std::string& path : paths) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(DB_Open(path), 0);
+        EXPECT_FALSE(DB_ErrorText().empty());
+    }
+    EXPECT_FALSE(fs::exists(dir_ + "fehlt.db"));
+
+    // An empty file is a valid, empty database, with the busy timeout set.
+    ASSERT_TRUE(DB_CreateFile(dir_ + "leer.db"));
+    EXPECT_EQ(fs::file_size(dir_ + "leer.db"), 0u);
+    DbHandle empty = DB_Open(dir_ + "leer.db");
+    ASSERT_NE(empty, 0);
+    EXPECT_NE(empty, db_);
+    ASSERT_TRUE(DB_Query(empty, "PRAGMA busy_timeout;"));
+    ASSERT_TRUE(DB_NextRow(empty));
+    EXPECT_EQ(DB_GetInt(empty, 0), 20000);
+    DB_Finish(empty);
+    DB_Close(empty);
+    EXPECT_FALSE(DB_IsOpen(empty));
+    EXPECT_TRUE(DB_IsOpen(db_));
+
+    // Creating never empties a file that holds data, and fails where no file can be made.
+    EXPECT_FALSE(DB_CreateFile(file_));
+    EXPECT_GT(fs::file_size(file_), 0u);
+    EXPECT_FALSE(DB_CreateFile(dir_ + "fehlt/neu.db"));
+    EXPECT_FALSE(DB_CreateFile(dir_ + "ordner.db"));
+}
+
+TEST_F(Database, QuotingTrimsBlanksAndDoublesQuotes) {
+    struct Case {
+        const char* text;
+        const char* quoted;
+    };
+    const Case cases[] = {
+        {"O'Neil", "O''Neil"},
+        {"  O'Neil  ", "O''Neil"},
+        {"'", "''"},
+        {" 'Zitat' ", "''Zitat''"},
+        {"''", "''''"},
+        {"    ", ""},
+        {"", ""},
+        {"\tTab\t", "\tTab\t"},          // only spaces are trimmed
+        {" Zeile\r\n", "Zeile\r\n"},
+        {"Müller & Söhne", "Müller & Söhne"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(DB_SqlText(c.text), c.quoted) << '"' << c.text << '"';
+
+    for (const Case& c : cases)
+        ASSERT_TRUE(DB_Update(db_, std::string("INSERT INTO Kunden (name) VALUES ('") + DB_SqlText(c.text) + "');"));
+    std::vector<std::string> expected;
+    for (const Case& c : cases) {
+        std::string text = c.text;
+        text.erase(0, text.find_first_not_of(' ') == std::string::npos ? text.size() : text.find_first_not_of(' '));
+        text.erase(text.find_last_not_of(' ') + 1);
+        expected.push_back(text);
+    }
+    EXPECT_EQ(Names(), expected);
+}
+
+TEST_F(Database, GadgetTextIsQuotedLikeAnyText) {
+    const int window = gui::OpenWindow(gui::ANY, 10, 10, 300, 100, "Quote", gui::WF_TITLEBAR);
+    const int gadget = gui::StringGadget(gui::ANY, 10, 10, 200, 24, "  D'Arcy  ");
+    EXPECT_EQ(DB_SqlGadgetText(gadget), "D''Arcy");
+    gui::SetGadgetText(gadget, "   ");
+    EXPECT_EQ(DB_SqlGadgetText(gadget), "");
+    gui::CloseWindow(window);
+}
+
+TEST_F(Database, BoundValuesAreStoredAsTheyAre) {
+    const std::string hostile = "'; DROP TABLE Kunden; --";
+    const std::vector<uint8_t> bytes = {0x89, 'P', 'N', 'G', 0x00, 0xFF, 0x00};
+    ASSERT_TRUE(DB_Update(db_, "INSERT INTO Kunden (name, umsatz, bild) VALUES (?, ?, ?);",
+                          {hostile, int64_t{-5}, DbBlob{bytes}}));
+    ASSERT_TRUE(DB_Update(db_, "INSERT INTO Kunden (name, umsatz, bild) VALUES (?, ?, ?);",
+                          {std::monostate{}, 2.5, DbBlob{}}));
+
+    ASSERT_TRUE(DB_Query(db_, "SELECT name, umsatz, bild, typeof(bild) FROM Kunden WHERE name = ?;", {hostile}));
+    ASSERT_TRUE(DB_NextRow(db_));
+    EXPECT_EQ(DB_GetText(db_, 0), hostile);
+    EXPECT_EQ(DB_GetInt(db_, 1), -5);
+    EXPECT_EQ(DB_GetBlob(db_, 2), bytes);
+    EXPECT_EQ(DB_GetText(db_, 3), "blob");
+    EXPECT_FALSE(DB_NextRow(db_));
+    DB_Finish(db_);
+    EXPECT_EQ(Count("Kunden"), 2);
+
+    // NULL reads as empty text and 0; an empty blob stays a blob.
+    ASSERT_TRUE(DB_Query(db_, "SELECT name, umsatz, bild, typeof(bild) FROM Kunden WHERE ID = 2;"));
+    ASSERT_TRUE(DB_NextRow(db_));
+    EXPECT_TRUE(DB_IsNull(db_, 0));
+    EXPECT_EQ(DB_GetText(db_, 0), "");
+    EXPECT_EQ(DB_GetInt(db_, 0), 0);
+    EXPECT_FALSE(DB_IsNull(db_, 1));
+    EXPECT_DOUBLE_EQ(DB_GetDouble(db_, 1), 2.5);
+    EXPECT_TRUE(DB_GetBlob(db_, 2).empty());
+    EXPECT_EQ(DB_GetText(db_, 3), "blob");
+    DB_Finish(db_);
+
+    // Too few or too many values run nothing.
+    EXPECT_FALSE(DB_Update(db_, "INSERT INTO Kunden (name, umsatz) VALUES (?, ?);", {std::string("x")}));
+    EXPECT_FALSE(DB_Update(db_, "DELETE FROM Kunden;", {int64_t{1}}));
+    EXPECT_EQ(Count("Kunden"), 2);
+}
+
+TEST_F(Database, IntegersAreReadAs64Bit) {
+    const int64_t cents = 3'000'000'000LL;          // 30 Mio. EUR, above 2^31
+    const int64_t fileSize = 5LL * 1024 * 1024 * 1024 + 7;   // above 4 GiB
+    const int64_t negative = -4'294'967'297LL;
+    ASSERT_TRUE(DB_Update(db_, "INSERT INTO Kunden (umsatz, groesse) VALUES (?, ?);", {cents, fileSize}));
+    ASSERT_TRUE(DB_Update(db_, "INSERT INTO Kunden (umsatz, groesse) VALUES ('" + std::to_string(negative) + "', '" +
+                                   std::to_string(fileSize) + "');"));
+    ASSERT_TRUE(DB_Query(db_, "SELECT umsatz, groesse FROM Kunden ORDER BY ID;"));
+    ASSERT_TRUE(DB_NextRow(db_));
+    EXPECT_EQ(DB_GetInt(db_, 0), cents);
+    EXPECT_EQ(DB_GetInt(db_, 1), fileSize);
+    ASSERT_TRUE(DB_NextRow(db_));
+    EXPECT_EQ(DB_GetInt(db_, 0), negative);
+    EXPECT_EQ(DB_GetInt(db_, 1), fileSize);
+    DB_Finish(db_);
+
+    std::list<int64_t> ids;
+    DB_QueryIdList(db_, "SELECT groesse FROM Kunden;", 0, ids);
+    EXPECT_EQ(ids, (std::list<int64_t>{fileSize, fileSize}));
+}
+
+TEST_F(Database, QueryDescribesItsColumnsAndGettersAreSafeWithoutARow) {
+    ASSERT_TRUE(DB_Query(db_, "SELECT ID, name, umsatz AS betrag FROM Kunden;"));
+    EXPECT_EQ(DB_ColumnCount(db_), 3);   // known before the first step, also without rows
+    EXPECT_EQ(DB_ColumnName(db_, 2), "betrag");
+    EXPECT_EQ(DB_ColumnType(db_, 0), "INTEGER");
+    EXPECT_EQ(DB_ColumnType(db_, 2), "INT");
+    EXPECT_EQ(DB_ColumnName(db_, 3), "");
+    EXPECT_EQ(DB_GetInt(db_, 0), 0);       // no row yet
+    EXPECT_FALSE(DB_NextRow(db_));
+    EXPECT_EQ(DB_GetText(db_, 1), "");
+    DB_Finish(db_);
+    EXPECT_EQ(DB_ColumnCount(db_), 0);
+
+    ASSERT_TRUE(DB_Update(db_, "INSERT INTO Kunden (name) VALUES ('A');"));
+    ASSERT_TRUE(DB_Query(db_, "SELECT name FROM Kunden;"));
+    ASSERT_TRUE(DB_NextRow(db_));
+    EXPECT_EQ(DB_GetText(db_, 1), "");     // column out of range
+    EXPECT_EQ(DB_GetInt(db_, -1), 0);
+    DB_Finish(db_);
+
+    // Unknown handles do nothing.
+    const DbHandle unknown = 987654;
+    EXPECT_FALSE(DB_IsOpen(unknown));
+    EXPECT_FALSE(DB_Query(unknown, "SELECT 1;"));
+    EXPECT_FALSE(DB_NextRow(unknown));
+    EXPECT_FALSE(DB_Update(unknown, "SELECT 1;"));
+    EXPECT_EQ(DB_GetInt(unknown, 0), 0);
+    EXPECT_EQ(DB_LastInsertID(unknown), 0);
+    DB_Finish(unknown);
+    DB_Close(unknown);
+}
+
+TEST_F(Database, UpdateAndQueryRunExactlyOneStatement) {
+    struct Case {
+        const char* sql;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"INSERT INTO Kunden (name) VALUES ('a'); INSERT INTO Kunden (name) VALUES ('b');", false},
+        {"INSERT INTO Kunden (name) VALUES ('c'); DROP TABLE Kunden", false},
+        {"INSERT INTO Kunden (name) VALUES ('d'); CREATE TABLE Neu (x INT); INSERT INTO Neu VALUES (1);", false},
+        {"INSERT INTO Kunden (name) VALUES ('e');;  \r\n", true},
+        {"INSERT INTO Kunden (name) VALUES ('f'); -- Kommentar", true},
+        {"INSERT INTO Kunden (name) VALUES ('g; h')", true},
+        {"", false},
+        {";", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(DB_Update(db_, c.sql), c.accepted) << c.sql;
+    EXPECT_EQ(Names(), (std::vector<std::string>{"e", "f", "g; h"}));
+    EXPECT_FALSE(DB_Query(db_, "SELECT name FROM Kunden; DROP TABLE Kunden;"));
+    EXPECT_FALSE(DB_ErrorText().empty());
+    EXPECT_EQ(Count("Kunden"), 3);
+
+    // An update between the rows of a query leaves the query where it was.
+    ASSERT_TRUE(DB_Query(db_, "SELECT ID FROM Kunden ORDER BY ID;"));
+    std::vector<int64_t> seen;
+    while (DB_NextRow(db_)) {
+        seen.push_back(DB_GetInt(db_, 0));
+        ASSERT_TRUE(DB_Update(db_, "UPDATE Kunden SET umsatz = ? WHERE ID = ?;", {int64_t{100}, seen.back()}));
+    }
+    DB_Finish(db_);
+    EXPECT_EQ(seen, (std::vector<int64_t>{1, 2, 3}));
+}
+
+TEST_F(Database, ScriptRunsAllOrNothing) {
+    ASSERT_TRUE(DB_Update(db_, "INSERT INTO Kunden (name) VALUES ('vorher');"));
+    const std::string failing =
+        "CREATE TABLE Projekte (ID INTEGER PRIMARY KEY, name TEXT);\n"
+        "INSERT INTO Projekte (name) VALUES ('P; 1');\n"
+        "UPDATE Kunden SET name = 'geaendert';\n"
+        "INSERT INTO Fehlt (x) VALUES (1);\n"
+        "INSERT INTO Kunden (name) VALUES ('danach');\n";
+    EXPECT_FALSE(DB_RunScript(db_, failing));
+    EXPECT_EQ(DB_ErrorText(), "no such table: Fehlt");
+    EXPECT_EQ(DB_ScriptFailedStatement(), "INSERT INTO Fehlt (x) VALUES (1);");
+    EXPECT_EQ(Names(), std::vector<std::string>{"vorher"});
+    EXPECT_EQ(Count("Projekte"), -1);
+
+    // A retry starts from the clean state.
+    std::string fixed = failing;
+    fixed.replace(fixed.find("INSERT INTO Fehlt (x) VALUES (1);\n"), 34, "");
+    ASSERT_TRUE(DB_RunScript(db_, fixed)) << DB_ErrorText();
+    EXPECT_EQ(Names(), (std::vector<std::string>{"geaendert", "danach"}));
+    EXPECT_EQ(Count("Projekte"), 1);
+
+    // Inside the caller's transaction the script is undone alone, and the caller's rollback undoes the rest.
+    ASSERT_TRUE(DB_Begin(db_));
+    ASSERT_TRUE(DB_Update(db_, "INSERT INTO Kunden (name) VALUES ('in Transaktion');"));
+    EXPECT_FALSE(DB_RunScript(db_, "INSERT INTO Kunden (name) VALUES ('Skript'); SELECT * FROM Fehlt;"));
+    EXPECT_EQ(Count("Kunden"), 3);
+    ASSERT_TRUE(DB_RunScript(db_, "INSERT INTO Kunden (name) VALUES ('Skript');"));
+    EXPECT_EQ(Count("Kunden"), 4);
+    DB_Rollback(db_);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"geaendert", "danach"}));
+
+    ASSERT_TRUE(DB_Begin(db_));
+    ASSERT_TRUE(DB_Update(db_, "DELETE FROM Projekte;"));
+    ASSERT_TRUE(DB_Commit(db_));
+    EXPECT_EQ(Count("Projekte"), 0);
+
+    // A syntax error in the middle also applies nothing.
+    EXPECT_FALSE(DB_RunScript(db_, "DELETE FROM Kunden; DELETE FROM WHERE;"));
+    EXPECT_EQ(DB_ScriptFailedStatement(), "DELETE FROM WHERE;");
+    EXPECT_EQ(Count("Kunden"), 2);
+}
+
+TEST_F(Database, LastInsertIdIsTheNewRowsId) {
+    EXPECT_EQ(DB_LastInsertID(db_), 0);
+    ASSERT_TRUE(DB_Update(db_, "INSERT INTO Kunden (ID, name) VALUES (41, 'a');"));
+    ASSERT_TRUE(DB_Update(db_, "INSERT INTO Kunden (name) VALUES ('b');"));
+    EXPECT_EQ(DB_LastInsertID(db_), 42);
+    // Another connection's insert does not change it.
+    DbHandle other = DB_Open(file_);
+    ASSERT_TRUE(DB_Update(other, "INSERT INTO Kunden (name) VALUES ('c');"));
+    EXPECT_EQ(DB_LastInsertID(other), 43);
+    EXPECT_EQ(DB_LastInsertID(db_), 42);
+    DB_Close(other);
+}
+
+TEST_F(Database, IdListAppendsAndReportsAFailure) {
+    ASSERT_TRUE(DB_RunScript(db_, "INSERT INTO Kunden (umsatz) VALUES (5); INSERT INTO Kunden (umsatz) VALUES (7);"
+                                  "INSERT INTO Kunden (umsatz) VALUES (NULL);"));
+    std::list<int64_t> list = {99};
+    EXPECT_EQ(DB_QueryIdList(db_, "SELECT ID, umsatz FROM Kunden WHERE umsatz > ? ORDER BY ID;", 1, list,
+                             {int64_t{4}}),
+              0);
+    EXPECT_EQ(list, (std::list<int64_t>{99, 5, 7}));
+    DB_QueryIdList(db_, "SELECT ID FROM Kunden ORDER BY ID DESC;", 0, list);
+    EXPECT_EQ(list, (std::list<int64_t>{99, 5, 7, 3, 2, 1}));
+
+    const std::string sql = "SELECT ID FROM Nirgends;";
+    const std::string text = "Der Request [" + sql + "] konnte nicht ausgeführt werden.\rno such table: Nirgends";
+    ScriptedResponder responder;
+    responder.ExpectMessage("DB Fehler", text, gui::ID_OK, gui::MB_OK | gui::MB_ICONERROR);
+    EXPECT_EQ(DB_QueryIdList(db_, sql, 0, list), 0);
+    ASSERT_EQ(responder.Calls().size(), 1u);
+    EXPECT_EQ(responder.Calls()[0].text, text);
+    EXPECT_EQ(list.size(), 6u);
+}
+
+TEST_F(Database, ColumnCountCacheReadsTheMainDatabaseOnly) {
+    DbHandle saved = gDB;
+    gDB = db_;
+    DB_CacheColumnCount("Kunden");
+    DB_CacheColumnCount("Fehlt");   // silently not cached
+    gDB = saved;
+    EXPECT_EQ(DB_GetColumnCount("Kunden"), 5);
+    EXPECT_EQ(DB_GetColumnCount("kunden"), 0);
+    EXPECT_EQ(DB_GetColumnCount("Fehlt"), 0);
+    EXPECT_EQ(gColumnCountCache.count("Fehlt"), 0u);
+
+    // A later count replaces the cached one; without gDB nothing changes.
+    gDB = db_;
+    ASSERT_TRUE(DB_Update(db_, "ALTER TABLE Kunden ADD COLUMN neu TEXT;"));
+    DB_CacheColumnCount("Kunden");
+    gDB = 0;
+    DB_CacheColumnCount("Kunden");
+    gDB = saved;
+    EXPECT_EQ(DB_GetColumnCount("Kunden"), 6);
+}
+
+TEST_F(Database, ErrorTextBelongsToTheThread) {
+    EXPECT_FALSE(DB_Update(db_, "SELECT * FROM Hauptfaden;"));
+    const std::string mine = DB_ErrorText();
+    EXPECT_EQ(mine, "no such table: Hauptfaden");
+    std::string workers;
+    std::thread worker([&] {
+        DbHandle own = DB_Open(file_);
+        EXPECT_FALSE(DB_Update(own, "SELECT * FROM Arbeiter;"));
+        workers = DB_ErrorText();
+        DB_Close(own);
+    });
+    worker.join();
+    EXPECT_EQ(workers, "no such table: Arbeiter");
+    EXPECT_EQ(DB_ErrorText(), mine);
+}
