@@ -91,7 +91,8 @@ bool InitDatabaseSchema() {
     std::string script;
     switch (ReadCreateTableScript(path, script)) {
     case ScriptFile::Missing:
-        gui::MessageRequester("Fehler", "Die SQL Init Datei [" + path + "] konnte nicht gefunden werden. " + consequence,
+        gui::MessageRequester("Fehler",
+                              "Die SQL Init Datei [" + path + "] konnte nicht gefunden werden. " + consequence,
                               gui::MB_OK | gui::MB_ICONERROR);
         return false;
     case ScriptFile::Unreadable:
@@ -139,7 +140,7 @@ OpenDatabasesResult OpenDatabases() {
     if (gThumbnailService == 1) {
         gPreviewThreadThumbDB = DB_Open(gThumbDBFile);
         gPreviewThreadDB = DB_Open(gDBFile);
-        // The archive's preview worker (PreviewImage_Thread, argument 12, priority below normal) starts here when both opened.
+        // When both opened, the archive's preview worker starts here: PreviewImage_Thread(12), priority below normal.
     }
 
     DB_CacheColumnCount("Dok_Archiv");

@@ -108,14 +108,14 @@ TEST_F(Database, QuotingTrimsBlanksAndDoublesQuotes) {
     };
     for (const Case& c : cases) EXPECT_EQ(DB_SqlText(c.text), c.quoted) << '"' << c.text << '"';
 
-    for (const Case& c : cases)
-        ASSERT_TRUE(DB_Update(db_, std::string("INSERT INTO Kunden (name) VALUES ('") + DB_SqlText(c.text) + "');"));
+    // Between quotes the quoted text stores the trimmed text unchanged.
     std::vector<std::string> expected;
     for (const Case& c : cases) {
-        std::string text = c.text;
-        text.erase(0, text.find_first_not_of(' ') == std::string::npos ? text.size() : text.find_first_not_of(' '));
-        text.erase(text.find_last_not_of(' ') + 1);
-        expected.push_back(text);
+        ASSERT_TRUE(DB_Update(db_, std::string("INSERT INTO Kunden (name) VALUES ('") + DB_SqlText(c.text) + "');"));
+        std::string stored = c.quoted;
+        for (size_t at = stored.find("''"); at != std::string::npos; at = stored.find("''", at + 1))
+            stored.erase(at, 1);
+        expected.push_back(stored);
     }
     EXPECT_EQ(Names(), expected);
 }

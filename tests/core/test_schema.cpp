@@ -287,11 +287,23 @@ TEST_F(StartDatabases, ExistingDatabaseIsOpenedAsItIs) {
     EXPECT_EQ(DB_GetColumnCount("mahnungen"), 14);
 }
 
-TEST_F(StartDatabases, EmptyMainFileCountsAsNew) {
-    WriteFile(gDBFile, "");
-    ASSERT_EQ(OpenDatabases(), OpenDatabasesResult::Ready);
-    EXPECT_EQ(TablesOf(gDB).size(), kMainTables.size());
-    EXPECT_EQ(Versions(gDB), std::vector<std::string>{"8"});
+TEST_F(StartDatabases, EmptyMainFileAndDatabaseWithoutTablesCountAsNew) {
+    for (bool withHeader : {false, true}) {
+        SCOPED_TRACE(withHeader ? "database without tables" : "0-byte file");
+        fs::remove(gDBFile);
+        WriteFile(gDBFile, "");
+        if (withHeader) {
+            DbHandle db = DB_Open(gDBFile);
+            ASSERT_TRUE(DB_Update(db, "PRAGMA user_version = 3;"));
+            DB_Close(db);
+            ASSERT_GT(fs::file_size(gDBFile), 0u);
+        }
+        ScriptedResponder responder;
+        ASSERT_EQ(OpenDatabases(), OpenDatabasesResult::Ready);
+        EXPECT_EQ(TablesOf(gDB).size(), kMainTables.size());
+        EXPECT_EQ(Versions(gDB), std::vector<std::string>{"8"});
+        CloseDatabases();
+    }
 }
 
 TEST_F(StartDatabases, UnusableMainDatabaseEndsTheStart) {
@@ -337,7 +349,8 @@ TEST_F(StartDatabases, MissingInitFileLeavesAnEmptyDatabaseAndGoesOn) {
                             "Datei kann die Datenbank nicht initialisiert werden.",
                             gui::ID_OK, gui::MB_OK | gui::MB_ICONERROR);
     // Without the preview init file the preview service is switched off as well.
-    responder.ExpectMessage("Warnung", "konnte nicht initialisiert werden", gui::ID_OK, gui::MB_OK | gui::MB_ICONWARNING);
+    responder.ExpectMessage("Warnung", "konnte nicht initialisiert werden", gui::ID_OK,
+                            gui::MB_OK | gui::MB_ICONWARNING);
     gThumbnailService = 1;
     EXPECT_EQ(OpenDatabases(), OpenDatabasesResult::Ready);
     EXPECT_TRUE(DB_IsOpen(gDB));
@@ -346,9 +359,11 @@ TEST_F(StartDatabases, MissingInitFileLeavesAnEmptyDatabaseAndGoesOn) {
 }
 
 TEST_F(StartDatabases, FailingInitLineAppliesNothingAndTheNextStartRetries) {
-    const std::string settings = "CREATE TABLE Settings (ID INTEGER PRIMARY KEY AUTOINCREMENT, set_name TEXT, set_value TEXT)";
+    // A line without ";" still ends its statement; a line with a leading blank is no statement.
+    const std::string settings = "CREATE TABLE Settings (ID INTEGER PRIMARY KEY, set_name TEXT, set_value TEXT)";
     const std::string kunden = "CREATE TABLE Kunden (ID INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT);";
-    UseOwnInitFile("-- Kopf\r\n" + settings + "\r\n" + kunden + "\r\n" + kunden + "\r\n CREATE TABLE Eingerueckt (x INT);\r\n");
+    const std::string indented = " CREATE TABLE Eingerueckt (x INT);";
+    UseOwnInitFile("-- Kopf\r\n" + settings + "\r\n" + kunden + "\r\n" + kunden + "\r\n" + indented + "\r\n");
     {
         ScriptedResponder responder;
         responder.ExpectMessage("DB Fehler",
@@ -361,7 +376,7 @@ TEST_F(StartDatabases, FailingInitLineAppliesNothingAndTheNextStartRetries) {
     }
     CloseDatabases();
 
-    UseOwnInitFile(settings + "\n" + kunden + "\n CREATE TABLE Eingerueckt (x INT);\n");
+    UseOwnInitFile(settings + "\n" + kunden + "\n" + indented + "\n");
     ScriptedResponder responder;
     EXPECT_EQ(OpenDatabases(), OpenDatabasesResult::Ready);
     EXPECT_EQ(TablesOf(gDB), (std::set<std::string>{"Settings", "Kunden"}));
@@ -381,13 +396,14 @@ TEST_F(StartDatabases, UnusablePreviewDatabaseOnlyWarnsAndSwitchesTheServiceOff)
     const std::string garbage = dir_ + "kaputt-thumbs.db";
     const Case cases[] = {
         {"cannot be created", inMissingFolder, "", false,
-         "Die Datenbank-Datei für die Vorschaubilder [" + inMissingFolder + "] konnte nicht erstellt werden." + service},
+         "Die Datenbank-Datei für die Vorschaubilder [" + inMissingFolder + "] konnte nicht erstellt werden." +
+             service},
         {"cannot be opened", garbage, std::string(4096, 'x'), false,
          "Die Datenbank-Datei für die Vorschaubilder konnte nicht geöffnet werden." + service +
              "\r\rfile is not a database"},
         {"cannot be given its table", dir_ + "neu-thumbs.db", "", true,
-         "Die Datenbank-Datei für die Vorschaubilder konnte nicht initialisiert werden." + service + "\r\rDie Datei [" +
-             dir_ + "bin/" + DB_THUMBS_INIT_FILE + "] fehlt."},
+         "Die Datenbank-Datei für die Vorschaubilder konnte nicht initialisiert werden." + service +
+             "\r\rDie Datei [" + dir_ + "bin/" + DB_THUMBS_INIT_FILE + "] fehlt."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
