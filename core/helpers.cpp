@@ -201,3 +201,14 @@ int CreateCaptionCanvas(int number, int x, int y, int width, int height, const s
     }
     return gadget;
 }
+
+std::string LeftOf(const std::string& s, size_t n) { return s.substr(0, n); }
+std::string MidOf(const std::string& s, size_t start, size_t n) {   // start counts from 1
+    return start - 1 < s.size() ? s.substr(start - 1, n) : std::string();
+}
+std::string RightOf(const std::string& s, size_t n) { return s.size() <= n ? s : s.substr(s.size() - n); }
+
+std::string PadLeft(std::string s, size_t width, char fill) {
+    if (s.size() < width) s.insert(0, width - s.size(), fill);
+    return s;
+}

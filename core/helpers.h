@@ -84,3 +84,9 @@ int IsPointInRect(const RectData& rect, int x, int y);
 // Returns the gadget number, 0 when it could not be created.
 int CreateCaptionCanvas(int number, int x, int y, int width, int height, const std::string& text,
                         int64_t textColour);
+
+// Byte-wise text cutting as the date modules need it: MidOf counts its start from 1.
+std::string LeftOf(const std::string& s, size_t n);
+std::string MidOf(const std::string& s, size_t start, size_t n);
+std::string RightOf(const std::string& s, size_t n);
+std::string PadLeft(std::string s, size_t width, char fill);

@@ -9,17 +9,6 @@
 
 namespace {
 
-std::string LeftOf(const std::string& s, size_t n) { return s.substr(0, n); }
-std::string MidOf(const std::string& s, size_t start, size_t n) {   // start counts from 1
-    return start - 1 < s.size() ? s.substr(start - 1, n) : std::string();
-}
-std::string RightOf(const std::string& s, size_t n) { return s.size() <= n ? s : s.substr(s.size() - n); }
-
-std::string PadLeft(std::string s, size_t width, char fill) {
-    if (s.size() < width) s.insert(0, width - s.size(), fill);
-    return s;
-}
-
 uint64_t Magnitude(int64_t count) { return count < 0 ? 0 - (uint64_t)count : (uint64_t)count; }
 
 }  // namespace
