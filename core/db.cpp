@@ -370,23 +370,19 @@ bool DB_RunScript(DbHandle db, const std::string& script) {
     return false;
 }
 
-bool DB_Begin(DbHandle db) {
+// Runs one transaction statement on an open connection.
+static bool ExecuteOnConnection(DbHandle db, const char* sql) {
     Connection* connection = FindConnection(db);
     if (!connection) {
         SetError("Keine offene Datenbankverbindung.");
         return false;
     }
-    return Execute(connection->db.get(), "BEGIN IMMEDIATE;");
+    return Execute(connection->db.get(), sql);
 }
 
-bool DB_Commit(DbHandle db) {
-    Connection* connection = FindConnection(db);
-    if (!connection) {
-        SetError("Keine offene Datenbankverbindung.");
-        return false;
-    }
-    return Execute(connection->db.get(), "COMMIT;");
-}
+bool DB_Begin(DbHandle db) { return ExecuteOnConnection(db, "BEGIN IMMEDIATE;"); }
+
+bool DB_Commit(DbHandle db) { return ExecuteOnConnection(db, "COMMIT;"); }
 
 void DB_Rollback(DbHandle db) {
     Connection* connection = FindConnection(db);
