@@ -212,3 +212,9 @@ std::string PadLeft(std::string s, size_t width, char fill) {
     if (s.size() < width) s.insert(0, width - s.size(), fill);
     return s;
 }
+
+std::string TrimSpaces(const std::string& text) {
+    size_t first = text.find_first_not_of(' ');
+    if (first == std::string::npos) return "";
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}

@@ -90,3 +90,5 @@ std::string LeftOf(const std::string& s, size_t n);
 std::string MidOf(const std::string& s, size_t start, size_t n);
 std::string RightOf(const std::string& s, size_t n);
 std::string PadLeft(std::string s, size_t width, char fill);
+// text without leading and trailing space characters (tabs stay).
+std::string TrimSpaces(const std::string& text);

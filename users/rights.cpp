@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/db.h"
+#include "core/helpers.h"
 #include "platform/gui/gui_requester.h"
 
 std::vector<RechtModulData> gRechtModulList;
@@ -91,11 +92,6 @@ std::string MergeGruppenRolle(const std::string& rights, const std::string& grou
     return merged;
 }
 
-static std::string TrimBlanks(const std::string& text) {
-    size_t first = text.find_first_not_of(' ');
-    if (first == std::string::npos) return "";
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
 
 int ComputeNutzerRechte() {
     gNutzerRechte = std::string(gRechtModulList.size(), '-');
@@ -122,7 +118,7 @@ int ComputeNutzerRechte() {
             continue;
         }
         while (DB_NextRow(gDB))
-            gNutzerRechte = MergeGruppenRolle(gNutzerRechte, TrimBlanks(DB_GetText(gDB, 2)), gRechtModulList.size());
+            gNutzerRechte = MergeGruppenRolle(gNutzerRechte, TrimSpaces(DB_GetText(gDB, 2)), gRechtModulList.size());
         DB_Finish(gDB);
     }
     return 0;

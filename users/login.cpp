@@ -1,0 +1,105 @@
+#include "users/login.h"
+
+#include "app/object_numbers.h"
+#include "core/db.h"
+#include "core/helpers.h"
+#include "platform/gui/gui_core.h"
+#include "platform/gui/gui_gadgets.h"
+#include "platform/gui/gui_requester.h"
+#include "users/password_hash.h"
+#include "users/rights.h"
+
+namespace {
+
+struct ActiveUserRow {
+    int64_t id = 0;
+    std::string storedHash;
+};
+
+void OpenLoginWindow() {
+    int parent = gui::GetActiveWindow();
+    if (parent < 0 && gui::IsWindow(WIN_MAIN)) parent = WIN_MAIN;
+    gui::OpenWindow(WIN_LOGIN, gui::IGNORE, gui::IGNORE, 220, 145, "OrVaNe - Anmelden",
+                    gui::WF_SYSTEM_MENU | gui::WF_TITLEBAR | gui::WF_SCREEN_CENTERED, parent);
+    gui::TextGadget(gui::ANY, 10, 10, 150, 15, "Name:");
+    gui::StringGadget(GAD_LOGIN_NAME, 10, 25, 200, 20, "");
+    gui::TextGadget(gui::ANY, 10, 55, 150, 15, "Passwort:");
+    gui::StringGadget(GAD_LOGIN_PASSWORD, 10, 70, 200, 20, "", gui::STR_PASSWORD);
+    CreateSeparator(gui::ANY, 10, 100, 200, 1, 0x000000);
+    gui::ButtonGadget(GAD_LOGIN_ANMELDEN, 10, 110, 100, 25, "Anmelden");
+    gui::ButtonGadget(GAD_LOGIN_ABBRECHEN, 110, 110, 100, 25, "Abbrechen");
+    gui::SetActiveGadget(GAD_LOGIN_NAME);
+}
+
+// Return in one of the two fields logs in; held Return is waited out so that it does not reach the
+// window that gets the focus next.
+bool ReturnPressedInField() {
+    if (!(gui::GetAsyncKeyState(gui::VK_RETURN) & gui::KEY_HELD)) return false;
+    while (gui::GetAsyncKeyState(gui::VK_RETURN) & gui::KEY_HELD) gui::WaitWindowEvent(5);
+    int focus = gui::GetActiveGadget();
+    return focus == GAD_LOGIN_NAME || focus == GAD_LOGIN_PASSWORD;
+}
+
+void StoreCurrentHash(int64_t userId, const std::string& password) {
+    std::string hash = HashPasswort(password);
+    if (hash.empty()) return;   // no random salt to be had: keep the old hash rather than store none
+    DB_Update(gDB, "UPDATE user_data SET anmelde_pass=? WHERE ID=?;", {hash, userId});
+}
+
+}  // namespace
+
+int CheckLogin() {
+    const std::string name = gui::GetGadgetText(GAD_LOGIN_NAME);
+    const std::string password = gui::GetGadgetText(GAD_LOGIN_PASSWORD);
+    gNutzerID = 0;
+    if (!DB_Query(gDB, "SELECT ID, anmelde_pass FROM user_data WHERE aktiv=1 AND anmelde_name=? ORDER BY ID;",
+                  {name})) {
+        gui::MessageRequester("DB Fehler", "Die Anmeldendaten konnten nicht abgeglichen werden!\r" + DB_ErrorText(),
+                              gui::MB_ICONERROR);
+        return 0;
+    }
+    // The name is matched in SQL (exact, case-sensitive: '=' on TEXT uses BINARY); the password is
+    // checked against that very row only.
+    std::vector<ActiveUserRow> rows;
+    while (DB_NextRow(gDB)) rows.push_back({DB_GetInt(gDB, 0), DB_GetText(gDB, 1)});
+    DB_Finish(gDB);
+
+    const ActiveUserRow* match = nullptr;
+    for (const ActiveUserRow& row : rows)
+        if (VerifyPasswort(password, row.storedHash)) match = &row;   // the last match wins
+    if (!match) return 0;
+
+    gNutzerID = match->id;
+    if (PasswortBrauchtNeuenHash(match->storedHash)) StoreCurrentHash(match->id, password);
+    if (gNutzerID > 0) ComputeNutzerRechte();
+    return 1;
+}
+
+int ShowLoginDialog() {
+    OpenLoginWindow();
+    gui::ModalLoop modal(WIN_LOGIN);
+    int result = 0;
+    bool close = false;
+    while (!close) {
+        int event = gui::WaitWindowEvent(10);
+        if (event == gui::EVENT_NONE) continue;
+        if (gui::EventWindow() == WIN_LOGIN) {
+            if (event == gui::EVENT_CLOSE_WINDOW) {
+                close = true;
+            } else if (event == gui::EVENT_GADGET && gui::EventType() == gui::ET_LEFT_CLICK) {
+                if (gui::EventGadget() == GAD_LOGIN_ABBRECHEN) {
+                    close = true;
+                } else if (gui::EventGadget() == GAD_LOGIN_ANMELDEN) {
+                    result = CheckLogin();
+                    close = true;
+                }
+            }
+        }
+        if (!close && ReturnPressedInField()) {
+            result = CheckLogin();
+            close = true;
+        }
+    }
+    gui::CloseWindow(WIN_LOGIN);
+    return result;
+}

@@ -1,0 +1,140 @@
+#include "users/user_switch.h"
+
+#include "core/db.h"
+#include "core/helpers.h"
+#include "platform/gui/gui_gadgets.h"
+#include "platform/gui/gui_requester.h"
+#include "users/login.h"
+#include "users/password_hash.h"
+#include "users/rights.h"
+#include "users/users.h"
+
+namespace {
+
+void ShowDbError(const std::string& text) {
+    gui::MessageRequester("DB Fehler", text + "\r" + DB_ErrorText(), gui::MB_ICONERROR);
+}
+
+void EnableUserLists() {
+    gui::DisableGadget(GAD_NUTZER_GRUPPEN_TREE, false);
+    gui::DisableGadget(GAD_NUTZER_LIST, false);
+}
+
+void SwitchOn() {
+    const int hasNutzer = HasNutzer();
+    if (hasNutzer < 0) {
+        ShowDbError("Die Nutzerdaten konnten nicht gelesen werden!");
+        gui::SetGadgetState(GAD_NUTZERVERWALTUNG_AKTIV, 0);
+        return;
+    }
+    if (hasNutzer == 1) {
+        gui::MessageRequester("Hinweis",
+                              "Die Nutzerverwaltung kann nur durch den Administrator aktiviert werden!\r\r"
+                              "Bitte geben Sie im nächsten Schritt die Administrator-Zugangsdaten ein, um die "
+                              "Nutzerverwaltung zu aktivieren!",
+                              gui::MB_ICONINFORMATION);
+        if (ShowLoginDialog() != 1 || gNutzerID != NUTZER_ID_ADMIN) {
+            gui::MessageRequester("Ungültiger Zugriff", "Die Nutzerverwaltung kann nur durch den Administrator erfolgen!",
+                                  gui::MB_ICONERROR);
+            gui::SetGadgetState(GAD_NUTZERVERWALTUNG_AKTIV, 0);
+            return;
+        }
+        SaveNutzerverwaltungAktiv(1);
+        EnableUserLists();
+        return;
+    }
+    if (gNutzerID != 0) return;
+    if (CreateAdminNutzer() == 1) {
+        SaveNutzerverwaltungAktiv(1);
+        gNutzerID = NUTZER_ID_ADMIN;
+        EnableUserLists();
+    } else {
+        gui::SetGadgetState(GAD_NUTZERVERWALTUNG_AKTIV, 0);
+    }
+}
+
+void SwitchOff() {
+    if (gNutzerID != NUTZER_ID_ADMIN) {
+        gui::MessageRequester("Fehlende Berechtigung!", "Nur der Administrator darf die Benutzerverwaltung deaktivieren!",
+                              gui::MB_ICONERROR);
+        gui::SetGadgetState(GAD_NUTZERVERWALTUNG_AKTIV, 1);
+        return;
+    }
+    SaveNutzerverwaltungAktiv(0);
+}
+
+}  // namespace
+
+int LoadNutzerverwaltungAktiv() {
+    gNutzerverwaltungAktiv = 0;
+    if (!DB_Query(gDB, "SELECT set_value FROM Settings WHERE set_name='USERS_ACTIVATE';")) {
+        // Failing closed: without knowing the switch the program must not start with every right.
+        ShowDbError("Der Status der Benutzerverwaltung konnte nicht gelesen werden!");
+        return -1;
+    }
+    while (DB_NextRow(gDB))
+        if (TrimSpaces(DB_GetText(gDB, 0)) == "1") gNutzerverwaltungAktiv = 1;
+    DB_Finish(gDB);
+    return 0;
+}
+
+int SaveNutzerverwaltungAktiv(int value) {
+    const std::string text = std::to_string(value);
+    bool exists = false;
+    bool ok = DB_Query(gDB, "SELECT ID FROM Settings WHERE set_name='USERS_ACTIVATE';");
+    if (ok) {
+        exists = DB_NextRow(gDB);
+        DB_Finish(gDB);
+        ok = exists ? DB_Update(gDB, "UPDATE Settings SET set_value=? WHERE set_name='USERS_ACTIVATE';", {text})
+                    : DB_Update(gDB, "INSERT INTO Settings (set_name, set_value) VALUES ('USERS_ACTIVATE', ?);", {text});
+    }
+    if (!ok) ShowDbError("Der Status konnte nicht gespeichert werden!");
+    gNutzerverwaltungAktiv = value;
+    return 1;
+}
+
+int CreateAdminNutzer() {
+    gui::MessageRequester("Nutzerverwaltung aktivieren",
+                          "Die Nutzerverwaltung wird zum ersten Mal aktiviert. Aus diesem Grund muss für den Nutzer "
+                          "'Admin' ein Passwort angelegt werden!\r\rBitte geben Sie im nachfolgendem Dialog ein "
+                          "Passwort für den Nutzer 'Admin' ein!",
+                          gui::MB_ICONINFORMATION);
+    const std::string first =
+        TrimSpaces(gui::InputRequester("Passwort eingeben", "Bitte geben Sie ein Passwort für den Nutzer 'Admin' ein:", "", true));
+    const std::string second =
+        TrimSpaces(gui::InputRequester("Passwort bestätigen", "Bitte geben Sie zur Bestätigung das Passwort nochmal ein", "", true));
+    if (first != second) {
+        gui::MessageRequester("Fehler", "Das Passwort stimmt nicht mit der Bestätigung überein!", gui::MB_ICONERROR);
+        return 0;
+    }
+    if (first.empty()) {
+        gui::MessageRequester("Fehler", "Das eigegeben Passwort ist ungültig!", gui::MB_ICONERROR);
+        return 0;
+    }
+    const std::string hash = HashPasswort(first);
+    // The administrator is user 1 by definition; an explicit ID keeps it so even when the table
+    // once had rows and its sequence moved on.
+    bool ok = !hash.empty() &&
+              DB_Update(gDB,
+                        "INSERT INTO user_data (ID, anrede, vorname, nachname, anmelde_name, anmelde_pass, email, "
+                        "kuerzel, abteilung, telefon, fax, geburtstag, aktiv) VALUES (?, '', '', 'Administrator', "
+                        "'Admin', ?, '', '', 'IT', '', '', '01.01.2000', 1);",
+                        {NUTZER_ID_ADMIN, hash});
+    if (!ok) {
+        ShowDbError("Der Administrator konnte nicht angelegt werden!");
+        return 0;
+    }
+    gui::MessageRequester("Erfolgreich",
+                          "Der Administrator wurde erfolgreich angelegt. Bitte verwaren Sie die Zugangsdaten sicher "
+                          "auf!\r\rLogin-Name: Admin\rPasswort: Das von Ihnen eingegebene",
+                          gui::MB_ICONINFORMATION);
+    return 1;
+}
+
+int ToggleNutzerverwaltung() {
+    if (gui::GetGadgetState(GAD_NUTZERVERWALTUNG_AKTIV) != 0)
+        SwitchOn();
+    else
+        SwitchOff();
+    return 0;
+}

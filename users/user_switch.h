@@ -1,0 +1,22 @@
+// Switching user management on and off, and the first administrator.
+#pragma once
+
+// Gadgets of the user management window that the switch reads and enables.
+constexpr int GAD_NUTZERVERWALTUNG_AKTIV = 270;   // check box "Benutzerverwaltung aktivieren"
+constexpr int GAD_NUTZER_GRUPPEN_TREE = 271;
+constexpr int GAD_NUTZER_LIST = 272;
+
+// Sets gNutzerverwaltungAktiv from the Settings row USERS_ACTIVATE ("1" after trimming spaces = on;
+// no row or another value = off). Returns 0, or -1 after a "DB Fehler" box when the row could not be
+// read: the caller must then not start without a login.
+int LoadNutzerverwaltungAktiv();
+
+// Stores value (0 or 1) in USERS_ACTIVATE and in gNutzerverwaltungAktiv; a failed write is shown
+// and the running program still follows the new value. Returns 1.
+int SaveNutzerverwaltungAktiv(int value);
+
+// Asks twice for the administrator's password and creates user 1 "Admin". 1 on success.
+int CreateAdminNutzer();
+
+// Handler of check box 270: acts on its new state, puts it back when the change is refused.
+int ToggleNutzerverwaltung();
