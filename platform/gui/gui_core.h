@@ -61,7 +61,7 @@ enum EventTypeCode : int {
     ET_CHANGE = 7,
     ET_DRAG_START = 8,
     ET_COLUMN_CLICK = 9,          // list header left click, EventData() = column
-    ET_HEADER_RIGHT_CLICK = 10,   // list header right click, EventData() = column
+    ET_HEADER_RIGHT_CLICK = 10,   // list header right click, EventData() = column (-1 right of the last one)
     ET_MOUSE_ENTER = 11,
     ET_MOUSE_LEAVE = 12,
     ET_MOUSE_MOVE = 13,

@@ -380,7 +380,8 @@ protected:
         if (event->button() == Qt::RightButton) {
             const int section = logicalIndexAt(event->position().toPoint());
             event->accept();
-            if (section >= 0) PostGadgetEvent(owner_->number, ET_HEADER_RIGHT_CLICK, section);
+            // Right of the last column counts too (column -1): the column filter opens from there.
+            PostGadgetEvent(owner_->number, ET_HEADER_RIGHT_CLICK, section);
             return;
         }
         QHeaderView::mousePressEvent(event);

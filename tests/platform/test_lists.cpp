@@ -319,6 +319,13 @@ TEST_F(ListsTest, ListIconHeaderClicksReportTheColumn) {
         EXPECT_EQ(events[0].second, c.column);
         EXPECT_EQ(gui::GetGadgetState(list), 1);   // a header click selects nothing
     }
+    const int rightOfColumns = header->sectionViewportPosition(2) + header->sectionSize(2) + 5;
+    ASSERT_LT(rightOfColumns, header->viewport()->width());
+    Click(header->viewport(), QPoint(rightOfColumns, header->height() / 2), Qt::RightButton);
+    auto events = GadgetEvents(list);
+    ASSERT_EQ(events.size(), 1u) << "a right click beside the last column still reaches the list";
+    EXPECT_EQ(events[0].first, gui::ET_HEADER_RIGHT_CLICK);
+    EXPECT_EQ(events[0].second, -1);
 }
 
 TEST_F(ListsTest, ListIconClicksSelectAndReport) {
