@@ -253,8 +253,12 @@ constexpr int MENU_ADRESSE_LOESCHEN = 17;
 constexpr int MENU_ADRESSE_DASHBOARD = 18;
 constexpr int MENU_ADRESSE_AUFGABE = 19;
 constexpr int MENU_ADRESSE_SCHREIBEN = 20;
-// mark items are MENU_MARKIERUNG_ENTFERNEN + the mark type's ID
+// Mark items lie in MENU_MARKIERUNG_FIRST..MENU_MARKIERUNG_LAST: MENU_MARKIERUNG_ENTFERNEN + the mark
+// type's ID for IDs 1 to 1999, a free number of that range for any other ID (AssignMarkierungMenuItems),
+// so that no mark item can reach the attachment items from MENU_ANHANG_BASE up.
 constexpr int MENU_MARKIERUNG_ENTFERNEN = 10000;
+constexpr int MENU_MARKIERUNG_FIRST = 10001;
+constexpr int MENU_MARKIERUNG_LAST = 11999;
 
 // appointments
 constexpr int MENU_TERMIN_NEU = 21;
@@ -347,7 +351,7 @@ constexpr int MENU_MAIL_ARCHIV_ANDERE = 82;
 constexpr int MENU_MAIL_GELESEN = 83;
 constexpr int MENU_MAIL_LOESCHEN = 84;
 
-// attachments: compose window, and the shown mail's items MENU_ANHANG_BASE + position (from 0)
+// attachments: compose window, and the shown mail's items MENU_ANHANG_BASE + position (from 0), no upper end
 constexpr int MENU_ANHANG_LOESCHEN = 85;
 constexpr int MENU_ANHANG_BASE = 12000;
 

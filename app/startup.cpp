@@ -8,10 +8,33 @@
 #include <filesystem>
 #include <system_error>
 
+#include <algorithm>
+#include <cctype>
+#include <thread>
+
+#include "activities/activities.h"
+#include "addresses/addresses.h"
+#include "addresses/projects.h"
 #include "app/entry.h"
+#include "app/globals.h"
+#include "app/images.h"
+#include "app/object_numbers.h"
+#include "app/popup_menus.h"
+#include "core/column_widths.h"
+#include "core/extension_images.h"
+#include "core/first_start.h"
+#include "core/help.h"
+#include "core/int_date.h"
 #include "core/open_databases.h"
 #include "core/settings.h"
-#include "platform/gui/gui_requester.h"
+#include "core/toolbar_config.h"
+#include "invoicing/invoicing.h"
+#include "mail/mail.h"
+#include "platform/clock/clock.h"
+#include "platform/gui/gui.h"
+#include "users/datenfelder.h"
+#include "users/rights.h"
+#include "users/user_switch.h"
 
 namespace {
 
@@ -62,12 +85,6 @@ std::string ProgramTempFolder() {
     return systemTemp;
 }
 
-// Stands in for the first-start gate until the wizard exists: without settings the program has
-// nothing to run on and ends as the user's own choice, without a message.
-void CheckFirstStart() {
-    if (!IsNonEmptyFile(gSettingsFile)) EndProgram(EXIT_CODE_OK);
-}
-
 }  // namespace
 
 std::string DataFolderParent() {
@@ -100,18 +117,105 @@ void SetUpFolders() {
     gSettingsFile = gDataDir + "settings.txt";
 }
 
-// Fonts, splash, images, menus and the fixed tables join these steps with the windows that need them.
+int64_t gSplashStart = 0;
+
+static void LoadFonts() {
+    gui::LoadFont(FONT_8, "Verdana", 8);
+    gui::SetGadgetFont(gui::DEFAULT_FONT_GADGET, FONT_8);
+    gui::LoadFont(FONT_36_BOLD, "Verdana", 36, gui::FONT_BOLD);
+    gui::LoadFont(FONT_7, "Verdana", 7);
+    gui::LoadFont(FONT_36_HQ, "Verdana", 36, gui::FONT_HIGH_QUALITY);
+    gui::LoadFont(FONT_8_BOLD, "Verdana", 8, gui::FONT_BOLD);
+    gui::LoadFont(FONT_10, "Verdana", 10);
+    gui::LoadFont(FONT_7_ALT, "Verdana", 7);
+    gui::LoadFont(FONT_6, "Verdana", 6);
+    gui::LoadFont(FONT_5, "Verdana", 5);
+    gui::LoadFont(FONT_20_BOLD, "Verdana", 20, gui::FONT_BOLD);
+}
+
+static void OpenSplashWindow() {
+    LoadSplashImage();
+    const int width = gui::ImageWidth(IMG_SPLASH);
+    const int height = gui::ImageHeight(IMG_SPLASH);
+    gui::OpenWindow(WIN_SPLASH, gui::IGNORE, gui::IGNORE, width, height, "OrVaNe Laden",
+                    gui::WF_BORDERLESS | gui::WF_SCREEN_CENTERED);
+    gui::ImageGadget(gui::ANY, 0, 0, width, height, IMG_SPLASH);
+    gui::FlushWindowEvents();
+    gSplashStart = clk::ElapsedMs();
+}
+
+void FillFixedTables() {
+    gProjektStatusList = {{PROJEKT_STATUS_IN_BEARBEITUNG, "in Bearbeitung"},
+                          {PROJEKT_STATUS_KONZEPTION, "Konzeption"},
+                          {PROJEKT_STATUS_ABSCHLUSS, "Abschluß"},
+                          {PROJEKT_STATUS_BEENDET, "Beendet"}};
+    gRowColors[0] = gui::RGB(255, 255, 255);
+    gRowColors[1] = gui::RGB(245, 245, 255);
+    static const char* const kMonths[12] = {"Januar", "Februar", "März",     "April",   "Mai",      "Juni",
+                                            "Juli",   "August",  "September", "Oktober", "November", "Dezember"};
+    gMonthNames[0].clear();
+    for (int month = 1; month <= 12; ++month) gMonthNames[month] = kMonths[month - 1];
+
+    gVerlaufLinkTables.clear();
+    gVerlaufLinkTables.push_back({"Adressen", "Kunden"});
+    gVerlaufLinkTables.push_back({"Projekte", "Projekte"});
+    gVerlaufLinkTables.push_back({"Dokumente", "Dok_Archiv"});
+    gVerlaufLinkTables.push_back({"Termine", "Termine"});
+    auto lower = [](std::string text) {
+        for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return text;
+    };
+    std::stable_sort(gVerlaufLinkTables.begin(), gVerlaufLinkTables.end(),
+                     [&](const TableLabelData& a, const TableLabelData& b) { return lower(a.label) < lower(b.label); });
+}
+
 void InitApp() {
     SetUpFolders();
-    CheckFirstStart();
+    LoadFonts();
+    const int64_t now = clk::Now();
+    gPeriodFrom = gPeriodTo = mIntDate_Make(clk::Year(now), clk::Month(now), clk::Day(now));
+    switch (CheckFirstStart()) {
+    case FirstStartResult::Ready: break;
+    case FirstStartResult::WizardLeft: EndProgram(EXIT_CODE_OK);
+    case FirstStartResult::SettingsNotWritten: EndProgram(EXIT_CODE_FAILURE);
+    }
     LoadSettings();
+    OpenSplashWindow();
+
+    gCalendarDate = clk::Now();
+    gCalendarView = CALENDAR_VIEW_MONTH;
+    gDashboardDragIndex = -1;
+    gAdresseSortColumn = gProjektSortColumn = gAufgabeSortColumn = gRechnungSortColumn = gWareSortColumn = 1;
+
     switch (OpenDatabases()) {
     case OpenDatabasesResult::Ready: break;
     case OpenDatabasesResult::MainUnusable: EndProgram(EXIT_CODE_FAILURE);
     case OpenDatabasesResult::UpdateDeclined: EndProgram(EXIT_CODE_OK);
     }
+
+    LoadEmbeddedImages();
+    BuildPopupMenus();
+    FillFixedTables();
+
+    // When the switch cannot be read the program must not start without a login and with every
+    // right; the error has been shown.
+    if (LoadNutzerverwaltungAktiv() < 0) EndProgram(EXIT_CODE_FAILURE);
+
+    DefineRechtModule();
+    ActionAssignment_Init();
+    DefineDatenfeldRefs();
+
+    Help_SetFolder(CurrentDirectory() + "Hilfe/");
+    Help_RegisterAll();
+    Help_InitEntries();
+
+    std::thread(LoadExtensionImages, 12).detach();
+
+    LoadMailAccountList(1);
+    LoadToolbarConfig();
+    LoadColumnWidths();
+    LoadDatenfelder(1);
 }
 
-// The main window and the shutdown arrive step by step; until then the program ends after InitApp.
-void RunMainWindow() {}
+// The program's own shutdown arrives with its step; until then the program ends after the main window.
 void ShutdownApp() {}

@@ -1,11 +1,12 @@
 // The three top-level steps of the program, run once each by the entry in this order.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 // Folders, fonts, settings, splash, databases, images, menus and the fixed tables.
 void InitApp();
-// Builds the main window and runs the main event loop until the main window is closed.
+// Builds the main window and runs the main event loop until the main window is closed (main_window.cpp).
 void RunMainWindow();
 // The program's own orderly shutdown after the main window has closed.
 void ShutdownApp();
@@ -17,3 +18,9 @@ void SetUpFolders();
 // The folder that holds the data folder, ending with "/": $APPDATA when set and not empty, else
 // $XDG_DATA_HOME when it is an absolute path, else ~/.local/share.
 std::string DataFolderParent();
+
+// The millisecond counter (clk::ElapsedMs) when the splash window had been painted.
+extern int64_t gSplashStart;
+
+// The project states, the row colours, the month names and the tables history entries link with.
+void FillFixedTables();

@@ -39,6 +39,7 @@ struct Connection {
     std::unique_ptr<sqlite3, ConnectionCloser> db;
     Statement query;
     bool queryOnRow = false;
+    bool queryStepFailed = false;
 };
 
 // The preview worker opens and uses its own connections, so the registry is shared between threads;
@@ -250,6 +251,7 @@ bool DB_Query(DbHandle db, const std::string& sql, const DbParams& params) {
     }
     connection->query.reset();
     connection->queryOnRow = false;
+    connection->queryStepFailed = false;
     connection->query = PrepareOne(connection->db.get(), sql, params);
     return connection->query != nullptr;
 }
@@ -259,8 +261,14 @@ bool DB_NextRow(DbHandle db) {
     if (!connection || !connection->query) return false;
     int rc = sqlite3_step(connection->query.get());
     connection->queryOnRow = rc == SQLITE_ROW;
-    if (rc != SQLITE_ROW && rc != SQLITE_DONE) SetErrorFrom(connection->db.get());
+    connection->queryStepFailed = rc != SQLITE_ROW && rc != SQLITE_DONE;
+    if (connection->queryStepFailed) SetErrorFrom(connection->db.get());
     return connection->queryOnRow;
+}
+
+bool DB_QueryFailed(DbHandle db) {
+    Connection* connection = FindConnection(db);
+    return connection && connection->queryStepFailed;
 }
 
 void DB_Finish(DbHandle db) {

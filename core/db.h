@@ -31,6 +31,9 @@ bool DB_IsOpen(DbHandle db);
 // error text is then set). Nothing runs until the first DB_NextRow. Finish every successful query.
 bool DB_Query(DbHandle db, const std::string& sql, const DbParams& params = {});
 bool DB_NextRow(DbHandle db);
+// True when the last DB_NextRow stopped on an error (a damaged file, say) rather than after the last
+// row; callers that must not take a failure for "no rows" ask it before DB_Finish.
+bool DB_QueryFailed(DbHandle db);
 void DB_Finish(DbHandle db);
 // Columns of the current row, 0-based. NULL reads as "" or 0; integers are 64-bit.
 std::string DB_GetText(DbHandle db, int column);

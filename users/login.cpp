@@ -52,17 +52,21 @@ int CheckLogin() {
     const std::string name = gui::GetGadgetText(GAD_LOGIN_NAME);
     const std::string password = gui::GetGadgetText(GAD_LOGIN_PASSWORD);
     gNutzerID = 0;
-    if (!DB_Query(gDB, "SELECT ID, anmelde_pass FROM user_data WHERE aktiv=1 AND anmelde_name=? ORDER BY ID;",
-                  {name})) {
+    // The name is matched in SQL (exact, case-sensitive: '=' on TEXT uses BINARY); the password is
+    // checked against that very row only.
+    std::vector<ActiveUserRow> rows;
+    bool read = DB_Query(gDB, "SELECT ID, anmelde_pass FROM user_data WHERE aktiv=1 AND anmelde_name=? ORDER BY ID;",
+                         {name});
+    if (read) {
+        while (DB_NextRow(gDB)) rows.push_back({DB_GetInt(gDB, 0), DB_GetText(gDB, 1)});
+        read = !DB_QueryFailed(gDB);
+        DB_Finish(gDB);
+    }
+    if (!read) {
         gui::MessageRequester("DB Fehler", "Die Anmeldendaten konnten nicht abgeglichen werden!\r" + DB_ErrorText(),
                               gui::MB_ICONERROR);
         return 0;
     }
-    // The name is matched in SQL (exact, case-sensitive: '=' on TEXT uses BINARY); the password is
-    // checked against that very row only.
-    std::vector<ActiveUserRow> rows;
-    while (DB_NextRow(gDB)) rows.push_back({DB_GetInt(gDB, 0), DB_GetText(gDB, 1)});
-    DB_Finish(gDB);
 
     const ActiveUserRow* match = nullptr;
     for (const ActiveUserRow& row : rows)

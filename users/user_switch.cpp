@@ -67,14 +67,18 @@ void SwitchOff() {
 
 int LoadNutzerverwaltungAktiv() {
     gNutzerverwaltungAktiv = 0;
-    if (!DB_Query(gDB, "SELECT set_value FROM Settings WHERE set_name='USERS_ACTIVATE';")) {
-        // Failing closed: without knowing the switch the program must not start with every right.
+    // Failing closed: without knowing the switch the program must not start with every right.
+    bool read = DB_Query(gDB, "SELECT set_value FROM Settings WHERE set_name='USERS_ACTIVATE';");
+    if (read) {
+        while (DB_NextRow(gDB))
+            if (TrimSpaces(DB_GetText(gDB, 0)) == "1") gNutzerverwaltungAktiv = 1;
+        read = !DB_QueryFailed(gDB);
+        DB_Finish(gDB);
+    }
+    if (!read) {
         ShowDbError("Der Status der Benutzerverwaltung konnte nicht gelesen werden!");
         return -1;
     }
-    while (DB_NextRow(gDB))
-        if (TrimSpaces(DB_GetText(gDB, 0)) == "1") gNutzerverwaltungAktiv = 1;
-    DB_Finish(gDB);
     return 0;
 }
 

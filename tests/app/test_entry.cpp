@@ -62,8 +62,9 @@ TEST(GlobalState, MonthTablesAndStartValues) {
     EXPECT_EQ(gCurrentPage, 0);
 }
 
-TEST(ProgramEntry, TheProgramRunsThroughItsEntryAndEndsWithExitCodeZero) {
-    // Without settings the program ends quietly; its data folder goes into a folder of the test.
+TEST(ProgramEntry, TheProgramStartsThroughItsEntryIntoTheFirstStartWizard) {
+    // A fresh data folder: the program sets it up and waits in the first-start wizard until the
+    // user acts; it must neither end nor crash on its own.
     char dataParent[] = "/tmp/orvane-entry-XXXXXX";
     ASSERT_NE(mkdtemp(dataParent), nullptr);
     setenv("APPDATA", dataParent, 1);
@@ -71,9 +72,12 @@ TEST(ProgramEntry, TheProgramRunsThroughItsEntryAndEndsWithExitCodeZero) {
     ASSERT_TRUE(std::filesystem::exists(program)) << program << " (build the target orvane)";
     int64_t h = proc::RunProgram(program, {}, std::filesystem::path(program).parent_path().string());
     ASSERT_NE(h, 0);
-    ASSERT_TRUE(proc::WaitProgram(h, 60000));
-    EXPECT_EQ(proc::ProgramEndSignal(h), 0);
-    EXPECT_EQ(proc::ProgramExitCode(h), EXIT_CODE_OK);
+    EXPECT_FALSE(proc::WaitProgram(h, 3000)) << "exit code " << proc::ProgramExitCode(h) << ", signal "
+                                             << proc::ProgramEndSignal(h);
+    EXPECT_TRUE(std::filesystem::is_directory(std::string(dataParent) + "/OrVaNe"));
+    EXPECT_FALSE(std::filesystem::exists(std::string(dataParent) + "/OrVaNe/settings.txt"));
+    proc::KillProgram(h);
+    proc::WaitProgram(h, 10000);
     proc::CloseProgram(h);
     unsetenv("APPDATA");
     std::filesystem::remove_all(dataParent);

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <unistd.h>
 
@@ -182,4 +183,46 @@ TEST_F(StartupRunTest, AMainDatabaseThatCannotBeMadeEndsAsAFailure) {
     EXPECT_EQ(run.exitCode, EXIT_CODE_FAILURE);
     EXPECT_NE(run.requesters.find("TITLE:Fehler"), std::string::npos) << run.requesters;
     EXPECT_FALSE(fs::exists(root + "/fehlt"));
+}
+
+TEST_F(StartupRunTest, AnUnreadableUserManagementSwitchEndsTheStart) {
+    fs::create_directories(dataDir);
+    const std::string dbFile = dataDir + "OrVaNeDatenbank.db";
+    WriteBytes(dataDir + "settings.txt", "\xEF\xBB\xBF\r\nDBFile = " + dbFile + "\r\nThumbDBFile = " + dataDir +
+                                             "OrVaNeThumbs.db\r\nArchivPfad = " + dataDir + "Archiv/\r\n");
+    ASSERT_EQ(RunStartup().exitCode, EXIT_CODE_OK);
+
+    // Damage only what the USERS_ACTIVATE query reads (a partial index of its own), so that the
+    // schema check still passes and that one read fails.
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(dbFile.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "CREATE INDEX settings_users ON Settings(set_name) WHERE set_name='USERS_ACTIVATE';"
+                           "INSERT INTO Settings (set_name, set_value) VALUES ('USERS_ACTIVATE', '0');",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    int64_t rootPage = 0, pageSize = 0;
+    auto readInt = [db](const char* sql) {
+        sqlite3_stmt* statement = nullptr;
+        int64_t value = 0;
+        if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) == SQLITE_OK && sqlite3_step(statement) == SQLITE_ROW)
+            value = sqlite3_column_int64(statement, 0);
+        sqlite3_finalize(statement);
+        return value;
+    };
+    rootPage = readInt("SELECT rootpage FROM sqlite_master WHERE name='settings_users';");
+    pageSize = readInt("PRAGMA page_size;");
+    sqlite3_close(db);
+    ASSERT_GT(rootPage, 1);
+    {
+        std::fstream file(dbFile, std::ios::in | std::ios::out | std::ios::binary);
+        file.seekp((rootPage - 1) * pageSize);
+        const std::string garbage(16, '\xFF');
+        file.write(garbage.data(), garbage.size());
+    }
+
+    const Run run = RunStartup();
+    EXPECT_EQ(run.exitCode, EXIT_CODE_FAILURE);
+    EXPECT_NE(run.requesters.find("TITLE:DB Fehler"), std::string::npos) << run.requesters;
+    EXPECT_NE(run.requesters.find("Benutzerverwaltung"), std::string::npos) << run.requesters;
 }

@@ -7,7 +7,10 @@
 #include <cstdlib>
 #include <string>
 
+#include <QTimer>
+
 #include "app/entry.h"
+#include "app/object_numbers.h"
 #include "app/startup.h"
 #include "platform/gui/gui.h"
 
@@ -36,6 +39,12 @@ int main(int argc, char** argv) {
         answer.button = gui::ID_OK;
         return answer;
     });
+    // Stands in for the user who leaves the first-start wizard at once.
+    QTimer leaveWizard;
+    QObject::connect(&leaveWizard, &QTimer::timeout, [] {
+        if (gui::IsWindow(WIN_FIRST_START)) gui::PostEvent(gui::EVENT_CLOSE_WINDOW, WIN_FIRST_START, 0);
+    });
+    leaveWizard.start(20);
     InitGlobalState();
     InitApp();
     EndProgram(EXIT_CODE_OK);

@@ -1,0 +1,3 @@
+#include "app/page_switching.h"
+
+int ResizeMainWindow() { return 0; }

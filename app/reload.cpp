@@ -1,0 +1,41 @@
+#include "app/reload.h"
+
+#include "activities/activities.h"
+#include "addresses/addresses.h"
+#include "addresses/projects.h"
+#include "app/object_numbers.h"
+#include "archive/archive.h"
+#include "invoicing/invoicing.h"
+#include "users/datenfelder.h"
+
+const std::vector<ReloadStep>& ReloadSteps() {
+    static const std::vector<ReloadStep> steps = {
+        {"LoadDatenfelder", [] { return LoadDatenfelder(0); }},   // definitions and values
+        {"LoadDokumentTypMap", LoadDokumentTypMap},
+        {"LoadAdressTypen", LoadAdressTypen},
+        {"LoadMarkierungen", LoadMarkierungen},
+        {"LoadAdrLinkTypen", LoadAdrLinkTypen},
+        {"LoadAdressAkten", LoadAdressAkten},
+        {"LoadAdressen", LoadAdressen},
+        {"LoadProjektTypen", LoadProjektTypen},
+        {"LoadProjekte", LoadProjekte},
+        {"LoadAufgabeStatus", LoadAufgabeStatus},
+        {"LoadTermine", [] { return LoadTermine(-1); }},          // around gCalendarDate
+        {"LoadAufgaben", LoadAufgaben},
+        {"LoadDokumentZweigList", LoadDokumentZweigList},
+        {"LoadWareList", LoadWareList},
+        {"LoadRechnungList", LoadRechnungList},
+        {"FillAdressList", FillAdressList},
+        {"FillProjektList", FillProjektList},
+        {"FillAufgabenList", FillAufgabenList},
+        {"FillWareList", [] { return FillWareList(GAD_WARE_LIST); }},
+        {"FillRechnungList", FillRechnungList},
+        {"LoadVerlaufTypen", LoadVerlaufTypen},
+    };
+    return steps;
+}
+
+int ReloadAllData() {
+    for (const ReloadStep& step : ReloadSteps()) step.run();
+    return 0;
+}

@@ -1,0 +1,3 @@
+#include "core/extension_images.h"
+
+void LoadExtensionImages(int) {}

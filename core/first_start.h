@@ -1,0 +1,41 @@
+// The first-start gate and its wizard: as long as the user's settings file is missing or empty, a
+// small wizard (window WIN_FIRST_START) lets the user choose the main database file and the archive
+// folder, and writes the first settings file from them.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+extern int64_t gFirstStartStep;              // 1 welcome, 2 database, 3 archive folder, 4 finish
+extern std::string gFirstStartDBFile;        // the chosen main database file
+extern std::string gFirstStartArchivPfad;    // the chosen archive folder, ends with "/"
+extern std::string gFirstStartThumbDBFile;   // derived when the settings are written
+
+// Gadgets of WIN_FIRST_START.
+constexpr int GAD_FIRST_START_CANVAS = 513;
+constexpr int GAD_FIRST_START_STEPS = 514;
+constexpr int GAD_FIRST_START_WEITER = 515;
+
+enum class FirstStartResult {
+    Ready,               // a settings file with content exists: the start-up goes on
+    WizardLeft,          // the user closed the wizard before its finish page: end without a message
+    SettingsNotWritten,  // the settings file could not be written ("Fehler" shown): end without more
+};
+
+// Runs the wizard when gSettingsFile is missing or has 0 bytes. The caller ends the program unless
+// the result is Ready.
+FirstStartResult CheckFirstStart();
+// Returns 1 when the wizard was completed (the finish page was reached) and the settings were
+// written, 0 when the user left it earlier or the settings could not be written.
+int RunFirstStartWizard();
+// Draws the page of gFirstStartStep on the canvas and enables "Weiter" once a path is chosen.
+int DrawFirstStartPage();
+// Handles an event of the canvas; only a left click on the path box of page 2 or 3 does anything.
+int HandleFirstStartClick(int eventType);
+// Writes the first settings file (DBFile, ThumbDBFile, ArchivPfad); 1 when written, else 0 after the
+// "Fehler" message.
+int WriteFirstStartSettings();
+// The path as the path box shows it: a path wider than maxWidth in the current drawing font with
+// more than three "/" keeps its first field, its last folder and its file name, the folders between
+// shown as "..". Call it while drawing.
+std::string ShortenPathForBox(const std::string& path, int maxWidth);

@@ -1,0 +1,6 @@
+#include "core/help.h"
+
+int Help_SetFolder(const std::string&) { return 0; }
+int Help_RegisterAll() { return 0; }
+int Help_InitEntries() { return 0; }
+int Help_FillList() { return 0; }

@@ -1,0 +1,166 @@
+#include "core/progress_windows.h"
+
+#include <cmath>
+#include <optional>
+
+#include "app/object_numbers.h"
+#include "core/helpers.h"
+#include "platform/clock/clock.h"
+#include "platform/gui/gui.h"
+
+int gInfoWinWindow = 0;
+int gInfoWinCanvas = 0;
+std::string gInfoWinText;
+int gInfoWinImage = 0;
+int gInfoWinAnimating = 0;
+int gInfoWinOffsetY = 0;
+int64_t gInfoWinTextColor = 0;
+std::mutex gInfoWinMutex;
+
+namespace {
+
+constexpr int kInfoWinHandOver = gui::EVENT_FIRST_CUSTOM;
+
+struct PendingInfoText {
+    std::string text;
+    int image = 0;
+    int skipAnimation = 0;
+};
+std::optional<PendingInfoText> gPendingInfoText;   // guarded by gInfoWinMutex
+
+// The owner of a new small window: the active window, else the main window, else none.
+int ParentForSmallWindow(bool mainBelowOne) {
+    int parent = gui::GetActiveWindow();
+    if (mainBelowOne ? parent < 1 : parent < 0) parent = WIN_MAIN;
+    return gui::IsWindow(parent) ? parent : -1;
+}
+
+void TakePendingInfoText() {
+    std::optional<PendingInfoText> pending;
+    {
+        std::lock_guard<std::mutex> lock(gInfoWinMutex);
+        pending.swap(gPendingInfoText);
+    }
+    if (pending) InfoWin_SetText(pending->text, pending->image, pending->skipAnimation);
+}
+
+}  // namespace
+
+void ProgressWin_Open(const std::string& title) {
+    // The old window goes first, so that it cannot become the new one's owner.
+    if (gui::IsWindow(WIN_PROGRESS)) gui::CloseWindow(WIN_PROGRESS);
+    const int parent = ParentForSmallWindow(false);
+    const unsigned centring = parent >= 0 ? gui::WF_WINDOW_CENTERED : gui::WF_SCREEN_CENTERED;
+    if (!gui::OpenWindow(WIN_PROGRESS, 0, 0, 200, 60, title, gui::WF_TOOL | gui::WF_TITLEBAR | centring, parent))
+        return;
+    gui::CanvasGadget(GAD_PROGRESS_CANVAS, 0, 0, 200, 60);
+}
+
+void ProgressWin_Update(const std::string& text, int percent) {
+    if (!gui::IsWindow(WIN_PROGRESS) || !gui::IsGadget(GAD_PROGRESS_CANVAS)) return;
+    if (!gui::StartDrawing(gui::CanvasOutput(GAD_PROGRESS_CANVAS))) return;
+    gIsDrawing = 1;
+    gui::DrawingMode(gui::DM_DEFAULT);
+    gui::Box(0, 0, 200, 60, gui::RGB(255, 255, 255));
+    gui::DrawingMode(gui::DM_TRANSPARENT);
+    if (gui::IsFont(FONT_8)) gui::DrawingFont(FONT_8);
+    gui::DrawText(10, 10, text, gui::RGB(0, 0, 0));
+    gui::DrawingMode(gui::DM_DEFAULT);
+    gui::Box(10, 30, (int)std::lround(180.0 * percent / 100.0), 20, gui::RGB(116, 230, 119));
+    gui::DrawingMode(gui::DM_OUTLINED);
+    gui::Box(10, 30, 180, 20, gui::RGB(175, 175, 175));
+    gui::StopDrawing();
+    gIsDrawing = 0;
+}
+
+void ProgressWin_Close() {
+    if (gui::IsWindow(WIN_PROGRESS)) gui::CloseWindow(WIN_PROGRESS);
+}
+
+void InfoWin_Open(const std::string& title) {
+    InfoWin_Close();
+    const int parent = ParentForSmallWindow(true);
+    const unsigned centring = parent >= 0 ? gui::WF_WINDOW_CENTERED : gui::WF_SCREEN_CENTERED;
+    const int window = gui::OpenWindow(gui::ANY, 0, 0, 300, 40, title,
+                                       gui::WF_TOOL | gui::WF_TITLEBAR | gui::WF_SYSTEM_MENU | centring, parent);
+    if (!window) return;
+    const int canvas = gui::CanvasGadget(gui::ANY, 0, 0, 300, 40);
+    {
+        std::lock_guard<std::mutex> lock(gInfoWinMutex);
+        gInfoWinWindow = window;
+        gInfoWinCanvas = canvas;
+    }
+    gui::BindEvent(kInfoWinHandOver, TakePendingInfoText, window, canvas);
+    InfoWin_Redraw();
+}
+
+void InfoWin_SetText(const std::string& text, int image, int skipAnimation) {
+    if (!gui::IsInterfaceThread()) {
+        // Only the interface thread may draw: hand the change over and let its loop show it.
+        std::lock_guard<std::mutex> lock(gInfoWinMutex);
+        if (gInfoWinWindow == 0) {
+            gInfoWinText = text;
+            gInfoWinImage = image;
+            return;
+        }
+        gPendingInfoText = PendingInfoText{text, image, skipAnimation};
+        gui::PostEvent(kInfoWinHandOver, gInfoWinWindow, gInfoWinCanvas);
+        return;
+    }
+    if (skipAnimation == 0) {
+        gInfoWinAnimating = 1;
+        for (int k = 0; k <= 20; ++k) {
+            gInfoWinOffsetY = 10 - k;
+            gInfoWinTextColor = gui::RGB(10 * k, 10 * k, 10 * k);
+            InfoWin_Redraw();
+            clk::Delay(20);
+        }
+        gInfoWinAnimating = 0;
+    }
+    {
+        std::lock_guard<std::mutex> lock(gInfoWinMutex);
+        gInfoWinText = text;
+        gInfoWinImage = image;
+    }
+    InfoWin_Redraw();
+}
+
+void InfoWin_Redraw() {
+    if (!gui::IsInterfaceThread()) return;
+    if (gInfoWinWindow == 0 || !gui::IsWindow(gInfoWinWindow) || !gui::IsGadget(gInfoWinCanvas)) return;
+    if (gIsDrawing != 0) return;
+    std::string text;
+    int image = 0;
+    {
+        std::lock_guard<std::mutex> lock(gInfoWinMutex);
+        text = gInfoWinText;
+        image = gInfoWinImage;
+    }
+    if (!gui::StartDrawing(gui::CanvasOutput(gInfoWinCanvas))) return;
+    gui::DrawingMode(gui::DM_DEFAULT);
+    gui::Box(0, 0, gui::OutputWidth(), gui::OutputHeight(), gui::RGB(255, 255, 255));
+    gui::DrawingMode(gui::DM_TRANSPARENT);
+    if (gui::IsFont(FONT_10)) gui::DrawingFont(FONT_10);
+    int y = 10;
+    int64_t colour = gui::RGB(0, 0, 0);
+    if (gInfoWinAnimating == 1) {
+        y = gInfoWinOffsetY;
+        colour = gInfoWinTextColor;
+    }
+    int x = 10;
+    if (image != 0 && gui::IsImage(image)) {
+        gui::DrawAlphaImage(image, 10, y);
+        x = gui::ImageWidth(image) + 20;
+    }
+    if (!text.empty()) gui::DrawText(x, y, text, colour);
+    gui::StopDrawing();
+}
+
+void InfoWin_Close() {
+    std::lock_guard<std::mutex> lock(gInfoWinMutex);
+    if (gInfoWinWindow != 0) {
+        if (gui::IsWindow(gInfoWinWindow)) gui::CloseWindow(gInfoWinWindow);
+        gInfoWinWindow = 0;
+        gPendingInfoText.reset();
+    }
+}

@@ -1,0 +1,33 @@
+// Two small windows that long operations show while they run: the progress window (a line of text
+// and a bar) and the information window (one line with an optional icon; a new text pushes the old
+// one up and out while it fades). Neither handles events of its own.
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+#include <string>
+
+constexpr int GAD_PROGRESS_CANVAS = 571;   // covers WIN_PROGRESS
+
+// Information window state. Text and icon outlive the window. gInfoWinText and gInfoWinImage are
+// guarded by gInfoWinMutex, since worker threads hand new texts over.
+extern int gInfoWinWindow;      // 0 when none is open
+extern int gInfoWinCanvas;
+extern std::string gInfoWinText;
+extern int gInfoWinImage;       // icon drawn before the text, 0 for none
+extern int gInfoWinAnimating;
+extern int gInfoWinOffsetY;
+extern int64_t gInfoWinTextColor;
+extern std::mutex gInfoWinMutex;
+
+void ProgressWin_Open(const std::string& title);
+// Draws the text and a bar of percent (0 to 100, not clamped); nothing when the window is not open.
+void ProgressWin_Update(const std::string& text, int percent);
+void ProgressWin_Close();
+
+void InfoWin_Open(const std::string& title);
+// skipAnimation 0 slides the old text out (21 frames of 20 ms) before the new one appears. Called
+// on a worker thread, the change is handed to the interface thread, which draws it.
+void InfoWin_SetText(const std::string& text, int image, int skipAnimation);
+void InfoWin_Redraw();
+void InfoWin_Close();

@@ -1,0 +1,3 @@
+#include "core/sample_data.h"
+
+int CreateSampleData() { return 0; }

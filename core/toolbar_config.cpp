@@ -1,0 +1,4 @@
+#include "core/toolbar_config.h"
+
+int LoadToolbarConfig() { return 0; }
+int ApplyToolbarConfig(int) { return 0; }

@@ -1,0 +1,227 @@
+// The process watch: an ended program brings the "Bearbeitung abgeschlossen" question through timer 4,
+// programs that end together are all asked about, the thread stops promptly, and the choice of the
+// next action offers mail only with a usable account.
+#include <gtest/gtest.h>
+
+#include <QTimer>
+#include <QWidget>
+
+#include <chrono>
+#include <set>
+
+#include "app/object_numbers.h"
+#include "core/process_watch.h"
+#include "mail/mail.h"
+#include "platform/clock/clock.h"
+#include "platform/gui/gui.h"
+#include "platform/gui/gui_internal.h"
+#include "platform/process/process.h"
+#include "support/scripted_responder.h"
+#include "users/rights.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kQuestionFlags = gui::MB_YESNOCANCEL | gui::MB_ICONQUESTION;
+
+int64_t Ms(Clock::time_point since) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - since).count();
+}
+
+int64_t EndedProgram() {
+    const int64_t program = proc::RunProgram("true", {});
+    EXPECT_NE(program, 0);
+    EXPECT_TRUE(proc::WaitProgram(program, 5000));
+    return program;
+}
+
+size_t Watched() {
+    std::lock_guard<std::mutex> lock(gProcessWatchMutex);
+    return gProcessWatchList.size();
+}
+
+class ProcessWatchTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        clk::SetReal();
+        Reset();
+    }
+    void TearDown() override {
+        StopProcessWatch();
+        for (int64_t program : running) proc::KillProgram(program);
+        Reset();
+    }
+    void Reset() {
+        {
+            std::lock_guard<std::mutex> lock(gProcessWatchMutex);
+            gProcessWatchList.clear();
+            gProcessWatchFindings.clear();
+        }
+        gMailAccountList.clear();
+        gNutzerverwaltungAktiv = 0;
+        gNutzerID = 0;
+    }
+    std::vector<int64_t> running;
+};
+
+// As the main loop will: timer 4 of the main window every second hands the findings over.
+TEST_F(ProcessWatchTest, EndedProgramBringsTheQuestionOnTimer4) {
+    const int window = gui::OpenWindow(gui::ANY, 0, 0, 100, 100, "Haupt", gui::WF_INVISIBLE);
+    gui::AddWindowTimer(window, TIMER_PROCESS_WATCH, 1000);
+    gProcessWatchThread = std::thread(ProcessWatch_Thread, 12);
+
+    ScriptedResponder responder;
+    responder.ExpectMessage("Bearbeitung abgeschlossen",
+                            "Die Bearbeitung der Datei [Angebot Müller.docx] wurde abgeschlossen. Soll das Dokument "
+                            "automatisch in eine PDF mit den gleichen Zuweisungen umgewandelt werden?",
+                            gui::ID_NO, kQuestionFlags);
+    const int64_t program = proc::RunProgram("sleep", {"0.3"});
+    ASSERT_NE(program, 0);
+    const auto start = Clock::now();
+    ProcessWatch_Add(program, 42, "Angebot Müller.docx");
+    EXPECT_LT(Ms(start), 100) << "adding must not block the interface";
+
+    while (responder.Pending() > 0 && Ms(start) < 5000) {
+        if (gui::WaitWindowEvent(100) == gui::EVENT_TIMER && gui::EventWindow() == window &&
+            gui::EventTimer() == TIMER_PROCESS_WATCH)
+            ProcessWatch_OnFinished();
+    }
+    EXPECT_EQ(responder.Pending(), 0u);
+    EXPECT_LT(Ms(start), 3500);   // one poll pause plus one timer period, about two seconds
+    EXPECT_EQ(Watched(), 0u);
+
+    // Answered No: the document is forgotten and not asked about again.
+    ProcessWatch_Poll();
+    EXPECT_EQ(ProcessWatch_OnFinished(), 0);
+    gui::CloseWindow(window);
+}
+
+TEST_F(ProcessWatchTest, ProgramsEndingTogetherAreAllAskedAboutInListOrder) {
+    const int64_t stillRunning = proc::RunProgram("sleep", {"30"});
+    ASSERT_NE(stillRunning, 0);
+    running.push_back(stillRunning);
+    ProcessWatch_Add(0, 1, "ohne Programm.docx");
+    ProcessWatch_Add(EndedProgram(), 7, "Erster.docx");
+    ProcessWatch_Add(stillRunning, 8, "Läuft noch.docx");
+    ProcessWatch_Add(EndedProgram(), 9, "Zweiter.docx");
+    ASSERT_EQ(Watched(), 3u);
+
+    ProcessWatch_Poll();
+    EXPECT_EQ(Watched(), 1u);
+
+    ScriptedResponder responder;
+    responder.ExpectMessage("Bearbeitung abgeschlossen", "[Erster.docx]", gui::ID_CANCEL, kQuestionFlags)
+        .ExpectMessage("Bearbeitung abgeschlossen", "[Zweiter.docx]", gui::ID_NO, kQuestionFlags);
+    EXPECT_EQ(ProcessWatch_OnFinished(), 2);
+    EXPECT_EQ(ProcessWatch_OnFinished(), 0);
+}
+
+// Programs added while the thread polls: every one is found exactly once.
+TEST_F(ProcessWatchTest, NothingIsLostWhileTheThreadPolls) {
+    gProcessWatchThread = std::thread(ProcessWatch_Thread, 12);
+    const int count = 20;
+    for (int i = 1; i <= count; i++) {
+        ProcessWatch_Add(proc::RunProgram("true", {}), i, "Datei " + std::to_string(i));
+        std::this_thread::sleep_for(std::chrono::milliseconds(i % 5 == 0 ? 150 : 5));
+    }
+    std::set<int64_t> found;
+    const auto start = Clock::now();
+    while ((int)found.size() < count && Ms(start) < 5000) {
+        ProcessWatchFinding finding;
+        if (ProcessWatch_TakeFinding(finding)) {
+            EXPECT_TRUE(found.insert(finding.archivID).second) << "found twice: " << finding.archivID;
+            EXPECT_EQ(finding.file, "Datei " + std::to_string(finding.archivID));
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+    EXPECT_EQ((int)found.size(), count);
+    EXPECT_EQ(Watched(), 0u);
+}
+
+TEST_F(ProcessWatchTest, StopJoinsTheThreadPromptlyAndAllowsARestart) {
+    for (int round = 0; round < 2; round++) {
+        gProcessWatchThread = std::thread(ProcessWatch_Thread, 12);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));   // now in its one-second pause
+        const auto start = Clock::now();
+        StopProcessWatch();
+        EXPECT_LT(Ms(start), 200) << "round " << round;
+        EXPECT_FALSE(gProcessWatchThread.joinable());
+    }
+    // A program still watched at shutdown is neither reported nor closed.
+    const int64_t program = proc::RunProgram("sleep", {"30"});
+    running.push_back(program);
+    ProcessWatch_Add(program, 5, "offen.docx");
+    StopProcessWatch();
+    EXPECT_EQ(Watched(), 1u);
+    EXPECT_TRUE(proc::IsProgramRunning(program));
+}
+
+TEST_F(ProcessWatchTest, MailChoiceOnlyWithAUsableAccount) {
+    struct Case {
+        const char* what;
+        std::vector<MailAccountData> accounts;
+        int userManagement;
+        int64_t user;
+        bool mail;
+    };
+    auto account = [](int64_t active, std::vector<int64_t> users) {
+        MailAccountData a;
+        a.isActive = active;
+        a.userIDs = std::move(users);
+        return a;
+    };
+    const std::vector<Case> cases = {
+        {"no account", {}, 0, 0, false},
+        {"inactive only", {account(0, {})}, 0, 0, false},
+        {"active, no user management", {account(0, {}), account(1, {})}, 0, 0, true},
+        {"active, user not linked", {account(1, {2, 3})}, 1, 4, false},
+        {"active, user linked", {account(1, {2, 4})}, 1, 4, true},
+        {"linked but inactive", {account(0, {4}), account(1, {2})}, 1, 4, false},
+    };
+    for (const Case& c : cases) {
+        gMailAccountList = c.accounts;
+        gNutzerverwaltungAktiv = c.userManagement;
+        gNutzerID = c.user;
+        std::vector<std::string> captions;
+        for (const MsgBoxButtonData& b : ProcessWatch_NextActionButtons()) {
+            captions.push_back(b.caption);
+            EXPECT_FALSE(b.description.empty());
+            EXPECT_EQ(b.image, 0);
+            EXPECT_FALSE(b.callback);
+        }
+        std::vector<std::string> expected = {"Datei öffnen", "Datei speichern unter"};
+        if (c.mail) expected.push_back("Per E-Mail versenden");
+        expected.push_back("Schließen");
+        EXPECT_EQ(captions, expected) << c.what;
+    }
+}
+
+// The choice box, driven headless: its title, width, text and the shared fonts; closing it does nothing.
+TEST_F(ProcessWatchTest, NextActionAsksInAMessageBox) {
+    gMsgBoxFonts = MsgBoxFontsData{};
+    std::string title, text;
+    int64_t width = 0;
+    QTimer timer;
+    timer.setInterval(30);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        if (gMsgBoxList.empty() || gui::ModalLoopDepth() == 0) return;
+        timer.stop();
+        const MsgBoxData& box = gMsgBoxList.back();
+        title = gui::GetWindowTitle((int)box.window);
+        text = box.text;
+        width = gui::WindowWidth((int)box.window);
+        gui::internal::WindowWidget((int)box.window)->close();
+    });
+    timer.start();
+    ProcessWatch_AskNextAction(77);
+    EXPECT_EQ(title, "Weitere Aktion ausführen?");
+    EXPECT_EQ(text.rfind("Wie soll mit der Datei [", 0), 0u) << text;
+    EXPECT_TRUE(text.ends_with("] weiter verfahren werden?")) << text;
+    EXPECT_EQ(width, 300);
+    EXPECT_EQ(gMsgBoxFonts.isSet, 1);
+    EXPECT_TRUE(gMsgBoxList.empty());
+}
+
+}  // namespace

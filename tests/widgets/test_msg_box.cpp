@@ -1,0 +1,305 @@
+// The message box: the clicked button's index, closing, press-and-release on the same button,
+// callbacks, the layout of text and buttons, the shared fonts and the word wrapping.
+#include <gtest/gtest.h>
+
+#include <QEvent>
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+
+#include "platform/gui/gui.h"
+#include "platform/gui/gui_internal.h"
+#include "support/gui_input.h"
+#include "widgets/msg_box.h"
+
+namespace {
+
+using Step = std::function<void()>;
+
+void CloseBox() {
+    QWidget* w = gui::internal::WindowWidget((int)gMsgBoxList.back().window);
+    ASSERT_NE(w, nullptr);
+    w->close();
+}
+
+void Mouse(QPoint p, QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons held) {
+    SendMouse(WidgetOf((int)gMsgBoxList.back().canvas), p, type, button, held, Qt::NoModifier, 700);
+}
+
+QPoint CentreOf(const MsgBoxButtonData& button) { return QPoint(40, (int)(button.y + button.height / 2)); }
+
+void Press(const MsgBoxButtonData& button) {
+    Mouse(CentreOf(button), QEvent::MouseMove, Qt::NoButton, Qt::NoButton);
+    Mouse(CentreOf(button), QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton);
+}
+void Release(const MsgBoxButtonData& button) {
+    Mouse(CentreOf(button), QEvent::MouseMove, Qt::NoButton, Qt::LeftButton);
+    Mouse(CentreOf(button), QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton);
+}
+
+// Shows the box and runs the steps from inside its own loop, one every 30 ms while it is the innermost
+// box waiting for input (and ready, when given, says so). A box still open 3 s after the last step is
+// closed and the test fails.
+int ShowWithSteps(const std::string& title, const std::string& text, int width,
+                  std::vector<MsgBoxButtonData>& buttons, std::vector<Step> steps,
+                  std::function<bool()> ready = {}) {
+    const int depth = gui::ModalLoopDepth();
+    const size_t level = gMsgBoxList.size() + 1;
+    size_t next = 0;
+    int idle = 0;
+    QTimer timer;
+    timer.setInterval(30);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        if (gui::ModalLoopDepth() != depth + 1 || gMsgBoxList.size() != level) return;
+        if (ready && !ready()) return;
+        if (next < steps.size()) {
+            steps[next++]();
+        } else if (++idle == 100) {
+            ADD_FAILURE() << "the box stayed open";
+            CloseBox();
+        }
+    });
+    timer.start();
+    return MsgBox_Show(title, text, width, buttons);
+}
+
+std::vector<MsgBoxButtonData> Buttons(int count) {
+    std::vector<MsgBoxButtonData> buttons(count);
+    for (int i = 0; i < count; i++) {
+        buttons[i].caption = "Knopf " + std::to_string(i);
+        buttons[i].description = "Beschreibung " + std::to_string(i);
+    }
+    return buttons;
+}
+
+class MsgBoxTest : public ::testing::Test {
+protected:
+    void SetUp() override { gMsgBoxFonts = MsgBoxFontsData{}; }
+    void TearDown() override {
+        EXPECT_TRUE(gMsgBoxList.empty());
+        gMsgBoxFonts = MsgBoxFontsData{};
+    }
+};
+
+TEST_F(MsgBoxTest, ClickReturnsTheButtonsIndexAndClosesTheBox) {
+    for (int index : {0, 1, 2}) {
+        std::vector<MsgBoxButtonData> buttons = Buttons(3);
+        int window = 0;
+        int result = ShowWithSteps("Frage", "Was nun?", 300, buttons, {[&] {
+                                       window = (int)gMsgBoxList.back().window;
+                                       Press(buttons[index]);
+                                       Release(buttons[index]);
+                                   }});
+        EXPECT_EQ(result, index);
+        EXPECT_FALSE(gui::IsWindow(window));
+    }
+}
+
+TEST_F(MsgBoxTest, ClosingTheWindowReturnsMinusOne) {
+    for (int count : {0, 2}) {
+        std::vector<MsgBoxButtonData> buttons = Buttons(count);
+        std::string title;
+        int result = ShowWithSteps("Nur schließen", "Kein Knopf", 250, buttons, {[&] {
+                                       title = gui::GetWindowTitle((int)gMsgBoxList.back().window);
+                                       CloseBox();
+                                   }});
+        EXPECT_EQ(result, -1) << count << " buttons";
+        EXPECT_EQ(title, "Nur schließen");
+    }
+}
+
+TEST_F(MsgBoxTest, PressAndReleaseOnDifferentButtonsCountsAsNoClick) {
+    std::vector<MsgBoxButtonData> buttons = Buttons(2);
+    int result = ShowWithSteps("Frage", "Text", 300, buttons,
+                               {[&] {
+                                    Press(buttons[0]);
+                                },
+                                [&] {
+                                    EXPECT_EQ(buttons[0].state, 2);
+                                    EXPECT_EQ(gMsgBoxList.back().pressedIndex, 0);
+                                    Release(buttons[1]);
+                                },
+                                [&] {
+                                    ASSERT_EQ(gMsgBoxList.size(), 1u);
+                                    EXPECT_EQ(buttons[1].state, 1);
+                                    EXPECT_EQ(buttons[0].state, 0);
+                                    CloseBox();
+                                }});
+    EXPECT_EQ(result, -1);
+}
+
+TEST_F(MsgBoxTest, CallbackRunsAtEveryPressAndNeverCloses) {
+    std::vector<MsgBoxButtonData> buttons = Buttons(2);
+    int calls = 0;
+    buttons[0].callback = [&calls] { calls++; };
+    int result = ShowWithSteps("Frage", "", 300, buttons,
+                               {[&] {
+                                    Press(buttons[0]);
+                                    Release(buttons[0]);
+                                    Press(buttons[0]);
+                                    Release(buttons[0]);
+                                },
+                                [&] {
+                                    EXPECT_EQ(calls, 2);
+                                    EXPECT_EQ(gMsgBoxList.size(), 1u);
+                                    CloseBox();
+                                }});
+    EXPECT_EQ(result, -1);
+}
+
+TEST_F(MsgBoxTest, CallbackMayOpenANestedBox) {
+    std::vector<MsgBoxButtonData> outer = Buttons(2);
+    int innerResult = -2;
+    bool innerOpen = false;
+    outer[0].callback = [&] {
+        std::vector<MsgBoxButtonData> inner = Buttons(2);
+        innerOpen = true;
+        innerResult = ShowWithSteps("Innen", "Zweite Frage", 200, inner, {[&] {
+                                        EXPECT_EQ(gMsgBoxList.size(), 2u);
+                                        Press(inner[1]);
+                                        Release(inner[1]);
+                                    }});
+        innerOpen = false;   // the inner box's closing flush is over
+    };
+    std::vector<Step> steps = {[&] { Press(outer[0]); },
+                               [&] {
+                                   Release(outer[0]);
+                                   Press(outer[1]);
+                                   Release(outer[1]);
+                               }};
+    int result = ShowWithSteps("Außen", "Erste Frage", 300, outer, steps, [&] { return !innerOpen; });
+    EXPECT_EQ(innerResult, 1);
+    EXPECT_EQ(result, 1);
+}
+
+// Layout: text lines from y 5, 10 below them the buttons, each caption + 5 + description lines + 5
+// high and 5 apart; the window takes the content height and keeps the 200-pixel box's centre.
+TEST_F(MsgBoxTest, LayoutWrapsTextAndDescriptionsAndCentresTheWindow) {
+    const std::string longText =
+        "Dieser Text ist so lang, dass er in einem schmalen Fenster auf mehrere Zeilen umbrochen werden muss.";
+    struct Seen {
+        int64_t height = 0, windowHeight = 0, canvasHeight = 0, windowY = 0;
+    };
+    auto show = [&](const std::string& text, std::vector<MsgBoxButtonData>& buttons, Seen& seen) {
+        ShowWithSteps("Layout", text, 220, buttons, {[&] {
+                          const MsgBoxData& box = gMsgBoxList.back();
+                          seen = {box.height, gui::WindowHeight((int)box.window),
+                                  gui::GadgetHeight((int)box.canvas), gui::WindowY((int)box.window)};
+                          CloseBox();
+                      }});
+    };
+
+    std::vector<MsgBoxButtonData> noText = Buttons(1);
+    Seen small;
+    show("", noText, small);
+    EXPECT_EQ(noText[0].y, 5);
+
+    // Measure lines as the box does: Verdana 10 for the text, 10 bold and 8 for the buttons.
+    const int image = gui::CreateImage(gui::ANY, 10, 10);
+    const int textFont = gui::LoadFont(gui::ANY, "Verdana", 10);
+    const int captionFont = gui::LoadFont(gui::ANY, "Verdana", 10, gui::FONT_BOLD);
+    const int descriptionFont = gui::LoadFont(gui::ANY, "Verdana", 8);
+    ASSERT_TRUE(gui::StartDrawing(gui::ImageOutput(image)));
+    gui::DrawingFont(textFont);
+    MsgBoxWrapResult textLines;
+    MsgBox_WrapText(longText, 210, textLines);
+    const int textLineHeight = gui::TextHeight("Ag");
+    gui::DrawingFont(captionFont);
+    const int captionHeight = gui::TextHeight("Ag");
+    gui::DrawingFont(descriptionFont);
+    const int descriptionLineHeight = gui::TextHeight("Ag");
+    std::vector<MsgBoxButtonData> tall = Buttons(6);
+    tall[2].description = longText;
+    MsgBoxWrapResult descriptionLines;
+    MsgBox_WrapText(longText, 220 - 10 - 5, descriptionLines);
+    gui::StopDrawing();
+    gui::FreeImage(image);
+    for (int font : {textFont, captionFont, descriptionFont}) gui::FreeFont(font);
+    ASSERT_GE(textLines.count, 3);
+    ASSERT_GE(descriptionLines.count, 3);
+
+    Seen big;
+    show(longText, tall, big);
+    const int64_t firstY = 5 + textLines.count * textLineHeight + 10;
+    const int64_t shortHeight = captionHeight + 5 + descriptionLineHeight + 5;
+    const int64_t longHeight = captionHeight + 5 + descriptionLines.count * descriptionLineHeight + 5;
+    EXPECT_EQ(tall[0].y, firstY);
+    EXPECT_EQ(tall[0].height, shortHeight);
+    EXPECT_EQ(tall[2].height, longHeight);
+    EXPECT_EQ(tall[3].y, tall[2].y + longHeight + 5);
+    EXPECT_EQ(big.height, tall[5].y + tall[5].height + 5 + 10);
+    ASSERT_GT(big.height, 200);
+
+    for (const Seen& s : {small, big}) {
+        EXPECT_EQ(s.windowHeight, s.height);
+        EXPECT_EQ(s.canvasHeight, s.height);
+    }
+    // Both started as centred 200-pixel windows at the same y.
+    EXPECT_EQ(small.windowY - big.windowY, (200 - small.height) / 2 - (200 - big.height) / 2);
+}
+
+TEST_F(MsgBoxTest, SharedFontsOutliveTheBoxOwnFontsDoNot) {
+    std::vector<MsgBoxButtonData> buttons = Buttons(1);
+    int64_t ownFont = 0;
+    ShowWithSteps("Eigene", "Text", 200, buttons, {[&] {
+                      ownFont = gMsgBoxList.back().textFont;
+                      CloseBox();
+                  }});
+    EXPECT_FALSE(gui::IsFont((int)ownFont));
+
+    EXPECT_EQ(MsgBox_SetFont("Verdana", 8), 0);
+    int64_t usedFont = 0, usedDescription = 0;
+    ShowWithSteps("Geteilt", "Text", 200, buttons, {[&] {
+                      usedFont = gMsgBoxList.back().textFont;
+                      usedDescription = gMsgBoxList.back().descriptionFont;
+                      CloseBox();
+                  }});
+    EXPECT_EQ(usedFont, gMsgBoxFonts.text);
+    EXPECT_EQ(usedDescription, gMsgBoxFonts.description);
+    EXPECT_TRUE(gui::IsFont((int)usedFont));
+}
+
+TEST(MsgBoxWrapTest, WrapsAtSpacesMeasuredInTheDrawingFont) {
+    const int image = gui::CreateImage(gui::ANY, 10, 10);
+    const int font = gui::LoadFont(gui::ANY, "Verdana", 10);
+    ASSERT_TRUE(gui::StartDrawing(gui::ImageOutput(image)));
+    gui::DrawingFont(font);
+    auto width = [](const std::string& s) { return gui::TextWidth(s); };
+
+    struct Case {
+        std::string text;
+        int maxWidth;
+        std::vector<std::string> lines;
+    };
+    const std::vector<Case> cases = {
+        {"", 100, {}},
+        {"     ", 100, {}},
+        {"eins", 0, {}},
+        {"  eins zwei drei  ", width("eins zwei "), {"eins zwei ", "drei "}},
+        {"eins zwei drei", width("eins "), {"eins ", "zwei ", "drei "}},
+        {"a  b", 1000, {"a  b "}},
+        {"kurz Überlangeswort x", width("kurz "), {"kurz ", "Überlangeswort ", "x "}},
+        {"eins\r zwei", 1000, {"eins\r ", "zwei "}},
+        {"eins zwei\r drei", width("eins "), {"eins ", "zwei\r ", "drei "}},
+    };
+    for (const Case& c : cases) {
+        MsgBoxWrapResult result;
+        MsgBox_WrapText(c.text, c.maxWidth, result);
+        EXPECT_EQ(result.lines, c.lines) << "\"" << c.text << "\" in " << c.maxWidth;
+        EXPECT_EQ(result.count, (int64_t)c.lines.size()) << c.text;
+    }
+
+    MsgBoxWrapResult appended;
+    appended.lines = {"vorher "};
+    appended.count = 1;
+    MsgBox_WrapText("eins zwei", width("eins "), appended);
+    EXPECT_EQ(appended.lines, (std::vector<std::string>{"vorher ", "eins ", "zwei "}));
+    EXPECT_EQ(appended.count, 3);
+
+    gui::StopDrawing();
+    gui::FreeFont(font);
+    gui::FreeImage(image);
+}
+
+}  // namespace
