@@ -8,6 +8,7 @@
 #include "addresses/projects.h"
 #include "app/entry.h"
 #include "app/globals.h"
+#include "app/main_loop.h"
 #include "app/named_procedures.h"
 #include "app/object_numbers.h"
 #include "app/page_switching.h"
@@ -417,12 +418,6 @@ void BuildMainWindow() {
     gui::AddWindowTimer(WIN_MAIN, TIMER_PROCESS_WATCH, 1000);
     gui::RegisterHotKey(HOTKEY_SCREENSHOT, gui::MOD_CONTROL, gui::VK_2);
     if (!gProcessWatchThread.joinable()) gProcessWatchThread = std::thread(ProcessWatch_Thread, 12);
-}
-
-void RunMainEventLoop() {
-    for (;;) {
-        if (gui::WaitWindowEvent() == gui::EVENT_CLOSE_WINDOW && gui::EventWindow() == WIN_MAIN) return;
-    }
 }
 
 void RunMainWindow() {

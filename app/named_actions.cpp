@@ -1,6 +1,45 @@
 #include "app/named_actions.h"
 
-void RunTime_Swtich2Calendar(int64_t) {}
-void RunTime_IMAP_DASHBOARD_Clicked(int64_t) {}
-void RunTime_Swtich2Rechnung(int64_t) {}
-void RunTime_Switch2Tasks(int64_t) {}
+#include "activities/activities.h"
+#include "app/object_numbers.h"
+#include "app/page_switching.h"
+#include "core/helpers.h"
+#include "mail/mail.h"
+#include "platform/gui/gui.h"
+#include "widgets/block_toolbar.h"
+
+namespace {
+
+NamedActionHooks RealHooks() {
+    NamedActionHooks h;
+    h.DrawTerminMonth = DrawTerminMonth;
+    h.OpenMailAccountView = OpenMailAccountView;
+    return h;
+}
+
+void SwitchTo(int page, int barEntry) {
+    ShowPage(page);
+    BlockToolbar_SelectItem(GAD_MODULE_BAR, barEntry);
+}
+
+}  // namespace
+
+NamedActionHooks gNamedActionHooks = RealHooks();
+
+void ResetNamedActionHooks() { gNamedActionHooks = RealHooks(); }
+
+void RunTime_Swtich2Calendar(int64_t) {
+    SwitchTo(GAD_PAGE_TERMINE, BAR_TERMINE);
+    gNamedActionHooks.DrawTerminMonth(GAD_CALENDAR);
+}
+
+void RunTime_IMAP_DASHBOARD_Clicked(int64_t accountID) {
+    SwitchTo(GAD_PAGE_MAIL, BAR_MAILS);
+    SelectItemByData(GAD_MAIL_ACCOUNT, accountID);
+    gui::SetGadgetState(GAD_MAIL_FILTER, 0);   // "Ungelesene E-Mails"
+    gNamedActionHooks.OpenMailAccountView(accountID, 0, "");
+}
+
+void RunTime_Swtich2Rechnung(int64_t) { SwitchTo(GAD_PAGE_RECHNUNGEN, BAR_RECHNUNGEN); }
+
+void RunTime_Switch2Tasks(int64_t) { SwitchTo(GAD_PAGE_AUFGABEN, BAR_AUFGABEN); }

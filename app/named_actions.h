@@ -1,14 +1,25 @@
 // The actions that are registered by name (named_procedures.h). The names, including their
-// spelling, are what the dashboard tiles and the layout files look up.
+// spelling, are what the dashboard tiles and the layout files look up. Each switches the main window
+// to a page and marks its module-bar entry without the refresh a click on the entry would do.
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <string>
 
-// Shows the calendar page; the page switch is added with the main window.
+// The calls into other subsystems, replaceable by tests.
+struct NamedActionHooks {
+    std::function<int(int canvas)> DrawTerminMonth;
+    std::function<int(int64_t accountID, int showAll, const std::string& folder)> OpenMailAccountView;
+};
+extern NamedActionHooks gNamedActionHooks;
+void ResetNamedActionHooks();
+
+// The calendar page, drawn anew. The argument is ignored.
 void RunTime_Swtich2Calendar(int64_t extra);
-// Click on a mail account tile; filled in with the mail page.
+// Double click on a mail tile: the mail page with the unread mails of the account extra.
 void RunTime_IMAP_DASHBOARD_Clicked(int64_t extra);
-// Shows the invoice page; the page switch is added with the main window.
+// The invoice page as it is. The argument is ignored.
 void RunTime_Swtich2Rechnung(int64_t extra);
-// Shows the task page; the page switch is added with the main window.
+// The task page as it is. The argument is ignored.
 void RunTime_Switch2Tasks(int64_t extra);

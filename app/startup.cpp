@@ -216,6 +216,3 @@ void InitApp() {
     LoadColumnWidths();
     LoadDatenfelder(1);
 }
-
-// The program's own shutdown arrives with its step; until then the program ends after the main window.
-void ShutdownApp() {}

@@ -2,6 +2,8 @@
 // the real screen (or the asked rectangle) at its size.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 
 #include "core/screenshot.h"

@@ -1,0 +1,402 @@
+#include "app/gadget_dispatch.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "activities/activities.h"
+#include "activities/dashboard.h"
+#include "addresses/addresses.h"
+#include "addresses/projects.h"
+#include "app/globals.h"
+#include "app/object_numbers.h"
+#include "app/page_switching.h"
+#include "app/popup_menus.h"
+#include "archive/archive.h"
+#include "archive/archive_watch_calls.h"
+#include "core/dispatch_calls.h"
+#include "core/int_date.h"
+#include "core/settings.h"
+#include "invoicing/invoicing.h"
+#include "letters/letters.h"
+#include "mail/mail.h"
+#include "platform/gui/gui.h"
+#include "platform/process/process.h"
+#include "users/settings_windows.h"
+#include "widgets/canvas_checkbox.h"
+
+namespace {
+
+GadgetDispatchHooks RealHooks() {
+    GadgetDispatchHooks h;
+    h.ShowPage = ShowPage;
+    h.Dashboard_Redraw = Dashboard_Redraw;
+    h.Dashboard_OnCanvasEvent = Dashboard_OnCanvasEvent;
+    h.OnTerminCanvasEvent = OnTerminCanvasEvent;
+    h.DrawTerminMonth = DrawTerminMonth;
+    h.EditTermin = EditTermin;
+    h.ShowTerminListView = ShowTerminListView;
+    h.EditAufgabe = EditAufgabe;
+    h.EditAdresse = EditAdresse;
+    h.EditProjekt = EditProjekt;
+    h.LoadDokumentList = LoadDokumentList;
+    h.RefreshDokumentView = RefreshDokumentView;
+    h.ApplyDokumentTreeSelection = ApplyDokumentTreeSelection;
+    h.UpdateDokumentZweigCommands = UpdateDokumentZweigCommands;
+    h.PreviewImage_ShowPopup = PreviewImage_ShowPopup;
+    h.FindDokument = FindDokument;
+    h.OpenDokument = OpenDokument;
+    h.EditWare = EditWare;
+    h.EditRechnung = EditRechnung;
+    h.EditMahnung = EditMahnung;
+    h.LoadRechnungList = LoadRechnungList;
+    h.FillRechnungList = FillRechnungList;
+    h.EditEingangsrechnung = EditEingangsrechnung;
+    h.LoadEingangsrechnungen = LoadEingangsrechnungen;
+    h.FillEingangsrechnungList = FillEingangsrechnungList;
+    h.ToggleRechnungLists = ToggleRechnungLists;
+    h.OpenEuerDialog = OpenEuerDialog;
+    h.EditAngebot = EditAngebot;
+    h.LoadAngebotList = LoadAngebotList;
+    h.FillAngebotList = FillAngebotList;
+    h.SelectPeriodDialog = SelectPeriodDialog;
+    h.OpenMailAccountView = OpenMailAccountView;
+    h.ShowMailInView = ShowMailInView;
+    h.HandleMailFolderEvent = HandleMailFolderEvent;
+    h.FindMailAccount = FindMailAccount;
+    h.GetExtensionImage = GetExtensionImage;
+    h.Help_OpenEntry = Help_OpenEntry;
+    h.ShowSettingsDialog = ShowSettingsDialog;
+    h.ShowAdressTypWindow = ShowAdressTypWindow;
+    h.ShowAdrLinkTypWindow = ShowAdrLinkTypWindow;
+    h.ShowAufgabeStatusWindow = ShowAufgabeStatusWindow;
+    h.ShowMarkierungWindow = ShowMarkierungWindow;
+    h.ShowVerlaufTypWindow = ShowVerlaufTypWindow;
+    h.ShowNutzerWindow = ShowNutzerWindow;
+    h.WordTable_OpenDesigner = WordTable_OpenDesigner;
+    h.OpenZaehlerListWindow = OpenZaehlerListWindow;
+    h.OpenMailSettingsWindow = OpenMailSettingsWindow;
+    h.ShowDatenfeldDefWindow = ShowDatenfeldDefWindow;
+    h.ShowDokumentTypWindow = ShowDokumentTypWindow;
+    h.ShowProjektTypWindow = ShowProjektTypWindow;
+    h.OpenMahnstufenWindow = OpenMahnstufenWindow;
+    h.OpenWithDesktop = proc::OpenWithDesktop;
+    return h;
+}
+
+GadgetDispatchHooks& H() { return gGadgetDispatchHooks; }
+
+bool HasSelectedRow(int list) { return gui::GetGadgetState(list) >= 0; }
+
+std::string Lower(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return (char)std::tolower(c); });
+    return text;
+}
+
+bool EndsWith(const std::string& text, const std::string& end) {
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// Enables the items tied to a row when one is selected, disables them otherwise, and shows the popup.
+void ShowListPopup(int list, int popup, std::initializer_list<int> rowItems) {
+    const bool hasRow = HasSelectedRow(list);
+    for (int item : rowItems) gui::DisableMenuItem(popup, item, !hasRow);
+    gui::DisplayPopupMenu(popup, WIN_MAIN);
+}
+
+// ---------------------------------------------------------------- module bar
+
+struct BarEntry {
+    int entry;
+    int page;
+};
+constexpr BarEntry kBarEntries[] = {
+    {BAR_DASHBOARD, GAD_DASHBOARD},        {BAR_ADRESSEN, GAD_PAGE_ADRESSEN},
+    {BAR_PROJEKTE, GAD_PAGE_PROJEKTE},     {BAR_TERMINE, GAD_PAGE_TERMINE},
+    {BAR_AUFGABEN, GAD_PAGE_AUFGABEN},     {BAR_WAREN, GAD_PAGE_WAREN},
+    {BAR_RECHNUNGEN, GAD_PAGE_RECHNUNGEN}, {BAR_ARCHIV, GAD_PAGE_DMS},
+    {BAR_ANGEBOTE, GAD_PAGE_ANGEBOTE},     {BAR_EINSTELLUNGEN, GAD_PAGE_EINSTELLUNGEN},
+    {BAR_HILFE, GAD_PAGE_HILFE},           {BAR_MAILS, GAD_PAGE_MAIL},
+};
+
+bool HandleModuleBar(int gadget, int type) {
+    if (gadget == GAD_MODULE_BAR) {
+        if (type == gui::ET_RIGHT_CLICK) gui::DisplayPopupMenu(POPUP_MODULE_BAR, WIN_MAIN);
+        return true;
+    }
+    for (const BarEntry& bar : kBarEntries) {
+        if (bar.entry != gadget) continue;
+        H().ShowPage(bar.page);
+        switch (bar.entry) {
+        case BAR_DASHBOARD: H().Dashboard_Redraw(0); break;
+        case BAR_TERMINE: H().DrawTerminMonth(GAD_CALENDAR); break;
+        case BAR_ARCHIV:
+            H().LoadDokumentList(0, 0, 0);
+            H().RefreshDokumentView(0);
+            break;
+        case BAR_ANGEBOTE:
+            H().LoadAngebotList();
+            H().FillAngebotList(GAD_ANGEBOT_LIST);
+            break;
+        default: break;
+        }
+        return true;
+    }
+    if (type != gui::ET_LEFT_CLICK) return false;
+    for (PluginData& plugin : gPluginList) {
+        if (plugin.barPosition <= 0 || plugin.barEntryId != gadget) continue;
+        H().ShowPage(plugin.pageContainer);
+        if (plugin.showProcedure) plugin.showProcedure();
+        return true;
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------- lists
+
+void ReloadRechnungList() {
+    H().LoadRechnungList();
+    H().FillRechnungList();
+}
+
+void ReloadEingangsrechnungList() {
+    H().LoadEingangsrechnungen(nullptr);
+    H().FillEingangsrechnungList(GAD_EINGANGSRECHNUNG_LIST, gEingangsrechnungList);
+}
+
+void OpenRechnungRow(int64_t itemData) {
+    if (itemData > 0) {
+        H().EditRechnung(itemData, 0, 0);
+    } else if (itemData < 0) {
+        if (H().EditMahnung(0, 0, -itemData) == 1) ReloadRechnungList();
+    }
+}
+
+bool HandleListDoubleClick(int gadget) {
+    const int64_t id = SelectedRowID(gadget);
+    switch (gadget) {
+    case GAD_ADRESSE_LIST: H().EditAdresse(id); return true;
+    case GAD_PROJEKT_LIST: H().EditProjekt(id); return true;
+    case GAD_TERMIN_LIST:
+        if (gCalendarView == CALENDAR_VIEW_LIST && H().EditTermin(id, 0, gTerminList) == 1) H().ShowTerminListView();
+        return true;
+    case GAD_AUFGABE_LIST: H().EditAufgabe(id, 0, 0); return true;
+    case GAD_WARE_LIST: H().EditWare(id); return true;
+    case GAD_RECHNUNG_LIST:
+        if (!HasSelectedRow(gadget)) H().EditRechnung(0, 0, 0);
+        else OpenRechnungRow(id);   // a group row (0) opens nothing
+        return true;
+    case GAD_EINGANGSRECHNUNG_LIST: H().EditEingangsrechnung(id); return true;
+    case GAD_ANGEBOT_LIST: H().EditAngebot(id); return true;
+    case GAD_DMS_LIST:
+        if (HasSelectedRow(gadget)) H().OpenDokument(id);
+        return true;
+    case GAD_HELP_LIST:
+        if (HasSelectedRow(gadget)) H().Help_OpenEntry((int)gui::GetGadgetState(gadget));
+        return true;
+    default: return false;
+    }
+}
+
+void ShowDokumentPopup() {
+    if (!HasSelectedRow(GAD_DMS_LIST)) return;
+    if (const DokumentData* doc = H().FindDokument(SelectedRowID(GAD_DMS_LIST))) {
+        const std::string name = Lower(doc->datei_name);
+        const bool word = EndsWith(name, ".doc") || EndsWith(name, ".docx");
+        for (int item : {MENU_DMS_PDF, MENU_DMS_VORLAGE, MENU_DMS_SCHREIBEN, MENU_DMS_VORLAGE_DASHBOARD})
+            gui::DisableMenuItem(POPUP_DMS_LIST, item, !word);
+    }
+    gui::DisplayPopupMenu(POPUP_DMS_LIST, WIN_MAIN);
+}
+
+bool HandleListRightClick(int gadget) {
+    switch (gadget) {
+    case GAD_ADRESSE_LIST:
+        ShowListPopup(gadget, POPUP_ADRESSE_LIST, {MENU_ADRESSE_BEARBEITEN, MENU_ADRESSE_LOESCHEN});
+        return true;
+    case GAD_PROJEKT_LIST:
+        ShowListPopup(gadget, POPUP_PROJEKT_LIST, {MENU_PROJEKT_BEARBEITEN, MENU_PROJEKT_LOESCHEN});
+        return true;
+    case GAD_TERMIN_LIST:
+        if (gCalendarView == CALENDAR_VIEW_LIST) gui::DisplayPopupMenu(POPUP_TERMINE, WIN_MAIN);
+        return true;
+    case GAD_AUFGABE_LIST:
+        ShowListPopup(gadget, POPUP_AUFGABE_LIST,
+                      {MENU_AUFGABE_BEARBEITEN, MENU_AUFGABE_LOESCHEN, MENU_AUFGABE_DASHBOARD});
+        return true;
+    case GAD_WARE_LIST:
+        ShowListPopup(gadget, POPUP_WARE_LIST, {MENU_WARE_BEARBEITEN, MENU_WARE_LOESCHEN});
+        return true;
+    case GAD_RECHNUNG_LIST:
+        ShowListPopup(gadget, POPUP_RECHNUNG_LIST,
+                      {MENU_RECHNUNG_BEARBEITEN, MENU_RECHNUNG_SCHREIBEN, MENU_RECHNUNG_LOESCHEN, MENU_RECHNUNG_MAHNEN});
+        return true;
+    case GAD_EINGANGSRECHNUNG_LIST:
+        ShowListPopup(gadget, POPUP_EINGANGSRECHNUNG_LIST,
+                      {MENU_EINGANGSRECHNUNG_BEARBEITEN, MENU_EINGANGSRECHNUNG_LOESCHEN});
+        return true;
+    case GAD_ANGEBOT_LIST:
+        ShowListPopup(gadget, POPUP_ANGEBOT_LIST,
+                      {MENU_ANGEBOT_BEARBEITEN, MENU_ANGEBOT_LOESCHEN, MENU_ANGEBOT_SCHREIBEN, MENU_ANGEBOT_DASHBOARD});
+        return true;
+    case GAD_DMS_LIST: ShowDokumentPopup(); return true;
+    case GAD_MAIL_LIST:
+        if (HasSelectedRow(gadget)) gui::DisplayPopupMenu(POPUP_MAIL_LIST, WIN_MAIN);
+        return true;
+    default: return false;
+    }
+}
+
+// ---------------------------------------------------------------- invoice page
+
+void ApplyRechnungMode() {
+    if (CanvasCheckbox_GetState(GAD_RECHNUNG_AUSGANG) == 1) {
+        gRechnungListMode = 0;
+        ReloadRechnungList();
+    } else {
+        gRechnungListMode = 1;
+        ReloadEingangsrechnungList();
+    }
+    H().ToggleRechnungLists();
+}
+
+void OnPeriodChange() {
+    const int64_t chosen = gui::GetGadgetState(GAD_RECHNUNG_PERIOD);
+    if (chosen >= 0 && gui::GetGadgetItemData(GAD_RECHNUNG_PERIOD, (int)chosen) == -1) {
+        H().SelectPeriodDialog(gPeriodFrom, gPeriodTo);
+        gui::SetGadgetItemText(GAD_RECHNUNG_PERIOD, (int)chosen,
+                               "Benutzerdefiniert [" + mIntDate_ToText(gPeriodFrom) + "-" +
+                                   mIntDate_ToText(gPeriodTo) + "]");
+    }
+    if (gRechnungListMode == 0) ReloadRechnungList();
+    else ReloadEingangsrechnungList();
+}
+
+// ---------------------------------------------------------------- mail page
+
+void ShowAttachmentPopup() {
+    const int64_t accountID = ChosenMailAccount();
+    const MailAccountData* account = H().FindMailAccount(accountID);
+    if (!account) return;
+    const int64_t uid = SelectedRowID(GAD_MAIL_LIST);
+    for (const MailData& mail : account->mails) {
+        if (mail.accountID != accountID || mail.UID != uid) continue;
+        if (mail.numAttachements < 1 || mail.attachements.empty()) return;
+        std::vector<AttachmentMenuItem> items;
+        for (const MailAttachementData& attachment : mail.attachements) {
+            const size_t dot = attachment.name.rfind('.');
+            const std::string extension = dot == std::string::npos ? "" : attachment.name.substr(dot + 1);
+            items.push_back({attachment.name, H().GetExtensionImage(extension)});
+        }
+        if (BuildMailAttachmentsPopupMenu(items)) gui::DisplayPopupMenu(POPUP_MAIL_ATTACHMENTS, gui::GetActiveWindow());
+        return;
+    }
+}
+
+bool InAttachmentArea(int x, int y) { return x >= 300 && x <= 460 && y >= 20 && y <= 40; }
+
+// ---------------------------------------------------------------- settings page
+
+bool HandleSettingsPage(int gadget) {
+    GadgetDispatchHooks& h = H();
+    switch (gadget) {
+    case GAD_BTN_EINSTELLUNGEN: h.ShowSettingsDialog(); return true;
+    case GAD_BTN_ADRESS_TYPEN: h.ShowAdressTypWindow(); return true;
+    case GAD_BTN_ADRLINK_TYPEN: h.ShowAdrLinkTypWindow(); return true;
+    case GAD_BTN_AUFGABEN_STATUS: h.ShowAufgabeStatusWindow(); return true;
+    case GAD_BTN_MARKIERUNGEN: h.ShowMarkierungWindow(); return true;
+    case GAD_BTN_VERLAUF_TYPEN: h.ShowVerlaufTypWindow(); return true;
+    case GAD_BTN_NUTZER: h.ShowNutzerWindow(); return true;
+    case GAD_BTN_TABELLEN_VORLAGEN: h.WordTable_OpenDesigner(); return true;
+    case GAD_BTN_ZAEHLER: h.OpenZaehlerListWindow(); return true;
+    case GAD_BTN_MAIL_ACCOUNTS: h.OpenMailSettingsWindow(); return true;
+    case GAD_BTN_DATENFELDER: h.ShowDatenfeldDefWindow(); return true;
+    case GAD_BTN_DOKUMENT_TYPEN: h.ShowDokumentTypWindow(); return true;
+    case GAD_BTN_PROJEKT_TYPEN: h.ShowProjektTypWindow(); return true;
+    case GAD_BTN_MAHNSTUFEN: h.OpenMahnstufenWindow(); return true;
+    case GAD_LINK_WEB: h.OpenWithDesktop(VENDOR_WEB_ADDRESS); return true;
+    case GAD_LINK_KONTAKT: h.OpenWithDesktop(VENDOR_CONTACT_MAILTO); return true;
+    default: return false;
+    }
+}
+
+// ---------------------------------------------------------------- page gadgets
+
+void HandlePageGadget(int gadget, int type) {
+    switch (gadget) {
+    case GAD_DASHBOARD: H().Dashboard_OnCanvasEvent(); return;
+    case GAD_CALENDAR: H().OnTerminCanvasEvent(); return;
+    case GAD_DMS_LIST:
+        if (type == gui::ET_LEFT_CLICK && gThumbnailPreview == 1 && HasSelectedRow(gadget))
+            H().PreviewImage_ShowPopup(SelectedRowID(gadget));
+        return;
+    case GAD_DMS_TREE:
+        if (type == gui::ET_LEFT_CLICK) H().ApplyDokumentTreeSelection();
+        else if (type == gui::ET_RIGHT_CLICK) H().UpdateDokumentZweigCommands();
+        return;
+    case GAD_MAIL_LIST:
+        if (type == gui::ET_LEFT_CLICK && HasSelectedRow(gadget)) {
+            const int64_t uid = SelectedRowID(gadget);
+            if (uid > 0) {
+                H().ShowMailInView(ChosenMailAccount(), uid);
+                gui::SetActiveGadget(GAD_MAIL_LIST);
+            }
+        }
+        return;
+    case GAD_MAIL_ACCOUNT:
+    case GAD_MAIL_FILTER:
+    case GAD_MAIL_REFRESH: {
+        const int wanted = gadget == GAD_MAIL_REFRESH ? gui::ET_LEFT_CLICK : gui::ET_CHANGE;
+        if (type == wanted)
+            H().OpenMailAccountView(ChosenMailAccount(), (int)gui::GetGadgetState(GAD_MAIL_FILTER), "");
+        return;
+    }
+    case GAD_MAIL_SPLITTER:
+        gui::ResizeGadget(GAD_MAIL_BODY, gui::IGNORE, gui::IGNORE, gui::GadgetWidth(GAD_MAIL_PREVIEW),
+                          gui::GadgetHeight(GAD_MAIL_PREVIEW) - 45);
+        return;
+    case GAD_MAIL_FOLDERS: H().HandleMailFolderEvent(type); return;
+    case GAD_MAIL_HEADER:
+        if (type == gui::ET_LEFT_CLICK && InAttachmentArea(gui::CurrentEvent().mouseX, gui::CurrentEvent().mouseY))
+            ShowAttachmentPopup();
+        return;
+    case GAD_RECHNUNG_AUSGANG:
+    case GAD_RECHNUNG_EINGANG:
+        if (type == gui::ET_LEFT_CLICK) {
+            const int other = gadget == GAD_RECHNUNG_AUSGANG ? GAD_RECHNUNG_EINGANG : GAD_RECHNUNG_AUSGANG;
+            CanvasCheckbox_SetState(other, CanvasCheckbox_GetState(gadget) == 1 ? 0 : 1);
+            ApplyRechnungMode();
+        }
+        return;
+    case GAD_RECHNUNG_PERIOD:
+        if (type == gui::ET_CHANGE) OnPeriodChange();
+        return;
+    case GAD_EUER_BUTTON:
+        if (type == gui::ET_LEFT_CLICK) H().OpenEuerDialog();
+        return;
+    default:
+        if (type == gui::ET_LEFT_CLICK) HandleSettingsPage(gadget);
+        return;
+    }
+}
+
+}  // namespace
+
+GadgetDispatchHooks gGadgetDispatchHooks = RealHooks();
+
+void ResetGadgetDispatchHooks() { gGadgetDispatchHooks = RealHooks(); }
+
+int64_t SelectedRowID(int list) {
+    const int64_t row = gui::GetGadgetState(list);
+    return row < 0 ? 0 : gui::GetGadgetItemData(list, (int)row);
+}
+
+int64_t ChosenMailAccount() { return SelectedRowID(GAD_MAIL_ACCOUNT); }
+
+void DispatchMainGadgetEvent() {
+    const int gadget = gui::EventGadget();
+    const int type = gui::EventType();
+    if (HandleModuleBar(gadget, type)) return;
+    if (type == gui::ET_LEFT_DOUBLE_CLICK && HandleListDoubleClick(gadget)) return;
+    if (type == gui::ET_RIGHT_CLICK && HandleListRightClick(gadget)) return;
+    HandlePageGadget(gadget, type);
+}

@@ -1,0 +1,225 @@
+#include "app/main_loop.h"
+
+#include <QCoreApplication>
+
+#include "app/gadget_dispatch.h"
+#include "app/menu_dispatch.h"
+#include "app/object_numbers.h"
+#include "app/reload.h"
+#include "app/search_window.h"
+#include "archive/archive.h"
+#include "archive/archive_watch_calls.h"
+#include "core/column_widths.h"
+#include "core/helpers.h"
+#include "core/process_watch.h"
+#include "core/screenshot.h"
+#include "core/type_ahead.h"
+#include "core/update_check.h"
+#include "mail/mail.h"
+#include "platform/gui/gui.h"
+#include "users/rights.h"
+
+MainLoopHooks gMainLoopHooks;
+int64_t gDragDokumentID = 0;
+std::thread gUpdateCheckThread;
+
+constexpr int DRAG_TYPE_DOKUMENT = 52;   // private drag of an archive row
+
+void ResetMainLoopHooks() {
+    MainLoopHooks& h = gMainLoopHooks;
+    h.HandleMailComposeEvent = HandleMailComposeEvent;
+    h.DispatchMainGadgetEvent = DispatchMainGadgetEvent;
+    h.DispatchMainMenuEvent = DispatchMainMenuEvent;
+    h.OpenSearchWindow = OpenSearchWindow;
+    h.CloseSearchWindow = CloseSearchWindow;
+    h.ReloadAllData = ReloadAllData;
+    h.TypeAheadSearch = TypeAheadSearch;
+    h.SaveScreenshot = [](int x, int y, int width, int height) { SaveScreenshot(x, y, width, height); };
+    h.CheckForUpdate = CheckForUpdate;
+    h.OfferUpdate = OfferUpdate;
+    h.ProcessWatch_OnFinished = [] { return ProcessWatch_OnFinished(); };
+    h.GetDokumentTreeSelection = GetDokumentTreeSelection;
+    h.OpenDokumentImportWindow = OpenDokumentImportWindow;
+    h.ImportDokument = ImportDokument;
+    h.ApplyDokumentTreeSelection = ApplyDokumentTreeSelection;
+    h.RefreshDokumentView = RefreshDokumentView;
+    h.SaveColumnWidths = SaveColumnWidths;
+}
+
+namespace {
+
+const MainLoopHooks& H() {
+    if (!gMainLoopHooks.SaveColumnWidths) ResetMainLoopHooks();
+    return gMainLoopHooks;
+}
+
+bool FullRight(int64_t module) { return CheckRecht(module, 1, 1) == RECHTSTUFE_VOLL; }
+
+// ---------------------------------------------------------------- drops
+
+void DropOnArchiveList(const std::vector<std::string>& files) {
+    int64_t kundenID = 0, projID = 0, subArchivID = 0;
+    H().GetDokumentTreeSelection(kundenID, projID, subArchivID);
+    if (!FullRight(RECHT_ARCHIV)) return;
+    if (kundenID >= 1 && !FullRight(RECHT_ARCHIV_ADRESSEN)) return;
+    if (projID >= 1 && !FullRight(RECHT_ARCHIV_PROJEKTE)) return;
+    if (subArchivID >= 1 && !FullRight(RECHT_ARCHIV_ZWEIGE)) return;
+    if (H().OpenDokumentImportWindow(files, kundenID, 0, projID, 0, subArchivID) == 1) {
+        H().ApplyDokumentTreeSelection();
+        H().RefreshDokumentView(1);
+    }
+}
+
+// The record is the one of the row under the drop point: the selected row may be another one, and the
+// user aimed at the row the files were let go on.
+int64_t RowIdAtDropPoint(int list) {
+    int row = -1, column = -1;
+    if (!gui::ListIconCellAt(list, gui::EventDropX(), gui::EventDropY(), row, column) || row < 0) return 0;
+    return gui::GetGadgetItemData(list, row);
+}
+
+void HandleDrop() {
+    const int gadget = gui::EventGadget();
+    if (gui::EventDropFormat() != gui::DROP_FILES) return;   // private drops belong to the compose window
+    if (gadget != GAD_DMS_LIST && gadget != GAD_ADRESSE_LIST && gadget != GAD_PROJEKT_LIST) return;
+    std::vector<std::string> files;
+    SplitString(gui::EventDropFiles(), files, "\n");
+    if (gadget == GAD_DMS_LIST) {
+        DropOnArchiveList(files);
+        return;
+    }
+    const int64_t id = RowIdAtDropPoint(gadget);
+    if (id < 1 || files.empty()) return;
+    for (const std::string& file : files) {
+        if (gadget == GAD_ADRESSE_LIST) H().ImportDokument(file, id, 0, 0, 0, 0, 0);
+        else H().ImportDokument(file, 0, id, 0, 0, 0, 0);
+    }
+}
+
+void StartDokumentDrag() {
+    const int row = static_cast<int>(gui::GetGadgetState(GAD_DMS_LIST));
+    if (row < 0) return;
+    gDragDokumentID = gui::GetGadgetItemData(GAD_DMS_LIST, row);
+    gui::DragPrivate(DRAG_TYPE_DOKUMENT, gui::DRAG_MOVE);
+}
+
+// ---------------------------------------------------------------- timers
+
+void HandleTimer() {
+    switch (gui::EventTimer()) {
+    case TIMER_UPDATE_CHECK:
+        gui::RemoveWindowTimer(WIN_MAIN, TIMER_UPDATE_CHECK);
+        gui::AddWindowTimer(WIN_MAIN, TIMER_UPDATE_OFFER, 10000);
+        if (!gUpdateCheckThread.joinable()) gUpdateCheckThread = std::thread(H().CheckForUpdate, 0);
+        break;
+    case TIMER_UPDATE_OFFER:
+        gui::RemoveWindowTimer(WIN_MAIN, TIMER_UPDATE_OFFER);
+        H().OfferUpdate();
+        break;
+    case TIMER_PROCESS_WATCH:
+        H().ProcessWatch_OnFinished();
+        break;
+    // TIMER_MAIL_SYNC_DONE and TIMER_MAIL_PROGRESS are handled here once the mail synchronisation lands.
+    default:
+        break;
+    }
+}
+
+// ---------------------------------------------------------------- keys
+
+// Lets the toolkit deliver input (the key's release) without taking any event off the queue.
+void WaitForKeyRelease(int key) {
+    while (gui::GetAsyncKeyState(key) & gui::KEY_HELD) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        clk::Delay(5);
+    }
+}
+
+void ActOnKey(int key) {
+    switch (key) {
+    case gui::VK_F5: H().OpenSearchWindow(); break;
+    case gui::VK_ESCAPE: H().CloseSearchWindow(); break;
+    case gui::VK_F9:
+        if (gui::MessageRequester("Daten neu laden", "Sollen alle Daten neu geladen werden?",
+                                  gui::MB_YESNOCANCEL | gui::MB_ICONQUESTION) == gui::ID_YES)
+            H().ReloadAllData();
+        break;
+    default: break;
+    }
+}
+
+// The toolkit delivers no key message to the loop, so a key pressed in one of our windows since the
+// last poll stands for it: it is polled also in a pass without an event. A key merely held down counts
+// only after a handled event.
+void PollKeys(bool afterEvent) {
+    for (int key : {gui::VK_F5, gui::VK_ESCAPE, gui::VK_F9}) {
+        const int state = gui::GetAsyncKeyState(key);
+        const bool pressedSinceLastPoll = (state & gui::KEY_PRESSED_SINCE_LAST_QUERY) != 0;
+        const bool held = (state & gui::KEY_HELD) != 0;
+        if (!pressedSinceLastPoll && !(afterEvent && held)) continue;
+        WaitForKeyRelease(key);
+        ActOnKey(key);
+    }
+}
+
+bool MenuItemPollsKeys(int item) {
+    if (item == MENU_ADRESSE_DASHBOARD || item == MENU_DMS_SCHREIBEN || item == MENU_RECHNUNG_MAHNEN ||
+        item == MENU_ANGEBOT_DASHBOARD)
+        return true;
+    if (item >= MENU_MARKIERUNG_ENTFERNEN && item <= MENU_MARKIERUNG_LAST) return true;
+    if (item >= MENU_MAIL_ANTWORTEN && item <= MENU_MAIL_LOESCHEN) return true;
+    if (item >= MENU_ANHANG_BASE) return true;
+    // Items of the record windows' menus: the main window does not handle them.
+    return item < MENU_ADRESSE_NEU || (item > MENU_ANGEBOT_DASHBOARD && item < MENU_MARKIERUNG_ENTFERNEN);
+}
+
+}  // namespace
+
+bool MainLoopPass(int waitMs) {
+    const int kind = gui::WaitWindowEvent(waitMs);
+    if (kind == gui::EVENT_NONE) {
+        PollKeys(false);
+        return false;
+    }
+    if (gMailComposeWindow != 0) H().HandleMailComposeEvent(kind);
+
+    bool quit = false;
+    bool pollKeys = true;
+    switch (kind) {
+    case gui::EVENT_CLOSE_WINDOW: {
+        const int window = gui::EventWindow();
+        if (window == WIN_MAIN) quit = true;
+        else if (window == WIN_SEARCH) H().CloseSearchWindow();
+        else if (window == WIN_HINT) gui::CloseWindow(WIN_HINT);
+        break;
+    }
+    case gui::EVENT_GADGET:
+        if (gui::EventGadget() == GAD_DMS_LIST && gui::EventType() == gui::ET_DRAG_START) StartDokumentDrag();
+        else H().DispatchMainGadgetEvent();
+        break;
+    case gui::EVENT_DROP: HandleDrop(); break;
+    case gui::EVENT_MENU:
+        H().DispatchMainMenuEvent();
+        pollKeys = MenuItemPollsKeys(gui::EventMenu());
+        break;
+    case gui::EVENT_TIMER:
+        pollKeys = gui::EventTimer() != TIMER_UPDATE_CHECK;
+        HandleTimer();
+        break;
+    case gui::EVENT_CHAR: H().TypeAheadSearch(gui::EventCharacter()); break;
+    case gui::EVENT_LBUTTON_DOWN:
+    case gui::EVENT_RBUTTON_DOWN: gTypeAheadBuffer.clear(); break;
+    case gui::EVENT_HOTKEY: H().SaveScreenshot(0, 0, -1, -1); break;   // the whole screen at its real size
+    default: break;
+    }
+    if (pollKeys) PollKeys(true);
+    return quit;
+}
+
+void RunMainEventLoop() {
+    while (!MainLoopPass(10)) {
+    }
+    H().SaveColumnWidths();
+    gui::UnregisterHotKey(HOTKEY_SCREENSHOT);
+    gui::CloseWindow(WIN_MAIN);
+}

@@ -1,0 +1,27 @@
+// The program's own shutdown after the main window has closed. Every worker thread is asked to end
+// and joined before the databases close, so that no thread uses a connection that is gone.
+#include "activities/dashboard.h"
+#include "app/main_loop.h"
+#include "app/plugin_host.h"
+#include "app/startup.h"
+#include "archive/archive.h"
+#include "core/db.h"
+#include "core/open_databases.h"
+#include "core/process_watch.h"
+#include "mail/mail.h"
+
+void ShutdownApp() {
+    StopProcessWatch();
+    PreviewImage_StopThread();
+    Dashboard_KillThreads();
+    if (gUpdateCheckThread.joinable()) gUpdateCheckThread.join();
+
+    CloseDatabases();
+    if (gMailDB != 0) {
+        DB_Close(gMailDB);
+        gMailDB = 0;
+    }
+
+    Dashboard_SaveLayout();
+    ClosePluginLibraries();
+}

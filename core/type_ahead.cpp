@@ -1,0 +1,64 @@
+#include "core/type_ahead.h"
+
+#include <QString>
+
+#include "addresses/addresses.h"
+#include "addresses/projects.h"
+#include "app/object_numbers.h"
+#include "core/helpers.h"
+#include "platform/gui/gui.h"
+
+std::string gTypeAheadBuffer;
+
+namespace {
+
+std::string Lower(const std::string& text) { return QString::fromStdString(text).toLower().toStdString(); }
+
+std::string Utf8Of(int codePoint) {
+    const char32_t c = (char32_t)codePoint;
+    return QString::fromUcs4(&c, 1).toStdString();
+}
+
+// Drops the last character, not just its last byte.
+void DropLastCharacter(std::string& text) {
+    size_t end = text.size();
+    while (end > 0) {
+        --end;
+        if (((unsigned char)text[end] & 0xC0) != 0x80) break;
+    }
+    text.erase(end);
+}
+
+bool StartsWith(const std::string& text, const std::string& prefix) {
+    return text.compare(0, prefix.size(), prefix) == 0;
+}
+
+int64_t FirstMatch(int list) {
+    if (list == GAD_ADRESSE_LIST) {
+        for (const AdresseData& address : gAdressList)
+            if (address.isChildOnly != 1 && StartsWith(Lower(address.name), gTypeAheadBuffer)) return address.ID;
+    } else {
+        for (const ProjektData& project : gProjektList)
+            if (StartsWith(Lower(project.name), gTypeAheadBuffer)) return project.ID;
+    }
+    return 0;
+}
+
+}  // namespace
+
+void TypeAheadSearch(int character) {
+    const int focused = gui::GetActiveGadget();
+    if (character == 13 || character == 27) {
+        gTypeAheadBuffer.clear();
+        return;
+    }
+    const bool shorten = character == 8 || character == 16;
+    if (shorten) {
+        if (gTypeAheadBuffer.empty()) return;
+        DropLastCharacter(gTypeAheadBuffer);
+    }
+    if (focused != GAD_ADRESSE_LIST && focused != GAD_PROJEKT_LIST) return;
+    if (!shorten) gTypeAheadBuffer = Lower(gTypeAheadBuffer + Utf8Of(character));
+    const int64_t id = FirstMatch(focused);
+    if (id > 0) SelectItemByData(focused, id);
+}

@@ -1,0 +1,5 @@
+#include "core/update_check.h"
+
+void CheckForUpdate(int) {}
+
+void OfferUpdate() {}

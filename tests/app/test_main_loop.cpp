@@ -1,0 +1,343 @@
+// The main event loop, driven headless: events are posted or typed, the loop runs pass by pass, and
+// the operations it calls are recorded through its hook table.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <QTimer>
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "app/main_loop.h"
+#include "app/object_numbers.h"
+#include "app/search_window.h"
+#include "core/type_ahead.h"
+#include "platform/clock/clock.h"
+#include "platform/gui/gui.h"
+#include "platform/process/process.h"
+#include "scripted_responder.h"
+#include "users/rights.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class MainLoopTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ResetMainLoopHooks();
+        gui::OpenWindow(WIN_MAIN, 0, 0, 800, 500, "Main", gui::WF_TITLEBAR | gui::WF_SYSTEM_MENU);
+        gMainLoopHooks.OpenSearchWindow = [this] { return ++searchOpened, 0; };
+        gMainLoopHooks.CloseSearchWindow = [this] { return ++searchClosed, 0; };
+        gMainLoopHooks.ReloadAllData = [this] { return ++reloads, 0; };
+        gMainLoopHooks.ProcessWatch_OnFinished = [this] { return ++watchTicks, 0; };
+        gMainLoopHooks.SaveColumnWidths = [this] { return ++widthsSaved, 0; };
+        gMainLoopHooks.ImportDokument = [this](const std::string& file, int64_t kunde, int64_t projekt, int64_t,
+                                               int64_t, int64_t, int64_t) {
+            imports.emplace_back(file, kunde, projekt);
+            return int64_t{0};
+        };
+        for (int key : {gui::VK_F5, gui::VK_ESCAPE, gui::VK_F9}) gui::GetAsyncKeyState(key);   // clear
+    }
+    void TearDown() override {
+        if (gUpdateCheckThread.joinable()) gUpdateCheckThread.join();
+        for (int window : {WIN_SEARCH, WIN_HINT, WIN_MAIN})
+            if (gui::IsWindow(window)) gui::CloseWindow(window);
+        gui::RemoveWindowTimer(WIN_MAIN, TIMER_UPDATE_OFFER);
+        while (gui::WindowEvent() != gui::EVENT_NONE) {
+        }
+        ResetMainLoopHooks();
+        clk::SetReal();
+    }
+
+    // Runs enough passes for every queued event (each pass takes one; an empty one waits 5 ms).
+    static void RunUntilIdle() {
+        for (int pass = 0; pass < 20 && gui::IsWindow(WIN_MAIN); ++pass) MainLoopPass(5);
+    }
+
+    static void TapKey(int key) {
+        gui::SetKeyState(key, true);
+        gui::SetKeyState(key, false);
+    }
+
+    int searchOpened = 0, searchClosed = 0, reloads = 0, watchTicks = 0, widthsSaved = 0;
+    std::vector<std::tuple<std::string, int64_t, int64_t>> imports;
+};
+
+TEST_F(MainLoopTest, TimerPostedWhileAModalWindowRunsIsHandledAfterwards) {
+    gui::OpenWindow(900, 0, 0, 200, 100, "Dialog", gui::WF_TITLEBAR);
+    {
+        gui::ModalLoop modal(900);
+        gui::PostTimerEvent(WIN_MAIN, TIMER_PROCESS_WATCH);
+        for (int kind; (kind = gui::WaitWindowEvent(30)) != gui::EVENT_NONE;)
+            EXPECT_NE(kind, gui::EVENT_TIMER) << "the dialog's loop does not take it";
+    }
+    gui::CloseWindow(900);
+    EXPECT_EQ(watchTicks, 0);
+    MainLoopPass(50);
+    EXPECT_EQ(watchTicks, 1);
+}
+
+TEST_F(MainLoopTest, F9AsksAndReloadsOnYesOnly) {
+    const std::pair<int, int> cases[] = {{gui::ID_YES, 1}, {gui::ID_NO, 0}, {gui::ID_CANCEL, 0}};
+    for (const auto& [answer, expectedReloads] : cases) {
+        reloads = 0;
+        ScriptedResponder responder;
+        responder.ExpectMessage("Daten neu laden", "Sollen alle Daten neu geladen werden?", answer,
+                                gui::MB_YESNOCANCEL | gui::MB_ICONQUESTION);
+        TapKey(gui::VK_F9);
+        MainLoopPass(0);
+        EXPECT_EQ(reloads, expectedReloads) << answer;
+        EXPECT_EQ(responder.Pending(), 0u);
+    }
+    // Without a key press nothing is asked (the responder would fail the test).
+    ScriptedResponder quiet;
+    gui::PostTimerEvent(WIN_MAIN, TIMER_PROCESS_WATCH);
+    MainLoopPass(50);
+    EXPECT_EQ(reloads, 0);
+}
+
+TEST_F(MainLoopTest, F5OpensTheSearchWindowAndEscClosesIt) {
+    ResetMainLoopHooks();   // the real search window
+    TapKey(gui::VK_F5);
+    MainLoopPass(0);
+    ASSERT_TRUE(gui::IsWindow(WIN_SEARCH));
+    EXPECT_EQ(gui::GetWindowTitle(WIN_SEARCH), "Suchen");
+    TapKey(gui::VK_F5);   // already open: stays as it is
+    MainLoopPass(0);
+    EXPECT_TRUE(gui::IsWindow(WIN_SEARCH));
+    TapKey(gui::VK_ESCAPE);
+    RunUntilIdle();
+    EXPECT_FALSE(gui::IsWindow(WIN_SEARCH));
+
+    // The close box of the search window closes it as Esc does.
+    TapKey(gui::VK_F5);
+    MainLoopPass(0);
+    ASSERT_TRUE(gui::IsWindow(WIN_SEARCH));
+    gui::PostEvent(gui::EVENT_CLOSE_WINDOW, WIN_SEARCH, 0);
+    MainLoopPass(50);
+    EXPECT_FALSE(gui::IsWindow(WIN_SEARCH));
+    EXPECT_TRUE(gui::IsWindow(WIN_MAIN));
+}
+
+TEST_F(MainLoopTest, AHeldKeyActsOnceAfterItsRelease) {
+    gui::SetKeyState(gui::VK_F5, true);
+    QTimer::singleShot(60, [this] {
+        EXPECT_EQ(searchOpened, 0) << "nothing happens while the key is held";
+        gui::SetKeyState(gui::VK_F5, false);
+    });
+    gui::PostTimerEvent(WIN_MAIN, TIMER_PROCESS_WATCH);
+    MainLoopPass(50);
+    EXPECT_EQ(searchOpened, 1);
+    MainLoopPass(0);
+    EXPECT_EQ(searchOpened, 1);
+}
+
+TEST_F(MainLoopTest, UpdateCheckThreadThenOneOfferTenSecondsLater) {
+    clk::SetManual(0, clk::MakeDate(2024, 5, 17, 10, 0, 0));
+    std::atomic<int> checks{0};
+    int offers = 0;
+    gMainLoopHooks.CheckForUpdate = [&](int) { ++checks; };
+    gMainLoopHooks.OfferUpdate = [&] { ++offers; };
+    gui::AddWindowTimer(WIN_MAIN, TIMER_UPDATE_CHECK, 30000);
+    clk::Advance(30000);
+    RunUntilIdle();
+    ASSERT_TRUE(gUpdateCheckThread.joinable());
+    gUpdateCheckThread.join();
+    EXPECT_EQ(checks, 1);
+    EXPECT_EQ(offers, 0);
+    for (int step = 0; step < 4; ++step) {   // 40 s more: timer 1 does not return, timer 2 fires once
+        clk::Advance(10000);
+        RunUntilIdle();
+    }
+    EXPECT_EQ(checks, 1);
+    EXPECT_EQ(offers, 1);
+    EXPECT_FALSE(gUpdateCheckThread.joinable());
+}
+
+TEST_F(MainLoopTest, HotKeySavesAScreenshotOfTheWholeScreen) {
+    ResetMainLoopHooks();
+    const fs::path previous = fs::current_path();
+    const fs::path folder = fs::temp_directory_path() / ("orvane_loop_shot_" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    fs::current_path(folder);
+    gui::PostEvent(gui::EVENT_HOTKEY, -1, HOTKEY_SCREENSHOT);
+    MainLoopPass(50);
+    fs::current_path(previous);
+    std::vector<fs::path> shots;
+    for (const auto& entry : fs::directory_iterator(folder)) shots.push_back(entry.path());
+    ASSERT_EQ(shots.size(), 1u);
+    EXPECT_EQ(shots[0].extension(), ".png");
+    const int image = gui::LoadImage(gui::ANY, shots[0].string());
+    ASSERT_NE(image, 0);
+    EXPECT_EQ(gui::ImageWidth(image), gui::DesktopWidth());
+    EXPECT_EQ(gui::ImageHeight(image), gui::DesktopHeight());
+    gui::FreeImage(image);
+    fs::remove_all(folder);
+}
+
+TEST_F(MainLoopTest, CharactersAndClicksReachTheTypeAheadSearch) {
+    std::vector<int> typed;
+    gMainLoopHooks.TypeAheadSearch = [&](int character) { typed.push_back(character); };
+    gui::Event ch;
+    ch.kind = gui::EVENT_CHAR;
+    ch.window = WIN_MAIN;
+    ch.character = 'm';
+    gui::PostEventFull(ch);
+    gTypeAheadBuffer = "mue";
+    gui::PostEvent(gui::EVENT_RBUTTON_DOWN, WIN_MAIN, 0);
+    RunUntilIdle();
+    EXPECT_EQ(typed, std::vector<int>{'m'});
+    EXPECT_EQ(gTypeAheadBuffer, "");
+}
+
+// Files dropped on a list are stored with the record of the row they were let go on.
+TEST_F(MainLoopTest, FilesDroppedOnAListGoToTheRowUnderTheDropPoint) {
+    for (int list : {GAD_ADRESSE_LIST, GAD_PROJEKT_LIST}) {
+        SCOPED_TRACE(list);
+        imports.clear();
+        gui::UseGadgetList(WIN_MAIN);
+        gui::ListIconGadget(list, 5, 5, 600, 300, "", 26, gui::LI_FULL_ROW_SELECT);
+        gui::AddGadgetColumn(list, 1, "Name", 200);
+        for (int id : {11, 12, 13}) gui::SetGadgetItemData(list, gui::AddGadgetItem(list, -1, "\nR" + std::to_string(id)), id);
+        gui::SetGadgetState(list, 0);   // the selected row is another one
+        gui::FlushWindowEvents();
+        int dropY = -1;
+        for (int y = 0; y < 300 && dropY < 0; ++y) {
+            int row = -1, column = -1;
+            if (gui::ListIconCellAt(list, 50, y, row, column) && row == 2) dropY = y;
+        }
+        ASSERT_GE(dropY, 0);
+
+        gui::Event drop;
+        drop.kind = gui::EVENT_DROP;
+        drop.window = WIN_MAIN;
+        drop.gadget = list;
+        drop.dropFormat = gui::DROP_FILES;
+        drop.dropFiles = "/tmp/a.pdf\n/tmp/b.txt";
+        drop.dropX = 50;
+        drop.dropY = dropY;
+        gui::PostEventFull(drop);
+        drop.dropY = 290;   // below the last row: nothing
+        gui::PostEventFull(drop);
+        RunUntilIdle();
+
+        const int64_t kunde = list == GAD_ADRESSE_LIST ? 13 : 0, projekt = list == GAD_PROJEKT_LIST ? 13 : 0;
+        const std::vector<std::tuple<std::string, int64_t, int64_t>> expected = {{"/tmp/a.pdf", kunde, projekt},
+                                                                                  {"/tmp/b.txt", kunde, projekt}};
+        EXPECT_EQ(imports, expected);
+        gui::FreeGadget(list);
+    }
+}
+
+TEST_F(MainLoopTest, ArchiveDropChecksTheRightsOfTheSelectedTreeNode) {
+    struct Case {
+        const char* what;
+        std::string rights;   // "" = no user management
+        int64_t kunde, projekt, zweig;
+        std::vector<std::string> messages;   // titles of CheckRecht's boxes
+        bool imports;
+    };
+    std::string projectReadOnly(19, 'x');
+    projectReadOnly[RECHT_ARCHIV_PROJEKTE - 1] = 'r';
+    const Case cases[] = {
+        {"full rights, project", "", 0, 7, 0, {}, true},
+        {"project archive read-only", projectReadOnly, 0, 7, 0, {"Fehlende Berechtigung"}, false},
+        {"project archive read-only, address selected", projectReadOnly, 5, 0, 0, {}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        gNutzerID = c.rights.empty() ? 0 : 5;
+        gNutzerRechte = c.rights;
+        std::vector<std::tuple<int64_t, int64_t, int64_t, size_t>> windows;
+        int refreshed = 0;
+        gMainLoopHooks.GetDokumentTreeSelection = [&](int64_t& k, int64_t& p, int64_t& z) {
+            k = c.kunde, p = c.projekt, z = c.zweig;
+            return 0;
+        };
+        gMainLoopHooks.OpenDokumentImportWindow = [&](const std::vector<std::string>& files, int64_t k, int64_t,
+                                                      int64_t p, int64_t, int64_t z) {
+            windows.emplace_back(k, p, z, files.size());
+            return 1;
+        };
+        gMainLoopHooks.RefreshDokumentView = [&](int listOnly) { return refreshed += listOnly, 0; };
+        ScriptedResponder responder;
+        for (const std::string& title : c.messages) responder.ExpectMessage(title, "", gui::ID_OK);
+        gui::Event drop;
+        drop.kind = gui::EVENT_DROP;
+        drop.window = WIN_MAIN;
+        drop.gadget = GAD_DMS_LIST;
+        drop.dropFormat = gui::DROP_FILES;
+        drop.dropFiles = "/tmp/a.pdf\n/tmp/b.pdf";
+        gui::PostEventFull(drop);
+        RunUntilIdle();
+        if (c.imports) {
+            ASSERT_EQ(windows.size(), 1u);
+            EXPECT_EQ(windows[0], std::make_tuple(c.kunde, c.projekt, c.zweig, size_t{2}));
+            EXPECT_EQ(refreshed, 1);
+        } else {
+            EXPECT_TRUE(windows.empty());
+        }
+    }
+    gNutzerID = 0;
+    gNutzerRechte.clear();
+}
+
+TEST_F(MainLoopTest, HintWindowCloseBoxClosesOnlyIt) {
+    gui::OpenWindow(WIN_HINT, 0, 0, 200, 100, "Hinweis zur Bedienung", gui::WF_SYSTEM_MENU, WIN_MAIN);
+    gui::PostEvent(gui::EVENT_CLOSE_WINDOW, WIN_HINT, 0);
+    EXPECT_FALSE(MainLoopPass(50));
+    EXPECT_FALSE(gui::IsWindow(WIN_HINT));
+    EXPECT_TRUE(gui::IsWindow(WIN_MAIN));
+}
+
+TEST_F(MainLoopTest, ClosingTheMainWindowWritesTheWidthsAndEndsTheLoop) {
+    gui::RegisterHotKey(HOTKEY_SCREENSHOT, gui::MOD_CONTROL, gui::VK_2);
+    gui::PostTimerEvent(WIN_MAIN, TIMER_PROCESS_WATCH);
+    gui::PostEvent(gui::EVENT_CLOSE_WINDOW, WIN_MAIN, 0);
+    RunMainEventLoop();
+    EXPECT_EQ(watchTicks, 1) << "events before the close are still handled";
+    EXPECT_EQ(widthsSaved, 1);
+    EXPECT_FALSE(gui::IsWindow(WIN_MAIN));
+}
+
+// The whole program in a child process: started, its main window closed, it ends with exit code 0
+// and leaves the column widths file.
+TEST(MainLoopRunTest, ProgramEndsWithExitCodeZeroAfterTheMainWindowCloses) {
+    const char* bin = std::getenv("ORVANE_TEST_BIN");
+    const fs::path tests = (bin && *bin) ? fs::path(bin) : fs::read_symlink("/proc/self/exe").parent_path();
+    char pattern[] = "/tmp/orvane-loop-run-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string root = pattern, dataDir = root + "/OrVaNe/";
+    fs::create_directories(dataDir);
+    std::ofstream(dataDir + "settings.txt", std::ios::binary)
+        << "\xEF\xBB\xBF\r\nDBFile = " << dataDir << "OrVaNeDatenbank.db\r\nThumbDBFile = " << dataDir
+        << "OrVaNeThumbs.db\r\nArchivPfad = " << dataDir << "Archiv/\r\n";
+    const char* savedAppData = std::getenv("APPDATA");
+    const std::string saved = savedAppData ? savedAppData : "";
+    setenv("APPDATA", root.c_str(), 1);
+    const int64_t child = proc::RunProgram((tests / "main_loop_child").string(), {root + "/requesters.txt"},
+                                           (tests / ".." / "run").lexically_normal().string());
+    if (savedAppData) setenv("APPDATA", saved.c_str(), 1);
+    else unsetenv("APPDATA");
+    ASSERT_NE(child, 0);
+    int exitCode = -1;
+    if (proc::WaitProgram(child, 60000)) exitCode = proc::ProgramExitCode(child);
+    else proc::KillProgram(child);
+    proc::CloseProgram(child);
+    std::ifstream in(root + "/requesters.txt", std::ios::binary);
+    const std::string requesters((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(exitCode, 0) << requesters;
+    EXPECT_EQ(requesters, "");
+    EXPECT_TRUE(fs::exists(dataDir + "columnwidth.dat"));
+    EXPECT_GT(fs::file_size(dataDir + "columnwidth.dat"), 0u);
+    std::error_code ignored;
+    fs::remove_all(root, ignored);
+}
+
+}  // namespace

@@ -1,0 +1,299 @@
+#include <gtest/gtest.h>
+
+#include "activities/activities.h"
+#include "activities/dashboard.h"
+#include "addresses/addresses.h"
+#include "app/menu_dispatch.h"
+#include "dispatch_recorder.h"
+#include "invoicing/invoicing.h"
+#include "letters/letters.h"
+#include "mail/mail.h"
+#include "platform/gui/gui.h"
+#include "scripted_responder.h"
+
+namespace {
+
+using Calls = std::vector<std::string>;
+
+class MenuDispatchTest : public testing::Test {
+protected:
+    void SetUp() override {
+        gCalls.clear();
+        MenuDispatchHooks& h = gMenuDispatchHooks;
+#define REC(name) Record(h.name, #name)
+        REC(EditToolbarEntries); REC(Dashboard_ChooseModule); REC(Dashboard_RemoveModule); REC(Dashboard_PinAdresse);
+        REC(Dashboard_PinProjekt); REC(Dashboard_PinAufgabe); REC(Dashboard_PinDokument); REC(Dashboard_PinVorlage);
+        REC(Dashboard_PinAngebot); REC(EditAdresse); REC(DeleteAdresse); REC(MarkAdresse); REC(FillAdressList);
+        REC(EditProjekt); REC(DeleteProjekt); REC(EditTermin); REC(ShowTerminListView); REC(LoadTermine);
+        REC(DrawTerminMonth); REC(EditAufgabe); REC(DeleteAufgabe); REC(LoadAufgaben); REC(FillAufgabenList);
+        REC(EditWare); REC(DeleteWare); REC(EditRechnung); REC(DeleteRechnung); REC(LoadRechnungList);
+        REC(FillRechnungList); REC(EditMahnung); REC(ChooseMahnstufe); REC(OpenMahnstufenWindow);
+        REC(EditEingangsrechnung); REC(DeleteEingangsrechnung); REC(LoadEingangsrechnungen);
+        REC(FillEingangsrechnungList); REC(EditAngebot); REC(DeleteAngebot); REC(LoadAngebotList);
+        REC(FillAngebotList); REC(CreateAngebotSchreiben); REC(LoadDokumentList); REC(RefreshDokumentView);
+        REC(ApplyDokumentTreeSelection); REC(OpenDokument); REC(SaveDokumentCopyAs); REC(EditDokument);
+        REC(EditDokumentZugriff); REC(DeleteDokument); REC(NewDokumentZweig); REC(RenameDokumentZweig);
+        REC(DeleteDokumentZweig); REC(LoadDokumentZweigList); REC(ChooseVorlage); REC(OpenSchreibenWindow);
+        REC(IsVorlage); REC(OpenVorlagenWindow); REC(OpenVorlageSchreiben); REC(ConvertDokumentToPdf);
+        REC(OpenMailAttachment); REC(ArchiveMail); REC(MarkMailSeen); REC(DeleteCachedMail);
+        REC(OpenMailComposeWindow); REC(AddMailAttachmentDokument);
+#undef REC
+        h.FindRechnung = [this](int64_t id) { return id == rechnung.ID ? &rechnung : nullptr; };
+        h.FindAngebot = [this](int64_t id) { return id == angebot.ID ? &angebot : nullptr; };
+        h.FindMailAccount = [](int64_t id) { return FindMailAccount(id); };
+        h.LoadMahnung = [this](int64_t id) {
+            gCalls.push_back("LoadMahnung(" + std::to_string(id) + ")");
+            return std::make_unique<MahnungData>(id == mahnung.ID ? mahnung : MahnungData{});
+        };
+
+        gui::OpenWindow(WIN_MAIN, 0, 0, 800, 600, "Main", gui::WF_TITLEBAR);
+        MakeList(GAD_ADRESSE_LIST, {41}, 0);
+        MakeList(GAD_PROJEKT_LIST, {51}, 0);
+        MakeList(GAD_AUFGABE_LIST, {61}, 0);
+        MakeList(GAD_WARE_LIST, {71}, 0);
+        MakeList(GAD_RECHNUNG_LIST, {0, 81, -82}, 1);
+        MakeList(GAD_EINGANGSRECHNUNG_LIST, {91}, 0);
+        MakeList(GAD_ANGEBOT_LIST, {101}, 0);
+        MakeList(GAD_DMS_LIST, {111}, 0);
+        MakeList(GAD_MAIL_LIST, {501}, 0);
+        gui::ComboBoxGadget(GAD_MAIL_ACCOUNT, 0, 0, 100, 20);
+        gui::AddGadgetItem(GAD_MAIL_ACCOUNT, -1, "Büro");
+        gui::SetGadgetItemData(GAD_MAIL_ACCOUNT, 0, 3);
+        gui::SetGadgetState(GAD_MAIL_ACCOUNT, 0);
+        gCalendarView = CALENDAR_VIEW_MONTH;
+        gDashboardMenuItem = "Termine";
+        gEingangsrechnungList = {{90}, {91}};
+    }
+    void TearDown() override {
+        ResetMenuDispatchHooks();
+        gMailAccountList.clear();
+        gMarkierungen.clear();
+        gEingangsrechnungList.clear();
+        gCalendarView = CALENDAR_VIEW_MONTH;
+        gSchreibenAdresseID = gSchreibenProjektID = gSchreibenAngebotID = gSchreibenRechnungID = gSchreibenMahnungID = 0;
+        gMailComposeTo = gMailComposeSubject = gMailComposeQuote = "";
+        gMailComposeReplyUID = 0;
+        gui::CloseWindow(WIN_MAIN);
+        gui::FlushWindowEvents();
+    }
+    Calls Choose(int item) {
+        gCalls.clear();
+        SendMenu(item);
+        DispatchMainMenuEvent();
+        return gCalls;
+    }
+    void AddMailAccount() {
+        MailAccountData account;
+        account.ID = 3;
+        MailData mail;
+        mail.UID = 501;
+        mail.accountID = 3;
+        mail.from_email = "kunde@example.org";
+        mail.subject = "Angebot";
+        mail.bodyPLAIN = "Hallo";
+        mail.adrID = -41;   // linked by domain only
+        mail.numAttachements = 1;
+        mail.attachements = {{"plan.pdf"}, {"foto.jpg"}};
+        account.mails.push_back(mail);
+        gMailAccountList.push_back(account);
+    }
+    RechnungData rechnung{81, 41, 51};
+    MahnungData mahnung{82, 81, 42, 52};
+    AngebotData angebot{101, 43, 53};
+};
+
+TEST_F(MenuDispatchTest, PopupItemsCallTheOperationWithTheSelectedRow) {
+    struct Case {
+        int item;
+        Calls expected;
+    };
+    const Case cases[] = {
+        {MENU_MODULE_BAR_BEARBEITEN, {"EditToolbarEntries(1)"}},
+        {MENU_DASHBOARD_MODUL_HINZU, {"Dashboard_ChooseModule()"}},
+        {MENU_DASHBOARD_MODUL_ENTFERNEN, {"Dashboard_RemoveModule(\"Termine\")"}},
+        {MENU_ADRESSE_NEU, {"EditAdresse(0)"}},
+        {MENU_ADRESSE_BEARBEITEN, {"EditAdresse(41)"}},
+        {MENU_ADRESSE_LOESCHEN, {"DeleteAdresse(41)"}},
+        {MENU_ADRESSE_DASHBOARD, {"Dashboard_PinAdresse(41)"}},
+        {MENU_ADRESSE_AUFGABE, {"EditAufgabe(0, 41, 0)"}},
+        {MENU_MARKIERUNG_ENTFERNEN, {"MarkAdresse(41, 0)", "FillAdressList()"}},
+        {MENU_PROJEKT_NEU, {"EditProjekt(0)"}},
+        {MENU_PROJEKT_BEARBEITEN, {"EditProjekt(51)"}},
+        {MENU_PROJEKT_DASHBOARD, {"Dashboard_PinProjekt(51)"}},
+        {MENU_PROJEKT_LOESCHEN, {"DeleteProjekt(51)"}},
+        {MENU_TERMIN_NEU, {"EditTermin(0, 0, list)"}},
+        {MENU_ANSICHT_LISTE, {"ShowTerminListView()"}},
+        {MENU_AUFGABE_NEU, {"EditAufgabe(0, 0, 0)"}},
+        {MENU_AUFGABE_BEARBEITEN, {"EditAufgabe(61, 0, 0)"}},
+        {MENU_AUFGABE_DASHBOARD, {"Dashboard_PinAufgabe(61)"}},
+        {MENU_AUFGABE_LOESCHEN, {"DeleteAufgabe(61)"}},
+        {MENU_WARE_NEU, {"EditWare(0)"}},
+        {MENU_WARE_BEARBEITEN, {"EditWare(71)"}},
+        {MENU_WARE_LOESCHEN, {"DeleteWare(71)"}},
+        {MENU_RECHNUNG_NEU, {"EditRechnung(0, 0, 0)"}},
+        {MENU_RECHNUNG_BEARBEITEN, {"EditRechnung(81, 0, 0)"}},
+        {MENU_RECHNUNG_LOESCHEN, {"DeleteRechnung(81)", "LoadRechnungList()", "FillRechnungList()"}},
+        {MENU_RECHNUNG_MAHNEN, {"ChooseMahnstufe(0)"}},   // cancelled: no level
+        {MENU_MAHNSTUFEN_VERWALTEN, {"OpenMahnstufenWindow()"}},
+        {MENU_EINGANGSRECHNUNG_NEU, {"EditEingangsrechnung(0)"}},
+        {MENU_EINGANGSRECHNUNG_BEARBEITEN, {"EditEingangsrechnung(91)"}},
+        {MENU_EINGANGSRECHNUNG_LOESCHEN, {"DeleteEingangsrechnung(record 91)"}},
+        {MENU_DMS_ZWEIG_NEU, {"NewDokumentZweig()"}},
+        {MENU_DMS_ZWEIG_BEARBEITEN, {"RenameDokumentZweig()"}},
+        {MENU_DMS_ZWEIG_LOESCHEN, {"DeleteDokumentZweig()"}},
+        {MENU_DMS_OEFFNEN, {"OpenDokument(111)"}},
+        {MENU_DMS_SPEICHERN_UNTER, {"SaveDokumentCopyAs(111)"}},
+        {MENU_DMS_VORLAGE, {"IsVorlage(111, 1)", "OpenVorlagenWindow(111, 0)"}},
+        {MENU_DMS_SCHREIBEN, {"OpenVorlageSchreiben(111)"}},
+        {MENU_DMS_BEARBEITEN, {"EditDokument(111)"}},
+        {MENU_DMS_DASHBOARD, {"Dashboard_PinDokument(111)"}},
+        {MENU_DMS_ZUGRIFF, {"EditDokumentZugriff(111)"}},
+        {MENU_DMS_LOESCHEN, {"DeleteDokument(111)"}},
+        {MENU_DMS_VORLAGE_DASHBOARD, {"IsVorlage(111, 0)"}},
+        {MENU_DMS_PDF, {"ConvertDokumentToPdf(111, 1)"}},
+        {MENU_ANGEBOT_NEU, {"EditAngebot(0)"}},
+        {MENU_ANGEBOT_BEARBEITEN, {"EditAngebot(101)"}},
+        {MENU_ANGEBOT_LOESCHEN, {"DeleteAngebot(101)"}},
+        {MENU_ANGEBOT_SCHREIBEN, {"CreateAngebotSchreiben(101, 43, 53)"}},
+        {MENU_ANGEBOT_DASHBOARD, {"Dashboard_PinAngebot(101)"}},
+        {MENU_MAIL_ARCHIV_ANDERE, {"ArchiveMail(501, 3, 0)"}},
+        {MENU_MAIL_GELESEN, {"MarkMailSeen(501, 3)"}},
+        {MENU_MAIL_LOESCHEN, {"DeleteCachedMail(501, 3)"}},
+        {MENU_NUTZER_NEU, {}},   // an edit window's item
+        {MENU_VERLAUF_NEU, {}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Choose(c.item), c.expected) << "item " << c.item;
+}
+
+TEST_F(MenuDispatchTest, RowItemsDoNothingWithoutARow) {
+    for (int list : {GAD_ADRESSE_LIST, GAD_AUFGABE_LIST, GAD_RECHNUNG_LIST, GAD_EINGANGSRECHNUNG_LIST, GAD_ANGEBOT_LIST,
+                     GAD_DMS_LIST, GAD_MAIL_LIST})
+        gui::SetGadgetState(list, -1);
+    for (int item : {MENU_ADRESSE_DASHBOARD, MENU_MARKIERUNG_ENTFERNEN, MENU_AUFGABE_DASHBOARD, MENU_RECHNUNG_MAHNEN,
+                     MENU_EINGANGSRECHNUNG_LOESCHEN, MENU_ANGEBOT_SCHREIBEN, MENU_DMS_OEFFNEN, MENU_DMS_MAIL,
+                     MENU_DMS_PDF, MENU_MAIL_ANTWORTEN, MENU_MAIL_LOESCHEN})
+        EXPECT_EQ(Choose(item), Calls{}) << "item " << item;
+    // Items without that need act on ID 0.
+    EXPECT_EQ(Choose(MENU_ADRESSE_BEARBEITEN), Calls{"EditAdresse(0)"});
+}
+
+TEST_F(MenuDispatchTest, RefreshesFollowOnlyASuccessfulOperation) {
+    MenuDispatchHooks& h = gMenuDispatchHooks;
+    Record(h.DeleteAufgabe, "DeleteAufgabe", 1);
+    EXPECT_EQ(Choose(MENU_AUFGABE_LOESCHEN), (Calls{"DeleteAufgabe(61)", "LoadAufgaben()", "FillAufgabenList()"}));
+    Record(h.DeleteEingangsrechnung, "DeleteEingangsrechnung", 1);
+    EXPECT_EQ(Choose(MENU_EINGANGSRECHNUNG_LOESCHEN),
+              (Calls{"DeleteEingangsrechnung(record 91)", "LoadEingangsrechnungen(null)",
+                     "FillEingangsrechnungList(238, list)"}));
+    Record(h.DeleteDokument, "DeleteDokument", 1);
+    EXPECT_EQ(Choose(MENU_DMS_LOESCHEN), (Calls{"DeleteDokument(111)", "LoadDokumentList(0, 0, 0)",
+                                                "ApplyDokumentTreeSelection()", "RefreshDokumentView(0)"}));
+    Record(h.ConvertDokumentToPdf, "ConvertDokumentToPdf", int64_t{120});
+    EXPECT_EQ(Choose(MENU_DMS_PDF),
+              (Calls{"ConvertDokumentToPdf(111, 1)", "LoadDokumentList(0, 0, 0)", "RefreshDokumentView(0)"}));
+    Record(h.ChooseMahnstufe, "ChooseMahnstufe", int64_t{2});
+    Record(h.EditMahnung, "EditMahnung", 1);
+    EXPECT_EQ(Choose(MENU_RECHNUNG_MAHNEN),
+              (Calls{"ChooseMahnstufe(0)", "EditMahnung(81, 2, 0)", "LoadRechnungList()", "FillRechnungList()"}));
+    gui::SetGadgetState(GAD_RECHNUNG_LIST, 2);   // a dunning letter opens itself
+    EXPECT_EQ(Choose(MENU_RECHNUNG_BEARBEITEN), (Calls{"EditMahnung(0, 0, 82)", "LoadRechnungList()", "FillRechnungList()"}));
+
+    Record(h.EditTermin, "EditTermin", 1);
+    EXPECT_EQ(Choose(MENU_TERMIN_NEU), (Calls{"EditTermin(0, 0, list)", "LoadTermine(-1)", "DrawTerminMonth(173)"}));
+    gCalendarView = CALENDAR_VIEW_LIST;
+    EXPECT_EQ(Choose(MENU_TERMIN_NEU), (Calls{"EditTermin(0, 0, list)", "ShowTerminListView()"}));
+}
+
+TEST_F(MenuDispatchTest, MonthViewLeavesTheListView) {
+    gui::CanvasGadget(GAD_CALENDAR, 0, 0, 100, 100);
+    MakeList(GAD_TERMIN_LIST, {}, -1);
+    gui::HideGadget(GAD_CALENDAR, true);
+    gui::DisableGadget(GAD_CALENDAR, true);
+    gCalendarView = CALENDAR_VIEW_LIST;
+    EXPECT_EQ(Choose(MENU_ANSICHT_WOCHE), Calls{"DrawTerminMonth(173)"});
+    EXPECT_EQ(gCalendarView, CALENDAR_VIEW_WEEK);
+    EXPECT_FALSE(gui::IsGadgetHidden(GAD_CALENDAR));
+    EXPECT_FALSE(gui::IsGadgetDisabled(GAD_CALENDAR));
+    EXPECT_TRUE(gui::IsGadgetHidden(GAD_TERMIN_LIST));
+}
+
+TEST_F(MenuDispatchTest, LetterPresetsOfAnEarlierLetterAreClearedFirst) {
+    struct Case {
+        int item;
+        int rechnungRow;
+        int64_t adresse, projekt, rechnungID, mahnungID;
+    };
+    const Case cases[] = {
+        {MENU_ADRESSE_SCHREIBEN, 1, 41, 0, 0, 0},
+        {MENU_PROJEKT_SCHREIBEN, 1, 0, 51, 0, 0},
+        {MENU_RECHNUNG_SCHREIBEN, 1, 41, 51, 81, 0},   // the invoice's address and project
+        {MENU_RECHNUNG_SCHREIBEN, 2, 42, 52, 81, 82},  // the dunning letter's invoice, address and project
+    };
+    Record(gMenuDispatchHooks.ChooseVorlage, "ChooseVorlage", int64_t{9});
+    for (const Case& c : cases) {
+        gSchreibenAdresseID = gSchreibenProjektID = gSchreibenAngebotID = gSchreibenRechnungID = gSchreibenMahnungID = 999;
+        gui::SetGadgetState(GAD_RECHNUNG_LIST, c.rechnungRow);
+        const Calls calls = Choose(c.item);
+        ASSERT_FALSE(calls.empty());
+        EXPECT_EQ(calls.back(), "OpenSchreibenWindow(9)") << c.item;
+        EXPECT_EQ(gSchreibenAdresseID, c.adresse) << c.item;
+        EXPECT_EQ(gSchreibenProjektID, c.projekt) << c.item;
+        EXPECT_EQ(gSchreibenRechnungID, c.rechnungID) << c.item;
+        EXPECT_EQ(gSchreibenMahnungID, c.mahnungID) << c.item;
+        EXPECT_EQ(gSchreibenAngebotID, 0) << c.item;
+    }
+    gSchreibenAngebotID = 999;
+    Choose(MENU_DMS_SCHREIBEN);
+    EXPECT_EQ(gSchreibenAngebotID, 0);
+
+    gSchreibenAdresseID = 999;
+    gui::SetGadgetState(GAD_RECHNUNG_LIST, 0);   // group row: no letter at all
+    EXPECT_EQ(Choose(MENU_RECHNUNG_SCHREIBEN), Calls{});
+    EXPECT_EQ(gSchreibenAdresseID, 999);
+}
+
+TEST_F(MenuDispatchTest, ArchiveDocumentGoesOnlyIntoAnOpenComposeWindow) {
+    EXPECT_EQ(Choose(MENU_DMS_MAIL), Calls{"OpenMailComposeWindow(0)"});
+    Record(gMenuDispatchHooks.OpenMailComposeWindow, "OpenMailComposeWindow", 1);
+    EXPECT_EQ(Choose(MENU_DMS_MAIL), (Calls{"OpenMailComposeWindow(0)", "AddMailAttachmentDokument(111)"}));
+}
+
+TEST_F(MenuDispatchTest, TemplatePinnedToTheDashboardIsConfirmed) {
+    Record(gMenuDispatchHooks.IsVorlage, "IsVorlage", 1);
+    ScriptedResponder responder;
+    responder.ExpectMessage("Erfolgreich", "Die Vorlage ist nun direkt auf dem Dashboard verfügbar.", gui::ID_OK);
+    EXPECT_EQ(Choose(MENU_DMS_VORLAGE_DASHBOARD), (Calls{"IsVorlage(111, 0)", "Dashboard_PinVorlage(111)"}));
+    EXPECT_EQ(Choose(MENU_DMS_VORLAGE), (Calls{"IsVorlage(111, 1)", "OpenVorlagenWindow(0, 111)"}));
+}
+
+TEST_F(MenuDispatchTest, MarkItemsSetTheMarkOfTheirEntry) {
+    gMarkierungen["5"] = {5, "VIP", 10005};
+    gMarkierungen["2500"] = {2500, "Alt", 10001};
+    EXPECT_EQ(Choose(10005), (Calls{"MarkAdresse(41, 5)", "FillAdressList()"}));
+    EXPECT_EQ(Choose(10001), (Calls{"MarkAdresse(41, 2500)", "FillAdressList()"}));
+    EXPECT_EQ(Choose(10002), Calls{});
+}
+
+TEST_F(MenuDispatchTest, ReplyAndForwardPresetTheComposeWindow) {
+    EXPECT_EQ(Choose(MENU_MAIL_ANTWORTEN), Calls{}) << "no account: nothing";
+    AddMailAccount();
+    EXPECT_EQ(Choose(MENU_MAIL_ANTWORTEN), Calls{"OpenMailComposeWindow(3)"});
+    EXPECT_EQ(gMailComposeTo, "kunde@example.org");
+    EXPECT_EQ(gMailComposeSubject, "Re: Angebot");
+    EXPECT_EQ(gMailComposeQuote, "Hallo");
+    EXPECT_EQ(gMailComposeReplyUID, 501);
+
+    EXPECT_EQ(Choose(MENU_MAIL_WEITERLEITEN), Calls{"OpenMailComposeWindow(3)"});
+    EXPECT_EQ(gMailComposeTo, "");
+    EXPECT_EQ(gMailComposeSubject, "Fw: Angebot");
+
+    // A domain link is no address: the user is asked.
+    EXPECT_EQ(Choose(MENU_MAIL_ARCHIV_ADRESSE), Calls{"ArchiveMail(501, 3, 0)"});
+    gMailAccountList[0].mails[0].adrID = 41;
+    EXPECT_EQ(Choose(MENU_MAIL_ARCHIV_ADRESSE), Calls{"ArchiveMail(501, 3, 41)"});
+
+    EXPECT_EQ(Choose(MENU_ANHANG_BASE + 1), Calls{"OpenMailAttachment(3, 501, \"foto.jpg\", 1)"});
+    EXPECT_EQ(Choose(MENU_ANHANG_BASE + 2), Calls{});
+}
+
+}  // namespace

@@ -1,0 +1,193 @@
+// Page switching and the layout of the built main window after a size change.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "activities/dashboard.h"
+#include "app/entry.h"
+#include "app/globals.h"
+#include "app/main_window.h"
+#include "app/object_numbers.h"
+#include "app/page_switching.h"
+#include "app/search_window.h"
+#include "app/startup.h"
+#include "core/open_databases.h"
+#include "core/process_watch.h"
+#include "platform/clock/clock.h"
+#include "platform/gui/gui.h"
+#include "widgets/block_toolbar.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const int kPages[] = {GAD_PAGE_ADRESSEN, GAD_PAGE_PROJEKTE, GAD_PAGE_TERMINE,       GAD_PAGE_AUFGABEN,
+                      GAD_PAGE_DMS,      GAD_PAGE_WAREN,    GAD_PAGE_RECHNUNGEN,    GAD_PAGE_ANGEBOTE,
+                      GAD_PAGE_EINSTELLUNGEN, GAD_PAGE_HILFE, GAD_PAGE_MAIL};
+
+// The main window built in a fresh data folder, as the program builds it.
+class PageSwitchingTest : public testing::Test {
+protected:
+    void SetUp() override {
+        const char* appData = std::getenv("APPDATA");
+        savedAppData = appData ? std::optional<std::string>(appData) : std::nullopt;
+        previousDir = fs::current_path();
+        char pattern[] = "/tmp/orvane-pages-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        root = pattern;
+        setenv("APPDATA", root.c_str(), 1);
+        const std::string dataDir = root + "/OrVaNe/";
+        fs::create_directories(dataDir);
+        std::ofstream(dataDir + "settings.txt", std::ios::binary)
+            << "\xEF\xBB\xBF\r\nDBFile = " << dataDir << "OrVaNeDatenbank.db\r\nThumbDBFile = " << dataDir
+            << "OrVaNeThumbs.db\r\nArchivPfad = " << dataDir << "Archiv/\r\n";
+        const char* bin = std::getenv("ORVANE_TEST_BIN");
+        const fs::path tests = (bin && *bin) ? fs::path(bin) : fs::read_symlink("/proc/self/exe").parent_path();
+        fs::current_path((tests / ".." / "run").lexically_normal());
+        clk::SetManual(100000, clk::MakeDate(2024, 5, 17, 10, 0, 0));
+        InitGlobalState();
+        InitApp();
+        BuildMainWindow();
+    }
+    void TearDown() override {
+        ResetPageFilters();
+        if (gDashboardBGImageNr != 0) gui::FreeImage(gDashboardBGImageNr);
+        gDashboardBGImageNr = 0;
+        gPluginList.clear();
+        BlockToolbar_Free(GAD_MODULE_BAR);
+        gui::RemoveWindowTimer(WIN_MAIN, TIMER_UPDATE_CHECK);
+        gui::RemoveWindowTimer(WIN_MAIN, TIMER_PROCESS_WATCH);
+        gui::UnregisterHotKey(HOTKEY_SCREENSHOT);
+        for (int window : {WIN_SEARCH, WIN_HINT, WIN_ADDRESS_FILTER, WIN_MAIN, WIN_SPLASH})
+            if (gui::IsWindow(window)) gui::CloseWindow(window);
+        gui::FlushWindowEvents();
+        StopProcessWatch();
+        CloseDatabases();
+        clk::SetReal();
+        fs::current_path(previousDir);
+        if (savedAppData) setenv("APPDATA", savedAppData->c_str(), 1);
+        else unsetenv("APPDATA");
+        std::error_code ignored;
+        fs::remove_all(root, ignored);
+    }
+
+    std::optional<std::string> savedAppData;
+    fs::path previousDir;
+    std::string root;
+};
+
+TEST_F(PageSwitchingTest, ResizeLaysOutEveryPageAndItsLists) {
+    const int builtWidth = gui::GadgetWidth(GAD_PAGE_HILFE), builtHeight = gui::GadgetHeight(GAD_PAGE_HILFE);
+    gui::SetWindowState(WIN_MAIN, gui::WS_NORMAL);
+    gui::ResizeWindow(WIN_MAIN, gui::IGNORE, gui::IGNORE, 900, 560);
+    gui::FlushWindowEvents();   // the bound size handler runs
+    ResizeMainWindow();         // whatever size the window system settled on
+    const int W = gui::WindowWidth(WIN_MAIN), H = gui::WindowHeight(WIN_MAIN);
+    const int w = W, h = H - MODULE_BAR_HEIGHT;
+    ASSERT_TRUE(w != builtWidth || h != builtHeight) << "the window size must have changed";
+
+    EXPECT_EQ(gui::GadgetWidth(GAD_MODULE_BAR), W);
+    EXPECT_EQ(gui::GadgetWidth(GAD_DASHBOARD), W);
+    EXPECT_EQ(gui::GadgetHeight(GAD_DASHBOARD), h);
+    for (int page : kPages) {
+        EXPECT_EQ(gui::GadgetX(page), 0) << page;
+        EXPECT_EQ(gui::GadgetY(page), MODULE_BAR_HEIGHT) << page;
+        EXPECT_EQ(gui::GadgetWidth(page), w) << page;
+        EXPECT_EQ(gui::GadgetHeight(page), h) << page;
+    }
+    struct Rect {
+        int gadget, x, y, width, height;
+    };
+    const Rect rects[] = {
+        {GAD_ADRESSE_LIST, 5, 5, w - 10, h - 10},   {GAD_PROJEKT_LIST, 5, 5, w - 10, h - 10},
+        {GAD_CALENDAR, 5, 5, w - 10, h - 10},       {GAD_TERMIN_LIST, 5, 5, w - 10, h - 10},
+        {GAD_AUFGABE_LIST, 5, 5, w - 10, h - 10},   {GAD_DMS_TREE, 5, 5, 200, h - 10},
+        {GAD_DMS_LIST, 215, 5, w - 225, h - 10},    {GAD_WARE_LIST, 5, 5, w - 10, h - 10},
+        {GAD_RECHNUNG_LIST, 5, 35, w - 10, h - 40}, {GAD_EINGANGSRECHNUNG_LIST, 5, 35, w - 10, h - 40},
+        {GAD_ANGEBOT_LIST, 5, 5, w - 10, h - 10},   {GAD_HELP_LIST, 5, 5, w - 10, h - 10},
+        {GAD_MAIL_FOLDERS, 5, 35, 245, h - 40},     {GAD_MAIL_SPLITTER, 255, 35, w - 260, h - 40},
+        {GAD_BTN_EINSTELLUNGEN, 5, 5, 150, 25},
+    };
+    for (const Rect& r : rects) {
+        EXPECT_EQ(gui::GadgetX(r.gadget), r.x) << r.gadget;
+        EXPECT_EQ(gui::GadgetY(r.gadget), r.y) << r.gadget;
+        EXPECT_EQ(gui::GadgetWidth(r.gadget), r.width) << r.gadget;
+        EXPECT_EQ(gui::GadgetHeight(r.gadget), r.height) << r.gadget;
+    }
+}
+
+TEST_F(PageSwitchingTest, PluginPagesFollowTheWindowSize) {
+    PluginData plugin;
+    plugin.pageContainer = gui::ContainerGadget(gui::ANY, 0, MODULE_BAR_HEIGHT, 100, 100, gui::CONT_BORDERLESS);
+    gui::UseGadgetList(WIN_MAIN);
+    gPluginList.push_back(plugin);
+    ResizeMainWindow();
+    EXPECT_EQ(gui::GadgetWidth(plugin.pageContainer), gui::WindowWidth(WIN_MAIN));
+    EXPECT_EQ(gui::GadgetHeight(plugin.pageContainer), gui::WindowHeight(WIN_MAIN) - MODULE_BAR_HEIGHT);
+}
+
+TEST(DashboardPictureTest, CoverSizeKeepsTheAspectAndCoversTheCanvas) {
+    struct Case {
+        int64_t canvasW, canvasH, picW, picH, expectW, expectH;
+    };
+    const Case cases[] = {
+        {1180, 574, 1000, 500, 1348, 674},   // the height decides
+        {900, 674, 1348, 674, 1000, 500},    // the width decides
+        {100, 100, 200, 200, 200, 200},      // dw = dh: the height decides
+    };
+    for (const Case& c : cases) {
+        const PictureSize size = DashboardPictureCoverSize(c.canvasW, c.canvasH, c.picW, c.picH);
+        EXPECT_EQ(size.width, c.expectW) << c.canvasW;
+        EXPECT_EQ(size.height, c.expectH) << c.canvasW;
+    }
+    EXPECT_EQ(DashboardPictureCoverSize(100, 100, 0, 50).width, 0) << "no picture, no size";
+}
+
+TEST_F(PageSwitchingTest, ResizeScalesTheDashboardPicture) {
+    gDashboardBGImageNr = gui::CreateImage(gui::ANY, 1000, 500);
+    ResizeMainWindow();
+    const int cw = gui::GadgetWidth(GAD_DASHBOARD), ch = gui::GadgetHeight(GAD_DASHBOARD);
+    EXPECT_EQ(gDashboardBGCanvasWidth, cw);
+    EXPECT_EQ(gDashboardBGCanvasHeight, ch);
+    const PictureSize expected = DashboardPictureCoverSize(cw, ch, 1000, 500);
+    EXPECT_EQ(gui::ImageWidth(gDashboardBGImageNr), expected.width);
+    EXPECT_EQ(gui::ImageHeight(gDashboardBGImageNr), expected.height);
+}
+
+TEST_F(PageSwitchingTest, ShowPageSwitchesAndEmptiesTheSearchOfTheOldPage) {
+    std::vector<std::pair<int, std::string>> filtered;   // page shown, text
+    gPageFilters[GAD_PAGE_ADRESSEN] = [&](const std::string& text) {
+        filtered.emplace_back(gCurrentPage, text);
+        return 1;
+    };
+    ShowPage(GAD_PAGE_ADRESSEN);
+    EXPECT_EQ(gCurrentPage, GAD_PAGE_ADRESSEN);
+    EXPECT_TRUE(gui::IsGadgetHidden(GAD_DASHBOARD));
+    EXPECT_FALSE(gui::IsGadgetHidden(GAD_PAGE_ADRESSEN));
+
+    OpenSearchWindow();
+    gui::SetGadgetText(GAD_SEARCH_TEXT, "müller");
+    filtered.clear();
+    ShowPage(GAD_PAGE_ADRESSEN);   // already shown: nothing changes
+    EXPECT_EQ(gui::GetGadgetText(GAD_SEARCH_TEXT), "müller");
+    EXPECT_TRUE(filtered.empty());
+
+    ShowPage(GAD_PAGE_PROJEKTE);
+    EXPECT_EQ(gCurrentPage, GAD_PAGE_PROJEKTE);
+    EXPECT_TRUE(gui::IsGadgetHidden(GAD_PAGE_ADRESSEN));
+    EXPECT_FALSE(gui::IsGadgetHidden(GAD_PAGE_PROJEKTE));
+    ASSERT_TRUE(gui::IsWindow(WIN_SEARCH)) << "the search window stays open";
+    EXPECT_EQ(gui::GetGadgetText(GAD_SEARCH_TEXT), "");
+    ASSERT_FALSE(filtered.empty());
+    EXPECT_EQ(filtered.front(), std::make_pair(GAD_PAGE_ADRESSEN, std::string()))
+        << "the old page's list is complete again";
+}
+
+}  // namespace
