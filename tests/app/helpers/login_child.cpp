@@ -1,0 +1,65 @@
+// Runs the whole program with a user who answers the login window with argv[2] and argv[3] and
+// closes the main window once it is shown. argv[1] receives the requesters and, when the main
+// window came up, the logged-in user with his rights.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <QTimer>
+#include <cstdlib>
+#include <string>
+
+#include "app/entry.h"
+#include "app/object_numbers.h"
+#include "platform/gui/gui.h"
+#include "users/login.h"
+#include "users/rights.h"
+
+namespace {
+
+std::string gOutputPath;
+
+void AppendToOutput(const std::string& text) {
+    const int fd = open(gOutputPath.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (fd < 0) return;
+    const ssize_t written = write(fd, text.data(), text.size());
+    (void)written;
+    close(fd);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 4) return 64;
+    gOutputPath = argv[1];
+    const std::string name = argv[2];
+    const std::string password = argv[3];
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    gui::Init(argc, argv);
+    gui::SetResponder([](const gui::RequesterCall& call) {
+        AppendToOutput("TITLE:" + call.title + "\nTEXT:" + call.text + "\nEND\n");
+        gui::RequesterAnswer answer;
+        answer.button = gui::ID_OK;
+        return answer;
+    });
+    QTimer user;
+    bool loggedIn = false;
+    bool reported = false;
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        if (!loggedIn && gui::IsWindow(WIN_LOGIN)) {
+            loggedIn = true;
+            AppendToOutput("LOGIN:" + gui::GetWindowTitle(WIN_LOGIN) + "\n");
+            gui::SetGadgetText(GAD_LOGIN_NAME, name);
+            gui::SetGadgetText(GAD_LOGIN_PASSWORD, password);
+            gui::PostEvent(gui::EVENT_GADGET, WIN_LOGIN, GAD_LOGIN_ANMELDEN, gui::ET_LEFT_CLICK);
+        }
+        if (gui::IsWindow(WIN_MAIN) && !gui::IsWindowHidden(WIN_MAIN)) {
+            if (!reported) {
+                reported = true;
+                AppendToOutput("MAIN:" + std::to_string(gNutzerID) + ":" + gNutzerRechte + "\n");
+            }
+            gui::PostEvent(gui::EVENT_CLOSE_WINDOW, WIN_MAIN, 0);
+        }
+    });
+    user.start(20);
+    RunProgramEntry(argc, argv);
+}
