@@ -6,6 +6,7 @@
 #include "app/startup.h"
 #include "archive/archive.h"
 #include "core/db.h"
+#include "core/extension_images.h"
 #include "core/open_databases.h"
 #include "core/process_watch.h"
 #include "mail/mail.h"
@@ -15,6 +16,7 @@ void ShutdownApp() {
     PreviewImage_StopThread();
     Dashboard_KillThreads();
     if (gUpdateCheckThread.joinable()) gUpdateCheckThread.join();
+    if (gExtensionImageThread.joinable()) gExtensionImageThread.join();
 
     CloseDatabases();
     if (gMailDB != 0) {

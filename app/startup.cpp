@@ -209,7 +209,7 @@ void InitApp() {
     Help_RegisterAll();
     Help_InitEntries();
 
-    std::thread(LoadExtensionImages, 12).detach();
+    if (!gExtensionImageThread.joinable()) gExtensionImageThread = std::jthread(LoadExtensionImages, 12);
 
     LoadMailAccountList(1);
     LoadToolbarConfig();

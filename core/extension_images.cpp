@@ -1,3 +1,5 @@
 #include "core/extension_images.h"
 
+std::jthread gExtensionImageThread;
+
 void LoadExtensionImages(int) {}
