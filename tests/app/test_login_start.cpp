@@ -11,16 +11,12 @@
 
 #include "app/entry.h"
 #include "platform/process/process.h"
+#include "started_app.h"
 #include "users/password_hash.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-fs::path TestBin() {
-    const char* bin = std::getenv("ORVANE_TEST_BIN");
-    return (bin && *bin) ? fs::path(bin) : fs::read_symlink("/proc/self/exe").parent_path();
-}
 
 class LoginAtStart : public testing::Test {
 protected:
@@ -28,31 +24,17 @@ protected:
         int exitCode = -1;
         std::string output;
     };
-    void SetUp() override {
-        char pattern[] = "/tmp/orvane-loginstart-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root = pattern;
-        dataDir = root + "/OrVaNe/";
-        fs::create_directories(dataDir);
-        std::ofstream(dataDir + "settings.txt", std::ios::binary)
-            << "\xEF\xBB\xBF\r\nDBFile = " << dataDir << "OrVaNeDatenbank.db\r\nThumbDBFile = " << dataDir
-            << "OrVaNeThumbs.db\r\nArchivPfad = " << dataDir << "Archiv/\r\n";
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(root, ignored);
-    }
+    void SetUp() override { ASSERT_FALSE(data.root.empty()); }
     Run RunProgram(const std::string& name, const std::string& password) {
-        const std::string output = root + "/output.txt";
+        const std::string output = data.root + "/output.txt";
         fs::remove(output);
-        const char* saved = std::getenv("APPDATA");
-        const std::string savedValue = saved ? saved : "";
-        setenv("APPDATA", root.c_str(), 1);
         Run run;
-        int64_t child = proc::RunProgram((TestBin() / "login_child").string(), {output, name, password},
-                                         (TestBin() / ".." / "run").lexically_normal().string());
-        if (saved) setenv("APPDATA", savedValue.c_str(), 1);
-        else unsetenv("APPDATA");
+        int64_t child = 0;
+        {
+            started_app::ScopedAppData appData(data.root);
+            child = proc::RunProgram((started_app::TestBinDir() / "login_child").string(), {output, name, password},
+                                     started_app::RunDir());
+        }
         if (child == 0) return run;
         if (proc::WaitProgram(child, 60000)) run.exitCode = proc::ProgramExitCode(child);
         else proc::KillProgram(child);
@@ -82,7 +64,8 @@ protected:
         sqlite3_close(db);
         return hash;
     }
-    std::string root, dataDir;
+    started_app::FreshDataFolder data{"orvane-loginstart"};
+    const std::string& dataDir = data.dataDir;
 };
 
 TEST_F(LoginAtStart, OnlyTheRightCredentialsOpenTheProgramWithTheUsersRights) {

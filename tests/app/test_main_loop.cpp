@@ -2,13 +2,11 @@
 // the operations it calls are recorded through its hook table.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <QTimer>
 #include <atomic>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -21,6 +19,7 @@
 #include "platform/gui/gui.h"
 #include "platform/process/process.h"
 #include "scripted_responder.h"
+#include "started_app.h"
 #include "users/rights.h"
 
 namespace fs = std::filesystem;
@@ -309,35 +308,26 @@ TEST_F(MainLoopTest, ClosingTheMainWindowWritesTheWidthsAndEndsTheLoop) {
 // The whole program in a child process: started, its main window closed, it ends with exit code 0
 // and leaves the column widths file.
 TEST(MainLoopRunTest, ProgramEndsWithExitCodeZeroAfterTheMainWindowCloses) {
-    const char* bin = std::getenv("ORVANE_TEST_BIN");
-    const fs::path tests = (bin && *bin) ? fs::path(bin) : fs::read_symlink("/proc/self/exe").parent_path();
-    char pattern[] = "/tmp/orvane-loop-run-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const std::string root = pattern, dataDir = root + "/OrVaNe/";
-    fs::create_directories(dataDir);
-    std::ofstream(dataDir + "settings.txt", std::ios::binary)
-        << "\xEF\xBB\xBF\r\nDBFile = " << dataDir << "OrVaNeDatenbank.db\r\nThumbDBFile = " << dataDir
-        << "OrVaNeThumbs.db\r\nArchivPfad = " << dataDir << "Archiv/\r\n";
-    const char* savedAppData = std::getenv("APPDATA");
-    const std::string saved = savedAppData ? savedAppData : "";
-    setenv("APPDATA", root.c_str(), 1);
-    const int64_t child = proc::RunProgram((tests / "main_loop_child").string(), {root + "/requesters.txt"},
-                                           (tests / ".." / "run").lexically_normal().string());
-    if (savedAppData) setenv("APPDATA", saved.c_str(), 1);
-    else unsetenv("APPDATA");
+    const fs::path tests = started_app::TestBinDir();
+    const started_app::FreshDataFolder data("orvane-loop-run");
+    ASSERT_FALSE(data.root.empty()) << "no temporary folder";
+    int64_t child = 0;
+    {
+        const started_app::ScopedAppData appData(data.root);
+        child = proc::RunProgram((tests / "main_loop_child").string(), {data.root + "/requesters.txt"},
+                                 started_app::RunDir());
+    }
     ASSERT_NE(child, 0);
     int exitCode = -1;
     if (proc::WaitProgram(child, 60000)) exitCode = proc::ProgramExitCode(child);
     else proc::KillProgram(child);
     proc::CloseProgram(child);
-    std::ifstream in(root + "/requesters.txt", std::ios::binary);
+    std::ifstream in(data.root + "/requesters.txt", std::ios::binary);
     const std::string requesters((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(exitCode, 0) << requesters;
     EXPECT_EQ(requesters, "");
-    EXPECT_TRUE(fs::exists(dataDir + "columnwidth.dat"));
-    EXPECT_GT(fs::file_size(dataDir + "columnwidth.dat"), 0u);
-    std::error_code ignored;
-    fs::remove_all(root, ignored);
+    EXPECT_TRUE(fs::exists(data.dataDir + "columnwidth.dat"));
+    EXPECT_GT(fs::file_size(data.dataDir + "columnwidth.dat"), 0u);
 }
 
 }  // namespace

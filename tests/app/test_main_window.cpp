@@ -1,11 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <optional>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -27,90 +22,20 @@
 #include "platform/clock/clock.h"
 #include "platform/gui/gui.h"
 #include "scripted_responder.h"
+#include "started_app.h"
 #include "users/rights.h"
 #include "widgets/block_toolbar.h"
 #include "widgets/canvas_checkbox.h"
 
-namespace fs = std::filesystem;
-
 namespace {
 
-std::string RunDir() {
-    const char* bin = std::getenv("ORVANE_TEST_BIN");
-    const fs::path tests = (bin && *bin) ? fs::path(bin) : fs::read_symlink("/proc/self/exe").parent_path();
-    return (tests / ".." / "run").lexically_normal().string();
+std::vector<int64_t> BarEntryIds() {
+    std::vector<BlockToolbarItemInfo> items;
+    BlockToolbar_GetItems(GAD_MODULE_BAR, items);
+    std::vector<int64_t> ids;
+    for (const BlockToolbarItemInfo& item : items) ids.push_back(item.itemID);
+    return ids;
 }
-
-void CloseIfOpen(int window) {
-    if (gui::IsWindow(window)) gui::CloseWindow(window);
-}
-
-// InitApp in a fresh data folder below a temporary APPDATA, run from the program's run folder, on
-// the manual clock at 17.05.2024 10:00 so that the splash wait costs no time.
-class StartedAppTest : public testing::Test {
-protected:
-    void SetUp() override {
-        const char* appData = std::getenv("APPDATA");
-        savedAppData = appData ? std::optional<std::string>(appData) : std::nullopt;
-        previousDir = fs::current_path();
-        char pattern[] = "/tmp/orvane-mainwin-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root = pattern;
-        setenv("APPDATA", root.c_str(), 1);
-        const std::string dataDir = root + "/OrVaNe/";
-        fs::create_directories(dataDir);
-        std::ofstream(dataDir + "settings.txt", std::ios::binary)
-            << "\xEF\xBB\xBF\r\nDBFile = " << dataDir << "OrVaNeDatenbank.db\r\nThumbDBFile = " << dataDir
-            << "OrVaNeThumbs.db\r\nArchivPfad = " << dataDir << "Archiv/\r\n";
-        fs::current_path(RunDir());
-        clk::SetManual(100000, clk::MakeDate(2024, 5, 17, 10, 0, 0));
-        gNutzerID = 0;
-        gNutzerRechte.clear();
-        InitGlobalState();
-        InitApp();
-    }
-    void TearDown() override {
-        CloseMainWindow();
-        CloseIfOpen(WIN_SPLASH);
-        StopProcessWatch();
-        CloseDatabases();
-        gMailAccountList.clear();
-        gAdressList.clear();
-        gNutzerID = 0;
-        gNutzerRechte.clear();
-        gNutzerverwaltungAktiv = 0;
-        clk::SetReal();
-        fs::current_path(previousDir);
-        if (savedAppData) setenv("APPDATA", savedAppData->c_str(), 1);
-        else unsetenv("APPDATA");
-        std::error_code ignored;
-        fs::remove_all(root, ignored);
-    }
-
-    // What the end of the main event loop will do; here only so that a window can be built again.
-    static void CloseMainWindow() {
-        BlockToolbar_Free(GAD_MODULE_BAR);
-        gui::RemoveWindowTimer(WIN_MAIN, TIMER_UPDATE_CHECK);
-        gui::RemoveWindowTimer(WIN_MAIN, TIMER_PROCESS_WATCH);
-        gui::UnregisterHotKey(HOTKEY_SCREENSHOT);
-        CloseIfOpen(WIN_HINT);
-        CloseIfOpen(WIN_ADDRESS_FILTER);
-        CloseIfOpen(WIN_MAIN);
-        gui::FlushWindowEvents();
-    }
-
-    static std::vector<int64_t> BarEntryIds() {
-        std::vector<BlockToolbarItemInfo> items;
-        BlockToolbar_GetItems(GAD_MODULE_BAR, items);
-        std::vector<int64_t> ids;
-        for (const BlockToolbarItemInfo& item : items) ids.push_back(item.itemID);
-        return ids;
-    }
-
-    std::optional<std::string> savedAppData;
-    fs::path previousDir;
-    std::string root;
-};
 
 using InitAppTest = StartedAppTest;
 using MainWindowTest = StartedAppTest;

@@ -1,30 +1,19 @@
 // Page switching and the layout of the built main window after a size change.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "activities/dashboard.h"
-#include "app/entry.h"
 #include "app/globals.h"
 #include "app/main_window.h"
 #include "app/object_numbers.h"
 #include "app/page_switching.h"
 #include "app/search_window.h"
-#include "app/startup.h"
-#include "core/open_databases.h"
-#include "core/process_watch.h"
-#include "platform/clock/clock.h"
 #include "platform/gui/gui.h"
+#include "started_app.h"
 #include "widgets/block_toolbar.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -33,27 +22,11 @@ const int kPages[] = {GAD_PAGE_ADRESSEN, GAD_PAGE_PROJEKTE, GAD_PAGE_TERMINE,   
                       GAD_PAGE_EINSTELLUNGEN, GAD_PAGE_HILFE, GAD_PAGE_MAIL};
 
 // The main window built in a fresh data folder, as the program builds it.
-class PageSwitchingTest : public testing::Test {
+class PageSwitchingTest : public StartedAppTest {
 protected:
     void SetUp() override {
-        const char* appData = std::getenv("APPDATA");
-        savedAppData = appData ? std::optional<std::string>(appData) : std::nullopt;
-        previousDir = fs::current_path();
-        char pattern[] = "/tmp/orvane-pages-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root = pattern;
-        setenv("APPDATA", root.c_str(), 1);
-        const std::string dataDir = root + "/OrVaNe/";
-        fs::create_directories(dataDir);
-        std::ofstream(dataDir + "settings.txt", std::ios::binary)
-            << "\xEF\xBB\xBF\r\nDBFile = " << dataDir << "OrVaNeDatenbank.db\r\nThumbDBFile = " << dataDir
-            << "OrVaNeThumbs.db\r\nArchivPfad = " << dataDir << "Archiv/\r\n";
-        const char* bin = std::getenv("ORVANE_TEST_BIN");
-        const fs::path tests = (bin && *bin) ? fs::path(bin) : fs::read_symlink("/proc/self/exe").parent_path();
-        fs::current_path((tests / ".." / "run").lexically_normal());
-        clk::SetManual(100000, clk::MakeDate(2024, 5, 17, 10, 0, 0));
-        InitGlobalState();
-        InitApp();
+        StartedAppTest::SetUp();
+        if (HasFatalFailure()) return;
         BuildMainWindow();
     }
     void TearDown() override {
@@ -61,26 +34,8 @@ protected:
         if (gDashboardBGImageNr != 0) gui::FreeImage(gDashboardBGImageNr);
         gDashboardBGImageNr = 0;
         gPluginList.clear();
-        BlockToolbar_Free(GAD_MODULE_BAR);
-        gui::RemoveWindowTimer(WIN_MAIN, TIMER_UPDATE_CHECK);
-        gui::RemoveWindowTimer(WIN_MAIN, TIMER_PROCESS_WATCH);
-        gui::UnregisterHotKey(HOTKEY_SCREENSHOT);
-        for (int window : {WIN_SEARCH, WIN_HINT, WIN_ADDRESS_FILTER, WIN_MAIN, WIN_SPLASH})
-            if (gui::IsWindow(window)) gui::CloseWindow(window);
-        gui::FlushWindowEvents();
-        StopProcessWatch();
-        CloseDatabases();
-        clk::SetReal();
-        fs::current_path(previousDir);
-        if (savedAppData) setenv("APPDATA", savedAppData->c_str(), 1);
-        else unsetenv("APPDATA");
-        std::error_code ignored;
-        fs::remove_all(root, ignored);
+        StartedAppTest::TearDown();
     }
-
-    std::optional<std::string> savedAppData;
-    fs::path previousDir;
-    std::string root;
 };
 
 TEST_F(PageSwitchingTest, ResizeLaysOutEveryPageAndItsLists) {

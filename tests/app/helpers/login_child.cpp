@@ -1,14 +1,12 @@
 // Runs the whole program with a user who answers the login window with argv[2] and argv[3] and
 // closes the main window once it is shown. argv[1] receives the requesters and, when the main
 // window came up, the logged-in user with his rights.
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <QTimer>
 #include <cstdlib>
 #include <string>
 
 #include "app/entry.h"
+#include "child_output.h"
 #include "app/object_numbers.h"
 #include "platform/gui/gui.h"
 #include "users/login.h"
@@ -18,13 +16,7 @@ namespace {
 
 std::string gOutputPath;
 
-void AppendToOutput(const std::string& text) {
-    const int fd = open(gOutputPath.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-    if (fd < 0) return;
-    const ssize_t written = write(fd, text.data(), text.size());
-    (void)written;
-    close(fd);
-}
+void AppendToOutput(const std::string& text) { child_output::AppendToFile(gOutputPath, text); }
 
 }  // namespace
 
@@ -35,12 +27,7 @@ int main(int argc, char** argv) {
     const std::string password = argv[3];
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     gui::Init(argc, argv);
-    gui::SetResponder([](const gui::RequesterCall& call) {
-        AppendToOutput("TITLE:" + call.title + "\nTEXT:" + call.text + "\nEND\n");
-        gui::RequesterAnswer answer;
-        answer.button = gui::ID_OK;
-        return answer;
-    });
+    child_output::LogRequestersAnsweringOk(gOutputPath);
     QTimer user;
     bool loggedIn = false;
     bool reported = false;

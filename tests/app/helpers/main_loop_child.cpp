@@ -1,43 +1,20 @@
 // Runs the whole program as the entry does and closes its main window as soon as the loop runs, so
 // that a test can watch the end: the exit code and the files left behind. argv[1]: file that
-// receives every requester shown (title and text); each is answered with OK.
-#include <fcntl.h>
-#include <unistd.h>
-
+// receives every requester shown (title, flags and text); each is answered with OK.
 #include <cstdlib>
-#include <string>
 
 #include <QTimer>
 
 #include "app/entry.h"
 #include "app/object_numbers.h"
+#include "child_output.h"
 #include "platform/gui/gui.h"
-
-namespace {
-
-std::string gOutputPath;
-
-void AppendToOutput(const std::string& text) {
-    const int fd = open(gOutputPath.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-    if (fd < 0) return;
-    const ssize_t written = write(fd, text.data(), text.size());
-    (void)written;
-    close(fd);
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
     if (argc < 2) return 64;
-    gOutputPath = argv[1];
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     gui::Init(argc, argv);
-    gui::SetResponder([](const gui::RequesterCall& call) {
-        AppendToOutput("TITLE:" + call.title + "\nTEXT:" + call.text + "\nEND\n");
-        gui::RequesterAnswer answer;
-        answer.button = gui::ID_OK;
-        return answer;
-    });
+    child_output::LogRequestersAnsweringOk(argv[1]);
     // Stands in for the user who closes the main window once it is shown.
     QTimer closeMain;
     // Posted again and again: one posted while the window is still being built may be dropped.
