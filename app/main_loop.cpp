@@ -1,6 +1,5 @@
 #include "app/main_loop.h"
 
-#include <QCoreApplication>
 
 #include "app/gadget_dispatch.h"
 #include "app/menu_dispatch.h"
@@ -130,7 +129,7 @@ void HandleTimer() {
 // Lets the toolkit deliver input (the key's release) without taking any event off the queue.
 void WaitForKeyRelease(int key) {
     while (gui::GetAsyncKeyState(key) & gui::KEY_HELD) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        gui::ProcessPendingInput(5);
         clk::Delay(5);
     }
 }

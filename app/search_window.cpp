@@ -1,6 +1,5 @@
 #include "app/search_window.h"
 
-#include <QString>
 
 #include "activities/activities.h"
 #include "addresses/addresses.h"
@@ -24,7 +23,6 @@ std::map<int, PageFilter> RealFilters() {
     };
 }
 
-std::string Lower(const std::string& text) { return QString::fromStdString(text).toLower().toStdString(); }
 
 }  // namespace
 
@@ -54,6 +52,6 @@ int CloseSearchWindow() {
 int ApplySearchFilter() {
     const auto filter = gPageFilters.find(gCurrentPage);
     if (filter == gPageFilters.end() || !filter->second) return 0;
-    filter->second(Lower(TrimSpaces(gui::GetGadgetText(GAD_SEARCH_TEXT))));
+    filter->second(LowerText(TrimSpaces(gui::GetGadgetText(GAD_SEARCH_TEXT))));
     return 1;
 }

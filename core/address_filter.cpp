@@ -1,6 +1,5 @@
 #include "core/address_filter.h"
 
-#include <QString>
 #include <string>
 #include <vector>
 
@@ -11,7 +10,6 @@
 
 namespace {
 
-std::string Lower(const std::string& text) { return QString::fromStdString(text).toLower().toStdString(); }
 
 // The fields searched for a column; empty for a column that filters nothing.
 std::vector<const std::string*> FieldsOf(const AdresseData& address, int64_t column) {
@@ -37,7 +35,7 @@ void AddressFilter_Open(int64_t gadget, int64_t column) {
 }
 
 void AddressFilter_OnChange() {
-    const std::string text = Lower(TrimSpaces(gui::GetGadgetText(GAD_FILTER_TEXT)));
+    const std::string text = LowerText(TrimSpaces(gui::GetGadgetText(GAD_FILTER_TEXT)));
     const int64_t gadget = gui::GetWindowData(WIN_ADDRESS_FILTER);
     if (text.empty()) {
         AddressFilter_Clear(gadget);
@@ -49,7 +47,7 @@ void AddressFilter_OnChange() {
         for (AdresseData& address : gAdressList) {
             bool found = false;
             for (const std::string* field : FieldsOf(address, column))
-                if (Lower(*field).find(text) != std::string::npos) found = true;
+                if (LowerText(*field).find(text) != std::string::npos) found = true;
             address.hidden = found ? 0 : 1;
         }
     }

@@ -1,5 +1,6 @@
 #include "core/helpers.h"
 
+#include <QString>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -218,3 +219,5 @@ std::string TrimSpaces(const std::string& text) {
     if (first == std::string::npos) return "";
     return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
+
+std::string LowerText(const std::string& text) { return QString::fromStdString(text).toLower().toStdString(); }

@@ -92,3 +92,5 @@ std::string RightOf(const std::string& s, size_t n);
 std::string PadLeft(std::string s, size_t width, char fill);
 // text without leading and trailing space characters (tabs stay).
 std::string TrimSpaces(const std::string& text);
+// text in lower case, umlauts included.
+std::string LowerText(const std::string& text);

@@ -12,7 +12,6 @@ std::string gTypeAheadBuffer;
 
 namespace {
 
-std::string Lower(const std::string& text) { return QString::fromStdString(text).toLower().toStdString(); }
 
 std::string Utf8Of(int codePoint) {
     const char32_t c = (char32_t)codePoint;
@@ -36,10 +35,10 @@ bool StartsWith(const std::string& text, const std::string& prefix) {
 int64_t FirstMatch(int list) {
     if (list == GAD_ADRESSE_LIST) {
         for (const AdresseData& address : gAdressList)
-            if (address.isChildOnly != 1 && StartsWith(Lower(address.name), gTypeAheadBuffer)) return address.ID;
+            if (address.isChildOnly != 1 && StartsWith(LowerText(address.name), gTypeAheadBuffer)) return address.ID;
     } else {
         for (const ProjektData& project : gProjektList)
-            if (StartsWith(Lower(project.name), gTypeAheadBuffer)) return project.ID;
+            if (StartsWith(LowerText(project.name), gTypeAheadBuffer)) return project.ID;
     }
     return 0;
 }
@@ -58,7 +57,7 @@ void TypeAheadSearch(int character) {
         DropLastCharacter(gTypeAheadBuffer);
     }
     if (focused != GAD_ADRESSE_LIST && focused != GAD_PROJEKT_LIST) return;
-    if (!shorten) gTypeAheadBuffer = Lower(gTypeAheadBuffer + Utf8Of(character));
+    if (!shorten) gTypeAheadBuffer = LowerText(gTypeAheadBuffer + Utf8Of(character));
     const int64_t id = FirstMatch(focused);
     if (id > 0) SelectItemByData(focused, id);
 }

@@ -485,6 +485,8 @@ int WindowEvent() {
     return EVENT_NONE;
 }
 
+void ProcessPendingInput(int maxMs) { QCoreApplication::processEvents(QEventLoop::AllEvents, maxMs); }
+
 void FlushWindowEvents() {
     ProcessPendingToolkitWork();
     Event saved = gCurrent;

@@ -119,6 +119,9 @@ int WindowEvent();
 // Lets the toolkit do pending work, runs the bound handlers of the pending events and drops the
 // events, except timer and posted custom events, which stay queued for their loop.
 void FlushWindowEvents();
+// Lets the toolkit deliver pending input (a key release, say) for at most maxMs without taking any
+// event off the queue; for loops that wait on the key state.
+void ProcessPendingInput(int maxMs);
 
 // The event that the last WaitWindowEvent/WindowEvent returned (or whose handler runs now).
 const Event& CurrentEvent();
