@@ -2,12 +2,13 @@
 // own changes. Placeholders: each is filled in when its window lands.
 #pragma once
 
+#include "users/user_window.h"
+
 inline int ShowAdressTypWindow() { return 0; }
 inline int ShowAdrLinkTypWindow() { return 0; }
 inline int ShowAufgabeStatusWindow() { return 0; }
 inline int ShowMarkierungWindow() { return 0; }
 inline int ShowVerlaufTypWindow() { return 0; }
-inline int ShowNutzerWindow() { return 0; }
 inline int ShowDatenfeldDefWindow() { return 0; }
 inline int ShowDokumentTypWindow() { return 0; }
 inline int ShowProjektTypWindow() { return 0; }

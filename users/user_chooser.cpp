@@ -1,0 +1,60 @@
+#include "users/user_chooser.h"
+
+#include <algorithm>
+
+#include "app/object_numbers.h"
+#include "platform/gui/gui_core.h"
+#include "platform/gui/gui_gadgets.h"
+#include "users/users.h"
+
+namespace {
+
+void OpenChooserWindow() {
+    int parent = gui::GetActiveWindow();
+    if (parent < 0 && gui::IsWindow(WIN_MAIN)) parent = WIN_MAIN;
+    gui::OpenWindow(WIN_CHOOSER, gui::IGNORE, gui::IGNORE, 400, 300, "Benutzer auswählen",
+                    gui::WF_SYSTEM_MENU | gui::WF_TITLEBAR | gui::WF_WINDOW_CENTERED, parent);
+    gui::ListIconGadget(GAD_CHOOSER_NUTZER_LIST, 5, 5, 390, 250, "", 26,
+                        gui::LI_CHECKBOXES | gui::LI_FULL_ROW_SELECT | gui::LI_GRID_LINES |
+                            gui::LI_ALWAYS_SHOW_SELECTION);
+    gui::AddGadgetColumn(GAD_CHOOSER_NUTZER_LIST, 1, "Name", 300);
+    gui::ButtonGadget(GAD_CHOOSER_UEBERNEHMEN, 190, 265, 100, 25, "Übernehmen");
+    gui::ButtonGadget(GAD_CHOOSER_ABBRECHEN, 295, 265, 100, 25, "Abbrechen");
+}
+
+}  // namespace
+
+int ChooseNutzer(std::vector<int64_t>& userIDs) {
+    LoadNutzer();
+    OpenChooserWindow();
+    for (const NutzerData& nutzer : gNutzerList) {
+        const int row = gui::AddGadgetItem(GAD_CHOOSER_NUTZER_LIST, -1, "\n" + nutzer.nachname + ", " + nutzer.vorname);
+        gui::SetGadgetItemData(GAD_CHOOSER_NUTZER_LIST, row, nutzer.ID);
+        if (std::find(userIDs.begin(), userIDs.end(), nutzer.ID) != userIDs.end())
+            gui::SetGadgetItemState(GAD_CHOOSER_NUTZER_LIST, row, gui::ITEM_CHECKED);
+    }
+    {
+        gui::ModalLoop modal(WIN_CHOOSER);
+        bool close = false;
+        while (!close) {
+            const int event = gui::WaitWindowEvent(10);
+            if (event == gui::EVENT_NONE || gui::EventWindow() != WIN_CHOOSER) continue;
+            if (event == gui::EVENT_CLOSE_WINDOW) {
+                close = true;
+            } else if (event == gui::EVENT_GADGET && gui::EventType() == gui::ET_LEFT_CLICK) {
+                if (gui::EventGadget() == GAD_CHOOSER_ABBRECHEN) {
+                    close = true;
+                } else if (gui::EventGadget() == GAD_CHOOSER_UEBERNEHMEN) {
+                    userIDs.clear();
+                    const int count = gui::CountGadgetItems(GAD_CHOOSER_NUTZER_LIST);
+                    for (int row = 0; row < count; ++row)
+                        if (gui::GetGadgetItemState(GAD_CHOOSER_NUTZER_LIST, row) & gui::ITEM_CHECKED)
+                            userIDs.push_back(gui::GetGadgetItemData(GAD_CHOOSER_NUTZER_LIST, row));
+                    close = true;
+                }
+            }
+        }
+    }
+    gui::CloseWindow(WIN_CHOOSER);
+    return 0;
+}

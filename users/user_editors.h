@@ -1,0 +1,58 @@
+// The user editor and the group editor (window WIN_NUTZER_EDIT), with their saves and deletions.
+// Every operation needs the full right for RECHT_BENUTZERVERWALTUNG; the administrator's record is
+// protected. Writes that change several rows run in one transaction.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// User editor.
+constexpr int GAD_NUTZER_ANMELDE_NAME = 280;
+constexpr int GAD_NUTZER_PASSWORT = 281;
+constexpr int GAD_NUTZER_ZUWEISEN = 282;
+constexpr int GAD_NUTZER_ANREDE = 283;
+constexpr int GAD_NUTZER_NACHNAME = 284;
+constexpr int GAD_NUTZER_VORNAME = 285;
+constexpr int GAD_NUTZER_EMAIL = 286;
+constexpr int GAD_NUTZER_TELEFON = 287;
+constexpr int GAD_NUTZER_FAX = 288;
+constexpr int GAD_NUTZER_GEBURTSTAG = 289;
+constexpr int GAD_NUTZER_ABTEILUNG = 290;
+constexpr int GAD_NUTZER_AKTIV = 291;
+constexpr int GAD_NUTZER_LOESCHEN = 292;
+constexpr int GAD_NUTZER_SPEICHERN = 293;
+constexpr int GAD_NUTZER_ABBRECHEN = 294;
+constexpr int GAD_NUTZER_GRUPPEN_LIST = 295;
+// Group editor.
+constexpr int GAD_GRUPPE_NAME = 274;
+constexpr int GAD_GRUPPE_RECHTE = 275;
+constexpr int GAD_GRUPPE_HILFE = 276;
+constexpr int GAD_GRUPPE_LOESCHEN = 277;
+constexpr int GAD_GRUPPE_SPEICHERN = 278;
+constexpr int GAD_GRUPPE_SCHLIESSEN = 279;
+
+// The password field's text for an existing user; saving it unchanged keeps the stored hash.
+inline constexpr const char* NUTZER_PASSWORT_UNVERAENDERT = "########";
+
+// userID 0 = new user. 1 when the user was saved or deleted.
+int EditNutzer(int64_t userID);
+// Fills the group panel from gNutzerGruppeList and ticks the groups in groupIDs.
+int FillNutzerGruppenList(int gadget, const std::vector<int64_t>& groupIDs);
+// Saves the open user editor's fields and the group links. 1 saved, 0 refused or failed.
+int SaveNutzer(int64_t userID, const std::vector<int64_t>& groupIDs);
+// 1 when the user confirmed the deletion (also when the database then failed), 0 otherwise.
+int DeleteNutzer(int64_t userID);
+
+// groupID 0 or less = new group. 1 when the group was saved or deleted.
+int EditNutzerGruppe(int64_t groupID);
+// Saves the open group editor's name with the rights string. 1 after the write, 0 when refused.
+int SaveNutzerGruppe(int64_t groupID, const std::string& role);
+// 1 when the user confirmed the deletion (also when the database then failed), 0 otherwise.
+int DeleteNutzerGruppe(int64_t groupID);
+
+// The rights list of the group editor: one row per module in name order, item data the module number.
+// 1 when gadget is the rights list 275, else 0 (the gadget is only emptied).
+int FillRechtList(int gadget);
+// Shows role in the rights list's columns "Voll" and "Lesen".
+int ShowGruppenRolle(int gadget, const std::string& role);
