@@ -400,6 +400,10 @@ void DB_Rollback(DbHandle db) {
     tErrorText = kept;
 }
 
+void DB_ShowError(const std::string& text) {
+    gui::MessageRequester("DB Fehler", text + "\r" + DB_ErrorText(), gui::MB_ICONERROR);
+}
+
 std::string DB_ErrorText() { return tErrorText; }
 
 std::string DB_ScriptFailedStatement() { return tScriptFailedStatement; }
@@ -442,9 +446,7 @@ int DB_QueryIdList(DbHandle db, const std::string& sql, int column, std::list<in
         if (!ok) SetErrorFrom(connection->db.get());
     }
     if (!ok) {
-        gui::MessageRequester("DB Fehler",
-                              "Der Request [" + sql + "] konnte nicht ausgeführt werden.\r" + DB_ErrorText(),
-                              gui::MB_OK | gui::MB_ICONERROR);
+        DB_ShowError("Der Request [" + sql + "] konnte nicht ausgeführt werden.");
         return 0;
     }
     list.splice(list.end(), rows);

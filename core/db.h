@@ -58,6 +58,8 @@ void DB_Rollback(DbHandle db);
 
 // The text of the last database failure on the calling thread.
 std::string DB_ErrorText();
+// The "DB Fehler" box: text, a line break, then DB_ErrorText().
+void DB_ShowError(const std::string& text);
 // The statement at which the last failing DB_RunScript on the calling thread stopped.
 std::string DB_ScriptFailedStatement();
 

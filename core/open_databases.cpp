@@ -122,8 +122,7 @@ OpenDatabasesResult OpenDatabases() {
     }
     gDB = DB_Open(gDBFile);
     if (!gDB) {
-        gui::MessageRequester("DB Fehler", "Die Datenbank konnte nicht geöffnet werden!\r" + DB_ErrorText(),
-                              gui::MB_OK | gui::MB_ICONERROR);
+        DB_ShowError("Die Datenbank konnte nicht geöffnet werden!");
         return OpenDatabasesResult::MainUnusable;
     }
     // A file without tables is one whose initialisation was rolled back: it is initialised again.

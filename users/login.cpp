@@ -5,7 +5,6 @@
 #include "core/helpers.h"
 #include "platform/gui/gui_core.h"
 #include "platform/gui/gui_gadgets.h"
-#include "platform/gui/gui_requester.h"
 #include "users/password_hash.h"
 #include "users/rights.h"
 
@@ -63,8 +62,7 @@ int CheckLogin() {
         DB_Finish(gDB);
     }
     if (!read) {
-        gui::MessageRequester("DB Fehler", "Die Anmeldendaten konnten nicht abgeglichen werden!\r" + DB_ErrorText(),
-                              gui::MB_ICONERROR);
+        DB_ShowError("Die Anmeldendaten konnten nicht abgeglichen werden!");
         return 0;
     }
 

@@ -11,10 +11,6 @@
 
 namespace {
 
-void ShowDbError(const std::string& text) {
-    gui::MessageRequester("DB Fehler", text + "\r" + DB_ErrorText(), gui::MB_ICONERROR);
-}
-
 void EnableUserLists() {
     gui::DisableGadget(GAD_NUTZER_GRUPPEN_TREE, false);
     gui::DisableGadget(GAD_NUTZER_LIST, false);
@@ -23,7 +19,7 @@ void EnableUserLists() {
 void SwitchOn() {
     const int hasNutzer = HasNutzer();
     if (hasNutzer < 0) {
-        ShowDbError("Die Nutzerdaten konnten nicht gelesen werden!");
+        DB_ShowError("Die Nutzerdaten konnten nicht gelesen werden!");
         gui::SetGadgetState(GAD_NUTZERVERWALTUNG_AKTIV, 0);
         return;
     }
@@ -76,7 +72,7 @@ int LoadNutzerverwaltungAktiv() {
         DB_Finish(gDB);
     }
     if (!read) {
-        ShowDbError("Der Status der Benutzerverwaltung konnte nicht gelesen werden!");
+        DB_ShowError("Der Status der Benutzerverwaltung konnte nicht gelesen werden!");
         return -1;
     }
     return 0;
@@ -92,7 +88,7 @@ int SaveNutzerverwaltungAktiv(int value) {
         ok = exists ? DB_Update(gDB, "UPDATE Settings SET set_value=? WHERE set_name='USERS_ACTIVATE';", {text})
                     : DB_Update(gDB, "INSERT INTO Settings (set_name, set_value) VALUES ('USERS_ACTIVATE', ?);", {text});
     }
-    if (!ok) ShowDbError("Der Status konnte nicht gespeichert werden!");
+    if (!ok) DB_ShowError("Der Status konnte nicht gespeichert werden!");
     gNutzerverwaltungAktiv = value;
     return 1;
 }
@@ -125,7 +121,7 @@ int CreateAdminNutzer() {
                         "'Admin', ?, '', '', 'IT', '', '', '01.01.2000', 1);",
                         {NUTZER_ID_ADMIN, hash});
     if (!ok) {
-        ShowDbError("Der Administrator konnte nicht angelegt werden!");
+        DB_ShowError("Der Administrator konnte nicht angelegt werden!");
         return 0;
     }
     gui::MessageRequester("Erfolgreich",

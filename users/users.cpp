@@ -1,20 +1,15 @@
 #include "users/users.h"
 
 #include "core/db.h"
-#include "platform/gui/gui_requester.h"
 
 std::vector<NutzerData> gNutzerList;
 std::vector<NutzerGruppeData> gNutzerGruppeList;
 std::vector<NutzerGruppeLinkData> gNutzerGruppeLinkList;
 
-static void ReportLoadFailure(const std::string& text) {
-    gui::MessageRequester("DB Fehler", text + "\r" + DB_ErrorText(), gui::MB_ICONERROR);
-}
-
 int LoadNutzer() {
     gNutzerList.clear();
     if (!DB_Query(gDB, "SELECT * FROM user_data;")) {
-        ReportLoadFailure("Die Nutzerdaten konnten nicht geladen werden!");
+        DB_ShowError("Die Nutzerdaten konnten nicht geladen werden!");
         return 0;
     }
     while (DB_NextRow(gDB)) {
@@ -37,7 +32,7 @@ int LoadNutzer() {
 
     gNutzerGruppeLinkList.clear();
     if (!DB_Query(gDB, "SELECT * FROM user_group_link;")) {
-        ReportLoadFailure("Die Nutzerverknüpfungen konnten nicht geladen werden!");
+        DB_ShowError("Die Nutzerverknüpfungen konnten nicht geladen werden!");
         return 0;
     }
     while (DB_NextRow(gDB))
@@ -49,7 +44,7 @@ int LoadNutzer() {
 int LoadNutzerGruppen() {
     gNutzerGruppeList.clear();
     if (!DB_Query(gDB, "SELECT * FROM user_groups ORDER BY group_name ASC;")) {
-        ReportLoadFailure("Die Benutzergruppen konnten nicht geladen werden!");
+        DB_ShowError("Die Benutzergruppen konnten nicht geladen werden!");
         return 0;
     }
     while (DB_NextRow(gDB)) gNutzerGruppeList.push_back({DB_GetInt(gDB, 0), DB_GetText(gDB, 1), DB_GetText(gDB, 2)});

@@ -23,8 +23,7 @@ class Login : public UserDatabase {
 protected:
     void SetUp() override {
         UserDatabase::SetUp();
-        ASSERT_TRUE(DB_Update(gDB, "CREATE TABLE Settings (ID INTEGER PRIMARY KEY AUTOINCREMENT, set_name TEXT, "
-                                   "set_value TEXT);"));
+        AddSettingsTable();
         if (gRechtModulList.empty()) DefineRechtModule();
         gNutzerID = 0;
         gNutzerRechte = "unchanged";

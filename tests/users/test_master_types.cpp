@@ -8,19 +8,17 @@
 
 #include "core/db.h"
 #include "core/open_databases.h"
+#include "user_database.h"
 #include "users/master_types.h"
 
 namespace {
 
-class MasterTypes : public ::testing::Test {
+// A fresh main database made by the init file of the runnable tree.
+class MasterTypes : public TempMainDatabase {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/orvane-types-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-        ASSERT_TRUE(DB_CreateFile(dir_ + "/main.db"));
-        previousDB_ = gDB;
-        gDB = DB_Open(dir_ + "/main.db");
+        TempMainDatabase::SetUp();
+        if (HasFatalFailure()) return;
         const char* tests = std::getenv("ORVANE_TEST_BIN");
         std::string bin = std::string(tests && *tests ? tests
                                                       : std::filesystem::read_symlink("/proc/self/exe").parent_path().string()) +
@@ -31,13 +29,6 @@ protected:
         script << in.rdbuf();
         ASSERT_TRUE(DB_RunScript(gDB, script.str())) << DB_ErrorText();
     }
-    void TearDown() override {
-        DB_Close(gDB);
-        gDB = previousDB_;
-        std::filesystem::remove_all(dir_);
-    }
-    std::string dir_;
-    DbHandle previousDB_ = 0;
 };
 
 TEST_F(MasterTypes, SevenTablesWithTheirColumnsInOrder) {

@@ -24,8 +24,7 @@ class NutzerFenster : public UserDatabase {
 protected:
     void SetUp() override {
         UserDatabase::SetUp();
-        ASSERT_TRUE(DB_Update(gDB, "CREATE TABLE Settings (ID INTEGER PRIMARY KEY AUTOINCREMENT, set_name TEXT, "
-                                   "set_value TEXT);"));
+        AddSettingsTable();
         if (gRechtModulList.empty()) DefineRechtModule();
         gNutzerID = 0;
         gNutzerRechte.clear();

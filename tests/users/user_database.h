@@ -1,4 +1,5 @@
-// A temporary main database (gDB) with the three user tables as the init file creates them.
+// Temporary main databases (gDB) for the tests of this folder: an empty one, and one with the three
+// user tables as the init file creates them.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,7 +10,7 @@
 
 #include "core/db.h"
 
-class UserDatabase : public ::testing::Test {
+class TempMainDatabase : public ::testing::Test {
 protected:
     void SetUp() override {
         char pattern[] = "/tmp/orvane-users-XXXXXX";
@@ -19,6 +20,21 @@ protected:
         previousDB_ = gDB;
         gDB = DB_Open(dir_ + "/main.db");
         ASSERT_NE(gDB, 0) << DB_ErrorText();
+    }
+    void TearDown() override {
+        DB_Close(gDB);
+        gDB = previousDB_;
+        std::filesystem::remove_all(dir_);
+    }
+    std::string dir_;
+    DbHandle previousDB_ = 0;
+};
+
+class UserDatabase : public TempMainDatabase {
+protected:
+    void SetUp() override {
+        TempMainDatabase::SetUp();
+        if (HasFatalFailure()) return;
         ASSERT_TRUE(DB_Update(gDB, "CREATE TABLE user_data (ID INTEGER PRIMARY KEY AUTOINCREMENT, anrede VARCHAR(16), "
                                    "vorname VARCHAR(64), nachname VARCHAR(128), anmelde_name VARCHAR(64), "
                                    "anmelde_pass VARCHAR(128), email VARCHAR(256), kuerzel VARCHAR(8), "
@@ -28,11 +44,6 @@ protected:
                                    "group_name VARCHAR(64), group_role VARCHAR(256));"));
         ASSERT_TRUE(DB_Update(gDB, "CREATE TABLE user_group_link (ID INTEGER PRIMARY KEY AUTOINCREMENT, "
                                    "userGroupID INT, userID INT);"));
-    }
-    void TearDown() override {
-        DB_Close(gDB);
-        gDB = previousDB_;
-        std::filesystem::remove_all(dir_);
     }
     void AddUser(int64_t id, const std::string& vorname, const std::string& nachname, int64_t aktiv = 1) {
         ASSERT_TRUE(DB_Update(gDB, "INSERT INTO user_data VALUES (?, 'Herr', ?, ?, ?, 'hash', 'm@x.de', '', "
@@ -46,6 +57,8 @@ protected:
     void Link(int64_t user, int64_t group) {
         ASSERT_TRUE(DB_Update(gDB, "INSERT INTO user_group_link (userGroupID, userID) VALUES (?, ?);", {group, user}));
     }
-    std::string dir_;
-    DbHandle previousDB_ = 0;
+    void AddSettingsTable() {
+        ASSERT_TRUE(DB_Update(gDB, "CREATE TABLE Settings (ID INTEGER PRIMARY KEY AUTOINCREMENT, set_name TEXT, "
+                                   "set_value TEXT);"));
+    }
 };
