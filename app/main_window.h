@@ -13,8 +13,6 @@ constexpr int SPLASH_MINIMUM_MS = 1500;   // the splash stays at least this long
 
 // Everything before the main event loop: ends the program without a message when the login fails.
 void BuildMainWindow();
-// Waits for events until the main window's close event arrives.
-void RunMainEventLoop();
 
 // The about block's texts on the settings page.
 std::string MakerNotice();   // with the current year
