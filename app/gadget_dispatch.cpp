@@ -12,7 +12,6 @@
 #include "app/page_switching.h"
 #include "app/popup_menus.h"
 #include "archive/archive.h"
-#include "archive/archive_watch_calls.h"
 #include "core/dispatch_calls.h"
 #include "core/int_date.h"
 #include "core/settings.h"

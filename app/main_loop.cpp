@@ -7,7 +7,6 @@
 #include "app/reload.h"
 #include "app/search_window.h"
 #include "archive/archive.h"
-#include "archive/archive_watch_calls.h"
 #include "core/column_widths.h"
 #include "core/helpers.h"
 #include "core/process_watch.h"

@@ -8,13 +8,10 @@
 #include "app/object_numbers.h"
 #include "app/popup_menus.h"
 #include "archive/archive.h"
-#include "archive/archive_watch_calls.h"
 #include "core/dispatch_calls.h"
 #include "invoicing/invoicing.h"
 #include "letters/letters.h"
-#include "letters/letters_watch_calls.h"
 #include "mail/mail.h"
-#include "mail/mail_watch_calls.h"
 #include "platform/gui/gui.h"
 
 namespace {

@@ -54,3 +54,15 @@ inline int64_t ImportDokument(const std::string& file, int64_t kundenID, int64_t
 inline int PreviewImage_ClosePopup() { return 0; }
 // Asks the preview worker thread to end and joins it; nothing when it does not run.
 inline int PreviewImage_StopThread() { return 0; }
+
+// The archive operations that the process watch calls on a document whose editing has ended.
+// Refills the archive page's in-memory document list; (0, 0, 0) = all documents. Filled in when the archive module lands.
+inline int LoadDokumentList(int64_t kundenID, int64_t projID, int64_t subArchivID) { return 0; }
+// 0 rebuilds the archive tree and list, 1 only the list. Filled in when the archive module lands.
+inline int RefreshDokumentView(int listOnly) { return 0; }
+// The document's file name, "" when there is none. Filled in when the archive module lands.
+inline std::string GetDokumentName(int64_t docID) { return ""; }
+// Opens the stored file with its associated program. Filled in when the archive module lands.
+inline int OpenDokument(int64_t docID) { return 0; }
+// Asks for a target file and copies the stored file there. Filled in when the archive module lands.
+inline int SaveDokumentCopyAs(int64_t docID) { return 0; }

@@ -4,10 +4,9 @@
 #include <chrono>
 #include <condition_variable>
 
-#include "archive/archive_watch_calls.h"
-#include "letters/letters_watch_calls.h"
+#include "archive/archive.h"
+#include "letters/letters.h"
 #include "mail/mail.h"
-#include "mail/mail_watch_calls.h"
 #include "platform/gui/gui_requester.h"
 #include "platform/process/process.h"
 #include "users/rights.h"

@@ -20,3 +20,8 @@ inline int IsVorlage(int64_t docID, int quiet) { return 0; }
 inline int OpenVorlagenWindow(int64_t analyseDocID, int64_t templateDocID) { return 0; }
 inline int OpenVorlageSchreiben(int64_t docID) { return 0; }
 inline int WordTable_OpenDesigner() { return 0; }
+
+// The letter operation that the process watch calls on a Word document whose editing has ended.
+// Stores the archive's Word document once more as a PDF with the same assignments; the new
+// document's ID, 0 on failure. Filled in when the letters module lands.
+inline int64_t ConvertDokumentToPdf(int64_t docID, int fromMainList) { return 0; }

@@ -77,3 +77,9 @@ inline int gMailComposeWindow = 0;
 inline DbHandle gMailDB = 0;
 // Sees every event of the main loop first while a compose window is open; 1 when it closed it.
 inline int HandleMailComposeEvent(int event) { return 0; }
+
+// The mail operations that the process watch calls to send a finished document.
+// Adds the archive document to the attachments of the compose window. Filled in when the mail module lands.
+inline int AddMailAttachmentDokument(int64_t docID) { return 0; }
+// Opens the compose window; accountID 0 lets the user choose. 1 when it is open. Filled in when the mail module lands.
+inline int OpenMailComposeWindow(int64_t accountID) { return 0; }
