@@ -1,10 +1,13 @@
-// History, appointments and tasks: their in-memory lists, the calendar state and the task list of
-// the main window.
+// History, appointments, tasks and the dashboard: their in-memory lists, the calendar state, the task
+// list of the main window, and the operations that other parts call.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "activities/dashboard.h"
+#include "core/operations.h"
 
 constexpr int CALENDAR_VIEW_MONTH = 0;
 constexpr int CALENDAR_VIEW_WEEK = 1;
@@ -18,42 +21,72 @@ struct TableLabelData {
 
 // Set by the start-up: Adressen/Kunden, Dokumente/Dok_Archiv, Projekte/Projekte, Termine/Termine.
 extern std::vector<TableLabelData> gVerlaufLinkTables;
+
 extern int64_t gCalendarDate;       // date value (clk seconds) of the day the calendar shows
 extern int gCalendarView;           // CALENDAR_VIEW_*
 extern int gDashboardDragIndex;     // -1 while no tile is dragged
 extern int gAufgabeSortColumn;
 
-// The action groups of the action assignment. Filled in when the history module lands.
-int ActionAssignment_Init();
-// The loaders and the list filler below are filled in when the appointment and task module lands.
-int LoadAufgabeStatus();
-// date: -1 for gCalendarDate.
-int LoadTermine(int64_t date);
-int LoadAufgaben();
-int FillAufgabenList();
-// Filled in when the history module lands.
-int LoadVerlaufTypen();
-// Header sort callback of the task list. Filled in when the task module lands.
-void SortAufgabenList(int64_t gadget, int64_t column, int64_t direction);
-
-// ---------------------------------------------------------------- calls of the main window's dispatch
-// Placeholders: each is filled in when the appointment and task module lands.
 struct TerminData {
     int64_t ID = 0;
 };
 // The appointments around gCalendarDate.
-inline std::vector<TerminData> gTerminList;
+extern std::vector<TerminData> gTerminList;
 
-// Handles the current event of GAD_CALENDAR.
-inline int OnTerminCanvasEvent() { return 0; }
-// 1 when the week view was drawn.
-inline int DrawTerminMonth(int canvas) { return 0; }
-// 1 when the appointment was saved or deleted; terminID 0 = new.
-inline int EditTermin(int64_t terminID, int64_t presetDate, std::vector<TerminData>& list) { return 0; }
-inline int ShowTerminListView() { return 0; }
-// 1 when the task was saved or deleted; aufgabeID 0 = new.
-inline int EditAufgabe(int64_t aufgabeID, int64_t adrID, int64_t projID) { return 0; }
-// 1 once the user confirmed.
-inline int DeleteAufgabe(int64_t aufgabeID) { return 0; }
-// text already in lower case; 1 when it was empty.
-inline int FilterAufgabenList(const std::string& text) { return 0; }
+// Everything is filled in when the history, appointment, task and dashboard modules land.
+#define ACTIVITIES_OPERATIONS(OP)                                                                      \
+    /* The action groups of the action assignment. */                                                  \
+    OP(int, ActionAssignment_Init, ())                                                                 \
+    OP(int, LoadAufgabeStatus, ())                                                                     \
+    /* date: -1 for gCalendarDate. */                                                                  \
+    OP(int, LoadTermine, (int64_t date))                                                               \
+    OP(int, LoadAufgaben, ())                                                                          \
+    OP(int, FillAufgabenList, ())                                                                      \
+    OP(int, LoadVerlaufTypen, ())                                                                      \
+    /* Header sort callback of the task list. */                                                       \
+    OP(void, SortAufgabenList, (int64_t gadget, int64_t column, int64_t direction))                    \
+    /* Handles the current event of GAD_CALENDAR. */                                                   \
+    OP(int, OnTerminCanvasEvent, ())                                                                   \
+    /* 1 when the week view was drawn. */                                                              \
+    OP(int, DrawTerminMonth, (int canvas))                                                             \
+    /* 1 when the appointment was saved or deleted; terminID 0 = new. */                               \
+    OP(int, EditTermin, (int64_t terminID, int64_t presetDate, std::vector<TerminData>& list))         \
+    OP(int, ShowTerminListView, ())                                                                    \
+    /* 1 when the task was saved or deleted; aufgabeID 0 = new. */                                     \
+    OP(int, EditAufgabe, (int64_t aufgabeID, int64_t adrID, int64_t projID))                           \
+    /* 1 once the user confirmed. */                                                                   \
+    OP(int, DeleteAufgabe, (int64_t aufgabeID))                                                        \
+    /* text already in lower case; 1 when it was empty. */                                             \
+    OP(int, FilterAufgabenList, (const std::string& text))                                             \
+    OP(int, Dashboard_LoadBackground, ())                                                              \
+    OP(int, Dashboard_AddSqlItem, (const std::string& name, const std::string& sql, int column, int64_t flag)) \
+    OP(int, Dashboard_AddItem, (const std::string& name, int64_t flag))                                \
+    OP(int, Dashboard_SetItemTitle, (const std::string& name, const std::string& title))               \
+    OP(int, Dashboard_SetItemIcon, (const std::string& name, int image))                               \
+    OP(int, Dashboard_SetItemColor, (const std::string& name, int64_t colour))                         \
+    OP(int, Dashboard_SetItemAction, (const std::string& name, DashboardAction action))                \
+    OP(int, Dashboard_SetItemPainter, (const std::string& name, DashboardPainter painter))             \
+    OP(int, Dashboard_LoadLayout, ())                                                                  \
+    OP(int, Dashboard_Redraw, (int noReload))                                                          \
+    OP(int, PaintAufgabenTile, (DashboardItemData& tile))                                              \
+    OP(int, PaintTermineTile, (DashboardItemData& tile))                                               \
+    OP(int, Dashboard_PaintSchreibenTile, (DashboardItemData& tile))                                   \
+    /* Click action of the tile "Termine": the window of the open appointments. */                     \
+    OP(void, ShowOffeneTermine, (int64_t extra))                                                       \
+    /* Click action of the tile "Schreiben verfassen". */                                              \
+    OP(void, Dashboard_OnSchreibenClick, (int64_t extra))                                              \
+    OP(int, Dashboard_OnCanvasEvent, ())                                                               \
+    OP(int, Dashboard_ChooseModule, ())                                                                \
+    OP(int, Dashboard_RemoveModule, (const std::string& tileName))                                     \
+    OP(int, Dashboard_PinAdresse, (int64_t adrID))                                                     \
+    OP(int, Dashboard_PinProjekt, (int64_t projID))                                                    \
+    OP(int, Dashboard_PinAufgabe, (int64_t aufgabeID))                                                 \
+    OP(int, Dashboard_PinDokument, (int64_t docID))                                                    \
+    OP(int, Dashboard_PinVorlage, (int64_t docID))                                                     \
+    OP(int, Dashboard_PinAngebot, (int64_t angebotID))                                                 \
+    /* Writes "dashboard.xml" from the tiles. */                                                       \
+    OP(int, Dashboard_SaveLayout, ())                                                                  \
+    /* Stops every tile thread that still runs and joins it. */                                        \
+    OP(int, Dashboard_KillThreads, ())
+
+ORVANE_DECLARE_OPERATIONS(ActivitiesOperations, gActivitiesOps, kActivitiesOperations, ACTIVITIES_OPERATIONS)

@@ -1,9 +1,13 @@
-#include "addresses/projects.h"
+#include "addresses/addresses.h"
 
 std::vector<IdTextEntry> gProjektStatusList;
 int gProjektSortColumn = 0;
+std::vector<ProjektData> gProjektList;
 
 int LoadProjektTypen() { return 0; }
 int LoadProjekte() { return 0; }
 int FillProjektList() { return 0; }
 void SortProjektList(int64_t, int64_t, int64_t) {}
+int EditProjekt(int64_t) { return 0; }
+int DeleteProjekt(int64_t) { return 0; }
+int FilterProjektList(const std::string&) { return 0; }

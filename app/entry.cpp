@@ -9,7 +9,6 @@
 #include "app/module_binding.h"
 #include "app/named_procedures.h"
 #include "app/startup.h"
-#include "core/month_tables.h"
 #include "platform/gui/gui.h"
 
 void InitGlobalState() {
@@ -17,12 +16,6 @@ void InitGlobalState() {
 
     gPluginList.clear();
     gCurrentPage = 0;
-
-    static const int kMonthDays[13] = {0, 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    for (int month = 1; month <= 12; ++month) {
-        mISODate_MonthDays[month] = kMonthDays[month];
-        mIntDate_MonthDays[month] = kMonthDays[month];
-    }
 }
 
 void RunProgramEntry(int argc, char** argv) {

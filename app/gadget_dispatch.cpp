@@ -8,11 +8,13 @@
 #include "addresses/addresses.h"
 #include "addresses/projects.h"
 #include "app/globals.h"
-#include "app/object_numbers.h"
+#include "core/numbers/main_window.h"
+#include "core/numbers/menus.h"
+#include "core/numbers/windows.h"
 #include "app/page_switching.h"
 #include "app/popup_menus.h"
 #include "archive/archive.h"
-#include "core/dispatch_calls.h"
+#include "core/core.h"
 #include "core/int_date.h"
 #include "core/settings.h"
 #include "invoicing/invoicing.h"
@@ -25,64 +27,7 @@
 
 namespace {
 
-GadgetDispatchHooks RealHooks() {
-    GadgetDispatchHooks h;
-    h.ShowPage = ShowPage;
-    h.Dashboard_Redraw = Dashboard_Redraw;
-    h.Dashboard_OnCanvasEvent = Dashboard_OnCanvasEvent;
-    h.OnTerminCanvasEvent = OnTerminCanvasEvent;
-    h.DrawTerminMonth = DrawTerminMonth;
-    h.EditTermin = EditTermin;
-    h.ShowTerminListView = ShowTerminListView;
-    h.EditAufgabe = EditAufgabe;
-    h.EditAdresse = EditAdresse;
-    h.EditProjekt = EditProjekt;
-    h.LoadDokumentList = LoadDokumentList;
-    h.RefreshDokumentView = RefreshDokumentView;
-    h.ApplyDokumentTreeSelection = ApplyDokumentTreeSelection;
-    h.UpdateDokumentZweigCommands = UpdateDokumentZweigCommands;
-    h.PreviewImage_ShowPopup = PreviewImage_ShowPopup;
-    h.FindDokument = FindDokument;
-    h.OpenDokument = OpenDokument;
-    h.EditWare = EditWare;
-    h.EditRechnung = EditRechnung;
-    h.EditMahnung = EditMahnung;
-    h.LoadRechnungList = LoadRechnungList;
-    h.FillRechnungList = FillRechnungList;
-    h.EditEingangsrechnung = EditEingangsrechnung;
-    h.LoadEingangsrechnungen = LoadEingangsrechnungen;
-    h.FillEingangsrechnungList = FillEingangsrechnungList;
-    h.ToggleRechnungLists = ToggleRechnungLists;
-    h.OpenEuerDialog = OpenEuerDialog;
-    h.EditAngebot = EditAngebot;
-    h.LoadAngebotList = LoadAngebotList;
-    h.FillAngebotList = FillAngebotList;
-    h.SelectPeriodDialog = SelectPeriodDialog;
-    h.OpenMailAccountView = OpenMailAccountView;
-    h.ShowMailInView = ShowMailInView;
-    h.HandleMailFolderEvent = HandleMailFolderEvent;
-    h.FindMailAccount = FindMailAccount;
-    h.GetExtensionImage = GetExtensionImage;
-    h.Help_OpenEntry = Help_OpenEntry;
-    h.ShowSettingsDialog = ShowSettingsDialog;
-    h.ShowAdressTypWindow = ShowAdressTypWindow;
-    h.ShowAdrLinkTypWindow = ShowAdrLinkTypWindow;
-    h.ShowAufgabeStatusWindow = ShowAufgabeStatusWindow;
-    h.ShowMarkierungWindow = ShowMarkierungWindow;
-    h.ShowVerlaufTypWindow = ShowVerlaufTypWindow;
-    h.ShowNutzerWindow = ShowNutzerWindow;
-    h.WordTable_OpenDesigner = WordTable_OpenDesigner;
-    h.OpenZaehlerListWindow = OpenZaehlerListWindow;
-    h.OpenMailSettingsWindow = OpenMailSettingsWindow;
-    h.ShowDatenfeldDefWindow = ShowDatenfeldDefWindow;
-    h.ShowDokumentTypWindow = ShowDokumentTypWindow;
-    h.ShowProjektTypWindow = ShowProjektTypWindow;
-    h.OpenMahnstufenWindow = OpenMahnstufenWindow;
-    h.OpenWithDesktop = proc::OpenWithDesktop;
-    return h;
-}
 
-GadgetDispatchHooks& H() { return gGadgetDispatchHooks; }
 
 bool HasSelectedRow(int list) { return gui::GetGadgetState(list) >= 0; }
 
@@ -124,17 +69,17 @@ bool HandleModuleBar(int gadget, int type) {
     }
     for (const BarEntry& bar : kBarEntries) {
         if (bar.entry != gadget) continue;
-        H().ShowPage(bar.page);
+        gAppOps.ShowPage(bar.page);
         switch (bar.entry) {
-        case BAR_DASHBOARD: H().Dashboard_Redraw(0); break;
-        case BAR_TERMINE: H().DrawTerminMonth(GAD_CALENDAR); break;
+        case BAR_DASHBOARD: gActivitiesOps.Dashboard_Redraw(0); break;
+        case BAR_TERMINE: gActivitiesOps.DrawTerminMonth(GAD_CALENDAR); break;
         case BAR_ARCHIV:
-            H().LoadDokumentList(0, 0, 0);
-            H().RefreshDokumentView(0);
+            gArchiveOps.LoadDokumentList(0, 0, 0);
+            gArchiveOps.RefreshDokumentView(0);
             break;
         case BAR_ANGEBOTE:
-            H().LoadAngebotList();
-            H().FillAngebotList(GAD_ANGEBOT_LIST);
+            gInvoicingOps.LoadAngebotList();
+            gInvoicingOps.FillAngebotList(GAD_ANGEBOT_LIST);
             break;
         default: break;
         }
@@ -143,7 +88,7 @@ bool HandleModuleBar(int gadget, int type) {
     if (type != gui::ET_LEFT_CLICK) return false;
     for (PluginData& plugin : gPluginList) {
         if (plugin.barPosition <= 0 || plugin.barEntryId != gadget) continue;
-        H().ShowPage(plugin.pageContainer);
+        gAppOps.ShowPage(plugin.pageContainer);
         if (plugin.showProcedure) plugin.showProcedure();
         return true;
     }
@@ -153,44 +98,44 @@ bool HandleModuleBar(int gadget, int type) {
 // ---------------------------------------------------------------- lists
 
 void ReloadRechnungList() {
-    H().LoadRechnungList();
-    H().FillRechnungList();
+    gInvoicingOps.LoadRechnungList();
+    gInvoicingOps.FillRechnungList();
 }
 
 void ReloadEingangsrechnungList() {
-    H().LoadEingangsrechnungen(nullptr);
-    H().FillEingangsrechnungList(GAD_EINGANGSRECHNUNG_LIST, gEingangsrechnungList);
+    gInvoicingOps.LoadEingangsrechnungen(nullptr);
+    gInvoicingOps.FillEingangsrechnungList(GAD_EINGANGSRECHNUNG_LIST, gEingangsrechnungList);
 }
 
 void OpenRechnungRow(int64_t itemData) {
     if (itemData > 0) {
-        H().EditRechnung(itemData, 0, 0);
+        gInvoicingOps.EditRechnung(itemData, 0, 0);
     } else if (itemData < 0) {
-        if (H().EditMahnung(0, 0, -itemData) == 1) ReloadRechnungList();
+        if (gInvoicingOps.EditMahnung(0, 0, -itemData) == 1) ReloadRechnungList();
     }
 }
 
 bool HandleListDoubleClick(int gadget) {
     const int64_t id = SelectedRowID(gadget);
     switch (gadget) {
-    case GAD_ADRESSE_LIST: H().EditAdresse(id); return true;
-    case GAD_PROJEKT_LIST: H().EditProjekt(id); return true;
+    case GAD_ADRESSE_LIST: gAddressesOps.EditAdresse(id); return true;
+    case GAD_PROJEKT_LIST: gAddressesOps.EditProjekt(id); return true;
     case GAD_TERMIN_LIST:
-        if (gCalendarView == CALENDAR_VIEW_LIST && H().EditTermin(id, 0, gTerminList) == 1) H().ShowTerminListView();
+        if (gCalendarView == CALENDAR_VIEW_LIST && gActivitiesOps.EditTermin(id, 0, gTerminList) == 1) gActivitiesOps.ShowTerminListView();
         return true;
-    case GAD_AUFGABE_LIST: H().EditAufgabe(id, 0, 0); return true;
-    case GAD_WARE_LIST: H().EditWare(id); return true;
+    case GAD_AUFGABE_LIST: gActivitiesOps.EditAufgabe(id, 0, 0); return true;
+    case GAD_WARE_LIST: gInvoicingOps.EditWare(id); return true;
     case GAD_RECHNUNG_LIST:
-        if (!HasSelectedRow(gadget)) H().EditRechnung(0, 0, 0);
+        if (!HasSelectedRow(gadget)) gInvoicingOps.EditRechnung(0, 0, 0);
         else OpenRechnungRow(id);   // a group row (0) opens nothing
         return true;
-    case GAD_EINGANGSRECHNUNG_LIST: H().EditEingangsrechnung(id); return true;
-    case GAD_ANGEBOT_LIST: H().EditAngebot(id); return true;
+    case GAD_EINGANGSRECHNUNG_LIST: gInvoicingOps.EditEingangsrechnung(id); return true;
+    case GAD_ANGEBOT_LIST: gInvoicingOps.EditAngebot(id); return true;
     case GAD_DMS_LIST:
-        if (HasSelectedRow(gadget)) H().OpenDokument(id);
+        if (HasSelectedRow(gadget)) gArchiveOps.OpenDokument(id);
         return true;
     case GAD_HELP_LIST:
-        if (HasSelectedRow(gadget)) H().Help_OpenEntry((int)gui::GetGadgetState(gadget));
+        if (HasSelectedRow(gadget)) gCoreOps.Help_OpenEntry((int)gui::GetGadgetState(gadget));
         return true;
     default: return false;
     }
@@ -198,7 +143,7 @@ bool HandleListDoubleClick(int gadget) {
 
 void ShowDokumentPopup() {
     if (!HasSelectedRow(GAD_DMS_LIST)) return;
-    if (const DokumentData* doc = H().FindDokument(SelectedRowID(GAD_DMS_LIST))) {
+    if (const DokumentData* doc = gArchiveOps.FindDokument(SelectedRowID(GAD_DMS_LIST))) {
         const std::string name = Lower(doc->datei_name);
         const bool word = EndsWith(name, ".doc") || EndsWith(name, ".docx");
         for (int item : {MENU_DMS_PDF, MENU_DMS_VORLAGE, MENU_DMS_SCHREIBEN, MENU_DMS_VORLAGE_DASHBOARD})
@@ -255,13 +200,13 @@ void ApplyRechnungMode() {
         gRechnungListMode = 1;
         ReloadEingangsrechnungList();
     }
-    H().ToggleRechnungLists();
+    gInvoicingOps.ToggleRechnungLists();
 }
 
 void OnPeriodChange() {
     const int64_t chosen = gui::GetGadgetState(GAD_RECHNUNG_PERIOD);
     if (chosen >= 0 && gui::GetGadgetItemData(GAD_RECHNUNG_PERIOD, (int)chosen) == -1) {
-        H().SelectPeriodDialog(gPeriodFrom, gPeriodTo);
+        gCoreOps.SelectPeriodDialog(gPeriodFrom, gPeriodTo);
         gui::SetGadgetItemText(GAD_RECHNUNG_PERIOD, (int)chosen,
                                "Benutzerdefiniert [" + mIntDate_ToText(gPeriodFrom) + "-" +
                                    mIntDate_ToText(gPeriodTo) + "]");
@@ -274,7 +219,7 @@ void OnPeriodChange() {
 
 void ShowAttachmentPopup() {
     const int64_t accountID = ChosenMailAccount();
-    const MailAccountData* account = H().FindMailAccount(accountID);
+    const MailAccountData* account = gMailOps.FindMailAccount(accountID);
     if (!account) return;
     const int64_t uid = SelectedRowID(GAD_MAIL_LIST);
     for (const MailData& mail : account->mails) {
@@ -284,7 +229,7 @@ void ShowAttachmentPopup() {
         for (const MailAttachementData& attachment : mail.attachements) {
             const size_t dot = attachment.name.rfind('.');
             const std::string extension = dot == std::string::npos ? "" : attachment.name.substr(dot + 1);
-            items.push_back({attachment.name, H().GetExtensionImage(extension)});
+            items.push_back({attachment.name, gCoreOps.GetExtensionImage(extension)});
         }
         if (BuildMailAttachmentsPopupMenu(items)) gui::DisplayPopupMenu(POPUP_MAIL_ATTACHMENTS, gui::GetActiveWindow());
         return;
@@ -296,24 +241,23 @@ bool InAttachmentArea(int x, int y) { return x >= 300 && x <= 460 && y >= 20 && 
 // ---------------------------------------------------------------- settings page
 
 bool HandleSettingsPage(int gadget) {
-    GadgetDispatchHooks& h = H();
     switch (gadget) {
-    case GAD_BTN_EINSTELLUNGEN: h.ShowSettingsDialog(); return true;
-    case GAD_BTN_ADRESS_TYPEN: h.ShowAdressTypWindow(); return true;
-    case GAD_BTN_ADRLINK_TYPEN: h.ShowAdrLinkTypWindow(); return true;
-    case GAD_BTN_AUFGABEN_STATUS: h.ShowAufgabeStatusWindow(); return true;
-    case GAD_BTN_MARKIERUNGEN: h.ShowMarkierungWindow(); return true;
-    case GAD_BTN_VERLAUF_TYPEN: h.ShowVerlaufTypWindow(); return true;
-    case GAD_BTN_NUTZER: h.ShowNutzerWindow(); return true;
-    case GAD_BTN_TABELLEN_VORLAGEN: h.WordTable_OpenDesigner(); return true;
-    case GAD_BTN_ZAEHLER: h.OpenZaehlerListWindow(); return true;
-    case GAD_BTN_MAIL_ACCOUNTS: h.OpenMailSettingsWindow(); return true;
-    case GAD_BTN_DATENFELDER: h.ShowDatenfeldDefWindow(); return true;
-    case GAD_BTN_DOKUMENT_TYPEN: h.ShowDokumentTypWindow(); return true;
-    case GAD_BTN_PROJEKT_TYPEN: h.ShowProjektTypWindow(); return true;
-    case GAD_BTN_MAHNSTUFEN: h.OpenMahnstufenWindow(); return true;
-    case GAD_LINK_WEB: h.OpenWithDesktop(VENDOR_WEB_ADDRESS); return true;
-    case GAD_LINK_KONTAKT: h.OpenWithDesktop(VENDOR_CONTACT_MAILTO); return true;
+    case GAD_BTN_EINSTELLUNGEN: gCoreOps.ShowSettingsDialog(); return true;
+    case GAD_BTN_ADRESS_TYPEN: gUsersOps.ShowAdressTypWindow(); return true;
+    case GAD_BTN_ADRLINK_TYPEN: gUsersOps.ShowAdrLinkTypWindow(); return true;
+    case GAD_BTN_AUFGABEN_STATUS: gUsersOps.ShowAufgabeStatusWindow(); return true;
+    case GAD_BTN_MARKIERUNGEN: gUsersOps.ShowMarkierungWindow(); return true;
+    case GAD_BTN_VERLAUF_TYPEN: gUsersOps.ShowVerlaufTypWindow(); return true;
+    case GAD_BTN_NUTZER: gUsersOps.ShowNutzerWindow(); return true;
+    case GAD_BTN_TABELLEN_VORLAGEN: gLettersOps.WordTable_OpenDesigner(); return true;
+    case GAD_BTN_ZAEHLER: gInvoicingOps.OpenZaehlerListWindow(); return true;
+    case GAD_BTN_MAIL_ACCOUNTS: gMailOps.OpenMailSettingsWindow(); return true;
+    case GAD_BTN_DATENFELDER: gUsersOps.ShowDatenfeldDefWindow(); return true;
+    case GAD_BTN_DOKUMENT_TYPEN: gUsersOps.ShowDokumentTypWindow(); return true;
+    case GAD_BTN_PROJEKT_TYPEN: gUsersOps.ShowProjektTypWindow(); return true;
+    case GAD_BTN_MAHNSTUFEN: gInvoicingOps.OpenMahnstufenWindow(); return true;
+    case GAD_LINK_WEB: proc::OpenWithDesktop(VENDOR_WEB_ADDRESS); return true;
+    case GAD_LINK_KONTAKT: proc::OpenWithDesktop(VENDOR_CONTACT_MAILTO); return true;
     default: return false;
     }
 }
@@ -322,21 +266,21 @@ bool HandleSettingsPage(int gadget) {
 
 void HandlePageGadget(int gadget, int type) {
     switch (gadget) {
-    case GAD_DASHBOARD: H().Dashboard_OnCanvasEvent(); return;
-    case GAD_CALENDAR: H().OnTerminCanvasEvent(); return;
+    case GAD_DASHBOARD: gActivitiesOps.Dashboard_OnCanvasEvent(); return;
+    case GAD_CALENDAR: gActivitiesOps.OnTerminCanvasEvent(); return;
     case GAD_DMS_LIST:
         if (type == gui::ET_LEFT_CLICK && gThumbnailPreview == 1 && HasSelectedRow(gadget))
-            H().PreviewImage_ShowPopup(SelectedRowID(gadget));
+            gArchiveOps.PreviewImage_ShowPopup(SelectedRowID(gadget));
         return;
     case GAD_DMS_TREE:
-        if (type == gui::ET_LEFT_CLICK) H().ApplyDokumentTreeSelection();
-        else if (type == gui::ET_RIGHT_CLICK) H().UpdateDokumentZweigCommands();
+        if (type == gui::ET_LEFT_CLICK) gArchiveOps.ApplyDokumentTreeSelection();
+        else if (type == gui::ET_RIGHT_CLICK) gArchiveOps.UpdateDokumentZweigCommands();
         return;
     case GAD_MAIL_LIST:
         if (type == gui::ET_LEFT_CLICK && HasSelectedRow(gadget)) {
             const int64_t uid = SelectedRowID(gadget);
             if (uid > 0) {
-                H().ShowMailInView(ChosenMailAccount(), uid);
+                gMailOps.ShowMailInView(ChosenMailAccount(), uid);
                 gui::SetActiveGadget(GAD_MAIL_LIST);
             }
         }
@@ -346,14 +290,14 @@ void HandlePageGadget(int gadget, int type) {
     case GAD_MAIL_REFRESH: {
         const int wanted = gadget == GAD_MAIL_REFRESH ? gui::ET_LEFT_CLICK : gui::ET_CHANGE;
         if (type == wanted)
-            H().OpenMailAccountView(ChosenMailAccount(), (int)gui::GetGadgetState(GAD_MAIL_FILTER), "");
+            gMailOps.OpenMailAccountView(ChosenMailAccount(), (int)gui::GetGadgetState(GAD_MAIL_FILTER), "");
         return;
     }
     case GAD_MAIL_SPLITTER:
         gui::ResizeGadget(GAD_MAIL_BODY, gui::IGNORE, gui::IGNORE, gui::GadgetWidth(GAD_MAIL_PREVIEW),
                           gui::GadgetHeight(GAD_MAIL_PREVIEW) - 45);
         return;
-    case GAD_MAIL_FOLDERS: H().HandleMailFolderEvent(type); return;
+    case GAD_MAIL_FOLDERS: gMailOps.HandleMailFolderEvent(type); return;
     case GAD_MAIL_HEADER:
         if (type == gui::ET_LEFT_CLICK && InAttachmentArea(gui::CurrentEvent().mouseX, gui::CurrentEvent().mouseY))
             ShowAttachmentPopup();
@@ -370,7 +314,7 @@ void HandlePageGadget(int gadget, int type) {
         if (type == gui::ET_CHANGE) OnPeriodChange();
         return;
     case GAD_EUER_BUTTON:
-        if (type == gui::ET_LEFT_CLICK) H().OpenEuerDialog();
+        if (type == gui::ET_LEFT_CLICK) gInvoicingOps.OpenEuerDialog();
         return;
     default:
         if (type == gui::ET_LEFT_CLICK) HandleSettingsPage(gadget);
@@ -380,9 +324,7 @@ void HandlePageGadget(int gadget, int type) {
 
 }  // namespace
 
-GadgetDispatchHooks gGadgetDispatchHooks = RealHooks();
 
-void ResetGadgetDispatchHooks() { gGadgetDispatchHooks = RealHooks(); }
 
 int64_t SelectedRowID(int list) {
     const int64_t row = gui::GetGadgetState(list);

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/object_numbers.h"
+#include "core/numbers/resources.h"
 #include "platform/gui/gui_core.h"
 #include "platform/gui/gui_draw.h"
 

@@ -1,4 +1,4 @@
-// The program's own images under their fixed numbers (IMG_* in app/object_numbers.h): icons taken
+// The program's own images under their fixed numbers (IMG_* in core/numbers/resources.h): icons taken
 // from the Tango icon theme (public domain) and compiled into the binary, and pictures drawn here.
 #pragma once
 

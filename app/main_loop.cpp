@@ -3,7 +3,10 @@
 
 #include "app/gadget_dispatch.h"
 #include "app/menu_dispatch.h"
-#include "app/object_numbers.h"
+#include "core/numbers/main_window.h"
+#include "core/numbers/menus.h"
+#include "core/numbers/resources.h"
+#include "core/numbers/windows.h"
 #include "app/reload.h"
 #include "app/search_window.h"
 #include "archive/archive.h"
@@ -11,45 +14,20 @@
 #include "core/helpers.h"
 #include "core/process_watch.h"
 #include "core/screenshot.h"
-#include "core/type_ahead.h"
+#include "addresses/type_ahead.h"
 #include "core/update_check.h"
 #include "mail/mail.h"
 #include "platform/gui/gui.h"
 #include "users/rights.h"
 
-MainLoopHooks gMainLoopHooks;
 int64_t gDragDokumentID = 0;
 std::thread gUpdateCheckThread;
 
 constexpr int DRAG_TYPE_DOKUMENT = 52;   // private drag of an archive row
 
-void ResetMainLoopHooks() {
-    MainLoopHooks& h = gMainLoopHooks;
-    h.HandleMailComposeEvent = HandleMailComposeEvent;
-    h.DispatchMainGadgetEvent = DispatchMainGadgetEvent;
-    h.DispatchMainMenuEvent = DispatchMainMenuEvent;
-    h.OpenSearchWindow = OpenSearchWindow;
-    h.CloseSearchWindow = CloseSearchWindow;
-    h.ReloadAllData = ReloadAllData;
-    h.TypeAheadSearch = TypeAheadSearch;
-    h.SaveScreenshot = [](int x, int y, int width, int height) { SaveScreenshot(x, y, width, height); };
-    h.CheckForUpdate = CheckForUpdate;
-    h.OfferUpdate = OfferUpdate;
-    h.ProcessWatch_OnFinished = [] { return ProcessWatch_OnFinished(); };
-    h.GetDokumentTreeSelection = GetDokumentTreeSelection;
-    h.OpenDokumentImportWindow = OpenDokumentImportWindow;
-    h.ImportDokument = ImportDokument;
-    h.ApplyDokumentTreeSelection = ApplyDokumentTreeSelection;
-    h.RefreshDokumentView = RefreshDokumentView;
-    h.SaveColumnWidths = SaveColumnWidths;
-}
 
 namespace {
 
-const MainLoopHooks& H() {
-    if (!gMainLoopHooks.SaveColumnWidths) ResetMainLoopHooks();
-    return gMainLoopHooks;
-}
 
 bool FullRight(int64_t module) { return CheckRecht(module, 1, 1) == RECHTSTUFE_VOLL; }
 
@@ -57,14 +35,14 @@ bool FullRight(int64_t module) { return CheckRecht(module, 1, 1) == RECHTSTUFE_V
 
 void DropOnArchiveList(const std::vector<std::string>& files) {
     int64_t kundenID = 0, projID = 0, subArchivID = 0;
-    H().GetDokumentTreeSelection(kundenID, projID, subArchivID);
+    gArchiveOps.GetDokumentTreeSelection(kundenID, projID, subArchivID);
     if (!FullRight(RECHT_ARCHIV)) return;
     if (kundenID >= 1 && !FullRight(RECHT_ARCHIV_ADRESSEN)) return;
     if (projID >= 1 && !FullRight(RECHT_ARCHIV_PROJEKTE)) return;
     if (subArchivID >= 1 && !FullRight(RECHT_ARCHIV_ZWEIGE)) return;
-    if (H().OpenDokumentImportWindow(files, kundenID, 0, projID, 0, subArchivID) == 1) {
-        H().ApplyDokumentTreeSelection();
-        H().RefreshDokumentView(1);
+    if (gArchiveOps.OpenDokumentImportWindow(files, kundenID, 0, projID, 0, subArchivID) == 1) {
+        gArchiveOps.ApplyDokumentTreeSelection();
+        gArchiveOps.RefreshDokumentView(1);
     }
 }
 
@@ -89,8 +67,8 @@ void HandleDrop() {
     const int64_t id = RowIdAtDropPoint(gadget);
     if (id < 1 || files.empty()) return;
     for (const std::string& file : files) {
-        if (gadget == GAD_ADRESSE_LIST) H().ImportDokument(file, id, 0, 0, 0, 0, 0);
-        else H().ImportDokument(file, 0, id, 0, 0, 0, 0);
+        if (gadget == GAD_ADRESSE_LIST) gArchiveOps.ImportDokument(file, id, 0, 0, 0, 0, 0);
+        else gArchiveOps.ImportDokument(file, 0, id, 0, 0, 0, 0);
     }
 }
 
@@ -108,14 +86,14 @@ void HandleTimer() {
     case TIMER_UPDATE_CHECK:
         gui::RemoveWindowTimer(WIN_MAIN, TIMER_UPDATE_CHECK);
         gui::AddWindowTimer(WIN_MAIN, TIMER_UPDATE_OFFER, 10000);
-        if (!gUpdateCheckThread.joinable()) gUpdateCheckThread = std::thread(H().CheckForUpdate, 0);
+        if (!gUpdateCheckThread.joinable()) gUpdateCheckThread = std::thread(gCoreOps.CheckForUpdate, 0);
         break;
     case TIMER_UPDATE_OFFER:
         gui::RemoveWindowTimer(WIN_MAIN, TIMER_UPDATE_OFFER);
-        H().OfferUpdate();
+        gCoreOps.OfferUpdate();
         break;
     case TIMER_PROCESS_WATCH:
-        H().ProcessWatch_OnFinished();
+        gAppOps.ProcessWatch_OnFinished();
         break;
     // TIMER_MAIL_SYNC_DONE and TIMER_MAIL_PROGRESS are handled here once the mail synchronisation lands.
     default:
@@ -135,12 +113,12 @@ void WaitForKeyRelease(int key) {
 
 void ActOnKey(int key) {
     switch (key) {
-    case gui::VK_F5: H().OpenSearchWindow(); break;
-    case gui::VK_ESCAPE: H().CloseSearchWindow(); break;
+    case gui::VK_F5: gAppOps.OpenSearchWindow(); break;
+    case gui::VK_ESCAPE: gAppOps.CloseSearchWindow(); break;
     case gui::VK_F9:
         if (gui::MessageRequester("Daten neu laden", "Sollen alle Daten neu geladen werden?",
                                   gui::MB_YESNOCANCEL | gui::MB_ICONQUESTION) == gui::ID_YES)
-            H().ReloadAllData();
+            gAppOps.ReloadAllData();
         break;
     default: break;
     }
@@ -179,7 +157,7 @@ bool MainLoopPass(int waitMs) {
         PollKeys(false);
         return false;
     }
-    if (gMailComposeWindow != 0) H().HandleMailComposeEvent(kind);
+    if (gMailComposeWindow != 0) gMailOps.HandleMailComposeEvent(kind);
 
     bool quit = false;
     bool pollKeys = true;
@@ -187,27 +165,27 @@ bool MainLoopPass(int waitMs) {
     case gui::EVENT_CLOSE_WINDOW: {
         const int window = gui::EventWindow();
         if (window == WIN_MAIN) quit = true;
-        else if (window == WIN_SEARCH) H().CloseSearchWindow();
+        else if (window == WIN_SEARCH) gAppOps.CloseSearchWindow();
         else if (window == WIN_HINT) gui::CloseWindow(WIN_HINT);
         break;
     }
     case gui::EVENT_GADGET:
         if (gui::EventGadget() == GAD_DMS_LIST && gui::EventType() == gui::ET_DRAG_START) StartDokumentDrag();
-        else H().DispatchMainGadgetEvent();
+        else gAppOps.DispatchMainGadgetEvent();
         break;
     case gui::EVENT_DROP: HandleDrop(); break;
     case gui::EVENT_MENU:
-        H().DispatchMainMenuEvent();
+        gAppOps.DispatchMainMenuEvent();
         pollKeys = MenuItemPollsKeys(gui::EventMenu());
         break;
     case gui::EVENT_TIMER:
         pollKeys = gui::EventTimer() != TIMER_UPDATE_CHECK;
         HandleTimer();
         break;
-    case gui::EVENT_CHAR: H().TypeAheadSearch(gui::EventCharacter()); break;
+    case gui::EVENT_CHAR: gAddressesOps.TypeAheadSearch(gui::EventCharacter()); break;
     case gui::EVENT_LBUTTON_DOWN:
     case gui::EVENT_RBUTTON_DOWN: gTypeAheadBuffer.clear(); break;
-    case gui::EVENT_HOTKEY: H().SaveScreenshot(0, 0, -1, -1); break;   // the whole screen at its real size
+    case gui::EVENT_HOTKEY: SaveScreenshot(0, 0, -1, -1); break;   // the whole screen at its real size
     default: break;
     }
     if (pollKeys) PollKeys(true);
@@ -217,7 +195,7 @@ bool MainLoopPass(int waitMs) {
 void RunMainEventLoop() {
     while (!MainLoopPass(10)) {
     }
-    H().SaveColumnWidths();
+    gCoreOps.SaveColumnWidths();
     gui::UnregisterHotKey(HOTKEY_SCREENSHOT);
     gui::CloseWindow(WIN_MAIN);
 }

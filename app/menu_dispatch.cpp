@@ -5,10 +5,11 @@
 #include "addresses/addresses.h"
 #include "addresses/projects.h"
 #include "app/gadget_dispatch.h"
-#include "app/object_numbers.h"
+#include "core/numbers/main_window.h"
+#include "core/numbers/menus.h"
 #include "app/popup_menus.h"
 #include "archive/archive.h"
-#include "core/dispatch_calls.h"
+#include "core/core.h"
 #include "invoicing/invoicing.h"
 #include "letters/letters.h"
 #include "mail/mail.h"
@@ -16,81 +17,7 @@
 
 namespace {
 
-MenuDispatchHooks RealHooks() {
-    MenuDispatchHooks h;
-    h.EditToolbarEntries = EditToolbarEntries;
-    h.Dashboard_ChooseModule = Dashboard_ChooseModule;
-    h.Dashboard_RemoveModule = Dashboard_RemoveModule;
-    h.Dashboard_PinAdresse = Dashboard_PinAdresse;
-    h.Dashboard_PinProjekt = Dashboard_PinProjekt;
-    h.Dashboard_PinAufgabe = Dashboard_PinAufgabe;
-    h.Dashboard_PinDokument = Dashboard_PinDokument;
-    h.Dashboard_PinVorlage = Dashboard_PinVorlage;
-    h.Dashboard_PinAngebot = Dashboard_PinAngebot;
-    h.EditAdresse = EditAdresse;
-    h.DeleteAdresse = DeleteAdresse;
-    h.MarkAdresse = MarkAdresse;
-    h.FillAdressList = FillAdressList;
-    h.EditProjekt = EditProjekt;
-    h.DeleteProjekt = DeleteProjekt;
-    h.EditTermin = EditTermin;
-    h.ShowTerminListView = ShowTerminListView;
-    h.LoadTermine = LoadTermine;
-    h.DrawTerminMonth = DrawTerminMonth;
-    h.EditAufgabe = EditAufgabe;
-    h.DeleteAufgabe = DeleteAufgabe;
-    h.LoadAufgaben = LoadAufgaben;
-    h.FillAufgabenList = FillAufgabenList;
-    h.EditWare = EditWare;
-    h.DeleteWare = DeleteWare;
-    h.EditRechnung = EditRechnung;
-    h.DeleteRechnung = DeleteRechnung;
-    h.FindRechnung = FindRechnung;
-    h.LoadRechnungList = LoadRechnungList;
-    h.FillRechnungList = FillRechnungList;
-    h.EditMahnung = EditMahnung;
-    h.LoadMahnung = LoadMahnung;
-    h.ChooseMahnstufe = ChooseMahnstufe;
-    h.OpenMahnstufenWindow = OpenMahnstufenWindow;
-    h.EditEingangsrechnung = EditEingangsrechnung;
-    h.DeleteEingangsrechnung = DeleteEingangsrechnung;
-    h.LoadEingangsrechnungen = LoadEingangsrechnungen;
-    h.FillEingangsrechnungList = FillEingangsrechnungList;
-    h.EditAngebot = EditAngebot;
-    h.DeleteAngebot = DeleteAngebot;
-    h.FindAngebot = FindAngebot;
-    h.LoadAngebotList = LoadAngebotList;
-    h.FillAngebotList = FillAngebotList;
-    h.CreateAngebotSchreiben = CreateAngebotSchreiben;
-    h.LoadDokumentList = LoadDokumentList;
-    h.RefreshDokumentView = RefreshDokumentView;
-    h.ApplyDokumentTreeSelection = ApplyDokumentTreeSelection;
-    h.OpenDokument = OpenDokument;
-    h.SaveDokumentCopyAs = SaveDokumentCopyAs;
-    h.EditDokument = EditDokument;
-    h.EditDokumentZugriff = EditDokumentZugriff;
-    h.DeleteDokument = DeleteDokument;
-    h.NewDokumentZweig = NewDokumentZweig;
-    h.RenameDokumentZweig = RenameDokumentZweig;
-    h.DeleteDokumentZweig = DeleteDokumentZweig;
-    h.LoadDokumentZweigList = LoadDokumentZweigList;
-    h.ChooseVorlage = ChooseVorlage;
-    h.OpenSchreibenWindow = OpenSchreibenWindow;
-    h.IsVorlage = IsVorlage;
-    h.OpenVorlagenWindow = OpenVorlagenWindow;
-    h.OpenVorlageSchreiben = OpenVorlageSchreiben;
-    h.ConvertDokumentToPdf = ConvertDokumentToPdf;
-    h.FindMailAccount = FindMailAccount;
-    h.OpenMailAttachment = OpenMailAttachment;
-    h.ArchiveMail = ArchiveMail;
-    h.MarkMailSeen = MarkMailSeen;
-    h.DeleteCachedMail = DeleteCachedMail;
-    h.OpenMailComposeWindow = OpenMailComposeWindow;
-    h.AddMailAttachmentDokument = AddMailAttachmentDokument;
-    return h;
-}
 
-MenuDispatchHooks& H() { return gMenuDispatchHooks; }
 
 bool HasSelectedRow(int list) { return gui::GetGadgetState(list) >= 0; }
 
@@ -106,20 +33,20 @@ void ClearLetterPresets() {
     gSchreibenMahnungID = 0;
 }
 
-void AskTemplateAndWrite() { H().OpenSchreibenWindow(H().ChooseVorlage()); }
+void AskTemplateAndWrite() { gLettersOps.OpenSchreibenWindow(gLettersOps.ChooseVorlage()); }
 
 void LetterForRechnungRow(int64_t itemData) {
     if (itemData == 0) return;
     ClearLetterPresets();
     if (itemData > 0) {
         gSchreibenRechnungID = itemData;
-        if (const RechnungData* rechnung = H().FindRechnung(itemData)) {
+        if (const RechnungData* rechnung = gInvoicingOps.FindRechnung(itemData)) {
             gSchreibenAdresseID = rechnung->adrID;
             gSchreibenProjektID = rechnung->projID;
         }
     } else {
         gSchreibenMahnungID = -itemData;
-        const std::unique_ptr<MahnungData> mahnung = H().LoadMahnung(-itemData);
+        const std::unique_ptr<MahnungData> mahnung = gInvoicingOps.LoadMahnung(-itemData);
         if (mahnung && mahnung->ID != 0) {
             gSchreibenAdresseID = mahnung->adrID;
             gSchreibenProjektID = mahnung->projID;
@@ -132,16 +59,16 @@ void LetterForRechnungRow(int64_t itemData) {
 // ---------------------------------------------------------------- refreshes
 
 void ReloadRechnungList() {
-    H().LoadRechnungList();
-    H().FillRechnungList();
+    gInvoicingOps.LoadRechnungList();
+    gInvoicingOps.FillRechnungList();
 }
 
 void RefreshTerminView() {
     if (gCalendarView == CALENDAR_VIEW_LIST) {
-        H().ShowTerminListView();
+        gActivitiesOps.ShowTerminListView();
     } else {
-        H().LoadTermine(-1);
-        H().DrawTerminMonth(GAD_CALENDAR);
+        gActivitiesOps.LoadTermine(-1);
+        gActivitiesOps.DrawTerminMonth(GAD_CALENDAR);
     }
 }
 
@@ -152,7 +79,7 @@ void ShowCalendarView(int view) {
         gui::DisableGadget(GAD_CALENDAR, false);
     }
     gCalendarView = view;
-    H().DrawTerminMonth(GAD_CALENDAR);
+    gActivitiesOps.DrawTerminMonth(GAD_CALENDAR);
 }
 
 // ---------------------------------------------------------------- mail
@@ -165,7 +92,7 @@ const MailData* FindMail(const MailAccountData& account, int64_t accountID, int6
 
 void ReplyOrForward(bool reply) {
     const int64_t accountID = ChosenMailAccount();
-    const MailAccountData* account = H().FindMailAccount(accountID);
+    const MailAccountData* account = gMailOps.FindMailAccount(accountID);
     if (!account) return;
     const int64_t uid = SelectedRowID(GAD_MAIL_LIST);
     if (const MailData* mail = FindMail(*account, accountID, uid)) {
@@ -179,28 +106,28 @@ void ReplyOrForward(bool reply) {
             gMailComposeSubject = "Fw: " + mail->subject;
         }
     }
-    H().OpenMailComposeWindow(accountID);
+    gMailOps.OpenMailComposeWindow(accountID);
 }
 
 void ArchiveMailForItsAddress() {
     const int64_t accountID = ChosenMailAccount();
-    const MailAccountData* account = H().FindMailAccount(accountID);
+    const MailAccountData* account = gMailOps.FindMailAccount(accountID);
     if (!account) return;
     const int64_t uid = SelectedRowID(GAD_MAIL_LIST);
     int64_t adrID = 0;
     if (const MailData* mail = FindMail(*account, accountID, uid)) adrID = mail->adrID > 0 ? mail->adrID : 0;
-    H().ArchiveMail(uid, accountID, adrID);
+    gMailOps.ArchiveMail(uid, accountID, adrID);
 }
 
 void OpenAttachment(int index) {
     const int64_t accountID = ChosenMailAccount();
-    const MailAccountData* account = H().FindMailAccount(accountID);
+    const MailAccountData* account = gMailOps.FindMailAccount(accountID);
     if (!account) return;
     const int64_t uid = SelectedRowID(GAD_MAIL_LIST);
     for (const MailData& mail : account->mails) {
         if (mail.accountID != accountID || mail.UID != uid || mail.numAttachements < 1) continue;
         if (index < (int)mail.attachements.size())
-            H().OpenMailAttachment(accountID, uid, mail.attachements[index].name, 1);
+            gMailOps.OpenMailAttachment(accountID, uid, mail.attachements[index].name, 1);
         return;
     }
 }
@@ -216,35 +143,34 @@ int64_t MarkOfMenuItem(int item) {
 
 void MarkSelectedAdresse(int64_t markID) {
     if (!HasSelectedRow(GAD_ADRESSE_LIST)) return;
-    H().MarkAdresse(SelectedRowID(GAD_ADRESSE_LIST), markID);
-    H().FillAdressList();
+    gAddressesOps.MarkAdresse(SelectedRowID(GAD_ADRESSE_LIST), markID);
+    gAddressesOps.FillAdressList();
 }
 
 // ---------------------------------------------------------------- items
 
 void DispatchAdresseOrProjekt(int item) {
-    MenuDispatchHooks& h = H();
     const int64_t adr = SelectedRowID(GAD_ADRESSE_LIST);
     const int64_t proj = SelectedRowID(GAD_PROJEKT_LIST);
     switch (item) {
-    case MENU_ADRESSE_NEU: h.EditAdresse(0); break;
-    case MENU_ADRESSE_BEARBEITEN: h.EditAdresse(adr); break;
-    case MENU_ADRESSE_LOESCHEN: h.DeleteAdresse(adr); break;
+    case MENU_ADRESSE_NEU: gAddressesOps.EditAdresse(0); break;
+    case MENU_ADRESSE_BEARBEITEN: gAddressesOps.EditAdresse(adr); break;
+    case MENU_ADRESSE_LOESCHEN: gAddressesOps.DeleteAdresse(adr); break;
     case MENU_ADRESSE_DASHBOARD:
-        if (HasSelectedRow(GAD_ADRESSE_LIST)) h.Dashboard_PinAdresse(adr);
+        if (HasSelectedRow(GAD_ADRESSE_LIST)) gActivitiesOps.Dashboard_PinAdresse(adr);
         break;
     case MENU_ADRESSE_SCHREIBEN:
         ClearLetterPresets();
         gSchreibenAdresseID = adr;
         AskTemplateAndWrite();
         break;
-    case MENU_ADRESSE_AUFGABE: h.EditAufgabe(0, adr, 0); break;
-    case MENU_PROJEKT_NEU: h.EditProjekt(0); break;
-    case MENU_PROJEKT_BEARBEITEN: h.EditProjekt(proj); break;
+    case MENU_ADRESSE_AUFGABE: gActivitiesOps.EditAufgabe(0, adr, 0); break;
+    case MENU_PROJEKT_NEU: gAddressesOps.EditProjekt(0); break;
+    case MENU_PROJEKT_BEARBEITEN: gAddressesOps.EditProjekt(proj); break;
     case MENU_PROJEKT_DASHBOARD:
-        if (HasSelectedRow(GAD_PROJEKT_LIST)) h.Dashboard_PinProjekt(proj);
+        if (HasSelectedRow(GAD_PROJEKT_LIST)) gActivitiesOps.Dashboard_PinProjekt(proj);
         break;
-    case MENU_PROJEKT_LOESCHEN: h.DeleteProjekt(proj); break;
+    case MENU_PROJEKT_LOESCHEN: gAddressesOps.DeleteProjekt(proj); break;
     case MENU_PROJEKT_SCHREIBEN:
         ClearLetterPresets();
         gSchreibenProjektID = proj;
@@ -255,24 +181,23 @@ void DispatchAdresseOrProjekt(int item) {
 }
 
 void DispatchTerminOrAufgabe(int item) {
-    MenuDispatchHooks& h = H();
     const int64_t task = SelectedRowID(GAD_AUFGABE_LIST);
     switch (item) {
     case MENU_TERMIN_NEU:
-        if (h.EditTermin(0, 0, gTerminList) == 1) RefreshTerminView();
+        if (gActivitiesOps.EditTermin(0, 0, gTerminList) == 1) RefreshTerminView();
         break;
     case MENU_ANSICHT_MONAT: ShowCalendarView(CALENDAR_VIEW_MONTH); break;
     case MENU_ANSICHT_WOCHE: ShowCalendarView(CALENDAR_VIEW_WEEK); break;
-    case MENU_ANSICHT_LISTE: h.ShowTerminListView(); break;
-    case MENU_AUFGABE_NEU: h.EditAufgabe(0, 0, 0); break;
-    case MENU_AUFGABE_BEARBEITEN: h.EditAufgabe(task, 0, 0); break;
+    case MENU_ANSICHT_LISTE: gActivitiesOps.ShowTerminListView(); break;
+    case MENU_AUFGABE_NEU: gActivitiesOps.EditAufgabe(0, 0, 0); break;
+    case MENU_AUFGABE_BEARBEITEN: gActivitiesOps.EditAufgabe(task, 0, 0); break;
     case MENU_AUFGABE_DASHBOARD:
-        if (HasSelectedRow(GAD_AUFGABE_LIST)) h.Dashboard_PinAufgabe(task);
+        if (HasSelectedRow(GAD_AUFGABE_LIST)) gActivitiesOps.Dashboard_PinAufgabe(task);
         break;
     case MENU_AUFGABE_LOESCHEN:
-        if (h.DeleteAufgabe(task) == 1) {
-            h.LoadAufgaben();
-            h.FillAufgabenList();
+        if (gActivitiesOps.DeleteAufgabe(task) == 1) {
+            gActivitiesOps.LoadAufgaben();
+            gActivitiesOps.FillAufgabenList();
         }
         break;
     default: break;
@@ -280,60 +205,59 @@ void DispatchTerminOrAufgabe(int item) {
 }
 
 void DispatchInvoicing(int item) {
-    MenuDispatchHooks& h = H();
     const int64_t ware = SelectedRowID(GAD_WARE_LIST);
     const int64_t rechnung = SelectedRowID(GAD_RECHNUNG_LIST);
     const int64_t eingang = SelectedRowID(GAD_EINGANGSRECHNUNG_LIST);
     const int64_t angebot = SelectedRowID(GAD_ANGEBOT_LIST);
     switch (item) {
-    case MENU_WARE_NEU: h.EditWare(0); break;
-    case MENU_WARE_BEARBEITEN: h.EditWare(ware); break;
-    case MENU_WARE_LOESCHEN: h.DeleteWare(ware); break;
-    case MENU_RECHNUNG_NEU: h.EditRechnung(0, 0, 0); break;
+    case MENU_WARE_NEU: gInvoicingOps.EditWare(0); break;
+    case MENU_WARE_BEARBEITEN: gInvoicingOps.EditWare(ware); break;
+    case MENU_WARE_LOESCHEN: gInvoicingOps.DeleteWare(ware); break;
+    case MENU_RECHNUNG_NEU: gInvoicingOps.EditRechnung(0, 0, 0); break;
     case MENU_RECHNUNG_BEARBEITEN:
-        if (rechnung > 0) h.EditRechnung(rechnung, 0, 0);
-        else if (rechnung < 0 && h.EditMahnung(0, 0, -rechnung) == 1) ReloadRechnungList();
+        if (rechnung > 0) gInvoicingOps.EditRechnung(rechnung, 0, 0);
+        else if (rechnung < 0 && gInvoicingOps.EditMahnung(0, 0, -rechnung) == 1) ReloadRechnungList();
         break;
     case MENU_RECHNUNG_SCHREIBEN: LetterForRechnungRow(rechnung); break;
     case MENU_RECHNUNG_LOESCHEN:
-        h.DeleteRechnung(rechnung);
+        gInvoicingOps.DeleteRechnung(rechnung);
         ReloadRechnungList();
         break;
     case MENU_RECHNUNG_MAHNEN: {
         if (!HasSelectedRow(GAD_RECHNUNG_LIST)) break;
-        const int64_t level = h.ChooseMahnstufe(0);
-        if (rechnung > 0 && level > 0 && h.EditMahnung(rechnung, level, 0) == 1) ReloadRechnungList();
+        const int64_t level = gInvoicingOps.ChooseMahnstufe(0);
+        if (rechnung > 0 && level > 0 && gInvoicingOps.EditMahnung(rechnung, level, 0) == 1) ReloadRechnungList();
         break;
     }
-    case MENU_MAHNSTUFEN_VERWALTEN: h.OpenMahnstufenWindow(); break;
-    case MENU_EINGANGSRECHNUNG_NEU: h.EditEingangsrechnung(0); break;
+    case MENU_MAHNSTUFEN_VERWALTEN: gInvoicingOps.OpenMahnstufenWindow(); break;
+    case MENU_EINGANGSRECHNUNG_NEU: gInvoicingOps.EditEingangsrechnung(0); break;
     case MENU_EINGANGSRECHNUNG_BEARBEITEN:
-        if (HasSelectedRow(GAD_EINGANGSRECHNUNG_LIST)) h.EditEingangsrechnung(eingang);
+        if (HasSelectedRow(GAD_EINGANGSRECHNUNG_LIST)) gInvoicingOps.EditEingangsrechnung(eingang);
         break;
     case MENU_EINGANGSRECHNUNG_LOESCHEN:
-        if (HasSelectedRow(GAD_EINGANGSRECHNUNG_LIST) && h.DeleteEingangsrechnung(FindEingangsrechnung(eingang)) == 1) {
-            h.LoadEingangsrechnungen(nullptr);
-            h.FillEingangsrechnungList(GAD_EINGANGSRECHNUNG_LIST, gEingangsrechnungList);
+        if (HasSelectedRow(GAD_EINGANGSRECHNUNG_LIST) && gInvoicingOps.DeleteEingangsrechnung(gInvoicingOps.FindEingangsrechnung(eingang)) == 1) {
+            gInvoicingOps.LoadEingangsrechnungen(nullptr);
+            gInvoicingOps.FillEingangsrechnungList(GAD_EINGANGSRECHNUNG_LIST, gEingangsrechnungList);
         }
         break;
-    case MENU_ANGEBOT_NEU: h.EditAngebot(0); break;
+    case MENU_ANGEBOT_NEU: gInvoicingOps.EditAngebot(0); break;
     default:
         if (!HasSelectedRow(GAD_ANGEBOT_LIST)) break;
         switch (item) {
-        case MENU_ANGEBOT_BEARBEITEN: h.EditAngebot(angebot); break;
+        case MENU_ANGEBOT_BEARBEITEN: gInvoicingOps.EditAngebot(angebot); break;
         case MENU_ANGEBOT_LOESCHEN:
-            if (h.DeleteAngebot(angebot) == 1) {
-                h.LoadAngebotList();
-                h.FillAngebotList(GAD_ANGEBOT_LIST);
+            if (gInvoicingOps.DeleteAngebot(angebot) == 1) {
+                gInvoicingOps.LoadAngebotList();
+                gInvoicingOps.FillAngebotList(GAD_ANGEBOT_LIST);
             }
             break;
         case MENU_ANGEBOT_SCHREIBEN:
-            if (const AngebotData* found = h.FindAngebot(angebot)) {
+            if (const AngebotData* found = gInvoicingOps.FindAngebot(angebot)) {
                 ClearLetterPresets();
-                h.CreateAngebotSchreiben(found->ID, found->adrID, found->projID);
+                gInvoicingOps.CreateAngebotSchreiben(found->ID, found->adrID, found->projID);
             }
             break;
-        case MENU_ANGEBOT_DASHBOARD: h.Dashboard_PinAngebot(angebot); break;
+        case MENU_ANGEBOT_DASHBOARD: gActivitiesOps.Dashboard_PinAngebot(angebot); break;
         default: break;
         }
         break;
@@ -341,73 +265,72 @@ void DispatchInvoicing(int item) {
 }
 
 void DispatchArchive(int item) {
-    MenuDispatchHooks& h = H();
     const int64_t doc = SelectedRowID(GAD_DMS_LIST);
     const bool hasRow = HasSelectedRow(GAD_DMS_LIST);
     switch (item) {
-    case MENU_DMS_ZWEIG_NEU: h.NewDokumentZweig(); return;
+    case MENU_DMS_ZWEIG_NEU: gArchiveOps.NewDokumentZweig(); return;
     case MENU_DMS_ZWEIG_BEARBEITEN:
-        if (h.RenameDokumentZweig() == 1) {
-            h.LoadDokumentZweigList();
-            h.RefreshDokumentView(0);
+        if (gArchiveOps.RenameDokumentZweig() == 1) {
+            gArchiveOps.LoadDokumentZweigList();
+            gArchiveOps.RefreshDokumentView(0);
         }
         return;
     case MENU_DMS_ZWEIG_LOESCHEN:
-        if (h.DeleteDokumentZweig() == 1) {
-            h.LoadDokumentZweigList();
-            h.RefreshDokumentView(0);
+        if (gArchiveOps.DeleteDokumentZweig() == 1) {
+            gArchiveOps.LoadDokumentZweigList();
+            gArchiveOps.RefreshDokumentView(0);
         }
         return;
     case MENU_DMS_BEARBEITEN:
-        if (h.EditDokument(doc) == 1) {
-            h.ApplyDokumentTreeSelection();
-            h.RefreshDokumentView(1);
+        if (gArchiveOps.EditDokument(doc) == 1) {
+            gArchiveOps.ApplyDokumentTreeSelection();
+            gArchiveOps.RefreshDokumentView(1);
         }
         return;
     case MENU_DMS_ZUGRIFF:
-        if (h.EditDokumentZugriff(doc) == 1) {
-            h.ApplyDokumentTreeSelection();
-            h.RefreshDokumentView(1);
+        if (gArchiveOps.EditDokumentZugriff(doc) == 1) {
+            gArchiveOps.ApplyDokumentTreeSelection();
+            gArchiveOps.RefreshDokumentView(1);
         }
         return;
     case MENU_DMS_LOESCHEN:
-        if (h.DeleteDokument(doc) == 1) {
-            h.LoadDokumentList(0, 0, 0);
-            h.ApplyDokumentTreeSelection();
-            h.RefreshDokumentView(0);
+        if (gArchiveOps.DeleteDokument(doc) == 1) {
+            gArchiveOps.LoadDokumentList(0, 0, 0);
+            gArchiveOps.ApplyDokumentTreeSelection();
+            gArchiveOps.RefreshDokumentView(0);
         }
         return;
     default: break;
     }
     if (!hasRow) return;
     switch (item) {
-    case MENU_DMS_OEFFNEN: h.OpenDokument(doc); break;
-    case MENU_DMS_SPEICHERN_UNTER: h.SaveDokumentCopyAs(doc); break;
+    case MENU_DMS_OEFFNEN: gArchiveOps.OpenDokument(doc); break;
+    case MENU_DMS_SPEICHERN_UNTER: gArchiveOps.SaveDokumentCopyAs(doc); break;
     case MENU_DMS_MAIL:
         // Only a compose window that is open now takes the document; otherwise it would wait in the
         // attachment list and ride along with some later, unrelated mail.
-        if (h.OpenMailComposeWindow(0) == 1) h.AddMailAttachmentDokument(doc);
+        if (gMailOps.OpenMailComposeWindow(0) == 1) gMailOps.AddMailAttachmentDokument(doc);
         break;
     case MENU_DMS_VORLAGE:
-        if (h.IsVorlage(doc, 1)) h.OpenVorlagenWindow(0, doc);
-        else h.OpenVorlagenWindow(doc, 0);
+        if (gLettersOps.IsVorlage(doc, 1)) gLettersOps.OpenVorlagenWindow(0, doc);
+        else gLettersOps.OpenVorlagenWindow(doc, 0);
         break;
     case MENU_DMS_SCHREIBEN:
         ClearLetterPresets();
-        h.OpenVorlageSchreiben(doc);
+        gLettersOps.OpenVorlageSchreiben(doc);
         break;
-    case MENU_DMS_DASHBOARD: h.Dashboard_PinDokument(doc); break;
+    case MENU_DMS_DASHBOARD: gActivitiesOps.Dashboard_PinDokument(doc); break;
     case MENU_DMS_VORLAGE_DASHBOARD:
-        if (h.IsVorlage(doc, 0) == 1) {
-            h.Dashboard_PinVorlage(doc);
+        if (gLettersOps.IsVorlage(doc, 0) == 1) {
+            gActivitiesOps.Dashboard_PinVorlage(doc);
             gui::MessageRequester("Erfolgreich", "Die Vorlage ist nun direkt auf dem Dashboard verfügbar.",
                                   gui::MB_OK | gui::MB_ICONINFORMATION);
         }
         break;
     case MENU_DMS_PDF:
-        if (h.ConvertDokumentToPdf(doc, 1) > 0) {
-            h.LoadDokumentList(0, 0, 0);
-            h.RefreshDokumentView(0);
+        if (gLettersOps.ConvertDokumentToPdf(doc, 1) > 0) {
+            gArchiveOps.LoadDokumentList(0, 0, 0);
+            gArchiveOps.RefreshDokumentView(0);
         }
         break;
     default: break;
@@ -415,11 +338,10 @@ void DispatchArchive(int item) {
 }
 
 void DispatchMail(int item) {
-    MenuDispatchHooks& h = H();
     const int64_t accountID = ChosenMailAccount();
     const int64_t uid = SelectedRowID(GAD_MAIL_LIST);
     if (item == MENU_MAIL_GELESEN) {
-        h.MarkMailSeen(uid, accountID);
+        gMailOps.MarkMailSeen(uid, accountID);
         return;
     }
     if (!HasSelectedRow(GAD_MAIL_LIST)) return;
@@ -427,25 +349,22 @@ void DispatchMail(int item) {
     case MENU_MAIL_ANTWORTEN: ReplyOrForward(true); break;
     case MENU_MAIL_WEITERLEITEN: ReplyOrForward(false); break;
     case MENU_MAIL_ARCHIV_ADRESSE: ArchiveMailForItsAddress(); break;
-    case MENU_MAIL_ARCHIV_ANDERE: h.ArchiveMail(uid, accountID, 0); break;
-    case MENU_MAIL_LOESCHEN: h.DeleteCachedMail(uid, accountID); break;
+    case MENU_MAIL_ARCHIV_ANDERE: gMailOps.ArchiveMail(uid, accountID, 0); break;
+    case MENU_MAIL_LOESCHEN: gMailOps.DeleteCachedMail(uid, accountID); break;
     default: break;
     }
 }
 
 }  // namespace
 
-MenuDispatchHooks gMenuDispatchHooks = RealHooks();
 
-void ResetMenuDispatchHooks() { gMenuDispatchHooks = RealHooks(); }
 
 void DispatchMainMenuEvent() {
     const int item = gui::EventMenu();
-    MenuDispatchHooks& h = H();
     switch (item) {
-    case MENU_MODULE_BAR_BEARBEITEN: h.EditToolbarEntries(GAD_MODULE_BAR); return;
-    case MENU_DASHBOARD_MODUL_HINZU: h.Dashboard_ChooseModule(); return;
-    case MENU_DASHBOARD_MODUL_ENTFERNEN: h.Dashboard_RemoveModule(gDashboardMenuItem); return;
+    case MENU_MODULE_BAR_BEARBEITEN: gCoreOps.EditToolbarEntries(GAD_MODULE_BAR); return;
+    case MENU_DASHBOARD_MODUL_HINZU: gActivitiesOps.Dashboard_ChooseModule(); return;
+    case MENU_DASHBOARD_MODUL_ENTFERNEN: gActivitiesOps.Dashboard_RemoveModule(gDashboardMenuItem); return;
     case MENU_ADRESSE_NEU: case MENU_ADRESSE_BEARBEITEN: case MENU_ADRESSE_LOESCHEN: case MENU_ADRESSE_DASHBOARD:
     case MENU_ADRESSE_SCHREIBEN: case MENU_ADRESSE_AUFGABE:
     case MENU_PROJEKT_NEU: case MENU_PROJEKT_BEARBEITEN: case MENU_PROJEKT_DASHBOARD: case MENU_PROJEKT_LOESCHEN:

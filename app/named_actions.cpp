@@ -1,7 +1,7 @@
 #include "app/named_actions.h"
 
 #include "activities/activities.h"
-#include "app/object_numbers.h"
+#include "core/numbers/main_window.h"
 #include "app/page_switching.h"
 #include "core/helpers.h"
 #include "mail/mail.h"
@@ -10,12 +10,6 @@
 
 namespace {
 
-NamedActionHooks RealHooks() {
-    NamedActionHooks h;
-    h.DrawTerminMonth = DrawTerminMonth;
-    h.OpenMailAccountView = OpenMailAccountView;
-    return h;
-}
 
 void SwitchTo(int page, int barEntry) {
     ShowPage(page);
@@ -24,20 +18,18 @@ void SwitchTo(int page, int barEntry) {
 
 }  // namespace
 
-NamedActionHooks gNamedActionHooks = RealHooks();
 
-void ResetNamedActionHooks() { gNamedActionHooks = RealHooks(); }
 
 void RunTime_Swtich2Calendar(int64_t) {
     SwitchTo(GAD_PAGE_TERMINE, BAR_TERMINE);
-    gNamedActionHooks.DrawTerminMonth(GAD_CALENDAR);
+    gActivitiesOps.DrawTerminMonth(GAD_CALENDAR);
 }
 
 void RunTime_IMAP_DASHBOARD_Clicked(int64_t accountID) {
     SwitchTo(GAD_PAGE_MAIL, BAR_MAILS);
     SelectItemByData(GAD_MAIL_ACCOUNT, accountID);
     gui::SetGadgetState(GAD_MAIL_FILTER, 0);   // "Ungelesene E-Mails"
-    gNamedActionHooks.OpenMailAccountView(accountID, 0, "");
+    gMailOps.OpenMailAccountView(accountID, 0, "");
 }
 
 void RunTime_Swtich2Rechnung(int64_t) { SwitchTo(GAD_PAGE_RECHNUNGEN, BAR_RECHNUNGEN); }

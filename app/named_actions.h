@@ -4,16 +4,7 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
-#include <string>
 
-// The calls into other subsystems, replaceable by tests.
-struct NamedActionHooks {
-    std::function<int(int canvas)> DrawTerminMonth;
-    std::function<int(int64_t accountID, int showAll, const std::string& folder)> OpenMailAccountView;
-};
-extern NamedActionHooks gNamedActionHooks;
-void ResetNamedActionHooks();
 
 // The calendar page, drawn anew. The argument is ignored.
 void RunTime_Swtich2Calendar(int64_t extra);

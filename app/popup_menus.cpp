@@ -3,7 +3,8 @@
 #include <climits>
 #include <set>
 
-#include "app/object_numbers.h"
+#include "core/numbers/menus.h"
+#include "core/numbers/resources.h"
 #include "platform/gui/gui_draw.h"
 #include "platform/gui/gui_menu.h"
 

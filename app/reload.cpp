@@ -3,7 +3,7 @@
 #include "activities/activities.h"
 #include "addresses/addresses.h"
 #include "addresses/projects.h"
-#include "app/object_numbers.h"
+#include "core/numbers/main_window.h"
 #include "archive/archive.h"
 #include "invoicing/invoicing.h"
 #include "users/datenfelder.h"

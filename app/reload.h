@@ -2,6 +2,7 @@
 #pragma once
 
 #include <vector>
+#include "app/app_operations.h"
 
 struct ReloadStep {
     const char* name;   // the loader or filler the step calls
@@ -12,6 +13,5 @@ struct ReloadStep {
 // already loaded, and every record list is loaded before any list is filled.
 const std::vector<ReloadStep>& ReloadSteps();
 
-// Runs every step once, in order, whatever a step reports (each loader shows its own failures).
-// Returns 0.
-int ReloadAllData();
+// ReloadAllData (app_operations.h) runs every step once, in order, whatever a step reports (each loader
+// shows its own failures), and returns 0.

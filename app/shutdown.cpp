@@ -1,6 +1,6 @@
 // The program's own shutdown after the main window has closed. Every worker thread is asked to end
 // and joined before the databases close, so that no thread uses a connection that is gone.
-#include "activities/dashboard.h"
+#include "activities/activities.h"
 #include "app/main_loop.h"
 #include "app/plugin_host.h"
 #include "app/startup.h"

@@ -3,3 +3,31 @@
 int LoadDokumentTypMap() { return 0; }
 int LoadDokumentZweigList() { return 0; }
 void SortDokumentList(int64_t, int64_t, int64_t) {}
+int ApplyDokumentTreeSelection() { return 0; }
+int UpdateDokumentZweigCommands() { return 0; }
+int PreviewImage_ShowPopup(int64_t) { return 0; }
+DokumentData* FindDokument(int64_t) { return nullptr; }
+int EditDokument(int64_t) { return 0; }
+int EditDokumentZugriff(int64_t) { return 0; }
+int DeleteDokument(int64_t) { return 0; }
+int NewDokumentZweig() { return 0; }
+int RenameDokumentZweig() { return 0; }
+int DeleteDokumentZweig() { return 0; }
+int FilterDokumentList(const std::string&) { return 0; }
+int GetDokumentTreeSelection(int64_t& kundenID, int64_t& projID, int64_t& subArchivID) {
+    kundenID = projID = subArchivID = 0;
+    return 0;
+}
+int OpenDokumentImportWindow(const std::vector<std::string>&, int64_t, int64_t, int64_t, int64_t, int64_t) {
+    return 0;
+}
+int64_t ImportDokument(const std::string&, int64_t, int64_t, int64_t, int64_t, int64_t, int64_t) { return 0; }
+int PreviewImage_ClosePopup() { return 0; }
+int PreviewImage_StopThread() { return 0; }
+int LoadDokumentList(int64_t, int64_t, int64_t) { return 0; }
+int RefreshDokumentView(int) { return 0; }
+std::string GetDokumentName(int64_t) { return ""; }
+int OpenDokument(int64_t) { return 0; }
+int SaveDokumentCopyAs(int64_t) { return 0; }
+
+ORVANE_DEFINE_OPERATIONS(ArchiveOperations, gArchiveOps, kArchiveOperations, ARCHIVE_OPERATIONS)

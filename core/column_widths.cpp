@@ -4,7 +4,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "app/object_numbers.h"
+#include "core/numbers/main_window.h"
 #include "core/helpers.h"
 #include "core/settings.h"
 #include "platform/gui/gui.h"

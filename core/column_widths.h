@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "core/core.h"   // SaveColumnWidths
+
 struct ColumnWidthData {
     std::string listKey;
     std::vector<int64_t> widths;   // element 0 belongs to column 0
@@ -28,8 +30,5 @@ constexpr int COLUMN_WIDTHS_LAST_COLUMN = 30;
 int LoadColumnWidths();
 // Sets the stored widths of columns 1 and above of the main lists (column 0 keeps its 26 pixels).
 int ApplyColumnWidths();
-// Replaces the file whole with the lists' current widths; a failed write is silent and leaves the
-// previous file as it was.
-int SaveColumnWidths();
 // The file content SaveColumnWidths writes.
 std::string ColumnWidthsFileContent();

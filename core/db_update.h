@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "core/db.h"
+#include "core/numbers/gadgets_core.h"
+#include "core/numbers/windows.h"
 
 // Instance numbers used by the update at start.
 constexpr int64_t DBUPDATE_LIVE = 20;
@@ -22,12 +24,8 @@ constexpr int DBUPDATE_DIALECT_SQLITE = 2;
 // The structure file below the program's bin folder.
 inline constexpr const char* DBUPDATE_STRUCTURE_FILE = "sql/orvane_sql_update.xml";
 
-// The update window and its gadgets. The window number is WIN_DB_UPDATE of the program's object
-// numbers (app/object_numbers.h), repeated here because core/ does not include app/.
-constexpr int DBUPDATE_WINDOW = 43;
-constexpr int DBUPDATE_GADGET_LIST = 579;
-constexpr int DBUPDATE_GADGET_RUN = 580;
-constexpr int DBUPDATE_GADGET_CANCEL = 581;
+// The update window; its gadgets are DBUPDATE_GADGET_* (core/numbers/gadgets_core.h).
+constexpr int DBUPDATE_WINDOW = WIN_DB_UPDATE;
 
 struct DBUpdateColumn {
     std::string name;

@@ -3,3 +3,4 @@
 std::jthread gExtensionImageThread;
 
 void LoadExtensionImages(int) {}
+int GetExtensionImage(const std::string&) { return 0; }

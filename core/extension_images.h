@@ -3,6 +3,8 @@
 
 #include <thread>
 
+#include "core/core.h"   // GetExtensionImage
+
 // Thread body that loads the icons; the argument is not used. Filled in when the file-type icon module lands.
 void LoadExtensionImages(int unused);
 

@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "core/core.h"   // Help_OpenEntry
+
 // Everything below is filled in when the help module lands.
 int Help_SetFolder(const std::string& folder);
 int Help_RegisterAll();

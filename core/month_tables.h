@@ -1,6 +1,6 @@
 // Month lengths of the two integer-date modules, entries 1 to 12 (February 28: the modules add the
-// leap day themselves; entry 0 is never used). The program entry fills them at start.
+// leap day themselves; entry 0 is never used).
 #pragma once
 
-extern int mISODate_MonthDays[13];
-extern int mIntDate_MonthDays[13];
+inline constexpr int mISODate_MonthDays[13] = {0, 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+inline constexpr int mIntDate_MonthDays[13] = {0, 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};

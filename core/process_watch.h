@@ -2,7 +2,8 @@
 // program; when that program ends, the user is offered to store the edited document once more as a
 // PDF with the same assignments and then to open, save or mail the PDF. A background thread polls the
 // watched programs once a second and queues what it finds; the main event loop picks the findings up
-// on timer 4 (TIMER_PROCESS_WATCH) with ProcessWatch_OnFinished() and asks on the interface thread.
+// on timer 4 (TIMER_PROCESS_WATCH) with ProcessWatch_OnFinished() (app/process_watch_questions.h) and
+// asks on the interface thread.
 #pragma once
 
 #include <atomic>
@@ -12,8 +13,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-#include "widgets/msg_box.h"
 
 struct WatchedProcessData {
     int64_t program = 0;    // handle of platform/process, kept open for queries
@@ -47,11 +46,3 @@ void StopProcessWatch();
 
 // Takes the oldest finding; false when none waits.
 bool ProcessWatch_TakeFinding(ProcessWatchFinding& finding);
-// Timer 4 of the main loop: asks about every waiting finding, oldest first. Returns how many.
-int ProcessWatch_OnFinished();
-// The question after editing one document ("Bearbeitung abgeschlossen").
-void ProcessWatch_OnFinished(int64_t archivID, const std::string& file);
-// The choice of a further action for the new PDF ("Weitere Aktion ausführen?").
-void ProcessWatch_AskNextAction(int64_t archivID);
-// The buttons of that choice; "Per E-Mail versenden" only while a mail account is usable.
-std::vector<MsgBoxButtonData> ProcessWatch_NextActionButtons();

@@ -3,11 +3,12 @@
 // one up and out while it fades). Neither handles events of its own.
 #pragma once
 
+#include "core/numbers/gadgets_core.h"
+
 #include <cstdint>
 #include <mutex>
 #include <string>
 
-constexpr int GAD_PROGRESS_CANVAS = 571;   // covers WIN_PROGRESS
 
 // Information window state. Text and icon outlive the window. gInfoWinText and gInfoWinImage are
 // guarded by gInfoWinMutex, since worker threads hand new texts over.

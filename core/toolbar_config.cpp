@@ -2,3 +2,4 @@
 
 int LoadToolbarConfig() { return 0; }
 int ApplyToolbarConfig(int) { return 0; }
+int EditToolbarEntries(int) { return 0; }

@@ -2,7 +2,4 @@
 // on timer 1 and calls OfferUpdate on timer 2, ten seconds later.
 #pragma once
 
-// Thread body of the check; the argument is not used. Filled in when the update check lands.
-void CheckForUpdate(int unused);
-// Offers the version the check found, on the interface thread. Filled in when the update check lands.
-void OfferUpdate();
+#include "core/core.h"   // CheckForUpdate, OfferUpdate: filled in when the update check lands

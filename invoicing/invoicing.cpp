@@ -4,6 +4,8 @@ int64_t gPeriodFrom = 0;
 int64_t gPeriodTo = 0;
 int gRechnungSortColumn = 0;
 int gWareSortColumn = 0;
+int gRechnungListMode = 0;
+std::vector<EingangsrechnungData> gEingangsrechnungList;
 
 int LoadWareList() { return 0; }
 int LoadRechnungList() { return 0; }
@@ -13,3 +15,35 @@ void SortWareList(int64_t, int64_t, int64_t) {}
 void SortRechnungList(int64_t, int64_t, int64_t) {}
 void SortAngebotList(int64_t, int64_t, int64_t) {}
 int PaintRechnungTile(DashboardItemData&) { return 0; }
+int EditWare(int64_t) { return 0; }
+int DeleteWare(int64_t) { return 0; }
+int EditRechnung(int64_t, int64_t, int64_t) { return 0; }
+int DeleteRechnung(int64_t) { return 0; }
+RechnungData* FindRechnung(int64_t) { return nullptr; }
+int EditMahnung(int64_t, int64_t, int64_t) { return 0; }
+std::unique_ptr<MahnungData> LoadMahnung(int64_t) { return std::make_unique<MahnungData>(); }
+int64_t ChooseMahnstufe(int64_t preselectedID) { return preselectedID; }
+int OpenMahnstufenWindow() { return 0; }
+int EditEingangsrechnung(int64_t) { return 0; }
+int DeleteEingangsrechnung(EingangsrechnungData*) { return 0; }
+EingangsrechnungData* FindEingangsrechnung(int64_t eingangsrechnungID) {
+    for (EingangsrechnungData& record : gEingangsrechnungList)
+        if (record.ID == eingangsrechnungID) return &record;
+    return nullptr;
+}
+int LoadEingangsrechnungen(EingangsrechnungData*) { return 0; }
+int FillEingangsrechnungList(int, std::vector<EingangsrechnungData>&) { return 0; }
+int ToggleRechnungLists() { return 0; }
+int OpenEuerDialog() { return 0; }
+int OpenZaehlerListWindow() { return 0; }
+int EditAngebot(int64_t) { return 0; }
+int DeleteAngebot(int64_t) { return 0; }
+AngebotData* FindAngebot(int64_t) { return nullptr; }
+int LoadAngebotList() { return 0; }
+int FillAngebotList(int) { return 0; }
+int CreateAngebotSchreiben(int64_t, int64_t, int64_t) { return 0; }
+int FilterWareList(const std::string&) { return 0; }
+int FilterRechnungList(const std::string&) { return 0; }
+int FilterAngebotList(const std::string&) { return 0; }
+
+ORVANE_DEFINE_OPERATIONS(InvoicingOperations, gInvoicingOps, kInvoicingOperations, INVOICING_OPERATIONS)

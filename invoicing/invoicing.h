@@ -1,7 +1,13 @@
-// Invoicing: goods, outgoing invoices and quotes with their lists on the main window.
+// Invoicing: goods, outgoing and incoming invoices, dunning and quotes with their lists on the main
+// window, and the operations that other parts call.
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/operations.h"
 
 struct DashboardItemData;
 
@@ -9,24 +15,6 @@ extern int64_t gPeriodFrom;   // custom invoice period, yyyymmdd
 extern int64_t gPeriodTo;
 extern int gRechnungSortColumn;
 extern int gWareSortColumn;
-
-// The loaders and list fillers below are filled in when the invoicing module lands.
-int LoadWareList();
-int LoadRechnungList();
-int FillWareList(int gadget);
-int FillRechnungList();
-// Header sort callbacks; filled in when the invoicing module lands.
-void SortWareList(int64_t gadget, int64_t column, int64_t direction);
-void SortRechnungList(int64_t gadget, int64_t column, int64_t direction);
-void SortAngebotList(int64_t gadget, int64_t column, int64_t direction);
-// Painter of the dashboard tile "Rechnungen"; filled in when the invoicing module lands.
-int PaintRechnungTile(DashboardItemData& tile);
-
-// ---------------------------------------------------------------- calls of the main window's dispatch
-// Placeholders: each is filled in when the invoicing module lands.
-#include <memory>
-#include <string>
-#include <vector>
 
 struct RechnungData {
     int64_t ID = 0;
@@ -49,47 +37,57 @@ struct AngebotData {
 };
 
 // 0 outgoing invoices shown, 1 incoming invoices.
-inline int gRechnungListMode = 0;
-inline std::vector<EingangsrechnungData> gEingangsrechnungList;
+extern int gRechnungListMode;
+extern std::vector<EingangsrechnungData> gEingangsrechnungList;
 
-inline int EditWare(int64_t wareID) { return 0; }
-inline int DeleteWare(int64_t wareID) { return 0; }
-// 1 when saved or deleted; rechnungID 0 = new, preset with adrID and projID.
-inline int EditRechnung(int64_t rechnungID, int64_t adrID, int64_t projID) { return 0; }
-inline int DeleteRechnung(int64_t rechnungID) { return 0; }
-// The invoice, nullptr when it does not exist.
-inline RechnungData* FindRechnung(int64_t rechnungID) { return nullptr; }
-// 1 when saved or deleted: (invoice, level, 0) new, (0, 0, mahnungID) existing.
-inline int EditMahnung(int64_t rechnungID, int64_t mahnstufeID, int64_t mahnungID) { return 0; }
-// A record whose ID is 0 when no such letter exists.
-inline std::unique_ptr<MahnungData> LoadMahnung(int64_t mahnungID) { return std::make_unique<MahnungData>(); }
-// The chosen dunning level, preselectedID when cancelled.
-inline int64_t ChooseMahnstufe(int64_t preselectedID) { return preselectedID; }
-inline int OpenMahnstufenWindow() { return 0; }
-inline int EditEingangsrechnung(int64_t eingangsrechnungID) { return 0; }
-// 1 when confirmed; a null record does nothing.
-inline int DeleteEingangsrechnung(EingangsrechnungData* record) { return 0; }
-inline EingangsrechnungData* FindEingangsrechnung(int64_t eingangsrechnungID) {
-    EingangsrechnungData* found = nullptr;
-    for (EingangsrechnungData& record : gEingangsrechnungList)
-        if (record.ID == eingangsrechnungID) found = &record;
-    return found;
-}
-// nullptr reloads the whole list of the chosen period.
-inline int LoadEingangsrechnungen(EingangsrechnungData* record) { return 0; }
-inline int FillEingangsrechnungList(int gadget, std::vector<EingangsrechnungData>& list) { return 0; }
-inline int ToggleRechnungLists() { return 0; }
-inline int OpenEuerDialog() { return 0; }
-inline int OpenZaehlerListWindow() { return 0; }
-inline int EditAngebot(int64_t angebotID) { return 0; }
-// 1 when deleted.
-inline int DeleteAngebot(int64_t angebotID) { return 0; }
-// The quote, nullptr when it does not exist.
-inline AngebotData* FindAngebot(int64_t angebotID) { return nullptr; }
-inline int LoadAngebotList() { return 0; }
-inline int FillAngebotList(int gadget) { return 0; }
-inline int CreateAngebotSchreiben(int64_t angebotID, int64_t adrID, int64_t projID) { return 0; }
-// text already in lower case; 1 when it was empty.
-inline int FilterWareList(const std::string& text) { return 0; }
-inline int FilterRechnungList(const std::string& text) { return 0; }
-inline int FilterAngebotList(const std::string& text) { return 0; }
+// Everything but FindEingangsrechnung is filled in when the invoicing modules land.
+#define INVOICING_OPERATIONS(OP)                                                                    \
+    OP(int, LoadWareList, ())                                                                       \
+    OP(int, LoadRechnungList, ())                                                                   \
+    OP(int, FillWareList, (int gadget))                                                             \
+    OP(int, FillRechnungList, ())                                                                   \
+    /* Header sort callbacks. */                                                                    \
+    OP(void, SortWareList, (int64_t gadget, int64_t column, int64_t direction))                     \
+    OP(void, SortRechnungList, (int64_t gadget, int64_t column, int64_t direction))                 \
+    OP(void, SortAngebotList, (int64_t gadget, int64_t column, int64_t direction))                  \
+    /* Painter of the dashboard tile "Rechnungen". */                                               \
+    OP(int, PaintRechnungTile, (DashboardItemData& tile))                                           \
+    OP(int, EditWare, (int64_t wareID))                                                             \
+    OP(int, DeleteWare, (int64_t wareID))                                                           \
+    /* 1 when saved or deleted; rechnungID 0 = new, preset with adrID and projID. */                \
+    OP(int, EditRechnung, (int64_t rechnungID, int64_t adrID, int64_t projID))                      \
+    OP(int, DeleteRechnung, (int64_t rechnungID))                                                   \
+    /* The invoice, nullptr when it does not exist. */                                              \
+    OP(RechnungData*, FindRechnung, (int64_t rechnungID))                                           \
+    /* 1 when saved or deleted: (invoice, level, 0) new, (0, 0, mahnungID) existing. */             \
+    OP(int, EditMahnung, (int64_t rechnungID, int64_t mahnstufeID, int64_t mahnungID))              \
+    /* A record whose ID is 0 when no such letter exists. */                                        \
+    OP(std::unique_ptr<MahnungData>, LoadMahnung, (int64_t mahnungID))                              \
+    /* The chosen dunning level, preselectedID when cancelled. */                                   \
+    OP(int64_t, ChooseMahnstufe, (int64_t preselectedID))                                           \
+    OP(int, OpenMahnstufenWindow, ())                                                               \
+    OP(int, EditEingangsrechnung, (int64_t eingangsrechnungID))                                     \
+    /* 1 when confirmed; a null record does nothing. */                                             \
+    OP(int, DeleteEingangsrechnung, (EingangsrechnungData* record))                                 \
+    /* The record in gEingangsrechnungList, nullptr when it is not there. */                        \
+    OP(EingangsrechnungData*, FindEingangsrechnung, (int64_t eingangsrechnungID))                   \
+    /* nullptr reloads the whole list of the chosen period. */                                      \
+    OP(int, LoadEingangsrechnungen, (EingangsrechnungData* record))                                 \
+    OP(int, FillEingangsrechnungList, (int gadget, std::vector<EingangsrechnungData>& list))        \
+    OP(int, ToggleRechnungLists, ())                                                                \
+    OP(int, OpenEuerDialog, ())                                                                     \
+    OP(int, OpenZaehlerListWindow, ())                                                              \
+    OP(int, EditAngebot, (int64_t angebotID))                                                       \
+    /* 1 when deleted. */                                                                           \
+    OP(int, DeleteAngebot, (int64_t angebotID))                                                     \
+    /* The quote, nullptr when it does not exist. */                                                \
+    OP(AngebotData*, FindAngebot, (int64_t angebotID))                                              \
+    OP(int, LoadAngebotList, ())                                                                    \
+    OP(int, FillAngebotList, (int gadget))                                                          \
+    OP(int, CreateAngebotSchreiben, (int64_t angebotID, int64_t adrID, int64_t projID))             \
+    /* text already in lower case; 1 when it was empty. */                                          \
+    OP(int, FilterWareList, (const std::string& text))                                              \
+    OP(int, FilterRechnungList, (const std::string& text))                                          \
+    OP(int, FilterAngebotList, (const std::string& text))
+
+ORVANE_DECLARE_OPERATIONS(InvoicingOperations, gInvoicingOps, kInvoicingOperations, INVOICING_OPERATIONS)

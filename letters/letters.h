@@ -1,27 +1,31 @@
-// Letters from templates: the presets of the letter window and the template operations.
+// Letters from templates: the presets of the letter window and the template operations that other
+// parts call.
 #pragma once
 
 #include <cstdint>
 
+#include "core/operations.h"
+
 // Presets that OpenSchreibenWindow preselects when above 0.
-inline int64_t gSchreibenAdresseID = 0;
-inline int64_t gSchreibenProjektID = 0;
-inline int64_t gSchreibenAngebotID = 0;
-inline int64_t gSchreibenRechnungID = 0;
-inline int64_t gSchreibenMahnungID = 0;
+extern int64_t gSchreibenAdresseID;
+extern int64_t gSchreibenProjektID;
+extern int64_t gSchreibenAngebotID;
+extern int64_t gSchreibenRechnungID;
+extern int64_t gSchreibenMahnungID;
 
-// Placeholders: each is filled in when the letters module lands.
-// The archive ID of the chosen template, 0 when cancelled.
-inline int64_t ChooseVorlage() { return 0; }
-// Does nothing for 0.
-inline int OpenSchreibenWindow(int64_t templateDocID) { return 0; }
-// 1 when the document is a template; quiet 0 shows a hint when it is none.
-inline int IsVorlage(int64_t docID, int quiet) { return 0; }
-inline int OpenVorlagenWindow(int64_t analyseDocID, int64_t templateDocID) { return 0; }
-inline int OpenVorlageSchreiben(int64_t docID) { return 0; }
-inline int WordTable_OpenDesigner() { return 0; }
+// Everything is filled in when the letters module lands.
+#define LETTERS_OPERATIONS(OP)                                                                       \
+    /* The archive ID of the chosen template, 0 when cancelled. */                                   \
+    OP(int64_t, ChooseVorlage, ())                                                                   \
+    /* Does nothing for 0. */                                                                        \
+    OP(int, OpenSchreibenWindow, (int64_t templateDocID))                                            \
+    /* 1 when the document is a template; quiet 0 shows a hint when it is none. */                   \
+    OP(int, IsVorlage, (int64_t docID, int quiet))                                                   \
+    OP(int, OpenVorlagenWindow, (int64_t analyseDocID, int64_t templateDocID))                       \
+    OP(int, OpenVorlageSchreiben, (int64_t docID))                                                   \
+    OP(int, WordTable_OpenDesigner, ())                                                              \
+    /* Stores the archive's Word document once more as a PDF with the same assignments; the new      \
+       document's ID, 0 on failure. */                                                               \
+    OP(int64_t, ConvertDokumentToPdf, (int64_t docID, int fromMainList))
 
-// The letter operation that the process watch calls on a Word document whose editing has ended.
-// Stores the archive's Word document once more as a PDF with the same assignments; the new
-// document's ID, 0 on failure. Filled in when the letters module lands.
-inline int64_t ConvertDokumentToPdf(int64_t docID, int fromMainList) { return 0; }
+ORVANE_DECLARE_OPERATIONS(LettersOperations, gLettersOps, kLettersOperations, LETTERS_OPERATIONS)

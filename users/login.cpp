@@ -1,6 +1,7 @@
 #include "users/login.h"
 
-#include "app/object_numbers.h"
+#include "core/numbers/gadgets_users.h"
+#include "core/numbers/windows.h"
 #include "core/db.h"
 #include "core/helpers.h"
 #include "platform/gui/gui_core.h"

@@ -1,10 +1,8 @@
 // The login window at start (and as the administrator's proof before switching user management on).
 #pragma once
 
-constexpr int GAD_LOGIN_NAME = 315;
-constexpr int GAD_LOGIN_PASSWORD = 316;
-constexpr int GAD_LOGIN_ANMELDEN = 317;
-constexpr int GAD_LOGIN_ABBRECHEN = 318;
+#include "core/numbers/gadgets_users.h"
+
 
 // Modal; one attempt. 1 when a user logged in (gNutzerID and his rights are set), 0 when the
 // comparison failed or the window was closed or cancelled. A failed attempt shows no message.

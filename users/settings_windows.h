@@ -1,14 +1,19 @@
-// The windows of subsystem 4 behind the buttons of the settings page. Each runs modal and saves its
-// own changes. Placeholders: each is filled in when its window lands.
+// The windows of users, rights and master data behind the buttons of the settings page. Each runs
+// modal and saves its own changes. All but ShowNutzerWindow are filled in when their windows land.
 #pragma once
 
-#include "users/user_window.h"
+#include "core/operations.h"
 
-inline int ShowAdressTypWindow() { return 0; }
-inline int ShowAdrLinkTypWindow() { return 0; }
-inline int ShowAufgabeStatusWindow() { return 0; }
-inline int ShowMarkierungWindow() { return 0; }
-inline int ShowVerlaufTypWindow() { return 0; }
-inline int ShowDatenfeldDefWindow() { return 0; }
-inline int ShowDokumentTypWindow() { return 0; }
-inline int ShowProjektTypWindow() { return 0; }
+#define USERS_OPERATIONS(OP)                 \
+    /* "Benutzer & Benutzergruppen"; returns 0. */ \
+    OP(int, ShowNutzerWindow, ())            \
+    OP(int, ShowAdressTypWindow, ())         \
+    OP(int, ShowAdrLinkTypWindow, ())        \
+    OP(int, ShowAufgabeStatusWindow, ())     \
+    OP(int, ShowMarkierungWindow, ())        \
+    OP(int, ShowVerlaufTypWindow, ())        \
+    OP(int, ShowDatenfeldDefWindow, ())      \
+    OP(int, ShowDokumentTypWindow, ())       \
+    OP(int, ShowProjektTypWindow, ())
+
+ORVANE_DECLARE_OPERATIONS(UsersOperations, gUsersOps, kUsersOperations, USERS_OPERATIONS)

@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-#include "app/object_numbers.h"
+#include "core/numbers/gadgets_users.h"
+#include "core/numbers/windows.h"
 #include "platform/gui/gui_core.h"
 #include "platform/gui/gui_gadgets.h"
 #include "users/users.h"

@@ -3,34 +3,14 @@
 // protected. Writes that change several rows run in one transaction.
 #pragma once
 
+#include "core/numbers/gadgets_users.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
 
 // User editor.
-constexpr int GAD_NUTZER_ANMELDE_NAME = 280;
-constexpr int GAD_NUTZER_PASSWORT = 281;
-constexpr int GAD_NUTZER_ZUWEISEN = 282;
-constexpr int GAD_NUTZER_ANREDE = 283;
-constexpr int GAD_NUTZER_NACHNAME = 284;
-constexpr int GAD_NUTZER_VORNAME = 285;
-constexpr int GAD_NUTZER_EMAIL = 286;
-constexpr int GAD_NUTZER_TELEFON = 287;
-constexpr int GAD_NUTZER_FAX = 288;
-constexpr int GAD_NUTZER_GEBURTSTAG = 289;
-constexpr int GAD_NUTZER_ABTEILUNG = 290;
-constexpr int GAD_NUTZER_AKTIV = 291;
-constexpr int GAD_NUTZER_LOESCHEN = 292;
-constexpr int GAD_NUTZER_SPEICHERN = 293;
-constexpr int GAD_NUTZER_ABBRECHEN = 294;
-constexpr int GAD_NUTZER_GRUPPEN_LIST = 295;
 // Group editor.
-constexpr int GAD_GRUPPE_NAME = 274;
-constexpr int GAD_GRUPPE_RECHTE = 275;
-constexpr int GAD_GRUPPE_HILFE = 276;
-constexpr int GAD_GRUPPE_LOESCHEN = 277;
-constexpr int GAD_GRUPPE_SPEICHERN = 278;
-constexpr int GAD_GRUPPE_SCHLIESSEN = 279;
 
 // The password field's text for an existing user; saving it unchanged keeps the stored hash.
 inline constexpr const char* NUTZER_PASSWORT_UNVERAENDERT = "########";

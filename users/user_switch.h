@@ -1,10 +1,9 @@
 // Switching user management on and off, and the first administrator.
 #pragma once
 
+#include "core/numbers/gadgets_users.h"
+
 // Gadgets of the user management window that the switch reads and enables.
-constexpr int GAD_NUTZERVERWALTUNG_AKTIV = 270;   // check box "Benutzerverwaltung aktivieren"
-constexpr int GAD_NUTZER_GRUPPEN_TREE = 271;
-constexpr int GAD_NUTZER_LIST = 272;
 
 // Sets gNutzerverwaltungAktiv from the Settings row USERS_ACTIVATE ("1" after trimming spaces = on;
 // no row or another value = off). Returns 0, or -1 after a "DB Fehler" box when the row could not be

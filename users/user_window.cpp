@@ -1,6 +1,9 @@
 #include "users/user_window.h"
 
-#include "app/object_numbers.h"
+#include "core/numbers/gadgets_users.h"
+#include "core/numbers/menus.h"
+#include "core/numbers/resources.h"
+#include "core/numbers/windows.h"
 #include "core/helpers.h"
 #include "core/screenshot.h"
 #include "platform/gui/gui_core.h"

@@ -2,10 +2,9 @@
 // their members and all users, and opens the user and group editors.
 #pragma once
 
-constexpr int GAD_NUTZER_SCHLIESSEN = 273;
+#include "core/numbers/gadgets_users.h"
+#include "users/settings_windows.h"   // ShowNutzerWindow: modal, runs until the window is closed
 
-// Modal; runs until the window is closed. Returns 0.
-int ShowNutzerWindow();
 // Refill the group tree 271 and the user list 272 from the loaded snapshots.
 int FillGruppenTree();
 int FillNutzerList();

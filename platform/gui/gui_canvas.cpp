@@ -2,6 +2,7 @@
 // wheel and key events of the canvas, each with a snapshot of the input state.
 #include <QApplication>
 #include <QCursor>
+#include <QFrame>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>

@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QEvent>
+#include <QFocusEvent>
 #include <map>
 
 #include "platform/gui/gui_internal.h"

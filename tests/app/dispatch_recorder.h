@@ -1,25 +1,46 @@
-// Records the calls that the main window's dispatch makes through its hook tables as texts such as
+// Records the calls that the main window makes through the subsystems' seams as texts such as
 // "EditRechnung(7, 0, 0)", and sends it synthetic gadget and menu events.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <any>
 #include <cstdint>
-#include <functional>
+#include <map>
+#include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
-#include "app/object_numbers.h"
+#include "activities/activities.h"
+#include "addresses/addresses.h"
+#include "app/app_operations.h"
+#include "archive/archive.h"
+#include "core/core.h"
+#include "core/numbers/windows.h"
 #include "invoicing/invoicing.h"
+#include "letters/letters.h"
+#include "mail/mail.h"
 #include "platform/gui/gui.h"
+#include "users/settings_windows.h"
 
 inline std::vector<std::string> gCalls;
+// What a recorded operation returns, by name; an operation without an entry returns its type's zero.
+inline std::map<std::string, std::any> gCallResults;
 
-inline std::string CallArg(int64_t value) { return std::to_string(value); }
-inline std::string CallArg(const std::string& text) { return "\"" + text + "\""; }
 template <class T>
-std::string CallArg(const std::vector<T>&) { return "list"; }
-inline std::string CallArg(EingangsrechnungData* record) { return record ? "record " + std::to_string(record->ID) : "null"; }
+struct IsVector : std::false_type {};
+template <class T>
+struct IsVector<std::vector<T>> : std::true_type {};
+
+template <class T>
+std::string CallArg(const T& value) {
+    if constexpr (std::is_integral_v<T>) return std::to_string(value);
+    else if constexpr (std::is_same_v<T, std::string>) return "\"" + value + "\"";
+    else if constexpr (IsVector<T>::value) return "list";
+    else if constexpr (std::is_same_v<T, EingangsrechnungData*>) return value ? "record " + std::to_string(value->ID) : "null";
+    else return "?";
+}
 
 template <class... A>
 std::string CallArgs(const A&... args) {
@@ -28,13 +49,57 @@ std::string CallArgs(const A&... args) {
     return text;
 }
 
-// Replaces the hook by a recorder that returns result.
-template <class R, class... A>
-void Record(std::function<R(A...)>& hook, const std::string& name, R result = R{}) {
-    hook = [name, result](A... args) -> R {
-        gCalls.push_back(name + "(" + CallArgs(args...) + ")");
-        return result;
+template <class R>
+R RecordedResult(const char* name) {
+    if constexpr (std::is_void_v<R>) {
+        return;
+    } else if constexpr (requires { typename R::element_type; }) {
+        return std::make_unique<typename R::element_type>();
+    } else {
+        const auto found = gCallResults.find(name);
+        return found == gCallResults.end() ? R{} : std::any_cast<R>(found->second);
+    }
+}
+
+#define ORVANE_RECORD_OPERATION(ret, name, params)                         \
+    ops.name = [](auto... args) -> ret {                                   \
+        gCalls.push_back(std::string(#name) + "(" + CallArgs(args...) + ")"); \
+        return RecordedResult<ret>(#name);                                 \
     };
+
+// Puts recorders in place of every operation of one subsystem.
+#define RECORD_SUBSYSTEM(seam, LIST)     \
+    do {                                 \
+        auto& ops = seam;                \
+        LIST(ORVANE_RECORD_OPERATION)    \
+    } while (0)
+
+// Every subsystem that the main window calls is recorded; the main window's own loop and dispatch stay.
+inline void RecordSubsystems() {
+    gCalls.clear();
+    gCallResults.clear();
+    RECORD_SUBSYSTEM(gActivitiesOps, ACTIVITIES_OPERATIONS);
+    RECORD_SUBSYSTEM(gAddressesOps, ADDRESSES_OPERATIONS);
+    RECORD_SUBSYSTEM(gArchiveOps, ARCHIVE_OPERATIONS);
+    RECORD_SUBSYSTEM(gCoreOps, CORE_OPERATIONS);
+    RECORD_SUBSYSTEM(gInvoicingOps, INVOICING_OPERATIONS);
+    RECORD_SUBSYSTEM(gLettersOps, LETTERS_OPERATIONS);
+    RECORD_SUBSYSTEM(gMailOps, MAIL_OPERATIONS);
+    RECORD_SUBSYSTEM(gUsersOps, USERS_OPERATIONS);
+}
+
+// The real operations again, the main window's own included.
+inline void RestoreSubsystems() {
+    gActivitiesOps = kActivitiesOperations;
+    gAddressesOps = kAddressesOperations;
+    gArchiveOps = kArchiveOperations;
+    gCoreOps = kCoreOperations;
+    gInvoicingOps = kInvoicingOperations;
+    gLettersOps = kLettersOperations;
+    gMailOps = kMailOperations;
+    gUsersOps = kUsersOperations;
+    gAppOps = kAppOperations;
+    gCallResults.clear();
 }
 
 // Takes the posted event off the queue (bound handlers run, as in the main loop); window

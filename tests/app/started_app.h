@@ -16,7 +16,9 @@
 
 #include "addresses/addresses.h"
 #include "app/entry.h"
-#include "app/object_numbers.h"
+#include "core/numbers/main_window.h"
+#include "core/numbers/resources.h"
+#include "core/numbers/windows.h"
 #include "app/startup.h"
 #include "core/open_databases.h"
 #include "core/process_watch.h"

@@ -8,7 +8,6 @@
 #include "app/globals.h"
 #include "app/named_actions.h"
 #include "app/named_procedures.h"
-#include "core/month_tables.h"
 #include "platform/process/process.h"
 
 namespace {
@@ -51,13 +50,10 @@ TEST(NamedProcedures, RegisteringAgainUnderAnotherCaseReplacesTheEntry) {
     EXPECT_EQ(FindNamedProcedure("RunTime_Switch2Tasks()"), RunTime_Switch2Tasks);
 }
 
-TEST(GlobalState, MonthTablesAndStartValues) {
+TEST(GlobalState, StartValues) {
+    gPluginList.resize(1);
+    gCurrentPage = 3;
     InitGlobalState();
-    const int expected[13] = {0, 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    for (int month = 1; month <= 12; ++month) {
-        EXPECT_EQ(mISODate_MonthDays[month], expected[month]) << month;
-        EXPECT_EQ(mIntDate_MonthDays[month], expected[month]) << month;
-    }
     EXPECT_TRUE(gPluginList.empty());
     EXPECT_EQ(gCurrentPage, 0);
 }

@@ -1,9 +1,20 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
 
 #include "activities/activities.h"
 #include "app/gadget_dispatch.h"
 #include "app/globals.h"
-#include "app/object_numbers.h"
+#include "core/numbers/main_window.h"
+#include "core/numbers/menus.h"
+#include "core/numbers/windows.h"
 #include "archive/archive.h"
 #include "core/int_date.h"
 #include "core/settings.h"
@@ -17,28 +28,23 @@ namespace {
 
 using Calls = std::vector<std::string>;
 
+// The archive row that FindDokument knows.
+DokumentData gShownDocument;
+
 class GadgetDispatchTest : public testing::Test {
 protected:
     void SetUp() override {
         gCalls.clear();
-        GadgetDispatchHooks& h = gGadgetDispatchHooks;
-#define REC(name) Record(h.name, #name)
-        REC(ShowPage); REC(Dashboard_Redraw); REC(Dashboard_OnCanvasEvent); REC(OnTerminCanvasEvent);
-        REC(DrawTerminMonth); REC(EditTermin); REC(ShowTerminListView); REC(EditAufgabe); REC(EditAdresse);
-        REC(EditProjekt); REC(LoadDokumentList); REC(RefreshDokumentView); REC(ApplyDokumentTreeSelection);
-        REC(UpdateDokumentZweigCommands); REC(PreviewImage_ShowPopup); REC(OpenDokument); REC(EditWare);
-        REC(EditRechnung); REC(EditMahnung); REC(LoadRechnungList); REC(FillRechnungList);
-        REC(EditEingangsrechnung); REC(LoadEingangsrechnungen); REC(FillEingangsrechnungList);
-        REC(ToggleRechnungLists); REC(OpenEuerDialog); REC(EditAngebot); REC(LoadAngebotList); REC(FillAngebotList);
-        REC(SelectPeriodDialog); REC(OpenMailAccountView); REC(ShowMailInView); REC(HandleMailFolderEvent);
-        REC(GetExtensionImage); REC(Help_OpenEntry); REC(ShowSettingsDialog); REC(ShowAdressTypWindow);
-        REC(ShowAdrLinkTypWindow); REC(ShowAufgabeStatusWindow); REC(ShowMarkierungWindow);
-        REC(ShowVerlaufTypWindow); REC(ShowNutzerWindow); REC(WordTable_OpenDesigner); REC(OpenZaehlerListWindow);
-        REC(OpenMailSettingsWindow); REC(ShowDatenfeldDefWindow); REC(ShowDokumentTypWindow);
-        REC(ShowProjektTypWindow); REC(OpenMahnstufenWindow); REC(OpenWithDesktop);
-#undef REC
-        h.FindDokument = [this](int64_t id) -> DokumentData* { return id == document.ID ? &document : nullptr; };
-        h.FindMailAccount = [](int64_t id) { return FindMailAccount(id); };
+        RecordSubsystems();
+        gAppOps.ShowPage = [](auto... args) -> int {
+            gCalls.push_back("ShowPage(" + CallArgs(args...) + ")");
+            return 0;
+        };
+        gShownDocument = {77, "Brief.DOCX"};
+        gArchiveOps.FindDokument = [](int64_t id) -> DokumentData* {
+            return id == gShownDocument.ID ? &gShownDocument : nullptr;
+        };
+        gMailOps.FindMailAccount = kMailOperations.FindMailAccount;
 
         gui::OpenWindow(WIN_MAIN, 0, 0, 800, 600, "Main", gui::WF_TITLEBAR);
         gCalendarView = CALENDAR_VIEW_MONTH;
@@ -46,7 +52,7 @@ protected:
         gRechnungListMode = 0;
     }
     void TearDown() override {
-        ResetGadgetDispatchHooks();
+        RestoreSubsystems();
         gPluginList.clear();
         gMailAccountList.clear();
         gCalendarView = CALENDAR_VIEW_MONTH;
@@ -62,7 +68,6 @@ protected:
         DispatchMainGadgetEvent();
         return gCalls;
     }
-    DokumentData document{77, "Brief.DOCX"};
 };
 
 TEST_F(GadgetDispatchTest, ModuleBarEntriesShowTheirPageAndRefreshIt) {
@@ -134,13 +139,13 @@ TEST_F(GadgetDispatchTest, DoubleClickOpensTheSelectedRecordOrANewOne) {
 }
 
 TEST_F(GadgetDispatchTest, SavedDunningLetterAndAppointmentRefreshTheirLists) {
-    Record(gGadgetDispatchHooks.EditMahnung, "EditMahnung", 1);
+    gCallResults["EditMahnung"] = 1;
     MakeList(GAD_RECHNUNG_LIST, {-3}, 0);
     EXPECT_EQ(Dispatch(GAD_RECHNUNG_LIST, gui::ET_LEFT_DOUBLE_CLICK),
               (Calls{"EditMahnung(0, 0, 3)", "LoadRechnungList()", "FillRechnungList()"}));
 
     gCalendarView = CALENDAR_VIEW_LIST;
-    Record(gGadgetDispatchHooks.EditTermin, "EditTermin", 1);
+    gCallResults["EditTermin"] = 1;
     MakeList(GAD_TERMIN_LIST, {6}, -1);
     EXPECT_EQ(Dispatch(GAD_TERMIN_LIST, gui::ET_LEFT_DOUBLE_CLICK), (Calls{"EditTermin(0, 0, list)", "ShowTerminListView()"}));
 }
@@ -178,7 +183,7 @@ TEST_F(GadgetDispatchTest, ArchiveRightClickOffersWordItemsForWordFilesOnly) {
     EXPECT_EQ(gui::LastDisplayedMenu(), POPUP_DMS_LIST);
     EXPECT_FALSE(gui::IsMenuItemDisabled(POPUP_DMS_LIST, MENU_DMS_SCHREIBEN));
 
-    document.datei_name = "scan.pdf";
+    gShownDocument.datei_name = "scan.pdf";
     Dispatch(GAD_DMS_LIST, gui::ET_RIGHT_CLICK);
     for (int item : {MENU_DMS_PDF, MENU_DMS_VORLAGE, MENU_DMS_SCHREIBEN, MENU_DMS_VORLAGE_DASHBOARD})
         EXPECT_TRUE(gui::IsMenuItemDisabled(POPUP_DMS_LIST, item)) << item;
@@ -230,8 +235,6 @@ TEST_F(GadgetDispatchTest, PageGadgetsCallTheirOperations) {
         {GAD_BTN_DOKUMENT_TYPEN, gui::ET_LEFT_CLICK, {"ShowDokumentTypWindow()"}},
         {GAD_BTN_PROJEKT_TYPEN, gui::ET_LEFT_CLICK, {"ShowProjektTypWindow()"}},
         {GAD_BTN_MAHNSTUFEN, gui::ET_LEFT_CLICK, {"OpenMahnstufenWindow()"}},
-        {GAD_LINK_WEB, gui::ET_LEFT_CLICK, {"OpenWithDesktop(\"https://www.orvane.de\")"}},
-        {GAD_LINK_KONTAKT, gui::ET_LEFT_CLICK, {"OpenWithDesktop(\"mailto:info@orvane.de\")"}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Dispatch(c.gadget, c.type), c.expected) << "gadget " << c.gadget << " type " << c.type;
@@ -321,6 +324,35 @@ TEST_F(GadgetDispatchTest, AttachmentPopupOpensOnlyInTheAttachmentAreaOfAMailWit
     gui::SetGadgetState(GAD_MAIL_LIST, 1);   // a mail without attachments
     Dispatch(GAD_MAIL_HEADER, gui::ET_LEFT_CLICK, 300, 20);
     EXPECT_FALSE(gui::IsMenu(POPUP_MAIL_ATTACHMENTS));
+}
+
+TEST_F(GadgetDispatchTest, LinksOfTheSettingsPageGoToTheDesktopOpener) {
+    // A stand-in opener on the PATH writes down the address it was given.
+    char dir[] = "/tmp/orvane-opener-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string log = std::string(dir) + "/opened.txt";
+    {
+        std::ofstream opener(std::string(dir) + "/xdg-open");
+        opener << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" << log << "'\n";
+    }
+    ASSERT_EQ(chmod((std::string(dir) + "/xdg-open").c_str(), 0755), 0);
+    const std::string oldPath = getenv("PATH") ? getenv("PATH") : "";
+    setenv("PATH", (std::string(dir) + ":" + oldPath).c_str(), 1);
+
+    EXPECT_EQ(Dispatch(GAD_LINK_WEB, gui::ET_LEFT_CLICK), Calls{});
+    EXPECT_EQ(Dispatch(GAD_LINK_KONTAKT, gui::ET_LEFT_CLICK), Calls{});
+    std::string opened;
+    for (int i = 0; i < 200 && std::count(opened.begin(), opened.end(), '\n') < 2; ++i) {
+        usleep(25000);
+        std::ifstream in(log);
+        opened.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    setenv("PATH", oldPath.c_str(), 1);
+    std::filesystem::remove_all(dir);
+    // Two openers run side by side, so either may write first.
+    EXPECT_EQ(opened.size(), std::string("https://www.orvane.de\nmailto:info@orvane.de\n").size()) << opened;
+    EXPECT_NE(opened.find("https://www.orvane.de\n"), std::string::npos) << opened;
+    EXPECT_NE(opened.find("mailto:info@orvane.de\n"), std::string::npos) << opened;
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 #include <set>
 
 #include "app/images.h"
-#include "app/object_numbers.h"
+#include "core/numbers/resources.h"
 #include "platform/gui/gui.h"
 #include "platform/gui/gui_internal.h"
 

@@ -12,9 +12,12 @@
 #include <vector>
 
 #include "app/main_loop.h"
-#include "app/object_numbers.h"
+#include "dispatch_recorder.h"
+#include "core/numbers/main_window.h"
+#include "core/numbers/resources.h"
+#include "core/numbers/windows.h"
 #include "app/search_window.h"
-#include "core/type_ahead.h"
+#include "addresses/type_ahead.h"
 #include "platform/clock/clock.h"
 #include "platform/gui/gui.h"
 #include "platform/process/process.h"
@@ -26,18 +29,24 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// What the stand-ins of the seams saw.
+int searchOpened = 0, searchClosed = 0, reloads = 0, watchTicks = 0, widthsSaved = 0;
+std::vector<std::tuple<std::string, int64_t, int64_t>> imports;
+
 class MainLoopTest : public testing::Test {
 protected:
     void SetUp() override {
-        ResetMainLoopHooks();
+        RestoreSubsystems();
         gui::OpenWindow(WIN_MAIN, 0, 0, 800, 500, "Main", gui::WF_TITLEBAR | gui::WF_SYSTEM_MENU);
-        gMainLoopHooks.OpenSearchWindow = [this] { return ++searchOpened, 0; };
-        gMainLoopHooks.CloseSearchWindow = [this] { return ++searchClosed, 0; };
-        gMainLoopHooks.ReloadAllData = [this] { return ++reloads, 0; };
-        gMainLoopHooks.ProcessWatch_OnFinished = [this] { return ++watchTicks, 0; };
-        gMainLoopHooks.SaveColumnWidths = [this] { return ++widthsSaved, 0; };
-        gMainLoopHooks.ImportDokument = [this](const std::string& file, int64_t kunde, int64_t projekt, int64_t,
-                                               int64_t, int64_t, int64_t) {
+        searchOpened = searchClosed = reloads = watchTicks = widthsSaved = 0;
+        imports.clear();
+        gAppOps.OpenSearchWindow = [] { return ++searchOpened, 0; };
+        gAppOps.CloseSearchWindow = [] { return ++searchClosed, 0; };
+        gAppOps.ReloadAllData = [] { return ++reloads, 0; };
+        gAppOps.ProcessWatch_OnFinished = [] { return ++watchTicks, 0; };
+        gCoreOps.SaveColumnWidths = [] { return ++widthsSaved, 0; };
+        gArchiveOps.ImportDokument = [](const std::string& file, int64_t kunde, int64_t projekt, int64_t, int64_t,
+                                        int64_t, int64_t) {
             imports.emplace_back(file, kunde, projekt);
             return int64_t{0};
         };
@@ -50,7 +59,7 @@ protected:
         gui::RemoveWindowTimer(WIN_MAIN, TIMER_UPDATE_OFFER);
         while (gui::WindowEvent() != gui::EVENT_NONE) {
         }
-        ResetMainLoopHooks();
+        RestoreSubsystems();
         clk::SetReal();
     }
 
@@ -63,9 +72,6 @@ protected:
         gui::SetKeyState(key, true);
         gui::SetKeyState(key, false);
     }
-
-    int searchOpened = 0, searchClosed = 0, reloads = 0, watchTicks = 0, widthsSaved = 0;
-    std::vector<std::tuple<std::string, int64_t, int64_t>> imports;
 };
 
 TEST_F(MainLoopTest, TimerPostedWhileAModalWindowRunsIsHandledAfterwards) {
@@ -102,7 +108,7 @@ TEST_F(MainLoopTest, F9AsksAndReloadsOnYesOnly) {
 }
 
 TEST_F(MainLoopTest, F5OpensTheSearchWindowAndEscClosesIt) {
-    ResetMainLoopHooks();   // the real search window
+    gAppOps = kAppOperations;   // the real search window
     TapKey(gui::VK_F5);
     MainLoopPass(0);
     ASSERT_TRUE(gui::IsWindow(WIN_SEARCH));
@@ -139,10 +145,12 @@ TEST_F(MainLoopTest, AHeldKeyActsOnceAfterItsRelease) {
 
 TEST_F(MainLoopTest, UpdateCheckThreadThenOneOfferTenSecondsLater) {
     clk::SetManual(0, clk::MakeDate(2024, 5, 17, 10, 0, 0));
-    std::atomic<int> checks{0};
-    int offers = 0;
-    gMainLoopHooks.CheckForUpdate = [&](int) { ++checks; };
-    gMainLoopHooks.OfferUpdate = [&] { ++offers; };
+    static std::atomic<int> checks;
+    static int offers;
+    checks = 0;
+    offers = 0;
+    gCoreOps.CheckForUpdate = [](int) { ++checks; };   // runs on the check's own thread
+    gCoreOps.OfferUpdate = [] { ++offers; };
     gui::AddWindowTimer(WIN_MAIN, TIMER_UPDATE_CHECK, 30000);
     clk::Advance(30000);
     RunUntilIdle();
@@ -160,7 +168,6 @@ TEST_F(MainLoopTest, UpdateCheckThreadThenOneOfferTenSecondsLater) {
 }
 
 TEST_F(MainLoopTest, HotKeySavesAScreenshotOfTheWholeScreen) {
-    ResetMainLoopHooks();
     const fs::path previous = fs::current_path();
     const fs::path folder = fs::temp_directory_path() / ("orvane_loop_shot_" + std::to_string(::getpid()));
     fs::create_directories(folder);
@@ -181,8 +188,9 @@ TEST_F(MainLoopTest, HotKeySavesAScreenshotOfTheWholeScreen) {
 }
 
 TEST_F(MainLoopTest, CharactersAndClicksReachTheTypeAheadSearch) {
-    std::vector<int> typed;
-    gMainLoopHooks.TypeAheadSearch = [&](int character) { typed.push_back(character); };
+    static std::vector<int> typed;
+    typed.clear();
+    gAddressesOps.TypeAheadSearch = [](int character) { typed.push_back(character); };
     gui::Event ch;
     ch.kind = gui::EVENT_CHAR;
     ch.window = WIN_MAIN;
@@ -253,18 +261,22 @@ TEST_F(MainLoopTest, ArchiveDropChecksTheRightsOfTheSelectedTreeNode) {
         SCOPED_TRACE(c.what);
         gNutzerID = c.rights.empty() ? 0 : 5;
         gNutzerRechte = c.rights;
-        std::vector<std::tuple<int64_t, int64_t, int64_t, size_t>> windows;
-        int refreshed = 0;
-        gMainLoopHooks.GetDokumentTreeSelection = [&](int64_t& k, int64_t& p, int64_t& z) {
-            k = c.kunde, p = c.projekt, z = c.zweig;
+        static const Case* selected;
+        static std::vector<std::tuple<int64_t, int64_t, int64_t, size_t>> windows;
+        static int refreshed;
+        selected = &c;
+        windows.clear();
+        refreshed = 0;
+        gArchiveOps.GetDokumentTreeSelection = [](int64_t& k, int64_t& p, int64_t& z) {
+            k = selected->kunde, p = selected->projekt, z = selected->zweig;
             return 0;
         };
-        gMainLoopHooks.OpenDokumentImportWindow = [&](const std::vector<std::string>& files, int64_t k, int64_t,
-                                                      int64_t p, int64_t, int64_t z) {
+        gArchiveOps.OpenDokumentImportWindow = [](const std::vector<std::string>& files, int64_t k, int64_t, int64_t p,
+                                                  int64_t, int64_t z) {
             windows.emplace_back(k, p, z, files.size());
             return 1;
         };
-        gMainLoopHooks.RefreshDokumentView = [&](int listOnly) { return refreshed += listOnly, 0; };
+        gArchiveOps.RefreshDokumentView = [](int listOnly) { return refreshed += listOnly, 0; };
         ScriptedResponder responder;
         for (const std::string& title : c.messages) responder.ExpectMessage(title, "", gui::ID_OK);
         gui::Event drop;

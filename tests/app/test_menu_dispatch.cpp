@@ -4,6 +4,8 @@
 #include "activities/dashboard.h"
 #include "addresses/addresses.h"
 #include "app/menu_dispatch.h"
+#include "core/numbers/main_window.h"
+#include "core/numbers/menus.h"
 #include "dispatch_recorder.h"
 #include "invoicing/invoicing.h"
 #include "letters/letters.h"
@@ -15,35 +17,25 @@ namespace {
 
 using Calls = std::vector<std::string>;
 
+// The records that the finders know.
+RechnungData gRechnung;
+MahnungData gMahnung;
+AngebotData gAngebot;
+
 class MenuDispatchTest : public testing::Test {
 protected:
     void SetUp() override {
-        gCalls.clear();
-        MenuDispatchHooks& h = gMenuDispatchHooks;
-#define REC(name) Record(h.name, #name)
-        REC(EditToolbarEntries); REC(Dashboard_ChooseModule); REC(Dashboard_RemoveModule); REC(Dashboard_PinAdresse);
-        REC(Dashboard_PinProjekt); REC(Dashboard_PinAufgabe); REC(Dashboard_PinDokument); REC(Dashboard_PinVorlage);
-        REC(Dashboard_PinAngebot); REC(EditAdresse); REC(DeleteAdresse); REC(MarkAdresse); REC(FillAdressList);
-        REC(EditProjekt); REC(DeleteProjekt); REC(EditTermin); REC(ShowTerminListView); REC(LoadTermine);
-        REC(DrawTerminMonth); REC(EditAufgabe); REC(DeleteAufgabe); REC(LoadAufgaben); REC(FillAufgabenList);
-        REC(EditWare); REC(DeleteWare); REC(EditRechnung); REC(DeleteRechnung); REC(LoadRechnungList);
-        REC(FillRechnungList); REC(EditMahnung); REC(ChooseMahnstufe); REC(OpenMahnstufenWindow);
-        REC(EditEingangsrechnung); REC(DeleteEingangsrechnung); REC(LoadEingangsrechnungen);
-        REC(FillEingangsrechnungList); REC(EditAngebot); REC(DeleteAngebot); REC(LoadAngebotList);
-        REC(FillAngebotList); REC(CreateAngebotSchreiben); REC(LoadDokumentList); REC(RefreshDokumentView);
-        REC(ApplyDokumentTreeSelection); REC(OpenDokument); REC(SaveDokumentCopyAs); REC(EditDokument);
-        REC(EditDokumentZugriff); REC(DeleteDokument); REC(NewDokumentZweig); REC(RenameDokumentZweig);
-        REC(DeleteDokumentZweig); REC(LoadDokumentZweigList); REC(ChooseVorlage); REC(OpenSchreibenWindow);
-        REC(IsVorlage); REC(OpenVorlagenWindow); REC(OpenVorlageSchreiben); REC(ConvertDokumentToPdf);
-        REC(OpenMailAttachment); REC(ArchiveMail); REC(MarkMailSeen); REC(DeleteCachedMail);
-        REC(OpenMailComposeWindow); REC(AddMailAttachmentDokument);
-#undef REC
-        h.FindRechnung = [this](int64_t id) { return id == rechnung.ID ? &rechnung : nullptr; };
-        h.FindAngebot = [this](int64_t id) { return id == angebot.ID ? &angebot : nullptr; };
-        h.FindMailAccount = [](int64_t id) { return FindMailAccount(id); };
-        h.LoadMahnung = [this](int64_t id) {
+        RecordSubsystems();
+        gRechnung = {81, 41, 51};
+        gMahnung = {82, 81, 42, 52};
+        gAngebot = {101, 43, 53};
+        gInvoicingOps.FindRechnung = [](int64_t id) { return id == gRechnung.ID ? &gRechnung : nullptr; };
+        gInvoicingOps.FindAngebot = [](int64_t id) { return id == gAngebot.ID ? &gAngebot : nullptr; };
+        gInvoicingOps.FindEingangsrechnung = kInvoicingOperations.FindEingangsrechnung;
+        gMailOps.FindMailAccount = kMailOperations.FindMailAccount;
+        gInvoicingOps.LoadMahnung = [](int64_t id) {
             gCalls.push_back("LoadMahnung(" + std::to_string(id) + ")");
-            return std::make_unique<MahnungData>(id == mahnung.ID ? mahnung : MahnungData{});
+            return std::make_unique<MahnungData>(id == gMahnung.ID ? gMahnung : MahnungData{});
         };
 
         gui::OpenWindow(WIN_MAIN, 0, 0, 800, 600, "Main", gui::WF_TITLEBAR);
@@ -65,7 +57,7 @@ protected:
         gEingangsrechnungList = {{90}, {91}};
     }
     void TearDown() override {
-        ResetMenuDispatchHooks();
+        RestoreSubsystems();
         gMailAccountList.clear();
         gMarkierungen.clear();
         gEingangsrechnungList.clear();
@@ -97,9 +89,6 @@ protected:
         account.mails.push_back(mail);
         gMailAccountList.push_back(account);
     }
-    RechnungData rechnung{81, 41, 51};
-    MahnungData mahnung{82, 81, 42, 52};
-    AngebotData angebot{101, 43, 53};
 };
 
 TEST_F(MenuDispatchTest, PopupItemsCallTheOperationWithTheSelectedRow) {
@@ -178,27 +167,26 @@ TEST_F(MenuDispatchTest, RowItemsDoNothingWithoutARow) {
 }
 
 TEST_F(MenuDispatchTest, RefreshesFollowOnlyASuccessfulOperation) {
-    MenuDispatchHooks& h = gMenuDispatchHooks;
-    Record(h.DeleteAufgabe, "DeleteAufgabe", 1);
+    gCallResults["DeleteAufgabe"] = 1;
     EXPECT_EQ(Choose(MENU_AUFGABE_LOESCHEN), (Calls{"DeleteAufgabe(61)", "LoadAufgaben()", "FillAufgabenList()"}));
-    Record(h.DeleteEingangsrechnung, "DeleteEingangsrechnung", 1);
+    gCallResults["DeleteEingangsrechnung"] = 1;
     EXPECT_EQ(Choose(MENU_EINGANGSRECHNUNG_LOESCHEN),
               (Calls{"DeleteEingangsrechnung(record 91)", "LoadEingangsrechnungen(null)",
                      "FillEingangsrechnungList(238, list)"}));
-    Record(h.DeleteDokument, "DeleteDokument", 1);
+    gCallResults["DeleteDokument"] = 1;
     EXPECT_EQ(Choose(MENU_DMS_LOESCHEN), (Calls{"DeleteDokument(111)", "LoadDokumentList(0, 0, 0)",
                                                 "ApplyDokumentTreeSelection()", "RefreshDokumentView(0)"}));
-    Record(h.ConvertDokumentToPdf, "ConvertDokumentToPdf", int64_t{120});
+    gCallResults["ConvertDokumentToPdf"] = int64_t{120};
     EXPECT_EQ(Choose(MENU_DMS_PDF),
               (Calls{"ConvertDokumentToPdf(111, 1)", "LoadDokumentList(0, 0, 0)", "RefreshDokumentView(0)"}));
-    Record(h.ChooseMahnstufe, "ChooseMahnstufe", int64_t{2});
-    Record(h.EditMahnung, "EditMahnung", 1);
+    gCallResults["ChooseMahnstufe"] = int64_t{2};
+    gCallResults["EditMahnung"] = 1;
     EXPECT_EQ(Choose(MENU_RECHNUNG_MAHNEN),
               (Calls{"ChooseMahnstufe(0)", "EditMahnung(81, 2, 0)", "LoadRechnungList()", "FillRechnungList()"}));
     gui::SetGadgetState(GAD_RECHNUNG_LIST, 2);   // a dunning letter opens itself
     EXPECT_EQ(Choose(MENU_RECHNUNG_BEARBEITEN), (Calls{"EditMahnung(0, 0, 82)", "LoadRechnungList()", "FillRechnungList()"}));
 
-    Record(h.EditTermin, "EditTermin", 1);
+    gCallResults["EditTermin"] = 1;
     EXPECT_EQ(Choose(MENU_TERMIN_NEU), (Calls{"EditTermin(0, 0, list)", "LoadTermine(-1)", "DrawTerminMonth(173)"}));
     gCalendarView = CALENDAR_VIEW_LIST;
     EXPECT_EQ(Choose(MENU_TERMIN_NEU), (Calls{"EditTermin(0, 0, list)", "ShowTerminListView()"}));
@@ -229,7 +217,7 @@ TEST_F(MenuDispatchTest, LetterPresetsOfAnEarlierLetterAreClearedFirst) {
         {MENU_RECHNUNG_SCHREIBEN, 1, 41, 51, 81, 0},   // the invoice's address and project
         {MENU_RECHNUNG_SCHREIBEN, 2, 42, 52, 81, 82},  // the dunning letter's invoice, address and project
     };
-    Record(gMenuDispatchHooks.ChooseVorlage, "ChooseVorlage", int64_t{9});
+    gCallResults["ChooseVorlage"] = int64_t{9};
     for (const Case& c : cases) {
         gSchreibenAdresseID = gSchreibenProjektID = gSchreibenAngebotID = gSchreibenRechnungID = gSchreibenMahnungID = 999;
         gui::SetGadgetState(GAD_RECHNUNG_LIST, c.rechnungRow);
@@ -254,12 +242,12 @@ TEST_F(MenuDispatchTest, LetterPresetsOfAnEarlierLetterAreClearedFirst) {
 
 TEST_F(MenuDispatchTest, ArchiveDocumentGoesOnlyIntoAnOpenComposeWindow) {
     EXPECT_EQ(Choose(MENU_DMS_MAIL), Calls{"OpenMailComposeWindow(0)"});
-    Record(gMenuDispatchHooks.OpenMailComposeWindow, "OpenMailComposeWindow", 1);
+    gCallResults["OpenMailComposeWindow"] = 1;
     EXPECT_EQ(Choose(MENU_DMS_MAIL), (Calls{"OpenMailComposeWindow(0)", "AddMailAttachmentDokument(111)"}));
 }
 
 TEST_F(MenuDispatchTest, TemplatePinnedToTheDashboardIsConfirmed) {
-    Record(gMenuDispatchHooks.IsVorlage, "IsVorlage", 1);
+    gCallResults["IsVorlage"] = 1;
     ScriptedResponder responder;
     responder.ExpectMessage("Erfolgreich", "Die Vorlage ist nun direkt auf dem Dashboard verfügbar.", gui::ID_OK);
     EXPECT_EQ(Choose(MENU_DMS_VORLAGE_DASHBOARD), (Calls{"IsVorlage(111, 0)", "Dashboard_PinVorlage(111)"}));

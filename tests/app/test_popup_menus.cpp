@@ -12,7 +12,8 @@
 #include <vector>
 
 #include "app/images.h"
-#include "app/object_numbers.h"
+#include "core/numbers/menus.h"
+#include "core/numbers/resources.h"
 #include "app/popup_menus.h"
 #include "platform/gui/gui.h"
 #include "platform/gui/gui_internal.h"

@@ -2,7 +2,9 @@
 
 #include "app/globals.h"
 #include "app/named_actions.h"
-#include "app/object_numbers.h"
+#include "core/numbers/gadgets_app.h"
+#include "core/numbers/main_window.h"
+#include "core/numbers/windows.h"
 #include "app/page_switching.h"
 #include "app/search_window.h"
 #include "dispatch_recorder.h"
@@ -57,7 +59,7 @@ protected:
     void TearDown() override {
         CloseSearchWindow();
         ResetPageFilters();
-        ResetNamedActionHooks();
+        RestoreSubsystems();
         BlockToolbar_Free(GAD_MODULE_BAR);
         gui::CloseWindow(WIN_MAIN);
         gui::FlushWindowEvents();
@@ -135,8 +137,7 @@ TEST_F(SearchWindowTest, EveryFilteredPageHasItsFilter) {
 }
 
 TEST_F(SearchWindowTest, NamedActionsSwitchPagesAndMarkTheirEntryWithoutARefresh) {
-    Record(gNamedActionHooks.DrawTerminMonth, "DrawTerminMonth");
-    Record(gNamedActionHooks.OpenMailAccountView, "OpenMailAccountView");
+    RecordSubsystems();
 
     RunTime_Switch2Tasks(7);
     EXPECT_EQ(gCurrentPage, GAD_PAGE_AUFGABEN);

@@ -2,7 +2,8 @@
 
 #include <thread>
 
-#include "app/object_numbers.h"
+#include "core/numbers/gadgets_core.h"
+#include "core/numbers/windows.h"
 #include "core/helpers.h"
 #include "core/progress_windows.h"
 #include "platform/clock/clock.h"

@@ -2,6 +2,7 @@
 // mouse grabs, double clicks), and the gadget events it leads to.
 #pragma once
 
+#include <QEvent>
 #include <QPoint>
 #include <QString>
 #include <QWidget>

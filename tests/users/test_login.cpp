@@ -6,7 +6,8 @@
 #include <functional>
 #include <string>
 
-#include "app/object_numbers.h"
+#include "core/numbers/gadgets_users.h"
+#include "core/numbers/windows.h"
 #include "core/db.h"
 #include "gui_input.h"
 #include "scripted_responder.h"

@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "app/object_numbers.h"
+#include "core/numbers/gadgets_users.h"
+#include "core/numbers/windows.h"
 #include "core/db.h"
 #include "platform/gui/gui_core.h"
 #include "platform/gui/gui_gadgets.h"

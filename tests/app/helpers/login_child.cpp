@@ -7,7 +7,8 @@
 
 #include "app/entry.h"
 #include "child_output.h"
-#include "app/object_numbers.h"
+#include "core/numbers/gadgets_users.h"
+#include "core/numbers/windows.h"
 #include "platform/gui/gui.h"
 #include "users/login.h"
 #include "users/rights.h"

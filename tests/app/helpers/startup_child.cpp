@@ -6,7 +6,7 @@
 #include <QTimer>
 
 #include "app/entry.h"
-#include "app/object_numbers.h"
+#include "core/numbers/windows.h"
 #include "app/startup.h"
 #include "child_output.h"
 #include "platform/gui/gui.h"

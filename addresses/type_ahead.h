@@ -5,8 +5,7 @@
 
 #include <string>
 
+#include "addresses/addresses.h"   // TypeAheadSearch, called by the main loop for every typed character
+
 // The typed prefix, lower case; the main loop empties it on every mouse-button-down.
 extern std::string gTypeAheadBuffer;
-
-// Called by the main loop for every typed character with its code.
-void TypeAheadSearch(int character);

@@ -1,11 +1,13 @@
-#include "core/first_start.h"
+#include "app/first_start.h"
 
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <vector>
 
-#include "app/object_numbers.h"
+#include "core/numbers/gadgets_app.h"
+#include "core/numbers/resources.h"
+#include "core/numbers/windows.h"
 #include "core/helpers.h"
 #include "core/settings.h"
 #include "platform/gui/gui.h"

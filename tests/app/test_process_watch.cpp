@@ -9,7 +9,8 @@
 #include <chrono>
 #include <set>
 
-#include "app/object_numbers.h"
+#include "app/process_watch_questions.h"
+#include "core/numbers/resources.h"
 #include "core/process_watch.h"
 #include "mail/mail.h"
 #include "platform/clock/clock.h"

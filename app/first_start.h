@@ -3,6 +3,8 @@
 // folder, and writes the first settings file from them.
 #pragma once
 
+#include "core/numbers/gadgets_app.h"
+
 #include <cstdint>
 #include <string>
 
@@ -12,9 +14,6 @@ extern std::string gFirstStartArchivPfad;    // the chosen archive folder, ends 
 extern std::string gFirstStartThumbDBFile;   // derived when the settings are written
 
 // Gadgets of WIN_FIRST_START.
-constexpr int GAD_FIRST_START_CANVAS = 513;
-constexpr int GAD_FIRST_START_STEPS = 514;
-constexpr int GAD_FIRST_START_WEITER = 515;
 
 enum class FirstStartResult {
     Ready,               // a settings file with content exists: the start-up goes on

@@ -1,10 +1,10 @@
-#include "core/type_ahead.h"
+#include "addresses/type_ahead.h"
 
 #include <QString>
 
 #include "addresses/addresses.h"
 #include "addresses/projects.h"
-#include "app/object_numbers.h"
+#include "core/numbers/main_window.h"
 #include "core/helpers.h"
 #include "platform/gui/gui.h"
 

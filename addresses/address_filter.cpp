@@ -1,10 +1,12 @@
-#include "core/address_filter.h"
+#include "addresses/address_filter.h"
 
 #include <string>
 #include <vector>
 
 #include "addresses/addresses.h"
-#include "app/object_numbers.h"
+#include "core/numbers/gadgets_addresses.h"
+#include "core/numbers/main_window.h"
+#include "core/numbers/windows.h"
 #include "core/helpers.h"
 #include "platform/gui/gui.h"
 

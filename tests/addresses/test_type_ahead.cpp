@@ -2,9 +2,11 @@
 
 #include "addresses/addresses.h"
 #include "addresses/projects.h"
-#include "app/object_numbers.h"
-#include "core/address_filter.h"
-#include "core/type_ahead.h"
+#include "core/numbers/gadgets_addresses.h"
+#include "core/numbers/main_window.h"
+#include "core/numbers/windows.h"
+#include "addresses/address_filter.h"
+#include "addresses/type_ahead.h"
 #include "platform/gui/gui.h"
 
 namespace {

@@ -1,0 +1,23 @@
+// The operations of the main window that its own loop and dispatch call, in one table, so that the
+// loop and the dispatch can be tested apart from the pages they open.
+#pragma once
+
+#include "core/operations.h"
+
+#define APP_OPERATIONS(OP)                                                                         \
+    /* Shows a page of the main window (its container gadget) and hides the others (page_switching.h). */ \
+    OP(int, ShowPage, (int page))                                                                  \
+    /* Handles the current EVENT_GADGET of WIN_MAIN (gadget_dispatch.h). */                        \
+    OP(void, DispatchMainGadgetEvent, ())                                                          \
+    /* Handles the current EVENT_MENU (menu_dispatch.h). */                                        \
+    OP(void, DispatchMainMenuEvent, ())                                                            \
+    /* The search window "Suchen" (search_window.h). */                                            \
+    OP(int, OpenSearchWindow, ())                                                                  \
+    OP(int, CloseSearchWindow, ())                                                                 \
+    /* Reloads every list from the database (reload.h). */                                         \
+    OP(int, ReloadAllData, ())                                                                     \
+    /* Timer 4: asks about every ended program of the process watch, oldest first; returns how    \
+       many (process_watch_questions.h). */                                                        \
+    OP(int, ProcessWatch_OnFinished, ())
+
+ORVANE_DECLARE_OPERATIONS(AppOperations, gAppOps, kAppOperations, APP_OPERATIONS)

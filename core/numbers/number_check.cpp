@@ -1,0 +1,44 @@
+// Refuses to compile when two windows or two gadgets of the program share a number. Every gadget table
+// of core/numbers/ belongs in the list below.
+#include <cstddef>
+
+#include "core/numbers/gadgets_addresses.h"
+#include "core/numbers/gadgets_app.h"
+#include "core/numbers/gadgets_core.h"
+#include "core/numbers/gadgets_users.h"
+#include "core/numbers/main_window.h"
+#include "core/numbers/windows.h"
+
+namespace {
+
+struct NumberEntry {
+    const char* name;
+    int value;
+};
+
+#define ORVANE_NUMBER_ENTRY(name, value) NumberEntry{#name, value},
+
+constexpr NumberEntry kWindows[] = {ORVANE_WINDOW_NUMBERS(ORVANE_NUMBER_ENTRY)};
+constexpr NumberEntry kGadgets[] = {
+    ORVANE_MAIN_WINDOW_GADGETS(ORVANE_NUMBER_ENTRY)
+    ORVANE_CORE_GADGETS(ORVANE_NUMBER_ENTRY)
+    ORVANE_USERS_GADGETS(ORVANE_NUMBER_ENTRY)
+    ORVANE_ADDRESSES_GADGETS(ORVANE_NUMBER_ENTRY)
+    ORVANE_APP_GADGETS(ORVANE_NUMBER_ENTRY)
+};
+
+// Not constexpr: reaching it in a constant expression stops the compilation at the duplicate.
+int NumberTakenTwice(const char* first, const char* second) { return 0; }
+
+template <std::size_t N>
+constexpr bool AllNumbersDistinct(const NumberEntry (&table)[N]) {
+    for (std::size_t i = 0; i < N; ++i)
+        for (std::size_t j = i + 1; j < N; ++j)
+            if (table[i].value == table[j].value) return NumberTakenTwice(table[i].name, table[j].name) != 0;
+    return true;
+}
+
+static_assert(AllNumbersDistinct(kWindows), "two windows share a number");
+static_assert(AllNumbersDistinct(kGadgets), "two gadgets share a number");
+
+}  // namespace
