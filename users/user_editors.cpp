@@ -33,8 +33,9 @@ std::string RollbackWithError() {
     return error;
 }
 
-// Two deletions for one id in one transaction; on failure nothing is deleted and the failure is shown.
-void DeleteTogether(const std::string& first, const std::string& second, int64_t id, const std::string& failureText) {
+// Two deletions for one id in one transaction; on failure nothing is deleted, the failure is shown
+// and the result is false.
+bool DeleteTogether(const std::string& first, const std::string& second, int64_t id, const std::string& failureText) {
     bool ok = DB_Begin(gDB);
     std::string error = ok ? "" : DB_ErrorText();
     if (ok) {
@@ -42,6 +43,7 @@ void DeleteTogether(const std::string& first, const std::string& second, int64_t
         if (!ok) error = RollbackWithError();
     }
     if (!ok) ShowDbFehler(failureText, error);
+    return ok;
 }
 
 int EditorParent() {
@@ -337,9 +339,10 @@ int DeleteNutzer(int64_t userID) {
     if (gui::MessageRequester("Löschen", "Soll der ausgewählte Benutzer gelöscht werden?",
                               gui::MB_YESNOCANCEL | gui::MB_ICONQUESTION) != gui::ID_YES)
         return 0;
-    DeleteTogether("DELETE FROM user_group_link WHERE userID=?;", "DELETE FROM user_data WHERE ID=?;", userID,
-                   "Der gewählte Benutzer konnte nicht gelöscht werden!\r\r");
-    return 1;
+    const bool deleted =
+        DeleteTogether("DELETE FROM user_group_link WHERE userID=?;", "DELETE FROM user_data WHERE ID=?;", userID,
+                       "Der gewählte Benutzer konnte nicht gelöscht werden!\r\r");
+    return deleted ? 1 : 0;
 }
 
 int EditNutzerGruppe(int64_t groupID) {
@@ -414,7 +417,10 @@ int SaveNutzerGruppe(int64_t groupID, const std::string& role) {
         groupID != 0
             ? DB_Update(gDB, "UPDATE user_groups SET group_name=?, group_role=? WHERE ID=?;", {name, role, groupID})
             : DB_Update(gDB, "INSERT INTO user_groups (group_name, group_role) VALUES (?, ?);", {name, role});
-    if (!ok) ShowDbFehler("Der Eintrag konnte nicht gespeichert werden!\r", DB_ErrorText());
+    if (!ok) {   // the editor stays open with everything typed
+        ShowDbFehler("Der Eintrag konnte nicht gespeichert werden!\r", DB_ErrorText());
+        return 0;
+    }
     return 1;
 }
 
@@ -424,7 +430,8 @@ int DeleteNutzerGruppe(int64_t groupID) {
                               gui::MB_YESNOCANCEL | gui::MB_ICONQUESTION) != gui::ID_YES)
         return 0;
     // The group and its links go together: a failed deletion must not strip the members of a group that stays.
-    DeleteTogether("DELETE FROM user_groups WHERE ID=?;", "DELETE FROM user_group_link WHERE userGroupID=?;", groupID,
-                   "Die Benutzergruppe konnte nicht gelöscht werden!\r\r");
-    return 1;
+    const bool deleted = DeleteTogether("DELETE FROM user_groups WHERE ID=?;",
+                                        "DELETE FROM user_group_link WHERE userGroupID=?;", groupID,
+                                        "Die Benutzergruppe konnte nicht gelöscht werden!\r\r");
+    return deleted ? 1 : 0;
 }

@@ -168,8 +168,40 @@ TEST_F(NutzerEditoren, FailedGroupDeletionKeepsGroupAndLinks) {
     ScriptedResponder responder;
     responder.ExpectMessage("Löschen", "Benutzergruppe gelöscht werden?", gui::ID_YES)
         .ExpectMessage("DB Fehler", "Die Benutzergruppe konnte nicht gelöscht werden!", gui::ID_OK);
-    EXPECT_EQ(DeleteNutzerGruppe(1), 1);
+    EXPECT_EQ(DeleteNutzerGruppe(1), 0);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM user_groups;"), 1);
+    EXPECT_EQ(LinkedGroups(2), (std::vector<int64_t>{1}));
+}
+
+// A failed write is no success: the editor stays open and the window does not reload.
+TEST_F(NutzerEditoren, FailedGroupSaveAndUserDeletionReturnZero) {
+    AddGroup(1, "Vertrieb", "x");
+    AddUser(2, "Eva", "Muster");
+    Link(2, 1);
+    for (const char* when : {"INSERT ON user_groups", "UPDATE ON user_groups", "DELETE ON user_data"})
+        ASSERT_TRUE(DB_Update(gDB, std::string("CREATE TRIGGER \"") + when + "\" BEFORE " + when +
+                                       " BEGIN SELECT RAISE(ABORT, 'locked'); END;"));
+    LoadNutzerGruppen();
+    for (int64_t groupID : {0, 1}) {
+        SCOPED_TRACE(groupID);
+        ScriptedResponder responder;
+        responder.ExpectMessage("DB Fehler", "Der Eintrag konnte nicht gespeichert werden!", gui::ID_OK);
+        QTimer::singleShot(0, [] {
+            gui::SetGadgetText(GAD_GRUPPE_NAME, "Lager");
+            Click(GAD_GRUPPE_SPEICHERN);
+            Click(GAD_GRUPPE_SCHLIESSEN);
+        });
+        EXPECT_EQ(EditNutzerGruppe(groupID), 0);
+        EXPECT_FALSE(gui::IsWindow(WIN_NUTZER_EDIT));
+    }
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM user_groups WHERE group_name='Vertrieb';"), 1);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM user_groups;"), 1);
+
+    ScriptedResponder responder;
+    responder.ExpectMessage("Löschen", "Soll der ausgewählte Benutzer gelöscht werden?", gui::ID_YES)
+        .ExpectMessage("DB Fehler", "Der gewählte Benutzer konnte nicht gelöscht werden!", gui::ID_OK);
+    EXPECT_EQ(DeleteNutzer(2), 0);
+    EXPECT_EQ(Column("vorname", 2), "Eva");
     EXPECT_EQ(LinkedGroups(2), (std::vector<int64_t>{1}));
 }
 
