@@ -268,14 +268,15 @@ int SaveNutzer(int64_t userID, const std::vector<int64_t>& groupIDs) {
         return 0;
     }
     const std::string login = FieldText(GAD_NUTZER_ANMELDE_NAME);
-    const std::string password = FieldText(GAD_NUTZER_PASSWORT);
+    // The password is hashed as typed, blanks included: the login compares exactly what is typed there.
+    const std::string password = gui::GetGadgetText(GAD_NUTZER_PASSWORT);
     const int64_t aktiv = gui::GetGadgetState(GAD_NUTZER_AKTIV) ? 1 : 0;
     if (login.empty()) {
         gui::MessageRequester("Hinweis", "Bitte geben Sie einen Anmelde-Namen für den Benutzer ein!",
                               gui::MB_ICONINFORMATION);
         return 0;
     }
-    if (password.empty()) {
+    if (TrimSpaces(password).empty()) {
         gui::MessageRequester("Hinweis", "Bitte geben Sie einen Anmelde-Passwort für den Benutzer ein!",
                               gui::MB_ICONINFORMATION);
         return 0;
