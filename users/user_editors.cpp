@@ -142,18 +142,18 @@ void OpenGruppeWindow() {
 }
 
 void ShowRechteHilfe() {
-    gui::MessageRequester(
-        "Hinweis",
-        std::string("Vorgehen zur Rechtevergabe:\r\r") +
-            "In der Zeile mit dem gewünschten Zugriffsrecht klicken Sie mit der linken Maustaste doppelt in die "
-            "entsprechende Spalte für 'Voll' bzw. 'Lesen', um den Zugriff auf diesen Bereich festzulegen.\r\r" +
-            "Ein 'x' symbolisert den gesetzten Zugriff.\r'Voll' bedeutet, dass Mitglieder der Benutzergruppe Daten "
-            "lesen, neu anlegen, ändern und löschen können. 'Lesen' steht für den ausschließlichen Lesezugriff. Eine "
-            "Änderung der Daten ist nicht möglich.\r\r" +
-            "Kein Zugriff / Bereich komplett ausblenden:\r" +
-            "Durch einen Doppelklick mit der linken Maustaste direkt auf das Zugriffsrecht (den Namen), erhalten "
-            "Mitglieder der Benutzergruppe keinen Zugriff auf Daten des Bereiches.",
-        gui::MB_OK);
+    // One literal rather than a chain of string additions, which GCC 12 misreads as out of bounds.
+    static const char* const text =
+        "Vorgehen zur Rechtevergabe:\r\r"
+        "In der Zeile mit dem gewünschten Zugriffsrecht klicken Sie mit der linken Maustaste doppelt in die "
+        "entsprechende Spalte für 'Voll' bzw. 'Lesen', um den Zugriff auf diesen Bereich festzulegen.\r\r"
+        "Ein 'x' symbolisert den gesetzten Zugriff.\r'Voll' bedeutet, dass Mitglieder der Benutzergruppe Daten "
+        "lesen, neu anlegen, ändern und löschen können. 'Lesen' steht für den ausschließlichen Lesezugriff. Eine "
+        "Änderung der Daten ist nicht möglich.\r\r"
+        "Kein Zugriff / Bereich komplett ausblenden:\r"
+        "Durch einen Doppelklick mit der linken Maustaste direkt auf das Zugriffsrecht (den Namen), erhalten "
+        "Mitglieder der Benutzergruppe keinen Zugriff auf Daten des Bereiches.";
+    gui::MessageRequester("Hinweis", text, gui::MB_OK);
 }
 
 }  // namespace
@@ -302,19 +302,20 @@ int SaveNutzer(int64_t userID, const std::vector<int64_t>& groupIDs) {
         ShowDbFehler(fehler, DB_ErrorText());
         return 0;
     }
+    // emplace_back, not push_back: GCC 12 misreads moving a temporary DbValue as uninitialised.
     bool ok;
     if (userID != 0) {
         std::string sql = "UPDATE user_data SET anrede=?, vorname=?, nachname=?, anmelde_name=?, email=?, abteilung=?, "
                           "telefon=?, fax=?, geburtstag=?, aktiv=?";
         if (!keepHash) {
             sql += ", anmelde_pass=?";
-            fields.push_back(hash);
+            fields.emplace_back(hash);
         }
-        fields.push_back(userID);
+        fields.emplace_back(userID);
         ok = DB_Update(gDB, sql + " WHERE ID=?;", fields) &&
              DB_Update(gDB, "DELETE FROM user_group_link WHERE userID=?;", {userID});
     } else {
-        fields.push_back(hash);
+        fields.emplace_back(hash);
         ok = DB_Update(gDB,
                        "INSERT INTO user_data (anrede, vorname, nachname, anmelde_name, email, abteilung, telefon, fax, "
                        "geburtstag, aktiv, anmelde_pass, kuerzel) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, '');",
