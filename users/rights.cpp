@@ -1,6 +1,7 @@
 #include "users/rights.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "core/db.h"
 #include "core/helpers.h"
@@ -34,7 +35,8 @@ int DefineRechtModule() {
         {"Angebote", "x", RECHT_ANGEBOTE},
         {"E-Mails", "x", RECHT_MAILS},
     };
-    for (const RechtModulData& module : modules) gRechtModulList.push_back(module);
+    // A second definition in the same process (a later InitApp) must not list every module twice.
+    gRechtModulList.assign(std::begin(modules), std::end(modules));
     // Byte order of UTF-8 equals the order of the UTF-16 code units for these names.
     std::stable_sort(gRechtModulList.begin(), gRechtModulList.end(),
                      [](const RechtModulData& a, const RechtModulData& b) { return a.name < b.name; });

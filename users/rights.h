@@ -47,7 +47,7 @@ extern std::string gNutzerRechte;     // merged rights string of the logged-in u
 extern std::string gNutzerGruppen;    // his group ids joined by ", "; "0" without user management
 extern int gNutzerverwaltungAktiv;    // 1 = login required at start
 
-// Appends the 19 modules and sorts the list by name; called once at start-up.
+// Fills gRechtModulList anew with the 19 modules, sorted by name.
 int DefineRechtModule();
 
 // 1 full, -1 read only, 0 none; shows the refusal message when asked to.

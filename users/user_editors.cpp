@@ -34,8 +34,9 @@ std::string RollbackWithError() {
     return error;
 }
 
-// Two deletions for one id in one transaction; on failure nothing is deleted and the failure is shown.
-void DeleteTogether(const std::string& first, const std::string& second, int64_t id, const std::string& failureText) {
+// Two deletions for one id in one transaction; on failure nothing is deleted, the failure is shown
+// and the result is false.
+bool DeleteTogether(const std::string& first, const std::string& second, int64_t id, const std::string& failureText) {
     bool ok = DB_Begin(gDB);
     std::string error = ok ? "" : DB_ErrorText();
     if (ok) {
@@ -43,6 +44,7 @@ void DeleteTogether(const std::string& first, const std::string& second, int64_t
         if (!ok) error = RollbackWithError();
     }
     if (!ok) ShowDbFehler(failureText, error);
+    return ok;
 }
 
 int EditorParent() {
@@ -141,18 +143,18 @@ void OpenGruppeWindow() {
 }
 
 void ShowRechteHilfe() {
-    gui::MessageRequester(
-        "Hinweis",
-        std::string("Vorgehen zur Rechtevergabe:\r\r") +
-            "In der Zeile mit dem gewünschten Zugriffsrecht klicken Sie mit der linken Maustaste doppelt in die "
-            "entsprechende Spalte für 'Voll' bzw. 'Lesen', um den Zugriff auf diesen Bereich festzulegen.\r\r" +
-            "Ein 'x' symbolisert den gesetzten Zugriff.\r'Voll' bedeutet, dass Mitglieder der Benutzergruppe Daten "
-            "lesen, neu anlegen, ändern und löschen können. 'Lesen' steht für den ausschließlichen Lesezugriff. Eine "
-            "Änderung der Daten ist nicht möglich.\r\r" +
-            "Kein Zugriff / Bereich komplett ausblenden:\r" +
-            "Durch einen Doppelklick mit der linken Maustaste direkt auf das Zugriffsrecht (den Namen), erhalten "
-            "Mitglieder der Benutzergruppe keinen Zugriff auf Daten des Bereiches.",
-        gui::MB_OK);
+    // One literal rather than a chain of string additions, which GCC 12 misreads as out of bounds.
+    static const char* const text =
+        "Vorgehen zur Rechtevergabe:\r\r"
+        "In der Zeile mit dem gewünschten Zugriffsrecht klicken Sie mit der linken Maustaste doppelt in die "
+        "entsprechende Spalte für 'Voll' bzw. 'Lesen', um den Zugriff auf diesen Bereich festzulegen.\r\r"
+        "Ein 'x' symbolisert den gesetzten Zugriff.\r'Voll' bedeutet, dass Mitglieder der Benutzergruppe Daten "
+        "lesen, neu anlegen, ändern und löschen können. 'Lesen' steht für den ausschließlichen Lesezugriff. Eine "
+        "Änderung der Daten ist nicht möglich.\r\r"
+        "Kein Zugriff / Bereich komplett ausblenden:\r"
+        "Durch einen Doppelklick mit der linken Maustaste direkt auf das Zugriffsrecht (den Namen), erhalten "
+        "Mitglieder der Benutzergruppe keinen Zugriff auf Daten des Bereiches.";
+    gui::MessageRequester("Hinweis", text, gui::MB_OK);
 }
 
 }  // namespace
@@ -267,14 +269,15 @@ int SaveNutzer(int64_t userID, const std::vector<int64_t>& groupIDs) {
         return 0;
     }
     const std::string login = FieldText(GAD_NUTZER_ANMELDE_NAME);
-    const std::string password = FieldText(GAD_NUTZER_PASSWORT);
+    // The password is hashed as typed, blanks included: the login compares exactly what is typed there.
+    const std::string password = gui::GetGadgetText(GAD_NUTZER_PASSWORT);
     const int64_t aktiv = gui::GetGadgetState(GAD_NUTZER_AKTIV) ? 1 : 0;
     if (login.empty()) {
         gui::MessageRequester("Hinweis", "Bitte geben Sie einen Anmelde-Namen für den Benutzer ein!",
                               gui::MB_ICONINFORMATION);
         return 0;
     }
-    if (password.empty()) {
+    if (TrimSpaces(password).empty()) {
         gui::MessageRequester("Hinweis", "Bitte geben Sie einen Anmelde-Passwort für den Benutzer ein!",
                               gui::MB_ICONINFORMATION);
         return 0;
@@ -300,19 +303,20 @@ int SaveNutzer(int64_t userID, const std::vector<int64_t>& groupIDs) {
         ShowDbFehler(fehler, DB_ErrorText());
         return 0;
     }
+    // emplace_back, not push_back: GCC 12 misreads moving a temporary DbValue as uninitialised.
     bool ok;
     if (userID != 0) {
         std::string sql = "UPDATE user_data SET anrede=?, vorname=?, nachname=?, anmelde_name=?, email=?, abteilung=?, "
                           "telefon=?, fax=?, geburtstag=?, aktiv=?";
         if (!keepHash) {
             sql += ", anmelde_pass=?";
-            fields.push_back(hash);
+            fields.emplace_back(hash);
         }
-        fields.push_back(userID);
+        fields.emplace_back(userID);
         ok = DB_Update(gDB, sql + " WHERE ID=?;", fields) &&
              DB_Update(gDB, "DELETE FROM user_group_link WHERE userID=?;", {userID});
     } else {
-        fields.push_back(hash);
+        fields.emplace_back(hash);
         ok = DB_Update(gDB,
                        "INSERT INTO user_data (anrede, vorname, nachname, anmelde_name, email, abteilung, telefon, fax, "
                        "geburtstag, aktiv, anmelde_pass, kuerzel) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, '');",
@@ -338,9 +342,10 @@ int DeleteNutzer(int64_t userID) {
     if (gui::MessageRequester("Löschen", "Soll der ausgewählte Benutzer gelöscht werden?",
                               gui::MB_YESNOCANCEL | gui::MB_ICONQUESTION) != gui::ID_YES)
         return 0;
-    DeleteTogether("DELETE FROM user_group_link WHERE userID=?;", "DELETE FROM user_data WHERE ID=?;", userID,
-                   "Der gewählte Benutzer konnte nicht gelöscht werden!\r\r");
-    return 1;
+    const bool deleted =
+        DeleteTogether("DELETE FROM user_group_link WHERE userID=?;", "DELETE FROM user_data WHERE ID=?;", userID,
+                       "Der gewählte Benutzer konnte nicht gelöscht werden!\r\r");
+    return deleted ? 1 : 0;
 }
 
 int EditNutzerGruppe(int64_t groupID) {
@@ -415,7 +420,10 @@ int SaveNutzerGruppe(int64_t groupID, const std::string& role) {
         groupID != 0
             ? DB_Update(gDB, "UPDATE user_groups SET group_name=?, group_role=? WHERE ID=?;", {name, role, groupID})
             : DB_Update(gDB, "INSERT INTO user_groups (group_name, group_role) VALUES (?, ?);", {name, role});
-    if (!ok) ShowDbFehler("Der Eintrag konnte nicht gespeichert werden!\r", DB_ErrorText());
+    if (!ok) {   // the editor stays open with everything typed
+        ShowDbFehler("Der Eintrag konnte nicht gespeichert werden!\r", DB_ErrorText());
+        return 0;
+    }
     return 1;
 }
 
@@ -425,7 +433,8 @@ int DeleteNutzerGruppe(int64_t groupID) {
                               gui::MB_YESNOCANCEL | gui::MB_ICONQUESTION) != gui::ID_YES)
         return 0;
     // The group and its links go together: a failed deletion must not strip the members of a group that stays.
-    DeleteTogether("DELETE FROM user_groups WHERE ID=?;", "DELETE FROM user_group_link WHERE userGroupID=?;", groupID,
-                   "Die Benutzergruppe konnte nicht gelöscht werden!\r\r");
-    return 1;
+    const bool deleted = DeleteTogether("DELETE FROM user_groups WHERE ID=?;",
+                                        "DELETE FROM user_group_link WHERE userGroupID=?;", groupID,
+                                        "Die Benutzergruppe konnte nicht gelöscht werden!\r\r");
+    return deleted ? 1 : 0;
 }

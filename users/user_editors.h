@@ -21,14 +21,14 @@ int EditNutzer(int64_t userID);
 int FillNutzerGruppenList(int gadget, const std::vector<int64_t>& groupIDs);
 // Saves the open user editor's fields and the group links. 1 saved, 0 refused or failed.
 int SaveNutzer(int64_t userID, const std::vector<int64_t>& groupIDs);
-// 1 when the user confirmed the deletion (also when the database then failed), 0 otherwise.
+// 1 when the user was deleted; 0 when refused, not confirmed or the database failed.
 int DeleteNutzer(int64_t userID);
 
 // groupID 0 or less = new group. 1 when the group was saved or deleted.
 int EditNutzerGruppe(int64_t groupID);
-// Saves the open group editor's name with the rights string. 1 after the write, 0 when refused.
+// Saves the open group editor's name with the rights string. 1 saved, 0 refused or failed.
 int SaveNutzerGruppe(int64_t groupID, const std::string& role);
-// 1 when the user confirmed the deletion (also when the database then failed), 0 otherwise.
+// 1 when the group and its links were deleted; 0 when refused, not confirmed or the database failed.
 int DeleteNutzerGruppe(int64_t groupID);
 
 // The rights list of the group editor: one row per module in name order, item data the module number.

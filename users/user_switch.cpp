@@ -35,13 +35,17 @@ void SwitchOn() {
             gui::SetGadgetState(GAD_NUTZERVERWALTUNG_AKTIV, 0);
             return;
         }
-        SaveNutzerverwaltungAktiv(1);
+        if (SaveNutzerverwaltungAktiv(1) != 1) {
+            gui::SetGadgetState(GAD_NUTZERVERWALTUNG_AKTIV, 0);
+            return;
+        }
         EnableUserLists();
         return;
     }
     if (gNutzerID != 0) return;
-    if (CreateAdminNutzer() == 1) {
-        SaveNutzerverwaltungAktiv(1);
+    // When the state cannot be stored the switch stays off; the administrator just created stays
+    // too, so the next attempt asks for his login.
+    if (CreateAdminNutzer() == 1 && SaveNutzerverwaltungAktiv(1) == 1) {
         gNutzerID = NUTZER_ID_ADMIN;
         EnableUserLists();
     } else {
@@ -56,7 +60,7 @@ void SwitchOff() {
         gui::SetGadgetState(GAD_NUTZERVERWALTUNG_AKTIV, 1);
         return;
     }
-    SaveNutzerverwaltungAktiv(0);
+    if (SaveNutzerverwaltungAktiv(0) != 1) gui::SetGadgetState(GAD_NUTZERVERWALTUNG_AKTIV, 1);
 }
 
 }  // namespace
@@ -84,11 +88,18 @@ int SaveNutzerverwaltungAktiv(int value) {
     bool ok = DB_Query(gDB, "SELECT ID FROM Settings WHERE set_name='USERS_ACTIVATE';");
     if (ok) {
         exists = DB_NextRow(gDB);
+        ok = !DB_QueryFailed(gDB);   // a read error is no missing row: it must not add a second one
         DB_Finish(gDB);
+    }
+    if (ok)
         ok = exists ? DB_Update(gDB, "UPDATE Settings SET set_value=? WHERE set_name='USERS_ACTIVATE';", {text})
                     : DB_Update(gDB, "INSERT INTO Settings (set_name, set_value) VALUES ('USERS_ACTIVATE', ?);", {text});
+    // Only a stored state counts: a switch shown on while the next start asks for no login would
+    // leave the program open to anyone.
+    if (!ok) {
+        DB_ShowError("Der Status konnte nicht gespeichert werden!");
+        return 0;
     }
-    if (!ok) DB_ShowError("Der Status konnte nicht gespeichert werden!");
     gNutzerverwaltungAktiv = value;
     return 1;
 }

@@ -10,8 +10,8 @@
 // read: the caller must then not start without a login.
 int LoadNutzerverwaltungAktiv();
 
-// Stores value (0 or 1) in USERS_ACTIVATE and in gNutzerverwaltungAktiv; a failed write is shown
-// and the running program still follows the new value. Returns 1.
+// Stores value (0 or 1) in USERS_ACTIVATE and then in gNutzerverwaltungAktiv. 1 when stored; 0 after
+// a "DB Fehler" box, with gNutzerverwaltungAktiv left as it was.
 int SaveNutzerverwaltungAktiv(int value);
 
 // Asks twice for the administrator's password and creates user 1 "Admin". 1 on success.

@@ -307,6 +307,57 @@ TEST_F(Switch, LaterSwitchOnNeedsTheAdministratorsLogin) {
     EXPECT_EQ(gNutzerverwaltungAktiv, 0);
 }
 
+// A state that could not be stored is not taken on, in memory nor on screen: otherwise the window
+// shows user management on while the next start asks for no login.
+TEST_F(Switch, FailedSaveLeavesTheSwitchAsItWas) {
+    for (const char* sql : {"CREATE TRIGGER no_insert BEFORE INSERT ON Settings BEGIN SELECT RAISE(ABORT, 'read-only'); END;",
+                            "CREATE TRIGGER no_update BEFORE UPDATE ON Settings BEGIN SELECT RAISE(ABORT, 'read-only'); END;"})
+        ASSERT_TRUE(DB_Update(gDB, sql));
+    {
+        ScriptedResponder responder;
+        responder.ExpectMessage("DB Fehler", "Der Status konnte nicht gespeichert werden!", gui::ID_OK);
+        EXPECT_EQ(SaveNutzerverwaltungAktiv(1), 0);
+        EXPECT_EQ(gNutzerverwaltungAktiv, 0);
+    }
+    {   // first switch-on: the administrator is created, the state is not stored
+        ScriptedResponder responder;
+        responder.ExpectMessage("Nutzerverwaltung aktivieren", "", gui::ID_OK)
+            .ExpectInput("Passwort eingeben", "root")
+            .ExpectInput("Passwort bestätigen", "root")
+            .ExpectMessage("Erfolgreich", "", gui::ID_OK)
+            .ExpectMessage("DB Fehler", "Der Status konnte nicht gespeichert werden!", gui::ID_OK);
+        Click(1);
+        EXPECT_EQ(gui::GetGadgetState(GAD_NUTZERVERWALTUNG_AKTIV), 0);
+        EXPECT_EQ(gNutzerverwaltungAktiv, 0);
+        EXPECT_EQ(gNutzerID, 0);
+        EXPECT_TRUE(gui::IsGadgetDisabled(GAD_NUTZER_LIST));
+        EXPECT_EQ(SettingsValue(), "<none>");
+    }
+    {   // a later switch-on by the administrator
+        ScriptedResponder responder;
+        responder.ExpectMessage("Hinweis", "Administrator-Zugangsdaten", gui::ID_OK)
+            .ExpectMessage("DB Fehler", "Der Status konnte nicht gespeichert werden!", gui::ID_OK);
+        QTimer::singleShot(0, [] {
+            gui::SetGadgetText(GAD_LOGIN_NAME, "Admin");
+            gui::SetGadgetText(GAD_LOGIN_PASSWORD, "root");
+            static_cast<QAbstractButton*>(WidgetOf(GAD_LOGIN_ANMELDEN))->click();
+        });
+        Click(1);
+        EXPECT_EQ(gNutzerID, NUTZER_ID_ADMIN);
+        EXPECT_EQ(gui::GetGadgetState(GAD_NUTZERVERWALTUNG_AKTIV), 0);
+        EXPECT_EQ(gNutzerverwaltungAktiv, 0);
+        EXPECT_TRUE(gui::IsGadgetDisabled(GAD_NUTZER_LIST));
+    }
+    {   // switch-off by the administrator while it is on
+        gNutzerverwaltungAktiv = 1;
+        ScriptedResponder responder;
+        responder.ExpectMessage("DB Fehler", "Der Status konnte nicht gespeichert werden!", gui::ID_OK);
+        Click(0);
+        EXPECT_EQ(gui::GetGadgetState(GAD_NUTZERVERWALTUNG_AKTIV), 1) << "ticked again";
+        EXPECT_EQ(gNutzerverwaltungAktiv, 1);
+    }
+}
+
 TEST_F(Switch, FailingUserQueryIsNotTakenForNoUsers) {
     ASSERT_TRUE(DB_Update(gDB, "DROP TABLE user_data;"));
     ScriptedResponder responder;

@@ -66,6 +66,7 @@ TEST_F(Rights, CheckAnswersAndRefuses) {
 }
 
 TEST_F(Rights, ModulesInNameOrderWithDefaultsByNumber) {
+    DefineRechtModule();   // a second start-up in the same process defines them again
     ASSERT_EQ(gRechtModulList.size(), 19u);
     EXPECT_EQ(GetDefaultGruppenRolle(), "xxxxxxxxxxx------xx");
     const char* const firstNames[] = {"Adressen", "Aktivitäten verknüpfen", "Angebote", "Archiv",

@@ -14,6 +14,7 @@
 #include "platform/gui/gui_gadgets.h"
 #include "scripted_responder.h"
 #include "user_database.h"
+#include "users/login.h"
 #include "users/password_hash.h"
 #include "users/rights.h"
 #include "users/user_editors.h"
@@ -80,7 +81,7 @@ int RunEditNutzer(int64_t userID, const std::function<void()>& fill, const std::
     return EditNutzer(userID);
 }
 
-TEST_F(NutzerEditoren, NewUserWithTwoGroupsStoresRowLinksAndSaltedHash) {
+TEST_F(NutzerEditoren, NewUserWithTwoGroupsStoresRowLinksAndSaltedHashOfThePasswordAsTyped) {
     AddGroup(1, "Vertrieb", "x");
     AddGroup(2, "Lager", "x");
     AddGroup(3, "Buchhaltung", "x");
@@ -104,8 +105,54 @@ TEST_F(NutzerEditoren, NewUserWithTwoGroupsStoresRowLinksAndSaltedHash) {
     EXPECT_EQ(LinkedGroups(id), (std::vector<int64_t>{1, 3}));
     const std::string hash = Column("anmelde_pass", id);
     EXPECT_EQ(hash.rfind(PASSWORD_HASH_PREFIX, 0), 0u) << hash;
-    EXPECT_TRUE(VerifyPasswort("geh'eim", hash));
-    EXPECT_FALSE(VerifyPasswort("  geh'eim ", hash));
+    EXPECT_TRUE(VerifyPasswort("  geh'eim ", hash));
+    EXPECT_FALSE(VerifyPasswort("geh'eim", hash));
+}
+
+// The editor and the login agree on the password: blanks around it are part of it.
+TEST_F(NutzerEditoren, PasswordWithBlanksLogsInExactlyAsTyped) {
+    AddGroup(1, "Vertrieb", "x");
+    LoadNutzerGruppen();
+    {
+        ScriptedResponder responder;
+        responder.ExpectMessage("Hinweis", "Bitte geben Sie einen Anmelde-Passwort", gui::ID_OK);
+        EXPECT_EQ(RunEditNutzer(
+                      0,
+                      [] {
+                          gui::SetGadgetText(GAD_NUTZER_ANMELDE_NAME, "anna");
+                          gui::SetGadgetText(GAD_NUTZER_PASSWORT, "   ");
+                          TickGroup(1);
+                      },
+                      {GAD_NUTZER_SPEICHERN, GAD_NUTZER_ABBRECHEN}),
+                  0)
+            << "blanks alone are no password";
+    }
+    ASSERT_EQ(RunEditNutzer(
+                  0,
+                  [] {
+                      gui::SetGadgetText(GAD_NUTZER_ANMELDE_NAME, "anna");
+                      gui::SetGadgetText(GAD_NUTZER_PASSWORT, " geheim ");
+                      gui::SetGadgetState(GAD_NUTZER_AKTIV, 1);
+                      TickGroup(1);
+                  },
+                  {GAD_NUTZER_SPEICHERN}),
+              1);
+    const int64_t id = Count("SELECT ID FROM user_data;");
+    struct Case {
+        const char* password;
+        int result;
+    } cases[] = {{" geheim ", 1}, {"geheim", 0}, {" geheim", 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("'") + c.password + "'");
+        gNutzerID = 0;
+        QTimer::singleShot(0, [&c] {
+            gui::SetGadgetText(GAD_LOGIN_NAME, "anna");
+            gui::SetGadgetText(GAD_LOGIN_PASSWORD, c.password);
+            gui::PostEvent(gui::EVENT_GADGET, WIN_LOGIN, GAD_LOGIN_ANMELDEN, gui::ET_LEFT_CLICK);
+        });
+        EXPECT_EQ(ShowLoginDialog(), c.result);
+        EXPECT_EQ(gNutzerID, c.result ? id : 0);
+    }
 }
 
 TEST_F(NutzerEditoren, FailingLinkInsertLeavesNoUserRow) {
@@ -169,8 +216,40 @@ TEST_F(NutzerEditoren, FailedGroupDeletionKeepsGroupAndLinks) {
     ScriptedResponder responder;
     responder.ExpectMessage("Löschen", "Benutzergruppe gelöscht werden?", gui::ID_YES)
         .ExpectMessage("DB Fehler", "Die Benutzergruppe konnte nicht gelöscht werden!", gui::ID_OK);
-    EXPECT_EQ(DeleteNutzerGruppe(1), 1);
+    EXPECT_EQ(DeleteNutzerGruppe(1), 0);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM user_groups;"), 1);
+    EXPECT_EQ(LinkedGroups(2), (std::vector<int64_t>{1}));
+}
+
+// A failed write is no success: the editor stays open and the window does not reload.
+TEST_F(NutzerEditoren, FailedGroupSaveAndUserDeletionReturnZero) {
+    AddGroup(1, "Vertrieb", "x");
+    AddUser(2, "Eva", "Muster");
+    Link(2, 1);
+    for (const char* when : {"INSERT ON user_groups", "UPDATE ON user_groups", "DELETE ON user_data"})
+        ASSERT_TRUE(DB_Update(gDB, std::string("CREATE TRIGGER \"") + when + "\" BEFORE " + when +
+                                       " BEGIN SELECT RAISE(ABORT, 'locked'); END;"));
+    LoadNutzerGruppen();
+    for (int64_t groupID : {0, 1}) {
+        SCOPED_TRACE(groupID);
+        ScriptedResponder responder;
+        responder.ExpectMessage("DB Fehler", "Der Eintrag konnte nicht gespeichert werden!", gui::ID_OK);
+        QTimer::singleShot(0, [] {
+            gui::SetGadgetText(GAD_GRUPPE_NAME, "Lager");
+            Click(GAD_GRUPPE_SPEICHERN);
+            Click(GAD_GRUPPE_SCHLIESSEN);
+        });
+        EXPECT_EQ(EditNutzerGruppe(groupID), 0);
+        EXPECT_FALSE(gui::IsWindow(WIN_NUTZER_EDIT));
+    }
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM user_groups WHERE group_name='Vertrieb';"), 1);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM user_groups;"), 1);
+
+    ScriptedResponder responder;
+    responder.ExpectMessage("Löschen", "Soll der ausgewählte Benutzer gelöscht werden?", gui::ID_YES)
+        .ExpectMessage("DB Fehler", "Der gewählte Benutzer konnte nicht gelöscht werden!", gui::ID_OK);
+    EXPECT_EQ(DeleteNutzer(2), 0);
+    EXPECT_EQ(Column("vorname", 2), "Eva");
     EXPECT_EQ(LinkedGroups(2), (std::vector<int64_t>{1}));
 }
 
