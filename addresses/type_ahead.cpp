@@ -1,22 +1,16 @@
 #include "addresses/type_ahead.h"
 
-#include <QString>
-
 #include "addresses/addresses.h"
 #include "addresses/projects.h"
 #include "core/numbers/main_window.h"
 #include "core/helpers.h"
 #include "platform/gui/gui.h"
+#include "platform/text/text.h"
 
 std::string gTypeAheadBuffer;
 
 namespace {
 
-
-std::string Utf8Of(int codePoint) {
-    const char32_t c = (char32_t)codePoint;
-    return QString::fromUcs4(&c, 1).toStdString();
-}
 
 // Drops the last character, not just its last byte.
 void DropLastCharacter(std::string& text) {
@@ -57,7 +51,7 @@ void TypeAheadSearch(int character) {
         DropLastCharacter(gTypeAheadBuffer);
     }
     if (focused != GAD_ADRESSE_LIST && focused != GAD_PROJEKT_LIST) return;
-    if (!shorten) gTypeAheadBuffer = LowerText(gTypeAheadBuffer + Utf8Of(character));
+    if (!shorten) gTypeAheadBuffer = LowerText(gTypeAheadBuffer + txt::FromCodePoint(character));
     const int64_t id = FirstMatch(focused);
     if (id > 0) SelectItemByData(focused, id);
 }

@@ -1,11 +1,11 @@
 #include "core/helpers.h"
 
-#include <QString>
 #include <cmath>
 #include <cstring>
 #include <limits>
 
 #include "platform/gui/gui.h"
+#include "platform/text/text.h"
 
 std::atomic<int> gIsDrawing{0};
 
@@ -220,4 +220,4 @@ std::string TrimSpaces(const std::string& text) {
     return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
-std::string LowerText(const std::string& text) { return QString::fromStdString(text).toLower().toStdString(); }
+std::string LowerText(const std::string& text) { return txt::Lower(text); }

@@ -1,10 +1,10 @@
 #include "users/password_hash.h"
+#include "platform/text/text.h"
 
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
-#include <QString>
 #include <vector>
 
 namespace {
@@ -99,12 +99,12 @@ std::string HashPasswort(const std::string& password) {
 }
 
 std::string HashPasswortLegacy(const std::string& password) {
-    const QString text = QString::fromUtf8(password.data(), static_cast<qsizetype>(password.size()));
+    const std::vector<uint16_t> units = txt::Utf16Units(password);
     std::vector<unsigned char> bytes;
-    bytes.reserve(static_cast<size_t>(text.size()) * 2);
-    for (QChar unit : text) {
-        bytes.push_back(static_cast<unsigned char>(unit.unicode() & 0xFF));
-        bytes.push_back(static_cast<unsigned char>(unit.unicode() >> 8));
+    bytes.reserve(units.size() * 2);
+    for (uint16_t unit : units) {
+        bytes.push_back(static_cast<unsigned char>(unit & 0xFF));
+        bytes.push_back(static_cast<unsigned char>(unit >> 8));
     }
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int digestBytes = 0;

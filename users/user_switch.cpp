@@ -110,15 +110,16 @@ int CreateAdminNutzer() {
                           "'Admin' ein Passwort angelegt werden!\r\rBitte geben Sie im nachfolgendem Dialog ein "
                           "Passwort für den Nutzer 'Admin' ein!",
                           gui::MB_ICONINFORMATION);
+    // Taken as typed: the login compares what is typed, blanks included.
     const std::string first =
-        TrimSpaces(gui::InputRequester("Passwort eingeben", "Bitte geben Sie ein Passwort für den Nutzer 'Admin' ein:", "", true));
+        gui::InputRequester("Passwort eingeben", "Bitte geben Sie ein Passwort für den Nutzer 'Admin' ein:", "", true);
     const std::string second =
-        TrimSpaces(gui::InputRequester("Passwort bestätigen", "Bitte geben Sie zur Bestätigung das Passwort nochmal ein", "", true));
+        gui::InputRequester("Passwort bestätigen", "Bitte geben Sie zur Bestätigung das Passwort nochmal ein", "", true);
     if (first != second) {
         gui::MessageRequester("Fehler", "Das Passwort stimmt nicht mit der Bestätigung überein!", gui::MB_ICONERROR);
         return 0;
     }
-    if (first.empty()) {
+    if (TrimSpaces(first).empty()) {
         gui::MessageRequester("Fehler", "Das eigegeben Passwort ist ungültig!", gui::MB_ICONERROR);
         return 0;
     }

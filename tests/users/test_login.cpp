@@ -214,7 +214,7 @@ TEST_F(Switch, FirstSwitchOnCreatesTheAdministratorAsUserOne) {
     ScriptedResponder responder;
     responder.ExpectMessage("Nutzerverwaltung aktivieren", "zum ersten Mal", gui::ID_OK)
         .ExpectInput("Passwort eingeben", "  Sicher 1 ")
-        .ExpectInput("Passwort bestätigen", "Sicher 1")
+        .ExpectInput("Passwort bestätigen", "  Sicher 1 ")
         .ExpectMessage("Erfolgreich", "Login-Name: Admin", gui::ID_OK);
     Click(1);
     EXPECT_EQ(gui::GetGadgetState(GAD_NUTZERVERWALTUNG_AKTIV), 1);
@@ -235,8 +235,8 @@ TEST_F(Switch, FirstSwitchOnCreatesTheAdministratorAsUserOne) {
     EXPECT_EQ(DB_GetInt(gDB, 6), 1);
     EXPECT_FALSE(DB_NextRow(gDB));
     DB_Finish(gDB);
-    EXPECT_TRUE(VerifyPasswort("Sicher 1", hash)) << "stored without the surrounding blanks";
-    EXPECT_FALSE(VerifyPasswort("  Sicher 1 ", hash));
+    EXPECT_TRUE(VerifyPasswort("  Sicher 1 ", hash)) << "stored as typed, as the login compares it";
+    EXPECT_FALSE(VerifyPasswort("Sicher 1", hash));
 }
 
 TEST_F(Switch, RefusedFirstSwitchOnWritesNothing) {
@@ -247,7 +247,8 @@ TEST_F(Switch, RefusedFirstSwitchOnWritesNothing) {
     } cases[] = {
         {"eins", "zwei", "stimmt nicht mit der Bestätigung"},
         {"", "", "ist ungültig"},   // both input boxes cancelled
-        {"   ", "", "ist ungültig"},
+        {"   ", "   ", "ist ungültig"},
+        {"Sicher 1", "Sicher 1 ", "stimmt nicht mit der Bestätigung"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
