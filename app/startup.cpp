@@ -190,7 +190,9 @@ void InitApp() {
 
     switch (OpenDatabases()) {
     case OpenDatabasesResult::Ready: break;
-    case OpenDatabasesResult::MainUnusable: EndProgram(EXIT_CODE_FAILURE);
+    case OpenDatabasesResult::MainUnusable:
+    case OpenDatabasesResult::SchemaFailed:
+    case OpenDatabasesResult::UpdateCheckFailed: EndProgram(EXIT_CODE_FAILURE);
     case OpenDatabasesResult::UpdateDeclined: EndProgram(EXIT_CODE_OK);
     }
 

@@ -430,8 +430,8 @@ int64_t DB_LastInsertID(DbHandle db) {
     return connection ? sqlite3_last_insert_rowid(connection->db.get()) : 0;
 }
 
-int DB_QueryIdList(DbHandle db, const std::string& sql, int column, std::list<int64_t>& list,
-                   const DbParams& params) {
+bool DB_QueryIdList(DbHandle db, const std::string& sql, int column, std::list<int64_t>& list,
+                    const DbParams& params) {
     Connection* connection = FindConnection(db);
     bool ok = false;
     std::list<int64_t> rows;
@@ -447,10 +447,10 @@ int DB_QueryIdList(DbHandle db, const std::string& sql, int column, std::list<in
     }
     if (!ok) {
         DB_ShowError("Der Request [" + sql + "] konnte nicht ausgeführt werden.");
-        return 0;
+        return false;
     }
     list.splice(list.end(), rows);
-    return 0;
+    return true;
 }
 
 int DB_CacheColumnCount(const std::string& table) {

@@ -67,9 +67,11 @@ std::string DB_ScriptFailedStatement();
 std::string DB_SqlText(const std::string& text);     // trim blanks, double every "'"
 std::string DB_SqlGadgetText(int gadget);             // the gadget's text, as DB_SqlText
 int64_t DB_LastInsertID(DbHandle db);
-// Appends the column of every row to the list; on failure the "DB Fehler" box, list unchanged.
-int DB_QueryIdList(DbHandle db, const std::string& sql, int column, std::list<int64_t>& list,
-                   const DbParams& params = {});
+// Appends the column of every row to the list. True when the query ran to its end, also without
+// rows; false when it could not be prepared or a step failed: then the "DB Fehler" box was shown and
+// the list is unchanged, so that a failure is never taken for an empty result.
+bool DB_QueryIdList(DbHandle db, const std::string& sql, int column, std::list<int64_t>& list,
+                    const DbParams& params = {});
 int DB_CacheColumnCount(const std::string& table);
 int DB_GetColumnCount(const std::string& table);
 

@@ -4,10 +4,13 @@
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <memory>
 
 #include "platform/gui/gui_core.h"
 #include "platform/gui/gui_gadgets.h"
@@ -104,6 +107,18 @@ void XMLCALL EndElement(void* userData, const XML_Char*) {
     --static_cast<ParseState*>(userData)->depth;
 }
 
+struct ParserFree {
+    void operator()(XML_ParserStruct* parser) const { XML_ParserFree(parser); }
+};
+using Parser = std::unique_ptr<XML_ParserStruct, ParserFree>;
+
+// What the reader says about a text that is not well-formed, with where it stopped.
+std::string ParseErrorText(XML_Parser parser) {
+    return std::string(XML_ErrorString(XML_GetErrorCode(parser))) + " (Zeile " +
+           std::to_string(XML_GetCurrentLineNumber(parser)) + ", Spalte " +
+           std::to_string(XML_GetCurrentColumnNumber(parser)) + ")";
+}
+
 // ---------------------------------------------------------------- reading the live structure
 
 bool ReadLiveTableNames(DBUpdateInstance& instance, DbHandle db) {
@@ -193,23 +208,40 @@ bool mDBUpdate_LoadFile(int64_t identifier, const std::string& file) {
     DBUpdateInstance instance;
     instance.identifier = identifier;
     gDBUpdateInstances.push_back(std::move(instance));
+    DBUpdateInstance& loaded = gDBUpdateInstances.back();
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(file, error)) {
+        loaded.lastError = "Die Datei fehlt.";
+        return false;
+    }
     std::ifstream in(file, std::ios::binary);
-    if (!in) return false;
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    mDBUpdate_ParseXML(gDBUpdateInstances.back(), text);
-    return true;
+    std::string text;
+    if (in) text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (!in.is_open() || in.bad()) {
+        loaded.lastError = "Die Datei konnte nicht gelesen werden.";
+        return false;
+    }
+    return mDBUpdate_ParseXML(loaded, text);
 }
 
-// A text that is not well-formed keeps what was read up to the fault.
-void mDBUpdate_ParseXML(DBUpdateInstance& instance, const std::string& text) {
-    XML_Parser parser = XML_ParserCreate("UTF-8");
-    if (!parser) return;
+bool mDBUpdate_ParseXML(DBUpdateInstance& instance, const std::string& text) {
+    Parser parser(XML_ParserCreate("UTF-8"));
+    if (!parser || text.size() > INT_MAX) {
+        instance.lastError = "Die Datei konnte nicht gelesen werden.";
+        return false;
+    }
+    // Read into a copy, so that a fault halfway leaves no part of the structure behind.
+    DBUpdateInstance parsed = instance;
     ParseState state;
-    state.instance = &instance;
-    XML_SetUserData(parser, &state);
-    XML_SetElementHandler(parser, StartElement, EndElement);
-    XML_Parse(parser, text.data(), (int)text.size(), XML_TRUE);
-    XML_ParserFree(parser);
+    state.instance = &parsed;
+    XML_SetUserData(parser.get(), &state);
+    XML_SetElementHandler(parser.get(), StartElement, EndElement);
+    if (XML_Parse(parser.get(), text.data(), (int)text.size(), XML_TRUE) != XML_STATUS_OK) {
+        instance.lastError = ParseErrorText(parser.get());
+        return false;
+    }
+    instance = std::move(parsed);
+    return true;
 }
 
 void mDBUpdate_SetVersionSQL(int64_t identifier, const std::string& sql) {
@@ -409,11 +441,22 @@ DbUpdateResult CheckDatabaseUpdate(DbHandle db, const std::string& dbFile, const
     mDBUpdate_New(DBUPDATE_LIVE, db);
     mDBUpdate_SetVersionSQL(DBUPDATE_LIVE, "SELECT set_value FROM Settings WHERE set_name='DB_VERSION';");
     int64_t liveVersion = mDBUpdate_ReadVersion(DBUPDATE_LIVE, db);
-    mDBUpdate_LoadFile(DBUPDATE_REFERENCE, structureFile);
+    const bool loaded = mDBUpdate_LoadFile(DBUPDATE_REFERENCE, structureFile);
     int64_t targetVersion = mDBUpdate_GetVersion(DBUPDATE_REFERENCE);
 
     DbUpdateResult result = DbUpdateResult::UpToDate;
-    if (liveVersion < targetVersion) {
+    if (!loaded || targetVersion <= 0) {
+        // Without a whole reference the program cannot tell whether the database is current; running
+        // on with it, or updating it from part of one, would leave it short of tables for good.
+        const std::string reason =
+            loaded ? "Die Datei nennt keine Datenbankversion." : LastInstance(DBUPDATE_REFERENCE)->lastError;
+        gui::MessageRequester("DB Fehler",
+                              "Die SQL Update Datei [" + structureFile +
+                                  "] fehlt oder ist beschädigt. Ohne sie kann die Datenbank nicht auf ein Update "
+                                  "geprüft werden.\r" + reason,
+                              gui::MB_OK | gui::MB_ICONERROR);
+        result = DbUpdateResult::StructureFileUnusable;
+    } else if (liveVersion < targetVersion) {
         // The structure is read only when an update is due; it reads the declarations, never the rows.
         ReadLiveStructure(*FirstInstance(DBUPDATE_LIVE), db, DBUPDATE_DIALECT_SQLITE);
         std::vector<std::string> statements;

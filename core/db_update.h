@@ -47,7 +47,7 @@ struct DBUpdateInstance {
     std::vector<DBUpdateTable> tables;
     std::string DBVersionSQL;         // the query that reads the version of a live database
     int64_t DBVersion = 0;
-    std::string lastError;            // error text of a failed version query
+    std::string lastError;            // error text of a failed version query or structure file
     std::vector<std::string> AddSQL;  // added statements of the version step, in order
 };
 
@@ -56,11 +56,13 @@ extern std::vector<DBUpdateInstance> gDBUpdateInstances;
 
 // Appends an instance for a live database.
 void mDBUpdate_New(int64_t identifier, DbHandle db);
-// Appends an instance and reads the structure file into it; false when the file cannot be read
-// (the instance then stays empty with version 0).
+// Appends an instance and reads the structure file into it; false when the file cannot be read or
+// is not well-formed: the instance then stays empty with version 0 and its lastError says why.
 bool mDBUpdate_LoadFile(int64_t identifier, const std::string& file);
-// Reads a structure text into the instance (appends its tables and added statements).
-void mDBUpdate_ParseXML(DBUpdateInstance& instance, const std::string& text);
+// Reads a structure text into the instance (appends its tables and added statements). A text that is
+// not well-formed XML, cut short say, returns false and leaves the instance as it was apart from
+// lastError: half a structure would read as a smaller reference of the same version.
+bool mDBUpdate_ParseXML(DBUpdateInstance& instance, const std::string& text);
 // Sets the version query of every instance with the number.
 void mDBUpdate_SetVersionSQL(int64_t identifier, const std::string& sql);
 // Runs the version query of every instance with the number on db; returns the value read last,
@@ -97,13 +99,16 @@ std::string DBUpdate_MakeStructureFile(DbHandle referenceDb, int64_t version);
 // ---------------------------------------------------------------- the update at start
 
 enum class DbUpdateResult {
-    UpToDate,   // nothing to do (also when the structure file is missing or unreadable)
-    Updated,    // the user confirmed the backup and every statement ran
-    Declined,   // the user cancelled the update window: the caller closes the database and ends
-    Failed,     // the connection is not open
+    UpToDate,                // nothing to do
+    Updated,                 // the user confirmed the backup and every statement ran
+    Declined,                // the user cancelled the update window: the caller closes the database and ends
+    StructureFileUnusable,   // the structure file is missing, unreadable, not well-formed or names no
+                             // version; "DB Fehler" was shown and nothing ran: the caller ends as a failure
+    Failed,                  // the connection is not open
 };
 
-// Compares the database's DB_VERSION with the structure file's version; an older database gets the
+// Compares the database's DB_VERSION with the structure file's version. A structure file that cannot
+// be used stops the check before anything runs (StructureFileUnusable); an older database gets the
 // notice "DB Update vorliegend" and the update window, whose "Ausführen" runs the statements only
 // after the backup question "Datenbank gesichert?" is answered Yes. The statements run as one
 // transaction: a failure leaves the database as it was and the window open for another try.

@@ -83,6 +83,13 @@ bool OpenPreviewDatabase() {
     return false;
 }
 
+// Ends an unusable start: gDB is closed before the caller ends the program.
+OpenDatabasesResult CloseMainDatabase(OpenDatabasesResult result) {
+    DB_Close(gDB);
+    gDB = 0;
+    return result;
+}
+
 }  // namespace
 
 bool InitDatabaseSchema() {
@@ -127,11 +134,16 @@ OpenDatabasesResult OpenDatabases() {
     }
     // A file without tables is one whose initialisation was rolled back: it is initialised again.
     if (mainIsNew || HasNoTables(gDB)) {
-        InitDatabaseSchema();
-    } else if (CheckDatabaseUpdate(gDB, gDBFile, gBinDir + DBUPDATE_STRUCTURE_FILE) == DbUpdateResult::Declined) {
-        DB_Close(gDB);
-        gDB = 0;
-        return OpenDatabasesResult::UpdateDeclined;
+        // The program cannot work without its tables.
+        if (!InitDatabaseSchema()) return CloseMainDatabase(OpenDatabasesResult::SchemaFailed);
+    } else {
+        switch (CheckDatabaseUpdate(gDB, gDBFile, gBinDir + DBUPDATE_STRUCTURE_FILE)) {
+        case DbUpdateResult::UpToDate:
+        case DbUpdateResult::Updated: break;
+        case DbUpdateResult::Declined: return CloseMainDatabase(OpenDatabasesResult::UpdateDeclined);
+        case DbUpdateResult::StructureFileUnusable:
+        case DbUpdateResult::Failed: return CloseMainDatabase(OpenDatabasesResult::UpdateCheckFailed);
+        }
     }
 
     if (!OpenPreviewDatabase()) gThumbnailService = 0;

@@ -16,9 +16,13 @@ inline constexpr const char* DB_INIT_FILE = "sql/orvane_init.sql";
 inline constexpr const char* DB_THUMBS_INIT_FILE = "sql/orvane_thumbs_init.sql";
 
 enum class OpenDatabasesResult {
-    Ready,            // gDB is open and current; the start-up goes on
-    MainUnusable,     // the main database could not be created or opened (message shown): end as a failure
-    UpdateDeclined,   // the user cancelled the schema update (gDB closed): end as the user chose
+    Ready,               // gDB is open and current; the start-up goes on
+    MainUnusable,        // the main database could not be created or opened (message shown): end as a failure
+    SchemaFailed,        // a new main database could not be initialised (message shown, gDB closed, no
+                         // tables left behind, so the next start initialises it again): end as a failure
+    UpdateCheckFailed,   // the structure file of the schema update is unusable (message shown, gDB closed,
+                         // nothing run): end as a failure
+    UpdateDeclined,      // the user cancelled the schema update (gDB closed): end as the user chose
 };
 
 // Opens gDB and gThumbDB, initialises or checks the schema, opens the preview worker's connections
@@ -27,7 +31,7 @@ enum class OpenDatabasesResult {
 OpenDatabasesResult OpenDatabases();
 
 // Creates the tables of a new main database on gDB from the init file, with DB_VERSION, in one
-// transaction; failures are shown. True when the database was initialised.
+// transaction; failures are shown. True when the database was initialised; on false it has no tables.
 bool InitDatabaseSchema();
 
 // Closes the four connections that OpenDatabases may have opened.

@@ -182,7 +182,7 @@ TEST_F(Database, IntegersAreReadAs64Bit) {
     DB_Finish(db_);
 
     std::list<int64_t> ids;
-    DB_QueryIdList(db_, "SELECT groesse FROM Kunden;", 0, ids);
+    EXPECT_TRUE(DB_QueryIdList(db_, "SELECT groesse FROM Kunden;", 0, ids));
     EXPECT_EQ(ids, (std::list<int64_t>{fileSize, fileSize}));
 }
 
@@ -305,25 +305,46 @@ TEST_F(Database, LastInsertIdIsTheNewRowsId) {
     DB_Close(other);
 }
 
-TEST_F(Database, IdListAppendsAndReportsAFailure) {
+TEST_F(Database, IdListAppendsAndTellsAFailureFromAnEmptyResult) {
     ASSERT_TRUE(DB_RunScript(db_, "INSERT INTO Kunden (umsatz) VALUES (5); INSERT INTO Kunden (umsatz) VALUES (7);"
                                   "INSERT INTO Kunden (umsatz) VALUES (NULL);"));
     std::list<int64_t> list = {99};
-    EXPECT_EQ(DB_QueryIdList(db_, "SELECT ID, umsatz FROM Kunden WHERE umsatz > ? ORDER BY ID;", 1, list,
-                             {int64_t{4}}),
-              0);
+    EXPECT_TRUE(DB_QueryIdList(db_, "SELECT ID, umsatz FROM Kunden WHERE umsatz > ? ORDER BY ID;", 1, list,
+                               {int64_t{4}}));
     EXPECT_EQ(list, (std::list<int64_t>{99, 5, 7}));
-    DB_QueryIdList(db_, "SELECT ID FROM Kunden ORDER BY ID DESC;", 0, list);
+    EXPECT_TRUE(DB_QueryIdList(db_, "SELECT ID FROM Kunden ORDER BY ID DESC;", 0, list));
     EXPECT_EQ(list, (std::list<int64_t>{99, 5, 7, 3, 2, 1}));
 
-    const std::string sql = "SELECT ID FROM Nirgends;";
-    const std::string text = "Der Request [" + sql + "] konnte nicht ausgeführt werden.\rno such table: Nirgends";
-    ScriptedResponder responder;
-    responder.ExpectMessage("DB Fehler", text, gui::ID_OK, gui::MB_OK | gui::MB_ICONERROR);
-    EXPECT_EQ(DB_QueryIdList(db_, sql, 0, list), 0);
-    ASSERT_EQ(responder.Calls().size(), 1u);
-    EXPECT_EQ(responder.Calls()[0].text, text);
-    EXPECT_EQ(list.size(), 6u);
+    struct Case {
+        const char* what;
+        std::string sql;
+        bool ok;
+        const char* error;   // the database's text in the "DB Fehler" box
+    };
+    const Case cases[] = {
+        {"no rows", "SELECT ID FROM Kunden WHERE umsatz > 100;", true, nullptr},
+        {"prepare fails", "SELECT ID FROM Nirgends;", false, "no such table: Nirgends"},
+        // Two rows come back before the third step fails: none of them may reach the list.
+        {"a step fails after rows",
+         "SELECT abs(x) FROM (SELECT 1 AS x UNION ALL SELECT 2 UNION ALL SELECT -9223372036854775807 - 1);", false,
+         "integer overflow"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::list<int64_t> ids = {42};
+        const std::string text =
+            "Der Request [" + c.sql + "] konnte nicht ausgeführt werden.\r" + (c.error ? c.error : "");
+        ScriptedResponder responder;
+        if (!c.ok) {
+            responder.ExpectMessage("DB Fehler", text, gui::ID_OK, gui::MB_OK | gui::MB_ICONERROR);
+        }
+        EXPECT_EQ(DB_QueryIdList(db_, c.sql, 0, ids), c.ok);
+        EXPECT_EQ(ids, std::list<int64_t>{42});
+        ASSERT_EQ(responder.Calls().size(), c.ok ? 0u : 1u);
+        if (!c.ok) {
+            EXPECT_EQ(responder.Calls()[0].text, text);
+        }
+    }
 }
 
 TEST_F(Database, ColumnCountCacheReadsTheMainDatabaseOnly) {

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -112,7 +113,7 @@ std::string Snapshot(DbHandle db) {
 void AddInstance(int64_t identifier, const std::string& xml) {
     DBUpdateInstance instance;
     instance.identifier = identifier;
-    mDBUpdate_ParseXML(instance, xml);
+    EXPECT_TRUE(mDBUpdate_ParseXML(instance, xml)) << instance.lastError;
     gDBUpdateInstances.push_back(std::move(instance));
 }
 
@@ -178,7 +179,7 @@ protected:
     std::string MakeStructureFile(const std::vector<std::string>& extraAddSQL = {}) {
         DbHandle reference = MakeDatabase("reference.db", kReferenceSchema);
         DBUpdateInstance instance;
-        mDBUpdate_ParseXML(instance, DBUpdate_MakeStructureFile(reference, 8));
+        EXPECT_TRUE(mDBUpdate_ParseXML(instance, DBUpdate_MakeStructureFile(reference, 8)));
         instance.AddSQL.insert(instance.AddSQL.begin(), extraAddSQL.begin(), extraAddSQL.end());
         std::string file = (dir_ / "orvane_sql_update.xml").string();
         WriteFile(file, mDBUpdate_FormatXML(instance, true));
@@ -215,7 +216,7 @@ TEST_F(DbUpdateTest, StructureXmlWrittenAndReadBackGivesTheSameStructure) {
         std::string xml = mDBUpdate_FormatXML(written, indented);
         EXPECT_EQ(xml.find('\n') != std::string::npos, indented);
         DBUpdateInstance read;
-        mDBUpdate_ParseXML(read, xml);
+        EXPECT_TRUE(mDBUpdate_ParseXML(read, xml)) << read.lastError;
         EXPECT_EQ(read.DBVersion, 8);
         EXPECT_EQ(read.DBVersionSQL, written.DBVersionSQL);
         EXPECT_EQ(read.AddSQL, written.AddSQL);
@@ -232,6 +233,26 @@ TEST_F(DbUpdateTest, StructureXmlWrittenAndReadBackGivesTheSameStructure) {
     }
     DBUpdateInstance closed;
     EXPECT_EQ(mDBUpdate_BuildXML(closed, 0), "");
+}
+
+TEST(DbUpdateParse, StructureTextThatIsNotWellFormedIsRefusedWhole) {
+    const std::string whole = ReadFile(SqlResourceDir() / "orvane_sql_update.xml");
+    ASSERT_GT(whole.size(), 3000u);
+    const std::pair<const char*, std::string> texts[] = {
+        {"cut to a third", whole.substr(0, whole.size() / 3)},
+        {"no root element", "<?xml version=\"1.0\"?>"},
+    };
+    for (const auto& [what, text] : texts) {
+        SCOPED_TRACE(what);
+        DBUpdateInstance instance;
+        instance.tables.push_back({"Vorher", {}, false});
+        EXPECT_FALSE(mDBUpdate_ParseXML(instance, text));
+        EXPECT_NE(instance.lastError.find("(Zeile "), std::string::npos) << instance.lastError;
+        EXPECT_EQ(instance.DBVersion, 0);
+        EXPECT_TRUE(instance.AddSQL.empty());
+        ASSERT_EQ(instance.tables.size(), 1u);
+        EXPECT_EQ(instance.tables[0].name, "Vorher");
+    }
 }
 
 TEST(DbUpdateTypes, DeclaredTypesAndTypeCodes) {
@@ -439,18 +460,13 @@ TEST_F(DbUpdateTest, FailedUpdateLeavesTheDatabaseAsItWasAndAnotherTryStartsClea
     EXPECT_EQ(Rows(db, "Kunden"), (std::vector<std::string>{"1|O'Neil|3|", "2|Müller GmbH|0|"}));
 }
 
-TEST_F(DbUpdateTest, CurrentOrNewerDatabaseOrMissingStructureFileAsksNothing) {
+TEST_F(DbUpdateTest, CurrentOrNewerDatabaseAsksNothing) {
     std::string structureFile = MakeStructureFile();
     struct Case {
         const char* what;
         const char* version;
-        std::string file;
     };
-    const Case cases[] = {
-        {"same version", "8", structureFile},
-        {"newer database: no downgrade", "9", structureFile},
-        {"structure file missing", "7", (dir_ / "fehlt.xml").string()},
-    };
+    const Case cases[] = {{"same version", "8"}, {"newer database: no downgrade", "9"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         std::string name = std::string("db_") + std::to_string(&c - cases) + ".db";
@@ -458,12 +474,63 @@ TEST_F(DbUpdateTest, CurrentOrNewerDatabaseOrMissingStructureFileAsksNothing) {
                                              "' WHERE set_name='DB_VERSION';");
         std::string before = Snapshot(db);
         ScriptedResponder script;   // any requester fails the test
-        EXPECT_EQ(CheckDatabaseUpdate(db, (dir_ / name).string(), c.file), DbUpdateResult::UpToDate);
+        EXPECT_EQ(CheckDatabaseUpdate(db, (dir_ / name).string(), structureFile), DbUpdateResult::UpToDate);
         EXPECT_TRUE(script.Calls().empty());
         EXPECT_EQ(Snapshot(db), before);
         EXPECT_TRUE(gDBUpdateInstances.empty());
     }
     EXPECT_EQ(CheckDatabaseUpdate(0, "", structureFile), DbUpdateResult::Failed);
+}
+
+// A structure file that is missing or not whole must stop the start: read in part, it still names
+// its version, and an older database would get only the tables read so far and that version, after
+// which no later start would ever complete it.
+TEST_F(DbUpdateTest, UnusableStructureFileIsAFailureAndRunsNothing) {
+    const std::string whole = ReadFile(SqlResourceDir() / "orvane_sql_update.xml");
+    ASSERT_GT(whole.size(), 3000u);
+    std::string damaged = whole;
+    damaged.insert(whole.find('\n', whole.size() / 2) + 1, "</kaputt>\n");
+    struct Case {
+        const char* what;
+        std::optional<std::string> content;   // none: the file is missing
+        std::string reason;                   // a part of the reason given after the file name
+    };
+    const Case cases[] = {
+        {"cut to a third", whole.substr(0, whole.size() / 3), "(Zeile "},
+        {"damaged in the middle", damaged, "mismatched tag (Zeile "},
+        {"empty", std::string(), "no element found (Zeile 1, Spalte 0)"},
+        {"missing", std::nullopt, "\rDie Datei fehlt."},
+        {"well-formed but without a version", std::string("<DBUpdateDate CountAddSQL=\"1\" AddSQL1=\"SELECT 1;\"/>"),
+         "\rDie Datei nennt keine Datenbankversion."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string structureFile = (dir_ / (std::string("update_") + std::to_string(&c - cases) + ".xml")).string();
+        if (c.content) WriteFile(structureFile, *c.content);
+        // A database of version 7 that has only some of the tables.
+        std::string name = std::string("old_") + std::to_string(&c - cases) + ".db";
+        DbHandle db = MakeDatabase(name, std::string(kOldSettings) + kOldKunden);
+        const std::string before = Snapshot(db);
+
+        const std::string sentence = "Die SQL Update Datei [" + structureFile +
+                                     "] fehlt oder ist beschädigt. Ohne sie kann die Datenbank nicht auf ein Update "
+                                     "geprüft werden.\r";
+        ScriptedResponder script;   // the update notice or the backup question fail the test
+        script.ExpectMessage("DB Fehler", sentence, gui::ID_OK, gui::MB_OK | gui::MB_ICONERROR);
+        ClickCancelAsSafetyNet();
+
+        EXPECT_EQ(CheckDatabaseUpdate(db, (dir_ / name).string(), structureFile),
+                  DbUpdateResult::StructureFileUnusable);
+        DropPendingEvents();
+        ASSERT_EQ(script.Calls().size(), 1u);
+        const std::string& text = script.Calls()[0].text;
+        EXPECT_EQ(text.rfind(sentence, 0), 0u) << text;
+        EXPECT_NE(text.find(c.reason, sentence.size() - 1), std::string::npos) << text;
+        EXPECT_FALSE(gui::IsWindow(DBUPDATE_WINDOW));
+        EXPECT_EQ(Snapshot(db), before);
+        EXPECT_EQ(DbVersion(db), "7");
+        EXPECT_TRUE(gDBUpdateInstances.empty());
+    }
 }
 
 // ---------------------------------------------------------------- the shipped structure file
@@ -497,7 +564,7 @@ TEST_F(DbUpdateTest, ShippedStructureFileDescribesTheInitFile) {
                       << fresh;
     }
     DBUpdateInstance parsed;
-    mDBUpdate_ParseXML(parsed, shipped);
+    EXPECT_TRUE(mDBUpdate_ParseXML(parsed, shipped)) << parsed.lastError;
     EXPECT_EQ(parsed.DBVersion, 8);
     EXPECT_EQ(parsed.AddSQL, DBUpdate_VersionStatements(8));
 }

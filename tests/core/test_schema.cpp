@@ -5,6 +5,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <optional>
 #include <set>
 #include <string>
 #include <tuple>
@@ -12,7 +14,9 @@
 #include <vector>
 
 #include "core/db.h"
+#include "core/db_update.h"
 #include "core/open_databases.h"
+#include "platform/gui/gui.h"
 #include "scripted_responder.h"
 
 namespace fs = std::filesystem;
@@ -340,47 +344,88 @@ TEST_F(StartDatabases, UnusableMainDatabaseEndsTheStart) {
     EXPECT_EQ(fs::file_size(garbage), 4096u);
 }
 
-TEST_F(StartDatabases, MissingInitFileLeavesAnEmptyDatabaseAndGoesOn) {
-    gBinDir = dir_ + "bin/";
-    const std::string path = gBinDir + DB_INIT_FILE;
-    ScriptedResponder responder;
-    responder.ExpectMessage("Fehler",
-                            "Die SQL Init Datei [" + path + "] konnte nicht gefunden werden. Durch das Fehlen dieser "
-                            "Datei kann die Datenbank nicht initialisiert werden.",
-                            gui::ID_OK, gui::MB_OK | gui::MB_ICONERROR);
-    // Without the preview init file the preview service is switched off as well.
-    responder.ExpectMessage("Warnung", "konnte nicht initialisiert werden", gui::ID_OK,
-                            gui::MB_OK | gui::MB_ICONWARNING);
-    gThumbnailService = 1;
-    EXPECT_EQ(OpenDatabases(), OpenDatabasesResult::Ready);
-    EXPECT_TRUE(DB_IsOpen(gDB));
-    EXPECT_TRUE(TablesOf(gDB).empty());
-    EXPECT_EQ(gThumbnailService, 0);
-}
-
-TEST_F(StartDatabases, FailingInitLineAppliesNothingAndTheNextStartRetries) {
+TEST_F(StartDatabases, FailedInitialisationEndsTheStartAndTheNextStartRetries) {
     // A line without ";" still ends its statement; a line with a leading blank is no statement.
     const std::string settings = "CREATE TABLE Settings (ID INTEGER PRIMARY KEY, set_name TEXT, set_value TEXT)";
     const std::string kunden = "CREATE TABLE Kunden (ID INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT);";
     const std::string indented = " CREATE TABLE Eingerueckt (x INT);";
-    UseOwnInitFile("-- Kopf\r\n" + settings + "\r\n" + kunden + "\r\n" + kunden + "\r\n" + indented + "\r\n");
-    {
+    const std::string missingText = "Die SQL Init Datei [" + dir_ + "bin/" + DB_INIT_FILE +
+                                    "] konnte nicht gefunden werden. Durch das Fehlen dieser Datei kann die "
+                                    "Datenbank nicht initialisiert werden.";
+    struct Case {
+        const char* what;
+        std::optional<std::string> initFile;   // none: the file is missing
+        std::string title;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"init file missing", std::nullopt, "Fehler", missingText},
+        {"init file empty", std::string(), "Fehler", missingText},
+        {"a failing line", "-- Kopf\r\n" + settings + "\r\n" + kunden + "\r\n" + kunden + "\r\n" + indented + "\r\n",
+         "DB Fehler",
+         "Bei der Initialiserung der Datenbank-Tabellen sind folgende Fehler aufgetreten: \r"
+         "table Kunden already exists [" + kunden + "]\r"
+         "Von einer Nutzung der Software wird abgeraten!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        UseOwnInitFile(c.initFile.value_or(""));
+        if (!c.initFile) fs::remove(gBinDir + DB_INIT_FILE);
+        fs::remove(gDBFile);
+        gThumbnailService = 1;
         ScriptedResponder responder;
-        responder.ExpectMessage("DB Fehler",
-                                "Bei der Initialiserung der Datenbank-Tabellen sind folgende Fehler aufgetreten: \r"
-                                "table Kunden already exists [" + kunden + "]\r"
-                                "Von einer Nutzung der Software wird abgeraten!",
-                                gui::ID_OK, gui::MB_OK | gui::MB_ICONERROR);
-        EXPECT_EQ(OpenDatabases(), OpenDatabasesResult::Ready);
-        EXPECT_TRUE(TablesOf(gDB).empty());
+        responder.ExpectMessage(c.title, c.text, gui::ID_OK, gui::MB_OK | gui::MB_ICONERROR);
+        EXPECT_EQ(OpenDatabases(), OpenDatabasesResult::SchemaFailed);
+        ASSERT_EQ(responder.Calls().size(), 1u);
+        EXPECT_EQ(responder.Calls()[0].text, c.text);
+        EXPECT_EQ(gDB, 0);
+        EXPECT_FALSE(fs::exists(gThumbDBFile));   // the start ends before the preview database
+        EXPECT_EQ(gPreviewThreadDB, 0);
+        // Nothing of the init file stays behind.
+        DbHandle db = DB_Open(gDBFile);
+        ASSERT_NE(db, 0) << DB_ErrorText();
+        EXPECT_TRUE(TablesOf(db).empty());
+        DB_Close(db);
+        CloseDatabases();
     }
-    CloseDatabases();
 
+    // The file the failed start left is initialised at the next one.
     UseOwnInitFile(settings + "\n" + kunden + "\n" + indented + "\n");
     ScriptedResponder responder;
     EXPECT_EQ(OpenDatabases(), OpenDatabasesResult::Ready);
     EXPECT_EQ(TablesOf(gDB), (std::set<std::string>{"Settings", "Kunden"}));
     EXPECT_EQ(Versions(gDB), std::vector<std::string>{"8"});
+}
+
+TEST_F(StartDatabases, UnusableStructureFileEndsTheStartOfAnExistingDatabase) {
+    ASSERT_EQ(OpenDatabases(), OpenDatabasesResult::Ready);
+    ASSERT_TRUE(DB_Update(gDB, "UPDATE Settings SET set_value = '7' WHERE set_name = 'DB_VERSION';"));
+    CloseDatabases();
+    fs::remove(gThumbDBFile);
+
+    // The shipped structure file, cut short.
+    const std::string shipped = RunBinDir() + DBUPDATE_STRUCTURE_FILE;
+    std::ifstream in(shipped, std::ios::binary);
+    const std::string whole((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(whole.size(), 3000u) << shipped;
+    UseOwnInitFile("");
+    WriteFile(gBinDir + DBUPDATE_STRUCTURE_FILE, whole.substr(0, whole.size() / 3));
+
+    ScriptedResponder responder;
+    responder.ExpectMessage("DB Fehler", "Die SQL Update Datei [" + gBinDir + DBUPDATE_STRUCTURE_FILE + "]",
+                            gui::ID_OK, gui::MB_OK | gui::MB_ICONERROR);
+    // Should the update window open after all, this ends it instead of hanging the test.
+    gui::PostEvent(gui::EVENT_GADGET, DBUPDATE_WINDOW, DBUPDATE_GADGET_CANCEL, gui::ET_LEFT_CLICK);
+    EXPECT_EQ(OpenDatabases(), OpenDatabasesResult::UpdateCheckFailed);
+    while (gui::WindowEvent() != gui::EVENT_NONE) {
+    }
+    EXPECT_EQ(gDB, 0);
+    EXPECT_FALSE(fs::exists(gThumbDBFile));
+    DbHandle db = DB_Open(gDBFile);
+    ASSERT_NE(db, 0);
+    EXPECT_EQ(Versions(db), std::vector<std::string>{"7"});
+    EXPECT_EQ(TablesOf(db).size(), kMainTables.size());
+    DB_Close(db);
 }
 
 TEST_F(StartDatabases, UnusablePreviewDatabaseOnlyWarnsAndSwitchesTheServiceOff) {

@@ -10,7 +10,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QTableView>
-#include <chrono>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -272,19 +272,17 @@ TEST_F(ListsTest, ListIconItemStatesAndSelection) {
     EXPECT_EQ(TypesOf(GadgetEvents(list)), std::vector<int>{gui::ET_CHANGE});
 }
 
-TEST_F(ListsTest, ListIconFillsTenThousandRowsWellUnderASecond) {
+// How fast this fills is measured by bench_lists, not here.
+TEST_F(ListsTest, ListIconHoldsTenThousandRows) {
     int list = gui::ListIconGadget(gui::ANY, 0, 0, 600, 400, "Nr", 60, gui::LI_FULL_ROW_SELECT | gui::LI_GRID_LINES);
     for (int c = 1; c < 6; ++c) gui::AddGadgetColumn(list, c, "Spalte " + std::to_string(c), 80);
     Settle();
-    const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < 10000; ++i) {
         std::string n = std::to_string(i);
         int row = gui::AddGadgetItem(list, -1, n + "\nMüller " + n + "\nHauptstraße " + n + "\n53111\nBonn\n" + n + ",00");
         gui::SetGadgetItemData(list, row, -i);
     }
     QCoreApplication::processEvents();   // the view takes the rows in
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
-    EXPECT_LT(ms, 1000) << "filling took " << ms << " ms";
     ASSERT_EQ(gui::CountGadgetItems(list), 10000);
     EXPECT_EQ(gui::GetGadgetItemText(list, 9999, 4), "Bonn");
     EXPECT_EQ(gui::GetGadgetItemData(list, 9999), -9999);
