@@ -214,7 +214,7 @@ TEST_F(MainWindowTest, ListColumnsWidthsAndAlignments) {
 }
 
 TEST_F(MainWindowTest, InvoiceMailAndSettingsControls) {
-    gMailAccountList = {{1, "Büro", 0, {}}, {2, "Chef", 1, {7}}, {3, "Team", 1, {3, 0}}};
+    gMailAccountList = {{1, "Büro", 0, {}, {}}, {2, "Chef", 1, {7}, {}}, {3, "Team", 1, {3, 0}, {}}};
     BuildMainWindow();
 
     EXPECT_EQ(CanvasCheckbox_GetState(GAD_RECHNUNG_AUSGANG), 1);

@@ -11,6 +11,7 @@
 
 #include "app/entry.h"
 #include "app/startup.h"
+#include "core/db.h"
 #include "core/settings.h"
 #include "platform/process/process.h"
 #include "scripted_responder.h"
@@ -128,9 +129,9 @@ protected:
         int exitCode = -1;
         std::string requesters;
     };
-    Run RunStartup() {
+    Run RunStartup(std::string runDir = "") {
         const std::string child = TestBinDir() + "/startup_child";
-        const std::string runDir = TestBinDir() + "/../run";
+        if (runDir.empty()) runDir = TestBinDir() + "/../run";
         const std::string output = root + "/requesters.txt";
         Run run;
         int64_t handle = proc::RunProgram(child, {output}, runDir);
@@ -183,6 +184,46 @@ TEST_F(StartupRunTest, AMainDatabaseThatCannotBeMadeEndsAsAFailure) {
     EXPECT_EQ(run.exitCode, EXIT_CODE_FAILURE);
     EXPECT_NE(run.requesters.find("TITLE:Fehler"), std::string::npos) << run.requesters;
     EXPECT_FALSE(fs::exists(root + "/fehlt"));
+}
+
+TEST_F(StartupRunTest, ADatabaseThatCannotBeSetUpEndsAsAFailure) {
+    // A run tree whose init file breaks off inside a table, and one without its structure file.
+    struct Case {
+        const char* what;
+        const char* initFile;   // nullptr: the shipped one
+        bool dropStructureFile;
+        bool oldDatabase;       // a database of version 7 that would need the update
+        const char* title;
+    };
+    const Case cases[] = {
+        {"broken init file", "CREATE TABLE Kunden (ID INTEGER PRIMARY KEY, name TEXT\n", false, false, "TITLE:DB Fehler"},
+        {"missing structure file", nullptr, true, true, "TITLE:DB Fehler"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string runDir = root + "/run";
+        fs::remove_all(runDir);
+        fs::remove_all(dataDir);
+        fs::create_directories(runDir);
+        fs::copy(TestBinDir() + "/../run/bin", runDir + "/bin", fs::copy_options::recursive);
+        if (c.initFile) WriteBytes(runDir + "/bin/sql/orvane_init.sql", c.initFile);
+        fs::create_directories(dataDir);
+        const std::string dbFile = dataDir + "OrVaNeDatenbank.db";
+        WriteBytes(dataDir + "settings.txt", "\xEF\xBB\xBF\r\nDBFile = " + dbFile + "\r\nThumbDBFile = " + dataDir +
+                                                 "OrVaNeThumbs.db\r\nArchivPfad = " + dataDir + "Archiv/\r\n");
+        if (c.oldDatabase) {
+            ASSERT_EQ(RunStartup(runDir).exitCode, EXIT_CODE_OK);
+            const DbHandle db = DB_Open(dbFile);
+            ASSERT_NE(db, 0);
+            ASSERT_TRUE(DB_Update(db, "UPDATE Settings SET set_value = '7' WHERE set_name = 'DB_VERSION';"));
+            DB_Close(db);
+        }
+        if (c.dropStructureFile) fs::remove(runDir + "/bin/sql/orvane_sql_update.xml");
+        const Run run = RunStartup(runDir);
+        EXPECT_EQ(run.exitCode, EXIT_CODE_FAILURE) << run.requesters;
+        EXPECT_NE(run.requesters.find(c.title), std::string::npos) << run.requesters;
+        EXPECT_FALSE(fs::exists(dataDir + "OrVaNeThumbs.db") && !c.oldDatabase) << "the start went on";
+    }
 }
 
 TEST_F(StartupRunTest, AnUnreadableUserManagementSwitchEndsTheStart) {
