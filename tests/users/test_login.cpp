@@ -204,6 +204,14 @@ protected:
         gui::SetGadgetState(GAD_NUTZERVERWALTUNG_AKTIV, state);
         ToggleNutzerverwaltung();
     }
+    // Answers the login window that the next click opens.
+    static void LogInWhenAsked(const std::string& name, const std::string& password) {
+        QTimer::singleShot(0, [name, password] {
+            gui::SetGadgetText(GAD_LOGIN_NAME, name);
+            gui::SetGadgetText(GAD_LOGIN_PASSWORD, password);
+            static_cast<QAbstractButton*>(WidgetOf(GAD_LOGIN_ANMELDEN))->click();
+        });
+    }
     static constexpr int WIN_NUTZER_VERWALTUNG_TEST = 900;
 };
 
@@ -273,11 +281,7 @@ TEST_F(Switch, LaterSwitchOnNeedsTheAdministratorsLogin) {
         ScriptedResponder responder;
         responder.ExpectMessage("Hinweis", "Administrator-Zugangsdaten", gui::ID_OK)
             .ExpectMessage("Ungültiger Zugriff", "", gui::ID_OK);
-        QTimer::singleShot(0, [] {
-            gui::SetGadgetText(GAD_LOGIN_NAME, "Max");
-            gui::SetGadgetText(GAD_LOGIN_PASSWORD, "geheim");
-            static_cast<QAbstractButton*>(WidgetOf(GAD_LOGIN_ANMELDEN))->click();
-        });
+        LogInWhenAsked("Max", "geheim");
         Click(1);
         EXPECT_EQ(gui::GetGadgetState(GAD_NUTZERVERWALTUNG_AKTIV), 0);
         EXPECT_EQ(gNutzerID, 2) << "whoever logged in stays the current user";
@@ -293,11 +297,7 @@ TEST_F(Switch, LaterSwitchOnNeedsTheAdministratorsLogin) {
     {
         ScriptedResponder responder;
         responder.ExpectMessage("Hinweis", "", gui::ID_OK);
-        QTimer::singleShot(0, [] {
-            gui::SetGadgetText(GAD_LOGIN_NAME, "Admin");
-            gui::SetGadgetText(GAD_LOGIN_PASSWORD, "root");
-            static_cast<QAbstractButton*>(WidgetOf(GAD_LOGIN_ANMELDEN))->click();
-        });
+        LogInWhenAsked("Admin", "root");
         Click(1);
         EXPECT_EQ(gNutzerID, NUTZER_ID_ADMIN);
         EXPECT_EQ(SettingsValue(), "1");
@@ -338,11 +338,7 @@ TEST_F(Switch, FailedSaveLeavesTheSwitchAsItWas) {
         ScriptedResponder responder;
         responder.ExpectMessage("Hinweis", "Administrator-Zugangsdaten", gui::ID_OK)
             .ExpectMessage("DB Fehler", "Der Status konnte nicht gespeichert werden!", gui::ID_OK);
-        QTimer::singleShot(0, [] {
-            gui::SetGadgetText(GAD_LOGIN_NAME, "Admin");
-            gui::SetGadgetText(GAD_LOGIN_PASSWORD, "root");
-            static_cast<QAbstractButton*>(WidgetOf(GAD_LOGIN_ANMELDEN))->click();
-        });
+        LogInWhenAsked("Admin", "root");
         Click(1);
         EXPECT_EQ(gNutzerID, NUTZER_ID_ADMIN);
         EXPECT_EQ(gui::GetGadgetState(GAD_NUTZERVERWALTUNG_AKTIV), 0);
