@@ -4,30 +4,35 @@
 #include <pthread.h>
 #include <signal.h>
 #include <sys/mman.h>
-#include <time.h>
 #include <ucontext.h>
 #include <unistd.h>
 
-#include <QCoreApplication>
-#include <QSocketNotifier>
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <system_error>
 
 #include "app/entry.h"
+#include "platform/gui/gui_core.h"
 #include "platform/gui/gui_requester.h"
+
+extern char** environ;
 
 namespace {
 
 constexpr const char* kReportTitle = "Programmfehler";
+constexpr const char* kReportFilePrefix = "orvane-crash-";
 constexpr int kFaultSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP};
 constexpr size_t kReportCapacity = 4096;
-constexpr size_t kInterfaceSignalStack = 1024 * 1024;   // the message box runs its loop on it
-constexpr size_t kWorkerSignalStack = 128 * 1024;
+constexpr size_t kPathCapacity = 4096;
+constexpr size_t kSignalStack = 128 * 1024;
 constexpr uintptr_t kNearStackPointer = 64 * 1024;
 constexpr uintptr_t kGuardArea = 1024 * 1024;
-// A worker's report waits for the interface thread; if that never takes it (blocked itself),
-// the process still ends instead of hanging without a word.
-constexpr int kHandOverTimeoutMs = 30000;
 
 // ---------------------------------------------------------------- text without allocation
 
@@ -59,13 +64,14 @@ struct TextSink {
 
 // ---------------------------------------------------------------- state shared with the handler
 
-pthread_t gInterfaceThread;
+// Everything the handler needs is prepared at install time: in the handler only system calls run.
 std::atomic<bool> gInstalled{false};
-std::atomic<bool> gReporting{false};        // one thread reports; later faults of others wait
-std::atomic<bool> gReportHandedOver{false}; // a worker's report lies in gReportText
-std::atomic<bool> gReportTaken{false};      // the interface thread has begun to show it
-int gHandOverPipe[2] = {-1, -1};
+std::atomic<bool> gReporting{false};   // one thread reports; later faults of others wait for the end
 char gReportText[kReportCapacity];
+char gReportPath[kPathCapacity];       // empty: no report file, no restart
+char gProgramName[kPathCapacity];
+char gOptionArgument[32];
+char* gRestartArgv[4];
 
 thread_local bool tInFaultHandler = false;
 thread_local uintptr_t tStackLow = 0;
@@ -85,13 +91,14 @@ struct SignalStack {
 };
 thread_local SignalStack tSignalStack;
 
-void WriteAll(int fd, const char* text, size_t length) {
+bool WriteAll(int fd, const char* text, size_t length) {
     while (length > 0) {
         ssize_t n = write(fd, text, length);
-        if (n <= 0) return;
+        if (n <= 0) return false;
         text += n;
         length -= (size_t)n;
     }
+    return true;
 }
 
 void WriteStderrLine(const char* text) {
@@ -115,16 +122,6 @@ void WriteReportToStderr(const char* report, size_t length) {
 
 [[noreturn]] void WaitForTheEnd() {
     for (;;) pause();
-}
-
-void SleepMs(int ms) {
-    timespec ts{ms / 1000, (long)(ms % 1000) * 1000000L};
-    nanosleep(&ts, nullptr);
-}
-
-[[noreturn]] void ShowReportAndEnd(const char* report) {
-    gui::MessageRequester(kReportTitle, report, gui::MB_OK);
-    EndAfterCrash();
 }
 
 void NoteThreadStackBounds() {
@@ -183,51 +180,95 @@ CrashFacts FactsFromSignal(int signalNumber, const siginfo_t* info, const void* 
     return facts;
 }
 
+// O_EXCL and O_NOFOLLOW: a file or link someone else put under that name is never written through.
+bool WriteReportFile(const char* report, size_t length) {
+    if (!gReportPath[0]) return false;
+    int fd = open(gReportPath, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    bool written = WriteAll(fd, report, length);
+    close(fd);
+    return written;
+}
+
+// Starts the program anew in report-only mode. _Fork, unlike fork, runs no fork handlers and takes
+// none of the allocator's locks; the child only resets its signal mask, drops the dying program's
+// files and replaces itself.
+void StartReporter() {
+    pid_t pid = _Fork();
+    if (pid != 0) return;
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    close_range(3, ~0u, 0);
+    execve("/proc/self/exe", gRestartArgv, environ);
+    _exit(EXIT_CODE_CRASH);
+}
+
 void OnFault(int signalNumber, siginfo_t* info, void* context) {
     if (tInFaultHandler) {
-        WriteStderrLine("Programmfehler: a second fault occurred while the crash report was being shown.");
+        WriteStderrLine("Programmfehler: a second fault occurred while the crash report was being written.");
         EndAfterCrash();
     }
     tInFaultHandler = true;
 
-    const bool onInterfaceThread = pthread_equal(pthread_self(), gInterfaceThread) != 0;
+    // Another thread reports already and ends the process in a moment.
     bool expected = false;
-    if (!gReporting.compare_exchange_strong(expected, true)) {
-        // Another thread reports already. The interface thread cannot wait for it: it is the one
-        // that would show that report.
-        if (!onInterfaceThread) WaitForTheEnd();
-        CrashFacts facts = FactsFromSignal(signalNumber, info, context);
-        char text[kReportCapacity];
-        size_t length = FormatCrashReport(facts, text, sizeof text);
-        WriteReportToStderr(text, length);
-        EndAfterCrash();
-    }
+    if (!gReporting.compare_exchange_strong(expected, true)) WaitForTheEnd();
 
     CrashFacts facts = FactsFromSignal(signalNumber, info, context);
     size_t length = FormatCrashReport(facts, gReportText, sizeof gReportText);
+    // The file and the reporter first: stderr may be a pipe that nobody drains.
+    if (WriteReportFile(gReportText, length)) StartReporter();
     WriteReportToStderr(gReportText, length);
-
-    if (onInterfaceThread) ShowReportAndEnd(gReportText);
-    if (gHandOverPipe[1] < 0) EndAfterCrash();
-
-    gReportHandedOver.store(true, std::memory_order_release);
-    WriteAll(gHandOverPipe[1], "!", 1);
-    for (int waited = 0; waited < kHandOverTimeoutMs; waited += 10) {
-        if (gReportTaken.load(std::memory_order_acquire)) WaitForTheEnd();
-        SleepMs(10);
-    }
-    WriteStderrLine("Programmfehler: the interface thread did not take the crash report.");
     EndAfterCrash();
 }
 
-// Runs on the interface thread when a worker has handed over its report.
-void OnReportHandedOver() {
-    char drain[64];
-    while (read(gHandOverPipe[0], drain, sizeof drain) > 0) {
+// In report-only mode a fault ends the program at once; there is nobody left to report to.
+void OnFaultWhileShowingReport(int, siginfo_t*, void*) {
+    WriteStderrLine("Programmfehler: a second fault occurred while the crash report was being shown.");
+    EndAfterCrash();
+}
+
+void InstallFaultHandler(void (*handler)(int, siginfo_t*, void*)) {
+    struct sigaction action {};
+    action.sa_sigaction = handler;
+    sigemptyset(&action.sa_mask);
+    // SA_NODEFER: a fault inside the handler itself enters it again, which then ends at once.
+    action.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_NODEFER;
+    for (int signalNumber : kFaultSignals) sigaction(signalNumber, &action, nullptr);
+}
+
+// Copies text into a fixed buffer; false when it does not fit.
+bool CopyInto(char* buffer, size_t capacity, const std::string& text) {
+    if (text.size() + 1 > capacity) return false;
+    std::memcpy(buffer, text.data(), text.size());
+    buffer[text.size()] = 0;
+    return true;
+}
+
+// A name of its own per run, in the user's temporary folder.
+std::string NewReportPath() {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string dir = tmp && *tmp ? tmp : "/tmp";
+    std::random_device random;
+    char suffix[17];
+    snprintf(suffix, sizeof suffix, "%08x%08x", (unsigned)random(), (unsigned)random());
+    return dir + "/" + kReportFilePrefix + std::to_string(getpid()) + "-" + suffix + ".txt";
+}
+
+void PrepareRestart() {
+    std::error_code error;
+    std::string program = std::filesystem::read_symlink("/proc/self/exe", error).string();
+    if (error || !CopyInto(gProgramName, sizeof gProgramName, program) ||
+        !CopyInto(gOptionArgument, sizeof gOptionArgument, CRASH_REPORT_OPTION) ||
+        !CopyInto(gReportPath, sizeof gReportPath, NewReportPath())) {
+        gReportPath[0] = 0;
+        return;
     }
-    if (!gReportHandedOver.load(std::memory_order_acquire)) return;
-    gReportTaken.store(true, std::memory_order_release);
-    ShowReportAndEnd(gReportText);
+    gRestartArgv[0] = gProgramName;
+    gRestartArgv[1] = gOptionArgument;
+    gRestartArgv[2] = gReportPath;
+    gRestartArgv[3] = nullptr;
 }
 
 }  // namespace
@@ -356,27 +397,42 @@ std::string BuildCrashReport(const CrashFacts& facts) {
 
 void PrepareThreadForCrashReport() {
     NoteThreadStackBounds();
-    GiveThreadSignalStack(kWorkerSignalStack);
+    GiveThreadSignalStack(kSignalStack);
 }
 
 void InstallCrashHandler() {
     if (gInstalled.exchange(true)) return;
-    gInterfaceThread = pthread_self();
     NoteThreadStackBounds();
-    GiveThreadSignalStack(kInterfaceSignalStack);
+    GiveThreadSignalStack(kSignalStack);
+    PrepareRestart();
+    InstallFaultHandler(OnFault);
+}
 
-    if (QCoreApplication::instance() && pipe2(gHandOverPipe, O_CLOEXEC | O_NONBLOCK) == 0) {
-        // Lives as long as the process: the report can come at any moment.
-        auto* notifier = new QSocketNotifier(gHandOverPipe[0], QSocketNotifier::Read, QCoreApplication::instance());
-        QObject::connect(notifier, &QSocketNotifier::activated, notifier, [] { OnReportHandedOver(); });
-    } else {
-        gHandOverPipe[0] = gHandOverPipe[1] = -1;
+const char* CrashReportFileArgument(int argc, char** argv) {
+    if (argc < 3 || std::strcmp(argv[1], CRASH_REPORT_OPTION) != 0 || !argv[2][0]) return nullptr;
+    return argv[2];
+}
+
+void RunCrashReportOnly(int argc, char** argv, const char* reportPath) {
+    InstallFaultHandler(OnFaultWhileShowingReport);
+    std::ifstream in(reportPath, std::ios::binary);
+    std::string report(kReportCapacity, '\0');   // no more than the handler writes
+    in.read(report.data(), (std::streamsize)report.size());
+    report.resize((size_t)in.gcount());
+    if (report.empty()) {
+        std::fprintf(stderr, "Programmfehler: the crash report %s could not be read.\n", reportPath);
+        EndProgram(EXIT_CODE_CRASH);
     }
-
-    struct sigaction action {};
-    action.sa_sigaction = OnFault;
-    sigemptyset(&action.sa_mask);
-    // SA_NODEFER: a fault inside the report itself enters the handler again, which then ends at once.
-    action.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_NODEFER;
-    for (int signalNumber : kFaultSignals) sigaction(signalNumber, &action, nullptr);
+    // Only a file the handler wrote is removed, never one that was merely named on a command line.
+    const std::filesystem::path path(reportPath);
+    if (path.filename().string().rfind(kReportFilePrefix, 0) == 0) {
+        std::error_code ignored;
+        std::filesystem::remove(path, ignored);
+    }
+    if (!gui::Init(argc, argv)) {
+        std::fputs("Programmfehler: the user interface could not be started.\n", stderr);
+        EndProgram(EXIT_CODE_CRASH);
+    }
+    gui::MessageRequester(kReportTitle, report, gui::MB_OK);
+    EndProgram(EXIT_CODE_CRASH);
 }

@@ -1,6 +1,12 @@
 // The crash report: an unexpected fault (invalid memory access, division by zero, illegal
 // instruction, ...) on any thread ends in one message box "Programmfehler" that lists the fault and
-// the registers, shown on the interface thread; then the process ends with EXIT_CODE_CRASH.
+// the registers.
+//
+// The faulting process may hold any lock (the allocator's, the toolkit's), so its fault handler runs
+// no toolkit code and allocates nothing: it writes the report to stderr and to a temporary file,
+// starts the program anew in report-only mode with that file as argument, and ends with
+// EXIT_CODE_CRASH. The restarted program shows the box, removes the file and ends with
+// EXIT_CODE_CRASH too.
 #pragma once
 
 #include <cstddef>
@@ -55,9 +61,18 @@ bool IsStackOverflowFault(uintptr_t faultAddress, uintptr_t stackPointer, uintpt
 size_t FormatCrashReport(const CrashFacts& facts, char* buffer, size_t capacity);
 std::string BuildCrashReport(const CrashFacts& facts);
 
-// Installs the fault handlers for every thread. Call once on the interface thread after the
-// toolkit layer has started; the thread calling it counts as the interface thread.
+// Installs the fault handlers for every thread and prepares everything the handler needs (the report
+// file's name, the restart's arguments). Call once, on the interface thread.
 void InstallCrashHandler();
 // A worker thread calls this first thing: it gets its own signal stack, so that even running out
 // of stack is reported, and its stack bounds are noted for telling a stack overflow.
 void PrepareThreadForCrashReport();
+
+// Report-only mode: the program started as  <program> --crash-report <report file>.
+constexpr const char* CRASH_REPORT_OPTION = "--crash-report";
+// The report file when the command line asks for report-only mode, nullptr otherwise.
+const char* CrashReportFileArgument(int argc, char** argv);
+// Starts the toolkit layer, shows the report read from reportPath in the "Programmfehler" box, removes
+// the file (only a report file the handler wrote) and ends with EXIT_CODE_CRASH. A fault meanwhile
+// ends the program at once with EXIT_CODE_CRASH.
+[[noreturn]] void RunCrashReportOnly(int argc, char** argv, const char* reportPath);

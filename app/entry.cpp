@@ -19,7 +19,9 @@ void InitGlobalState() {
 }
 
 void RunProgramEntry(int argc, char** argv) {
-    // The command line is not read beyond what the toolkit takes.
+    // Started anew by the crash handler of a program that faulted: only its report is shown.
+    if (const char* report = CrashReportFileArgument(argc, argv)) RunCrashReportOnly(argc, argv, report);
+    // Otherwise the command line is not read beyond what the toolkit takes.
     if (!gui::Init(argc, argv)) {
         std::fputs("ORVANE: the user interface could not be started.\n", stderr);
         std::fflush(nullptr);

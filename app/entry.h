@@ -7,14 +7,15 @@
 // mistake a failure for success.
 constexpr int EXIT_CODE_OK = 0;
 constexpr int EXIT_CODE_FAILURE = 2;   // e.g. the main database cannot be created or opened
-constexpr int EXIT_CODE_CRASH = 3;     // an unexpected fault, after the crash report
+constexpr int EXIT_CODE_CRASH = 3;     // an unexpected fault: the faulting program and its report
 
 // Registers the named procedures and fills the fixed tables that exist before InitApp
 // (the month-length tables). Safe to call again.
 void InitGlobalState();
 
 // Runs the whole program: platform layer, global state, crash handler, InitApp, RunMainWindow,
-// ShutdownApp, EndProgram. Never returns.
+// ShutdownApp, EndProgram. Started with "--crash-report <file>" it only shows that crash report
+// (see app/crash_report.h). Never returns.
 [[noreturn]] void RunProgramEntry(int argc, char** argv);
 
 // Releases what the platform layer still holds and ends the process with exitCode (see above).

@@ -1,5 +1,6 @@
 #include "platform/process/process.h"
 
+#include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -11,7 +12,10 @@
 #include <chrono>
 #include <map>
 #include <mutex>
+#include <string>
+#include <system_error>
 #include <thread>
+#include <vector>
 
 extern char** environ;
 
@@ -27,7 +31,7 @@ struct StartedProgram {
 
 std::mutex gLock;
 std::map<int64_t, StartedProgram> gPrograms;
-std::vector<pid_t> gForgottenRunning;   // closed while running: reaped when they end
+std::vector<pid_t> gForgottenRunning;   // closed while running, no reaper thread could be started
 int64_t gNextHandle = 1;
 
 constexpr int KILL_GRACE_MS = 1500;
@@ -42,6 +46,20 @@ void ReapForgotten() {
     gForgottenRunning.erase(std::remove_if(gForgottenRunning.begin(), gForgottenRunning.end(),
                                            [&](pid_t pid) { return !stillRunning(pid); }),
                             gForgottenRunning.end());
+}
+
+// Waits for a program whose handle is gone, so that its end leaves no zombie behind; nobody else
+// waits for that process id any more. Callers hold gLock.
+void ReapWhenEnded(pid_t pid) {
+    try {
+        std::thread([pid] {
+            int status = 0;
+            while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+            }
+        }).detach();
+    } catch (const std::system_error&) {
+        gForgottenRunning.push_back(pid);   // reaped by a later call instead
+    }
 }
 
 // Callers hold gLock. Updates the record from waitpid without blocking.
@@ -181,14 +199,18 @@ void CloseProgram(int64_t handle) {
     auto it = gPrograms.find(handle);
     if (it == gPrograms.end()) return;
     Poll(it->second);
-    if (!it->second.ended) gForgottenRunning.push_back(it->second.pid);
+    if (!it->second.ended) ReapWhenEnded(it->second.pid);
     gPrograms.erase(it);
     ReapForgotten();
 }
 
-int64_t OpenWithDesktop(const std::string& pathOrUrl) {
-    if (pathOrUrl.empty()) return 0;
-    return RunProgram("xdg-open", {pathOrUrl});
+bool OpenWithDesktop(const std::string& pathOrUrl) {
+    if (pathOrUrl.empty()) return false;
+    const int64_t opener = RunProgram("xdg-open", {pathOrUrl});
+    if (opener == 0) return false;
+    // Callers only want the document shown; the opener may run as long as the viewer does.
+    CloseProgram(opener);
+    return true;
 }
 
 }  // namespace proc

@@ -30,11 +30,13 @@ int ProgramEndSignal(int64_t handle);
 bool WaitProgram(int64_t handle, int timeoutMs);
 // Asks the program to end (SIGTERM); after a short grace it is killed (SIGKILL). true when it has ended.
 bool KillProgram(int64_t handle);
-// Forgets the handle. A program still running is left running and reaped when it ends.
+// Forgets the handle. A program still running is left running and reaped as soon as it ends, so
+// that it leaves no entry in the process table behind.
 void CloseProgram(int64_t handle);
 
-// Opens a file, folder or URL with the desktop's associated program ("xdg-open").
-// Returns the handle of the started opener, 0 when it could not be started.
-int64_t OpenWithDesktop(const std::string& pathOrUrl);
+// Opens a file, folder or URL with the desktop's associated program ("xdg-open"). No handle is
+// kept: the opener is reaped as soon as it ends. false when the opener could not be started or
+// pathOrUrl is empty.
+bool OpenWithDesktop(const std::string& pathOrUrl);
 
 }  // namespace proc

@@ -2,6 +2,9 @@
 
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/prctl.h>
+#include <sys/types.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <climits>
@@ -11,6 +14,8 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/crash_report.h"
 #include "app/entry.h"
@@ -197,35 +202,85 @@ TEST(CrashSignals, StackOverflowIsAFaultBelowTheStackOrBesideTheStackPointer) {
             << std::hex << c.fault;
 }
 
-// A child process installs the handler and faults; its message box answers are written to a file.
+// A child process installs the handler and faults. The report is shown by the program started anew
+// in report-only mode; its message box answers are written to a file. This test process adopts that
+// orphaned reporter (as a subreaper) so that it can wait for it and read its exit status.
 class CrashChild : public ::testing::Test {
 protected:
     void SetUp() override {
+        ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
         char pattern[] = "/tmp/orvane_crash_XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         dir_ = pattern;
         helper_ = TestBinDir() + "/crash_child";
         ASSERT_TRUE(std::filesystem::exists(helper_)) << helper_;
     }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
+    void TearDown() override {
+        prctl(PR_SET_CHILD_SUBREAPER, 0);
+        std::filesystem::remove_all(dir_);
+    }
 
-    struct Outcome {
+    struct Ending {
+        bool ended = false;
         int exitCode = -1;
         int endSignal = -1;
+    };
+    struct Outcome {
+        Ending child;      // the process that faulted
+        Ending reporter;   // the program started anew to show the report
         std::string shown;
     };
+
+    // The reporter, once the faulting child has been reaped, is the only child left.
+    // The limit only keeps a hanging build from blocking the test run.
+    static Ending WaitForReporter() {
+        Ending e;
+        for (int i = 0; i < 6000; ++i) {
+            int status = 0;
+            pid_t r = waitpid(-1, &status, WNOHANG);
+            if (r < 0) return e;   // no reporter was started
+            if (r > 0) {
+                e.ended = true;
+                e.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+                e.endSignal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+                return e;
+            }
+            usleep(10000);
+        }
+        return e;
+    }
+
     Outcome Run(const std::string& mode) {
         Outcome o;
         std::string out = dir_ + "/" + mode + ".txt";
         int64_t h = proc::RunProgram(helper_, {mode, out}, "", proc::RUN_HIDE_OUTPUT);
         EXPECT_NE(h, 0);
-        EXPECT_TRUE(proc::WaitProgram(h, 60000)) << mode;
-        o.exitCode = proc::ProgramExitCode(h);
-        o.endSignal = proc::ProgramEndSignal(h);
+        o.child.ended = proc::WaitProgram(h, 60000);
+        if (!o.child.ended) proc::KillProgram(h);
+        o.child.exitCode = proc::ProgramExitCode(h);
+        o.child.endSignal = proc::ProgramEndSignal(h);
         proc::CloseProgram(h);
+        o.reporter = WaitForReporter();
         o.shown = ReadFile(out);
         return o;
     }
+
+    // The report file lies in the child's temporary folder (this fixture's); the reporter removes it.
+    std::vector<std::string> LeftReportFiles() const {
+        std::vector<std::string> left;
+        for (const auto& entry : std::filesystem::directory_iterator(dir_)) {
+            std::string name = entry.path().filename().string();
+            if (name.rfind("orvane-crash-", 0) == 0) left.push_back(name);
+        }
+        return left;
+    }
+
+    static void ExpectCrashEnd(const Ending& e, const char* who) {
+        EXPECT_TRUE(e.ended) << who << " did not end";
+        EXPECT_EQ(e.endSignal, 0) << who << " died by the signal itself";
+        EXPECT_EQ(e.exitCode, EXIT_CODE_CRASH) << who;
+    }
+
     std::string dir_;
     std::string helper_;
 };
@@ -248,24 +303,77 @@ TEST_F(CrashChild, FaultShowsTheReportOnceAndEndsWithTheCrashCode) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
         Outcome o = Run(c.mode);
-        EXPECT_EQ(o.endSignal, 0) << "the child died by the signal itself";
-        EXPECT_EQ(o.exitCode, EXIT_CODE_CRASH);
+        ExpectCrashEnd(o.child, "the faulting program");
+        ExpectCrashEnd(o.reporter, "the reporter");
         EXPECT_EQ(o.shown.find("TITLE:Programmfehler\nFLAGS:0\nTEXT:A program error was detected:\r"), 0u) << o.shown;
         EXPECT_NE(o.shown.find(c.messageLine), std::string::npos) << o.shown;
         EXPECT_NE(o.shown.find(c.codeLine), std::string::npos) << o.shown;
         EXPECT_EQ(o.shown.find("Target Address:  0\r") != std::string::npos, c.targetZero) << o.shown;
+        EXPECT_NE(o.shown.find("Display of registers R8-R15 skipped.\r\nEND\n"), std::string::npos) << o.shown;
         // Exactly one box.
         EXPECT_EQ(o.shown.find("TITLE:", 1), std::string::npos) << o.shown;
 #if defined(__x86_64__)
         EXPECT_EQ(o.shown.find("Code Address:    0\r"), std::string::npos) << o.shown;
         EXPECT_EQ(o.shown.find("RSP = 0\r"), std::string::npos) << o.shown;
 #endif
+        EXPECT_EQ(LeftReportFiles(), std::vector<std::string>{});
+    }
+}
+
+// The faulting process may hold the allocator's lock (the fault came from inside it), or another
+// thread may: the dying process must not need the allocator, or it would wait for good.
+TEST_F(CrashChild, FaultWhileTheAllocatorIsLockedStillEndsAndIsReported) {
+    for (const char* mode : {"allocator-held-here", "allocator-held-by-worker"}) {
+        SCOPED_TRACE(mode);
+        Outcome o = Run(mode);
+        ExpectCrashEnd(o.child, "the faulting program");
+        ExpectCrashEnd(o.reporter, "the reporter");
+        EXPECT_EQ(o.shown.find("TITLE:Programmfehler\nFLAGS:0\nTEXT:A program error was detected:\r"), 0u) << o.shown;
+        EXPECT_NE(o.shown.find("Error Message:   Invalid memory access\r"), std::string::npos) << o.shown;
     }
 }
 
 TEST_F(CrashChild, FaultWhileShowingTheReportEndsAtOnceWithTheCrashCode) {
     Outcome o = Run("fault-in-report");
-    EXPECT_EQ(o.endSignal, 0);
-    EXPECT_EQ(o.exitCode, EXIT_CODE_CRASH);
+    ExpectCrashEnd(o.child, "the faulting program");
+    ExpectCrashEnd(o.reporter, "the reporter");
     EXPECT_NE(o.shown.find("TITLE:Programmfehler"), std::string::npos);
+}
+
+// Report-only mode started by hand: the named file is shown but, not being one the handler wrote,
+// left in place.
+TEST_F(CrashChild, ReportOnlyModeShowsANamedFileAndKeepsIt) {
+    const std::string report = dir_ + "/Notizen.txt";
+    const std::string out = dir_ + "/shown.txt";
+    std::ofstream(report) << "A program error was detected:\r\rError Message:   Illegal instruction\r";
+    setenv("CRASH_CHILD_OUTPUT", out.c_str(), 1);
+    int64_t h = proc::RunProgram(helper_, {CRASH_REPORT_OPTION, report}, "", proc::RUN_HIDE_OUTPUT);
+    unsetenv("CRASH_CHILD_OUTPUT");
+    ASSERT_NE(h, 0);
+    ASSERT_TRUE(proc::WaitProgram(h, 60000));
+    EXPECT_EQ(proc::ProgramExitCode(h), EXIT_CODE_CRASH);
+    proc::CloseProgram(h);
+    EXPECT_EQ(ReadFile(out),
+              "TITLE:Programmfehler\nFLAGS:0\nTEXT:A program error was detected:\r\rError Message:   Illegal "
+              "instruction\r\nEND\n");
+    EXPECT_TRUE(std::filesystem::exists(report));
+}
+
+// The program itself goes straight into report-only mode: with a report that cannot be read it ends
+// with the crash code before it touches its data folder.
+TEST_F(CrashChild, TheProgramInReportOnlyModeDoesNotStart) {
+    const std::string program = TestBinDir() + "/../run/orvane";
+    ASSERT_TRUE(std::filesystem::exists(program)) << program << " (build the target orvane)";
+    setenv("APPDATA", dir_.c_str(), 1);
+    int64_t h = proc::RunProgram(program, {CRASH_REPORT_OPTION, dir_ + "/orvane-crash-missing.txt"}, "",
+                                 proc::RUN_HIDE_OUTPUT);
+    unsetenv("APPDATA");
+    ASSERT_NE(h, 0);
+    const bool ended = proc::WaitProgram(h, 60000);
+    if (!ended) proc::KillProgram(h);
+    const int exitCode = proc::ProgramExitCode(h);
+    proc::CloseProgram(h);
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(exitCode, EXIT_CODE_CRASH);
+    EXPECT_FALSE(std::filesystem::exists(dir_ + "/OrVaNe"));
 }

@@ -4,10 +4,13 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -42,6 +45,60 @@ public:
 private:
     std::string old_;
 };
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+// Children of this process that have ended but were not reaped, from a scan of /proc.
+std::vector<pid_t> ZombieChildren() {
+    std::vector<pid_t> zombies;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator("/proc", ec)) {
+        const std::string stat = ReadFile(entry.path().string() + "/stat");
+        // "pid (name) state parent ...": the name may hold blanks and parentheses.
+        const size_t close = stat.rfind(')');
+        if (close == std::string::npos) continue;
+        std::istringstream rest(stat.substr(close + 1));
+        char state = 0;
+        long parent = 0;
+        if (!(rest >> state >> parent)) continue;
+        if (state == 'Z' && parent == (long)getpid()) zombies.push_back((pid_t)std::stol(entry.path().filename().string()));
+    }
+    return zombies;
+}
+
+bool IsChildOfThisProcess(pid_t pid) {
+    const std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
+    const size_t close = stat.rfind(')');
+    if (close == std::string::npos) return false;
+    std::istringstream rest(stat.substr(close + 1));
+    char state = 0;
+    long parent = 0;
+    return (rest >> state >> parent) && parent == (long)getpid();
+}
+
+// Waits until the ended program `pid` is no longer a child of this process, i.e. it was reaped.
+// The limit only keeps a broken build from hanging the test.
+bool WaitUntilReaped(pid_t pid) {
+    for (int i = 0; i < 2000 && IsChildOfThisProcess(pid); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return !IsChildOfThisProcess(pid);
+}
+
+// Waits until `path` exists (written by a child as its last step).
+bool WaitForFile(const std::string& path) {
+    for (int i = 0; i < 2000 && !fs::exists(path); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return fs::exists(path);
+}
+
+void WriteScript(const std::string& path, const std::string& body) {
+    std::ofstream(path) << "#!/bin/sh\n" << body;
+    fs::permissions(path, fs::perms::owner_all);
+}
 
 }  // namespace
 
@@ -115,14 +172,17 @@ TEST_F(ProcessTest, ProgramThatIgnoresTerminationIsKilledAfterTheGrace) {
     proc::CloseProgram(h);
 }
 
-TEST_F(ProcessTest, ClosingARunningProgramLeavesItRunningAndForgetsTheHandle) {
+TEST_F(ProcessTest, ClosingARunningProgramLeavesItRunningAndReapsItWhenItEnds) {
     const std::string marker = dir_ + "/done";
-    int64_t h = proc::RunProgram("/bin/sh", {"-c", "sleep 0.3; touch \"$0\"", marker});
+    // The program notes its process id (renamed into place as its last step) and ends.
+    int64_t h = proc::RunProgram("/bin/sh", {"-c", "sleep 0.3; echo $$ > \"$0.tmp\"; mv \"$0.tmp\" \"$0\"", marker});
     ASSERT_NE(h, 0);
     proc::CloseProgram(h);
     EXPECT_FALSE(proc::IsProgramRunning(h));
-    for (int i = 0; i < 300 && !fs::exists(marker); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_TRUE(fs::exists(marker));
+    ASSERT_TRUE(WaitForFile(marker));
+    const pid_t pid = (pid_t)std::stol(ReadFile(marker));
+    // Nothing of the process module is called any more: the ended program must still not linger.
+    EXPECT_TRUE(WaitUntilReaped(pid)) << "zombie " << pid;
 }
 
 TEST_F(ProcessTest, PollingFromSeveralThreadsSeesOneExitCode) {
@@ -142,17 +202,24 @@ TEST_F(ProcessTest, PollingFromSeveralThreadsSeesOneExitCode) {
     proc::CloseProgram(h);
 }
 
-TEST_F(ProcessTest, OpenWithDesktopHandsTheWholePathToTheOpener) {
-    // A stand-in opener: "touch" under the name xdg-open creates the file it is given.
+TEST_F(ProcessTest, OpenWithDesktopHandsTheWholePathToTheOpenerAndLeavesNoZombie) {
+    // A stand-in opener: notes its process id and its argument, then ends at once.
+    const std::string record = dir_ + "/opened";
     fs::create_directory(dir_ + "/bin");
-    fs::create_symlink("/usr/bin/touch", dir_ + "/bin/xdg-open");
+    WriteScript(dir_ + "/bin/xdg-open",
+                "printf '%s\\n%s' \"$$\" \"$1\" > '" + record + ".tmp'\nmv '" + record + ".tmp' '" + record + "'\n");
     PathPrefix path(dir_ + "/bin");
     const std::string target = dir_ + "/Rechnung 2024 \"Müller\" & 'Co'.pdf";
-    int64_t h = proc::OpenWithDesktop(target);
-    ASSERT_NE(h, 0);
-    ASSERT_TRUE(proc::WaitProgram(h, 10000));
-    EXPECT_EQ(proc::ProgramExitCode(h), 0);
-    EXPECT_TRUE(fs::exists(target));
-    proc::CloseProgram(h);
-    EXPECT_EQ(proc::OpenWithDesktop(""), 0);
+    ASSERT_TRUE(proc::OpenWithDesktop(target));
+    ASSERT_TRUE(WaitForFile(record));
+    const std::string noted = ReadFile(record);
+    const size_t lineEnd = noted.find('\n');
+    ASSERT_NE(lineEnd, std::string::npos) << noted;
+    EXPECT_EQ(noted.substr(lineEnd + 1), target);
+    // The caller keeps no handle, so nobody would ever ask for the opener's end.
+    const pid_t opener = (pid_t)std::stol(noted.substr(0, lineEnd));
+    EXPECT_TRUE(WaitUntilReaped(opener)) << "zombie " << opener;
+    EXPECT_EQ(ZombieChildren(), std::vector<pid_t>{});
+
+    EXPECT_FALSE(proc::OpenWithDesktop(""));
 }

@@ -1,12 +1,16 @@
 // Faults on purpose after installing the crash handler, so that a test can watch the report and the
 // way the process ends. argv[1]: the fault; argv[2]: file that receives every requester shown
-// (title, flags and text), standing in for the message box.
+// (title, flags and text), standing in for the message box. The handler starts this program anew in
+// report-only mode; the mode and the file reach that restart through the environment.
 #include <fcntl.h>
+#include <malloc.h>
+#include <stdio.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <thread>
 
@@ -56,14 +60,27 @@ void Fault(const std::string& kind) {
     else if (kind == "stack") gSink = Recurse(0);
 }
 
-}  // namespace
+std::atomic<bool> gAllocatorLocked{false};
 
-int main(int argc, char** argv) {
-    if (argc < 3) return 64;
-    gMode = argv[1];
-    gOutputPath = argv[2];
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    gui::Init(argc, argv);
+// Runs inside malloc_stats(), which holds the allocator's lock while it prints.
+ssize_t WriteWhileAllocatorLocked(void*, const char*, size_t) {
+    gAllocatorLocked = true;
+    if (gMode == "allocator-held-here") ReadNull();
+    for (;;) pause();
+}
+
+// Takes the allocator's lock and then faults ("allocator-held-here") or keeps it for good.
+void HoldAllocatorLock() {
+    cookie_io_functions_t io{};
+    io.write = WriteWhileAllocatorLocked;
+    FILE* stream = fopencookie(nullptr, "w", io);
+    if (!stream) return;
+    setvbuf(stream, nullptr, _IONBF, 0);
+    stderr = stream;
+    malloc_stats();
+}
+
+void LogRequesters() {
     gui::SetResponder([](const gui::RequesterCall& call) {
         WriteFile("TITLE:" + call.title + "\nFLAGS:" + std::to_string(call.flags) + "\nTEXT:" + call.text + "\nEND\n");
         if (gMode == "fault-in-report") ReadNull();
@@ -71,6 +88,40 @@ int main(int argc, char** argv) {
         answer.button = gui::ID_OK;
         return answer;
     });
+}
+
+std::string Env(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    if (const char* report = CrashReportFileArgument(argc, argv)) {
+        gMode = Env("CRASH_CHILD_MODE");
+        gOutputPath = Env("CRASH_CHILD_OUTPUT");
+        LogRequesters();
+        RunCrashReportOnly(argc, argv, report);
+    }
+
+    if (argc < 3) return 64;
+    gMode = argv[1];
+    gOutputPath = argv[2];
+    if (gMode.rfind("allocator-", 0) == 0 && Env("GLIBC_TUNABLES").empty()) {
+        // Without the per-thread cache every allocation needs the allocator's lock.
+        setenv("GLIBC_TUNABLES", "glibc.malloc.tcache_count=0", 1);
+        execv("/proc/self/exe", argv);
+        return 65;
+    }
+    setenv("CRASH_CHILD_MODE", gMode.c_str(), 1);
+    setenv("CRASH_CHILD_OUTPUT", gOutputPath.c_str(), 1);
+    // The report file goes beside the output, where the test looks for what is left.
+    setenv("TMPDIR", std::filesystem::path(gOutputPath).parent_path().c_str(), 1);
+
+    gui::Init(argc, argv);
+    LogRequesters();   // nothing may reach it in this process: the restarted one shows the report
     InstallCrashHandler();
 
     if (gMode.rfind("worker-", 0) == 0) {
@@ -80,9 +131,21 @@ int main(int argc, char** argv) {
             Fault(kind);
         });
         worker.detach();
-        // The interface thread keeps running its loop; the report reaches it there.
+        // The interface thread keeps running its loop meanwhile.
         for (int i = 0; i < 2000; ++i) gui::WaitWindowEvent(10);
         return 99;
+    }
+    if (gMode == "allocator-held-here") {
+        // A second thread makes the allocator take its lock at all.
+        std::thread([] {
+            for (;;) pause();
+        }).detach();
+        HoldAllocatorLock();
+    }
+    if (gMode == "allocator-held-by-worker") {
+        std::thread(HoldAllocatorLock).detach();
+        while (!gAllocatorLocked) usleep(1000);
+        ReadNull();
     }
     Fault(gMode == "fault-in-report" ? "null" : gMode);
     return 99;   // the fault did not happen
