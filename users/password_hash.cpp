@@ -1,11 +1,13 @@
 #include "users/password_hash.h"
-#include "platform/text/text.h"
 
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
+#include <string>
 #include <vector>
+
+#include "core/helpers.h"
 
 namespace {
 
@@ -99,10 +101,10 @@ std::string HashPasswort(const std::string& password) {
 }
 
 std::string HashPasswortLegacy(const std::string& password) {
-    const std::vector<uint16_t> units = txt::Utf16Units(password);
+    const std::u16string units = Utf8ToUtf16(password);
     std::vector<unsigned char> bytes;
     bytes.reserve(units.size() * 2);
-    for (uint16_t unit : units) {
+    for (char16_t unit : units) {
         bytes.push_back(static_cast<unsigned char>(unit & 0xFF));
         bytes.push_back(static_cast<unsigned char>(unit >> 8));
     }

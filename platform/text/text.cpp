@@ -12,12 +12,4 @@ std::string FromCodePoint(int codePoint) {
     return QString::fromUcs4(&c, 1).toStdString();
 }
 
-std::vector<uint16_t> Utf16Units(const std::string& utf8) {
-    const QString text = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
-    std::vector<uint16_t> units;
-    units.reserve(static_cast<size_t>(text.size()));
-    for (QChar unit : text) units.push_back(unit.unicode());
-    return units;
-}
-
 }  // namespace txt

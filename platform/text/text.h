@@ -1,9 +1,7 @@
 // Unicode text helpers for UTF-8 strings, so that the layers above the platform need no toolkit types.
 #pragma once
 
-#include <cstdint>
 #include <string>
-#include <vector>
 
 namespace txt {
 
@@ -11,7 +9,5 @@ namespace txt {
 std::string Lower(const std::string& utf8);
 // One code point as UTF-8; "" for a value that is no code point.
 std::string FromCodePoint(int codePoint);
-// The UTF-16 code units of the text (invalid UTF-8 becomes U+FFFD).
-std::vector<uint16_t> Utf16Units(const std::string& utf8);
 
 }  // namespace txt
