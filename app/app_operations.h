@@ -9,8 +9,9 @@
     OP(int, ShowPage, (int page))                                                                  \
     /* Handles the current EVENT_GADGET of WIN_MAIN (gadget_dispatch.h). */                        \
     OP(void, DispatchMainGadgetEvent, ())                                                          \
-    /* Handles the current EVENT_MENU (menu_dispatch.h). */                                        \
-    OP(void, DispatchMainMenuEvent, ())                                                            \
+    /* Handles the current EVENT_MENU (menu_dispatch.h); 1 when the item is one of the main        \
+       window's, 0 for an item of another window. */                                               \
+    OP(int, DispatchMainMenuEvent, ())                                                             \
     /* The search window "Suchen" (search_window.h). */                                            \
     OP(int, OpenSearchWindow, ())                                                                  \
     OP(int, CloseSearchWindow, ())                                                                 \

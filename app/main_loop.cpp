@@ -138,15 +138,16 @@ void PollKeys(bool afterEvent) {
     }
 }
 
-bool MenuItemPollsKeys(int item) {
+// Keys are polled after a menu item of another window (the main window does not handle it) and after
+// these items of the main window's own popups.
+bool MenuItemPollsKeys(int item, bool handled) {
+    if (!handled) return true;
     if (item == MENU_ADRESSE_DASHBOARD || item == MENU_DMS_SCHREIBEN || item == MENU_RECHNUNG_MAHNEN ||
         item == MENU_ANGEBOT_DASHBOARD)
         return true;
     if (item >= MENU_MARKIERUNG_ENTFERNEN && item <= MENU_MARKIERUNG_LAST) return true;
     if (item >= MENU_MAIL_ANTWORTEN && item <= MENU_MAIL_LOESCHEN) return true;
-    if (item >= MENU_ANHANG_BASE) return true;
-    // Items of the record windows' menus: the main window does not handle them.
-    return item < MENU_ADRESSE_NEU || (item > MENU_ANGEBOT_DASHBOARD && item < MENU_MARKIERUNG_ENTFERNEN);
+    return item >= MENU_ANHANG_BASE;
 }
 
 }  // namespace
@@ -174,10 +175,12 @@ bool MainLoopPass(int waitMs) {
         else gAppOps.DispatchMainGadgetEvent();
         break;
     case gui::EVENT_DROP: HandleDrop(); break;
-    case gui::EVENT_MENU:
-        gAppOps.DispatchMainMenuEvent();
-        pollKeys = MenuItemPollsKeys(gui::EventMenu());
+    case gui::EVENT_MENU: {
+        const int item = gui::EventMenu();   // read first: a dialog the item opens takes events of its own
+        const bool handled = gAppOps.DispatchMainMenuEvent() != 0;
+        pollKeys = MenuItemPollsKeys(item, handled);
         break;
+    }
     case gui::EVENT_TIMER:
         pollKeys = gui::EventTimer() != TIMER_UPDATE_CHECK;
         HandleTimer();

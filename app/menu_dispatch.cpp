@@ -359,23 +359,23 @@ void DispatchMail(int item) {
 
 
 
-void DispatchMainMenuEvent() {
+int DispatchMainMenuEvent() {
     const int item = gui::EventMenu();
     switch (item) {
-    case MENU_MODULE_BAR_BEARBEITEN: gCoreOps.EditToolbarEntries(GAD_MODULE_BAR); return;
-    case MENU_DASHBOARD_MODUL_HINZU: gActivitiesOps.Dashboard_ChooseModule(); return;
-    case MENU_DASHBOARD_MODUL_ENTFERNEN: gActivitiesOps.Dashboard_RemoveModule(gDashboardMenuItem); return;
+    case MENU_MODULE_BAR_BEARBEITEN: gCoreOps.EditToolbarEntries(GAD_MODULE_BAR); return 1;
+    case MENU_DASHBOARD_MODUL_HINZU: gActivitiesOps.Dashboard_ChooseModule(); return 1;
+    case MENU_DASHBOARD_MODUL_ENTFERNEN: gActivitiesOps.Dashboard_RemoveModule(gDashboardMenuItem); return 1;
     case MENU_ADRESSE_NEU: case MENU_ADRESSE_BEARBEITEN: case MENU_ADRESSE_LOESCHEN: case MENU_ADRESSE_DASHBOARD:
     case MENU_ADRESSE_SCHREIBEN: case MENU_ADRESSE_AUFGABE:
     case MENU_PROJEKT_NEU: case MENU_PROJEKT_BEARBEITEN: case MENU_PROJEKT_DASHBOARD: case MENU_PROJEKT_LOESCHEN:
     case MENU_PROJEKT_SCHREIBEN:
         DispatchAdresseOrProjekt(item);
-        return;
-    case MENU_MARKIERUNG_ENTFERNEN: MarkSelectedAdresse(0); return;
+        return 1;
+    case MENU_MARKIERUNG_ENTFERNEN: MarkSelectedAdresse(0); return 1;
     case MENU_TERMIN_NEU: case MENU_ANSICHT_MONAT: case MENU_ANSICHT_WOCHE: case MENU_ANSICHT_LISTE:
     case MENU_AUFGABE_NEU: case MENU_AUFGABE_BEARBEITEN: case MENU_AUFGABE_DASHBOARD: case MENU_AUFGABE_LOESCHEN:
         DispatchTerminOrAufgabe(item);
-        return;
+        return 1;
     case MENU_WARE_NEU: case MENU_WARE_BEARBEITEN: case MENU_WARE_LOESCHEN:
     case MENU_RECHNUNG_NEU: case MENU_RECHNUNG_BEARBEITEN: case MENU_RECHNUNG_SCHREIBEN: case MENU_RECHNUNG_LOESCHEN:
     case MENU_RECHNUNG_MAHNEN: case MENU_MAHNSTUFEN_VERWALTEN:
@@ -383,22 +383,27 @@ void DispatchMainMenuEvent() {
     case MENU_ANGEBOT_NEU: case MENU_ANGEBOT_BEARBEITEN: case MENU_ANGEBOT_LOESCHEN: case MENU_ANGEBOT_SCHREIBEN:
     case MENU_ANGEBOT_DASHBOARD:
         DispatchInvoicing(item);
-        return;
+        return 1;
     case MENU_DMS_ZWEIG_NEU: case MENU_DMS_ZWEIG_BEARBEITEN: case MENU_DMS_ZWEIG_LOESCHEN:
     case MENU_DMS_OEFFNEN: case MENU_DMS_SPEICHERN_UNTER: case MENU_DMS_MAIL: case MENU_DMS_VORLAGE:
     case MENU_DMS_SCHREIBEN: case MENU_DMS_BEARBEITEN: case MENU_DMS_DASHBOARD: case MENU_DMS_ZUGRIFF:
     case MENU_DMS_LOESCHEN: case MENU_DMS_VORLAGE_DASHBOARD: case MENU_DMS_PDF:
         DispatchArchive(item);
-        return;
+        return 1;
     case MENU_MAIL_ANTWORTEN: case MENU_MAIL_WEITERLEITEN: case MENU_MAIL_ARCHIV_ADRESSE:
     case MENU_MAIL_ARCHIV_ANDERE: case MENU_MAIL_GELESEN: case MENU_MAIL_LOESCHEN:
         DispatchMail(item);
-        return;
+        return 1;
     default: break;
     }
     if (IsMarkierungMenuItem(item)) {
         if (const int64_t mark = MarkOfMenuItem(item); mark != 0) MarkSelectedAdresse(mark);
-        return;
+        return 1;
     }
-    if (const int index = AttachmentIndexOfMenuItem(item); index >= 0) OpenAttachment(index);
+    if (const int index = AttachmentIndexOfMenuItem(item); index >= 0) {
+        OpenAttachment(index);
+        return 1;
+    }
+    // An item of an edit window's or dialog's popup: that window's own loop takes it.
+    return 0;
 }

@@ -85,6 +85,15 @@ std::string QtPatterns(const std::string& patterns) {
 
 QWidget* DialogParent() { return QApplication::activeWindow(); }
 
+// The program's texts break lines with "\r" (or "\r\n"); a Qt label on Linux draws a lone "\r" as
+// nothing, so the lines would run together.
+QString LabelText(const std::string& text) {
+    QString label = internal::Q(text);
+    label.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    label.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return label;
+}
+
 QMessageBox::ButtonRole RoleOf(int result) {
     switch (result) {
     case ID_OK: return QMessageBox::AcceptRole;
@@ -97,7 +106,7 @@ QMessageBox::ButtonRole RoleOf(int result) {
 
 RequesterAnswer ShowMessage(const RequesterCall& call) {
     QMessageBox box(static_cast<QMessageBox::Icon>(MessageBoxIcon(call.flags)), internal::Q(call.title),
-                    internal::Q(call.text), QMessageBox::NoButton, DialogParent());
+                    LabelText(call.text), QMessageBox::NoButton, DialogParent());
     box.setTextFormat(Qt::PlainText);
     const int closeResult = MessageCloseResult(call.flags);
     std::vector<std::pair<QAbstractButton*, int>> buttons;
@@ -121,7 +130,7 @@ RequesterAnswer ShowMessage(const RequesterCall& call) {
 RequesterAnswer ShowInput(const RequesterCall& call) {
     QInputDialog dialog(DialogParent());
     dialog.setWindowTitle(internal::Q(call.title));
-    dialog.setLabelText(internal::Q(call.text));
+    dialog.setLabelText(LabelText(call.text));
     dialog.setInputMode(QInputDialog::TextInput);
     dialog.setTextEchoMode((call.flags & 1) ? QLineEdit::Password : QLineEdit::Normal);
     dialog.setTextValue(internal::Q(call.defaultText));

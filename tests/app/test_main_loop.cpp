@@ -9,11 +9,13 @@
 #include <iterator>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "app/main_loop.h"
 #include "dispatch_recorder.h"
 #include "core/numbers/main_window.h"
+#include "core/numbers/menus.h"
 #include "core/numbers/resources.h"
 #include "core/numbers/windows.h"
 #include "app/search_window.h"
@@ -128,6 +130,34 @@ TEST_F(MainLoopTest, F5OpensTheSearchWindowAndEscClosesIt) {
     MainLoopPass(50);
     EXPECT_FALSE(gui::IsWindow(WIN_SEARCH));
     EXPECT_TRUE(gui::IsWindow(WIN_MAIN));
+}
+
+// After an item of another window's popup the main window has nothing to do, and the keys are polled;
+// after most of its own items they are not.
+TEST_F(MainLoopTest, KeysArePolledAfterMenuItemsTheMainWindowDoesNotHandle) {
+    RecordSubsystems();   // the real dispatch, with the operations it would call recorded
+    const std::pair<int, bool> cases[] = {
+        {MENU_NUTZER_BEARBEITEN, true}, {MENU_VERLAUF_BEARBEITEN, true}, {MENU_ANHANG_LOESCHEN, true},
+        {MENU_RECORD_DMS_OEFFNEN, true}, {MENU_PH_RECHNUNG_POS, true},
+        {MENU_ADRESSE_NEU, false}, {MENU_WARE_NEU, false},
+        {MENU_ADRESSE_DASHBOARD, true},   // one of the main window's own that polls too
+    };
+    for (const auto& [item, polls] : cases) {
+        SCOPED_TRACE("item " + std::to_string(item));
+        while (gui::WindowEvent() != gui::EVENT_NONE) {
+        }
+        for (int key : {gui::VK_F5, gui::VK_ESCAPE, gui::VK_F9}) gui::GetAsyncKeyState(key);
+        searchOpened = 0;
+        TapKey(gui::VK_F5);
+        gui::Event menu;
+        menu.kind = gui::EVENT_MENU;
+        menu.window = WIN_MAIN;
+        menu.menuItem = item;
+        gui::PostEventFull(menu);
+        MainLoopPass(50);
+        ASSERT_EQ(gui::CurrentEvent().kind, gui::EVENT_MENU) << "the pass took another event";
+        EXPECT_EQ(searchOpened, polls ? 1 : 0);
+    }
 }
 
 TEST_F(MainLoopTest, AHeldKeyActsOnceAfterItsRelease) {

@@ -154,6 +154,30 @@ TEST_F(MenuDispatchTest, PopupItemsCallTheOperationWithTheSelectedRow) {
     for (const Case& c : cases) EXPECT_EQ(Choose(c.item), c.expected) << "item " << c.item;
 }
 
+// The loop polls the keys after an item the main window leaves to another window, so the dispatch
+// tells which items are its own.
+TEST_F(MenuDispatchTest, DispatchSaysWhetherTheItemIsTheMainWindows) {
+    gMarkierungen["5"] = {5, "VIP", 10005};
+    const int own[] = {MENU_ADRESSE_NEU, MENU_DMS_VORLAGE_DASHBOARD, MENU_MODULE_BAR_BEARBEITEN, MENU_MAIL_LOESCHEN,
+                       MENU_ANGEBOT_DASHBOARD, MENU_MARKIERUNG_ENTFERNEN, 10005,
+                       10002,                  // a mark item without its mark
+                       MENU_ANHANG_BASE + 5};  // an attachment the mail does not have
+    for (int item : own) {
+        SendMenu(item);
+        EXPECT_EQ(DispatchMainMenuEvent(), 1) << "item " << item;
+    }
+    const int others[] = {MENU_RECORD_DMS_LOESCHEN, MENU_PROJEKT_AKTE_BEARBEITEN, 24, MENU_NUTZER_NEU,
+                          MENU_NUTZER_BEARBEITEN, MENU_VORLAGE_LOESCHEN, 69, 70, MENU_VERLAUF_BEARBEITEN,
+                          MENU_VERLAUF_LINK_LOESCHEN, MENU_ANHANG_LOESCHEN, MENU_PH_ANGEBOT_POS, 94,
+                          MENU_ZAEHLER_FUER_ANGEBOTE};
+    for (int item : others) {
+        gCalls.clear();
+        SendMenu(item);
+        EXPECT_EQ(DispatchMainMenuEvent(), 0) << "item " << item;
+        EXPECT_EQ(gCalls, Calls{}) << "item " << item;
+    }
+}
+
 TEST_F(MenuDispatchTest, RowItemsDoNothingWithoutARow) {
     for (int list : {GAD_ADRESSE_LIST, GAD_AUFGABE_LIST, GAD_RECHNUNG_LIST, GAD_EINGANGSRECHNUNG_LIST, GAD_ANGEBOT_LIST,
                      GAD_DMS_LIST, GAD_MAIL_LIST})

@@ -8,12 +8,14 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <atomic>
 #include <functional>
+#include <string>
 #include <thread>
 
 #include "platform/gui/gui.h"
@@ -335,6 +337,50 @@ TEST_F(RequesterTest, RealMessageBoxShowsGermanButtonsAndMapsTheAnswer) {
         EXPECT_EQ(shownIcon, (int)c.icon);
         EXPECT_EQ(shownText, "<b>Kein</b> Text in Auszeichnung");
     }
+}
+
+// The program's texts break lines with "\r"; the real dialogs' labels show them as line breaks, and
+// only there: a responder still gets the text as the program wrote it.
+TEST_F(RequesterTest, RealDialogsShowCarriageReturnsAsLineBreaks) {
+    struct Case {
+        const char* text;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"a\r\rb", "a\n\nb"},   // three lines
+        {"a\r\nb", "a\nb"},
+        {"a\nb\r", "a\nb\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        QString messageLabel = "(not shown)", inputLabel = "(not shown)";
+        WhenShown<QMessageBox>([&](QMessageBox* box) {
+            if (auto* label = box->findChild<QLabel*>("qt_msgbox_label")) messageLabel = label->text();
+            box->close();
+        });
+        gui::RequesterCall call;
+        call.kind = gui::REQ_MESSAGE;
+        call.title = "DB Fehler";
+        call.text = c.text;
+        gui::ShowRealRequester(call);
+        EXPECT_EQ(messageLabel.toStdString(), c.shown);
+
+        WhenShown<QInputDialog>([&](QInputDialog* dialog) {
+            if (auto* label = dialog->findChild<QLabel*>()) inputLabel = label->text();
+            dialog->reject();
+        });
+        call.kind = gui::REQ_INPUT;
+        gui::ShowRealRequester(call);
+        EXPECT_EQ(inputLabel.toStdString(), c.shown);
+    }
+
+    ScriptedResponder responder;
+    responder.ExpectMessage("DB Fehler", "", gui::ID_OK).ExpectInput("Name", "");
+    gui::MessageRequester("DB Fehler", "a\r\rb");
+    gui::InputRequester("Name", "a\r\rb", "");
+    ASSERT_EQ(responder.Calls().size(), 2u);
+    EXPECT_EQ(responder.Calls()[0].text, "a\r\rb");
+    EXPECT_EQ(responder.Calls()[1].text, "a\r\rb");
 }
 
 TEST_F(RequesterTest, ProgramEventsStayQueuedWhileARealDialogIsOpen) {
