@@ -6,5 +6,6 @@
 #include "app/process_watch_questions.h"
 #include "app/reload.h"
 #include "app/search_window.h"
+#include "app/toolbar_config.h"
 
 ORVANE_DEFINE_OPERATIONS(AppOperations, gAppOps, kAppOperations, APP_OPERATIONS)

@@ -19,6 +19,8 @@
     OP(int, ReloadAllData, ())                                                                     \
     /* Timer 4: asks about every ended program of the process watch, oldest first; returns how    \
        many (process_watch_questions.h). */                                                        \
-    OP(int, ProcessWatch_OnFinished, ())
+    OP(int, ProcessWatch_OnFinished, ())                                                          \
+    /* The entry editor of a block toolbar: order and visibility of its entries (toolbar_config.h). */ \
+    OP(int, EditToolbarEntries, (int toolbar))
 
 ORVANE_DECLARE_OPERATIONS(AppOperations, gAppOps, kAppOperations, APP_OPERATIONS)

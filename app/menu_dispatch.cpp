@@ -4,12 +4,12 @@
 #include "activities/dashboard.h"
 #include "addresses/addresses.h"
 #include "addresses/projects.h"
+#include "app/app_operations.h"
 #include "app/gadget_dispatch.h"
 #include "core/numbers/main_window.h"
 #include "core/numbers/menus.h"
 #include "app/popup_menus.h"
 #include "archive/archive.h"
-#include "core/core.h"
 #include "invoicing/invoicing.h"
 #include "letters/letters.h"
 #include "mail/mail.h"
@@ -362,7 +362,7 @@ void DispatchMail(int item) {
 int DispatchMainMenuEvent() {
     const int item = gui::EventMenu();
     switch (item) {
-    case MENU_MODULE_BAR_BEARBEITEN: gCoreOps.EditToolbarEntries(GAD_MODULE_BAR); return 1;
+    case MENU_MODULE_BAR_BEARBEITEN: gAppOps.EditToolbarEntries(GAD_MODULE_BAR); return 1;
     case MENU_DASHBOARD_MODUL_HINZU: gActivitiesOps.Dashboard_ChooseModule(); return 1;
     case MENU_DASHBOARD_MODUL_ENTFERNEN: gActivitiesOps.Dashboard_RemoveModule(gDashboardMenuItem); return 1;
     case MENU_ADRESSE_NEU: case MENU_ADRESSE_BEARBEITEN: case MENU_ADRESSE_LOESCHEN: case MENU_ADRESSE_DASHBOARD:

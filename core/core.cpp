@@ -3,7 +3,6 @@
 #include "core/column_widths.h"
 #include "core/extension_images.h"
 #include "core/help.h"
-#include "core/toolbar_config.h"
 #include "core/update_check.h"
 
 int ShowSettingsDialog() { return 0; }

@@ -16,8 +16,6 @@
     OP(int, Help_OpenEntry, (int index))                                                                \
     /* The image of a file extension (without the dot), 0 when none (extension_images.h). */            \
     OP(int, GetExtensionImage, (const std::string& extension))                                          \
-    /* The entry editor of the module bar (toolbar_config.h). */                                        \
-    OP(int, EditToolbarEntries, (int toolbar))                                                          \
     /* Thread body of the update check; the argument is not used (update_check.h). */                   \
     OP(void, CheckForUpdate, (int unused))                                                              \
     /* Offers the version the check found, on the interface thread (update_check.h). */                 \

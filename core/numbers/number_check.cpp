@@ -5,6 +5,7 @@
 #include "core/numbers/gadgets_addresses.h"
 #include "core/numbers/gadgets_app.h"
 #include "core/numbers/gadgets_core.h"
+#include "core/numbers/gadgets_toolbar.h"
 #include "core/numbers/gadgets_users.h"
 #include "core/numbers/main_window.h"
 #include "core/numbers/windows.h"
@@ -25,6 +26,7 @@ constexpr NumberEntry kGadgets[] = {
     ORVANE_USERS_GADGETS(ORVANE_NUMBER_ENTRY)
     ORVANE_ADDRESSES_GADGETS(ORVANE_NUMBER_ENTRY)
     ORVANE_APP_GADGETS(ORVANE_NUMBER_ENTRY)
+    ORVANE_TOOLBAR_GADGETS(ORVANE_NUMBER_ENTRY)
 };
 
 // Not constexpr: reaching it in a constant expression stops the compilation at the duplicate.

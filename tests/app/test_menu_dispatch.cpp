@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "activities/activities.h"
 #include "activities/dashboard.h"
 #include "addresses/addresses.h"
+#include "app/app_operations.h"
 #include "app/menu_dispatch.h"
 #include "core/numbers/main_window.h"
 #include "core/numbers/menus.h"
@@ -26,6 +29,10 @@ class MenuDispatchTest : public testing::Test {
 protected:
     void SetUp() override {
         RecordSubsystems();
+        gAppOps.EditToolbarEntries = [](int toolbar) {
+            gCalls.push_back("EditToolbarEntries(" + std::to_string(toolbar) + ")");
+            return 0;
+        };
         gRechnung = {81, 41, 51};
         gMahnung = {82, 81, 42, 52};
         gAngebot = {101, 43, 53};
