@@ -8,4 +8,7 @@
 #include "app/search_window.h"
 #include "app/toolbar_config.h"
 
+// The settings window lands with the select gadget.
+int ShowSettingsDialog() { return 0; }
+
 ORVANE_DEFINE_OPERATIONS(AppOperations, gAppOps, kAppOperations, APP_OPERATIONS)

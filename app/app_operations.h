@@ -21,6 +21,8 @@
        many (process_watch_questions.h). */                                                        \
     OP(int, ProcessWatch_OnFinished, ())                                                          \
     /* The entry editor of a block toolbar: order and visibility of its entries (toolbar_config.h). */ \
-    OP(int, EditToolbarEntries, (int toolbar))
+    OP(int, EditToolbarEntries, (int toolbar)) \
+    /* "ORVANE Einstellungen"; returns 0 (settings_window.h). */ \
+    OP(int, ShowSettingsDialog, ())
 
 ORVANE_DECLARE_OPERATIONS(AppOperations, gAppOps, kAppOperations, APP_OPERATIONS)

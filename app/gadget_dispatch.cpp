@@ -242,7 +242,7 @@ bool InAttachmentArea(int x, int y) { return x >= 300 && x <= 460 && y >= 20 && 
 
 bool HandleSettingsPage(int gadget) {
     switch (gadget) {
-    case GAD_BTN_EINSTELLUNGEN: gCoreOps.ShowSettingsDialog(); return true;
+    case GAD_BTN_EINSTELLUNGEN: gAppOps.ShowSettingsDialog(); return true;
     case GAD_BTN_ADRESS_TYPEN: gUsersOps.ShowAdressTypWindow(); return true;
     case GAD_BTN_ADRLINK_TYPEN: gUsersOps.ShowAdrLinkTypWindow(); return true;
     case GAD_BTN_AUFGABEN_STATUS: gUsersOps.ShowAufgabeStatusWindow(); return true;

@@ -3,9 +3,7 @@
 #include "core/column_widths.h"
 #include "core/extension_images.h"
 #include "core/help.h"
+#include "core/period_dialog.h"
 #include "core/update_check.h"
-
-int ShowSettingsDialog() { return 0; }
-int SelectPeriodDialog(int64_t&, int64_t&) { return 0; }
 
 ORVANE_DEFINE_OPERATIONS(CoreOperations, gCoreOps, kCoreOperations, CORE_OPERATIONS)

@@ -7,10 +7,7 @@
 #include "core/operations.h"
 
 #define CORE_OPERATIONS(OP)                                                                             \
-    /* The settings window. Filled in when the settings window lands. */                                \
-    OP(int, ShowSettingsDialog, ())                                                                     \
-    /* Lets the user pick a period; writes both dates (yyyymmdd) only when accepted. Filled in when     \
-       the period dialog lands. */                                                                      \
+    /* "Zeitraum auswählen": writes both dates (yyyymmdd) only when accepted (period_dialog.h). */       \
     OP(int, SelectPeriodDialog, (int64_t& from, int64_t& to))                                           \
     /* Opens the manual of that row of the help list (help.h). */                                       \
     OP(int, Help_OpenEntry, (int index))                                                                \

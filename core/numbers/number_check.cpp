@@ -5,6 +5,8 @@
 #include "core/numbers/gadgets_addresses.h"
 #include "core/numbers/gadgets_app.h"
 #include "core/numbers/gadgets_core.h"
+#include "core/numbers/gadgets_period.h"
+#include "core/numbers/gadgets_settings.h"
 #include "core/numbers/gadgets_toolbar.h"
 #include "core/numbers/gadgets_users.h"
 #include "core/numbers/main_window.h"
@@ -23,6 +25,8 @@ constexpr NumberEntry kWindows[] = {ORVANE_WINDOW_NUMBERS(ORVANE_NUMBER_ENTRY)};
 constexpr NumberEntry kGadgets[] = {
     ORVANE_MAIN_WINDOW_GADGETS(ORVANE_NUMBER_ENTRY)
     ORVANE_CORE_GADGETS(ORVANE_NUMBER_ENTRY)
+    ORVANE_PERIOD_GADGETS(ORVANE_NUMBER_ENTRY)
+    ORVANE_SETTINGS_GADGETS(ORVANE_NUMBER_ENTRY)
     ORVANE_USERS_GADGETS(ORVANE_NUMBER_ENTRY)
     ORVANE_ADDRESSES_GADGETS(ORVANE_NUMBER_ENTRY)
     ORVANE_APP_GADGETS(ORVANE_NUMBER_ENTRY)

@@ -40,6 +40,10 @@ protected:
             gCalls.push_back("ShowPage(" + CallArgs(args...) + ")");
             return 0;
         };
+        gAppOps.ShowSettingsDialog = [] {
+            gCalls.push_back("ShowSettingsDialog()");
+            return 0;
+        };
         gShownDocument = {77, "Brief.DOCX"};
         gArchiveOps.FindDokument = [](int64_t id) -> DokumentData* {
             return id == gShownDocument.ID ? &gShownDocument : nullptr;
