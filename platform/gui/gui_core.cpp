@@ -595,6 +595,9 @@ int OpenWindow(int number, int x, int y, int width, int height, const std::strin
         else parent = -1;
     }
     Qt::WindowFlags wf = (flags & WF_TOOL) ? Qt::Tool : Qt::Window;
+    // A borderless window shown without activation is a popup: some platforms activate every other
+    // window they show, whatever its attributes, but never one of this type.
+    if ((flags & WF_BORDERLESS) && (flags & WF_NO_ACTIVATE)) wf = Qt::ToolTip;
     if (flags & WF_BORDERLESS) {
         wf |= Qt::FramelessWindowHint;
     } else {

@@ -184,7 +184,8 @@ enum WindowFlags : unsigned {
     WF_MINIMIZE = 1u << 9,
     WF_SCREEN_CENTERED = 1u << 10,
     WF_WINDOW_CENTERED = 1u << 11, // centred on the parent
-    WF_NO_ACTIVATE = 1u << 12,     // shown without taking the focus (popups)
+    WF_NO_ACTIVATE = 1u << 12,     // shown without taking the focus; with WF_BORDERLESS a popup that
+                                   // is never activated
     WF_STAY_ON_TOP = 1u << 13,
 };
 enum WindowState : int { WS_NORMAL = 0, WS_MAXIMIZE = 1, WS_MINIMIZE = 2 };

@@ -3,6 +3,7 @@
 #include <QCursor>
 #include <QEvent>
 #include <QFocusEvent>
+#include <QPoint>
 #include <map>
 
 #include "platform/gui/gui_internal.h"
@@ -257,6 +258,14 @@ int GadgetWidth(int number) {
 int GadgetHeight(int number) {
     GadgetImpl* g = FindGadget(number, "GadgetHeight");
     return g ? g->widget()->height() : 0;
+}
+int GadgetScreenX(int number) {
+    GadgetImpl* g = FindGadget(number, "GadgetScreenX");
+    return g ? g->widget()->mapToGlobal(QPoint(0, 0)).x() : 0;
+}
+int GadgetScreenY(int number) {
+    GadgetImpl* g = FindGadget(number, "GadgetScreenY");
+    return g ? g->widget()->mapToGlobal(QPoint(0, 0)).y() : 0;
 }
 
 void HideGadget(int number, bool hide) {

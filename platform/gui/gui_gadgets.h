@@ -102,6 +102,9 @@ int GadgetX(int number);
 int GadgetY(int number);
 int GadgetWidth(int number);
 int GadgetHeight(int number);
+// The gadget's top left corner on the screen (popups placed at a gadget).
+int GadgetScreenX(int number);
+int GadgetScreenY(int number);
 void HideGadget(int number, bool hide);
 bool IsGadgetHidden(int number);
 void DisableGadget(int number, bool disable);
@@ -135,6 +138,9 @@ enum GadgetAttribute : int {
     ATTR_STRING_MAX_LENGTH,
     ATTR_LIST_COLUMN_COUNT,
     ATTR_HYPERLINK_HOVER_COLOR,
+    // String gadgets: the caret position in characters. Setting it drops the selection; -1 or a
+    // value past the end puts the caret at the end.
+    ATTR_STRING_CARET,
 };
 // Canvas cursors (ATTR_CANVAS_CURSOR).
 enum CanvasCursor : int {

@@ -144,11 +144,18 @@ public:
     }
 
     void setAttribute(int attribute, int64_t value) override {
+        if (attribute == ATTR_STRING_CARET) {
+            const int end = (int)edit_->text().size();
+            edit_->deselect();
+            edit_->setCursorPosition(value < 0 || value > end ? end : (int)value);
+            return;
+        }
         if (attribute != ATTR_STRING_MAX_LENGTH) return unsupported("SetGadgetAttribute");
         // 0 means no limit, as with the classic control.
         edit_->setMaxLength(value > 0 && value < 32767 ? (int)value : 32767);
     }
     int64_t attribute(int attribute) override {
+        if (attribute == ATTR_STRING_CARET) return edit_->cursorPosition();
         if (attribute != ATTR_STRING_MAX_LENGTH) {
             unsupported("GetGadgetAttribute");
             return 0;

@@ -192,6 +192,27 @@ TEST_F(EventsTest, EventsOfAClosedWindowAreDropped) {
     EXPECT_EQ(NextEvent(30), gui::EVENT_NONE);
 }
 
+// A suggestion list under a field: the user types on in the field while it shows.
+TEST_F(EventsTest, BorderlessPopupShownWithoutActivationLeavesActivationAndFocusAlone) {
+    int field = gui::StringGadget(gui::ANY, 10, 10, 200, 22, "");
+    gui::internal::WindowWidget(WIN_A)->activateWindow();
+    gui::SetActiveGadget(field);
+    Drain();
+    ASSERT_EQ(gui::GetActiveGadget(), field);
+    for (bool openHidden : {true, false}) {
+        SCOPED_TRACE(openHidden);
+        const unsigned flags = gui::WF_BORDERLESS | gui::WF_NO_ACTIVATE | (openHidden ? gui::WF_INVISIBLE : 0u);
+        gui::OpenWindow(WIN_B, 40, 60, 200, 100, "", flags, WIN_A);
+        if (openHidden) gui::HideWindow(WIN_B, false, true);
+        Drain();
+        EXPECT_FALSE(gui::IsWindowHidden(WIN_B));
+        EXPECT_EQ(gui::WindowX(WIN_B), 40);
+        EXPECT_EQ(gui::GetActiveWindow(), WIN_A);
+        EXPECT_EQ(gui::GetActiveGadget(), field);
+        gui::CloseWindow(WIN_B);
+    }
+}
+
 TEST_F(EventsTest, KeysOfOurWindowsFeedTheKeyStateAndTheHotKey) {
     QWidget* w = gui::internal::WindowWidget(WIN_A);
     auto send = [&](QEvent::Type type, int key, Qt::KeyboardModifiers mods, const QString& text) {

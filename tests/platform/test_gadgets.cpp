@@ -141,6 +141,23 @@ TEST_F(GadgetTest, StringPlaceholderAndMaximumLength) {
     EXPECT_EQ(gui::MisuseCount(), before + 1);
 }
 
+// Typing after the caret was put at the end appends instead of replacing a selection.
+TEST_F(GadgetTest, StringCaretSetAtTheEndDropsTheSelection) {
+    int s = gui::StringGadget(gui::ANY, 10, 10, 200, 24, "Anna");
+    gui::SetActiveGadget(s);
+    auto* edit = Inner<QLineEdit>(s);
+    edit->selectAll();
+    gui::SetGadgetAttribute(s, gui::ATTR_STRING_CARET, -1);
+    EXPECT_FALSE(edit->hasSelectedText());
+    EXPECT_EQ(gui::GetGadgetAttribute(s, gui::ATTR_STRING_CARET), 4);
+    Type(WidgetOf(s), " B");
+    EXPECT_EQ(gui::GetGadgetText(s), "Anna B");
+    gui::SetGadgetAttribute(s, gui::ATTR_STRING_CARET, 2);
+    EXPECT_EQ(gui::GetGadgetAttribute(s, gui::ATTR_STRING_CARET), 2);
+    gui::SetGadgetAttribute(s, gui::ATTR_STRING_CARET, 99);
+    EXPECT_EQ(gui::GetGadgetAttribute(s, gui::ATTR_STRING_CARET), 6);
+}
+
 TEST_F(GadgetTest, StringAndEditorReportFocusMovingBetweenThem) {
     int s = gui::StringGadget(gui::ANY, 10, 10, 200, 24, "");
     int e = gui::EditorGadget(gui::ANY, 10, 50, 200, 100);
@@ -368,6 +385,9 @@ TEST_F(GadgetTest, ContainerHoldsGadgetsAtItsOwnCoordinates) {
     EXPECT_EQ(WidgetOf(b)->parentWidget(), WidgetOf(c));
     EXPECT_EQ(gui::GadgetX(b), 10);
     EXPECT_EQ(WidgetOf(b)->mapTo(WidgetOf(b)->window(), QPoint(0, 0)), QPoint(110, 70));
+    // On the screen: the window's inner corner plus both offsets.
+    EXPECT_EQ(gui::GadgetScreenX(b), gui::WindowX(window) + 110);
+    EXPECT_EQ(gui::GadgetScreenY(b), gui::WindowY(window) + 70);
     EXPECT_EQ(gui::GadgetWindow(b), window);
     EXPECT_EQ(WidgetOf(outside)->parentWidget(), gui::internal::WindowWidget(window));
 

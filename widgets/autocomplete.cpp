@@ -1,0 +1,182 @@
+#include "widgets/autocomplete.h"
+
+#include <algorithm>
+#include <string>
+
+#include "core/helpers.h"
+#include "platform/clock/clock.h"
+#include "platform/gui/gui_core.h"
+#include "platform/gui/gui_gadgets.h"
+
+std::list<AutocompleteData> gAutocompleteList;
+
+namespace {
+
+bool PopupOpen(const AutocompleteData& r) { return r.popupWindow != 0 && gui::IsWindow((int)r.popupWindow); }
+
+bool FieldOrListHasFocus(const AutocompleteData& r, int focus) {
+    return focus >= 0 && (focus == r.field || (r.popupList != 0 && focus == r.popupList));
+}
+
+// A held key would otherwise repeat its step on the next poll.
+void WaitForKeyRelease(int key) {
+    while (gui::GetAsyncKeyState(key) & gui::KEY_HELD) {
+        gui::ProcessPendingInput(5);
+        clk::Delay(5);
+    }
+}
+
+void OpenPopup(AutocompleteData& r) {
+    const int field = (int)r.field;
+    const int listWindow = gui::CurrentGadgetListWindow();
+    const int owner = gui::IsWindow((int)r.window) ? (int)r.window : -1;
+    const int width = gui::GadgetWidth(field);
+    const int popup = gui::OpenWindow(gui::ANY, gui::GadgetScreenX(field), gui::GadgetScreenY(field) + gui::GadgetHeight(field),
+                                      width, AUTOCOMPLETE_POPUP_HEIGHT, "",
+                                      gui::WF_BORDERLESS | gui::WF_INVISIBLE | gui::WF_NO_ACTIVATE, owner);
+    const int list = gui::ListViewGadget(gui::ANY, 0, 0, gui::WindowWidth(popup), gui::WindowHeight(popup));
+    r.popupWindow = popup;
+    r.popupList = list;
+    if (list) gui::BindGadgetEvent(list, Autocomplete_OnListEvent);
+    gui::HideWindow(popup, false, true);
+    gui::SetActiveGadget(field);
+    // Opening a window made it the place for new gadgets; the owner may still be building its own.
+    if (listWindow >= 0 && gui::IsWindow(listWindow)) gui::UseGadgetList(listWindow);
+}
+
+// Down and Up: the next or previous row, held at the ends; a single row is simply selected.
+void MoveSelection(AutocompleteData& r, int key) {
+    const int list = (int)r.popupList;
+    const int count = gui::CountGadgetItems(list);
+    if (count == 0) return;
+    const int selected = (int)gui::GetGadgetState(list);
+    int next = 0;
+    if (count >= 2) next = key == gui::VK_DOWN ? std::min(selected + 1, count - 1) : std::max(selected - 1, 0);
+    gui::SetGadgetState(list, next);
+}
+
+}  // namespace
+
+AutocompleteData* Autocomplete_Find(int field) {
+    AutocompleteData* found = nullptr;
+    for (AutocompleteData& r : gAutocompleteList)
+        if (r.field == field) found = &r;
+    return found;
+}
+
+int Autocomplete_Register(int field, AutocompleteProvider provider, AutocompletePick pick) {
+    if (Autocomplete_Find(field)) return 0;
+    AutocompleteData record;
+    record.field = field;
+    record.window = gui::GetActiveWindow();
+    record.provider = std::move(provider);
+    record.pick = std::move(pick);
+    gAutocompleteList.push_back(std::move(record));
+    gui::BindGadgetEvent(field, Autocomplete_OnFocus, gui::ET_FOCUS);
+    gui::BindGadgetEvent(field, Autocomplete_OnChange, gui::ET_CHANGE);
+    return 1;
+}
+
+int Autocomplete_Unregister(int field) {
+    Autocomplete_ClosePopup(field);
+    // The focus binding stays; it finds no record.
+    if (gui::IsGadget(field)) gui::UnbindGadgetEvent(field, gui::ET_CHANGE);
+    std::erase_if(gAutocompleteList, [field](const AutocompleteData& r) { return r.field == field; });
+    return 0;
+}
+
+std::string Autocomplete_GetBaseText(int field) {
+    AutocompleteData* r = Autocomplete_Find(field);
+    return r ? r->baseText : std::string();
+}
+
+int Autocomplete_ClosePopup(int field) {
+    AutocompleteData* r = Autocomplete_Find(field);
+    if (!r) return 0;
+    if (r->popupList && gui::IsGadget((int)r->popupList)) gui::FreeGadget((int)r->popupList);
+    if (r->popupWindow && gui::IsWindow((int)r->popupWindow)) gui::CloseWindow((int)r->popupWindow);
+    r->popupList = 0;
+    r->popupWindow = 0;
+    return 0;
+}
+
+int Autocomplete_FillList(AutocompleteData* r) {
+    if (!r || !r->provider) return 0;
+    // A copy: the provider may unregister the field.
+    AutocompleteProvider provider = r->provider;
+    provider((int)r->field, (int)r->popupList, r->searchText);
+    return 0;
+}
+
+int Autocomplete_PollKeys() {
+    for (int key : {gui::VK_DOWN, gui::VK_UP, gui::VK_RETURN, gui::VK_ESCAPE})
+        if (gui::GetAsyncKeyState(key) != 0) Autocomplete_OnKey(key);
+    return 0;
+}
+
+void Autocomplete_OnKey(int key) {
+    const int focus = gui::GetActiveGadget();
+    if (focus < 0) return;
+    if (key == gui::VK_DOWN || key == gui::VK_UP) {
+        AutocompleteData* r = Autocomplete_Find(focus);
+        if (!r || !PopupOpen(*r)) return;
+        MoveSelection(*r, key);
+        WaitForKeyRelease(key);
+        return;
+    }
+    if (key != gui::VK_RETURN && key != gui::VK_ESCAPE) return;
+    for (AutocompleteData& r : gAutocompleteList) {
+        if (!FieldOrListHasFocus(r, focus)) continue;
+        if (key == gui::VK_ESCAPE) {
+            if (PopupOpen(r)) {
+                Autocomplete_ClosePopup((int)r.field);
+                return;
+            }
+            WaitForKeyRelease(key);
+            continue;
+        }
+        const int selected = PopupOpen(r) ? (int)gui::GetGadgetState((int)r.popupList) : -1;
+        if (selected >= 0) {
+            if (!r.pick) return;   // nothing to take it: the popup stays
+            const int field = (int)r.field;
+            AutocompletePick pick = r.pick;
+            pick(field, (int)r.popupList, selected);
+            Autocomplete_ClosePopup(field);
+            return;
+        }
+        WaitForKeyRelease(key);
+    }
+}
+
+void Autocomplete_OnFocus() {
+    AutocompleteData* r = Autocomplete_Find(gui::EventGadget());
+    if (!r) return;
+    r->baseText = gui::GetGadgetText((int)r->field);
+    gui::SetGadgetAttribute((int)r->field, gui::ATTR_STRING_CARET, -1);
+}
+
+void Autocomplete_OnChange() {
+    AutocompleteData* r = Autocomplete_Find(gui::EventGadget());
+    if (!r) return;
+    std::string search = gui::GetGadgetText((int)r->field);
+    if (!r->baseText.empty() && search.compare(0, r->baseText.size(), r->baseText) == 0)
+        search.erase(0, r->baseText.size());
+    r->searchText = TrimSpaces(search);
+    if (!PopupOpen(*r)) OpenPopup(*r);
+    Autocomplete_FillList(r);
+}
+
+void Autocomplete_OnListEvent() {
+    if (gui::EventType() != gui::ET_LEFT_DOUBLE_CLICK) return;
+    const int list = gui::EventGadget();
+    for (AutocompleteData& r : gAutocompleteList) {
+        if (r.popupList != list || r.popupWindow != gui::EventWindow()) continue;
+        const int field = (int)r.field;
+        if (r.pick) {
+            AutocompletePick pick = r.pick;
+            pick(field, list, (int)gui::GetGadgetState(list));
+        }
+        Autocomplete_ClosePopup(field);
+        return;
+    }
+}

@@ -1,0 +1,49 @@
+// Autocomplete_v1: a suggestion popup under a one-line string field. While the user types, a
+// borderless list window opens below the field (not activated, so the typing goes on in the field)
+// and a caller's provider fills it for the typed text; Down and Up move through the rows, Enter or a
+// double click takes one through the caller's pick procedure, Esc closes the popup. The field's text
+// at the time it got the focus is the base text and is left out of the search, so that a field can
+// collect several entries. The keys are read from the GUI layer's key state when the owner polls.
+// User-interface thread only.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <list>
+#include <string>
+
+// The provider replaces the list's rows with the suggestions for searchText (the widget clears
+// nothing itself); the pick procedure takes the row at index. Results are not looked at.
+using AutocompleteProvider = std::function<void(int field, int list, const std::string& searchText)>;
+using AutocompletePick = std::function<void(int field, int list, int index)>;
+
+struct AutocompleteData {
+    int64_t field = 0;          // the string gadget; the registry key
+    int64_t window = -1;        // owner of the popup: the window active at registration
+    std::string searchText;     // the field's text without the base text, trimmed
+    int64_t popupWindow = 0;    // 0 = closed
+    int64_t popupList = 0;
+    AutocompletePick pick;
+    AutocompleteProvider provider;
+    std::string baseText;       // the field's text when it last got the focus
+};
+
+extern std::list<AutocompleteData> gAutocompleteList;
+
+constexpr int AUTOCOMPLETE_POPUP_HEIGHT = 200;
+
+// 1, or 0 when the field is registered already (nothing changes then).
+int Autocomplete_Register(int field, AutocompleteProvider provider, AutocompletePick pick);
+// Closes the popup and drops the record; returns 0.
+int Autocomplete_Unregister(int field);
+// The owner's loop calls it for every event it handles: Down, Up, Enter and Esc, each when held or
+// pressed since the last poll, in this order. Returns 0.
+int Autocomplete_PollKeys();
+std::string Autocomplete_GetBaseText(int field);   // "" when not registered
+int Autocomplete_ClosePopup(int field);            // returns 0
+AutocompleteData* Autocomplete_Find(int field);    // the last record of that field, nullptr when none
+int Autocomplete_FillList(AutocompleteData* record);
+void Autocomplete_OnKey(int key);
+void Autocomplete_OnFocus();
+void Autocomplete_OnChange();
+void Autocomplete_OnListEvent();
