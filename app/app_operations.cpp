@@ -6,9 +6,7 @@
 #include "app/process_watch_questions.h"
 #include "app/reload.h"
 #include "app/search_window.h"
+#include "app/settings_window.h"
 #include "app/toolbar_config.h"
-
-// The settings window lands with the select gadget.
-int ShowSettingsDialog() { return 0; }
 
 ORVANE_DEFINE_OPERATIONS(AppOperations, gAppOps, kAppOperations, APP_OPERATIONS)

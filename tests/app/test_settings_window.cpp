@@ -1,0 +1,247 @@
+// The settings window, driven headless inside its own loop: the saves it refuses leave "settings.txt"
+// as it was, the ones it takes write it.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QTimer>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "app/settings_window.h"
+#include "core/numbers/gadgets_settings.h"
+#include "core/numbers/windows.h"
+#include "core/settings.h"
+#include "platform/gui/gui.h"
+#include "scripted_responder.h"
+#include "users/rights.h"
+#include "widgets/select_gadget.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class SettingsWindowTest : public testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/orvane-settings-window-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir = std::string(pattern) + "/";
+        gDataDir = dir;
+        gSettingsFile = dir + "settings.txt";
+        fs::create_directory(dir + "Archiv");
+        MakeDatabase(dir + "main.db");
+        MakeDatabase(dir + "thumbs.db");
+        Write(dir + "bild.png", "kein echtes Bild, aber nicht leer");
+        gDBFile = dir + "main.db";
+        gThumbDBFile = dir + "thumbs.db";
+        gArchivPfad = dir + "Archiv/";
+        gDashboardBGImage = "";
+        gCheck4Updates = 0;
+        gThumbnailService = gThumbnailPreview = gMarkListWCapital = gShowMarkedComment4Adr = gUseInternalMail2Send = 0;
+        gNutzerID = 0;
+        gNutzerRechte.clear();
+        ASSERT_TRUE(SaveSettings());
+        original = Read(gSettingsFile);
+    }
+    void TearDown() override {
+        gNutzerID = 0;
+        gNutzerRechte.clear();
+        fs::remove_all(dir);
+    }
+
+    static void MakeDatabase(const std::string& path) {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE t (x);", nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+    }
+    static void Write(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+    static std::string Read(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    static void Gadget(int gadget, int type = gui::ET_LEFT_CLICK) {
+        gui::PostEvent(gui::EVENT_GADGET, WIN_SETTINGS_DIALOG, gadget, type);
+    }
+    static void Tick(int gadget, int state) {
+        gui::SetGadgetState(gadget, state);
+        Gadget(gadget, gui::ET_NONE);
+    }
+    // Runs the window: each step runs on its own pass of the window's loop, so the events a step posts
+    // are handled before the next one looks; then the close box is used. The steps start once the
+    // loop runs (building the window lets pending timers fire too).
+    static void RunWindow(const std::vector<std::function<void()>>& steps) {
+        QTimer timer;
+        timer.setInterval(20);
+        size_t next = 0;
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            if (gui::ModalLoopDepth() == 0) return;
+            if (next < steps.size()) {
+                steps[next++]();
+                return;
+            }
+            timer.stop();
+            gui::PostEvent(gui::EVENT_CLOSE_WINDOW, WIN_SETTINGS_DIALOG, 0);
+        });
+        timer.start();
+        EXPECT_EQ(ShowSettingsDialog(), 0);
+        EXPECT_FALSE(gui::IsWindow(WIN_SETTINGS_DIALOG));
+    }
+
+    std::string dir, original;
+};
+
+TEST_F(SettingsWindowTest, TheWindowShowsTheSavedValues) {
+    gDashboardBGImage = dir + "bild.png";
+    gThumbnailPreview = 1;
+    RunWindow({[&] {
+        EXPECT_EQ(gui::GetWindowTitle(WIN_SETTINGS_DIALOG), "ORVANE Einstellungen");
+        EXPECT_EQ(gui::GetGadgetState(GAD_SETTINGS_BG_IMAGE_ON), 1);
+        EXPECT_EQ(SelectGadget_GetText(GAD_SETTINGS_BG_IMAGE), dir + "bild.png");
+        EXPECT_FALSE(gui::IsGadgetDisabled(GAD_SETTINGS_BG_IMAGE));
+        EXPECT_EQ(gui::GetGadgetState(GAD_SETTINGS_PREVIEW_CLICK), 1);
+        EXPECT_EQ(gui::GetGadgetState(GAD_SETTINGS_CHECK_UPDATES), 0);
+        EXPECT_EQ(SelectGadget_GetText(GAD_SETTINGS_DB_FILE), dir + "main.db");
+        EXPECT_EQ(SelectGadget_GetText(GAD_SETTINGS_ARCHIV_PFAD), dir + "Archiv/");
+        EXPECT_FALSE(gui::IsGadgetHidden(GAD_SETTINGS_PAGE_ALLGEMEIN));
+        EXPECT_TRUE(gui::IsGadgetHidden(GAD_SETTINGS_PAGE_DATENBANK));
+    }});
+}
+
+TEST_F(SettingsWindowTest, TheSidebarSwitchesPagesAndTheTickEnablesThePicture) {
+    RunWindow({[] {
+                   EXPECT_TRUE(gui::IsGadgetDisabled(GAD_SETTINGS_BG_IMAGE)) << "no picture saved";
+                   EXPECT_EQ(SelectGadget_GetText(GAD_SETTINGS_BG_IMAGE), "Bitte wählen Sie ein Hintergrundbild aus ...");
+                   gui::PostEvent(65536, WIN_SETTINGS_DIALOG, 2);
+               },
+               [] {
+                   EXPECT_TRUE(gui::IsGadgetHidden(GAD_SETTINGS_PAGE_ALLGEMEIN));
+                   EXPECT_FALSE(gui::IsGadgetHidden(GAD_SETTINGS_PAGE_DATENBANK));
+                   gui::PostEvent(65536, WIN_SETTINGS_DIALOG, 2);   // the page shown already
+                   Tick(GAD_SETTINGS_BG_IMAGE_ON, 1);
+               },
+               [] {
+                   EXPECT_FALSE(gui::IsGadgetHidden(GAD_SETTINGS_PAGE_DATENBANK));
+                   EXPECT_FALSE(gui::IsGadgetDisabled(GAD_SETTINGS_BG_IMAGE));
+                   gui::PostEvent(65536, WIN_SETTINGS_DIALOG, 1);
+               },
+               [] { EXPECT_FALSE(gui::IsGadgetHidden(GAD_SETTINGS_PAGE_ALLGEMEIN)); }});
+}
+
+// Each refused save shows its message and leaves the file as it was.
+TEST_F(SettingsWindowTest, InvalidValuesAreRefusedAndNothingIsSaved) {
+    Write(dir + "leer.db", "");
+    Write(dir + "text.db", "Dies ist keine Datenbank, auch wenn sie so heißt.");
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        const char* title;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"picture ticked, none chosen", [] { Tick(GAD_SETTINGS_BG_IMAGE_ON, 1); }, "Hinweis",
+         "Bitte wählen Sie ein gültiges Dashboard-Hintergrundbild aus!"},
+        {"empty database file", [this] { SelectGadget_SetText(GAD_SETTINGS_DB_FILE, dir + "leer.db"); }, "Fehler",
+         "Bitte wählen Sie eine gültige Datenbank-Datei aus!"},
+        {"text file as database", [this] { SelectGadget_SetText(GAD_SETTINGS_DB_FILE, dir + "text.db"); }, "Fehler",
+         "Bitte wählen Sie eine gültige Datenbank-Datei aus!"},
+        {"folder as preview database", [this] { SelectGadget_SetText(GAD_SETTINGS_THUMB_DB_FILE, dir + "Archiv"); },
+         "Fehler", "Bitte wählen Sie eine gültige Vorschaubilder-Datenbank-Datei aus!"},
+        {"missing archive folder", [this] { SelectGadget_SetText(GAD_SETTINGS_ARCHIV_PFAD, dir + "fehlt/"); }, "Fehler",
+         "Bitte wählen Sie ein gültiges DMS-Verzeichnis aus!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScriptedResponder responder;
+        responder.ExpectMessage(c.title, c.message, gui::ID_OK);
+        gThumbnailPreview = 0;
+        RunWindow({[&c] {
+            c.change();
+            Tick(GAD_SETTINGS_PREVIEW_CLICK, 1);
+            Gadget(GAD_SETTINGS_SAVE_DATENBANK);
+        }});
+        EXPECT_EQ(responder.Pending(), 0u);
+        EXPECT_EQ(Read(gSettingsFile), original);
+        EXPECT_EQ(gThumbnailPreview, 0) << "nothing taken over";
+    }
+}
+
+TEST_F(SettingsWindowTest, TwoFailingChecksShowBothMessages) {
+    Write(dir + "leer.db", "");
+    ScriptedResponder responder;
+    responder.ExpectMessage("Hinweis", "Dashboard-Hintergrundbild", gui::ID_OK)
+        .ExpectMessage("Fehler", "Bitte wählen Sie eine gültige Datenbank-Datei aus!", gui::ID_OK);
+    RunWindow({[this] {
+        Tick(GAD_SETTINGS_BG_IMAGE_ON, 1);
+        SelectGadget_SetText(GAD_SETTINGS_DB_FILE, dir + "leer.db");
+        Gadget(GAD_SETTINGS_SAVE_ALLGEMEIN);
+    }});
+    EXPECT_EQ(responder.Pending(), 0u);
+    EXPECT_EQ(Read(gSettingsFile), original);
+}
+
+TEST_F(SettingsWindowTest, UntickingThePictureClearsItAndTheServiceHintComesOnce) {
+    gDashboardBGImage = dir + "bild.png";
+    ASSERT_TRUE(SaveSettings());
+    ScriptedResponder responder;
+    responder.ExpectMessage("Hinweis", "Der Service zum Erstellen der Vorschaubilder tritt erst beim nächsten Programmstart in Kraft.",
+                            gui::ID_OK);
+    RunWindow({[] {
+        Tick(GAD_SETTINGS_BG_IMAGE_ON, 0);
+        Tick(GAD_SETTINGS_PREVIEW_SERVICE, 1);
+        Gadget(GAD_SETTINGS_SAVE_ALLGEMEIN);
+        Gadget(GAD_SETTINGS_SAVE_ALLGEMEIN);   // the service is on now: no second hint
+    }});
+    EXPECT_EQ(responder.Pending(), 0u);
+    const std::string saved = Read(gSettingsFile);
+    EXPECT_NE(saved.find("DashboardBGImage = \r\n"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("ThumbnailService = 1\r\n"), std::string::npos) << saved;
+    EXPECT_EQ(gDashboardBGImage, "");
+    EXPECT_EQ(gThumbnailService, 1);
+}
+
+TEST_F(SettingsWindowTest, ReadOnlyRightCannotSave) {
+    gNutzerID = 5;
+    gNutzerRechte = std::string(19, 'x');
+    gNutzerRechte[RECHT_EINSTELLUNGEN - 1] = 'r';
+    ScriptedResponder responder;
+    responder.ExpectMessage("Fehlende Berechtigung", "", gui::ID_OK);
+    RunWindow({[] {
+        Tick(GAD_SETTINGS_PREVIEW_CLICK, 1);
+        Gadget(GAD_SETTINGS_SAVE_ALLGEMEIN);
+    }});
+    EXPECT_EQ(responder.Pending(), 0u);
+    EXPECT_EQ(Read(gSettingsFile), original);
+    EXPECT_EQ(gThumbnailPreview, 0);
+}
+
+TEST_F(SettingsWindowTest, ChoosersTakeOnlyWhatExists) {
+    Write(dir + "text.db", "keine Datenbank");
+    MakeDatabase(dir + "neu.db");
+    struct Case {
+        const char* answer;
+        int taken;
+    };
+    const Case cases[] = {{"", 0}, {"text.db", 0}, {"fehlt.db", 0}, {"neu.db", 1}};
+    for (const Case& c : cases) {
+        ScriptedResponder responder;
+        responder.ExpectOpenFile("Datenbank Datei auswählen", *c.answer ? dir + c.answer : "");
+        EXPECT_EQ(ChooseDatabaseFile(), c.taken) << c.answer;
+        EXPECT_EQ(gDBFile, dir + (c.taken ? "neu.db" : "main.db")) << c.answer;
+    }
+    ScriptedResponder responder;
+    responder.ExpectPath("DMS-Pfad auswählen", dir + "Archiv").ExpectPath("DMS-Pfad auswählen", dir + "fehlt");
+    ChooseDmsFolder();
+    EXPECT_EQ(gArchivPfad, dir + "Archiv/");
+    ChooseDmsFolder();
+    EXPECT_EQ(gArchivPfad, dir + "Archiv/");
+    EXPECT_NE(Read(gSettingsFile).find("DBFile = " + dir + "neu.db\r\n"), std::string::npos);
+}
+
+}  // namespace
