@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "addresses/addresses.h"
+#include "core/helpers.h"
 #include "core/numbers/gadgets_addresses.h"
 #include "core/numbers/main_window.h"
 #include "core/numbers/windows.h"
-#include "core/helpers.h"
 #include "platform/gui/gui.h"
 
 namespace {

@@ -2,8 +2,8 @@
 
 #include "addresses/addresses.h"
 #include "addresses/projects.h"
-#include "core/numbers/main_window.h"
 #include "core/helpers.h"
+#include "core/numbers/main_window.h"
 #include "platform/gui/gui.h"
 #include "platform/text/text.h"
 

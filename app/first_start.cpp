@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <vector>
 
+#include "core/helpers.h"
 #include "core/numbers/gadgets_app.h"
 #include "core/numbers/resources.h"
 #include "core/numbers/windows.h"
-#include "core/helpers.h"
 #include "core/settings.h"
 #include "platform/gui/gui.h"
 #include "widgets/step_indicator.h"
@@ -24,10 +24,6 @@ constexpr int64_t kBlack = gui::RGB(0, 0, 0);
 constexpr int64_t kBoxColor = gui::RGB(125, 125, 150);
 constexpr int kBoxX = 20, kBoxY = 200, kBoxWidth = 460, kBoxHeight = 30;
 
-bool IsNonEmptyFile(const std::string& path) {
-    struct stat st {};
-    return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0;
-}
 
 void UseFont(int font) {
     if (gui::IsFont(font)) gui::DrawingFont(font);

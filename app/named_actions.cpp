@@ -1,9 +1,9 @@
 #include "app/named_actions.h"
 
 #include "activities/activities.h"
-#include "core/numbers/main_window.h"
 #include "app/page_switching.h"
 #include "core/helpers.h"
+#include "core/numbers/main_window.h"
 #include "mail/mail.h"
 #include "platform/gui/gui.h"
 #include "widgets/block_toolbar.h"

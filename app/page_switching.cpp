@@ -7,11 +7,11 @@
 #include "activities/dashboard.h"
 #include "app/globals.h"
 #include "app/main_window.h"
+#include "app/search_window.h"
+#include "archive/archive.h"
 #include "core/numbers/gadgets_app.h"
 #include "core/numbers/main_window.h"
 #include "core/numbers/windows.h"
-#include "app/search_window.h"
-#include "archive/archive.h"
 #include "platform/gui/gui.h"
 #include "widgets/block_toolbar.h"
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "widgets/msg_box.h"
 #include "app/app_operations.h"
+#include "widgets/msg_box.h"
 
 // Timer 4 of the main loop is ProcessWatch_OnFinished() (app_operations.h): it asks about every waiting
 // finding, oldest first, and returns how many.

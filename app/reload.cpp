@@ -3,8 +3,8 @@
 #include "activities/activities.h"
 #include "addresses/addresses.h"
 #include "addresses/projects.h"
-#include "core/numbers/main_window.h"
 #include "archive/archive.h"
+#include "core/numbers/main_window.h"
 #include "invoicing/invoicing.h"
 #include "users/datenfelder.h"
 

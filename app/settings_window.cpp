@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fstream>
 
+#include "core/helpers.h"
 #include "core/numbers/gadgets_settings.h"
 #include "core/numbers/windows.h"
 #include "core/screenshot.h"
@@ -21,15 +22,7 @@ constexpr int kSidebarEvent = 65536;
 int gSettingsSidebar = 0;   // the sidebar's canvas, a fresh number per window
 constexpr const char* kPicturePlaceholder = "Bitte wählen Sie ein Hintergrundbild aus ...";
 
-bool IsNonEmptyFile(const std::string& path) {
-    struct stat st {};
-    return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0;
-}
 
-bool IsFolder(const std::string& path) {
-    struct stat st {};
-    return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
 
 std::string WithTrailingSlash(std::string path) {
     if (!path.empty() && path.back() != '/') path += '/';
@@ -142,7 +135,7 @@ void Save() {
                               gui::MB_OK | gui::MB_ICONERROR);
         valid = false;
     }
-    if (!IsFolder(archiv)) {
+    if (!IsDirectory(archiv)) {
         gui::MessageRequester("Fehler", "Bitte wählen Sie ein gültiges DMS-Verzeichnis aus!", gui::MB_OK | gui::MB_ICONERROR);
         valid = false;
     }
@@ -243,7 +236,7 @@ int ShowSettingsDialog() {
 int ChooseDmsFolder() {
     if (CheckRecht(RECHT_EINSTELLUNGEN, 1, 1) != RECHTSTUFE_VOLL) return 0;
     const std::string answer = gui::PathRequester("DMS-Pfad auswählen", gArchivPfad);
-    if (answer.empty() || !IsFolder(answer)) return 0;
+    if (answer.empty() || !IsDirectory(answer)) return 0;
     gArchivPfad = WithTrailingSlash(answer);
     SaveSettings();
     return 0;

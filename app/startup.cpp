@@ -16,17 +16,18 @@
 #include "addresses/addresses.h"
 #include "addresses/projects.h"
 #include "app/entry.h"
+#include "app/first_start.h"
 #include "app/globals.h"
 #include "app/images.h"
-#include "core/numbers/resources.h"
-#include "core/numbers/windows.h"
 #include "app/popup_menus.h"
+#include "app/toolbar_config.h"
 #include "core/column_widths.h"
 #include "core/extension_images.h"
-#include "app/first_start.h"
-#include "app/toolbar_config.h"
 #include "core/help.h"
+#include "core/helpers.h"
 #include "core/int_date.h"
+#include "core/numbers/resources.h"
+#include "core/numbers/windows.h"
 #include "core/open_databases.h"
 #include "core/settings.h"
 #include "invoicing/invoicing.h"
@@ -44,15 +45,7 @@ std::string WithSlash(std::string path) {
     return path;
 }
 
-bool IsDirectory(const std::string& path) {
-    struct stat st {};
-    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
 
-bool IsNonEmptyFile(const std::string& path) {
-    struct stat st {};
-    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0;
-}
 
 std::string EnvironmentValue(const char* name) {
     const char* value = std::getenv(name);

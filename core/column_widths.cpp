@@ -4,8 +4,8 @@
 #include <fstream>
 #include <iterator>
 
-#include "core/numbers/main_window.h"
 #include "core/helpers.h"
+#include "core/numbers/main_window.h"
 #include "core/settings.h"
 #include "platform/gui/gui.h"
 

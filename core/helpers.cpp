@@ -1,5 +1,7 @@
 #include "core/helpers.h"
 
+#include <sys/stat.h>
+
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -221,3 +223,13 @@ std::string TrimSpaces(const std::string& text) {
 }
 
 std::string LowerText(const std::string& text) { return txt::Lower(text); }
+
+bool IsNonEmptyFile(const std::string& path) {
+    struct stat st {};
+    return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0;
+}
+
+bool IsDirectory(const std::string& path) {
+    struct stat st {};
+    return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}

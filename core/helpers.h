@@ -92,5 +92,9 @@ std::string RightOf(const std::string& s, size_t n);
 std::string PadLeft(std::string s, size_t width, char fill);
 // text without leading and trailing space characters (tabs stay).
 std::string TrimSpaces(const std::string& text);
+// True for an existing regular file of at least one byte.
+bool IsNonEmptyFile(const std::string& path);
+// True for an existing folder.
+bool IsDirectory(const std::string& path);
 // text in lower case, umlauts included.
 std::string LowerText(const std::string& text);

@@ -3,10 +3,10 @@
 #include <cmath>
 #include <optional>
 
+#include "core/helpers.h"
 #include "core/numbers/gadgets_core.h"
 #include "core/numbers/resources.h"
 #include "core/numbers/windows.h"
-#include "core/helpers.h"
 #include "platform/clock/clock.h"
 #include "platform/gui/gui.h"
 

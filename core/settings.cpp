@@ -128,10 +128,6 @@ void AppendLine(std::string& out, const char* key, const std::string& value) {
     out += "\r\n";
 }
 
-bool IsDirectory(const std::string& path) {
-    struct stat st {};
-    return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
 
 std::string ReasonText(int error) { return std::strerror(error); }
 

@@ -1,9 +1,9 @@
 #include "users/login.h"
 
 #include "core/numbers/gadgets_users.h"
-#include "core/numbers/windows.h"
 #include "core/db.h"
 #include "core/helpers.h"
+#include "core/numbers/windows.h"
 #include "platform/gui/gui_core.h"
 #include "platform/gui/gui_gadgets.h"
 #include "users/password_hash.h"

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "core/numbers/gadgets_users.h"
-#include "core/numbers/windows.h"
 #include "core/db.h"
 #include "core/helpers.h"
+#include "core/numbers/gadgets_users.h"
+#include "core/numbers/windows.h"
 #include "platform/gui/gui_core.h"
 #include "platform/gui/gui_draw.h"
 #include "platform/gui/gui_gadgets.h"

@@ -1,10 +1,10 @@
 #include "users/user_window.h"
 
 #include "core/numbers/gadgets_users.h"
+#include "core/helpers.h"
 #include "core/numbers/menus.h"
 #include "core/numbers/resources.h"
 #include "core/numbers/windows.h"
-#include "core/helpers.h"
 #include "core/screenshot.h"
 #include "platform/gui/gui_core.h"
 #include "platform/gui/gui_draw.h"

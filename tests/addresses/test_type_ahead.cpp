@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "addresses/addresses.h"
+#include "addresses/address_filter.h"
 #include "addresses/projects.h"
+#include "addresses/type_ahead.h"
 #include "core/numbers/gadgets_addresses.h"
 #include "core/numbers/main_window.h"
 #include "core/numbers/windows.h"
-#include "addresses/address_filter.h"
-#include "addresses/type_ahead.h"
 #include "platform/gui/gui.h"
 
 namespace {

@@ -16,10 +16,10 @@
 
 #include "addresses/addresses.h"
 #include "app/entry.h"
+#include "app/startup.h"
 #include "core/numbers/main_window.h"
 #include "core/numbers/resources.h"
 #include "core/numbers/windows.h"
-#include "app/startup.h"
 #include "core/open_databases.h"
 #include "core/process_watch.h"
 #include "mail/mail.h"

@@ -6,10 +6,10 @@
 #include <functional>
 #include <iterator>
 
+#include "app/first_start.h"
 #include "core/numbers/gadgets_app.h"
 #include "core/numbers/resources.h"
 #include "core/numbers/windows.h"
-#include "app/first_start.h"
 #include "core/settings.h"
 #include "gui_input.h"
 #include "platform/gui/gui.h"

@@ -12,14 +12,14 @@
 #include <utility>
 #include <vector>
 
+#include "addresses/type_ahead.h"
 #include "app/main_loop.h"
-#include "dispatch_recorder.h"
+#include "app/search_window.h"
 #include "core/numbers/main_window.h"
 #include "core/numbers/menus.h"
 #include "core/numbers/resources.h"
 #include "core/numbers/windows.h"
-#include "app/search_window.h"
-#include "addresses/type_ahead.h"
+#include "dispatch_recorder.h"
 #include "platform/clock/clock.h"
 #include "platform/gui/gui.h"
 #include "platform/process/process.h"

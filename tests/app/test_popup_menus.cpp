@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "app/images.h"
+#include "app/popup_menus.h"
 #include "core/numbers/menus.h"
 #include "core/numbers/resources.h"
-#include "app/popup_menus.h"
 #include "platform/gui/gui.h"
 #include "platform/gui/gui_internal.h"
 

@@ -2,11 +2,11 @@
 
 #include "app/globals.h"
 #include "app/named_actions.h"
+#include "app/page_switching.h"
+#include "app/search_window.h"
 #include "core/numbers/gadgets_app.h"
 #include "core/numbers/main_window.h"
 #include "core/numbers/windows.h"
-#include "app/page_switching.h"
-#include "app/search_window.h"
 #include "dispatch_recorder.h"
 #include "gui_input.h"
 #include "mail/mail.h"

@@ -2,9 +2,9 @@
 
 #include <thread>
 
+#include "core/helpers.h"
 #include "core/numbers/gadgets_core.h"
 #include "core/numbers/windows.h"
-#include "core/helpers.h"
 #include "core/progress_windows.h"
 #include "platform/clock/clock.h"
 #include "platform/gui/gui.h"

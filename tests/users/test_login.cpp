@@ -6,9 +6,9 @@
 #include <functional>
 #include <string>
 
+#include "core/db.h"
 #include "core/numbers/gadgets_users.h"
 #include "core/numbers/windows.h"
-#include "core/db.h"
 #include "gui_input.h"
 #include "scripted_responder.h"
 #include "user_database.h"

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "core/db.h"
 #include "core/numbers/gadgets_users.h"
 #include "core/numbers/windows.h"
-#include "core/db.h"
 #include "platform/gui/gui_core.h"
 #include "platform/gui/gui_gadgets.h"
 #include "scripted_responder.h"

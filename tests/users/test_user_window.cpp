@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "core/db.h"
 #include "core/numbers/gadgets_users.h"
 #include "core/numbers/menus.h"
 #include "core/numbers/windows.h"
-#include "core/db.h"
 #include "platform/gui/gui_core.h"
 #include "platform/gui/gui_gadgets.h"
 #include "platform/gui/gui_menu.h"

@@ -6,8 +6,8 @@
 #include <QTimer>
 
 #include "app/entry.h"
-#include "core/numbers/windows.h"
 #include "child_output.h"
+#include "core/numbers/windows.h"
 #include "platform/gui/gui.h"
 
 int main(int argc, char** argv) {

@@ -6,9 +6,9 @@
 #include <QTimer>
 
 #include "app/entry.h"
-#include "core/numbers/windows.h"
 #include "app/startup.h"
 #include "child_output.h"
+#include "core/numbers/windows.h"
 #include "platform/gui/gui.h"
 
 int main(int argc, char** argv) {
