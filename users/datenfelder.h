@@ -1,8 +1,15 @@
-// Custom data fields of the records: their kinds, definitions and values, and the list columns
-// that show them.
+// Custom data fields of the records ("Eigene Felder"): their kinds, definitions and values, the
+// definitions window, the panel of the edit windows, and the list columns that show them.
 #pragma once
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "core/numbers/main_window.h"
 
 // Record kinds of custom fields.
 constexpr int DFREF_ADRESSEN = 1;
@@ -12,10 +19,144 @@ constexpr int DFREF_AUFGABEN = 4;
 constexpr int DFREF_WAREN = 5;
 constexpr int DFREF_RECHNUNGEN = 6;
 
-// Fills the list of the six record kinds. Filled in when the custom-field module lands.
+// Value types.
+constexpr int DFTYP_TEXT = 1;
+constexpr int DFTYP_ZAHL = 2;
+constexpr int DFTYP_DATUM = 3;
+
+struct DatenfeldDefData {
+    int64_t ID = 0;
+    std::string dfName;
+    int64_t dfRef = 0;
+    int64_t dfTyp = 0;
+    int64_t rankInList = 0;   // 0 = no list column
+    std::string bedingung;    // "op|value|text colour|background" or ""
+};
+
+struct DatenfeldWertData {
+    int64_t ID = 0;
+    int64_t dfID = 0;
+    int64_t fID = 0;
+    std::string dfValue;   // text; whole number; yyyymmdd or "0" for no date
+};
+
+struct DatenfeldRefData {
+    std::string name;
+    int kind = 0;
+};
+
+// Definitions in name order; values as loaded; the six kinds by name.
+extern std::vector<DatenfeldDefData> gDatenfeldDefList;
+extern std::vector<DatenfeldWertData> gDatenfeldWertList;
+extern std::vector<DatenfeldRefData> gDatenfeldRefList;
+// Index = kind 1..6 (0 unused): 1 while at least one definition of that kind exists.
+extern std::array<int, 7> gDatenfeldRefUsed;
+
+// ---------------------------------------------------------------- definitions and values
+// Fills the list of the six record kinds.
 int DefineDatenfeldRefs();
-// mode 0: definitions and values, 1: definitions only, 2: values only. Filled in when the custom-field module lands.
+// mode 0: definitions and values, 1: definitions only, 2: values only.
 int LoadDatenfelder(int mode);
-// Appends the custom-field columns of that record kind to the list; 1 when none has a list position.
-// Filled in when the custom-field module lands.
+// The kind's name, "" for any other number.
+std::string GetDatenfeldRefName(int64_t kind);
+// The value row of that definition and record (the first loaded), nullptr when there is none.
+// Looked up through an index by (dfID, fID), rebuilt whenever gDatenfeldWertList changed size.
+const DatenfeldWertData* FindDatenfeldWert(int64_t dfID, int64_t fID);
+// The value of the record's field of that kind and name as text (dates as dd.mm.yyyy, "" for none);
+// of several definitions with the name the last one with a value wins.
+std::string GetDatenfeldValue(int64_t kind, const std::string& name, int64_t recordID);
+
+// ---------------------------------------------------------------- definitions window
+// "Eigene Felder definieren" is an operation of users/settings_windows.h (ShowDatenfeldDefWindow).
+int FillDatenfeldRefCombo(int gadget, int64_t kind);
+int FillDatenfeldDefList(int gadget);
+// 1 when the definition was saved or deleted; defID 0 = a new one.
+int EditDatenfeldDef(int64_t defID);
+// Read the open editor's gadgets. Both need the full right on the settings.
+int SaveDatenfeldDef(int64_t defID);
+int DeleteDatenfeldDef(int64_t defID);
+
+// ---------------------------------------------------------------- panel of the edit windows
+struct DatenfeldPanelFieldData {
+    int label = 0;
+    int editor = 0;
+    int64_t dfTyp = 0;
+    int64_t dfID = 0;
+    int64_t valueID = 0;         // the value row of valueRecordID, 0 = none known yet
+    int64_t valueRecordID = 0;
+};
+
+struct DatenfeldPanelData {
+    int window = -1;
+    int kind = 0;
+    int container = 0;
+    int scrollBar = 0;   // 0 = none
+    int totalHeight = 0;
+    int scrollPos = 0;
+    std::vector<DatenfeldPanelFieldData> fields;
+};
+
+extern std::vector<DatenfeldPanelData> gDatenfeldPanelList;
+
+// Builds the panel of the record's fields (recordID 0: a new record) in the current gadget list,
+// recorded under the active window. Returns 1 (the Build variant 0).
+int CreateDatenfeldPanel(int kind, int64_t recordID, int x, int y, int width, int height);
+int BuildDatenfeldPanel(int kind, int64_t recordID, int x, int y, int width, int height);
+// Bound to the panel's scroll bar.
+void ScrollDatenfeldPanel();
+// Writes the open panel's values of that kind for the stored record, one row per (dfID, fID).
+int SaveDatenfeldPanel(int kind, int64_t recordID);
+int FreeDatenfeldPanel(int window);
+// A hidden window "Datenfelder" with the panel; its number, 0 when it could not be opened.
+int ShowDatenfeldWindow(int kind, int64_t recordID);
+
+// ---------------------------------------------------------------- list columns
+struct DatenfeldColumnData {
+    int64_t dfID = 0;
+    int64_t rankInList = 0;
+    int64_t dfTyp = 0;
+    std::string bedingung;
+    int column = 0;   // index of the column in the list
+};
+
+struct DatenfeldListData {
+    int list = 0;
+    int kind = 0;
+    int firstColumn = 0;   // the first empty column when bound
+    std::vector<DatenfeldColumnData> columns;   // in column order
+};
+
+extern std::vector<DatenfeldListData> gDatenfeldListList;
+
+// Adds the kind's listed fields as 120 px columns from the list's first empty column, ordered by
+// rankInList, then name. 0 when columns were added, 1 when the kind has no listed field.
 int AddDatenfeldColumns(int list, int kind);
+// Writes the data-field cells (and conditional colours) of every record row of the list.
+int FillDatenfeldColumns(int list);
+// Colours the whole row when the value meets the rule "op|value|text colour|background".
+int ApplyDatenfeldFormat(int list, int row, const std::string& bedingung, const std::string& value, int64_t dfTyp);
+// 1 when the record has a data-field value of that kind containing text (already lower case).
+int SearchDatenfelder(int kind, int64_t recordID, const std::string& text);
+
+// The record IDs of the list's rows that have a value in the data-field column at place (1 = the
+// first data-field column), ordered by value text; options bit 0: descending, 2: ignore case.
+std::vector<int64_t> DatenfeldSortOrder(int list, int place, int options);
+
+// Reorders the records of the address list (16) or project list (76): those with a value in the
+// column in the requested order, then the others in their previous order. Record needs a field ID.
+// 1 when reordered, 0 when no row has a value there (nothing changes).
+template <class Record>
+int SortListByDatenfeld(int list, int place, int options, std::vector<Record>& records) {
+    if (list != GAD_ADRESSE_LIST && list != GAD_PROJEKT_LIST) return 0;
+    const std::vector<int64_t> order = DatenfeldSortOrder(list, place, options);
+    if (order.empty()) return 0;
+    std::unordered_map<int64_t, size_t> rank;
+    for (size_t i = 0; i < order.size(); ++i) rank.emplace(order[i], i);
+    auto rankOf = [&rank, &order](const Record& record) {
+        const auto found = rank.find(record.ID);
+        return found == rank.end() ? order.size() : found->second;
+    };
+    std::stable_sort(records.begin(), records.end(),
+                     [&rankOf](const Record& a, const Record& b) { return rankOf(a) < rankOf(b); });
+    return 1;
+}

@@ -5,7 +5,6 @@ int ShowAdrLinkTypWindow() { return 0; }
 int ShowAufgabeStatusWindow() { return 0; }
 int ShowMarkierungWindow() { return 0; }
 int ShowVerlaufTypWindow() { return 0; }
-int ShowDatenfeldDefWindow() { return 0; }
 int ShowDokumentTypWindow() { return 0; }
 int ShowProjektTypWindow() { return 0; }
 

@@ -5,6 +5,7 @@
 #include "core/numbers/gadgets_addresses.h"
 #include "core/numbers/gadgets_app.h"
 #include "core/numbers/gadgets_core.h"
+#include "core/numbers/gadgets_datenfelder.h"
 #include "core/numbers/gadgets_period.h"
 #include "core/numbers/gadgets_settings.h"
 #include "core/numbers/gadgets_toolbar.h"
@@ -28,6 +29,7 @@ constexpr NumberEntry kGadgets[] = {
     ORVANE_PERIOD_GADGETS(ORVANE_NUMBER_ENTRY)
     ORVANE_SETTINGS_GADGETS(ORVANE_NUMBER_ENTRY)
     ORVANE_USERS_GADGETS(ORVANE_NUMBER_ENTRY)
+    ORVANE_DATENFELDER_GADGETS(ORVANE_NUMBER_ENTRY)
     ORVANE_ADDRESSES_GADGETS(ORVANE_NUMBER_ENTRY)
     ORVANE_APP_GADGETS(ORVANE_NUMBER_ENTRY)
     ORVANE_TOOLBAR_GADGETS(ORVANE_NUMBER_ENTRY)

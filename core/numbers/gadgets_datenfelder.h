@@ -1,0 +1,22 @@
+// Gadgets of the windows of the custom data fields: the definitions list and the definition editor.
+#pragma once
+
+#include "core/numbers/number_table.h"
+
+#define ORVANE_DATENFELDER_GADGETS(X) \
+    X(GAD_DATENFELD_DEF_LIST, 455) \
+    X(GAD_DATENFELD_DEFS_SCHLIESSEN, 456) \
+    X(GAD_DATENFELD_NAME, 457) \
+    X(GAD_DATENFELD_REF, 458) \
+    X(GAD_DATENFELD_TYP, 459) \
+    X(GAD_DATENFELD_RANK, 460) \
+    X(GAD_DATENFELD_BEDINGUNG, 461) /* check box "Bedingte Formatierung" */ \
+    X(GAD_DATENFELD_OPERATOR, 462) \
+    X(GAD_DATENFELD_VERGLEICHSWERT, 463) \
+    X(GAD_DATENFELD_TEXTFARBE, 464) \
+    X(GAD_DATENFELD_HINTERGRUND, 465) \
+    X(GAD_DATENFELD_LOESCHEN, 466) \
+    X(GAD_DATENFELD_SPEICHERN, 467) \
+    X(GAD_DATENFELD_SCHLIESSEN, 468) \
+
+ORVANE_DATENFELDER_GADGETS(ORVANE_DEFINE_NUMBER)
