@@ -18,6 +18,7 @@
 #include "app/entry.h"
 #include "app/globals.h"
 #include "app/images.h"
+#include "app/module_binding.h"
 #include "core/numbers/resources.h"
 #include "core/numbers/windows.h"
 #include "app/popup_menus.h"
@@ -198,6 +199,7 @@ void InitApp() {
 
     LoadEmbeddedImages();
     BuildPopupMenus();
+    BindTypeWindows();
     FillFixedTables();
 
     // When the switch cannot be read the program must not start without a login and with every
