@@ -1,5 +1,9 @@
 #include "activities/activities.h"
 
+#include "core/db.h"
+#include "platform/gui/gui_draw.h"
+#include "users/master_types.h"
+
 std::vector<TableLabelData> gVerlaufLinkTables;
 int64_t gCalendarDate = 0;
 int gCalendarView = 0;
@@ -8,11 +12,32 @@ int gAufgabeSortColumn = 0;
 std::vector<TerminData> gTerminList;
 
 int ActionAssignment_Init() { return 0; }
-int LoadAufgabeStatus() { return 0; }
+int LoadAufgabeStatus() {
+    if (!LoadTypeMap("Aufgaben_Status", "offen", gAufgabeStatus))
+        DB_ShowError("Die Aufgaben-Status-Daten konnten nicht geladen werden.");
+    return 0;
+}
 int LoadTermine(int64_t) { return 0; }
 int LoadAufgaben() { return 0; }
 int FillAufgabenList() { return 0; }
-int LoadVerlaufTypen() { return 0; }
+int LoadVerlaufTypen() {
+    for (const VerlaufTypData& typ : gVerlaufTypen)
+        if (typ.image && gui::IsImage(typ.image)) gui::FreeImage(typ.image);
+    gVerlaufTypen.clear();
+    bool failed = !DB_Query(gDB, "SELECT * FROM verlauf_typs ORDER BY bezeichnung ASC;");
+    if (!failed) {
+        while (DB_NextRow(gDB)) gVerlaufTypen.push_back({DB_GetInt(gDB, 0), DB_GetText(gDB, 1), DB_GetText(gDB, 2), 0});
+        failed = DB_QueryFailed(gDB);
+        DB_Finish(gDB);
+    }
+    if (failed) {
+        gVerlaufTypen.clear();
+        DB_ShowError("Der Verlaufs-Typen konnten nicht geladen werden!\r");
+        return 0;
+    }
+    for (VerlaufTypData& typ : gVerlaufTypen) typ.image = LoadTagIcon(typ.iconFile);
+    return 0;
+}
 void SortAufgabenList(int64_t, int64_t, int64_t) {}
 int OnTerminCanvasEvent() { return 0; }
 int DrawTerminMonth(int) { return 0; }

@@ -8,6 +8,7 @@
 
 #include "activities/dashboard.h"
 #include "core/operations.h"
+#include "users/master_types.h"   // gAufgabeStatus, gVerlaufTypen, loaded here
 
 constexpr int CALENDAR_VIEW_MONTH = 0;
 constexpr int CALENDAR_VIEW_WEEK = 1;
@@ -37,11 +38,13 @@ extern std::vector<TerminData> gTerminList;
 #define ACTIVITIES_OPERATIONS(OP)                                                                      \
     /* The action groups of the action assignment. */                                                  \
     OP(int, ActionAssignment_Init, ())                                                                 \
+    /* Refills gAufgabeStatus ("0" = "offen"). */                                                      \
     OP(int, LoadAufgabeStatus, ())                                                                     \
     /* date: -1 for gCalendarDate. */                                                                  \
     OP(int, LoadTermine, (int64_t date))                                                               \
     OP(int, LoadAufgaben, ())                                                                          \
     OP(int, FillAufgabenList, ())                                                                      \
+    /* Refills gVerlaufTypen in name order with their icons. */                                        \
     OP(int, LoadVerlaufTypen, ())                                                                      \
     /* Header sort callback of the task list. */                                                       \
     OP(void, SortAufgabenList, (int64_t gadget, int64_t column, int64_t direction))                    \

@@ -9,6 +9,7 @@
 
 #include "addresses/projects.h"
 #include "core/operations.h"
+#include "users/master_types.h"
 
 struct AdresseData {
     int64_t ID = 0;
@@ -20,16 +21,14 @@ struct AdresseData {
 extern std::vector<AdresseData> gAdressList;
 extern int gAdresseSortColumn;   // the column the address list is sorted by
 
-// A mark type of addresses; menuItem is its item in the address list's popup (popup_menus.h).
-struct MarkierungData {
-    int64_t ID = 0;
-    std::string name;
-    int menuItem = 0;
-};
-// Key: the mark's ID as decimal text.
-extern std::map<std::string, MarkierungData> gMarkierungen;
+// gAdressTypen, gMarkierungen and gAdrLinkTypen are loaded here; the marks with their icons.
+// LoadMarkierungen gives each mark the popup item MENU_MARKIERUNG_ENTFERNEN + ID and then runs the
+// popup builder, which the main window hands in (it may number the items otherwise).
+using MarkierungPopupBuilder = void (*)();
+void SetMarkierungPopupBuilder(MarkierungPopupBuilder build);
 
-// Loaders, fillers and windows are filled in when the address and project modules land.
+// Loaders, fillers and windows are filled in when the address and project modules land, but for the
+// type loaders: each refills its map of users/master_types.h, gProjektTypen included.
 #define ADDRESSES_OPERATIONS(OP)                                                        \
     OP(int, LoadAdressTypen, ())                                                        \
     OP(int, LoadMarkierungen, ())                                                       \

@@ -1,10 +1,17 @@
 #include "addresses/addresses.h"
 
+#include "core/db.h"
+#include "users/master_types.h"
+
 std::vector<IdTextEntry> gProjektStatusList;
 int gProjektSortColumn = 0;
 std::vector<ProjektData> gProjektList;
 
-int LoadProjektTypen() { return 0; }
+int LoadProjektTypen() {
+    if (!LoadTypeMap("Projekt_Typ", "keine Auswahl", gProjektTypen))
+        DB_ShowError("Die Projekt-Typen konnten nicht geladen werden.");
+    return 0;
+}
 int LoadProjekte() { return 0; }
 int FillProjektList() { return 0; }
 void SortProjektList(int64_t, int64_t, int64_t) {}

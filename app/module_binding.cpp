@@ -1,4 +1,42 @@
 #include "app/module_binding.h"
 
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "activities/activities.h"
+#include "addresses/addresses.h"
+#include "app/app_operations.h"
+#include "app/popup_menus.h"
+#include "archive/archive.h"
+#include "users/master_types.h"
+#include "users/type_windows.h"
+
 void DateEx_Init() {}
 void BindMailLibrary() {}
+
+void RebuildAdressListPopup() {
+    const std::vector<const MarkierungData*> marks = MarkierungenByName();
+    std::vector<int64_t> ids;
+    for (const MarkierungData* mark : marks) ids.push_back(mark->ID);
+    const std::vector<int> items = AssignMarkierungMenuItems(ids);
+    std::vector<MarkMenuItem> menu;
+    for (size_t i = 0; i < marks.size(); ++i) {
+        gMarkierungen[std::to_string(marks[i]->ID)].menuItem = items[i];
+        menu.push_back({items[i], marks[i]->name, marks[i]->image});
+    }
+    BuildAdressListPopupMenu(menu);
+}
+
+void BindTypeWindows() {
+    // Through the seams, so that the tests of the main window can record them.
+    RegisterTypeWindowReload(TYPE_ADRESS_TYP, [] { return gAddressesOps.LoadAdressTypen(); });
+    RegisterTypeWindowReload(TYPE_MARKIERUNG, [] { return gAddressesOps.LoadMarkierungen(); });
+    RegisterTypeWindowReload(TYPE_DOKUMENT_TYP, [] { return gArchiveOps.LoadDokumentTypMap(); });
+    RegisterTypeWindowReload(TYPE_PROJEKT_TYP, [] { return gAddressesOps.LoadProjektTypen(); });
+    RegisterTypeWindowReload(TYPE_ADRLINK_TYP, [] { return gAddressesOps.LoadAdrLinkTypen(); });
+    RegisterTypeWindowReload(TYPE_AUFGABE_STATUS, [] { return gActivitiesOps.LoadAufgabeStatus(); });
+    RegisterTypeWindowReload(TYPE_VERLAUF_TYP, [] { return gActivitiesOps.LoadVerlaufTypen(); });
+    SetTypeWindowReloadAll([] { return gAppOps.ReloadAllData(); });
+    SetMarkierungPopupBuilder(RebuildAdressListPopup);
+}

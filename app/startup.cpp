@@ -19,6 +19,7 @@
 #include "app/first_start.h"
 #include "app/globals.h"
 #include "app/images.h"
+#include "app/module_binding.h"
 #include "app/popup_menus.h"
 #include "app/toolbar_config.h"
 #include "core/column_widths.h"
@@ -191,6 +192,7 @@ void InitApp() {
 
     LoadEmbeddedImages();
     BuildPopupMenus();
+    BindTypeWindows();
     FillFixedTables();
 
     // When the switch cannot be read the program must not start without a login and with every

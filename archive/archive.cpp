@@ -1,6 +1,13 @@
 #include "archive/archive.h"
 
-int LoadDokumentTypMap() { return 0; }
+#include "core/db.h"
+#include "users/master_types.h"
+
+int LoadDokumentTypMap() {
+    if (!LoadTypeMap("Dok_Archiv_Types", "keine Auswahl", gDokumentTypMap))
+        DB_ShowError("Die Dokument-Typen konnten nicht geladen werden.");
+    return 0;
+}
 int LoadDokumentZweigList() { return 0; }
 void SortDokumentList(int64_t, int64_t, int64_t) {}
 int ApplyDokumentTreeSelection() { return 0; }

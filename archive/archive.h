@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/operations.h"
+#include "users/master_types.h"   // gDokumentTypMap, loaded here
 
 struct DokumentData {
     int64_t ID = 0;
@@ -15,6 +16,7 @@ struct DokumentData {
 
 // Everything is filled in when the archive module lands.
 #define ARCHIVE_OPERATIONS(OP)                                                                        \
+    /* Refills gDokumentTypMap ("0" = "keine Auswahl"). */                                            \
     OP(int, LoadDokumentTypMap, ())                                                                   \
     OP(int, LoadDokumentZweigList, ())                                                                \
     /* Header sort callback of the archive list. */                                                   \

@@ -11,3 +11,7 @@ int Help_RegisterAll();
 int Help_InitEntries();
 // Fills GAD_HELP_LIST with the manuals.
 int Help_FillList();
+// Marks the gadgets of a window that have a help page.
+int Help_MarkWindow(int window);
+// Polled by dialog loops: shows the help page of the active gadget while F1 is down.
+int Help_CheckF1();

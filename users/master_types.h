@@ -1,8 +1,10 @@
 // The seven lookup tables that name the kinds of addresses, marks, documents, projects, address
-// links, task states and activities. Each module loads the one it needs into a map from the ID as
-// decimal text to the name, with the extra key "0" for "no choice".
+// links, task states and activities, and their in-memory forms. Each map is keyed by the ID as
+// decimal text and holds the extra key "0" for "no choice". The windows of users/type_windows.h edit
+// the tables; the modules that use a table load it (their loaders fill the data declared here).
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -20,3 +22,39 @@ const std::vector<TypeTableInfo>& TypeTables();
 // 1 on success; 0 when the query failed (the caller reports it in its own words; the map then holds
 // only "0") or for a table that is not one of the seven.
 int LoadTypeMap(const std::string& table, const std::string& zeroText, std::map<std::string, std::string>& typeMap);
+
+// A mark type of addresses; menuItem is its item in the address list's popup.
+struct MarkierungData {
+    int64_t ID = 0;
+    std::string name;
+    int menuItem = 0;
+    std::string tag_file;   // icon file name in the tag folder
+    int image = 0;          // the loaded icon, 0 when none
+};
+
+// A type of history entries with its icon.
+struct VerlaufTypData {
+    int64_t ID = 0;
+    std::string bezeichnung;
+    std::string iconFile;
+    int image = 0;          // 0 when none
+};
+
+extern std::map<std::string, std::string> gAdressTypen;      // Kunden_Typ; "0" = "keine Auswahl"
+extern std::map<std::string, MarkierungData> gMarkierungen;  // Kunden_Tags, without "0"
+extern std::map<std::string, std::string> gDokumentTypMap;   // Dok_Archiv_Types; "0" = "keine Auswahl"
+extern std::map<std::string, std::string> gProjektTypen;     // Projekt_Typ; "0" = "keine Auswahl"
+extern std::map<std::string, std::string> gAdrLinkTypen;     // AdrLink_Typ; "0" = "keine Auswahl"
+extern std::map<std::string, std::string> gAufgabeStatus;    // Aufgaben_Status; "0" = "offen"
+extern std::vector<VerlaufTypData> gVerlaufTypen;            // verlauf_typs in name order
+
+// The icons of marks and history types: the current directory + "gfx/tags/".
+std::string TagIconFolder();
+// The icon file of that name in the tag folder as a new image; 0 when it is missing, empty or unreadable.
+int LoadTagIcon(const std::string& file);
+
+// The entries of a map with a key above 0, ordered by name as the loaders read them (byte order, as
+// the database sorts), equal names by ID.
+std::vector<std::pair<int64_t, std::string>> TypeEntriesByName(const std::map<std::string, std::string>& typeMap);
+// The marks in the same order.
+std::vector<const MarkierungData*> MarkierungenByName();

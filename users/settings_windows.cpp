@@ -1,11 +1,13 @@
 #include "users/settings_windows.h"
 
-int ShowAdressTypWindow() { return 0; }
-int ShowAdrLinkTypWindow() { return 0; }
-int ShowAufgabeStatusWindow() { return 0; }
-int ShowMarkierungWindow() { return 0; }
-int ShowVerlaufTypWindow() { return 0; }
-int ShowDokumentTypWindow() { return 0; }
-int ShowProjektTypWindow() { return 0; }
+#include "users/type_windows.h"
+
+int ShowAdressTypWindow() { return ShowTypeWindow(TYPE_ADRESS_TYP); }
+int ShowAdrLinkTypWindow() { return ShowTypeWindow(TYPE_ADRLINK_TYP); }
+int ShowAufgabeStatusWindow() { return ShowTypeWindow(TYPE_AUFGABE_STATUS); }
+int ShowMarkierungWindow() { return ShowTypeWindow(TYPE_MARKIERUNG); }
+int ShowVerlaufTypWindow() { return ShowTypeWindow(TYPE_VERLAUF_TYP); }
+int ShowDokumentTypWindow() { return ShowTypeWindow(TYPE_DOKUMENT_TYP); }
+int ShowProjektTypWindow() { return ShowTypeWindow(TYPE_PROJEKT_TYP); }
 
 ORVANE_DEFINE_OPERATIONS(UsersOperations, gUsersOps, kUsersOperations, USERS_OPERATIONS)

@@ -9,6 +9,7 @@
 #include "core/numbers/gadgets_period.h"
 #include "core/numbers/gadgets_settings.h"
 #include "core/numbers/gadgets_toolbar.h"
+#include "core/numbers/gadgets_types.h"
 #include "core/numbers/gadgets_users.h"
 #include "core/numbers/main_window.h"
 #include "core/numbers/windows.h"
@@ -33,6 +34,7 @@ constexpr NumberEntry kGadgets[] = {
     ORVANE_ADDRESSES_GADGETS(ORVANE_NUMBER_ENTRY)
     ORVANE_APP_GADGETS(ORVANE_NUMBER_ENTRY)
     ORVANE_TOOLBAR_GADGETS(ORVANE_NUMBER_ENTRY)
+    ORVANE_TYPES_GADGETS(ORVANE_NUMBER_ENTRY)
 };
 
 // Not constexpr: reaching it in a constant expression stops the compilation at the duplicate.

@@ -164,7 +164,7 @@ TEST_F(MenuDispatchTest, PopupItemsCallTheOperationWithTheSelectedRow) {
 // The loop polls the keys after an item the main window leaves to another window, so the dispatch
 // tells which items are its own.
 TEST_F(MenuDispatchTest, DispatchSaysWhetherTheItemIsTheMainWindows) {
-    gMarkierungen["5"] = {5, "VIP", 10005};
+    gMarkierungen["5"] = {5, "VIP", 10005, "", 0};
     const int own[] = {MENU_ADRESSE_NEU, MENU_DMS_VORLAGE_DASHBOARD, MENU_MODULE_BAR_BEARBEITEN, MENU_MAIL_LOESCHEN,
                        MENU_ANGEBOT_DASHBOARD, MENU_MARKIERUNG_ENTFERNEN, 10005,
                        10002,                  // a mark item without its mark
@@ -286,8 +286,8 @@ TEST_F(MenuDispatchTest, TemplatePinnedToTheDashboardIsConfirmed) {
 }
 
 TEST_F(MenuDispatchTest, MarkItemsSetTheMarkOfTheirEntry) {
-    gMarkierungen["5"] = {5, "VIP", 10005};
-    gMarkierungen["2500"] = {2500, "Alt", 10001};
+    gMarkierungen["5"] = {5, "VIP", 10005, "", 0};
+    gMarkierungen["2500"] = {2500, "Alt", 10001, "", 0};
     EXPECT_EQ(Choose(10005), (Calls{"MarkAdresse(41, 5)", "FillAdressList()"}));
     EXPECT_EQ(Choose(10001), (Calls{"MarkAdresse(41, 2500)", "FillAdressList()"}));
     EXPECT_EQ(Choose(10002), Calls{});

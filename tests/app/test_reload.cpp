@@ -5,7 +5,6 @@
 
 #include "app/reload.h"
 #include "platform/gui/gui_requester.h"
-#include "scripted_responder.h"
 
 // Types, marks and folders come before the records that show them, and every record list is
 // loaded before any list is filled; the history types come last.
@@ -23,8 +22,16 @@ TEST(ReloadTest, StepsRunInTheirFixedOrder) {
         EXPECT_NE(step.run, nullptr) << step.name;
     }
     EXPECT_EQ(names, expected);
-    // No database is open here: the loaders report it and the reload still runs to its end.
-    ScriptedResponder responder;
-    responder.ExpectMessage("DB Fehler", "Die Datenfeld-Definitionen konnten nicht geladen werden!", gui::ID_OK);
+
+    // Without a database the loaders report their failures and the reload still runs to its end.
+    std::vector<std::string> titles;
+    const gui::Responder previous = gui::SetResponder([&](const gui::RequesterCall& call) {
+        titles.push_back(call.title);
+        gui::RequesterAnswer answer;
+        answer.button = gui::ID_OK;
+        return answer;
+    });
     EXPECT_EQ(ReloadAllData(), 0);
+    gui::SetResponder(previous);
+    for (const std::string& title : titles) EXPECT_EQ(title, "DB Fehler");
 }

@@ -1,35 +1,17 @@
 // The seven lookup tables as the init file creates them, and loading one into its map.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <map>
+#include <string>
+#include <vector>
 
 #include "core/db.h"
-#include "core/open_databases.h"
 #include "user_database.h"
 #include "users/master_types.h"
 
 namespace {
 
-// A fresh main database made by the init file of the runnable tree.
-class MasterTypes : public TempMainDatabase {
-protected:
-    void SetUp() override {
-        TempMainDatabase::SetUp();
-        if (HasFatalFailure()) return;
-        const char* tests = std::getenv("ORVANE_TEST_BIN");
-        std::string bin = std::string(tests && *tests ? tests
-                                                      : std::filesystem::read_symlink("/proc/self/exe").parent_path().string()) +
-                          "/../run/bin/";
-        std::ifstream in(bin + DB_INIT_FILE);
-        ASSERT_TRUE(in) << "the runnable tree is missing: " << bin;
-        std::stringstream script;
-        script << in.rdbuf();
-        ASSERT_TRUE(DB_RunScript(gDB, script.str())) << DB_ErrorText();
-    }
-};
+using MasterTypes = InitScriptDatabase;
 
 TEST_F(MasterTypes, SevenTablesWithTheirColumnsInOrder) {
     for (const TypeTableInfo& info : TypeTables()) {

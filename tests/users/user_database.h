@@ -1,14 +1,21 @@
-// Temporary main databases (gDB) for the tests of this folder: an empty one, and one with the three
-// user tables as the init file creates them.
+// Temporary main databases (gDB) for the tests of this folder and of the subsystems: an empty one,
+// one with the three user tables as the init file creates them, and one made by the init file itself
+// (also run in its folder, where the icons of marks and history types are looked up).
 #pragma once
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "core/db.h"
+#include "core/open_databases.h"
+#include "platform/gui/gui_core.h"
+#include "platform/gui/gui_draw.h"
 
 class TempMainDatabase : public ::testing::Test {
 protected:
@@ -61,4 +68,49 @@ protected:
         ASSERT_TRUE(DB_Update(gDB, "CREATE TABLE Settings (ID INTEGER PRIMARY KEY AUTOINCREMENT, set_name TEXT, "
                                    "set_value TEXT);"));
     }
+};
+
+// Every table of the program, made by the init file of the runnable tree.
+class InitScriptDatabase : public TempMainDatabase {
+protected:
+    void SetUp() override {
+        TempMainDatabase::SetUp();
+        if (HasFatalFailure()) return;
+        const char* tests = std::getenv("ORVANE_TEST_BIN");
+        const std::string bin =
+            std::string(tests && *tests ? tests : std::filesystem::read_symlink("/proc/self/exe").parent_path().string()) +
+            "/../run/bin/";
+        std::ifstream in(bin + DB_INIT_FILE);
+        ASSERT_TRUE(in) << "the runnable tree is missing: " << bin;
+        std::stringstream script;
+        script << in.rdbuf();
+        ASSERT_TRUE(DB_RunScript(gDB, script.str())) << DB_ErrorText();
+    }
+};
+
+// The same with its folder as the current directory: icons are read from gfx/tags/ below it.
+class TagFolderDatabase : public InitScriptDatabase {
+protected:
+    void SetUp() override {
+        InitScriptDatabase::SetUp();
+        if (HasFatalFailure()) return;
+        previousDir_ = std::filesystem::current_path();
+        std::filesystem::current_path(dir_);
+        std::filesystem::create_directories(dir_ + "/gfx/tags");
+    }
+    void TearDown() override {
+        if (!previousDir_.empty()) std::filesystem::current_path(previousDir_);
+        InitScriptDatabase::TearDown();
+    }
+    // A small PNG image of that name in gfx/tags/.
+    void WriteIcon(const std::string& name) {
+        const int image = gui::CreateImage(gui::ANY, 4, 4);
+        ASSERT_GT(image, 0);
+        ASSERT_TRUE(gui::SaveImagePng(image, dir_ + "/gfx/tags/" + name));
+        gui::FreeImage(image);
+    }
+    void WriteFile(const std::string& name, const std::string& content) {
+        std::ofstream(dir_ + "/gfx/tags/" + name) << content;
+    }
+    std::filesystem::path previousDir_;
 };

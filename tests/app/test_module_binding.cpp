@@ -1,0 +1,73 @@
+// What the start-up hands down to the type windows: the owners' loaders, the reload of all data and
+// the builder of the address list's popup.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/module_binding.h"
+#include "core/numbers/menus.h"
+#include "dispatch_recorder.h"
+#include "platform/gui/gui_menu.h"
+#include "scripted_responder.h"
+#include "users/master_types.h"
+#include "users/type_windows.h"
+#include "users/user_database.h"
+
+namespace {
+
+class TypeWindowBinding : public InitScriptDatabase {
+protected:
+    void SetUp() override {
+        InitScriptDatabase::SetUp();
+        if (HasFatalFailure()) return;
+        RecordSubsystems();
+        gAppOps.ReloadAllData = [] {
+            gCalls.push_back("ReloadAllData()");
+            return 0;
+        };
+        BindTypeWindows();
+    }
+    void TearDown() override {
+        for (int kind = 0; kind < TYPE_KIND_COUNT; ++kind) RegisterTypeWindowReload(kind, nullptr);
+        SetTypeWindowReloadAll(nullptr);
+        SetMarkierungPopupBuilder(nullptr);
+        RestoreSubsystems();
+        gMarkierungen.clear();
+        InitScriptDatabase::TearDown();
+    }
+};
+
+TEST_F(TypeWindowBinding, EachKindReloadsItsOwnersMapAndDeletesOfReferencedTypesReloadAll) {
+    const std::vector<std::pair<int, std::string>> loaders = {
+        {TYPE_ADRESS_TYP, "LoadAdressTypen()"},       {TYPE_MARKIERUNG, "LoadMarkierungen()"},
+        {TYPE_DOKUMENT_TYP, "LoadDokumentTypMap()"},  {TYPE_PROJEKT_TYP, "LoadProjektTypen()"},
+        {TYPE_ADRLINK_TYP, "LoadAdrLinkTypen()"},     {TYPE_AUFGABE_STATUS, "LoadAufgabeStatus()"},
+        {TYPE_VERLAUF_TYP, "LoadVerlaufTypen()"},
+    };
+    for (const auto& [kind, loader] : loaders) {
+        SCOPED_TRACE(loader);
+        gCalls.clear();
+        EXPECT_EQ(SaveTyp(kind, 0), 1);
+        EXPECT_EQ(gCalls, std::vector<std::string>{loader});
+    }
+    gCalls.clear();
+    ScriptedResponder responder;
+    responder.ExpectMessage("Löschen bestätigen", "", gui::ID_YES).ExpectMessage("Löschen bestätigen", "", gui::ID_YES);
+    EXPECT_EQ(DeleteTyp(TYPE_ADRESS_TYP, 1), 1);
+    EXPECT_EQ(DeleteTyp(TYPE_DOKUMENT_TYP, 1), 1);
+    EXPECT_EQ(gCalls, (std::vector<std::string>{"LoadAdressTypen()", "ReloadAllData()", "LoadDokumentTypMap()"}));
+}
+
+TEST_F(TypeWindowBinding, PopupBuilderNumbersTheMarkItemsBeforeBuilding) {
+    gMarkierungen.clear();
+    gMarkierungen["5"] = {5, "Wichtig", 10005, "", 0};
+    gMarkierungen["2500"] = {2500, "Alt", 12500, "", 0};   // beyond the range of mark items
+    RebuildAdressListPopup();
+    EXPECT_EQ(gMarkierungen.at("2500").menuItem, 10001);
+    EXPECT_EQ(gMarkierungen.at("5").menuItem, 10005);
+    EXPECT_EQ(gui::GetMenuItemText(POPUP_ADRESSE_LIST, 10001), "Alt");
+    EXPECT_EQ(gui::GetMenuItemText(POPUP_ADRESSE_LIST, 10005), "Wichtig");
+}
+
+}  // namespace
