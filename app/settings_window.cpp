@@ -29,12 +29,6 @@ std::string WithTrailingSlash(std::string path) {
     return path;
 }
 
-// Lets every pending event run its bound handler without handling it here.
-void LetPendingEventsPass() {
-    while (gui::WindowEvent() != gui::EVENT_NONE) {
-    }
-}
-
 bool Ticked(int gadget) { return gui::GetGadgetState(gadget) != 0; }
 
 bool PictureNamed(const std::string& text) { return !text.empty() && text != kPicturePlaceholder && IsNonEmptyFile(text); }
@@ -54,7 +48,7 @@ void BuildWindow() {
     Sidebar_AddItem(sidebar, 2, "Datenbank");
     Sidebar_SetRedraw(sidebar, 0, 1);
     Sidebar_SelectItem(sidebar, 1);
-    LetPendingEventsPass();
+    gui::FlushWindowEvents();
 
     gui::ContainerGadget(GAD_SETTINGS_PAGE_ALLGEMEIN, 160, 0, 440, 300, gui::CONT_BORDERLESS);
     gui::OpenGadgetList(GAD_SETTINGS_PAGE_ALLGEMEIN);
@@ -90,7 +84,7 @@ void BuildWindow() {
     gui::ButtonGadget(GAD_SETTINGS_SAVE_DATENBANK, 330, 265, 100, 25, "Speichern");
     gui::CloseGadgetList();
     gui::HideGadget(GAD_SETTINGS_PAGE_DATENBANK, true);
-    LetPendingEventsPass();
+    gui::FlushWindowEvents();
 }
 
 void ChooseInto(int field, const std::string& title, const std::string& pattern) {
@@ -201,7 +195,7 @@ int SwitchSettingsPage(int newPage, int oldPage) {
     if (newPage == oldPage) return newPage;
     gui::HideGadget(oldPage, true);
     gui::HideGadget(newPage, false);
-    LetPendingEventsPass();
+    gui::FlushWindowEvents();
     return newPage;
 }
 
