@@ -15,6 +15,7 @@
 #include "platform/gui/gui.h"
 #include "scripted_responder.h"
 #include "widgets/step_indicator.h"
+#include "file_bytes.h"
 
 namespace fs = std::filesystem;
 
@@ -84,10 +85,6 @@ protected:
         std::error_code ignored;
         fs::remove_all(dir, ignored);
     }
-    static std::string ReadFile(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    }
 
     std::string dir;
 };
@@ -133,7 +130,7 @@ TEST_F(FirstStartTest, CompletedWizardWritesTheChosenLocations) {
     EXPECT_EQ(responder.Calls()[0].pattern, "Datenbankdatei|*.db");
     EXPECT_EQ(responder.Calls()[2].defaultText, dir);
 
-    EXPECT_EQ(ReadFile(gSettingsFile), kBom + "\r\nDBFile = " + db + "\r\nThumbDBFile = " + dir +
+    EXPECT_EQ(ReadBytes(gSettingsFile), kBom + "\r\nDBFile = " + db + "\r\nThumbDBFile = " + dir +
                                            "Daten/OrVaNeThumbs.db\r\nArchivPfad = " + dir + "Ablage/\r\n");
     gCheck4Updates = 0;
     gShowMarkedComment4Adr = 0;
@@ -180,7 +177,7 @@ TEST_F(FirstStartTest, ClosingOnTheFinishPageWritesTheSettings) {
     }
     EXPECT_EQ(result, FirstStartResult::Ready);
     // A database file without a folder part puts the preview database beside it, by name alone.
-    EXPECT_EQ(ReadFile(gSettingsFile),
+    EXPECT_EQ(ReadBytes(gSettingsFile),
               kBom + "\r\nDBFile = Firma.db\r\nThumbDBFile = OrVaNeThumbs.db\r\nArchivPfad = " + dir + "A/\r\n");
 }
 
@@ -204,7 +201,7 @@ TEST_F(FirstStartTest, ExistingSettingsSkipTheWizard) {
     std::ofstream(gSettingsFile) << "DBFile = x.db\r\n";
     EXPECT_EQ(CheckFirstStart(), FirstStartResult::Ready);   // a requester or window here would hang or fail
     EXPECT_FALSE(gui::IsWindow(WIN_FIRST_START));
-    EXPECT_EQ(ReadFile(gSettingsFile), "DBFile = x.db\r\n");
+    EXPECT_EQ(ReadBytes(gSettingsFile), "DBFile = x.db\r\n");
 }
 
 TEST_F(FirstStartTest, WidePathsKeepFirstFieldLastFolderAndFile) {

@@ -21,6 +21,7 @@
 #include "scripted_responder.h"
 #include "users/rights.h"
 #include "widgets/select_gadget.h"
+#include "file_bytes.h"
 
 namespace fs = std::filesystem;
 
@@ -37,7 +38,7 @@ protected:
         fs::create_directory(dir + "Archiv");
         MakeDatabase(dir + "main.db");
         MakeDatabase(dir + "thumbs.db");
-        Write(dir + "bild.png", "kein echtes Bild, aber nicht leer");
+        WriteBytes(dir + "bild.png", "kein echtes Bild, aber nicht leer");
         gDBFile = dir + "main.db";
         gThumbDBFile = dir + "thumbs.db";
         gArchivPfad = dir + "Archiv/";
@@ -47,7 +48,7 @@ protected:
         gNutzerID = 0;
         gNutzerRechte.clear();
         ASSERT_TRUE(SaveSettings());
-        original = Read(gSettingsFile);
+        original = ReadBytes(gSettingsFile);
     }
     void TearDown() override {
         gNutzerID = 0;
@@ -60,11 +61,6 @@ protected:
         ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
         ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE t (x);", nullptr, nullptr, nullptr), SQLITE_OK);
         sqlite3_close(db);
-    }
-    static void Write(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
-    static std::string Read(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
     static void Gadget(int gadget, int type = gui::ET_LEFT_CLICK) {
         gui::PostEvent(gui::EVENT_GADGET, WIN_SETTINGS_DIALOG, gadget, type);
@@ -136,8 +132,8 @@ TEST_F(SettingsWindowTest, TheSidebarSwitchesPagesAndTheTickEnablesThePicture) {
 
 // Each refused save shows its message and leaves the file as it was.
 TEST_F(SettingsWindowTest, InvalidValuesAreRefusedAndNothingIsSaved) {
-    Write(dir + "leer.db", "");
-    Write(dir + "text.db", "Dies ist keine Datenbank, auch wenn sie so heißt.");
+    WriteBytes(dir + "leer.db", "");
+    WriteBytes(dir + "text.db", "Dies ist keine Datenbank, auch wenn sie so heißt.");
     struct Case {
         const char* what;
         std::function<void()> change;
@@ -167,13 +163,13 @@ TEST_F(SettingsWindowTest, InvalidValuesAreRefusedAndNothingIsSaved) {
             Gadget(GAD_SETTINGS_SAVE_DATENBANK);
         }});
         EXPECT_EQ(responder.Pending(), 0u);
-        EXPECT_EQ(Read(gSettingsFile), original);
+        EXPECT_EQ(ReadBytes(gSettingsFile), original);
         EXPECT_EQ(gThumbnailPreview, 0) << "nothing taken over";
     }
 }
 
 TEST_F(SettingsWindowTest, TwoFailingChecksShowBothMessages) {
-    Write(dir + "leer.db", "");
+    WriteBytes(dir + "leer.db", "");
     ScriptedResponder responder;
     responder.ExpectMessage("Hinweis", "Dashboard-Hintergrundbild", gui::ID_OK)
         .ExpectMessage("Fehler", "Bitte wählen Sie eine gültige Datenbank-Datei aus!", gui::ID_OK);
@@ -183,7 +179,7 @@ TEST_F(SettingsWindowTest, TwoFailingChecksShowBothMessages) {
         Gadget(GAD_SETTINGS_SAVE_ALLGEMEIN);
     }});
     EXPECT_EQ(responder.Pending(), 0u);
-    EXPECT_EQ(Read(gSettingsFile), original);
+    EXPECT_EQ(ReadBytes(gSettingsFile), original);
 }
 
 TEST_F(SettingsWindowTest, UntickingThePictureClearsItAndTheServiceHintComesOnce) {
@@ -199,7 +195,7 @@ TEST_F(SettingsWindowTest, UntickingThePictureClearsItAndTheServiceHintComesOnce
         Gadget(GAD_SETTINGS_SAVE_ALLGEMEIN);   // the service is on now: no second hint
     }});
     EXPECT_EQ(responder.Pending(), 0u);
-    const std::string saved = Read(gSettingsFile);
+    const std::string saved = ReadBytes(gSettingsFile);
     EXPECT_NE(saved.find("DashboardBGImage = \r\n"), std::string::npos) << saved;
     EXPECT_NE(saved.find("ThumbnailService = 1\r\n"), std::string::npos) << saved;
     EXPECT_EQ(gDashboardBGImage, "");
@@ -217,12 +213,12 @@ TEST_F(SettingsWindowTest, ReadOnlyRightCannotSave) {
         Gadget(GAD_SETTINGS_SAVE_ALLGEMEIN);
     }});
     EXPECT_EQ(responder.Pending(), 0u);
-    EXPECT_EQ(Read(gSettingsFile), original);
+    EXPECT_EQ(ReadBytes(gSettingsFile), original);
     EXPECT_EQ(gThumbnailPreview, 0);
 }
 
 TEST_F(SettingsWindowTest, ChoosersTakeOnlyWhatExists) {
-    Write(dir + "text.db", "keine Datenbank");
+    WriteBytes(dir + "text.db", "keine Datenbank");
     MakeDatabase(dir + "neu.db");
     struct Case {
         const char* answer;
@@ -241,7 +237,7 @@ TEST_F(SettingsWindowTest, ChoosersTakeOnlyWhatExists) {
     EXPECT_EQ(gArchivPfad, dir + "Archiv/");
     ChooseDmsFolder();
     EXPECT_EQ(gArchivPfad, dir + "Archiv/");
-    EXPECT_NE(Read(gSettingsFile).find("DBFile = " + dir + "neu.db\r\n"), std::string::npos);
+    EXPECT_NE(ReadBytes(gSettingsFile).find("DBFile = " + dir + "neu.db\r\n"), std::string::npos);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "core/settings.h"
 #include "platform/process/process.h"
 #include "scripted_responder.h"
+#include "file_bytes.h"
 
 namespace fs = std::filesystem;
 
@@ -55,9 +56,6 @@ protected:
     static void SetEnv(const char* name, const std::optional<std::string>& value) {
         if (value) setenv(name, value->c_str(), 1);
         else unsetenv(name);
-    }
-    static void WriteBytes(const std::string& path, const std::string& bytes) {
-        std::ofstream(path, std::ios::binary) << bytes;
     }
 
     std::vector<std::pair<std::string, std::optional<std::string>>> saved;

@@ -23,6 +23,7 @@
 #include "platform/gui/gui_internal.h"
 #include "scripted_responder.h"
 #include "widgets/block_toolbar.h"
+#include "file_bytes.h"
 
 namespace fs = std::filesystem;
 
@@ -143,11 +144,8 @@ protected:
         EXPECT_FALSE(gui::IsWindow(WIN_TOOLBAR_EDITOR));
     }
 
-    std::string ReadFile() const {
-        std::ifstream in(file, std::ios::binary);
-        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    }
-    void WriteFile(const std::string& bytes) const { std::ofstream(file, std::ios::binary) << bytes; }
+    std::string ReadFile() const { return ReadBytes(file); }
+    void WriteFile(const std::string& bytes) const { WriteBytes(file, bytes); }
 
     std::string dir, file;
     ScriptedResponder responder;   // any requester not expected fails the test

@@ -8,6 +8,7 @@
 #include "core/numbers/main_window.h"
 #include "core/settings.h"
 #include "platform/gui/gui.h"
+#include "file_bytes.h"
 
 namespace fs = std::filesystem;
 
@@ -35,11 +36,8 @@ protected:
         std::error_code ignored;
         fs::remove_all(dir, ignored);
     }
-    std::string ReadFile() {
-        std::ifstream in(file, std::ios::binary);
-        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    }
-    void WriteFile(const std::string& bytes) { std::ofstream(file, std::ios::binary) << bytes; }
+    std::string ReadFile() { return ReadBytes(file); }
+    void WriteFile(const std::string& bytes) { WriteBytes(file, bytes); }
     std::vector<int> Widths(int gadget) {
         std::vector<int> out;
         for (int c = 0; c < gui::CountGadgetColumns(gadget); ++c) out.push_back(gui::GetColumnWidth(gadget, c));

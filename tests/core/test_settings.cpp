@@ -8,6 +8,7 @@
 
 #include "core/settings.h"
 #include "scripted_responder.h"
+#include "file_bytes.h"
 
 namespace fs = std::filesystem;
 
@@ -39,14 +40,6 @@ protected:
         gDBFile = gThumbDBFile = gArchivPfad = gDashboardBGImage = "";
         gCheck4Updates = 0;
         gUseInternalMail2Send = gShowMarkedComment4Adr = gThumbnailService = gThumbnailPreview = gMarkListWCapital = 0;
-    }
-
-    static void WriteBytes(const std::string& path, const std::string& bytes) {
-        std::ofstream(path, std::ios::binary) << bytes;
-    }
-    static std::string ReadBytes(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     }
 
     // The file as the program writes it, with the given values in the order of the keys.
