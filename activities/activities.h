@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "activities/dashboard.h"
+#include "activities/history.h"
 #include "core/operations.h"
 #include "users/master_types.h"   // gAufgabeStatus, gVerlaufTypen, loaded here
 
@@ -46,6 +47,22 @@ extern std::vector<TerminData> gTerminList;
     OP(int, FillAufgabenList, ())                                                                      \
     /* Refills gVerlaufTypen in name order with their icons. */                                        \
     OP(int, LoadVerlaufTypen, ())                                                                      \
+    /* Writes one entry stamped now by gNutzerID, then its links, all or nothing; 1 when written.      \
+       Nothing for type 0 or neither address nor project. */                                          \
+    OP(int, AddVerlauf, (int64_t typID, int64_t adrID, int64_t projID, const std::string& bemerkung,  \
+                         const std::vector<VerlaufLinkData>& links, int64_t addInt1))                  \
+    /* Refills gVerlaufList with the history of the address, the project or both. */                  \
+    OP(int, LoadVerlauf, (int64_t adrID, int64_t projID))                                              \
+    /* Fills GAD_ADRESSE_VERLAUF_LIST or GAD_PROJEKT_VERLAUF_LIST from gVerlaufList. */                \
+    OP(int, FillVerlaufList, (int gadget))                                                             \
+    /* GAD_VERLAUF_TYP, GAD_SCHREIBEN_VERLAUF_TYP ("Bitte auswählen ..."), GAD_ACTION_VERLAUF_TYP. */        \
+    OP(int, FillVerlaufTypCombo, (int gadget))                                                         \
+    /* The entry in gVerlaufList (the last with that ID), nullptr when none. */                       \
+    OP(VerlaufData*, FindVerlauf, (int64_t verlaufID))                                                 \
+    /* Flips the highlight; needs the full right of the window's module. 1 when stored. */             \
+    OP(int, ToggleVerlaufMark, (int64_t verlaufID, int64_t rechtModul))                                \
+    /* Asks, then deletes the entry; needs the full right of the window's module. 1 when confirmed. */ \
+    OP(int, DeleteVerlauf, (int64_t verlaufID, int64_t rechtModul))                                    \
     /* Header sort callback of the task list. */                                                       \
     OP(void, SortAufgabenList, (int64_t gadget, int64_t column, int64_t direction))                    \
     /* Handles the current event of GAD_CALENDAR. */                                                   \

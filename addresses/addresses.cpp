@@ -1,10 +1,18 @@
 #include "addresses/addresses.h"
 
+#include <algorithm>
+#include <string>
+
 #include "core/db.h"
+#include "core/helpers.h"
 #include "core/numbers/menus.h"
 #include "platform/gui/gui_draw.h"
+#include "platform/gui/gui_gadgets.h"
 
 std::vector<AdresseData> gAdressList;
+std::vector<AdrLinkData> gAdrLinkList;
+std::vector<AdresseData> gAdressPickList;
+std::vector<AdresseData> gAdressMultiPickList;
 int gAdresseSortColumn = 0;
 
 namespace {
@@ -16,6 +24,12 @@ void FreeMarkierungIcons() {
         if (mark.image && gui::IsImage(mark.image)) gui::FreeImage(mark.image);
 }
 
+std::string TypeNameOf(int64_t typeID) {
+    if (typeID <= 0) return "";
+    const auto found = gAdressTypen.find(std::to_string(typeID));
+    return found == gAdressTypen.end() ? "" : found->second;
+}
+
 }  // namespace
 
 void SetMarkierungPopupBuilder(MarkierungPopupBuilder build) { gMarkierungPopupBuilder = build; }
@@ -23,6 +37,19 @@ void SetMarkierungPopupBuilder(MarkierungPopupBuilder build) { gMarkierungPopupB
 int LoadAdressTypen() {
     if (!LoadTypeMap("Kunden_Typ", "keine Auswahl", gAdressTypen))
         DB_ShowError("Die Adress-Typen konnten nicht geladen werden.");
+    return 0;
+}
+
+int FillAdressTypCombo(int gadget) {
+    if (!gui::IsGadget(gadget)) return 0;
+    gui::ClearGadgetItems(gadget);
+    const auto none = gAdressTypen.find("0");
+    int item = gui::AddGadgetItem(gadget, -1, none == gAdressTypen.end() ? "keine Auswahl" : none->second);
+    gui::SetGadgetItemData(gadget, item, 0);
+    for (const auto& [id, name] : TypeEntriesById(gAdressTypen)) {
+        item = gui::AddGadgetItem(gadget, -1, name);
+        gui::SetGadgetItemData(gadget, item, id);
+    }
     return 0;
 }
 
@@ -57,13 +84,92 @@ int LoadAdrLinkTypen() {
         DB_ShowError("Die Adress-Verknüpfungs - Typen konnten nicht geladen werden.");
     return 0;
 }
+
 int LoadAdressAkten() { return 0; }
-int LoadAdressen() { return 0; }
-int FillAdressList() { return 0; }
-void SortAdressList(int64_t, int64_t, int64_t) {}
+
+int LoadAdressen() {
+    gAdressList.clear();
+    bool failed = !DB_Query(gDB, "SELECT * FROM Kunden ORDER BY name ASC;");
+    if (!failed) {
+        while (DB_NextRow(gDB)) {
+            AdresseData a;
+            a.ID = DB_GetInt(gDB, 0);
+            std::string* texts[] = {&a.anrede, &a.vorname, &a.name, &a.anschrift, &a.plz, &a.ort,
+                                    &a.land, &a.kundennr, &a.email, &a.web, &a.telefon, &a.fax};
+            for (int i = 0; i < 12; ++i) *texts[i] = DB_GetText(gDB, i + 1);
+            // The integer columns are 32-bit values in the table.
+            a.kundentypID = static_cast<int32_t>(DB_GetInt(gDB, 13));
+            a.isChildOnly = static_cast<int32_t>(DB_GetInt(gDB, 14));
+            a.kundentagID = static_cast<int32_t>(DB_GetInt(gDB, 15));
+            a.kundentagBemerkung = DB_GetText(gDB, 16);
+            a.typeName = TypeNameOf(a.kundentypID);
+            gAdressList.push_back(std::move(a));
+        }
+        failed = DB_QueryFailed(gDB);
+        DB_Finish(gDB);
+    }
+    if (failed) {
+        gAdressList.clear();
+        DB_ShowError("Die Adress-Daten konnten nicht geladen werden!");
+        return 0;
+    }
+    std::stable_sort(gAdressList.begin(), gAdressList.end(),
+                     [](const AdresseData& a, const AdresseData& b) { return LessText(a.name, b.name, true); });
+    LoadAdrLinks();
+    return 0;
+}
+
+int LoadAdrLinks() {
+    gAdrLinkList.clear();
+    bool failed = !DB_Query(gDB, "SELECT * FROM LinkTbl_AdrLink;");
+    if (!failed) {
+        while (DB_NextRow(gDB))
+            gAdrLinkList.push_back({DB_GetInt(gDB, 1), DB_GetInt(gDB, 2), DB_GetInt(gDB, 3)});
+        failed = DB_QueryFailed(gDB);
+        DB_Finish(gDB);
+    }
+    if (failed) {
+        gAdrLinkList.clear();
+        DB_ShowError("Die Adressverlinkungen konnten nicht geladen werden!\r");
+    }
+    return 0;
+}
+
+AdresseData* FindAdresse(int64_t adrID) {
+    for (AdresseData& address : gAdressList)
+        if (address.ID == adrID) return &address;
+    return nullptr;
+}
+
+std::string GetAdresseText(int64_t adrID, int mode) {
+    if (adrID < 1) return "Adresse auswählen ...";
+    const AdresseData* a = FindAdresse(adrID);
+    if (!a) return "Adresse [" + std::to_string(adrID) + "] konnte nicht gefunden werden";
+    auto withComma = [](std::string& text, const std::string& part) {
+        if (!part.empty()) text += ", " + part;
+    };
+    std::string text;
+    switch (mode) {
+    case ADRESSE_TEXT_FULL:
+        if (!a->anrede.empty()) text = a->anrede + " ";
+        text += a->name;
+        for (const std::string* part : {&a->vorname, &a->anschrift, &a->plz, &a->ort}) withComma(text, *part);
+        return text;
+    case ADRESSE_TEXT_ANREDE_NAME:
+        if (!a->anrede.empty()) text = a->anrede + " ";
+        text += a->name;
+        withComma(text, a->vorname);
+        return text;
+    case ADRESSE_TEXT_NAME:
+        text = a->name;
+        withComma(text, a->vorname);
+        return text;
+    case ADRESSE_TEXT_EMAIL: return a->email;
+    default: return "";
+    }
+}
+
 int EditAdresse(int64_t) { return 0; }
 int DeleteAdresse(int64_t) { return 0; }
-int MarkAdresse(int64_t, int64_t) { return 0; }
-int FilterAdressList(const std::string&) { return 0; }
 
 ORVANE_DEFINE_OPERATIONS(AddressesOperations, gAddressesOps, kAddressesOperations, ADDRESSES_OPERATIONS)

@@ -1,8 +1,10 @@
-// Addresses and projects: the in-memory address list with its lookup tables, the address and project
-// lists of the main window, and the operations that other parts call.
+// Addresses and projects: the in-memory address list with its links and lookup tables, the address
+// and project lists of the main window, the display texts and choosers through which every other
+// part refers to an address or a project, and the operations that other parts call.
 #pragma once
 
 #include <cstdint>
+#include <list>
 #include <map>
 #include <string>
 #include <vector>
@@ -11,40 +13,79 @@
 #include "core/operations.h"
 #include "users/master_types.h"
 
+// One row of Kunden; the fields in column order, then the display values of the lists.
 struct AdresseData {
     int64_t ID = 0;
-    std::string name, vorname, anschrift, plz, ort, email, typeName;
-    int isChildOnly = 0;   // 1 = only a linked child, not listed in the main list
-    int hidden = 0;        // 1 = left out of the main list by a filter
+    std::string anrede, vorname, name, anschrift, plz, ort, land, kundennr, email, web, telefon, fax;
+    int64_t kundentypID = 0;
+    int64_t isChildOnly = 0;   // 1 = shown only below the addresses that link to it
+    int64_t kundentagID = 0;   // mark, 0 = none
+    std::string kundentagBemerkung;
+    int64_t hidden = 0;        // 1 = left out of the main list by the search or the column filter
+    std::string typeName;      // name of the address type, set at load
+    int64_t sortRank = 0;
 };
 
-extern std::vector<AdresseData> gAdressList;
-extern int gAdresseSortColumn;   // the column the address list is sorted by
+// One row of LinkTbl_AdrLink: parent -> child (target) with a link type.
+struct AdrLinkData {
+    int64_t parentAdrID = 0;
+    int64_t childAdrID = 0;
+    int64_t adrLinkID = 0;
+};
 
-// gAdressTypen, gMarkierungen and gAdrLinkTypen are loaded here; the marks with their icons.
+extern std::vector<AdresseData> gAdressList;        // every address, in the order of the last sort
+extern std::vector<AdrLinkData> gAdrLinkList;       // every link, in the query's order
+extern std::vector<AdresseData> gAdressPickList;    // offered by ChooseAdresse
+extern std::vector<AdresseData> gAdressMultiPickList;   // offered by ChooseAdressen
+extern int gAdresseSortColumn;   // the column the address list is sorted by (1 at start-up)
+
+// GetAdresseText modes.
+constexpr int ADRESSE_TEXT_FULL = 0;         // [anrede ]name[, vorname][, anschrift][, plz][, ort]
+constexpr int ADRESSE_TEXT_ANREDE_NAME = 1;  // [anrede ]name[, vorname]
+constexpr int ADRESSE_TEXT_NAME = 2;         // name[, vorname]
+constexpr int ADRESSE_TEXT_EMAIL = 3;
+
 // LoadMarkierungen gives each mark the popup item MENU_MARKIERUNG_ENTFERNEN + ID and then runs the
 // popup builder, which the main window hands in (it may number the items otherwise).
 using MarkierungPopupBuilder = void (*)();
 void SetMarkierungPopupBuilder(MarkierungPopupBuilder build);
 
-// Loaders, fillers and windows are filled in when the address and project modules land, but for the
-// type loaders: each refills its map of users/master_types.h, gProjektTypen included.
 #define ADDRESSES_OPERATIONS(OP)                                                        \
     OP(int, LoadAdressTypen, ())                                                        \
+    /* Clears the combo, then "keine Auswahl" (0) and the types by ascending ID. */     \
+    OP(int, FillAdressTypCombo, (int gadget))                                           \
+    /* Reloads the marks with their icons and rebuilds the address list's popup. */    \
     OP(int, LoadMarkierungen, ())                                                       \
     OP(int, LoadAdrLinkTypen, ())                                                       \
     OP(int, LoadAdressAkten, ())                                                        \
+    /* Reloads gAdressList (name order) and then the links. */                          \
     OP(int, LoadAdressen, ())                                                           \
+    OP(int, LoadAdrLinks, ())                                                           \
     OP(int, FillAdressList, ())                                                         \
-    /* Header sort callback of the address list; direction 0 ascending, 1 descending. */ \
+    /* Header sort callback of the address list and the single chooser's list;          \
+       direction 0 ascending, 1 descending. */                                          \
     OP(void, SortAdressList, (int64_t gadget, int64_t column, int64_t direction))       \
+    /* text already in lower case; 1 when it was empty (every address shown again). */ \
+    OP(int, FilterAdressList, (const std::string& text))                                \
+    /* The record in gAdressList (the first with that ID), nullptr when none. */        \
+    OP(AdresseData*, FindAdresse, (int64_t adrID))                                      \
+    /* ADRESSE_TEXT_*; "Adresse auswählen ..." below 1, a not-found text for unknown IDs. */ \
+    OP(std::string, GetAdresseText, (int64_t adrID, int mode))                          \
+    /* "Eine Adresse auswählen": the chosen ID, the current one when cancelled. */      \
+    OP(int64_t, ChooseAdresse, (int64_t currentID, int parentWindow))                   \
+    /* "Adresse auswählen": ids in = ticked; 1 taken (ids = the ticked IDs), 0 cancelled. */ \
+    OP(int, ChooseAdressen, (std::list<int64_t>& ids, int window))                      \
     /* Opens the address window; 0 = a new address. */                                  \
     OP(int, EditAdresse, (int64_t adrID))                                               \
     OP(int, DeleteAdresse, (int64_t adrID))                                             \
-    /* markID 0 removes the mark. */                                                    \
+    /* markID 0 removes the mark. 1 when the table was changed. */                     \
     OP(int, MarkAdresse, (int64_t adrID, int64_t markID))                               \
-    /* text already in lower case; 1 when it was empty (every address shown again). */ \
-    OP(int, FilterAdressList, (const std::string& text))                                \
+    /* "Markierung auswählen": the mark stored (0 = removed), -1 when nothing was stored. */ \
+    OP(int64_t, ChooseMarkierung, (int64_t adrID, int withNone))                        \
+    /* The link dialog of the address window; 1 when a link was saved or deleted. */    \
+    OP(int, EditAdrLink, (int64_t parentAdrID, int64_t linkID))                         \
+    /* Fills the address window's list of links of that address. */                    \
+    OP(int, FillAdrLinkTab, (int64_t adrID))                                            \
     OP(int, LoadProjektTypen, ())                                                       \
     /* 1 when loaded, 0 after a failed query. */                                        \
     OP(int, LoadProjekte, ())                                                           \
@@ -55,6 +96,8 @@ void SetMarkierungPopupBuilder(MarkierungPopupBuilder build);
     OP(int, DeleteProjekt, (int64_t projID))                                            \
     /* text already in lower case; 1 when it was empty. */                              \
     OP(int, FilterProjektList, (const std::string& text))                               \
+    /* The project's name; "Projekt auswählen ..." below 1, a not-found text for unknown IDs. */ \
+    OP(std::string, GetProjektText, (int64_t projID, int mode))                         \
     /* Called by the main loop for every typed character with its code (type_ahead.h). */ \
     OP(void, TypeAheadSearch, (int character))
 

@@ -18,3 +18,4 @@ void SortProjektList(int64_t, int64_t, int64_t) {}
 int EditProjekt(int64_t) { return 0; }
 int DeleteProjekt(int64_t) { return 0; }
 int FilterProjektList(const std::string&) { return 0; }
+std::string GetProjektText(int64_t, int) { return ""; }

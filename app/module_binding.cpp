@@ -16,7 +16,7 @@ void DateEx_Init() {}
 void BindMailLibrary() {}
 
 void RebuildAdressListPopup() {
-    const std::vector<const MarkierungData*> marks = MarkierungenByName();
+    const std::vector<const MarkierungData*> marks = MarkierungenById();
     std::vector<int64_t> ids;
     for (const MarkierungData* mark : marks) ids.push_back(mark->ID);
     const std::vector<int> items = AssignMarkierungMenuItems(ids);

@@ -400,6 +400,28 @@ void DB_Rollback(DbHandle db) {
     tErrorText = kept;
 }
 
+bool DB_BeginSavepoint(DbHandle db, const char* name) {
+    return ExecuteOnConnection(db, ("SAVEPOINT " + std::string(name) + ";").c_str());
+}
+
+bool DB_ReleaseSavepoint(DbHandle db, const char* name) {
+    return ExecuteOnConnection(db, ("RELEASE " + std::string(name) + ";").c_str());
+}
+
+void DB_RollbackSavepoint(DbHandle db, const char* name) {
+    Connection* connection = FindConnection(db);
+    if (!connection) return;
+    const std::string kept = tErrorText;
+    Execute(connection->db.get(), ("ROLLBACK TO " + std::string(name) + ";").c_str());
+    Execute(connection->db.get(), ("RELEASE " + std::string(name) + ";").c_str());
+    tErrorText = kept;
+}
+
+int64_t DB_ChangedRows(DbHandle db) {
+    Connection* connection = FindConnection(db);
+    return connection ? sqlite3_changes64(connection->db.get()) : 0;
+}
+
 void DB_ShowError(const std::string& text) {
     gui::MessageRequester("DB Fehler", text + "\r" + DB_ErrorText(), gui::MB_ICONERROR);
 }

@@ -55,6 +55,14 @@ bool DB_RunScript(DbHandle db, const std::string& script);
 bool DB_Begin(DbHandle db);
 bool DB_Commit(DbHandle db);
 void DB_Rollback(DbHandle db);
+// A savepoint: its own transaction when none runs, else nested in the caller's, so that a write of
+// several rows is all or nothing either way. The name is a fixed identifier of the caller.
+bool DB_BeginSavepoint(DbHandle db, const char* name);
+bool DB_ReleaseSavepoint(DbHandle db, const char* name);
+// Undoes everything since the savepoint and ends it; the error text of the failure stays.
+void DB_RollbackSavepoint(DbHandle db, const char* name);
+// Rows changed by the last INSERT, UPDATE or DELETE on the connection.
+int64_t DB_ChangedRows(DbHandle db);
 
 // The text of the last database failure on the calling thread.
 std::string DB_ErrorText();

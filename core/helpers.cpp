@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -223,6 +224,25 @@ std::string TrimSpaces(const std::string& text) {
 }
 
 std::string LowerText(const std::string& text) { return txt::Lower(text); }
+
+bool LessText(const std::string& a, const std::string& b, bool ignoreCase) {
+    if (!ignoreCase) return a < b;
+    auto fold = [](char c) -> unsigned char {
+        return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c - 'A' + 'a') : static_cast<unsigned char>(c);
+    };
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
+                                        [&fold](char x, char y) { return fold(x) < fold(y); });
+}
+
+std::string FirstCharUpper(const std::string& text) {
+    if (text.empty()) return "";
+    size_t length = 1;
+    const unsigned char lead = static_cast<unsigned char>(text[0]);
+    if (lead >= 0xF0) length = 4;
+    else if (lead >= 0xE0) length = 3;
+    else if (lead >= 0xC0) length = 2;
+    return txt::Upper(text.substr(0, std::min(length, text.size())));
+}
 
 bool IsNonEmptyFile(const std::string& path) {
     struct stat st {};

@@ -98,3 +98,8 @@ bool IsNonEmptyFile(const std::string& path);
 bool IsDirectory(const std::string& path);
 // text in lower case, umlauts included.
 std::string LowerText(const std::string& text);
+// Order of the list sorts: by bytes (so by code point), with only the letters A to Z folded when
+// ignoreCase is set; umlauts compare by their code and so sort after z.
+bool LessText(const std::string& a, const std::string& b, bool ignoreCase);
+// The first character (code point) of a UTF-8 text in upper case, as UTF-8; "" for an empty text.
+std::string FirstCharUpper(const std::string& text);

@@ -63,18 +63,6 @@ int64_t RuleDate(const std::string& rule) {
     return date;
 }
 
-// Letter case folded for A to Z only, as the list sorts do.
-char FoldAscii(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool LessText(const std::string& a, const std::string& b, bool ignoreCase) {
-    if (!ignoreCase) return a < b;
-    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        return static_cast<unsigned char>(FoldAscii(x)) < static_cast<unsigned char>(FoldAscii(y));
-    });
-}
-
 }  // namespace
 
 int AddDatenfeldColumns(int list, int kind) {

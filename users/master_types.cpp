@@ -84,3 +84,20 @@ std::vector<const MarkierungData*> MarkierungenByName() {
     });
     return marks;
 }
+
+std::vector<std::pair<int64_t, std::string>> TypeEntriesById(const std::map<std::string, std::string>& typeMap) {
+    std::vector<std::pair<int64_t, std::string>> entries;
+    for (const auto& [key, name] : typeMap)
+        if (const int64_t id = TextToInt(key); id > 0) entries.emplace_back(id, name);
+    std::stable_sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    return entries;
+}
+
+std::vector<const MarkierungData*> MarkierungenById() {
+    std::vector<const MarkierungData*> marks;
+    for (const auto& [key, mark] : gMarkierungen)
+        if (TextToInt(key) > 0) marks.push_back(&mark);
+    std::stable_sort(marks.begin(), marks.end(),
+                     [](const MarkierungData* a, const MarkierungData* b) { return a->ID < b->ID; });
+    return marks;
+}

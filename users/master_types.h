@@ -58,3 +58,7 @@ int LoadTagIcon(const std::string& file);
 std::vector<std::pair<int64_t, std::string>> TypeEntriesByName(const std::map<std::string, std::string>& typeMap);
 // The marks in the same order.
 std::vector<const MarkierungData*> MarkierungenByName();
+// The entries of a map with a key above 0 by ascending numeric ID (the map itself puts "10" before
+// "2"); the order of the type combos, the mark submenu and the choosers.
+std::vector<std::pair<int64_t, std::string>> TypeEntriesById(const std::map<std::string, std::string>& typeMap);
+std::vector<const MarkierungData*> MarkierungenById();

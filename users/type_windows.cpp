@@ -129,7 +129,7 @@ int FillMarkierungList(int gadget, int withNone) {
             AddRow(gadget, row++, "\n" + mark->name + "\n" + mark->tag_file, ImageIfLoaded(mark->image), mark->ID, true);
     } else if (gadget == GAD_MARKIERUNG_CHOOSER_LIST) {
         if (withNone == 1) AddRow(gadget, row++, "\nkeine Auswahl", 0, 0, false);
-        for (const MarkierungData* mark : MarkierungenByName())
+        for (const MarkierungData* mark : MarkierungenById())
             AddRow(gadget, row++, "\n" + mark->name, ImageIfLoaded(mark->image), mark->ID, false);
     }
     return 0;

@@ -2,6 +2,7 @@
 // of core/numbers/ belongs in the list below.
 #include <cstddef>
 
+#include "core/numbers/gadgets_activities.h"
 #include "core/numbers/gadgets_addresses.h"
 #include "core/numbers/gadgets_app.h"
 #include "core/numbers/gadgets_core.h"
@@ -32,6 +33,7 @@ constexpr NumberEntry kGadgets[] = {
     ORVANE_USERS_GADGETS(ORVANE_NUMBER_ENTRY)
     ORVANE_DATENFELDER_GADGETS(ORVANE_NUMBER_ENTRY)
     ORVANE_ADDRESSES_GADGETS(ORVANE_NUMBER_ENTRY)
+    ORVANE_ACTIVITIES_GADGETS(ORVANE_NUMBER_ENTRY)
     ORVANE_APP_GADGETS(ORVANE_NUMBER_ENTRY)
     ORVANE_TOOLBAR_GADGETS(ORVANE_NUMBER_ENTRY)
     ORVANE_TYPES_GADGETS(ORVANE_NUMBER_ENTRY)

@@ -4,7 +4,17 @@
 
 namespace txt {
 
-std::string Lower(const std::string& utf8) { return QString::fromStdString(utf8).toLower().toStdString(); }
+std::string Lower(const std::string& utf8) {
+    // Plain ASCII, the usual case of searched fields, needs no conversion.
+    std::string lower = utf8;
+    for (char& c : lower) {
+        if (static_cast<unsigned char>(c) >= 0x80) return QString::fromStdString(utf8).toLower().toStdString();
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return lower;
+}
+
+std::string Upper(const std::string& utf8) { return QString::fromStdString(utf8).toUpper().toStdString(); }
 
 std::string FromCodePoint(int codePoint) {
     if (codePoint < 0 || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF)) return "";

@@ -7,6 +7,8 @@ namespace txt {
 
 // The text in lower case by the Unicode rules (Ä becomes ä).
 std::string Lower(const std::string& utf8);
+// The text in upper case by the Unicode rules (ö becomes Ö).
+std::string Upper(const std::string& utf8);
 // One code point as UTF-8; "" for a value that is no code point.
 std::string FromCodePoint(int codePoint);
 

@@ -293,8 +293,11 @@ TEST_F(MainWindowTest, RightsRemoveModuleBarEntries) {
 
 TEST_F(MainWindowTest, HintWindowOnlyForAtMostOneAddress) {
     for (size_t count : {0u, 1u, 2u}) {
-        gAdressList.assign(count, AdresseData{});
+        ASSERT_TRUE(DB_Update(gDB, "DELETE FROM Kunden;"));
+        for (size_t i = 0; i < count; ++i)
+            ASSERT_TRUE(DB_Update(gDB, "INSERT INTO Kunden (name) VALUES (?);", {"Kunde " + std::to_string(i)}));
         BuildMainWindow();
+        ASSERT_EQ(gAdressList.size(), count) << "the start-up loads the addresses";
         EXPECT_EQ(gui::IsWindow(WIN_HINT), count <= 1) << count;
         CloseMainWindow();
     }

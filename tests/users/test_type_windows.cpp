@@ -451,7 +451,7 @@ TEST_F(IconChooser, MissingFolderIsReportedAndNothingCanBeChosen) {
     EXPECT_EQ(result, std::nullopt) << "the caption stays";
 }
 
-TEST_F(TypeWindows, MarkPickersListKeineAuswahlThenTheMarksByName) {
+TEST_F(TypeWindows, MarkChooserListsKeineAuswahlThenTheMarksByIdTheComboByName) {
     ASSERT_TRUE(DB_Update(gDB, "INSERT INTO Kunden_Tags (bezeichnung, tag_file) VALUES ('Wichtig', ''), ('Alt', '');"));
     LoadMarkierungen();
     const int window = gui::OpenWindow(gui::ANY, 0, 0, 300, 300, "Test", gui::WF_TITLEBAR);
@@ -468,9 +468,9 @@ TEST_F(TypeWindows, MarkPickersListKeineAuswahlThenTheMarksByName) {
         return texts;
     };
     FillMarkierungList(GAD_MARKIERUNG_CHOOSER_LIST, 1);
-    EXPECT_EQ(rows(GAD_MARKIERUNG_CHOOSER_LIST, 1), (std::vector<std::string>{"keine Auswahl=0", "Alt=2", "Wichtig=1"}));
+    EXPECT_EQ(rows(GAD_MARKIERUNG_CHOOSER_LIST, 1), (std::vector<std::string>{"keine Auswahl=0", "Wichtig=1", "Alt=2"}));
     FillMarkierungList(GAD_MARKIERUNG_CHOOSER_LIST, 0);
-    EXPECT_EQ(rows(GAD_MARKIERUNG_CHOOSER_LIST, 1), (std::vector<std::string>{"Alt=2", "Wichtig=1"}));
+    EXPECT_EQ(rows(GAD_MARKIERUNG_CHOOSER_LIST, 1), (std::vector<std::string>{"Wichtig=1", "Alt=2"}));
     FillMarkierungCombo(combo);
     EXPECT_EQ(rows(combo, 0), (std::vector<std::string>{"keine Auswahl=0", "Alt=2", "Wichtig=1"}));
     FillMarkierungList(other, 1);

@@ -1,0 +1,18 @@
+// The main address list: its rows (own rows, linked child rows, mark-remark rows, letter group rows),
+// its sorts and its search. The operations other parts call are in addresses/addresses.h.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "addresses/addresses.h"
+
+// Stable sort of address records by column 1 name, 2 anschrift, 3 typeName, 4 email, folding only A
+// to Z; direction 1 descending. Other columns leave the list as it is.
+void SortAdressRecords(std::vector<AdresseData>& list, int column, int direction);
+
+// Appends to target a copy of every source record whose integer field equals the value (every record
+// for an empty value text); target is not cleared.
+int CopyListWhere(const std::vector<AdresseData>& source, std::vector<AdresseData>& target,
+                  int64_t AdresseData::*field, const std::string& value);
