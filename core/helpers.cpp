@@ -10,6 +10,9 @@
 #include "platform/gui/gui.h"
 #include "platform/text/text.h"
 
+int64_t gRowColors[2] = {};
+std::string gMonthNames[13];
+
 std::atomic<int> gIsDrawing{0};
 
 int64_t TextToInt(const std::string& text) {

@@ -27,6 +27,11 @@ struct RectData {
     int32_t bottom = 0;
 };
 
+// The two alternating background colours of list rows (24-bit RGB), set by InitApp.
+extern int64_t gRowColors[2];
+// "Januar" to "Dezember" in entries 1 to 12, set by InitApp.
+extern std::string gMonthNames[13];
+
 // 1 while the interface thread draws on a canvas; the dashboard tile threads wait while it is set.
 extern std::atomic<int> gIsDrawing;
 

@@ -13,6 +13,7 @@
 #include "app/startup.h"
 #include "core/column_widths.h"
 #include "core/db.h"
+#include "core/helpers.h"
 #include "core/numbers/gadgets_addresses.h"
 #include "core/numbers/main_window.h"
 #include "core/numbers/resources.h"
