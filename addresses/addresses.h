@@ -87,6 +87,8 @@ void SetMarkierungPopupBuilder(MarkierungPopupBuilder build);
     /* Fills the address window's list of links of that address. */                    \
     OP(int, FillAdrLinkTab, (int64_t adrID))                                            \
     OP(int, LoadProjektTypen, ())                                                       \
+    /* Clears the combo, then "keine Auswahl" (0) and the types by ascending ID. */     \
+    OP(int, FillProjektTypCombo, (int gadget))                                          \
     /* 1 when loaded, 0 after a failed query. */                                        \
     OP(int, LoadProjekte, ())                                                           \
     OP(int, FillProjektList, ())                                                        \
@@ -98,6 +100,13 @@ void SetMarkierungPopupBuilder(MarkierungPopupBuilder build);
     OP(int, FilterProjektList, (const std::string& text))                               \
     /* The project's name; "Projekt auswählen ..." below 1, a not-found text for unknown IDs. */ \
     OP(std::string, GetProjektText, (int64_t projID, int mode))                         \
+    /* The record in gProjektList (the last with that ID), nullptr when none; never loads. */ \
+    OP(ProjektData*, FindProjekt, (int64_t projID))                                     \
+    /* "Ein Projekt auswählen": the chosen ID, the current one when cancelled. */       \
+    OP(int64_t, ChooseProjekt, (int64_t currentID, int parentWindow))                   \
+    /* "Projekte auswählen": ids in = ticked; 1 taken (ids = the ticked IDs in row order), \
+       0 cancelled (ids unchanged). */                                                  \
+    OP(int, ChooseProjekte, (std::list<int64_t>& ids))                                  \
     /* Called by the main loop for every typed character with its code (type_ahead.h). */ \
     OP(void, TypeAheadSearch, (int character))
 

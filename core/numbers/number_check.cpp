@@ -8,6 +8,7 @@
 #include "core/numbers/gadgets_core.h"
 #include "core/numbers/gadgets_datenfelder.h"
 #include "core/numbers/gadgets_period.h"
+#include "core/numbers/gadgets_projects.h"
 #include "core/numbers/gadgets_settings.h"
 #include "core/numbers/gadgets_toolbar.h"
 #include "core/numbers/gadgets_types.h"
@@ -33,6 +34,7 @@ constexpr NumberEntry kGadgets[] = {
     ORVANE_USERS_GADGETS(ORVANE_NUMBER_ENTRY)
     ORVANE_DATENFELDER_GADGETS(ORVANE_NUMBER_ENTRY)
     ORVANE_ADDRESSES_GADGETS(ORVANE_NUMBER_ENTRY)
+    ORVANE_PROJECTS_GADGETS(ORVANE_NUMBER_ENTRY)
     ORVANE_ACTIVITIES_GADGETS(ORVANE_NUMBER_ENTRY)
     ORVANE_APP_GADGETS(ORVANE_NUMBER_ENTRY)
     ORVANE_TOOLBAR_GADGETS(ORVANE_NUMBER_ENTRY)

@@ -1,0 +1,133 @@
+// The project choosers "Ein Projekt auswählen" and "Projekte auswählen" (window 7, one at a time).
+#include <algorithm>
+#include <list>
+#include <string>
+
+#include "addresses/addresses.h"
+#include "addresses/projects.h"
+#include "core/numbers/gadgets_projects.h"
+#include "core/numbers/windows.h"
+#include "platform/gui/gui_core.h"
+#include "platform/gui/gui_draw.h"
+#include "platform/gui/gui_gadgets.h"
+#include "platform/gui/gui_requester.h"
+
+namespace {
+
+constexpr int kList = GAD_PROJEKT_CHOOSER_LIST;
+constexpr int64_t kRowColours[2] = {gui::RGB(255, 255, 255), gui::RGB(245, 245, 255)};
+
+// Opens the chooser with one row per project, hidden ones included, in the main list's order.
+void OpenChooser(const std::string& title, bool checkboxes) {
+    if (!gProjekteLoaded) LoadProjekte();
+    int owner = gui::GetActiveWindow();
+    if (owner < 0 && gui::IsWindow(WIN_MAIN)) owner = WIN_MAIN;
+    gui::OpenWindow(WIN_PROJEKT_CHOOSER, gui::IGNORE, gui::IGNORE, 310, 480, title,
+                    gui::WF_TITLEBAR | gui::WF_SYSTEM_MENU | gui::WF_TOOL | gui::WF_SCREEN_CENTERED, owner);
+    unsigned flags = gui::LI_GRID_LINES | gui::LI_FULL_ROW_SELECT | gui::LI_ALWAYS_SHOW_SELECTION;
+    if (checkboxes) flags |= gui::LI_CHECKBOXES;
+    gui::ListIconGadget(kList, 5, 5, 300, 440, "", 26, flags);
+    gui::AddGadgetColumn(kList, 1, "Name", 245);
+    gui::ButtonGadget(GAD_PROJEKT_CHOOSER_OK, 100, 450, 100, 25, "Übernehmen");
+    gui::ButtonGadget(GAD_PROJEKT_CHOOSER_CANCEL, 205, 450, 100, 25, "Abbrechen");
+    int colour = 0;
+    for (const ProjektData& p : gProjektList) {
+        const int row = gui::AddGadgetItem(kList, -1, "\n" + p.name);
+        gui::SetGadgetItemData(kList, row, p.ID);
+        gui::SetGadgetItemColor(kList, row, gui::COLOR_BACK, kRowColours[colour]);
+        colour = 1 - colour;
+    }
+}
+
+// Drops what was queued before the chooser opened and gives the list the focus.
+void StartLoop() {
+    gui::FlushWindowEvents();
+    gui::SetActiveGadget(kList);
+}
+
+bool LeftClickOn(int gadget) {
+    return gui::EventGadget() == gadget && gui::EventType() == gui::ET_LEFT_CLICK;
+}
+
+}  // namespace
+
+int64_t ChooseProjekt(int64_t currentID, int) {
+    OpenChooser("Ein Projekt auswählen", false);
+    if (currentID > 0) {
+        const int rows = gui::CountGadgetItems(kList);
+        for (int row = 0; row < rows; ++row) {
+            if (gui::GetGadgetItemData(kList, row) == currentID) {
+                gui::SetGadgetState(kList, row);
+                break;
+            }
+        }
+    }
+    int64_t result = currentID;
+    {
+        gui::ModalLoop modal(WIN_PROJEKT_CHOOSER);
+        StartLoop();
+        bool done = false;
+        while (!done) {
+            const int event = gui::WaitWindowEvent(10);
+            if (event == gui::EVENT_NONE || gui::EventWindow() != WIN_PROJEKT_CHOOSER) continue;
+            if (event == gui::EVENT_CLOSE_WINDOW) {
+                done = true;
+            } else if (event == gui::EVENT_GADGET) {
+                const int64_t selected = gui::GetGadgetState(kList);
+                if (LeftClickOn(GAD_PROJEKT_CHOOSER_CANCEL)) {
+                    done = true;
+                } else if (LeftClickOn(GAD_PROJEKT_CHOOSER_OK)) {
+                    if (selected < 0) {
+                        gui::MessageRequester("Hinweis", "Bitte wählen Sie ein Projekt aus!",
+                                              gui::MB_OK | gui::MB_ICONINFORMATION);
+                    } else {
+                        result = gui::GetGadgetItemData(kList, static_cast<int>(selected));
+                        done = true;
+                    }
+                } else if (gui::EventGadget() == kList && gui::EventType() == gui::ET_LEFT_DOUBLE_CLICK &&
+                           selected >= 0) {
+                    result = gui::GetGadgetItemData(kList, static_cast<int>(selected));
+                    done = true;
+                }
+            }
+        }
+    }
+    gui::CloseWindow(WIN_PROJEKT_CHOOSER);
+    return result;
+}
+
+int ChooseProjekte(std::list<int64_t>& ids) {
+    OpenChooser("Projekte auswählen", true);
+    const int rows = gui::CountGadgetItems(kList);
+    for (int row = 0; row < rows; ++row)
+        if (std::find(ids.begin(), ids.end(), gui::GetGadgetItemData(kList, row)) != ids.end())
+            gui::SetGadgetItemState(kList, row, gui::ITEM_CHECKED);
+    int result = 0;
+    {
+        gui::ModalLoop modal(WIN_PROJEKT_CHOOSER);
+        StartLoop();
+        bool done = false;
+        while (!done) {
+            const int event = gui::WaitWindowEvent(10);
+            if (event == gui::EVENT_NONE || gui::EventWindow() != WIN_PROJEKT_CHOOSER) continue;
+            if (event == gui::EVENT_CLOSE_WINDOW || (event == gui::EVENT_GADGET && LeftClickOn(GAD_PROJEKT_CHOOSER_CANCEL))) {
+                done = true;
+            } else if (event == gui::EVENT_GADGET && LeftClickOn(GAD_PROJEKT_CHOOSER_OK)) {
+                std::list<int64_t> ticked;
+                for (int row = 0; row < rows; ++row)
+                    if (gui::GetGadgetItemState(kList, row) & gui::ITEM_CHECKED)
+                        ticked.push_back(gui::GetGadgetItemData(kList, row));
+                if (ticked.empty()) {
+                    gui::MessageRequester("Hinweis", "Bitte wählen Sie mindestens ein Projekt aus!",
+                                          gui::MB_OK | gui::MB_ICONINFORMATION);
+                } else {
+                    ids = std::move(ticked);
+                    result = 1;
+                    done = true;
+                }
+            }
+        }
+    }
+    gui::CloseWindow(WIN_PROJEKT_CHOOSER);
+    return result;
+}
