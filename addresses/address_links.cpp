@@ -6,6 +6,7 @@
 #include "addresses/address_marks_links.h"
 #include "addresses/addresses.h"
 #include "core/db.h"
+#include "core/helpers.h"
 #include "core/numbers/gadgets_address_links.h"
 #include "core/numbers/gadgets_addresses.h"
 #include "core/numbers/windows.h"
@@ -23,7 +24,7 @@ constexpr const char* kNotSaved = "Der Eintrag konnte nicht gespeichert werden!"
 constexpr const char* kNoTarget = "Adresse auswählen ...";
 constexpr const char* kNoType = "Bitte auswählen ...";
 
-int64_t RowColour(int row) { return row % 2 == 0 ? gui::RGB(255, 255, 255) : gui::RGB(245, 245, 255); }
+int64_t RowColour(int row) { return gRowColors[row % 2]; }
 
 std::string MapText(const std::map<std::string, std::string>& map, int64_t id) {
     const auto found = map.find(std::to_string(id));

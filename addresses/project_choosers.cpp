@@ -5,6 +5,7 @@
 
 #include "addresses/addresses.h"
 #include "addresses/projects.h"
+#include "core/helpers.h"
 #include "core/numbers/gadgets_projects.h"
 #include "core/numbers/windows.h"
 #include "platform/gui/gui_core.h"
@@ -15,7 +16,6 @@
 namespace {
 
 constexpr int kList = GAD_PROJEKT_CHOOSER_LIST;
-constexpr int64_t kRowColours[2] = {gui::RGB(255, 255, 255), gui::RGB(245, 245, 255)};
 
 // Opens the chooser with one row per project, hidden ones included, in the main list's order.
 void OpenChooser(const std::string& title, bool checkboxes) {
@@ -34,7 +34,7 @@ void OpenChooser(const std::string& title, bool checkboxes) {
     for (const ProjektData& p : gProjektList) {
         const int row = gui::AddGadgetItem(kList, -1, "\n" + p.name);
         gui::SetGadgetItemData(kList, row, p.ID);
-        gui::SetGadgetItemColor(kList, row, gui::COLOR_BACK, kRowColours[colour]);
+        gui::SetGadgetItemColor(kList, row, gui::COLOR_BACK, gRowColors[colour]);
         colour = 1 - colour;
     }
 }

@@ -21,7 +21,6 @@ int gProjekteLoaded = 0;
 
 namespace {
 
-constexpr int64_t kRowColours[2] = {gui::RGB(255, 255, 255), gui::RGB(245, 245, 255)};
 constexpr int64_t kGroupRowColour = gui::RGB(220, 220, 250);
 
 std::string ProjektTypName(int64_t typeID) {
@@ -131,7 +130,7 @@ int FillProjektList() {
         const std::string date = p.start_date > 0 ? mISODate_ToText(p.start_date) : "";
         const int row = gui::AddGadgetItem(list, -1, "\n" + p.name + "\n" + p.typeName + "\n" + p.statusName + "\n" + date);
         gui::SetGadgetItemData(list, row, p.ID);
-        gui::SetGadgetItemColor(list, row, gui::COLOR_BACK, kRowColours[colour]);
+        gui::SetGadgetItemColor(list, row, gui::COLOR_BACK, gRowColors[colour]);
         colour = 1 - colour;
     }
     FillDatenfeldColumns(list);

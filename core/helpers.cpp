@@ -10,7 +10,8 @@
 #include "platform/gui/gui.h"
 #include "platform/text/text.h"
 
-int64_t gRowColors[2] = {};
+// Set again by InitApp; the values stand here too for code that runs before it.
+int64_t gRowColors[2] = {gui::RGB(255, 255, 255), gui::RGB(245, 245, 255)};
 std::string gMonthNames[13];
 
 std::atomic<int> gIsDrawing{0};
