@@ -6,6 +6,7 @@
 #include "activities/activities.h"
 #include "activities/history.h"
 #include "addresses/addresses.h"
+#include "core/helpers.h"
 #include "core/db.h"
 #include "core/iso_date.h"
 #include "core/numbers/gadgets_activities.h"
@@ -61,8 +62,6 @@ int AddVerlauf(int64_t typID, int64_t adrID, int64_t projID, const std::string& 
 
 namespace {
 
-constexpr int64_t ROW_WHITE = gui::RGB(255, 255, 255);
-constexpr int64_t ROW_BLUE = gui::RGB(245, 245, 255);
 constexpr int64_t ROW_MARKED = gui::RGB(255, 219, 3);
 
 // "dd.mm.yyyy hh:ii" from the stored date and the hhmm number (905 -> "09:05", 7 -> "00:07").
@@ -169,7 +168,7 @@ int FillVerlaufList(int gadget) {
             gadget, -1, "\n" + v.dateText + "\n" + typText + "\n" + bezug + "\n" + v.bemerkung + "\n" + autor, image);
         gui::SetGadgetItemData(gadget, item, v.ID);
         gui::SetGadgetItemColor(gadget, item, gui::COLOR_BACK,
-                                v.isMarked == 1 ? ROW_MARKED : (row % 2 == 0 ? ROW_WHITE : ROW_BLUE));
+                                v.isMarked == 1 ? ROW_MARKED : gRowColors[row % 2]);
         ++row;
     }
     return 0;

@@ -212,7 +212,7 @@ int FillDatenfeldDefList(int gadget) {
         const int item = gui::AddGadgetItem(
             gadget, -1, "\n" + def.dfName + "\n" + GetDatenfeldRefName(def.dfRef) + "\n" + TypName(def.dfTyp));
         gui::SetGadgetItemData(gadget, item, def.ID);
-        gui::SetGadgetItemColor(gadget, item, gui::COLOR_BACK, row % 2 == 0 ? WEISS : gui::RGB(245, 245, 255));
+        gui::SetGadgetItemColor(gadget, item, gui::COLOR_BACK, gRowColors[row % 2]);
         ++row;
     }
     return 0;

@@ -1,3 +1,4 @@
+#include "core/helpers.h"
 #include "users/type_windows.h"
 
 #include <algorithm>
@@ -68,7 +69,7 @@ void ReloadKind(int kind) {
     if (gReloads[kind]) gReloads[kind]();
 }
 
-int64_t RowColour(int row) { return row % 2 == 0 ? gui::RGB(255, 255, 255) : gui::RGB(245, 245, 255); }
+int64_t RowColour(int row) { return gRowColors[row % 2]; }
 
 int ImageIfLoaded(int image) { return image && gui::IsImage(image) ? image : 0; }
 

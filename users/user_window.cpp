@@ -125,7 +125,7 @@ int FillNutzerList() {
         const int item = gui::AddGadgetItem(GAD_NUTZER_LIST, -1, cells, image);
         gui::SetGadgetItemData(GAD_NUTZER_LIST, item, nutzer.ID);
         gui::SetGadgetItemColor(GAD_NUTZER_LIST, item, gui::COLOR_BACK,
-                                row % 2 == 0 ? gui::RGB(255, 255, 255) : gui::RGB(245, 245, 255));
+                                gRowColors[row % 2]);
         ++row;
     }
     return 0;
