@@ -7,8 +7,8 @@
 
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -255,8 +255,11 @@ TEST_F(ActionAssignment, FireWritesTheAssignedEntriesOfTheContextInGroupOrder) {
         EXPECT_EQ(gActionProjID, c.projID);
         EXPECT_EQ(gActionTerminID, c.terminID);
     }
+    SetContext(5, 7, 9);
     ActionAssignment_ResetContext();
-    EXPECT_EQ(gActionAdrID + gActionProjID + gActionTerminID, 0);
+    EXPECT_EQ(gActionAdrID, 0);
+    EXPECT_EQ(gActionProjID, 0);
+    EXPECT_EQ(gActionTerminID, 0);
 }
 
 TEST_F(ActionAssignment, SaveReplacesTheRowsOfOneActionAllOrNothing) {
