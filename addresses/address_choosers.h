@@ -6,6 +6,8 @@
 #include <list>
 #include <string>
 
+#include "core/numbers/gadgets_address_choosers.h"
+
 // The single chooser's list while it is open, else -1; SortAdressList sorts gAdressPickList for it.
 extern int gAdressPickListGadget;
 
@@ -15,3 +17,9 @@ int FillAdressPickList(const std::string& search, int64_t selectID);
 // Refills the open single chooser after a sort, with its search text ("Suchen ..." counts as empty)
 // and the ID it was opened with.
 void RefillAdressPickList();
+
+// The multi chooser's search: sets hidden on gAdressMultiPickList by the trimmed text (any case, the
+// customer number included) and refills the chooser's list, ticking the rows whose ID is in ids.
+int FilterAdressMultiPick(const std::string& search, const std::list<int64_t>& ids);
+// Refills the list with the records of gAdressMultiPickList that are not hidden, in list order.
+int FillAdressMultiPickList(int list, const std::list<int64_t>& ids);
