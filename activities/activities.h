@@ -8,12 +8,9 @@
 
 #include "activities/dashboard.h"
 #include "activities/history.h"
+#include "activities/termine.h"
 #include "core/operations.h"
 #include "users/master_types.h"   // gAufgabeStatus, gVerlaufTypen, loaded here
-
-constexpr int CALENDAR_VIEW_MONTH = 0;
-constexpr int CALENDAR_VIEW_WEEK = 1;
-constexpr int CALENDAR_VIEW_LIST = 2;
 
 // A table that history entries can be linked with: the label shown and the table's name.
 struct TableLabelData {
@@ -24,16 +21,7 @@ struct TableLabelData {
 // Set by the start-up: Adressen/Kunden, Dokumente/Dok_Archiv, Projekte/Projekte, Termine/Termine.
 extern std::vector<TableLabelData> gVerlaufLinkTables;
 
-extern int64_t gCalendarDate;       // date value (clk seconds) of the day the calendar shows
-extern int gCalendarView;           // CALENDAR_VIEW_*
 extern int gDashboardDragIndex;     // -1 while no tile is dragged
-extern int gAufgabeSortColumn;
-
-struct TerminData {
-    int64_t ID = 0;
-};
-// The appointments around gCalendarDate.
-extern std::vector<TerminData> gTerminList;
 
 // Everything is filled in when the history, appointment, task and dashboard modules land.
 #define ACTIVITIES_OPERATIONS(OP)                                                                      \
@@ -59,6 +47,17 @@ extern std::vector<TerminData> gTerminList;
     OP(int, LoadAufgabeStatus, ())                                                                     \
     /* date: -1 for gCalendarDate. */                                                                  \
     OP(int, LoadTermine, (int64_t date))                                                               \
+    /* The rows of one kind from a first day on, of an address and a project when above 0, into list. */ \
+    OP(int, LoadTermineByAdresseProjekt, (int64_t kundenID, int64_t projID, int64_t firstDay, int64_t isAufgabe, \
+                                          std::vector<TerminData>& list))                              \
+    /* Fills the record (ID set) from its row, with dateText and periodText. */                        \
+    OP(int, LoadTermin, (TerminData& termin))                                                          \
+    /* The record with that ID in the list, nullptr when none. */                                       \
+    OP(TerminData*, FindTermin, (int64_t terminID, std::vector<TerminData>& list))                     \
+    /* The task in gAufgabenList, nullptr when none. */                                                 \
+    OP(AufgabeData*, FindAufgabe, (int64_t aufgabeID))                                                 \
+    /* "offen" (0), then the task states by ascending ID. */                                           \
+    OP(int, FillAufgabeStatusCombo, (int gadget))                                                      \
     OP(int, LoadAufgaben, ())                                                                          \
     OP(int, FillAufgabenList, ())                                                                      \
     /* Refills gVerlaufTypen in name order with their icons. */                                        \
