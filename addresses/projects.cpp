@@ -194,6 +194,3 @@ std::string GetProjektText(int64_t projID, int mode) {
     if (projID < 1) return "Projekt auswählen ...";
     return "Projekt [" + std::to_string(projID) + "] konnte nicht gefunden werden";
 }
-
-int EditProjekt(int64_t) { return 0; }
-int DeleteProjekt(int64_t) { return 0; }

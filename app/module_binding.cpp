@@ -6,6 +6,7 @@
 
 #include "activities/activities.h"
 #include "addresses/addresses.h"
+#include "addresses/project_window.h"
 #include "app/app_operations.h"
 #include "app/popup_menus.h"
 #include "archive/archive.h"
@@ -38,5 +39,6 @@ void BindTypeWindows() {
     RegisterTypeWindowReload(TYPE_AUFGABE_STATUS, [] { return gActivitiesOps.LoadAufgabeStatus(); });
     RegisterTypeWindowReload(TYPE_VERLAUF_TYP, [] { return gActivitiesOps.LoadVerlaufTypen(); });
     SetTypeWindowReloadAll([] { return gAppOps.ReloadAllData(); });
+    SetProjektReloadAll([] { return gAppOps.ReloadAllData(); });
     SetMarkierungPopupBuilder(RebuildAdressListPopup);
 }

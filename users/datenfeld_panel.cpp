@@ -23,9 +23,11 @@ constexpr int ROW_HEIGHT = 20;
 constexpr int LABEL_WIDTH = 160;
 constexpr int SCROLL_BAR_WIDTH = 15;
 
+// The window being built holds the gadget list: one opened just now is not active yet, and taking
+// the active one would drop the panel of the window it was opened from.
 int PanelWindow() {
-    const int active = gui::GetActiveWindow();
-    return active >= 0 ? active : gui::CurrentGadgetListWindow();
+    const int building = gui::CurrentGadgetListWindow();
+    return building >= 0 ? building : gui::GetActiveWindow();
 }
 
 std::string EditorValue(const DatenfeldPanelFieldData& field) {

@@ -1,0 +1,13 @@
+// The project window's save and the reload that the project delete runs afterwards. EditProjekt and
+// DeleteProjekt are operations of addresses/addresses.h.
+#pragma once
+
+#include <cstdint>
+
+// Stores the fields of the open project window (projID 0: a new project) with the full project
+// right; 1 when stored.
+int SaveProjekt(int64_t projID);
+
+// The reload of all data lives above the subsystems; the start-up hands it in.
+using ProjektReloadProc = int (*)();
+void SetProjektReloadAll(ProjektReloadProc reloadAll);
