@@ -169,7 +169,4 @@ std::string GetAdresseText(int64_t adrID, int mode) {
     }
 }
 
-int EditAdresse(int64_t) { return 0; }
-int DeleteAdresse(int64_t) { return 0; }
-
 ORVANE_DEFINE_OPERATIONS(AddressesOperations, gAddressesOps, kAddressesOperations, ADDRESSES_OPERATIONS)

@@ -39,4 +39,5 @@ void BindTypeWindows() {
     RegisterTypeWindowReload(TYPE_VERLAUF_TYP, [] { return gActivitiesOps.LoadVerlaufTypen(); });
     SetTypeWindowReloadAll([] { return gAppOps.ReloadAllData(); });
     SetMarkierungPopupBuilder(RebuildAdressListPopup);
+    SetAdresseReloadAll([] { return gAppOps.ReloadAllData(); });
 }
