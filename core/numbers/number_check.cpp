@@ -3,6 +3,7 @@
 #include <cstddef>
 
 #include "core/numbers/gadgets_activities.h"
+#include "core/numbers/gadgets_address_links.h"
 #include "core/numbers/gadgets_address_window.h"
 #include "core/numbers/gadgets_addresses.h"
 #include "core/numbers/gadgets_app.h"
@@ -34,6 +35,7 @@ constexpr NumberEntry kGadgets[] = {
     ORVANE_USERS_GADGETS(ORVANE_NUMBER_ENTRY)
     ORVANE_DATENFELDER_GADGETS(ORVANE_NUMBER_ENTRY)
     ORVANE_ADDRESSES_GADGETS(ORVANE_NUMBER_ENTRY)
+    ORVANE_ADDRESS_LINKS_GADGETS(ORVANE_NUMBER_ENTRY)
     ORVANE_ADDRESS_WINDOW_GADGETS(ORVANE_NUMBER_ENTRY)
     ORVANE_ACTIVITIES_GADGETS(ORVANE_NUMBER_ENTRY)
     ORVANE_APP_GADGETS(ORVANE_NUMBER_ENTRY)
