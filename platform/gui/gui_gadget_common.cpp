@@ -97,6 +97,7 @@ std::string GadgetImpl::itemText(int, int) { unsupported("GetGadgetItemText"); r
 void GadgetImpl::setItemData(int, int64_t) { unsupported("SetGadgetItemData"); }
 int64_t GadgetImpl::itemData(int) { unsupported("GetGadgetItemData"); return 0; }
 void GadgetImpl::setItemImage(int, int) { unsupported("SetGadgetItemImage"); }
+int GadgetImpl::itemImage(int) { unsupported("GetGadgetItemImage"); return 0; }
 void GadgetImpl::setItemState(int, int) { unsupported("SetGadgetItemState"); }
 int GadgetImpl::itemState(int) { unsupported("GetGadgetItemState"); return 0; }
 void GadgetImpl::setItemColor(int, int, int64_t, int) { unsupported("SetGadgetItemColor"); }
@@ -401,6 +402,11 @@ int64_t GetGadgetItemData(int number, int item) {
 
 void SetGadgetItemImage(int number, int item, int image) {
     if (GadgetImpl* g = FindGadget(number, "SetGadgetItemImage")) g->setItemImage(item, image);
+}
+
+int GetGadgetItemImage(int number, int item) {
+    GadgetImpl* g = FindGadget(number, "GetGadgetItemImage");
+    return g ? g->itemImage(item) : 0;
 }
 
 void SetGadgetItemState(int number, int item, int state) {

@@ -163,6 +163,8 @@ std::string GetGadgetItemText(int number, int item, int column = 0);
 void SetGadgetItemData(int number, int item, int64_t value);
 int64_t GetGadgetItemData(int number, int item);
 void SetGadgetItemImage(int number, int item, int image);
+// The image number the item shows (list icons and combos), 0 when none.
+int GetGadgetItemImage(int number, int item);
 enum ItemState : int { ITEM_SELECTED = 1, ITEM_CHECKED = 2, ITEM_INBETWEEN = 4, ITEM_EXPANDED = 8, ITEM_COLLAPSED = 16 };
 void SetGadgetItemState(int number, int item, int state);
 int GetGadgetItemState(int number, int item);

@@ -57,6 +57,7 @@ public:
     virtual void setItemData(int item, int64_t value);
     virtual int64_t itemData(int item);
     virtual void setItemImage(int item, int image);
+    virtual int itemImage(int item);
     virtual void setItemState(int item, int state);
     virtual int itemState(int item);
     virtual void setItemColor(int item, int colorType, int64_t colour, int column);

@@ -560,6 +560,7 @@ public:
         model_->rows[item].image = image;
         model_->cellChanged(item, 0);
     }
+    int itemImage(int item) override { return validRow(item) ? model_->rows[item].image : 0; }
 
     void setItemState(int item, int state) override {
         if (!validRow(item)) return;
@@ -1091,6 +1092,7 @@ public:
         const int previous = box_->currentIndex();
         const QString typed = editable_ ? box_->currentText() : QString();
         box_->insertItem(position, SmallIcon(image), Q(text), QVariant(qlonglong(0)));
+        box_->setItemData(position, image, kImageRole);
         if (previous < 0 && box_->currentIndex() >= 0) {
             box_->setCurrentIndex(-1);
             if (editable_) box_->setEditText(typed);
@@ -1115,10 +1117,17 @@ public:
         return item >= 0 && item < box_->count() ? box_->itemData(item).toLongLong() : 0;
     }
     void setItemImage(int item, int image) override {
-        if (item >= 0 && item < box_->count()) box_->setItemIcon(item, SmallIcon(image));
+        if (item >= 0 && item < box_->count()) {
+            box_->setItemIcon(item, SmallIcon(image));
+            box_->setItemData(item, image, kImageRole);
+        }
+    }
+    int itemImage(int item) override {
+        return item >= 0 && item < box_->count() ? box_->itemData(item, kImageRole).toInt() : 0;
     }
 
 private:
+    static constexpr int kImageRole = Qt::UserRole + 1;   // the image number; the icon holds only pixels
     bool editable_;
     QPointer<QComboBox> box_;
 };
