@@ -11,7 +11,6 @@ int gDashboardDragIndex = 0;
 int gAufgabeSortColumn = 0;
 std::vector<TerminData> gTerminList;
 
-int ActionAssignment_Init() { return 0; }
 int LoadAufgabeStatus() {
     if (!LoadTypeMap("Aufgaben_Status", "offen", gAufgabeStatus))
         DB_ShowError("Die Aufgaben-Status-Daten konnten nicht geladen werden.");

@@ -39,6 +39,22 @@ extern std::vector<TerminData> gTerminList;
 #define ACTIVITIES_OPERATIONS(OP)                                                                      \
     /* The action groups of the action assignment. */                                                  \
     OP(int, ActionAssignment_Init, ())                                                                 \
+    /* Resets every action's type and reads the assignments again. */                                 \
+    OP(int, ActionAssignment_Load, ())                                                                 \
+    /* Replaces the action's assignment (type 0: none) all or nothing; 0 for action 0 or a failure. */  \
+    OP(int, ActionAssignment_Save, (int64_t aaID, int64_t verlaufTypID))                               \
+    /* Fills GAD_ACTION_LIST: each group's row, then its actions. */                                   \
+    OP(int, ActionAssignment_FillList, (int gadget))                                                   \
+    /* The window "Aktionen zu Aktivitäten zuweisen". */                                               \
+    OP(int, ActionAssignment_ShowWindow, ())                                                           \
+    /* The dialog "Zuweisen"; 1 when an assignment was stored. */                                      \
+    OP(int, ActionAssignment_EditAssignment, (int64_t aaID))                                           \
+    /* Writes the entries assigned to ACTION_EVENT_* for the records of the action context. */         \
+    OP(int, ActionAssignment_Fire, (int event))                                                        \
+    OP(int, ActionAssignment_ResetContext, ())                                                         \
+    /* F4 in the address window: runs the action bound to the field (gadget 0: none). */               \
+    OP(int, ActionAssignment_RunFieldAction, (int gadget))                                             \
+    OP(int, ActionAssignment_BindGadget, (int gadget, int64_t aaID))                                   \
     /* Refills gAufgabeStatus ("0" = "offen"). */                                                      \
     OP(int, LoadAufgabeStatus, ())                                                                     \
     /* date: -1 for gCalendarDate. */                                                                  \

@@ -251,6 +251,7 @@ bool HandleSettingsPage(int gadget) {
     case GAD_BTN_NUTZER: gUsersOps.ShowNutzerWindow(); return true;
     case GAD_BTN_TABELLEN_VORLAGEN: gLettersOps.WordTable_OpenDesigner(); return true;
     case GAD_BTN_ZAEHLER: gInvoicingOps.OpenZaehlerListWindow(); return true;
+    case GAD_BTN_AKTIONEN: gActivitiesOps.ActionAssignment_ShowWindow(); return true;
     case GAD_BTN_MAIL_ACCOUNTS: gMailOps.OpenMailSettingsWindow(); return true;
     case GAD_BTN_DATENFELDER: gUsersOps.ShowDatenfeldDefWindow(); return true;
     case GAD_BTN_DOKUMENT_TYPEN: gUsersOps.ShowDokumentTypWindow(); return true;

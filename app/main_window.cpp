@@ -237,6 +237,7 @@ void BuildSettingsPage(const Page& p) {
         {GAD_BTN_TABELLEN_VORLAGEN, 375, "(Word) Tabellen Vorlagen"},
         {GAD_BTN_MAHNSTUFEN, 405, "Mahnstufen"},
         {GAD_BTN_ZAEHLER, 435, "Zähler"},
+        {GAD_BTN_AKTIONEN, 465, "Aktionen zuweisen"},
     };
     for (const auto& [number, y, text] : kButtons) gui::ButtonGadget(number, 5, y, 150, 25, text);
 

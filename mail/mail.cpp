@@ -29,5 +29,6 @@ int FilterMailList(const std::string&) { return 0; }
 int HandleMailComposeEvent(int) { return 0; }
 int AddMailAttachmentDokument(int64_t) { return 0; }
 int OpenMailComposeWindow(int64_t) { return 0; }
+int64_t GetDefaultMailAccount() { return 0; }
 
 ORVANE_DEFINE_OPERATIONS(MailOperations, gMailOps, kMailOperations, MAIL_OPERATIONS)

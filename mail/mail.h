@@ -74,6 +74,8 @@ extern DbHandle gMailDB;
     /* Adds the archive document to the attachments of the compose window. */                         \
     OP(int, AddMailAttachmentDokument, (int64_t docID))                                               \
     /* Opens the compose window; accountID 0 lets the user choose. 1 when it is open. */              \
-    OP(int, OpenMailComposeWindow, (int64_t accountID))
+    OP(int, OpenMailComposeWindow, (int64_t accountID))                                              \
+    /* The account to send with: the first active one sending by SMTP that the user may use; 0 = none. */ \
+    OP(int64_t, GetDefaultMailAccount, ())
 
 ORVANE_DECLARE_OPERATIONS(MailOperations, gMailOps, kMailOperations, MAIL_OPERATIONS)

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -204,8 +205,26 @@ void CloseProgram(int64_t handle) {
     ReapForgotten();
 }
 
+namespace {
+std::mutex gOpenerLock;
+DesktopOpener gOpener;   // empty: the real opener
+}  // namespace
+
+DesktopOpener SetDesktopOpener(const DesktopOpener& opener) {
+    std::lock_guard<std::mutex> lock(gOpenerLock);
+    DesktopOpener previous = gOpener;
+    gOpener = opener;
+    return previous;
+}
+
 bool OpenWithDesktop(const std::string& pathOrUrl) {
     if (pathOrUrl.empty()) return false;
+    DesktopOpener standIn;
+    {
+        std::lock_guard<std::mutex> lock(gOpenerLock);
+        standIn = gOpener;
+    }
+    if (standIn) return standIn(pathOrUrl);
     const int64_t opener = RunProgram("xdg-open", {pathOrUrl});
     if (opener == 0) return false;
     // Callers only want the document shown; the opener may run as long as the viewer does.

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -38,5 +39,11 @@ void CloseProgram(int64_t handle);
 // kept: the opener is reaped as soon as it ends. false when the opener could not be started or
 // pathOrUrl is empty.
 bool OpenWithDesktop(const std::string& pathOrUrl);
+
+// Tests put a stand-in in place of the desktop's opener: it gets what OpenWithDesktop would hand to
+// the opener (never an empty text) and answers whether the opener started. An empty one restores
+// the real opener. Returns the one installed before.
+using DesktopOpener = std::function<bool(const std::string& pathOrUrl)>;
+DesktopOpener SetDesktopOpener(const DesktopOpener& opener);
 
 }  // namespace proc

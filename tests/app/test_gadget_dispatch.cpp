@@ -234,6 +234,7 @@ TEST_F(GadgetDispatchTest, PageGadgetsCallTheirOperations) {
         {GAD_BTN_NUTZER, gui::ET_LEFT_CLICK, {"ShowNutzerWindow()"}},
         {GAD_BTN_TABELLEN_VORLAGEN, gui::ET_LEFT_CLICK, {"WordTable_OpenDesigner()"}},
         {GAD_BTN_ZAEHLER, gui::ET_LEFT_CLICK, {"OpenZaehlerListWindow()"}},
+        {GAD_BTN_AKTIONEN, gui::ET_LEFT_CLICK, {"ActionAssignment_ShowWindow()"}},
         {GAD_BTN_MAIL_ACCOUNTS, gui::ET_LEFT_CLICK, {"OpenMailSettingsWindow()"}},
         {GAD_BTN_DATENFELDER, gui::ET_LEFT_CLICK, {"ShowDatenfeldDefWindow()"}},
         {GAD_BTN_DOKUMENT_TYPEN, gui::ET_LEFT_CLICK, {"ShowDokumentTypWindow()"}},

@@ -250,8 +250,9 @@ TEST_F(MainWindowTest, InvoiceMailAndSettingsControls) {
         {GAD_BTN_DOKUMENT_TYPEN, "Dokumenten Typen"},    {GAD_BTN_MAIL_ACCOUNTS, "E-Mail Accounts"},
         {GAD_BTN_PROJEKT_TYPEN, "Projekt-Typen"},        {GAD_BTN_TABELLEN_VORLAGEN, "(Word) Tabellen Vorlagen"},
         {GAD_BTN_MAHNSTUFEN, "Mahnstufen"},              {GAD_BTN_ZAEHLER, "Zähler"},
+        {GAD_BTN_AKTIONEN, "Aktionen zuweisen"},
     };
-    const int ys[] = {5, 55, 85, 115, 165, 195, 225, 255, 285, 315, 345, 375, 405, 435};
+    const int ys[] = {5, 55, 85, 115, 165, 195, 225, 255, 285, 315, 345, 375, 405, 435, 465};
     for (size_t i = 0; i < std::size(buttons); ++i) {
         const int gadget = buttons[i].first;
         EXPECT_EQ(gui::GetGadgetText(gadget), buttons[i].second);
