@@ -17,12 +17,17 @@
 #include "addresses/address_window.h"
 #include "addresses/addresses.h"
 #include "core/db.h"
+#include "core/numbers/gadgets_address_links.h"
 #include "core/numbers/gadgets_address_window.h"
 #include "core/numbers/gadgets_addresses.h"
+#include "core/numbers/gadgets_types.h"
+#include "core/numbers/gadgets_users.h"
 #include "core/numbers/menus.h"
 #include "core/numbers/resources.h"
 #include "core/numbers/windows.h"
+#include "core/settings.h"
 #include "platform/gui/gui.h"
+#include "platform/process/process.h"
 #include "scripted_responder.h"
 #include "users/datenfelder.h"
 #include "users/rights.h"
@@ -36,11 +41,6 @@ namespace fs = std::filesystem;
 using Step = std::function<bool()>;
 
 int gReloadAllCount = 0;
-
-// History types written by the action assignment for the address events.
-constexpr int64_t TYP_NEU = 1;
-constexpr int64_t TYP_UPDATE = 2;
-constexpr int64_t TYP_LOESCHEN = 3;
 
 void Gadget(int gadget, int type = gui::ET_LEFT_CLICK) { gui::PostEvent(gui::EVENT_GADGET, WIN_ADRESSE, gadget, type); }
 
@@ -81,9 +81,11 @@ protected:
         gNutzerRechte.clear();
         gReloadAllCount = 0;
         SetAdresseReloadAll([] { return ++gReloadAllCount, 0; });
-        for (const char* name : {"Neu", "Geändert", "Gelöscht"})
+        // History types 1 "Neu", 2 "Geändert", 3 "Gelöscht" and 4 "E-Mail", assigned to the address
+        // actions of the same numbers: new, changed, deleted and the e-mail field's F4.
+        for (const char* name : {"Neu", "Geändert", "Gelöscht", "E-Mail"})
             ASSERT_TRUE(DB_Update(gDB, "INSERT INTO verlauf_typs (bezeichnung, iconFile) VALUES (?, '');", {std::string(name)}));
-        for (int64_t action : {1, 2, 3})
+        for (int64_t action : {1, 2, 3, 4})
             ASSERT_TRUE(DB_Update(gDB, "INSERT INTO actionAssignment_verlaufTyp (aaID, verlaufTypID) VALUES (?, ?);",
                                   {action, action}));
         LoadVerlaufTypen();
@@ -258,13 +260,19 @@ TEST_F(AddressWindow, RightsDecideWhetherTheWindowOpensAndSaves) {
         EXPECT_FALSE(opened);
     }
     RightsUser("r");
+    ScriptedResponder responder;   // the mark and the links need the full right
+    responder.ExpectMessage("Fehlende Berechtigung", "anzulegen oder zu bearbeiten", gui::ID_OK)
+        .ExpectMessage("Fehlende Berechtigung", "anzulegen oder zu bearbeiten", gui::ID_OK);
     Run(1, {Do([] {
                 EXPECT_TRUE(gui::IsGadgetDisabled(GAD_ADRESSE_SPEICHERN));
                 gui::SetGadgetText(GAD_ADRESSE_NAME, "Albers-Neu");
                 Gadget(GAD_ADRESSE_SPEICHERN);   // a click that reaches the loop all the same
+                Gadget(GAD_ADRESSE_MARK_ICON);
+                Gadget(GAD_ADRESSE_LINK_LIST, gui::ET_LEFT_DOUBLE_CLICK);
             }),
             Do([] { EXPECT_TRUE(gui::IsWindow(WIN_ADRESSE)); }), Click(GAD_ADRESSE_ABBRECHEN)});
-    EXPECT_EQ(Count("SELECT COUNT(*) FROM Kunden WHERE name='Albers';"), 1);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Kunden WHERE name='Albers' AND kundentagID=0;"), 1);
+    EXPECT_EQ(Rows("LinkTbl_AdrLink"), "1|1|3|1|\n");
     EXPECT_EQ(Events(), "");
 }
 
@@ -420,6 +428,117 @@ TEST_F(AddressWindow, ScreenshotHotKeyTakesTheWholeScreen) {
         EXPECT_EQ(gui::ImageHeight(image), gui::DesktopHeight());
         gui::FreeImage(image);
     }
+}
+
+TEST_F(AddressWindow, ChosenMarkShowsAtOnceByNameAndTheListIsReloadedOnClosing) {
+    AddAddress(9, "Hinter dem Rücken");   // shows up only when the list is reloaded
+    auto dialog = [](const char* title) { return gui::IsWindow(WIN_CHOOSER) && gui::GetWindowTitle(WIN_CHOOSER) == title; };
+    Run(2, {Click(GAD_ADRESSE_MARK_ICON),
+            [&] {
+                if (!dialog("Markierung auswählen")) return false;
+                for (int row = 0; row < gui::CountGadgetItems(GAD_MARKIERUNG_CHOOSER_LIST); ++row)
+                    if (gui::GetGadgetItemData(GAD_MARKIERUNG_CHOOSER_LIST, row) == 1)
+                        gui::SetGadgetState(GAD_MARKIERUNG_CHOOSER_LIST, row);
+                gui::PostEvent(gui::EVENT_GADGET, WIN_CHOOSER, GAD_CHOOSER_UEBERNEHMEN, gui::ET_LEFT_CLICK);
+                return true;
+            },
+            [&] {
+                if (!dialog("Adresse markieren")) return false;
+                gui::SetGadgetText(GAD_MARK_BEMERKUNG_TEXT, "wichtig");
+                gui::PostEvent(gui::EVENT_GADGET, WIN_CHOOSER, GAD_MARK_BEMERKUNG_UEBERNEHMEN, gui::ET_LEFT_CLICK);
+                return true;
+            },
+            [] {
+                if (gui::IsWindow(WIN_CHOOSER)) return false;
+                EXPECT_EQ(gui::GetGadgetText(GAD_ADRESSE_MARK_TEXT), "VIP");
+                return true;
+            },
+            Click(GAD_ADRESSE_ABBRECHEN)});
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Kunden WHERE ID=2 AND kundentagID=1 AND kundentagBemerkung='wichtig';"), 1);
+    EXPECT_NE(FindAdresse(9), nullptr);
+    Run(2, {Do([] { EXPECT_EQ(gui::GetGadgetText(GAD_ADRESSE_MARK_TEXT), "VIP [wichtig]"); }),
+            Click(GAD_ADRESSE_ABBRECHEN)});
+}
+
+TEST_F(AddressWindow, LinksAndActivitiesFillOnTheirTabs) {
+    ASSERT_TRUE(DB_Update(gDB, "INSERT INTO verlauf (adrID, projID, datumISO, uhrzeitISO, verlauf_typID, bemerkung, userID, "
+                               "isMarked, addInt1) VALUES (1, 0, 20240305, 905, 1, 'neuer', 0, 1, 0), "
+                               "(1, 0, 20240101, 800, 2, 'älter', 0, 0, 0), (2, 0, 20240606, 0, 1, 'fremd', 0, 0, 0);"));
+    auto shown = [](int container) {
+        for (int pane : {43, 57, 59, 61, 63, 65, 67, 69})
+            if (gui::IsGadgetHidden(pane) != (pane != container)) return false;
+        return true;
+    };
+    ScriptedResponder responder;
+    responder.ExpectMessage("Eintrag löschen", "Soll der gewählte Eintrag gelöscht werden?", gui::ID_YES);
+    Run(1, {Click(GAD_ADRESSE_TAB_LINKS),
+            Do([&] {
+                EXPECT_TRUE(shown(GAD_ADRESSE_PANE_LINKS));
+                ASSERT_EQ(gui::CountGadgetItems(GAD_ADRESSE_LINK_LIST), 1);
+                EXPECT_EQ(gui::GetGadgetItemText(GAD_ADRESSE_LINK_LIST, 0, 2), "Arndt, Ben");
+                Gadget(GAD_ADRESSE_TAB_VERLAUF);
+            }),
+            Do([&] {
+                EXPECT_TRUE(shown(GAD_ADRESSE_PANE_VERLAUF));
+                ASSERT_EQ(gui::CountGadgetItems(GAD_ADRESSE_VERLAUF_LIST), 2);
+                EXPECT_EQ(gui::GetGadgetItemText(GAD_ADRESSE_VERLAUF_LIST, 0, 4), "neuer");
+                gui::SetGadgetState(GAD_ADRESSE_VERLAUF_LIST, -1);
+                Gadget(GAD_ADRESSE_VERLAUF_LIST, gui::ET_RIGHT_CLICK);
+            }),
+            Do([] {
+                EXPECT_EQ(gui::LastDisplayedMenu(), POPUP_VERLAUF);
+                EXPECT_FALSE(gui::IsMenuItemDisabled(POPUP_VERLAUF, MENU_VERLAUF_NEU));
+                for (int item : {MENU_VERLAUF_BEARBEITEN, MENU_VERLAUF_MARKIEREN, MENU_VERLAUF_LOESCHEN})
+                    EXPECT_TRUE(gui::IsMenuItemDisabled(POPUP_VERLAUF, item)) << item;
+                gui::SetGadgetState(GAD_ADRESSE_VERLAUF_LIST, 0);
+                Gadget(GAD_ADRESSE_VERLAUF_LIST, gui::ET_RIGHT_CLICK);
+            }),
+            Do([] {
+                EXPECT_EQ(gui::GetMenuItemText(POPUP_VERLAUF, MENU_VERLAUF_MARKIEREN), "Markierung aufheben");
+                EXPECT_FALSE(gui::IsMenuItemDisabled(POPUP_VERLAUF, MENU_VERLAUF_LOESCHEN));
+                EXPECT_TRUE(gui::ChooseMenuItem(POPUP_VERLAUF, MENU_VERLAUF_MARKIEREN));
+            }),
+            Do([] {
+                EXPECT_EQ(Count("SELECT isMarked FROM verlauf WHERE bemerkung='neuer';"), 0);
+                gui::SetGadgetState(GAD_ADRESSE_VERLAUF_LIST, 0);
+                Gadget(GAD_ADRESSE_VERLAUF_LIST, gui::ET_RIGHT_CLICK);
+            }),
+            Do([] {
+                EXPECT_EQ(gui::GetMenuItemText(POPUP_VERLAUF, MENU_VERLAUF_MARKIEREN), "Eintrag markieren");
+                EXPECT_TRUE(gui::ChooseMenuItem(POPUP_VERLAUF, MENU_VERLAUF_LOESCHEN));
+            }),
+            Do([] {
+                ASSERT_EQ(gui::CountGadgetItems(GAD_ADRESSE_VERLAUF_LIST), 1);
+                EXPECT_EQ(gui::GetGadgetItemText(GAD_ADRESSE_VERLAUF_LIST, 0, 4), "älter");
+            }),
+            Click(GAD_ADRESSE_ABBRECHEN)});
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM verlauf WHERE bemerkung='neuer';"), 0);
+}
+
+TEST_F(AddressWindow, F4InTheEmailFieldActsOnceAfterTheKeyIsReleased) {
+    std::vector<std::string> opened;
+    const proc::DesktopOpener previous = proc::SetDesktopOpener([&opened](const std::string& url) {
+        opened.push_back(url);
+        return true;
+    });
+    const int64_t internalMail = gUseInternalMail2Send;
+    gUseInternalMail2Send = 0;
+    Run(1, {Do([] {
+                gui::SetGadgetText(GAD_ADRESSE_EMAIL, "anna@albers.de");
+                gui::SetActiveGadget(GAD_ADRESSE_EMAIL);
+                gui::SetKeyState(gui::VK_F4, true);
+            }),
+            Do([&] {
+                EXPECT_TRUE(opened.empty()) << "nothing while the key is held";
+                gui::SetKeyState(gui::VK_F4, false);
+            }),
+            [&] { return !opened.empty(); },
+            Do([] { Gadget(GAD_ADRESSE_MARK_TEXT, gui::ET_NONE); }),   // more passes of the loop
+            Click(GAD_ADRESSE_ABBRECHEN)});
+    proc::SetDesktopOpener(previous);
+    gUseInternalMail2Send = internalMail;
+    EXPECT_EQ(opened, std::vector<std::string>{"mailto:anna@albers.de"});
+    EXPECT_EQ(Events(), "1:4");
 }
 
 // ---------------------------------------------------------------- writing the mark back
