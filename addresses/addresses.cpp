@@ -18,6 +18,7 @@ int gAdresseSortColumn = 0;
 namespace {
 
 MarkierungPopupBuilder gMarkierungPopupBuilder = nullptr;
+ReloadAllDataProc gReloadAllData = nullptr;
 
 void FreeMarkierungIcons() {
     for (auto& [key, mark] : gMarkierungen)
@@ -33,6 +34,14 @@ std::string TypeNameOf(int64_t typeID) {
 }  // namespace
 
 void SetMarkierungPopupBuilder(MarkierungPopupBuilder build) { gMarkierungPopupBuilder = build; }
+
+void SetReloadAllData(ReloadAllDataProc reloadAll) { gReloadAllData = reloadAll; }
+
+bool RunReloadAllData() {
+    if (!gReloadAllData) return false;
+    gReloadAllData();
+    return true;
+}
 
 int LoadAdressTypen() {
     if (!LoadTypeMap("Kunden_Typ", "keine Auswahl", gAdressTypen))
@@ -168,8 +177,5 @@ std::string GetAdresseText(int64_t adrID, int mode) {
     default: return "";
     }
 }
-
-int EditAdresse(int64_t) { return 0; }
-int DeleteAdresse(int64_t) { return 0; }
 
 ORVANE_DEFINE_OPERATIONS(AddressesOperations, gAddressesOps, kAddressesOperations, ADDRESSES_OPERATIONS)

@@ -50,6 +50,13 @@ constexpr int ADRESSE_TEXT_EMAIL = 3;
 using MarkierungPopupBuilder = void (*)();
 void SetMarkierungPopupBuilder(MarkierungPopupBuilder build);
 
+// The reload of all data, which the main window hands in (addresses sit below it); deleting an
+// address or a project runs it. nullptr drops it.
+using ReloadAllDataProc = int (*)();
+void SetReloadAllData(ReloadAllDataProc reloadAll);
+// Runs the handed-in reload; false when none was handed in.
+bool RunReloadAllData();
+
 #define ADDRESSES_OPERATIONS(OP)                                                        \
     OP(int, LoadAdressTypen, ())                                                        \
     /* Clears the combo, then "keine Auswahl" (0) and the types by ascending ID. */     \
@@ -78,6 +85,8 @@ void SetMarkierungPopupBuilder(MarkierungPopupBuilder build);
     /* Opens the address window; 0 = a new address. */                                  \
     OP(int, EditAdresse, (int64_t adrID))                                               \
     OP(int, DeleteAdresse, (int64_t adrID))                                             \
+    /* Writes the record's mark back (full address right only, else quietly 0); 1 when stored. */ \
+    OP(int, UpdateAdresse, (const AdresseData* record))                                 \
     /* markID 0 removes the mark. 1 when the table was changed. */                     \
     OP(int, MarkAdresse, (int64_t adrID, int64_t markID))                               \
     /* "Markierung auswählen": the mark stored (0 = removed), -1 when nothing was stored. */ \

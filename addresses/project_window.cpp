@@ -43,7 +43,6 @@ constexpr const char* kNotSaved = "Der Eintrag konnte nicht gespeichert werden!"
 constexpr const char* kNotDeleted = "Der Eintrag konnte nicht gelöscht werden!";
 constexpr const char* kDeleteSavepoint = "delete_projekt";
 
-ProjektReloadProc gReloadAll = nullptr;
 
 constexpr unsigned kListFlags = gui::LI_FULL_ROW_SELECT | gui::LI_GRID_LINES | gui::LI_ALWAYS_SHOW_SELECTION;
 
@@ -250,7 +249,6 @@ int FailDelete(const std::string& message) {
 
 }  // namespace
 
-void SetProjektReloadAll(ProjektReloadProc reloadAll) { gReloadAll = reloadAll; }
 
 int EditProjekt(int64_t projID) {
     const int64_t recht = CheckRecht(RECHT_PROJEKTE, 1, 0);
@@ -365,6 +363,6 @@ int DeleteProjekt(int64_t projID) {
         if (!DB_Update(gDB, step.sql, {projID})) return FailDelete(step.failure);
     if (!DB_ReleaseSavepoint(gDB, kDeleteSavepoint)) return FailDelete(kNotDeleted);
 
-    if (gReloadAll) gReloadAll();
+    RunReloadAllData();
     return 1;
 }

@@ -8,6 +8,3 @@
 // right; 1 when stored.
 int SaveProjekt(int64_t projID);
 
-// The reload of all data lives above the subsystems; the start-up hands it in.
-using ProjektReloadProc = int (*)();
-void SetProjektReloadAll(ProjektReloadProc reloadAll);

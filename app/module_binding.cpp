@@ -39,6 +39,6 @@ void BindTypeWindows() {
     RegisterTypeWindowReload(TYPE_AUFGABE_STATUS, [] { return gActivitiesOps.LoadAufgabeStatus(); });
     RegisterTypeWindowReload(TYPE_VERLAUF_TYP, [] { return gActivitiesOps.LoadVerlaufTypen(); });
     SetTypeWindowReloadAll([] { return gAppOps.ReloadAllData(); });
-    SetProjektReloadAll([] { return gAppOps.ReloadAllData(); });
     SetMarkierungPopupBuilder(RebuildAdressListPopup);
+    SetReloadAllData([] { return gAppOps.ReloadAllData(); });
 }

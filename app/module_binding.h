@@ -5,8 +5,9 @@
 void DateEx_Init();
 // Binds the mail layer's operations; filled in with the mail layer.
 void BindMailLibrary();
-// Hands the type windows of users/ the loaders of their maps and the reload of all data, and the
-// mark loader the builder of the address list's popup. Runs before the main window is built.
+// Hands the type windows of users/ the loaders of their maps and the reload of all data, the mark
+// loader the builder of the address list's popup, and the address delete the reload of all data.
+// Runs before the main window is built.
 void BindTypeWindows();
 // The builder handed to the mark loader: numbers the marks' popup items and rebuilds the popup.
 void RebuildAdressListPopup();

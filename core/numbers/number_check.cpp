@@ -5,6 +5,7 @@
 #include "core/numbers/gadgets_activities.h"
 #include "core/numbers/gadgets_address_links.h"
 #include "core/numbers/gadgets_address_choosers.h"
+#include "core/numbers/gadgets_address_window.h"
 #include "core/numbers/gadgets_addresses.h"
 #include "core/numbers/gadgets_app.h"
 #include "core/numbers/gadgets_core.h"
@@ -41,6 +42,7 @@ constexpr NumberEntry kGadgets[] = {
     ORVANE_PROJECT_WINDOW_GADGETS(ORVANE_NUMBER_ENTRY)
     ORVANE_ADDRESS_LINKS_GADGETS(ORVANE_NUMBER_ENTRY)
     ORVANE_ADDRESS_CHOOSERS_GADGETS(ORVANE_NUMBER_ENTRY)
+    ORVANE_ADDRESS_WINDOW_GADGETS(ORVANE_NUMBER_ENTRY)
     ORVANE_ACTIVITIES_GADGETS(ORVANE_NUMBER_ENTRY)
     ORVANE_APP_GADGETS(ORVANE_NUMBER_ENTRY)
     ORVANE_TOOLBAR_GADGETS(ORVANE_NUMBER_ENTRY)

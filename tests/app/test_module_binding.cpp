@@ -1,11 +1,13 @@
 // What the start-up hands down to the type windows: the owners' loaders, the reload of all data and
-// the builder of the address list's popup.
+// the builder of the address list's popup; and to the address delete, the reload of all data.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "addresses/addresses.h"
 #include "app/module_binding.h"
+#include "core/db.h"
 #include "core/numbers/menus.h"
 #include "dispatch_recorder.h"
 #include "platform/gui/gui_menu.h"
@@ -32,6 +34,7 @@ protected:
         for (int kind = 0; kind < TYPE_KIND_COUNT; ++kind) RegisterTypeWindowReload(kind, nullptr);
         SetTypeWindowReloadAll(nullptr);
         SetMarkierungPopupBuilder(nullptr);
+        SetReloadAllData(nullptr);
         RestoreSubsystems();
         gMarkierungen.clear();
         InitScriptDatabase::TearDown();
@@ -57,6 +60,15 @@ TEST_F(TypeWindowBinding, EachKindReloadsItsOwnersMapAndDeletesOfReferencedTypes
     EXPECT_EQ(DeleteTyp(TYPE_ADRESS_TYP, 1), 1);
     EXPECT_EQ(DeleteTyp(TYPE_DOKUMENT_TYP, 1), 1);
     EXPECT_EQ(gCalls, (std::vector<std::string>{"LoadAdressTypen()", "ReloadAllData()", "LoadDokumentTypMap()"}));
+}
+
+TEST_F(TypeWindowBinding, DeletingAnAddressReloadsAllData) {
+    ASSERT_TRUE(DB_Update(gDB, "INSERT INTO Kunden (ID, name) VALUES (1, 'Albers');"));
+    gCalls.clear();
+    ScriptedResponder responder;
+    responder.ExpectMessage("Löschen bestätigen", "", gui::ID_YES);
+    DeleteAdresse(1);
+    EXPECT_EQ(gCalls, std::vector<std::string>{"ReloadAllData()"});
 }
 
 TEST_F(TypeWindowBinding, PopupBuilderNumbersTheMarkItemsBeforeBuilding) {
