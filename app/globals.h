@@ -6,8 +6,6 @@
 #include <string>
 #include <vector>
 
-// The two alternating background colours of list rows (24-bit RGB), set by InitApp.
-extern int64_t gRowColors[2];
 // "Januar" to "Dezember" in entries 1 to 12, set by InitApp.
 extern std::string gMonthNames[13];
 // The gadget number of the page the main window shows; 0 until the main window is built.

@@ -33,6 +33,7 @@ int64_t gShowMarkedComment4Adr = 0;
 int64_t gThumbnailService = 0;
 int64_t gThumbnailPreview = 0;
 int64_t gMarkListWCapital = 0;
+int64_t gRowColors[2] = {};
 
 namespace {
 

@@ -14,6 +14,8 @@ extern std::string gBinDir;       // current directory + "bin/"
 extern std::string gPluginDir;    // current directory + "plugins/"
 extern std::string gHilfeDir;     // current directory + "Hilfe/"
 extern std::string gSettingsFile; // gDataDir + "settings.txt"
+// The two alternating background colours of list rows (24-bit RGB).
+extern int64_t gRowColors[2];
 
 // ---------------------------------------------------------------- settings, in file order
 extern std::string gDBFile;             // DBFile: the main database file
