@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "addresses/address_list.h"
 #include "core/db.h"
 #include "core/helpers.h"
 #include "core/numbers/menus.h"
@@ -122,8 +123,7 @@ int LoadAdressen() {
         DB_ShowError("Die Adress-Daten konnten nicht geladen werden!");
         return 0;
     }
-    std::stable_sort(gAdressList.begin(), gAdressList.end(),
-                     [](const AdresseData& a, const AdresseData& b) { return LessText(a.name, b.name, true); });
+    SortAdressRecords(gAdressList, 1, 0);
     LoadAdrLinks();
     return 0;
 }

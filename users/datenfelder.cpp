@@ -1,8 +1,10 @@
 #include "users/datenfelder.h"
 
 #include <algorithm>
-#include <map>
+#include <cstdint>
+#include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "core/db.h"
 #include "core/helpers.h"
@@ -16,11 +18,20 @@ std::array<int, 7> gDatenfeldRefUsed{};
 
 namespace {
 
+struct PairHash {
+    size_t operator()(const std::pair<int64_t, int64_t>& key) const {
+        return std::hash<int64_t>()(key.first * 1000003 ^ key.second);
+    }
+};
+
 // (dfID, fID) -> position of the first such row in gDatenfeldWertList. The list is a public vector,
 // so the index remembers what it was built from and is rebuilt when storage or size changed; the
-// loader drops it outright.
+// loader drops it outright. A list fill looks up every row's values, so each definition gets a table
+// by record ID (row IDs are mostly dense: one memory access per look-up); IDs far beyond the number
+// of values go to a hash instead.
 struct WertIndex {
-    std::map<std::pair<int64_t, int64_t>, size_t> rows;
+    std::unordered_map<int64_t, std::vector<uint32_t>> byRecord;   // dfID -> position + 1 by fID, 0 = none
+    std::unordered_map<std::pair<int64_t, int64_t>, size_t, PairHash> rest;
     const DatenfeldWertData* builtFrom = nullptr;
     size_t builtSize = 0;
 };
@@ -29,9 +40,24 @@ WertIndex gWertIndex;
 void RebuildWertIndexIfStale() {
     if (gWertIndex.builtFrom == gDatenfeldWertList.data() && gWertIndex.builtSize == gDatenfeldWertList.size())
         return;
-    gWertIndex.rows.clear();
-    for (size_t i = 0; i < gDatenfeldWertList.size(); ++i)
-        gWertIndex.rows.emplace(std::make_pair(gDatenfeldWertList[i].dfID, gDatenfeldWertList[i].fID), i);
+    gWertIndex.byRecord.clear();
+    gWertIndex.rest.clear();
+    std::unordered_map<int64_t, int64_t> counts, highest;
+    for (const DatenfeldWertData& wert : gDatenfeldWertList) ++counts[wert.dfID];
+    for (const DatenfeldWertData& wert : gDatenfeldWertList) {
+        const auto entry = highest.emplace(wert.dfID, -1).first;
+        if (wert.fID < 4 * counts[wert.dfID] + 4096) entry->second = std::max(entry->second, wert.fID);
+    }
+    for (const auto& [dfID, fID] : highest) gWertIndex.byRecord[dfID].assign(static_cast<size_t>(fID + 1), 0);
+    for (size_t i = 0; i < gDatenfeldWertList.size(); ++i) {
+        const DatenfeldWertData& wert = gDatenfeldWertList[i];
+        std::vector<uint32_t>& table = gWertIndex.byRecord[wert.dfID];
+        if (wert.fID >= 0 && wert.fID < static_cast<int64_t>(table.size())) {
+            if (table[static_cast<size_t>(wert.fID)] == 0) table[static_cast<size_t>(wert.fID)] = static_cast<uint32_t>(i + 1);
+        } else {
+            gWertIndex.rest.emplace(std::make_pair(wert.dfID, wert.fID), i);
+        }
+    }
     gWertIndex.builtFrom = gDatenfeldWertList.data();
     gWertIndex.builtSize = gDatenfeldWertList.size();
 }
@@ -119,8 +145,14 @@ std::string GetDatenfeldRefName(int64_t kind) {
 
 const DatenfeldWertData* FindDatenfeldWert(int64_t dfID, int64_t fID) {
     RebuildWertIndexIfStale();
-    const auto found = gWertIndex.rows.find({dfID, fID});
-    return found == gWertIndex.rows.end() ? nullptr : &gDatenfeldWertList[found->second];
+    const auto table = gWertIndex.byRecord.find(dfID);
+    if (table == gWertIndex.byRecord.end()) return nullptr;
+    if (fID >= 0 && fID < static_cast<int64_t>(table->second.size())) {
+        const uint32_t position = table->second[static_cast<size_t>(fID)];
+        return position == 0 ? nullptr : &gDatenfeldWertList[position - 1];
+    }
+    const auto found = gWertIndex.rest.find({dfID, fID});
+    return found == gWertIndex.rest.end() ? nullptr : &gDatenfeldWertList[found->second];
 }
 
 std::string GetDatenfeldValue(int64_t kind, const std::string& name, int64_t recordID) {

@@ -273,6 +273,10 @@ void HideGadget(int number, bool hide) {
     if (GadgetImpl* g = FindGadget(number, "HideGadget")) g->widget()->setHidden(hide);
 }
 
+void SetGadgetRedraw(int number, bool redraw) {
+    if (GadgetImpl* g = FindGadget(number, "SetGadgetRedraw")) g->setRedraw(redraw);
+}
+
 bool IsGadgetHidden(int number) {
     GadgetImpl* g = FindGadget(number, "IsGadgetHidden");
     return g ? g->widget()->isHidden() : true;

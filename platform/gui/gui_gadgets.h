@@ -107,6 +107,10 @@ int GadgetScreenX(int number);
 int GadgetScreenY(int number);
 void HideGadget(int number, bool hide);
 bool IsGadgetHidden(int number);
+// Redraw off: the gadget is not drawn until redraw is switched on again. A list icon then takes rows,
+// texts and colours without telling its view and shows them all at once when redraw comes back on;
+// meanwhile it keeps one selected row (SetGadgetState) and shows it then. Use it around long fills.
+void SetGadgetRedraw(int number, bool redraw);
 void DisableGadget(int number, bool disable);
 bool IsGadgetDisabled(int number);
 void SetActiveGadget(int number);      // keyboard focus

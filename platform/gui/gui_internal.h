@@ -38,6 +38,7 @@ public:
     virtual void applyFont(const QFont& font) { widget()->setFont(font); }
     virtual void resized() {}                         // after ResizeGadget
     virtual void beforeFree() {}                      // e.g. a splitter hands its two gadgets back
+    virtual void setRedraw(bool redraw) { widget()->setUpdatesEnabled(redraw); }
 
     virtual void setText(const std::string& text);
     virtual std::string text();

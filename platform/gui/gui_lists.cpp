@@ -15,6 +15,8 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -191,8 +193,64 @@ private:
 
 // ================================================================ list icon
 
+// The cells of a row in one UTF-8 text, each cell ended by kCellEnd but the last: a list of 100,000
+// rows then holds one block per row instead of one per cell, and texts are made for the view only
+// when it paints them. A row may have fewer cells than the list has columns.
+constexpr char kCellEnd = '\0';
+
+int CellCount(const std::string& cells) { return (int)std::count(cells.begin(), cells.end(), kCellEnd) + 1; }
+
+// The byte range of a cell; false when the row has fewer cells.
+bool CellRange(const std::string& cells, int column, size_t& begin, size_t& end) {
+    size_t start = 0;
+    for (int c = 0; c < column; ++c) {
+        const size_t next = cells.find(kCellEnd, start);
+        if (next == std::string::npos) return false;
+        start = next + 1;
+    }
+    begin = start;
+    end = std::min(cells.find(kCellEnd, start), cells.size());
+    return true;
+}
+
+std::string_view CellText(const std::string& cells, int column) {
+    size_t begin = 0, end = 0;
+    if (column < 0 || !CellRange(cells, column, begin, end)) return {};
+    return std::string_view(cells).substr(begin, end - begin);
+}
+
+// A text cut at its first kCellEnd, which cannot stand in a cell.
+std::string_view CellValue(const std::string& text) {
+    return std::string_view(text).substr(0, std::min(text.find(kCellEnd), text.size()));
+}
+
+void SetCellText(std::string& cells, int column, std::string_view text) {
+    const int count = CellCount(cells);
+    if (column >= count) {
+        cells.append(size_t(column - count + 1), kCellEnd);
+        cells.append(text);
+        return;
+    }
+    size_t begin = 0, end = 0;
+    CellRange(cells, column, begin, end);
+    cells.replace(begin, end - begin, text);
+}
+
+void InsertCell(std::string& cells, int position) {
+    size_t begin = 0, end = 0;
+    if (position < CellCount(cells) && CellRange(cells, position, begin, end)) cells.insert(begin, 1, kCellEnd);
+}
+
+void EraseCell(std::string& cells, int position) {
+    size_t begin = 0, end = 0;
+    if (position >= CellCount(cells) || !CellRange(cells, position, begin, end)) return;
+    if (end < cells.size()) cells.erase(begin, end - begin + 1);   // with the end mark after it
+    else if (begin > 0) cells.erase(begin - 1, end - begin + 1);   // the last: with the mark before it
+    else cells.clear();
+}
+
 struct ListRow {
-    std::vector<QString> cells;        // may be shorter than the column count
+    std::string cells;                 // see kCellEnd
     std::vector<QColor> cellFront;     // empty unless a cell has a colour of its own
     std::vector<QColor> cellBack;
     QColor front, back;                // invalid: the gadget's colour
@@ -226,6 +284,20 @@ public:
     std::vector<ListColumn> columns;
     bool checkboxes = false;
     std::function<void()> userTicked;
+    // While set, the views hear of no change; resuming resets them, which is far cheaper than telling
+    // them of every row of a long fill.
+    bool suspended = false;
+
+    void suspendViews() {
+        if (suspended) return;
+        beginResetModel();
+        suspended = true;
+    }
+    void resumeViews() {
+        if (!suspended) return;
+        suspended = false;
+        endResetModel();
+    }
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override {
         return parent.isValid() ? 0 : int(rows.size());
@@ -239,8 +311,10 @@ public:
         if (r < 0 || r >= (int)rows.size() || c < 0 || c >= (int)columns.size()) return {};
         const ListRow& row = rows[r];
         switch (role) {
-        case Qt::DisplayRole:
-            return c < (int)row.cells.size() ? row.cells[c] : QString();
+        case Qt::DisplayRole: {
+            const std::string_view text = CellText(row.cells, c);
+            return QString::fromUtf8(text.data(), (qsizetype)text.size());
+        }
         case Qt::DecorationRole:
             if (c == 0 && row.image) {
                 QPixmap pixmap = pixmaps_.get(row.image);
@@ -292,29 +366,43 @@ public:
     }
 
     void rowChanged(int row) {
-        if (!columns.empty()) emit dataChanged(index(row, 0), index(row, (int)columns.size() - 1));
+        if (!columns.empty() && !suspended) emit dataChanged(index(row, 0), index(row, (int)columns.size() - 1));
     }
     void cellChanged(int row, int column) {
+        if (suspended) return;
         QModelIndex cell = index(row, column);
         emit dataChanged(cell, cell);
     }
     void columnChanged(int column) {
+        if (suspended) return;
         if (!rows.empty()) emit dataChanged(index(0, column), index((int)rows.size() - 1, column));
         emit headerDataChanged(Qt::Horizontal, column, column);
     }
 
     // Row insertion and removal go through these so the view hears of them.
     void insertListRow(int position, ListRow&& row) {
+        if (suspended) {
+            rows.insert(rows.begin() + position, std::move(row));
+            return;
+        }
         beginInsertRows(QModelIndex(), position, position);
         rows.insert(rows.begin() + position, std::move(row));
         endInsertRows();
     }
     void removeRowAt(int position) {
+        if (suspended) {
+            rows.erase(rows.begin() + position);
+            return;
+        }
         beginRemoveRows(QModelIndex(), position, position);
         rows.erase(rows.begin() + position);
         endRemoveRows();
     }
     void clearRows() {
+        if (suspended) {
+            rows.clear();
+            return;
+        }
         beginResetModel();
         rows.clear();
         endResetModel();
@@ -323,7 +411,7 @@ public:
         beginInsertColumns(QModelIndex(), position, position);
         columns.insert(columns.begin() + position, std::move(column));
         for (ListRow& row : rows) {
-            InsertAt(row.cells, position);
+            InsertCell(row.cells, position);
             InsertAt(row.cellFront, position);
             InsertAt(row.cellBack, position);
         }
@@ -333,7 +421,7 @@ public:
         beginRemoveColumns(QModelIndex(), position, position);
         columns.erase(columns.begin() + position);
         for (ListRow& row : rows) {
-            EraseAt(row.cells, position);
+            EraseCell(row.cells, position);
             EraseAt(row.cellFront, position);
             EraseAt(row.cellBack, position);
         }
@@ -464,10 +552,14 @@ public:
 
     // ------------------------------------------------------------ gadget
     std::string text() override {
-        const int row = selectedRow();
+        const int row = (int)this->state();
         return row < 0 ? std::string() : itemText(row, 0);
     }
     void setState(int64_t state) override {
+        if (model_->suspended) {
+            pendingRow_ = state >= 0 && state < countItems() ? (int)state : -1;
+            return;
+        }
         Quiet quiet(*this);
         QItemSelectionModel* selection = view_->selectionModel();
         if (state < 0 || state >= countItems()) {
@@ -478,7 +570,24 @@ public:
         selection->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         view_->scrollTo(index);
     }
-    int64_t state() override { return selectedRow(); }
+    int64_t state() override { return model_->suspended ? pendingRow_ : selectedRow(); }
+
+    // Redraw off: the view is neither drawn nor told of changes; it takes in the rows when redraw is
+    // switched on again. Meanwhile the gadget keeps one selected row of its own.
+    void setRedraw(bool redraw) override {
+        if (redraw == !model_->suspended) return;
+        if (!redraw) {
+            pendingRow_ = selectedRow();
+            view_->setUpdatesEnabled(false);
+            model_->suspendViews();
+            return;
+        }
+        Quiet quiet(*this);
+        model_->resumeViews();
+        view_->setUpdatesEnabled(true);
+        if (pendingRow_ >= 0) setState(pendingRow_);
+        pendingRow_ = -1;
+    }
 
     void setColor(int colorType, int64_t colour) override {
         switch (colorType) {
@@ -514,42 +623,47 @@ public:
         row.image = image;
         const int columnCount = countColumns();
         if (columnCount > 0 && !text.empty()) {
-            const QString joined = Q(text);
-            row.cells.reserve(std::min<int>(columnCount, (int)joined.count(QLatin1Char('\n')) + 1));
-            qsizetype start = 0;
-            while ((int)row.cells.size() < columnCount) {
-                const qsizetype end = joined.indexOf(QLatin1Char('\n'), start);
-                row.cells.push_back(joined.mid(start, end < 0 ? -1 : end - start));
-                if (end < 0) break;
-                start = end + 1;
+            // Cells beyond the last column are dropped.
+            const std::string_view value = CellValue(text);
+            int cells = 1;
+            size_t end = 0;
+            while (end < value.size() && (end = value.find('\n', end)) != std::string_view::npos) {
+                if (cells == columnCount) break;
+                ++cells;
+                ++end;
             }
+            row.cells.assign(value.substr(0, std::min(end, value.size())));
+            std::replace(row.cells.begin(), row.cells.end(), '\n', kCellEnd);
         }
         Quiet quiet(*this);
+        if (model_->suspended && pendingRow_ >= position) ++pendingRow_;
         model_->insertListRow(position, std::move(row));
         return position;
     }
     void removeItem(int item) override {
         if (!validRow(item)) return;
         Quiet quiet(*this);
+        if (model_->suspended) {
+            if (pendingRow_ == item) pendingRow_ = -1;
+            else if (pendingRow_ > item) --pendingRow_;
+        }
         model_->removeRowAt(item);
     }
     void clearItems() override {
         Quiet quiet(*this);
+        pendingRow_ = -1;
         model_->clearRows();
     }
     int countItems() override { return int(model_->rows.size()); }
 
     void setItemText(int item, const std::string& text, int column) override {
         if (!validRow(item) || column < 0 || column >= countColumns()) return;
-        std::vector<QString>& cells = model_->rows[item].cells;
-        if ((int)cells.size() <= column) cells.resize(column + 1);
-        cells[column] = Q(text);
+        SetCellText(model_->rows[item].cells, column, CellValue(text));
         model_->cellChanged(item, column);
     }
     std::string itemText(int item, int column) override {
         if (!validRow(item) || column < 0) return {};
-        const std::vector<QString>& cells = model_->rows[item].cells;
-        return column < (int)cells.size() ? S(cells[column]) : std::string();
+        return std::string(CellText(model_->rows[item].cells, column));
     }
     void setItemData(int item, int64_t value) override {
         if (validRow(item)) model_->rows[item].data = value;
@@ -571,6 +685,11 @@ public:
             row.checked = checked;
             model_->cellChanged(item, 0);
         }
+        if (model_->suspended) {
+            if (state & ITEM_SELECTED) pendingRow_ = item;
+            else if (pendingRow_ == item) pendingRow_ = -1;
+            return;
+        }
         QItemSelectionModel* selection = view_->selectionModel();
         const QModelIndex index = model_->index(item, 0);
         if (state & ITEM_SELECTED) {
@@ -585,7 +704,9 @@ public:
     int itemState(int item) override {
         if (!validRow(item)) return 0;
         int state = model_->rows[item].checked ? ITEM_CHECKED : 0;
-        if (view_->selectionModel()->isSelected(model_->index(item, 0))) state |= ITEM_SELECTED;
+        const bool selected = model_->suspended ? pendingRow_ == item
+                                                : view_->selectionModel()->isSelected(model_->index(item, 0));
+        if (selected) state |= ITEM_SELECTED;
         return state;
     }
 
@@ -634,12 +755,14 @@ public:
         const int count = countColumns();
         if (position < 0 || position > count) position = count;
         Quiet quiet(*this);
+        ViewsAwake awake(*model_);
         model_->insertListColumn(position, ListColumn{Q(title), ALIGN_LEFT});
         header_->resizeSection(position, std::max(0, width));
     }
     void removeColumn(int column) override {
         if (!validColumn(column)) return;
         Quiet quiet(*this);
+        ViewsAwake awake(*model_);
         model_->removeColumnAt(column);
     }
     int countColumns() override { return int(model_->columns.size()); }
@@ -715,7 +838,24 @@ private:
         view_->viewport()->update();
     }
 
+    // Columns reach the header only through the view, so they are added with the views told.
+    struct ViewsAwake {
+        explicit ViewsAwake(ListIconModel& model) : model_(model), wasSuspended_(model.suspended) {
+            model_.resumeViews();
+        }
+        ~ViewsAwake() {
+            if (wasSuspended_) model_.suspendViews();
+        }
+        ViewsAwake(const ViewsAwake&) = delete;
+        ViewsAwake& operator=(const ViewsAwake&) = delete;
+
+    private:
+        ListIconModel& model_;
+        bool wasSuspended_;
+    };
+
     unsigned flags_;
+    int pendingRow_ = -1;   // the selected row while redraw is off
     QPointer<ReportingView<QTableView>> view_;
     ListIconModel* model_ = nullptr;
     ListHeader* header_ = nullptr;

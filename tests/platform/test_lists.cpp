@@ -291,6 +291,86 @@ TEST_F(ListsTest, ListIconHoldsTenThousandRows) {
     EXPECT_LE(WidgetOf<QTableView>(list)->rowHeight(0), 22);
 }
 
+TEST_F(ListsTest, ListIconCellsOfShortRowsAndAcrossColumnChanges) {
+    int list = MakeList(0);
+    auto* view = WidgetOf<QTableView>(list);
+    ASSERT_NE(view, nullptr);
+    gui::AddGadgetItem(list, -1, "nur");
+    gui::AddGadgetItem(list, -1, "");
+    gui::SetGadgetItemText(list, 0, "Betrag", 2);
+    gui::SetGadgetItemText(list, 1, "Ort", 1);
+    EXPECT_EQ(gui::GetGadgetItemText(list, 0, 1), "");
+    EXPECT_EQ(gui::GetGadgetItemText(list, 0, 2), "Betrag");
+    EXPECT_EQ(view->model()->data(view->model()->index(0, 2)).toString(), "Betrag");
+    EXPECT_EQ(gui::GetGadgetItemText(list, 1, 0), "");
+    EXPECT_EQ(gui::GetGadgetItemText(list, 1, 1), "Ort");
+    // A cell set on its own keeps a line break.
+    gui::SetGadgetItemText(list, 0, "zwei\nZeilen", 1);
+    EXPECT_EQ(gui::GetGadgetItemText(list, 0, 1), "zwei\nZeilen");
+    EXPECT_EQ(gui::GetGadgetItemText(list, 0, 2), "Betrag");
+
+    struct Step {
+        const char* label;
+        void (*change)(int list);
+        std::vector<std::string> row0;
+    };
+    const std::vector<Step> steps = {
+        {"last column removed", [](int l) { gui::RemoveGadgetColumn(l, 2); }, {"nur", "zwei\nZeilen", ""}},
+        {"first column removed", [](int l) { gui::RemoveGadgetColumn(l, 0); }, {"zwei\nZeilen", "", ""}},
+        {"column inserted in front", [](int l) { gui::AddGadgetColumn(l, 0, "Neu", 40); }, {"", "zwei\nZeilen", ""}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.label);
+        step.change(list);
+        for (int c = 0; c < 3; ++c) EXPECT_EQ(gui::GetGadgetItemText(list, 0, c), step.row0[c]) << "column " << c;
+    }
+}
+
+TEST_F(ListsTest, ListIconWithRedrawOffShowsRowsAndSelectionWhenSwitchedOn) {
+    int list = MakeList(3);
+    auto* view = WidgetOf<QTableView>(list);
+    ASSERT_NE(view, nullptr);
+    gui::SetGadgetState(list, 1);
+
+    gui::SetGadgetRedraw(list, false);
+    EXPECT_FALSE(view->updatesEnabled());
+    EXPECT_EQ(gui::GetGadgetState(list), 1);
+    // The selected row moves with the rows before it.
+    gui::AddGadgetItem(list, 0, "neu");
+    EXPECT_EQ(gui::GetGadgetState(list), 2);
+    EXPECT_EQ(gui::GetGadgetText(list), "r1c0");
+    gui::RemoveGadgetItem(list, 0);
+    EXPECT_EQ(gui::GetGadgetState(list), 1);
+    gui::ClearGadgetItems(list);
+    EXPECT_EQ(gui::GetGadgetState(list), -1);
+
+    for (int i = 0; i < 5; ++i) gui::AddGadgetItem(list, -1, "z" + std::to_string(i) + "\na\nb");
+    gui::SetGadgetItemText(list, 4, "neu", 2);
+    gui::SetGadgetItemColor(list, 3, gui::COLOR_BACK, gui::RGB(255, 0, 0));
+    gui::SetGadgetItemState(list, 4, gui::ITEM_SELECTED);
+    EXPECT_EQ(gui::GetGadgetItemState(list, 4), gui::ITEM_SELECTED);
+    gui::AddGadgetColumn(list, 3, "Extra", 66);
+
+    gui::SetGadgetRedraw(list, true);
+    EXPECT_TRUE(view->updatesEnabled());
+    EXPECT_EQ(view->verticalHeader()->count(), 5);
+    EXPECT_EQ(view->horizontalHeader()->count(), 4);
+    EXPECT_EQ(gui::GetColumnWidth(list, 3), 66);
+    QAbstractItemModel* model = view->model();
+    EXPECT_EQ(model->data(model->index(4, 2)).toString(), "neu");
+    EXPECT_EQ(model->data(model->index(3, 1), Qt::BackgroundRole).value<QBrush>().color(), QColor(255, 0, 0));
+    EXPECT_TRUE(view->selectionModel()->isRowSelected(4, QModelIndex()));
+    EXPECT_EQ(gui::GetGadgetState(list), 4);
+    EXPECT_TRUE(GadgetEvents(list).empty()) << "none of that was the user's doing";
+
+    // Other gadgets only stop drawing.
+    int button = gui::ButtonGadget(gui::ANY, 0, 420, 80, 24, "OK");
+    gui::SetGadgetRedraw(button, false);
+    EXPECT_FALSE(WidgetOf<QWidget>(button)->updatesEnabled());
+    gui::SetGadgetRedraw(button, true);
+    EXPECT_TRUE(WidgetOf<QWidget>(button)->updatesEnabled());
+}
+
 // ---------------------------------------------------------------- list icon: user input
 
 TEST_F(ListsTest, ListIconHeaderClicksReportTheColumn) {

@@ -1,0 +1,431 @@
+// The main address list: its rows (own, child, remark and letter group rows), its sorts, its search
+// and the column filter's hidden flags, read back from the list gadget.
+#include <gtest/gtest.h>
+
+#include <QAbstractItemModel>
+#include <QTableView>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "address_fixture.h"
+#include "addresses/address_choosers.h"
+#include "addresses/address_list.h"
+#include "addresses/addresses.h"
+#include "core/db.h"
+#include "core/numbers/main_window.h"
+#include "core/settings.h"
+#include "platform/gui/gui.h"
+#include "platform/gui/gui_internal.h"
+#include "users/datenfelder.h"
+
+namespace {
+
+constexpr int WIN_ADDRESSES = 960;
+constexpr int64_t BLACK = gui::RGB(0, 0, 0);
+constexpr int64_t WHITE = gui::RGB(255, 255, 255);
+constexpr int64_t LILAC = gui::RGB(245, 245, 255);
+constexpr int64_t GROUP = gui::RGB(220, 220, 250);
+constexpr int64_t CHILD = gui::RGB(100, 100, 200);
+constexpr int64_t REMARK = gui::RGB(0, 0, 200);
+
+// One row as the user sees it: column 1, item data, background and text colour.
+struct Row {
+    std::string name;
+    int64_t id;
+    int64_t back;
+    int64_t front;
+    bool operator==(const Row& o) const { return name == o.name && id == o.id && back == o.back && front == o.front; }
+};
+void PrintTo(const Row& r, std::ostream* os) { *os << "{\"" << r.name << "\", " << r.id << ", " << r.back << ", " << r.front << "}"; }
+
+class AddressListTest : public AddressBook {
+protected:
+    void SetUp() override {
+        savedColors_[0] = gRowColors[0];
+        savedColors_[1] = gRowColors[1];
+        gRowColors[0] = WHITE;
+        gRowColors[1] = LILAC;
+        AddressBook::SetUp();
+        if (HasFatalFailure()) return;
+        ASSERT_EQ(gui::OpenWindow(WIN_ADDRESSES, 0, 0, 900, 600, "Adressen", gui::WF_TITLEBAR), WIN_ADDRESSES);
+        MakeList();
+    }
+    void TearDown() override {
+        gDatenfeldListList.clear();
+        gDatenfeldDefList.clear();
+        gDatenfeldWertList.clear();
+        gDatenfeldRefUsed.fill(0);
+        gAdressPickListGadget = -1;
+        gAdressPickList.clear();
+        if (gui::IsWindow(WIN_ADDRESSES)) gui::CloseWindow(WIN_ADDRESSES);
+        gui::FlushWindowEvents();
+        AddressBook::TearDown();
+        gRowColors[0] = savedColors_[0];
+        gRowColors[1] = savedColors_[1];
+    }
+    // The list as the main window builds it, with the data-field columns of the loaded definitions.
+    void MakeList() {
+        gui::UseGadgetList(WIN_ADDRESSES);
+        gui::ListIconGadget(GAD_ADRESSE_LIST, 0, 0, 880, 580, "", 26,
+                            gui::LI_GRID_LINES | gui::LI_FULL_ROW_SELECT | gui::LI_ALWAYS_SHOW_SELECTION);
+        int column = 1;
+        for (const char* title : {"Name", "Anschrift", "Typ", "E-Mail"}) gui::AddGadgetColumn(GAD_ADRESSE_LIST, column++, title, 100);
+        AddDatenfeldColumns(GAD_ADRESSE_LIST, DFREF_ADRESSEN);
+    }
+    std::vector<Row> Rows() {
+        std::vector<Row> rows;
+        for (int r = 0; r < gui::CountGadgetItems(GAD_ADRESSE_LIST); ++r)
+            rows.push_back({Cell(r, 1), gui::GetGadgetItemData(GAD_ADRESSE_LIST, r),
+                            gui::GetGadgetItemColor(GAD_ADRESSE_LIST, r, gui::COLOR_BACK),
+                            gui::GetGadgetItemColor(GAD_ADRESSE_LIST, r, gui::COLOR_FRONT)});
+        return rows;
+    }
+    std::vector<std::string> Names() {
+        std::vector<std::string> names;
+        for (int r = 0; r < gui::CountGadgetItems(GAD_ADRESSE_LIST); ++r) names.push_back(Cell(r, 1));
+        return names;
+    }
+    std::vector<std::string> LoadedNames() {
+        std::vector<std::string> names;
+        for (const AdresseData& a : gAdressList) names.push_back(a.name);
+        return names;
+    }
+    std::string Cell(int row, int column) { return gui::GetGadgetItemText(GAD_ADRESSE_LIST, row, column); }
+    bool HasIcon(int row) {
+        auto* view = dynamic_cast<QTableView*>(gui::internal::PeekGadget(GAD_ADRESSE_LIST)->widget());
+        return view && view->model()->data(view->model()->index(row, 0), Qt::DecorationRole).isValid();
+    }
+    int RowOf(const std::string& name) {
+        for (int r = 0; r < gui::CountGadgetItems(GAD_ADRESSE_LIST); ++r)
+            if (Cell(r, 1) == name) return r;
+        return -1;
+    }
+    int64_t SelectedID() {
+        const int64_t row = gui::GetGadgetState(GAD_ADRESSE_LIST);
+        return row < 0 ? 0 : gui::GetGadgetItemData(GAD_ADRESSE_LIST, (int)row);
+    }
+    void Sql(const std::string& sql, const DbParams& params = {}) { ASSERT_TRUE(DB_Update(gDB, sql, params)) << sql; }
+    int64_t savedColors_[2] = {0, 0};
+};
+
+TEST_F(AddressListTest, OwnChildAndRemarkRowsWithTheirTextsAndColours) {
+    FillAdressList();
+    EXPECT_EQ(Rows(), (std::vector<Row>{
+                          {"Albers, Anna", 1, WHITE, BLACK},
+                          {"    [Ansprechpartner] Arndt, Ben", 3, WHITE, CHILD},
+                          {"Bauer", 2, LILAC, BLACK},
+                          {"Zander", 4, WHITE, BLACK},
+                          {"    [VIP] O'Neil's Ruf", 4, WHITE, REMARK},
+                          {"Öztürk", 5, LILAC, BLACK},
+                      }));
+    EXPECT_EQ(Cell(0, 2), "Hauptstr. 1, 10115 Berlin");
+    EXPECT_EQ(Cell(0, 3), "Kunde");
+    EXPECT_EQ(Cell(2, 2), ",  ");
+    EXPECT_EQ(Cell(4, 2), "");
+    EXPECT_TRUE(HasIcon(3)) << "Zander carries the VIP icon";
+    for (int row : {0, 1, 2, 4, 5}) EXPECT_FALSE(HasIcon(row)) << "row " << row;
+    EXPECT_EQ(gui::GetGadgetState(GAD_ADRESSE_LIST), -1);
+}
+
+TEST_F(AddressListTest, RemarkRowOnlyForAShownIconAndWithTheSettingOn) {
+    Sql("INSERT INTO Kunden_Tags (bezeichnung, tag_file) VALUES ('Ohne Bild', 'fehlt.png');");
+    struct Case {
+        const char* label;
+        int64_t mark;
+        int64_t showRemarks;
+        bool icon;
+        bool remarkRow;
+    };
+    for (const Case& c : {Case{"VIP, shown", 1, 1, true, true}, Case{"VIP, setting off", 1, 0, true, false},
+                          Case{"mark without an image", 2, 1, false, false}}) {
+        SCOPED_TRACE(c.label);
+        Sql("UPDATE Kunden SET kundentagID = ? WHERE ID = 4;", {c.mark});
+        gShowMarkedComment4Adr = c.showRemarks;
+        LoadAll();
+        FillAdressList();
+        const int zander = RowOf("Zander");
+        ASSERT_GE(zander, 0);
+        EXPECT_EQ(HasIcon(zander), c.icon);
+        EXPECT_EQ(RowOf("    [VIP] O'Neil's Ruf") >= 0, c.remarkRow);
+        // The colours keep alternating by address, whatever rows an address brings.
+        EXPECT_EQ(gui::GetGadgetItemColor(GAD_ADRESSE_LIST, RowOf("Öztürk"), gui::COLOR_BACK), LILAC);
+    }
+}
+
+TEST_F(AddressListTest, LetterGroupRowsOnWholeCharactersOfTheSortedColumn) {
+    gMarkListWCapital = 1;
+    FillAdressList();
+    EXPECT_EQ(Rows(), (std::vector<Row>{
+                          {"A", 0, GROUP, gui::NO_COLOR},
+                          {"Albers, Anna", 1, WHITE, BLACK},
+                          {"    [Ansprechpartner] Arndt, Ben", 3, WHITE, CHILD},
+                          {"B", 0, GROUP, gui::NO_COLOR},
+                          {"Bauer", 2, LILAC, BLACK},
+                          {"Z", 0, GROUP, gui::NO_COLOR},
+                          {"Zander", 4, WHITE, BLACK},
+                          {"    [VIP] O'Neil's Ruf", 4, WHITE, REMARK},
+                          {"Ö", 0, GROUP, gui::NO_COLOR},
+                          {"Öztürk", 5, LILAC, BLACK},
+                      }));
+    for (int column : {0, 2, 3, 4}) EXPECT_EQ(Cell(0, column), "") << "column " << column;
+
+    // A child row whose name starts with another letter gets a group row of its own before it.
+    Sql("INSERT INTO LinkTbl_AdrLink (parentAdrID, childAdrID, adrLinkID) VALUES (2, 3, 1);");
+    LoadAdressen();
+    FillAdressList();
+    EXPECT_EQ(Names(), (std::vector<std::string>{"A", "Albers, Anna", "    [Ansprechpartner] Arndt, Ben", "B", "Bauer",
+                                                 "A", "    [Ansprechpartner] Arndt, Ben", "Z", "Zander",
+                                                 "    [VIP] O'Neil's Ruf", "Ö", "Öztürk"}));
+
+    // Grouped by the type column: the group text stands in that column.
+    SortAdressList(GAD_ADRESSE_LIST, 3, 1);
+    ASSERT_EQ(gAdresseSortColumn, 3);
+    EXPECT_EQ(Cell(0, 3), "K");
+    EXPECT_EQ(Cell(0, 1), "");
+    EXPECT_EQ(gui::GetGadgetItemData(GAD_ADRESSE_LIST, 0), 0);
+    EXPECT_EQ(Cell(1, 1), "Albers, Anna");
+}
+
+TEST_F(AddressListTest, ChildRowsFollowEveryLinkInLinkOrderOneLevelDeep) {
+    Sql("INSERT INTO AdrLink_Typ (bezeichnung) VALUES ('Kollege');");
+    Sql("INSERT INTO LinkTbl_AdrLink (parentAdrID, childAdrID, adrLinkID) VALUES (1, 3, 2), (2, 3, 1), (2, 99, 1), "
+        "(3, 5, 1), (4, 3, 1);");
+    LoadAll();
+    FillAdressList();
+    EXPECT_EQ(Rows(), (std::vector<Row>{
+                          {"Albers, Anna", 1, WHITE, BLACK},
+                          {"    [Ansprechpartner] Arndt, Ben", 3, WHITE, CHILD},
+                          {"    [Kollege] Arndt, Ben", 3, WHITE, CHILD},
+                          {"Bauer", 2, LILAC, BLACK},
+                          {"    [Ansprechpartner] Arndt, Ben", 3, LILAC, CHILD},
+                          {"Zander", 4, WHITE, BLACK},
+                          {"    [VIP] O'Neil's Ruf", 4, WHITE, REMARK},
+                          // after a remark row the children take the other colour
+                          {"    [Ansprechpartner] Arndt, Ben", 3, LILAC, CHILD},
+                          {"Öztürk", 5, LILAC, BLACK},
+                      }));
+}
+
+TEST_F(AddressListTest, ChildOnlyAddressWithoutAParentOfItsOwnGetsAnOwnRow) {
+    // Arndt was linked by Albers only; Öztürk is child-only below Arndt, itself child-only.
+    Sql("DELETE FROM LinkTbl_AdrLink;");
+    Sql("UPDATE Kunden SET isChildOnly = 1 WHERE ID = 5;");
+    Sql("INSERT INTO LinkTbl_AdrLink (parentAdrID, childAdrID, adrLinkID) VALUES (3, 5, 1);");
+    LoadAdressen();
+    FillAdressList();
+    EXPECT_EQ(Rows(), (std::vector<Row>{
+                          {"Albers, Anna", 1, WHITE, BLACK},
+                          {"Arndt, Ben", 3, LILAC, BLACK},
+                          {"    [Ansprechpartner] Öztürk", 5, LILAC, CHILD},
+                          {"Bauer", 2, WHITE, BLACK},
+                          {"Zander", 4, LILAC, BLACK},
+                          {"    [VIP] O'Neil's Ruf", 4, LILAC, REMARK},
+                          {"Öztürk", 5, WHITE, BLACK},
+                      }));
+}
+
+TEST_F(AddressListTest, SearchShowsMatchesAndTheParentsOfMatchingChildren) {
+    // A second child-only contact below Albers that matches none of the searches.
+    AddAddress(6, "Xaver", "", "", "", "", 0, 1);
+    Sql("INSERT INTO LinkTbl_AdrLink (parentAdrID, childAdrID, adrLinkID) VALUES (1, 6, 1);");
+    LoadAll();
+    const std::vector<std::string> albersWithBoth = {"Albers, Anna", "    [Ansprechpartner] Arndt, Ben",
+                                                     "    [Ansprechpartner] Xaver"};
+    struct Case {
+        std::string text;
+        int result;
+        std::vector<std::string> names;
+    };
+    const std::vector<Case> cases = {
+        {"berlin", 0, albersWithBoth},
+        {"kunde", 0, albersWithBoth},   // the type name
+        {"anna", 0, albersWithBoth},
+        {"arndt", 0, {"Albers, Anna", "    [Ansprechpartner] Arndt, Ben"}},
+        {"öztürk", 0, {"Öztürk"}},
+        {"zz", 0, {}},
+        {"", 1, {"Albers, Anna", "    [Ansprechpartner] Arndt, Ben", "    [Ansprechpartner] Xaver", "Bauer", "Zander",
+                 "    [VIP] O'Neil's Ruf", "Öztürk"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("search \"" + c.text + "\"");
+        EXPECT_EQ(FilterAdressList(c.text), c.result);
+        EXPECT_EQ(Names(), c.names);
+    }
+
+    // The column filter only sets the hidden flags and refills: the same rule holds.
+    for (AdresseData& a : gAdressList) a.hidden = a.ID == 6 ? 0 : 1;
+    FillAdressList();
+    EXPECT_EQ(Names(), (std::vector<std::string>{"Albers, Anna", "    [Ansprechpartner] Xaver"}));
+}
+
+TEST_F(AddressListTest, SearchFindsUpperCaseAndUmlautsAndDataFieldValues) {
+    AddAddress(7, "MÜLLER GMBH", "", "", "", "KÖLN");
+    Sql("INSERT INTO datenfelder_def (dfName, dfRef, dfTyp, rankInList, bedingung) VALUES ('Branche', 1, 1, 1, '');");
+    Sql("INSERT INTO datenfelder_data (dfID, fID, dfValue) VALUES (1, 2, 'Großhandel');");
+    DefineDatenfeldRefs();
+    LoadDatenfelder(0);
+    ASSERT_EQ(gDatenfeldRefUsed[DFREF_ADRESSEN], 1);
+    LoadAll();
+    for (const auto& [text, names] : std::vector<std::pair<std::string, std::vector<std::string>>>{
+             {"müller", {"MÜLLER GMBH"}}, {"köln", {"MÜLLER GMBH"}}, {"großhandel", {"Bauer"}}}) {
+        SCOPED_TRACE(text);
+        FilterAdressList(text);
+        EXPECT_EQ(Names(), names);
+    }
+    gDatenfeldRefUsed[DFREF_ADRESSEN] = 0;
+    FilterAdressList("großhandel");
+    EXPECT_EQ(Names(), std::vector<std::string>{}) << "values are searched only while the kind has fields";
+}
+
+TEST_F(AddressListTest, LoadOrderAndHeaderSortsAreStableAndFoldOnlyAToZ) {
+    Sql("DELETE FROM Kunden;");
+    Sql("DELETE FROM LinkTbl_AdrLink;");
+    AddAddress(10, "müller");
+    AddAddress(11, "Müller");
+    AddAddress(12, "Zander");
+    AddAddress(13, "Öztürk");
+    gAdresseSortColumn = 4;
+    LoadAdressen();
+    EXPECT_EQ(LoadedNames(), (std::vector<std::string>{"Müller", "müller", "Zander", "Öztürk"}));
+    EXPECT_EQ(gAdresseSortColumn, 4) << "a reload keeps the remembered column";
+
+    struct Case {
+        int column;
+        int direction;
+        std::vector<std::string> names;
+    };
+    for (const Case& c : {Case{1, 0, {"Müller", "müller", "Zander", "Öztürk"}}, Case{1, 1, {"Öztürk", "Zander", "Müller", "müller"}},
+                          Case{0, 0, {"Öztürk", "Zander", "Müller", "müller"}}}) {
+        SCOPED_TRACE("column " + std::to_string(c.column) + " direction " + std::to_string(c.direction));
+        SortAdressList(GAD_ADRESSE_LIST, c.column, c.direction);
+        EXPECT_EQ(LoadedNames(), c.names);
+        EXPECT_EQ(Names(), c.names);
+        EXPECT_EQ(gAdresseSortColumn, 1);
+    }
+}
+
+TEST_F(AddressListTest, EachColumnSortsItsFieldWithEqualKeysInTheirPreviousOrder) {
+    Sql("UPDATE Kunden SET email = 'b@x.de' WHERE ID IN (2, 4);");
+    Sql("UPDATE Kunden SET email = 'A@x.de' WHERE ID = 5;");
+    LoadAdressen();   // name order: Albers, Arndt, Bauer, Zander, Öztürk
+    struct Case {
+        int column;
+        int direction;
+        std::vector<int64_t> ids;
+    };
+    for (const Case& c : {Case{2, 0, {3, 2, 4, 5, 1}}, Case{3, 1, {1, 3, 2, 4, 5}}, Case{4, 0, {1, 3, 5, 2, 4}},
+                          Case{4, 1, {2, 4, 5, 1, 3}}}) {
+        SCOPED_TRACE("column " + std::to_string(c.column) + " direction " + std::to_string(c.direction));
+        LoadAdressen();
+        SortAdressRecords(gAdressList, c.column, c.direction);
+        std::vector<int64_t> ids;
+        for (const AdresseData& a : gAdressList) ids.push_back(a.ID);
+        EXPECT_EQ(ids, c.ids);
+    }
+}
+
+TEST_F(AddressListTest, DataFieldColumnSortsOnlyWhenAShownAddressHasAValue) {
+    Sql("INSERT INTO datenfelder_def (dfName, dfRef, dfTyp, rankInList, bedingung) VALUES ('Branche', 1, 1, 1, '');");
+    DefineDatenfeldRefs();
+    LoadDatenfelder(0);
+    MakeList();
+    ASSERT_EQ(gui::GetColumnTitle(GAD_ADRESSE_LIST, 5), "Branche");
+    FillAdressList();
+    const std::vector<Row> before = Rows();
+
+    SortAdressList(GAD_ADRESSE_LIST, 5, 0);
+    EXPECT_EQ(gAdresseSortColumn, 1);
+    EXPECT_EQ(Rows(), before);
+    EXPECT_EQ(LoadedNames(), (std::vector<std::string>{"Albers", "Arndt", "Bauer", "Zander", "Öztürk"}));
+
+    // With values: those with one first, in value order; the cells show on child rows too.
+    Sql("INSERT INTO datenfelder_data (dfID, fID, dfValue) VALUES (1, 5, 'Bau'), (1, 2, 'Agentur'), (1, 3, 'Recht');");
+    LoadDatenfelder(2);
+    FillAdressList();
+    EXPECT_EQ(Cell(RowOf("    [Ansprechpartner] Arndt, Ben"), 5), "Recht");
+    SortAdressList(GAD_ADRESSE_LIST, 5, 0);
+    EXPECT_EQ(gAdresseSortColumn, 5);
+    EXPECT_EQ(LoadedNames(), (std::vector<std::string>{"Bauer", "Öztürk", "Arndt", "Albers", "Zander"}));
+    EXPECT_EQ(Names(), (std::vector<std::string>{"Bauer", "Öztürk", "Albers, Anna", "    [Ansprechpartner] Arndt, Ben",
+                                                 "Zander", "    [VIP] O'Neil's Ruf"}));
+}
+
+TEST_F(AddressListTest, SelectedAddressStaysSelectedWhileItIsShown) {
+    FillAdressList();
+    struct Case {
+        const char* label;
+        std::string select;   // the row selected before the refill
+        std::string search;
+        int64_t selectedAfter;
+    };
+    for (const Case& c : {Case{"own row", "Zander", "", 4}, Case{"child row", "    [Ansprechpartner] Arndt, Ben", "", 3},
+                          Case{"still found", "Zander", "zan", 4}, Case{"hidden by the search", "Bauer", "zan", 0}}) {
+        SCOPED_TRACE(c.label);
+        FilterAdressList("");
+        const int row = RowOf(c.select);
+        ASSERT_GE(row, 0);
+        gui::SetGadgetState(GAD_ADRESSE_LIST, row);
+        FilterAdressList(c.search);
+        EXPECT_EQ(SelectedID(), c.selectedAfter);
+        if (c.selectedAfter != 0) {
+            EXPECT_EQ(Cell((int)gui::GetGadgetState(GAD_ADRESSE_LIST), 1), c.select);
+        }
+    }
+
+    // A selected letter group row leaves the list without a selection.
+    gMarkListWCapital = 1;
+    FilterAdressList("");
+    ASSERT_EQ(Cell(0, 1), "A");
+    gui::SetGadgetState(GAD_ADRESSE_LIST, 0);
+    FillAdressList();
+    EXPECT_EQ(gui::GetGadgetState(GAD_ADRESSE_LIST), -1);
+}
+
+TEST_F(AddressListTest, EmptyTableGivesAnEmptyList) {
+    FillAdressList();
+    gui::SetGadgetState(GAD_ADRESSE_LIST, 0);
+    Sql("DELETE FROM Kunden;");
+    LoadAdressen();
+    FillAdressList();
+    EXPECT_EQ(gui::CountGadgetItems(GAD_ADRESSE_LIST), 0);
+    EXPECT_EQ(gui::GetGadgetState(GAD_ADRESSE_LIST), -1);
+    EXPECT_EQ(FilterAdressList(""), 1);
+    EXPECT_EQ(gui::CountGadgetItems(GAD_ADRESSE_LIST), 0);
+}
+
+TEST_F(AddressListTest, ChooserListSortsItsOwnCopyOnly) {
+    gAdressPickList = gAdressList;
+    gAdressPickListGadget = gui::ListIconGadget(gui::ANY, 0, 0, 300, 200, "", 26);
+    SortAdressList(gAdressPickListGadget, 1, 1);
+    std::vector<std::string> picked;
+    for (const AdresseData& a : gAdressPickList) picked.push_back(a.name);
+    EXPECT_EQ(picked, (std::vector<std::string>{"Öztürk", "Zander", "Bauer", "Arndt", "Albers"}));
+    EXPECT_EQ(LoadedNames(), (std::vector<std::string>{"Albers", "Arndt", "Bauer", "Zander", "Öztürk"}));
+    EXPECT_EQ(gAdresseSortColumn, 1);
+}
+
+TEST(CopyListWhere, CopiesMatchingRecordsInOrderAndAppends) {
+    std::vector<AdresseData> source(4);
+    for (int i = 0; i < 4; ++i) {
+        source[i].ID = i + 1;
+        source[i].name = "N" + std::to_string(i + 1);
+        source[i].isChildOnly = i == 1 ? 1 : 0;
+    }
+    struct Case {
+        std::string value;
+        std::vector<int64_t> ids;
+    };
+    for (const Case& c : {Case{"0", {9, 1, 3, 4}}, Case{"1", {9, 2}}, Case{"", {9, 1, 2, 3, 4}}}) {
+        SCOPED_TRACE("value \"" + c.value + "\"");
+        std::vector<AdresseData> target(1);
+        target[0].ID = 9;
+        EXPECT_EQ(CopyListWhere(source, target, &AdresseData::isChildOnly, c.value), 0);
+        std::vector<int64_t> ids;
+        for (const AdresseData& a : target) ids.push_back(a.ID);
+        EXPECT_EQ(ids, c.ids);
+        EXPECT_EQ(target.back().name, "N" + std::to_string(c.ids.back()));
+    }
+}
+
+}  // namespace

@@ -1,0 +1,314 @@
+// How long the address list takes with a large address book: 100,000 addresses (10,000 of them
+// child-only, each linked once), 5,000 marked with a remark. Prints, in milliseconds:
+//   - a plain SQLite read of the same rows and columns (the yardstick),
+//   - LoadAdressen + FillAdressList until the view has taken the rows in, and its ratio to the read,
+//   - the list gadget alone taking the same number of rows,
+//   - each keystroke of a search (filter and refill), without and with three address data fields.
+// Run by hand (not by ctest): build/tests/bench_addresses [addresses] [runs]
+#include <sqlite3.h>
+#include <stdlib.h>
+
+#include <QCoreApplication>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "addresses/address_list.h"
+#include "addresses/addresses.h"
+#include "core/db.h"
+#include "core/numbers/main_window.h"
+#include "core/open_databases.h"
+#include "core/settings.h"
+#include "platform/gui/gui.h"
+#include "users/datenfelder.h"
+#include "users/master_types.h"
+
+namespace {
+
+constexpr int WIN_BENCH = 960;
+constexpr int kChildEvery = 10;     // every tenth address is child-only and linked once
+constexpr int kMarkEvery = 20;      // every twentieth address carries a mark with a remark
+
+using Clock = std::chrono::steady_clock;
+
+double MillisecondsSince(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+double Median(std::vector<double> times) {
+    std::sort(times.begin(), times.end());
+    const size_t middle = times.size() / 2;
+    return times.size() % 2 ? times[middle] : (times[middle - 1] + times[middle]) / 2;
+}
+
+int PositiveArgument(int argc, char** argv, int index, int fallback) {
+    if (argc <= index) return fallback;
+    const int value = std::atoi(argv[index]);
+    return value > 0 ? value : fallback;
+}
+
+void SettleView() { QCoreApplication::processEvents(); }
+
+bool RunInitScript() {
+    const std::string file =
+        std::filesystem::read_symlink("/proc/self/exe").parent_path().string() + "/../run/bin/" + DB_INIT_FILE;
+    std::ifstream in(file);
+    if (!in) {
+        std::fprintf(stderr, "bench_addresses: %s is missing\n", file.c_str());
+        return false;
+    }
+    std::stringstream script;
+    script << in.rdbuf();
+    return DB_RunScript(gDB, script.str());
+}
+
+const char* const kNames[] = {"Müller", "Schmidt", "Schneider", "Fischer", "Weber", "Meyer", "Wagner", "Becker",
+                              "Schulz", "Hoffmann", "Schäfer", "Koch", "Bauer", "Richter", "Klein", "Wolf",
+                              "Schröder", "Neumann", "Schwarz", "Zimmermann", "Öztürk", "Braun", "Krüger", "Hofmann"};
+const char* const kFirstNames[] = {"Anna", "Ben", "Clara", "David", "Emma", "Felix", "", "Hanna", "Jonas", "Lea"};
+const char* const kTowns[] = {"Berlin", "Hamburg", "München", "Köln", "Frankfurt", "Stuttgart", "Düsseldorf", "Bonn"};
+
+bool FillAddressBook(int addresses) {
+    if (!DB_Begin(gDB)) return false;
+    bool ok = DB_Update(gDB, "INSERT INTO Kunden_Typ (bezeichnung) VALUES ('Kunde'), ('Lieferant'), ('Partner');") &&
+              DB_Update(gDB, "INSERT INTO Kunden_Tags (bezeichnung, tag_file) VALUES ('VIP', 'vip.png'), "
+                             "('Mahnung', 'mahnung.png');") &&
+              DB_Update(gDB, "INSERT INTO AdrLink_Typ (bezeichnung) VALUES ('Ansprechpartner'), ('Filiale');");
+    for (int id = 1; ok && id <= addresses; ++id) {
+        const std::string n = std::to_string(id);
+        const std::string name = std::string(kNames[id % 24]) + " " + n;
+        const bool child = id % kChildEvery == 0;
+        const bool marked = id % kMarkEvery == 7;
+        ok = DB_Update(gDB,
+                       "INSERT INTO Kunden (ID, anrede, vorname, name, anschrift, plz, ort, land, kundennr, email, web, "
+                       "telefon, fax, kundentypID, isChildOnly, kundentagID, kundentagBemerkung) "
+                       "VALUES (?, 'Herr', ?, ?, ?, ?, ?, 'Deutschland', ?, ?, '', ?, '', ?, ?, ?, ?);",
+                       {int64_t{id}, kFirstNames[id % 10], name, "Hauptstraße " + std::to_string(id % 200),
+                        std::to_string(10000 + id % 89999), kTowns[id % 8], "K-" + n, "post" + n + "@beispiel.de",
+                        "0221 " + n, int64_t{id % 4}, int64_t{child ? 1 : 0}, int64_t{marked ? 1 + id % 2 : 0},
+                        marked ? "Rückruf bis Freitag " + n : ""});
+        // The child-only address is linked below the address just before it.
+        if (ok && child)
+            ok = DB_Update(gDB, "INSERT INTO LinkTbl_AdrLink (parentAdrID, childAdrID, adrLinkID) VALUES (?, ?, ?);",
+                           {int64_t{id - 1}, int64_t{id}, int64_t{1 + id % 2}});
+    }
+    return ok && DB_Commit(gDB);
+}
+
+bool AddDataFields(int addresses) {
+    if (!DB_Begin(gDB)) return false;
+    bool ok = DB_Update(gDB, "INSERT INTO datenfelder_def (dfName, dfRef, dfTyp, rankInList, bedingung) VALUES "
+                             "('Branche', 1, 1, 1, ''), ('Mitarbeiter', 1, 2, 2, '>>|100|0|255'), "
+                             "('Kunde seit', 1, 3, 3, '');");
+    for (int id = 1; ok && id <= addresses; ++id)
+        ok = DB_Update(gDB, "INSERT INTO datenfelder_data (dfID, fID, dfValue) VALUES (1, ?, ?), (2, ?, ?), (3, ?, ?);",
+                       {int64_t{id}, "Branche " + std::to_string(id % 37), int64_t{id}, std::to_string(id % 250),
+                        int64_t{id}, std::to_string(20000101 + id % 28)});
+    return ok && DB_Commit(gDB);
+}
+
+// The yardstick: every row and column of Kunden in name order, straight from SQLite into strings.
+double PlainRead(const std::string& file, size_t& rows) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) return -1;
+    const auto start = Clock::now();
+    sqlite3_stmt* statement = nullptr;
+    sqlite3_prepare_v2(db, "SELECT * FROM Kunden ORDER BY name ASC;", -1, &statement, nullptr);
+    std::vector<std::vector<std::string>> texts;
+    std::vector<int64_t> numbers;
+    while (sqlite3_step(statement) == SQLITE_ROW) {
+        std::vector<std::string> row;
+        row.reserve(13);
+        for (int column = 1; column <= 16; ++column) {
+            if (column >= 13 && column <= 15) {
+                numbers.push_back(sqlite3_column_int64(statement, column));
+                continue;
+            }
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+            row.emplace_back(text ? text : "");
+        }
+        numbers.push_back(sqlite3_column_int64(statement, 0));
+        texts.push_back(std::move(row));
+    }
+    sqlite3_finalize(statement);
+    const double ms = MillisecondsSince(start);
+    sqlite3_close(db);
+    rows = texts.size();
+    return ms;
+}
+
+void BuildList() {
+    gui::OpenWindow(WIN_BENCH, 10, 10, 1000, 700, "Adressen", gui::WF_TITLEBAR | gui::WF_SYSTEM_MENU);
+    gui::ListIconGadget(GAD_ADRESSE_LIST, 0, 0, 980, 680, "", 26,
+                        gui::LI_GRID_LINES | gui::LI_FULL_ROW_SELECT | gui::LI_ALWAYS_SHOW_SELECTION);
+    int column = 1;
+    for (auto [title, width] : {std::pair{"Name", 260}, {"Anschrift", 240}, {"Typ", 140}, {"E-Mail", 200}})
+        gui::AddGadgetColumn(GAD_ADRESSE_LIST, column++, title, width);
+    AddDatenfeldColumns(GAD_ADRESSE_LIST, DFREF_ADRESSEN);
+    SettleView();
+}
+
+// The list gadget alone: as many rows as the fill adds, with the same calls, texts made beforehand;
+// with redraw on the view hears of every row.
+double GadgetOnly(int rows, bool redrawOff) {
+    std::vector<std::string> texts;
+    texts.reserve(rows);
+    for (int i = 0; i < rows; ++i)
+        texts.push_back("\nMüller " + std::to_string(i) + ", Anna\nHauptstraße 1, 10115 Berlin\nKunde\npost@beispiel.de");
+    const auto start = Clock::now();
+    if (redrawOff) gui::SetGadgetRedraw(GAD_ADRESSE_LIST, false);
+    gui::ClearGadgetItems(GAD_ADRESSE_LIST);
+    for (int i = 0; i < rows; ++i) {
+        const int row = gui::AddGadgetItem(GAD_ADRESSE_LIST, -1, texts[i]);
+        gui::SetGadgetItemData(GAD_ADRESSE_LIST, row, i + 1);
+        gui::SetGadgetItemColor(GAD_ADRESSE_LIST, row, gui::COLOR_BACK, gRowColors[i % 2]);
+        gui::SetGadgetItemColor(GAD_ADRESSE_LIST, row, gui::COLOR_FRONT, 0);
+    }
+    if (redrawOff) gui::SetGadgetRedraw(GAD_ADRESSE_LIST, true);
+    SettleView();
+    return MillisecondsSince(start);
+}
+
+struct LoadFigures {
+    double load = 0, fill = 0;
+};
+
+LoadFigures LoadAndFill() {
+    LoadFigures figures;
+    auto start = Clock::now();
+    LoadAdressen();
+    figures.load = MillisecondsSince(start);
+    start = Clock::now();
+    FillAdressList();
+    SettleView();
+    figures.fill = MillisecondsSince(start);
+    return figures;
+}
+
+// Typing "müller 1" one character at a time, then deleting it again: the slowest and median keystroke.
+void TypeSearch(const char* label, int runs) {
+    const std::vector<std::string> steps = {"m", "mü", "mül", "müll", "mülle", "müller", "müller ", "müller 1",
+                                            "müller", "mü", ""};
+    std::vector<double> times;
+    double slowest = 0;
+    std::string slowestText;
+    for (int run = 0; run < runs; ++run) {
+        for (const std::string& text : steps) {
+            const auto start = Clock::now();
+            FilterAdressList(text);
+            SettleView();
+            const double ms = MillisecondsSince(start);
+            times.push_back(ms);
+            if (ms > slowest) {
+                slowest = ms;
+                slowestText = text;
+            }
+        }
+    }
+    std::printf("  search keystrokes %s: median %.1f ms, slowest %.1f ms (\"%s\"), %zu keystrokes\n", label,
+                Median(times), slowest, slowestText.c_str(), times.size());
+    for (const char* text : {"a", "berlin", "kein treffer"}) {
+        const auto start = Clock::now();
+        FilterAdressList(text);
+        SettleView();
+        std::printf("    \"%s\": %.1f ms, %d rows\n", text, MillisecondsSince(start),
+                    gui::CountGadgetItems(GAD_ADRESSE_LIST));
+    }
+    FilterAdressList("");
+    SettleView();
+}
+
+void LoadRuns(const char* label, const std::string& file, int runs) {
+    std::vector<double> reads, loads, fills, totals;
+    size_t rows = 0;
+    for (int run = 0; run < runs; ++run) {
+        reads.push_back(PlainRead(file, rows));
+        const LoadFigures figures = LoadAndFill();
+        loads.push_back(figures.load);
+        fills.push_back(figures.fill);
+        totals.push_back(figures.load + figures.fill);
+    }
+    const double read = Median(reads), total = Median(totals);
+    std::printf("  %s: plain read %.1f ms (%zu rows); LoadAdressen %.1f ms + FillAdressList %.1f ms = %.1f ms "
+                "(%.2f x the read), %d list rows\n",
+                label, read, rows, Median(loads), Median(fills), total, total / read,
+                gui::CountGadgetItems(GAD_ADRESSE_LIST));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    const int addresses = PositiveArgument(argc, argv, 1, 100000);
+    const int runs = PositiveArgument(argc, argv, 2, 5);
+    if (!gui::Init(argc, argv)) return 1;
+    char pattern[] = "/tmp/orvane-bench-XXXXXX";
+    if (!mkdtemp(pattern)) return 1;
+    const std::string dir = pattern;
+    const std::string file = dir + "/main.db";
+    if (!DB_CreateFile(file) || !(gDB = DB_Open(file)) || !RunInitScript() || !FillAddressBook(addresses)) {
+        std::fprintf(stderr, "bench_addresses: the database could not be prepared: %s\n", DB_ErrorText().c_str());
+        return 1;
+    }
+    // The mark icons are read from gfx/tags/ below the current directory.
+    std::filesystem::create_directories(dir + "/gfx/tags");
+    std::filesystem::current_path(dir);
+    for (const char* icon : {"vip.png", "mahnung.png"}) {
+        const int image = gui::CreateImage(gui::ANY, 16, 16, 24, gui::RGB(200, 0, 0));
+        gui::SaveImagePng(image, dir + "/gfx/tags/" + icon);
+        gui::FreeImage(image);
+    }
+    gRowColors[0] = gui::RGB(255, 255, 255);
+    gRowColors[1] = gui::RGB(245, 245, 255);
+    gShowMarkedComment4Adr = 1;
+    gMarkListWCapital = 0;
+    gAdresseSortColumn = 1;
+    DefineDatenfeldRefs();
+    LoadDatenfelder(0);
+    LoadAdressTypen();
+    LoadMarkierungen();
+    LoadAdrLinkTypen();
+    BuildList();
+    LoadAndFill();   // warm-up: fonts, styles, first layout
+
+    std::printf("bench_addresses: %d addresses, %zu links, %d marked with a remark (median of %d runs)\n", addresses,
+                gAdrLinkList.size(), addresses / kMarkEvery, runs);
+    LoadRuns("without data fields", file, runs);
+    {
+        const int rows = gui::CountGadgetItems(GAD_ADRESSE_LIST);
+        std::vector<double> redrawOn, redrawOff;
+        for (int run = 0; run < runs; ++run) {
+            redrawOn.push_back(GadgetOnly(rows, false));
+            redrawOff.push_back(GadgetOnly(rows, true));
+        }
+        std::printf("  list gadget alone, %d rows with item data and colours: %.1f ms, with redraw off %.1f ms\n",
+                    rows, Median(redrawOn), Median(redrawOff));
+        LoadAndFill();
+    }
+    TypeSearch("without data fields", runs);
+    gMarkListWCapital = 1;
+    LoadRuns("letter group rows", file, runs);
+    gMarkListWCapital = 0;
+
+    if (!AddDataFields(addresses)) {
+        std::fprintf(stderr, "bench_addresses: the data fields could not be written: %s\n", DB_ErrorText().c_str());
+        return 1;
+    }
+    LoadDatenfelder(0);
+    BuildList();
+    LoadAndFill();
+    LoadRuns("three data fields", file, runs);
+    TypeSearch("three data fields", runs);
+
+    gui::CloseWindow(WIN_BENCH);
+    DB_Close(gDB);
+    std::filesystem::current_path("/");
+    std::filesystem::remove_all(dir);
+    gui::Shutdown();
+    return 0;
+}
