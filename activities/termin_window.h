@@ -11,3 +11,8 @@ int FillTimeCombo(int gadget, const std::string& timeText);
 std::string TimeChoiceText(int64_t hhmm);
 // hh * 100 + mm of the selected time choice, -1 while none is selected.
 int64_t GetTimeChoice(int gadget);
+
+// Read the open appointment window. SaveTermin: terminID 0 inserts a new appointment. DeleteTermin
+// asks first; the history of the delete stands or falls with the row. Both 1 when done.
+int SaveTermin(int64_t terminID);
+int DeleteTermin(int64_t terminID);
