@@ -272,6 +272,18 @@ TEST_F(TerminWindow, NewAppointmentStartsAtTheCurrentHourAndSavesWithItsAddress)
     EXPECT_EQ(result, 1);
     EXPECT_EQ(Rows(), (std::vector<std::string>{"O'Brien|Büro 'Süd'|Jahresgespräch|20211224|20211224|1400|1430|0|0|12|0"}));
     EXPECT_EQ(Entries(), (std::vector<std::string>{"101 12 0 '' 0 []", "110 12 0 'Neuer Termin' 1 [Termine 1]"}));
+
+    // Read back through the calendar's list, the texts are as typed.
+    LoadTermine(clk::MakeDate(2021, 12, 24, 0, 0, 1));
+    ASSERT_EQ(gTerminList.size(), 1u);
+    Run(1, 0, gTerminList,
+        {Do([] {
+             EXPECT_EQ(gui::GetWindowTitle(WIN_TERMIN), "Termin: O'Brien - Büro 'Süd'");
+             EXPECT_EQ(gui::GetGadgetText(GAD_TERMIN_BETREFF), "O'Brien");
+             EXPECT_EQ(gui::GetGadgetText(GAD_TERMIN_UHRZEIT_VON), "14:00");
+             EXPECT_EQ(gui::GetGadgetText(GAD_TERMIN_UHRZEIT_BIS), "14:30");
+         }),
+         Click(GAD_TERMIN_ABBRECHEN)});
 }
 
 TEST_F(TerminWindow, PresetDayGoesIntoBothDays) {
