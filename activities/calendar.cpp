@@ -188,7 +188,3 @@ TerminData* FindTermin(int64_t terminID, std::vector<TerminData>& list) {
         if (t.ID == terminID) found = &t;
     return found;
 }
-
-int OnTerminCanvasEvent() { return 0; }
-int DrawTerminMonth(int) { return 0; }
-int ShowTerminListView() { return 0; }
