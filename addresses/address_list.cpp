@@ -173,13 +173,17 @@ int AddAdressListRow(AdresseData& record, int row, int colorIndex, AdressListFil
     text += record.typeName;
     text += '\n';
     text += record.email;
+    AppendDatenfeldCells(GAD_ADRESSE_LIST, record.ID, text, kSortColumns + 1);
     const int64_t back = gRowColors[colorIndex];
     AddRow(fill, row, mark ? mark->image : 0, record.ID, back, frontColour);
+    ApplyDatenfeldFormats(GAD_ADRESSE_LIST, row, record.ID);
     ++row;
 
     if (gShowMarkedComment4Adr == 1 && mark && !record.kundentagBemerkung.empty()) {
         text = "\n    [" + mark->name + "] " + record.kundentagBemerkung;
+        AppendDatenfeldCells(GAD_ADRESSE_LIST, record.ID, text, 2);
         AddRow(fill, row, 0, record.ID, back, ADRESS_REMARK_FRONT);
+        ApplyDatenfeldFormats(GAD_ADRESSE_LIST, row, record.ID);
         ++row;
         colorIndex = 1 - colorIndex;
     }
@@ -246,7 +250,6 @@ int FillAdressList() {
         row = AddAdressListRow(address, row, colorIndex, fill, ADRESS_ROW_FRONT, "", kind);
         colorIndex = 1 - colorIndex;
     }
-    FillDatenfeldColumns(GAD_ADRESSE_LIST);
     gui::SetGadgetRedraw(GAD_ADRESSE_LIST, true);
 
     if (selectedID != 0) {

@@ -102,14 +102,33 @@ int FillDatenfeldColumns(int list) {
     for (int row = 0; row < rows; ++row) {
         const int64_t recordID = gui::GetGadgetItemData(list, row);
         if (recordID <= 0) continue;
-        for (const DatenfeldColumnData& column : binding->columns) {
-            const DatenfeldWertData* wert = FindDatenfeldWert(column.dfID, recordID);
-            if (!wert) continue;
-            gui::SetGadgetItemText(list, row, CellText(wert->dfValue, column.dfTyp), column.column);
-            if (!column.bedingung.empty()) ApplyDatenfeldFormat(list, row, column.bedingung, wert->dfValue, column.dfTyp);
-        }
+        for (const DatenfeldColumnData& column : binding->columns)
+            if (const DatenfeldWertData* wert = FindDatenfeldWert(column.dfID, recordID))
+                gui::SetGadgetItemText(list, row, CellText(wert->dfValue, column.dfTyp), column.column);
+        ApplyDatenfeldFormats(list, row, recordID);
     }
     return 0;
+}
+
+void AppendDatenfeldCells(int list, int64_t recordID, std::string& rowText, int cellsInText) {
+    const DatenfeldListData* binding = FindBinding(list);
+    if (!binding || binding->columns.empty()) return;
+    int cell = cellsInText;
+    for (const DatenfeldColumnData& column : binding->columns) {
+        for (; cell <= column.column; ++cell) rowText += '\n';
+        if (const DatenfeldWertData* wert = FindDatenfeldWert(column.dfID, recordID))
+            rowText += CellText(wert->dfValue, column.dfTyp);
+    }
+}
+
+void ApplyDatenfeldFormats(int list, int row, int64_t recordID) {
+    const DatenfeldListData* binding = FindBinding(list);
+    if (!binding) return;
+    for (const DatenfeldColumnData& column : binding->columns) {
+        if (column.bedingung.empty()) continue;
+        if (const DatenfeldWertData* wert = FindDatenfeldWert(column.dfID, recordID))
+            ApplyDatenfeldFormat(list, row, column.bedingung, wert->dfValue, column.dfTyp);
+    }
 }
 
 int ApplyDatenfeldFormat(int list, int row, const std::string& bedingung, const std::string& value, int64_t dfTyp) {

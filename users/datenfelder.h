@@ -133,6 +133,11 @@ extern std::vector<DatenfeldListData> gDatenfeldListList;
 int AddDatenfeldColumns(int list, int kind);
 // Writes the data-field cells (and conditional colours) of every record row of the list.
 int FillDatenfeldColumns(int list);
+// For row builders that write a row's cells at once: appends the record's data-field cells to a row
+// text of cellsInText cells joined by "\n" (empty cells up to each bound column), and colours the added
+// row by the columns' rules. FillDatenfeldColumns does both for every row of a filled list.
+void AppendDatenfeldCells(int list, int64_t recordID, std::string& rowText, int cellsInText);
+void ApplyDatenfeldFormats(int list, int row, int64_t recordID);
 // Colours the whole row when the value meets the rule "op|value|text colour|background".
 int ApplyDatenfeldFormat(int list, int row, const std::string& bedingung, const std::string& value, int64_t dfTyp);
 // 1 when the record has a data-field value of that kind containing text (already lower case).
