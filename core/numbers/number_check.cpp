@@ -12,6 +12,7 @@
 #include "core/numbers/gadgets_period.h"
 #include "core/numbers/gadgets_projects.h"
 #include "core/numbers/gadgets_settings.h"
+#include "core/numbers/gadgets_task_window.h"
 #include "core/numbers/gadgets_toolbar.h"
 #include "core/numbers/gadgets_types.h"
 #include "core/numbers/gadgets_users.h"
@@ -43,6 +44,7 @@ constexpr NumberEntry kGadgets[] = {
     ORVANE_APP_GADGETS(ORVANE_NUMBER_ENTRY)
     ORVANE_TOOLBAR_GADGETS(ORVANE_NUMBER_ENTRY)
     ORVANE_TYPES_GADGETS(ORVANE_NUMBER_ENTRY)
+    ORVANE_TASK_WINDOW_GADGETS(ORVANE_NUMBER_ENTRY)
 };
 
 // Not constexpr: reaching it in a constant expression stops the compilation at the duplicate.
