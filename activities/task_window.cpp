@@ -5,6 +5,7 @@
 #include "activities/activities.h"
 #include "activities/date_field.h"
 #include "activities/tasks.h"
+#include "activities/termin_window.h"
 #include "addresses/addresses.h"
 #include "core/db.h"
 #include "core/helpers.h"
@@ -35,16 +36,6 @@ bool Clicked(int gadget) { return gui::EventGadget() == gadget && gui::EventType
 int64_t SelectedItemData(int gadget) {
     const int item = static_cast<int>(gui::GetGadgetState(gadget));
     return item < 0 ? 0 : gui::GetGadgetItemData(gadget, item);
-}
-
-// hh*100+mm of the selected time choice; -1 when none is selected.
-int64_t SelectedTime() {
-    const int item = static_cast<int>(gui::GetGadgetState(GAD_AUFGABE_UHRZEIT));
-    if (item < 0) return -1;
-    const std::string text = gui::GetGadgetItemText(GAD_AUFGABE_UHRZEIT, item);
-    const size_t colon = text.find(':');
-    if (colon == std::string::npos) return -1;
-    return TextToInt(text.substr(0, colon)) * 100 + TextToInt(text.substr(colon + 1));
 }
 
 void SetAddress(int64_t adrID) {
@@ -204,19 +195,6 @@ void MarkAddress(int64_t adrID, int64_t markID) {
 
 }  // namespace
 
-int FillTimeCombo(int combo, const std::string& text) {
-    if (!gui::IsGadget(combo)) return 0;
-    gui::ClearGadgetItems(combo);
-    int selected = -1;
-    for (int half = 0; half < 48; ++half) {
-        const std::string item = AufgabeTimeText((half / 2) * 100 + (half % 2) * 30);
-        const int row = gui::AddGadgetItem(combo, -1, item);
-        if (selected < 0 && !text.empty() && item == text) selected = row;
-    }
-    gui::SetGadgetState(combo, selected);
-    return 0;
-}
-
 int SaveAufgabe(int64_t aufgabeID) {
     if (CheckRecht(RECHT_AUFGABEN, 1, 1) != RECHTSTUFE_VOLL) return 0;
     const std::string betreff = TrimSpaces(gui::GetGadgetText(GAD_AUFGABE_BETREFF));
@@ -231,7 +209,7 @@ int SaveAufgabe(int64_t aufgabeID) {
     DbValue dueDay = std::string();
     DbValue dueTime = std::string();
     if (day > 0) {
-        int64_t time = SelectedTime();
+        int64_t time = GetTimeChoice(GAD_AUFGABE_UHRZEIT);
         if (time < 0) {
             // A stored time that is no half hour has no choice: it stays as it was.
             const AufgabeData* stored = aufgabeID > 0 ? FindAufgabe(aufgabeID) : nullptr;

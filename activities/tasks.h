@@ -8,8 +8,5 @@
 // 1 when the task was stored.
 int SaveAufgabe(int64_t aufgabeID);
 
-// The 48 half-hour texts 00:00 ... 23:30; selects the first equal to text, none for any other text.
-int FillTimeCombo(int combo, const std::string& text);
-
 // "hh:mm" of a time hhmm, padded to four digits first (930 gives 09:30, 0 gives 00:00).
 std::string AufgabeTimeText(int64_t hhmm);

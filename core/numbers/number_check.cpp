@@ -13,6 +13,7 @@
 #include "core/numbers/gadgets_projects.h"
 #include "core/numbers/gadgets_settings.h"
 #include "core/numbers/gadgets_task_window.h"
+#include "core/numbers/gadgets_termin_window.h"
 #include "core/numbers/gadgets_toolbar.h"
 #include "core/numbers/gadgets_types.h"
 #include "core/numbers/gadgets_users.h"
@@ -45,6 +46,7 @@ constexpr NumberEntry kGadgets[] = {
     ORVANE_TOOLBAR_GADGETS(ORVANE_NUMBER_ENTRY)
     ORVANE_TYPES_GADGETS(ORVANE_NUMBER_ENTRY)
     ORVANE_TASK_WINDOW_GADGETS(ORVANE_NUMBER_ENTRY)
+    ORVANE_TERMIN_WINDOW_GADGETS(ORVANE_NUMBER_ENTRY)
 };
 
 // Not constexpr: reaching it in a constant expression stops the compilation at the duplicate.

@@ -1,4 +1,4 @@
-// Tasks: loading, the state and time choices, the task page's list with letter groups, sorts and
+// Tasks: loading, the state choice, the task page's list with letter groups, sorts and
 // search, and the task window with saving, the mark on the address and deleting.
 #include <gtest/gtest.h>
 
@@ -283,7 +283,7 @@ TEST_F(Tasks, LoadReadsColumnsInDueOrderWithDueTextsAndNames) {
     EXPECT_TRUE(gAufgabenList.empty());
 }
 
-TEST_F(Tasks, StateChoiceListsOffenFirstThenByIdAndTimeChoiceHalfHours) {
+TEST_F(Tasks, StateChoiceListsOffenFirstThenById) {
     FillAufgabeStatusCombo(COMBO_TEST);
     std::vector<std::string> items;
     std::vector<int64_t> data;
@@ -293,18 +293,6 @@ TEST_F(Tasks, StateChoiceListsOffenFirstThenByIdAndTimeChoiceHalfHours) {
     }
     EXPECT_EQ(items, (std::vector<std::string>{"offen", "wartet", "erledigt", "abgelehnt"}));
     EXPECT_EQ(data, (std::vector<int64_t>{0, 1, 2, 10}));
-
-    struct Case {
-        std::string text;
-        int selected;
-    };
-    for (const Case& c : {Case{"00:00", 0}, Case{"09:30", 19}, Case{"23:30", 47}, Case{"09:15", -1}, Case{"", -1}}) {
-        FillTimeCombo(COMBO_TEST, c.text);
-        ASSERT_EQ(gui::CountGadgetItems(COMBO_TEST), 48);
-        EXPECT_EQ(gui::GetGadgetState(COMBO_TEST), c.selected) << c.text;
-    }
-    EXPECT_EQ(gui::GetGadgetItemText(COMBO_TEST, 1), "00:30");
-    EXPECT_EQ(gui::GetGadgetItemText(COMBO_TEST, 47), "23:30");
 }
 
 TEST_F(Tasks, ListShowsCellsAndAlternatingRowsInLoadOrder) {
