@@ -14,6 +14,7 @@
 #include "core/numbers/gadgets_project_window.h"
 #include "core/numbers/gadgets_projects.h"
 #include "core/numbers/gadgets_settings.h"
+#include "core/numbers/gadgets_task_window.h"
 #include "core/numbers/gadgets_termin_window.h"
 #include "core/numbers/gadgets_toolbar.h"
 #include "core/numbers/gadgets_types.h"
@@ -48,6 +49,7 @@ constexpr NumberEntry kGadgets[] = {
     ORVANE_APP_GADGETS(ORVANE_NUMBER_ENTRY)
     ORVANE_TOOLBAR_GADGETS(ORVANE_NUMBER_ENTRY)
     ORVANE_TYPES_GADGETS(ORVANE_NUMBER_ENTRY)
+    ORVANE_TASK_WINDOW_GADGETS(ORVANE_NUMBER_ENTRY)
     ORVANE_TERMIN_WINDOW_GADGETS(ORVANE_NUMBER_ENTRY)
 };
 
