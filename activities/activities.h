@@ -74,6 +74,9 @@ extern int gDashboardDragIndex;     // -1 while no tile is dragged
     OP(int, FillVerlaufTypCombo, (int gadget))                                                         \
     /* The entry in gVerlaufList (the last with that ID), nullptr when none. */                       \
     OP(VerlaufData*, FindVerlauf, (int64_t verlaufID))                                                 \
+    /* The history dialog; 1 when the entry was saved or deleted. Presets only for a new entry (0);       \
+       writing needs the full right of rechtModul (the calling window's module). */                    \
+    OP(int, EditVerlauf, (int64_t verlaufID, int64_t adrID, int64_t projID, int64_t rechtModul))       \
     /* Flips the highlight; needs the full right of the window's module. 1 when stored. */             \
     OP(int, ToggleVerlaufMark, (int64_t verlaufID, int64_t rechtModul))                                \
     /* Asks, then deletes the entry; needs the full right of the window's module. 1 when confirmed. */ \

@@ -3,6 +3,8 @@
 #include "core/db.h"
 #include "users/master_types.h"
 
+std::vector<DokumentData> gRecordDokumentList;
+
 int LoadDokumentTypMap() {
     if (!LoadTypeMap("Dok_Archiv_Types", "keine Auswahl", gDokumentTypMap))
         DB_ShowError("Die Dokument-Typen konnten nicht geladen werden.");
@@ -36,5 +38,23 @@ int RefreshDokumentView(int) { return 0; }
 std::string GetDokumentName(int64_t) { return ""; }
 int OpenDokument(int64_t) { return 0; }
 int SaveDokumentCopyAs(int64_t) { return 0; }
+
+int LoadAdresseDokumente(int64_t) { return 0; }
+int LoadProjektDokumente(int64_t) { return 0; }
+
+DokumentData* FindRecordDokument(int64_t docID) {
+    for (DokumentData& doc : gRecordDokumentList)
+        if (doc.ID == docID) return &doc;
+    return nullptr;
+}
+
+int64_t CountAdressAkteDokumente(int64_t kundenAktenID) {
+    if (!DB_Query(gDB, "SELECT COUNT(*) FROM Dok_Archiv WHERE kundenAktenID=?;", {kundenAktenID})) return -1;
+    int64_t count = -1;
+    if (DB_NextRow(gDB)) count = DB_GetInt(gDB, 0);
+    if (DB_QueryFailed(gDB)) count = -1;
+    DB_Finish(gDB);
+    return count;
+}
 
 ORVANE_DEFINE_OPERATIONS(ArchiveOperations, gArchiveOps, kArchiveOperations, ARCHIVE_OPERATIONS)

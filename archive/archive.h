@@ -9,10 +9,19 @@
 #include "core/operations.h"
 #include "users/master_types.h"   // gDokumentTypMap, loaded here
 
+// One row of Dok_Archiv, columns 0 to 11.
 struct DokumentData {
     int64_t ID = 0;
     std::string datei_name;
+    std::string archiv_name;
+    std::string datei_datum;    // "dd.mm.yyyy hh:ii:ss"
+    std::string import_datum;
+    int64_t datei_size = 0;
+    int64_t kundenID = 0, projID = 0, projAktenID = 0, kundenAktenID = 0, subArchivID = 0, docTypID = 0;
 };
+
+// The documents shown in the address and project windows.
+extern std::vector<DokumentData> gRecordDokumentList;
 
 // Everything is filled in when the archive module lands.
 #define ARCHIVE_OPERATIONS(OP)                                                                        \
@@ -59,6 +68,13 @@ struct DokumentData {
     /* Opens the stored file with its associated program. */                                          \
     OP(int, OpenDokument, (int64_t docID))                                                            \
     /* Asks for a target file and copies the stored file there. */                                    \
-    OP(int, SaveDokumentCopyAs, (int64_t docID))
+    OP(int, SaveDokumentCopyAs, (int64_t docID))                                                      \
+    /* Refill gRecordDokumentList with the documents of the address / project the user may see. */    \
+    OP(int, LoadAdresseDokumente, (int64_t adrID))                                                    \
+    OP(int, LoadProjektDokumente, (int64_t projID))                                                   \
+    /* The document in gRecordDokumentList, nullptr when it is not there. */                          \
+    OP(DokumentData*, FindRecordDokument, (int64_t docID))                                            \
+    /* The number of documents in that address folder (of any address); -1 when the query failed. */  \
+    OP(int64_t, CountAdressAkteDokumente, (int64_t kundenAktenID))
 
 ORVANE_DECLARE_OPERATIONS(ArchiveOperations, gArchiveOps, kArchiveOperations, ARCHIVE_OPERATIONS)

@@ -5,6 +5,7 @@ int64_t gPeriodTo = 0;
 int gRechnungSortColumn = 0;
 int gWareSortColumn = 0;
 int gRechnungListMode = 0;
+std::vector<RechnungData> gRechnungList;
 std::vector<EingangsrechnungData> gEingangsrechnungList;
 
 int LoadWareList() { return 0; }

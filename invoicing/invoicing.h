@@ -16,11 +16,20 @@ extern int64_t gPeriodTo;
 extern int gRechnungSortColumn;
 extern int gWareSortColumn;
 
+// One outgoing invoice as the invoice page holds it.
 struct RechnungData {
     int64_t ID = 0;
+    std::string renr;
     int64_t adrID = 0;
     int64_t projID = 0;
+    int64_t mwst = 0;            // VAT rate in percent
+    std::string datumText;       // d.m.yyyy
+    std::string nettoText, bruttoText;   // with " €"
+    std::string statusText;      // "offen", "bezahlt" or "gemahnt"
+    std::string adresseName;
 };
+// The outgoing invoices of the invoice page's period.
+extern std::vector<RechnungData> gRechnungList;
 struct MahnungData {
     int64_t ID = 0;
     int64_t reID = 0;

@@ -44,7 +44,9 @@ protected:
             gCalls.push_back("ShowSettingsDialog()");
             return 0;
         };
-        gShownDocument = {77, "Brief.DOCX"};
+        gShownDocument = {};
+        gShownDocument.ID = 77;
+        gShownDocument.datei_name = "Brief.DOCX";
         gArchiveOps.FindDokument = [](int64_t id) -> DokumentData* {
             return id == gShownDocument.ID ? &gShownDocument : nullptr;
         };

@@ -33,7 +33,10 @@ protected:
             gCalls.push_back("EditToolbarEntries(" + std::to_string(toolbar) + ")");
             return 0;
         };
-        gRechnung = {81, 41, 51};
+        gRechnung = {};
+        gRechnung.ID = 81;
+        gRechnung.adrID = 41;
+        gRechnung.projID = 51;
         gMahnung = {82, 81, 42, 52};
         gAngebot = {101, 43, 53};
         gInvoicingOps.FindRechnung = [](int64_t id) { return id == gRechnung.ID ? &gRechnung : nullptr; };
