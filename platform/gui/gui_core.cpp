@@ -346,6 +346,17 @@ int64_t MsUntilNextTimer() {
     return best;
 }
 
+}  // namespace
+
+bool HasPendingEvent() {
+    std::lock_guard<std::mutex> lock(gQueueMutex);
+    for (const Event& e : gQueue)
+        if (Classify(e) != KEEP) return true;
+    return false;
+}
+
+namespace {
+
 // Takes the first event the running loop gets; drops what it must drop on the way.
 bool TakeNext(Event& out) {
     for (;;) {

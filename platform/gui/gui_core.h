@@ -141,6 +141,9 @@ std::string EventDropText();
 int EventDropX();
 int EventDropY();
 
+// True while the running loop has a queued event that it would take or drop; events kept for
+// another loop do not count. Lets test drivers wait until what they posted was handled.
+bool HasPendingEvent();
 // Thread-safe. Queues an event; it reaches the loops in the order of posting.
 void PostEvent(int kind, int window, int object, int type = ET_NONE, int64_t data = 0);
 void PostEventFull(const Event& ev);

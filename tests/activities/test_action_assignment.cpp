@@ -3,6 +3,7 @@
 // "Aktionen zu Aktivitäten zuweisen" with its dialog "Zuweisen".
 #include <gtest/gtest.h>
 
+
 #include <QTimer>
 
 #include <cstdint>
@@ -25,10 +26,10 @@
 #include "users/master_types.h"
 #include "users/rights.h"
 #include "users/user_database.h"
+#include "modal_steps.h"
 
 namespace {
 
-using Step = std::function<bool()>;   // false: not ready yet, tried again at the next tick
 
 class ActionAssignment : public InitScriptDatabase {
 protected:
@@ -100,24 +101,10 @@ protected:
     // Whatever is still open 3 s after the last step (or while a step waits in vain) is closed and
     // the test fails.
     static void RunWindow(std::vector<Step> steps) {
-        size_t next = 0;
-        int idle = 0;
-        QTimer timer;
-        timer.setInterval(20);
-        QObject::connect(&timer, &QTimer::timeout, [&] {
-            if (gui::ModalLoopDepth() == 0) return;
-            if (next < steps.size() && steps[next]()) {
-                ++next;
-                idle = 0;
-            } else if (++idle == 150) {
-                ADD_FAILURE() << "stuck after step " << next;
-                gui::PostEvent(gui::EVENT_CLOSE_WINDOW, WIN_ACTION_ASSIGN, 0);
-                gui::PostEvent(gui::EVENT_CLOSE_WINDOW, WIN_ACTION_ASSIGNMENT, 0);
-            }
+        DriveModalSteps([] { EXPECT_EQ(ActionAssignment_ShowWindow(), 0); }, steps, [] {
+            CloseBox(WIN_ACTION_ASSIGN);
+            CloseBox(WIN_ACTION_ASSIGNMENT);
         });
-        timer.start();
-        EXPECT_EQ(ActionAssignment_ShowWindow(), 0);
-        EXPECT_EQ(next, steps.size()) << "the window closed before every step ran";
         EXPECT_FALSE(gui::IsWindow(WIN_ACTION_ASSIGN));
         EXPECT_FALSE(gui::IsWindow(WIN_ACTION_ASSIGNMENT));
     }

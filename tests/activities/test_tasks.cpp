@@ -2,7 +2,6 @@
 // search, and the task window with saving, the mark on the address and deleting.
 #include <gtest/gtest.h>
 
-#include <QTimer>
 
 #include <algorithm>
 #include <cstdint>
@@ -30,6 +29,7 @@
 #include "users/rights.h"
 #include "users/user_database.h"
 #include "widgets/select_gadget.h"
+#include "modal_steps.h"
 
 namespace {
 
@@ -42,7 +42,6 @@ constexpr int64_t GROUP = gui::RGB(220, 220, 250);
 constexpr int64_t MARK_VIP = 3;
 
 // A step acts from inside the task window's loop; false: not ready yet, tried again at the next tick.
-using Step = std::function<bool()>;
 
 Step InTaskWindow(const std::string& title, std::function<void()> action) {
     return [=] {
@@ -70,25 +69,8 @@ void ClickField(int gadget, int x, int type) {
 // Runs body while the steps act one per 20 ms tick; a step that waits 3 s in vain fails the test and
 // closes the window.
 int64_t RunWithSteps(const std::function<int64_t()>& body, std::vector<Step> steps) {
-    size_t next = 0;
-    int idle = 0;
-    QTimer timer;
-    timer.setInterval(20);
-    QObject::connect(&timer, &QTimer::timeout, [&] {
-        if (gui::ModalLoopDepth() == 0) return;
-        if (next < steps.size() && steps[next]()) {
-            ++next;
-            idle = 0;
-        } else if (++idle == 150) {
-            ADD_FAILURE() << "stuck at step " << next;
-            idle = 0;
-            if (gui::IsWindow(WIN_AUFGABE)) gui::PostEvent(gui::EVENT_CLOSE_WINDOW, WIN_AUFGABE, 0);
-        }
-    });
-    timer.start();
-    const int64_t result = body();
-    timer.stop();
-    EXPECT_EQ(next, steps.size()) << "the window closed before every step ran";
+    int64_t result = 0;
+    DriveModalSteps([&] { result = body(); }, steps, [] { CloseBox(WIN_AUFGABE); });
     return result;
 }
 

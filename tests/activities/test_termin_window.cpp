@@ -2,7 +2,6 @@
 // with the history of the action assignment, and the rights.
 #include <gtest/gtest.h>
 
-#include <QTimer>
 
 #include <cstdint>
 #include <cstdio>
@@ -25,6 +24,7 @@
 #include "users/user_database.h"
 #include "widgets/block_toolbar.h"
 #include "widgets/select_gadget.h"
+#include "modal_steps.h"
 
 namespace {
 
@@ -87,7 +87,6 @@ TEST(TimeChoiceText, PadsHoursAndMinutesAndRefusesNoTimes) {
 
 // ---------------------------------------------------------------- the window
 
-using Step = std::function<bool()>;   // false: not ready yet, tried again at the next tick
 
 constexpr int64_t kAdresse = 12;
 constexpr const char* kTimeOrder = "Der gewählte Zeitraum ist ungültig, da das Terminende zeitlich vor dem Beginn liegt!";
@@ -131,24 +130,8 @@ protected:
     // Runs the window; each step acts on a tick of 20 ms while the window's loop runs. A step that
     // waits 3 s in vain fails the test and closes the window.
     static int Run(int64_t terminID, int64_t presetDate, std::vector<TerminData>& list, std::vector<Step> steps) {
-        size_t next = 0;
-        int idle = 0;
-        QTimer timer;
-        timer.setInterval(20);
-        QObject::connect(&timer, &QTimer::timeout, [&] {
-            if (gui::ModalLoopDepth() == 0 || !gui::IsWindow(WIN_TERMIN)) return;
-            if (next < steps.size() && steps[next]()) {
-                ++next;
-                idle = 0;
-            } else if (++idle == 150) {
-                ADD_FAILURE() << "stuck at step " << next;
-                gui::PostEvent(gui::EVENT_CLOSE_WINDOW, WIN_TERMIN, 0);
-            }
-        });
-        timer.start();
-        const int result = EditTermin(terminID, presetDate, list);
-        timer.stop();
-        EXPECT_EQ(next, steps.size()) << "the window closed before every step ran";
+        int result = 0;
+        DriveModalSteps([&] { result = EditTermin(terminID, presetDate, list); }, steps, [] { CloseBox(WIN_TERMIN); });
         EXPECT_FALSE(gui::IsWindow(WIN_TERMIN));
         EXPECT_EQ(gActionAdrID + gActionProjID + gActionTerminID, 0) << "the context is reset on closing";
         return result;

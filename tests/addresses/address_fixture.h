@@ -7,12 +7,16 @@
 //   5 Öztürk
 #pragma once
 
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "activities/activities.h"
 #include "addresses/addresses.h"
 #include "core/db.h"
+#include "core/numbers/windows.h"
 #include "core/settings.h"
+#include "modal_steps.h"
 #include "users/user_database.h"
 
 class AddressBook : public TagFolderDatabase {
@@ -63,3 +67,13 @@ protected:
     int64_t savedShowRemarks_ = 1;
     int64_t savedCapitals_ = 0;
 };
+
+// Runs body with the steps of the address dialogs; a stuck step closes them.
+inline int64_t RunWithSteps(const std::function<int64_t()>& body, const std::vector<Step>& steps) {
+    int64_t result = 0;
+    DriveModalSteps([&] { result = body(); }, steps, [] {
+        for (int window : {WIN_ADRESSE_CHOOSER, WIN_CHOOSER, WIN_ADRESSE_LINK})
+            if (gui::IsWindow(window)) CloseBox(window);
+    });
+    return result;
+}

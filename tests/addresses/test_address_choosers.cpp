@@ -3,7 +3,6 @@
 // auswählen" (check boxes, ticks kept by ID across searches).
 #include <gtest/gtest.h>
 
-#include <QTimer>
 
 #include <algorithm>
 #include <cstdint>
@@ -20,14 +19,13 @@
 #include "core/numbers/windows.h"
 #include "platform/gui/gui.h"
 #include "scripted_responder.h"
+#include "modal_steps.h"
 
 namespace {
 
 constexpr int kList = GAD_ADRESSE_CHOOSER_LIST;
 constexpr int kSearch = GAD_ADRESSE_CHOOSER_SUCHE;
 
-// false: not ready yet; the step is tried again at the next tick.
-using Step = std::function<bool()>;
 
 Step Do(std::function<void()> action) {
     return [action] {
@@ -78,23 +76,8 @@ protected:
     // 3 s after the last step (or while a step waits in vain) is closed and the test fails.
     template <class Open>
     static auto Run(std::vector<Step> steps, Open open) {
-        size_t next = 0;
-        int idle = 0;
-        QTimer timer;
-        timer.setInterval(20);
-        QObject::connect(&timer, &QTimer::timeout, [&] {
-            if (gui::ModalLoopDepth() == 0 || !gui::IsWindow(WIN_ADRESSE_CHOOSER)) return;
-            if (next < steps.size() && steps[next]()) {
-                ++next;
-                idle = 0;
-            } else if (++idle == 150) {
-                ADD_FAILURE() << "stuck after step " << next;
-                gui::PostEvent(gui::EVENT_CLOSE_WINDOW, WIN_ADRESSE_CHOOSER, 0);
-            }
-        });
-        timer.start();
-        auto result = open();
-        EXPECT_EQ(next, steps.size()) << "the chooser closed before every step ran";
+        decltype(open()) result{};
+        DriveModalSteps([&] { result = open(); }, steps, [] { ::CloseBox(WIN_ADRESSE_CHOOSER); });
         EXPECT_FALSE(gui::IsWindow(WIN_ADRESSE_CHOOSER));
         return result;
     }

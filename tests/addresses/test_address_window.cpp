@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+
 #include <QTimer>
 
 #include <cstdint>
@@ -32,13 +33,12 @@
 #include "users/datenfelder.h"
 #include "users/rights.h"
 #include "widgets/block_toolbar.h"
+#include "modal_steps.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// false: not ready yet; the step is tried again at the next tick.
-using Step = std::function<bool()>;
 
 int gReloadAllCount = 0;
 
@@ -140,23 +140,7 @@ protected:
     // Opens the window and runs the steps from inside its loop, one per 20 ms tick. Whatever is still
     // open 3 s after the last step (or while a step waits in vain) is closed; the test fails.
     static void Run(int64_t adrID, std::vector<Step> steps) {
-        size_t next = 0;
-        int idle = 0;
-        QTimer timer;
-        timer.setInterval(20);
-        QObject::connect(&timer, &QTimer::timeout, [&] {
-            if (gui::ModalLoopDepth() == 0) return;
-            if (next < steps.size() && steps[next]()) {
-                ++next;
-                idle = 0;
-            } else if (++idle == 150) {
-                ADD_FAILURE() << "stuck after step " << next;
-                gui::PostEvent(gui::EVENT_CLOSE_WINDOW, WIN_ADRESSE, 0);
-            }
-        });
-        timer.start();
-        EXPECT_EQ(EditAdresse(adrID), 0);
-        EXPECT_EQ(next, steps.size()) << "the window closed before every step ran";
+        DriveModalSteps([adrID] { EXPECT_EQ(EditAdresse(adrID), 0); }, steps, [] { CloseBox(WIN_ADRESSE); });
         EXPECT_FALSE(gui::IsWindow(WIN_ADRESSE));
         EXPECT_EQ(gActionAdrID, 0) << "closing resets the action context";
     }

@@ -104,7 +104,12 @@ protected:
             if (HasFailure() && gui::IsWindow(WIN_PROJEKT)) CloseBox(WIN_PROJEKT);
         });
         watchdog.start();
-        return RunWithSteps([projID] { return EditProjekt(projID); }, std::move(steps));
+        int64_t result = 0;
+        DriveModalSteps([&] { result = EditProjekt(projID); }, steps, [] {
+            for (int window : {WIN_PROJEKT_CHOOSER, WIN_CHOOSER, WIN_PROJEKT})
+                if (gui::IsWindow(window)) CloseBox(window);
+        });
+        return result;
     }
 
     // Every row of the query, columns joined by "|".

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
-#include <QTimer>
 #include <algorithm>
 #include <functional>
 #include <list>
@@ -23,6 +22,7 @@
 #include "users/user_database.h"
 #include "users/datenfelder.h"
 #include "users/master_types.h"
+#include "modal_steps.h"
 
 namespace {
 
@@ -302,30 +302,13 @@ TEST_F(Projects, TextsLoadOnlyWhileNoLoadHasRun) {
 
 // ---------------------------------------------------------------- choosers
 
-// false: not ready yet; the step is tried again at the next tick.
-using Step = std::function<bool()>;
 
 // Runs the steps one per 20 ms tick inside the chooser's loop; whatever is still open 3 s after the
 // last step is closed and the test fails.
 template <class Open>
 auto RunChooser(Open open, std::vector<Step> steps) {
-    size_t next = 0;
-    int idle = 0;
-    QTimer timer;
-    timer.setInterval(20);
-    QObject::connect(&timer, &QTimer::timeout, [&] {
-        if (gui::ModalLoopDepth() == 0 || !gui::IsWindow(WIN_PROJEKT_CHOOSER)) return;
-        if (next < steps.size() && steps[next]()) {
-            ++next;
-            idle = 0;
-        } else if (++idle == 150) {
-            ADD_FAILURE() << "stuck after step " << next;
-            gui::PostEvent(gui::EVENT_CLOSE_WINDOW, WIN_PROJEKT_CHOOSER, 0);
-        }
-    });
-    timer.start();
-    const auto result = open();
-    EXPECT_EQ(next, steps.size()) << "the chooser closed before every step ran";
+    decltype(open()) result{};
+    DriveModalSteps([&] { result = open(); }, steps, [] { ::CloseBox(WIN_PROJEKT_CHOOSER); });
     EXPECT_FALSE(gui::IsWindow(WIN_PROJEKT_CHOOSER));
     return result;
 }

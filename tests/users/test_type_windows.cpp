@@ -3,6 +3,7 @@
 // mark pickers.
 #include <gtest/gtest.h>
 
+
 #include <QTimer>
 
 #include <cstdint>
@@ -28,6 +29,7 @@
 #include "users/settings_windows.h"
 #include "users/type_windows.h"
 #include "widgets/row_edit.h"
+#include "modal_steps.h"
 
 namespace {
 
@@ -35,8 +37,6 @@ namespace fs = std::filesystem;
 
 int gReloadAllCount = 0;
 
-// false: not ready yet; the step is tried again at the next tick.
-using Step = std::function<bool()>;
 
 RowEditData* OpenDialog(int list) {
     RowEditData* r = RowEdit_Find(list);
@@ -87,25 +87,11 @@ protected:
     // Opens the kind's window and runs the steps from inside the loops, one per 20 ms tick. Whatever
     // is still open 3 s after the last step (or while a step waits in vain) is closed; the test fails.
     static void Run(int kind, std::vector<Step> steps) {
-        size_t next = 0;
-        int idle = 0;
-        QTimer timer;
-        timer.setInterval(20);
-        QObject::connect(&timer, &QTimer::timeout, [&] {
-            if (gui::ModalLoopDepth() == 0) return;
-            if (next < steps.size() && steps[next]()) {
-                ++next;
-                idle = 0;
-            } else if (++idle == 150) {
-                ADD_FAILURE() << "stuck after step " << next;
-                for (RowEditData& r : gRowEditList)
-                    if (r.dialog) gui::PostEvent(gui::EVENT_CLOSE_WINDOW, (int)r.dialog, 0);
-                gui::PostEvent(gui::EVENT_CLOSE_WINDOW, WIN_SETTINGS_DIALOG, 0);
-            }
+        DriveModalSteps([kind] { EXPECT_EQ(ShowTypeWindow(kind), 0); }, steps, [] {
+            for (RowEditData& r : gRowEditList)
+                if (r.dialog) CloseBox((int)r.dialog);
+            CloseBox(WIN_SETTINGS_DIALOG);
         });
-        timer.start();
-        EXPECT_EQ(ShowTypeWindow(kind), 0);
-        EXPECT_EQ(next, steps.size()) << "the window closed before every step ran";
         EXPECT_FALSE(gui::IsWindow(WIN_SETTINGS_DIALOG));
     }
     static Step CloseWindow() {
