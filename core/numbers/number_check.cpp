@@ -10,6 +10,7 @@
 #include "core/numbers/gadgets_app.h"
 #include "core/numbers/gadgets_core.h"
 #include "core/numbers/gadgets_datenfelder.h"
+#include "core/numbers/gadgets_history_dialog.h"
 #include "core/numbers/gadgets_period.h"
 #include "core/numbers/gadgets_project_window.h"
 #include "core/numbers/gadgets_projects.h"
@@ -46,6 +47,7 @@ constexpr NumberEntry kGadgets[] = {
     ORVANE_ADDRESS_CHOOSERS_GADGETS(ORVANE_NUMBER_ENTRY)
     ORVANE_ADDRESS_WINDOW_GADGETS(ORVANE_NUMBER_ENTRY)
     ORVANE_ACTIVITIES_GADGETS(ORVANE_NUMBER_ENTRY)
+    ORVANE_HISTORY_DIALOG_GADGETS(ORVANE_NUMBER_ENTRY)
     ORVANE_APP_GADGETS(ORVANE_NUMBER_ENTRY)
     ORVANE_TOOLBAR_GADGETS(ORVANE_NUMBER_ENTRY)
     ORVANE_TYPES_GADGETS(ORVANE_NUMBER_ENTRY)

@@ -1,0 +1,21 @@
+// Gadgets of the history entry dialog and of its link dialog (386, the type, is in gadgets_activities.h).
+#pragma once
+
+#include "core/numbers/number_table.h"
+
+#define ORVANE_HISTORY_DIALOG_GADGETS(X) \
+    X(GAD_VERLAUF_DATUM, 385) \
+    X(GAD_VERLAUF_ADRESSE, 387) \
+    X(GAD_VERLAUF_PROJEKT, 388) \
+    X(GAD_VERLAUF_BEMERKUNG, 389) \
+    X(GAD_VERLAUF_LINK_LIST, 390) \
+    X(GAD_VERLAUF_SPEICHERN, 391) \
+    X(GAD_VERLAUF_SCHLIESSEN, 392) \
+    X(GAD_VERLAUF_LOESCHEN, 393) \
+    X(GAD_VERLAUF_LINK_SUCHE, 394) \
+    X(GAD_VERLAUF_LINK_KATEGORIE, 395) \
+    X(GAD_VERLAUF_LINK_EINTRAEGE, 396) \
+    X(GAD_VERLAUF_LINK_ABBRECHEN, 397) \
+    X(GAD_VERLAUF_LINK_UEBERNEHMEN, 398) \
+
+ORVANE_HISTORY_DIALOG_GADGETS(ORVANE_DEFINE_NUMBER)
