@@ -91,6 +91,14 @@ void BuildLinkWindow(const std::vector<TableLabelData>& categories) {
     gui::ButtonGadget(GAD_VERLAUF_LINK_ABBRECHEN, 690, 380, 100, 25, "Abbrechen");
 }
 
+bool TerminExists(int64_t terminID) {
+    bool found = false;
+    if (DB_Query(gDB, "SELECT ID FROM Termine WHERE ID=?;", {terminID}))
+        while (DB_NextRow(gDB)) found = true;
+    DB_Finish(gDB);
+    return found;
+}
+
 }  // namespace
 
 int LoadVerlaufLinks(int64_t verlaufID) {
@@ -152,10 +160,14 @@ int OpenVerlaufLink(int64_t linkID) {
             EditProjekt(link.fID);
         } else if (link.fTable == "Termine") {
             // The appointment need not be in any list loaded so far: it is read for its window.
-            TerminData termin;
-            termin.ID = link.fID;
+            // A gone one is not offered, so the window reports it rather than showing an empty record.
             std::vector<TerminData> list;
-            if (LoadTermin(termin) == 1) list.push_back(termin);
+            if (TerminExists(link.fID)) {
+                TerminData termin;
+                termin.ID = link.fID;
+                LoadTermin(termin);
+                list.push_back(termin);
+            }
             EditTermin(link.fID, 0, list);
         }
     }

@@ -12,6 +12,7 @@
 #include "activities/termine.h"
 #include "core/db.h"
 #include "core/numbers/gadgets_history_dialog.h"
+#include "core/numbers/gadgets_termin_window.h"
 #include "core/numbers/menus.h"
 #include "core/numbers/resources.h"
 #include "core/numbers/windows.h"
@@ -245,6 +246,35 @@ TEST_F(HistoryLinks, DialogWithoutAChoiceOrCancelledAddsNothing) {
          Dialog([] { ClickGadget(WIN_VERLAUF, GAD_VERLAUF_SCHLIESSEN); })});
     EXPECT_EQ(result, 0);
     EXPECT_TRUE(StoredLinks(id).empty());
+}
+
+TEST_F(HistoryLinks, AnAppointmentLinkOpensItsWindowAndAnUnknownTableNothing) {
+    const int64_t termin = AddTermin("Abnahme", "Linz", 20250601, kAdresse, 0);
+    const int64_t id = AddRow(kAdresse, 0, 20240305, 905, kAnruf, "");
+    AddLinkRow(id, "Notizen", 1);
+    AddLinkRow(id, "Termine", termin);
+    LoadVerlauf(kAdresse, 0);
+    gTerminList.clear();   // the calendar has not loaded it
+    const int result = RunDialog(
+        id, RECHT_ADRESSEN,
+        {Dialog([] {
+             // The unknown row opens nothing: the next step finds no appointment window.
+             gui::SetGadgetState(GAD_VERLAUF_LINK_LIST, 0);
+             ClickGadget(WIN_VERLAUF, GAD_VERLAUF_LINK_LIST, gui::ET_LEFT_DOUBLE_CLICK);
+         }),
+         Dialog([] {
+             EXPECT_FALSE(gui::IsWindow(WIN_TERMIN));
+             gui::SetGadgetState(GAD_VERLAUF_LINK_LIST, 1);
+             gui::PostEvent(gui::EVENT_MENU, WIN_VERLAUF, MENU_VERLAUF_LINK_OEFFNEN);
+         }),
+         InWindow(WIN_TERMIN, "Termin: Abnahme - Linz", 2, [] {
+             EXPECT_EQ(gui::GetGadgetText(GAD_TERMIN_BETREFF), "Abnahme");
+             ClickGadget(WIN_TERMIN, GAD_TERMIN_ABBRECHEN);
+         }),
+         Dialog([] { ClickGadget(WIN_VERLAUF, GAD_VERLAUF_SCHLIESSEN); })});
+    EXPECT_EQ(result, 0);
+    EXPECT_FALSE(gui::IsWindow(WIN_TERMIN));
+    EXPECT_TRUE(gTerminList.empty());
 }
 
 TEST_F(HistoryLinks, ANewEntryOpensNoLinkDialog) {
