@@ -185,6 +185,53 @@ TEST_F(HistoryDialog, DeleteAsksAndClosesWithOne) {
     EXPECT_TRUE(Rows().empty());
 }
 
+TEST_F(HistoryDialog, LinkPopupOffersWhatTheSelectionAndTheEntryAllowAndDeletesALink) {
+    gui::CreatePopupMenu(POPUP_VERLAUF_LINKS);
+    gui::MenuItem(MENU_VERLAUF_LINK_HINZU, "Hinzufügen");
+    gui::MenuItem(MENU_VERLAUF_LINK_OEFFNEN, "Öffnen");
+    gui::MenuItem(MENU_VERLAUF_LINK_LOESCHEN, "Löschen");
+    auto disabled = [] {
+        return std::vector<bool>{gui::IsMenuItemDisabled(POPUP_VERLAUF_LINKS, MENU_VERLAUF_LINK_HINZU),
+                                 gui::IsMenuItemDisabled(POPUP_VERLAUF_LINKS, MENU_VERLAUF_LINK_OEFFNEN),
+                                 gui::IsMenuItemDisabled(POPUP_VERLAUF_LINKS, MENU_VERLAUF_LINK_LOESCHEN)};
+    };
+    const int64_t id = AddRow(kAdresse, 0, 20240101, 800, kAnruf, "alt");
+    AddLinkRow(id, "Kunden", kAdresse);
+    AddLinkRow(id, "Projekte", kProjekt);
+    LoadVerlauf(kAdresse, 0);
+    ScriptedResponder responder;
+    responder.ExpectMessage("Löschen bestätigen", "Soll der gewählte Eintrag gelöscht werden?", gui::ID_YES);
+    const int result =
+        Run(id, 0, 0, RECHT_ADRESSEN,
+            {Dialog([] { ClickGadget(WIN_VERLAUF, GAD_VERLAUF_LINK_LIST, gui::ET_RIGHT_CLICK); }),
+             Dialog([&] {
+                 EXPECT_EQ(gui::LastDisplayedMenu(), POPUP_VERLAUF_LINKS);
+                 EXPECT_EQ(disabled(), (std::vector<bool>{false, true, true}));
+                 gui::SetGadgetState(GAD_VERLAUF_LINK_LIST, 1);
+                 ClickGadget(WIN_VERLAUF, GAD_VERLAUF_LINK_LIST, gui::ET_RIGHT_CLICK);
+             }),
+             Dialog([&] {
+                 EXPECT_EQ(disabled(), (std::vector<bool>{false, false, false}));
+                 EXPECT_TRUE(gui::ChooseMenuItem(POPUP_VERLAUF_LINKS, MENU_VERLAUF_LINK_LOESCHEN));
+             }),
+             Dialog([] {
+                 ASSERT_EQ(gui::CountGadgetItems(GAD_VERLAUF_LINK_LIST), 1) << "reloaded after the delete";
+                 EXPECT_EQ(gui::GetGadgetItemText(GAD_VERLAUF_LINK_LIST, 0, 1), "Adresse");
+                 ClickGadget(WIN_VERLAUF, GAD_VERLAUF_SCHLIESSEN);
+             })});
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(StoredLinks(id), (std::vector<std::string>{"Kunden 12"}));
+
+    // A new entry has no links to add yet.
+    Run(0, kAdresse, 0, RECHT_ADRESSEN,
+        {NewDialog([] { ClickGadget(WIN_VERLAUF, GAD_VERLAUF_LINK_LIST, gui::ET_RIGHT_CLICK); }),
+         NewDialog([&] {
+             EXPECT_EQ(disabled(), (std::vector<bool>{true, true, true}));
+             ClickGadget(WIN_VERLAUF, GAD_VERLAUF_SCHLIESSEN);
+         })});
+    gui::FreeMenu(POPUP_VERLAUF_LINKS);
+}
+
 TEST_F(HistoryDialog, ReadOnlyUsersOpenEntriesButNeitherSaveNorDeleteNorLink) {
     const int64_t id = AddRow(kAdresse, kProjekt, 20240101, 800, kAnruf, "alt");
     const int64_t link = AddLinkRow(id, "Kunden", kAdresse);
