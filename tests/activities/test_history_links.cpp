@@ -179,7 +179,7 @@ TEST_F(HistoryLinks, DialogOffersTheAddressesAppointmentsOfEveryDateAndLeavesThe
     zweite.ort = "Graz";
     gAdressList.push_back(zweite);
     const int64_t alt = AddTermin("Zahnarzt", "Passau", 20190102, kAdresse, 0);
-    const int64_t neu = AddTermin("Abnahme", "Linz", 20250601, kAdresse, kProjekt);
+    AddTermin("Abnahme", "Linz", 20250601, kAdresse, kProjekt);
     AddTermin("Fremd", "Wien", 20240601, 13, 0);
     AddTermin("Aufgabe", "", 20240601, kAdresse, 0);
     ASSERT_TRUE(DB_Update(gDB, "UPDATE Termine SET isAufgabe=1 WHERE betreff='Aufgabe';"));
@@ -226,12 +226,14 @@ TEST_F(HistoryLinks, DialogOffersTheAddressesAppointmentsOfEveryDateAndLeavesThe
     EXPECT_EQ(StoredLinks(id), (std::vector<std::string>{"Termine " + std::to_string(alt)}));
     ASSERT_EQ(gTerminList.size(), 1u);
     EXPECT_EQ(gTerminList[0].ID, 500);
-    (void)neu;
 }
 
-TEST_F(HistoryLinks, DialogWithoutAChoiceOrCancelledAddsNothing) {
+TEST_F(HistoryLinks, DialogWithoutAChoiceAFailedWriteOrCancelledAddsNothing) {
     const int64_t id = AddRow(0, kProjekt, 20240305, 905, kAnruf, "");
     LoadVerlauf(0, kProjekt);
+    ScriptedResponder responder;
+    responder.ExpectMessage("DB Fehler", "Die zusätzlichen Aktivitäts-Daten konnten nicht gespeichert werden!",
+                            gui::ID_OK, gui::MB_ICONERROR);
     const int result = RunDialog(
         id, RECHT_PROJEKTE,
         {Dialog([] { gui::PostEvent(gui::EVENT_MENU, WIN_VERLAUF, MENU_VERLAUF_LINK_HINZU); }),
@@ -241,6 +243,13 @@ TEST_F(HistoryLinks, DialogWithoutAChoiceOrCancelledAddsNothing) {
          LinkDialog([] {
              EXPECT_EQ(Choices(), (std::vector<std::string>{"Umbau"}));
              ClickGadget(WIN_VERLAUF_LINK, GAD_VERLAUF_LINK_UEBERNEHMEN);   // no row selected: nothing
+         }),
+         LinkDialog([] {
+             // A link that cannot be written keeps the dialog open.
+             ASSERT_TRUE(DB_Update(gDB, "CREATE TRIGGER no_links BEFORE INSERT ON verlauf_addData "
+                                        "BEGIN SELECT RAISE(ABORT, 'gesperrt'); END;"));
+             gui::SetGadgetState(GAD_VERLAUF_LINK_EINTRAEGE, 0);
+             ClickGadget(WIN_VERLAUF_LINK, GAD_VERLAUF_LINK_UEBERNEHMEN);
          }),
          LinkDialog([] { ClickGadget(WIN_VERLAUF_LINK, GAD_VERLAUF_LINK_ABBRECHEN); }),
          Dialog([] { ClickGadget(WIN_VERLAUF, GAD_VERLAUF_SCHLIESSEN); })});
