@@ -306,6 +306,14 @@ void ProjektPanes_Reset() {
 
 int64_t ProjektPanes_DraggedDokument() { return tDragged; }
 
+bool ProjektPanes_OnComposeDrop() {
+    if (tDragged == 0 || gui::EventDropFormat() != gui::DROP_PRIVATE || gui::EventDropPrivate() != DRAG_TYPE_DOKUMENT)
+        return false;
+    gMailOps.AddMailAttachmentDokument(tDragged);
+    tDragged = 0;
+    return true;
+}
+
 void ProjektPanes_ShowTab(int tabItem, int64_t projID) {
     if (tabItem == GAD_PROJEKT_TAB_DOKUMENTE) {
         ReloadDokumente(projID);

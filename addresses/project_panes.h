@@ -54,5 +54,8 @@ void ProjektPanes_ShowTab(int tabItem, int64_t projID);
 void ProjektPanes_OnGadget(int gadget, int type, int64_t projID);
 void ProjektPanes_OnDrop(int gadget, int64_t projID);
 void ProjektPanes_OnMenu(int item, int64_t projID);
+// A document dragged out of the documents list and dropped on the compose window becomes an
+// attachment of the mail being written; true when the drop was that.
+bool ProjektPanes_OnComposeDrop();
 // The document ID last dragged out of the documents list, 0 when none.
 int64_t ProjektPanes_DraggedDokument();

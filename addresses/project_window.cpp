@@ -182,6 +182,7 @@ bool RunWindowLoop(int64_t projID) {
         const int event = gui::WaitWindowEvent(10);
         if (event == gui::EVENT_NONE) continue;
         if (gMailComposeWindow != 0 && gui::EventWindow() == gMailComposeWindow) {
+            if (event == gui::EVENT_DROP && ProjektPanes_OnComposeDrop()) continue;
             HandleMailComposeEvent(event);
             continue;
         }

@@ -14,8 +14,10 @@
 #include "core/helpers.h"
 #include "core/numbers/gadgets_project_window.h"
 #include "core/numbers/menus.h"
+#include "core/numbers/resources.h"
 #include "core/numbers/windows.h"
 #include "invoicing/invoicing.h"
+#include "mail/mail.h"
 #include "modal_steps.h"
 #include "platform/gui/gui.h"
 #include "platform/gui/gui_menu.h"
@@ -118,6 +120,22 @@ protected:
 };
 
 TEST_F(ProjectPanes, DocumentsPaneListsUnfiledDocumentsAndImportsDroppedFiles) {
+    constexpr int kCompose = 905;
+    gMailComposeWindow = kCompose;
+    gMailOps.AddMailAttachmentDokument = [](int64_t docID) {
+        gCalls.push_back("attach:" + std::to_string(docID));
+        return 1;
+    };
+    auto dropOnCompose = [] {
+        gui::Event drop;
+        drop.kind = gui::EVENT_DROP;
+        drop.window = kCompose;
+        drop.gadget = 1;
+        drop.dropFormat = gui::DROP_PRIVATE;
+        drop.dropAction = gui::DRAG_COPY;
+        drop.dropPrivateType = DRAG_TYPE_DOKUMENT;
+        gui::PostEventFull(drop);
+    };
     const int list = GAD_PROJEKT_DOKUMENTE_LIST;
     Edit({Tab(GAD_PROJEKT_TAB_DOKUMENTE),
           Until([list] { return gui::CountGadgetItems(list) > 0; }),
@@ -133,8 +151,22 @@ TEST_F(ProjectPanes, DocumentsPaneListsUnfiledDocumentsAndImportsDroppedFiles) {
               drop.dropFiles = "/tmp/a.txt\n/tmp/b.odt";
               gui::PostEventFull(drop);
           }),
-          Until([] { return gCalls.size() == 3; })});
-    EXPECT_EQ(gCalls, (std::vector<std::string>{"import:/tmp/a.txt|0|7|0", "import:/tmp/b.odt|0|7|0", "load:7"}));
+          Until([] { return gCalls.size() == 3; }),
+          // The compose window is owned by the project window here, so that the project window's loop sees it.
+          In([] { gui::OpenWindow(kCompose, 0, 0, 200, 100, "Neue E-Mail", gui::WF_TITLEBAR, WIN_PROJEKT); }),
+          In(dropOnCompose),   // nothing dragged yet: not an attachment
+          In([list] {
+              gui::SetGadgetState(list, 0);
+              ClickGadget(WIN_PROJEKT, list, gui::ET_DRAG_START);
+          }),
+          In(dropOnCompose),
+          Until([] { return gCalls.size() == 4; }),
+          In(dropOnCompose)});   // the dragged document is used up
+    gMailComposeWindow = 0;
+    gMailOps = kMailOperations;
+    if (gui::IsWindow(kCompose)) gui::CloseWindow(kCompose);
+    EXPECT_EQ(gCalls, (std::vector<std::string>{"import:/tmp/a.txt|0|7|0", "import:/tmp/b.odt|0|7|0", "load:7",
+                                                "attach:31"}));
 
     // A project not yet saved takes no files.
     gCalls.clear();
