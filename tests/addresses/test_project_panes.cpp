@@ -237,3 +237,37 @@ TEST_F(ProjectPanes, InvoicesPaneShowsTheProjectsInvoicesWithTheRate) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ProjectPanes, ReadOnlyUserCannotAssignAddressesOrCreateFolders) {
+    gNutzerID = 6;
+    gNutzerRechte = "xrx" + std::string(16, 'x');
+    ScriptedResponder responder;
+    responder.ExpectMessage("Fehlende Berechtigung", "", gui::ID_OK);
+    responder.ExpectMessage("Fehlende Berechtigung", "", gui::ID_OK);
+    const int64_t before = [] {
+        EXPECT_TRUE(DB_Query(gDB, "SELECT COUNT(*) FROM Projekt_Akten;"));
+        const int64_t n = DB_NextRow(gDB) ? DB_GetInt(gDB, 0) : -1;
+        DB_Finish(gDB);
+        return n;
+    }();
+    Edit({In([] {
+              gui::SetGadgetState(GAD_PROJEKT_ADRESSEN_LIST, -1);
+              ClickGadget(WIN_PROJEKT, GAD_PROJEKT_ADRESSEN_LIST, gui::ET_LEFT_DOUBLE_CLICK);
+          }),
+          In([] { EXPECT_FALSE(gui::IsWindow(WIN_ADRESSE_CHOOSER)); }),
+          Tab(GAD_PROJEKT_TAB_AKTEN),
+          Until([] { return gui::CountGadgetItems(GAD_PROJEKT_AKTEN_LIST) == 1; }),
+          In([] {
+              gui::SetGadgetState(GAD_PROJEKT_AKTEN_LIST, -1);
+              ClickGadget(WIN_PROJEKT, GAD_PROJEKT_AKTEN_LIST, gui::ET_LEFT_DOUBLE_CLICK);
+          }),
+          In([] { EXPECT_FALSE(gui::IsWindow(WIN_PROJEKT_AKTE)); })});
+    EXPECT_TRUE(DB_Query(gDB, "SELECT COUNT(*) FROM Projekt_Akten;"));
+    EXPECT_TRUE(DB_NextRow(gDB));
+    EXPECT_EQ(DB_GetInt(gDB, 0), before);
+    DB_Finish(gDB);
+}
+
+}  // namespace
