@@ -116,6 +116,12 @@ bool RunReloadAllData();
     /* "Projekte auswählen": ids in = ticked; 1 taken (ids = the ticked IDs in row order), \
        0 cancelled (ids unchanged). */                                                  \
     OP(int, ChooseProjekte, (std::list<int64_t>& ids))                                  \
+    /* Reloads gProjektAkten with the project's folders and the global ones; 0 empties it. */ \
+    OP(int, LoadProjektAkten, (int64_t projID))                                         \
+    /* The folder's name (" [global]" appended for a global one) from gProjektAkten (mode 0). */ \
+    OP(std::string, GetProjektAkteText, (int64_t folderID, int mode))                   \
+    /* "Eine Projekt-Akte auswählen": the chosen ID, the current one when cancelled, 0 for projID 0. */ \
+    OP(int64_t, ChooseProjektAkte, (int64_t projID, int64_t currentID, int ownerWindow)) \
     /* Called by the main loop for every typed character with its code (type_ahead.h). */ \
     OP(void, TypeAheadSearch, (int character))
 

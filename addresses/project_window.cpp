@@ -8,6 +8,7 @@
 #include "activities/activities.h"
 #include "activities/history.h"
 #include "addresses/addresses.h"
+#include "addresses/project_panes.h"
 #include "addresses/projects.h"
 #include "archive/archive.h"
 #include "core/db.h"
@@ -141,6 +142,7 @@ void BuildWindow(int64_t projID) {
         gui::CloseGadgetList();
         if (pane.container != GAD_PROJEKT_ADRESSEN_PANEL) gui::HideGadget(pane.container, true);
     }
+    gui::EnableGadgetDrop(GAD_PROJEKT_DOKUMENTE_LIST, gui::DROP_FILES, gui::DRAG_COPY);
     for (int column : {3, 4, 5}) ListEdit_SetColumnAlign(GAD_PROJEKT_RECHNUNGEN_LIST, column, gui::ALIGN_RIGHT);
     ListEdit_SetColumnAlign(GAD_PROJEKT_RECHNUNGEN_LIST, 6, gui::ALIGN_CENTER);
 
@@ -157,16 +159,13 @@ void ShowProject(const ProjektData& p) {
     if (p.start_date > 0) gui::SetGadgetState(GAD_PROJEKT_START, mISODate_ToDate(p.start_date));
     if (p.end_date > 0) gui::SetGadgetState(GAD_PROJEKT_ENDE, mISODate_ToDate(p.end_date));
     gui::SetGadgetText(GAD_PROJEKT_BESCHREIBUNG, p.beschreibung);
-}
-
-void ReloadVerlauf(int64_t projID) {
-    LoadVerlauf(0, projID);
-    FillVerlaufList(GAD_PROJEKT_VERLAUF_LIST);
+    LoadProjektAdressen(p.ID);
+    FillProjektAdressTab();
 }
 
 void SwitchTab(int item, int64_t projID) {
     for (const Pane& pane : Panes()) gui::HideGadget(pane.container, pane.item != item);
-    if (item == GAD_PROJEKT_TAB_AKTIVITAETEN && projID >= 1) ReloadVerlauf(projID);
+    ProjektPanes_ShowTab(item, projID);
     gui::FlushWindowEvents();
 }
 
@@ -176,35 +175,6 @@ bool IsTabItem(int gadget) {
     return false;
 }
 
-// The history entry of the selected row of the activities list, 0 when no row is selected.
-int64_t SelectedVerlauf() {
-    const int64_t row = gui::GetGadgetState(GAD_PROJEKT_VERLAUF_LIST);
-    return row < 0 ? 0 : gui::GetGadgetItemData(GAD_PROJEKT_VERLAUF_LIST, static_cast<int>(row));
-}
-
-void ShowVerlaufPopup() {
-    const int64_t entry = SelectedVerlauf();
-    for (int item : {MENU_VERLAUF_BEARBEITEN, MENU_VERLAUF_MARKIEREN, MENU_VERLAUF_LOESCHEN})
-        gui::DisableMenuItem(POPUP_VERLAUF, item, entry == 0);
-    gui::DisableMenuItem(POPUP_VERLAUF, MENU_VERLAUF_NEU, false);
-    if (entry != 0) {
-        const VerlaufData* v = FindVerlauf(entry);
-        gui::SetMenuItemText(POPUP_VERLAUF, MENU_VERLAUF_MARKIEREN,
-                             v && v->isMarked == 1 ? "Markierung aufheben" : "Eintrag markieren");
-    }
-    gui::DisplayPopupMenu(POPUP_VERLAUF, WIN_PROJEKT);
-}
-
-void OnVerlaufMenu(int item, int64_t projID) {
-    const int64_t entry = SelectedVerlauf();
-    if (entry == 0) return;
-    if (item == MENU_VERLAUF_MARKIEREN) {
-        if (ToggleVerlaufMark(entry, RECHT_PROJEKTE) == 1) FillVerlaufList(GAD_PROJEKT_VERLAUF_LIST);
-    } else if (item == MENU_VERLAUF_LOESCHEN) {
-        if (DeleteVerlauf(entry, RECHT_PROJEKTE) == 1) ReloadVerlauf(projID);
-    }
-}
-
 // Runs the window's loop; true when the project was saved.
 bool RunWindowLoop(int64_t projID) {
     gui::ModalLoop modal(WIN_PROJEKT);
@@ -212,6 +182,7 @@ bool RunWindowLoop(int64_t projID) {
         const int event = gui::WaitWindowEvent(10);
         if (event == gui::EVENT_NONE) continue;
         if (gMailComposeWindow != 0 && gui::EventWindow() == gMailComposeWindow) {
+            if (event == gui::EVENT_DROP && ProjektPanes_OnComposeDrop()) continue;
             HandleMailComposeEvent(event);
             continue;
         }
@@ -222,8 +193,11 @@ bool RunWindowLoop(int64_t projID) {
         if (gui::EventWindow() != WIN_PROJEKT) continue;
         if (event == gui::EVENT_CLOSE_WINDOW) return false;
         if (event == gui::EVENT_MENU) {
-            const int item = gui::EventMenu();
-            if (projID >= 1 && item >= MENU_VERLAUF_NEU && item <= MENU_VERLAUF_MARKIEREN) OnVerlaufMenu(item, projID);
+            ProjektPanes_OnMenu(gui::EventMenu(), projID);
+            continue;
+        }
+        if (event == gui::EVENT_DROP) {
+            ProjektPanes_OnDrop(gui::EventGadget(), projID);
             continue;
         }
         if (event != gui::EVENT_GADGET) continue;
@@ -234,8 +208,8 @@ bool RunWindowLoop(int64_t projID) {
             if (SaveProjekt(projID) == 1) return true;
         } else if (IsTabItem(gadget)) {
             SwitchTab(gadget, projID);
-        } else if (gadget == GAD_PROJEKT_VERLAUF_LIST && projID >= 1 && type == gui::ET_RIGHT_CLICK) {
-            ShowVerlaufPopup();
+        } else {
+            ProjektPanes_OnGadget(gadget, type, projID);
         }
     }
 }
@@ -257,6 +231,7 @@ int EditProjekt(int64_t projID) {
     ActionAssignment_ResetContext();
     gActionProjID = projID;
 
+    ProjektPanes_Reset();
     BuildWindow(projID);
     if (projID >= 1)
         if (const ProjektData* p = FindProjekt(projID)) ShowProject(*p);

@@ -23,7 +23,6 @@
 int64_t gDragDokumentID = 0;
 std::thread gUpdateCheckThread;
 
-constexpr int DRAG_TYPE_DOKUMENT = 52;   // private drag of an archive row
 
 
 namespace {

@@ -12,6 +12,7 @@
 #include "core/numbers/gadgets_datenfelder.h"
 #include "core/numbers/gadgets_history_dialog.h"
 #include "core/numbers/gadgets_period.h"
+#include "core/numbers/gadgets_project_panes.h"
 #include "core/numbers/gadgets_project_window.h"
 #include "core/numbers/gadgets_projects.h"
 #include "core/numbers/gadgets_settings.h"
@@ -42,6 +43,7 @@ constexpr NumberEntry kGadgets[] = {
     ORVANE_DATENFELDER_GADGETS(ORVANE_NUMBER_ENTRY)
     ORVANE_ADDRESSES_GADGETS(ORVANE_NUMBER_ENTRY)
     ORVANE_PROJECTS_GADGETS(ORVANE_NUMBER_ENTRY)
+    ORVANE_PROJECT_PANES_GADGETS(ORVANE_NUMBER_ENTRY)
     ORVANE_PROJECT_WINDOW_GADGETS(ORVANE_NUMBER_ENTRY)
     ORVANE_ADDRESS_LINKS_GADGETS(ORVANE_NUMBER_ENTRY)
     ORVANE_ADDRESS_CHOOSERS_GADGETS(ORVANE_NUMBER_ENTRY)

@@ -1,0 +1,289 @@
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "addresses/addresses.h"
+#include "addresses/project_panes.h"
+#include "archive/archive.h"
+#include "core/core.h"
+#include "core/db.h"
+#include "core/helpers.h"
+#include "core/numbers/gadgets_project_panes.h"
+#include "core/numbers/gadgets_project_window.h"
+#include "core/numbers/resources.h"
+#include "core/numbers/windows.h"
+#include "platform/gui/gui_core.h"
+#include "platform/gui/gui_draw.h"
+#include "platform/gui/gui_gadgets.h"
+#include "platform/gui/gui_requester.h"
+#include "users/rights.h"
+#include "widgets/select_gadget.h"
+
+std::vector<ProjektAkteData> gProjektAkten;
+
+namespace {
+
+constexpr const char* kFolderQuery = "SELECT * FROM Projekt_Akten WHERE projID=0 OR projID=? ORDER BY ID;";
+
+void Hint(const std::string& text) { gui::MessageRequester("Hinweis", text, gui::MB_OK | gui::MB_ICONINFORMATION); }
+
+std::string Extension(const std::string& file) {
+    const size_t dot = file.find_last_of('.');
+    const size_t slash = file.find_last_of("/\\");
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
+    return file.substr(dot + 1);
+}
+
+int ImageOrNone(int image) { return gui::IsImage(image) ? image : 0; }
+
+DokumentData ReadDokument() {
+    DokumentData d;
+    d.ID = DB_GetInt(gDB, 0);
+    d.datei_name = DB_GetText(gDB, 1);
+    d.archiv_name = DB_GetText(gDB, 2);
+    d.datei_datum = DB_GetText(gDB, 3);
+    d.import_datum = DB_GetText(gDB, 4);
+    d.datei_size = DB_GetInt(gDB, 5);
+    d.kundenID = DB_GetInt(gDB, 6);
+    d.projID = DB_GetInt(gDB, 7);
+    d.projAktenID = DB_GetInt(gDB, 8);
+    d.kundenAktenID = DB_GetInt(gDB, 9);
+    d.subArchivID = DB_GetInt(gDB, 10);
+    d.docTypID = DB_GetInt(gDB, 11);
+    return d;
+}
+
+void BuildFolderDialog() {
+    const int parent = gui::IsWindow(WIN_PROJEKT) ? WIN_PROJEKT : -1;
+    gui::OpenWindow(WIN_PROJEKT_AKTE, gui::IGNORE, gui::IGNORE, 330, 125, "Neue Projekt-Akte",
+                    gui::WF_TITLEBAR | gui::WF_SYSTEM_MENU | gui::WF_SCREEN_CENTERED, parent);
+    gui::TextGadget(gui::ANY, 10, 12, 100, 15, "Name:");
+    gui::StringGadget(GAD_PROJEKT_AKTE_NAME, 150, 10, 160, 20, "");
+    gui::TextGadget(gui::ANY, 10, 37, 100, 15, "Global:");
+    gui::CheckBoxGadget(GAD_PROJEKT_AKTE_GLOBAL, 150, 35, 160, 20, "für alle Projekte");
+    gui::TextGadget(gui::ANY, 10, 62, 100, 15, "Adresse (optional):");
+    SelectGadget_Create(GAD_PROJEKT_AKTE_ADRESSE, 150, 60, 160, 20, "Bitte auswählen ...");
+    gui::ButtonGadget(GAD_PROJEKT_AKTE_SPEICHERN, 115, 95, 100, 25, "Speichern");
+    gui::ButtonGadget(GAD_PROJEKT_AKTE_ABBRECHEN, 220, 95, 100, 25, "Abbrechen");
+}
+
+void SetAddress(int64_t adrID) {
+    SelectGadget_SetValue(GAD_PROJEKT_AKTE_ADRESSE, adrID);
+    SelectGadget_SetText(GAD_PROJEKT_AKTE_ADRESSE, GetAdresseText(adrID, ADRESSE_TEXT_FULL));
+}
+
+}  // namespace
+
+int LoadProjektAkten(int64_t projID) {
+    gProjektAkten.clear();
+    if (projID == 0) return 0;
+    DB_Query(gDB, kFolderQuery, {projID});
+    while (DB_NextRow(gDB)) {
+        ProjektAkteData f;
+        f.ID = DB_GetInt(gDB, 0);
+        f.name = DB_GetText(gDB, 1);
+        f.projID = DB_GetInt(gDB, 2);
+        f.kundenID = DB_GetInt(gDB, 3);
+        gProjektAkten.push_back(std::move(f));
+    }
+    // A failed load shows nothing rather than part of the folders.
+    if (DB_QueryFailed(gDB)) gProjektAkten.clear();
+    DB_Finish(gDB);
+    return 0;
+}
+
+ProjektAkteData* FindProjektAkte(int64_t folderID) {
+    ProjektAkteData* found = nullptr;
+    for (ProjektAkteData& f : gProjektAkten)
+        if (f.ID == folderID) found = &f;
+    return found;
+}
+
+std::string GetProjektAkteText(int64_t folderID, int mode) {
+    if (const ProjektAkteData* f = FindProjektAkte(folderID)) {
+        if (mode != 0) return "";
+        return f->projID == 0 ? f->name + " [global]" : f->name;
+    }
+    if (folderID < 1) return "Projekt-Akte auswählen ...";
+    return "Projekt-Akte [" + std::to_string(folderID) + "] konnte nicht gefunden werden";
+}
+
+int64_t ToggleProjektAkte(int64_t folderID) {
+    ProjektAkteData* f = FindProjektAkte(folderID);
+    if (!f) return 0;
+    f->expanded = 1 - f->expanded;
+    return f->expanded;
+}
+
+int LoadProjektAkteDokumente(int64_t folderID) {
+    if (folderID < 1) return 0;
+    ProjektAkteData* f = FindProjektAkte(folderID);
+    if (!f) return 0;
+    f->documents.clear();
+    // Only the documents the user may see, as in the project's document list; each once however
+    // many of its access rows match.
+    // The group list is bound as one text and matched as ",id," inside ",ids,".
+    DB_Query(gDB,
+             "SELECT * FROM Dok_Archiv WHERE projAktenID=? AND (NOT EXISTS (SELECT 1 FROM user_archive_link l "
+             "WHERE l.archiveID=Dok_Archiv.ID) OR EXISTS (SELECT 1 FROM user_archive_link l WHERE "
+             "l.archiveID=Dok_Archiv.ID AND (l.userID=? OR (',' || REPLACE(?, ' ', '') || ',') LIKE "
+             "('%,' || l.userGroupID || ',%')))) ORDER BY ID;",
+             {folderID, gNutzerID, gNutzerGruppen});
+    while (DB_NextRow(gDB)) f->documents.push_back(ReadDokument());
+    const bool failed = DB_QueryFailed(gDB);
+    DB_Finish(gDB);
+    if (failed) {
+        f->documents.clear();
+        DB_ShowError("Die DMS-Daten konnten nicht geladen werden!\r");
+    }
+    return 0;
+}
+
+int FillProjektAkteTab() {
+    const int list = GAD_PROJEKT_AKTEN_LIST;
+    gui::ClearGadgetItems(list);
+    for (ProjektAkteData& f : gProjektAkten) {
+        const std::string scope = f.projID == 0 ? "global" : "";
+        if (f.kundenID > 0 && f.text.empty()) f.text = GetAdresseText(f.kundenID, ADRESSE_TEXT_FULL);
+        const int image = ImageOrNone(f.expanded == 1 ? IMG_FOLDER_OPEN : IMG_FOLDER_CLOSED);
+        const int row = gui::AddGadgetItem(list, -1, "\n" + f.name + "\n" + scope + "\n" + f.text, image);
+        gui::SetGadgetItemData(list, row, f.ID);
+        if (f.expanded != 1) continue;
+        for (const DokumentData& d : f.documents) {
+            const int docRow = gui::AddGadgetItem(list, -1, "\n" + d.datei_name + "\n\n" + d.datei_datum,
+                                                  ImageOrNone(GetExtensionImage(Extension(d.datei_name))));
+            gui::SetGadgetItemData(list, docRow, -d.ID);
+            gui::SetGadgetItemColor(list, docRow, gui::COLOR_BACK, gui::RGB(225, 225, 255));
+        }
+    }
+    return 0;
+}
+
+int64_t ChooseProjektAkte(int64_t projID, int64_t currentID, int ownerWindow) {
+    if (projID == 0) {
+        Hint("Bitte wählen Sie erst ein gültiges Projekt aus!");
+        return 0;
+    }
+    const int list = GAD_PROJEKT_AKTE_CHOOSER_LIST;
+    if (!gui::OpenWindow(WIN_PROJEKT_AKTE_CHOOSER, gui::IGNORE, gui::IGNORE, 640, 480, "Eine Projekt-Akte auswählen",
+                         gui::WF_SYSTEM_MENU | gui::WF_TITLEBAR | gui::WF_TOOL | gui::WF_SCREEN_CENTERED,
+                         gui::IsWindow(ownerWindow) ? ownerWindow : -1))
+        return currentID;
+    gui::ListIconGadget(list, 5, 5, 630, 440, "", 26,
+                        gui::LI_FULL_ROW_SELECT | gui::LI_GRID_LINES | gui::LI_ALWAYS_SHOW_SELECTION);
+    gui::AddGadgetColumn(list, 1, "Name", 200);
+    gui::AddGadgetColumn(list, 2, "Global", 80);
+    gui::AddGadgetColumn(list, 3, "Adresse", 300);
+    gui::ButtonGadget(GAD_PROJEKT_AKTE_CHOOSER_OK, 430, 450, 100, 25, "Übernehmen");
+    gui::ButtonGadget(GAD_PROJEKT_AKTE_CHOOSER_CANCEL, 535, 450, 100, 25, "Abbrechen");
+
+    struct Row {
+        int64_t ID, projID, kundenID;
+        std::string name;
+    };
+    std::vector<Row> rows;
+    DB_Query(gDB, kFolderQuery, {projID});
+    while (DB_NextRow(gDB))
+        rows.push_back({DB_GetInt(gDB, 0), DB_GetInt(gDB, 2), DB_GetInt(gDB, 3), DB_GetText(gDB, 1)});
+    const bool failed = DB_QueryFailed(gDB);
+    DB_Finish(gDB);
+    if (failed) {
+        rows.clear();
+        DB_ShowError("Die Projekt-Akten konnten nicht geladen werden!\r");
+    }
+    bool selected = false;
+    for (const Row& r : rows) {
+        const std::string address = r.kundenID > 0 ? GetAdresseText(r.kundenID, ADRESSE_TEXT_FULL) : "";
+        const int item = gui::AddGadgetItem(list, -1, "\n" + r.name + "\n" + (r.projID == 0 ? "global" : "-") + "\n" + address);
+        gui::SetGadgetItemData(list, item, r.ID);
+        if (!selected && currentID > 0 && r.ID == currentID) {
+            gui::SetGadgetState(list, item);
+            selected = true;
+        }
+    }
+    gui::FlushWindowEvents();
+
+    int64_t result = currentID;
+    {
+        gui::ModalLoop modal(WIN_PROJEKT_AKTE_CHOOSER);
+        for (;;) {
+            const int event = gui::WaitWindowEvent(10);
+            if (event == gui::EVENT_NONE || gui::EventWindow() != WIN_PROJEKT_AKTE_CHOOSER) continue;
+            if (event == gui::EVENT_CLOSE_WINDOW) break;
+            if (event != gui::EVENT_GADGET || gui::EventType() != gui::ET_LEFT_CLICK) continue;
+            const int gadget = gui::EventGadget();
+            if (gadget == GAD_PROJEKT_AKTE_CHOOSER_CANCEL) break;
+            if (gadget != GAD_PROJEKT_AKTE_CHOOSER_OK) continue;
+            const int64_t row = gui::GetGadgetState(list);
+            if (row < 0) {
+                Hint("Bitte wählen Sie eine Projekt-Akte aus!");
+                continue;
+            }
+            result = gui::GetGadgetItemData(list, static_cast<int>(row));
+            break;
+        }
+    }
+    gui::CloseWindow(WIN_PROJEKT_AKTE_CHOOSER);
+    return result;
+}
+
+int SaveProjektAkte(int64_t projID, int64_t folderID) {
+    if (projID == 0) return 0;
+    const std::string name = TrimSpaces(gui::GetGadgetText(GAD_PROJEKT_AKTE_NAME));
+    const bool global = gui::GetGadgetState(GAD_PROJEKT_AKTE_GLOBAL) != 0;
+    const int64_t address = SelectGadget_GetValue(GAD_PROJEKT_AKTE_ADRESSE);
+    if (name.empty()) {
+        Hint("Bitte geben Sie einen gültigen Namen ein!");
+        gui::SetActiveGadget(GAD_PROJEKT_AKTE_NAME);
+        return 0;
+    }
+    if (global) projID = 0;
+    const bool stored =
+        folderID != 0
+            ? DB_Update(gDB, "UPDATE Projekt_Akten SET name=?, projID=?, kundenID=? WHERE ID=?;",
+                        {name, projID, address, folderID})
+            : DB_Update(gDB, "INSERT INTO Projekt_Akten (name, projID, kundenID) VALUES (?, ?, ?);",
+                        {name, projID, address});
+    if (!stored) {
+        DB_ShowError("Der Eintrag konnte nicht gespeichert werden!\r");
+        return 0;
+    }
+    return 1;
+}
+
+int EditProjektAkte(int64_t projID, int64_t folderID) {
+    if (projID == 0) return 0;
+    if (gui::IsWindow(WIN_PROJEKT_AKTE)) return 0;
+    BuildFolderDialog();
+    if (folderID > 0) {
+        if (const ProjektAkteData* f = FindProjektAkte(folderID)) {
+            gui::SetGadgetText(GAD_PROJEKT_AKTE_NAME, f->name);
+            gui::SetGadgetState(GAD_PROJEKT_AKTE_GLOBAL, f->projID == 0 ? 1 : 0);
+            if (f->kundenID > 0) SetAddress(f->kundenID);
+        }
+    }
+    gui::SetActiveGadget(GAD_PROJEKT_AKTE_NAME);
+    gui::FlushWindowEvents();
+
+    int result = 0;
+    {
+        gui::ModalLoop modal(WIN_PROJEKT_AKTE);
+        for (;;) {
+            const int event = gui::WaitWindowEvent(10);
+            if (event == gui::EVENT_NONE || gui::EventWindow() != WIN_PROJEKT_AKTE) continue;
+            if (event == gui::EVENT_CLOSE_WINDOW) break;
+            if (event != gui::EVENT_GADGET || gui::EventType() != gui::ET_LEFT_CLICK) continue;
+            const int gadget = gui::EventGadget();
+            if (gadget == GAD_PROJEKT_AKTE_ABBRECHEN) break;
+            if (gadget == GAD_PROJEKT_AKTE_ADRESSE && SelectGadget_IsButtonHit(GAD_PROJEKT_AKTE_ADRESSE) == 1) {
+                SetAddress(ChooseAdresse(SelectGadget_GetValue(GAD_PROJEKT_AKTE_ADRESSE), WIN_PROJEKT_AKTE));
+            } else if (gadget == GAD_PROJEKT_AKTE_SPEICHERN && SaveProjektAkte(projID, folderID) == 1) {
+                result = 1;
+                break;
+            }
+        }
+    }
+    SelectGadget_Free(GAD_PROJEKT_AKTE_ADRESSE);
+    gui::CloseWindow(WIN_PROJEKT_AKTE);
+    return result;
+}

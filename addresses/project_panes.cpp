@@ -1,0 +1,356 @@
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "activities/activities.h"
+#include "activities/history.h"
+#include "addresses/addresses.h"
+#include "addresses/project_panes.h"
+#include "archive/archive.h"
+#include "core/core.h"
+#include "core/helpers.h"
+#include "core/numbers/gadgets_addresses.h"
+#include "core/numbers/gadgets_project_window.h"
+#include "core/numbers/menus.h"
+#include "core/numbers/resources.h"
+#include "core/numbers/windows.h"
+#include "core/settings.h"
+#include "invoicing/invoicing.h"
+#include "letters/letters.h"
+#include "mail/mail.h"
+#include "platform/gui/gui_core.h"
+#include "platform/gui/gui_draw.h"
+#include "platform/gui/gui_gadgets.h"
+#include "platform/gui/gui_menu.h"
+#include "platform/gui/gui_requester.h"
+#include "users/rights.h"
+
+namespace {
+
+int64_t tDragged = 0;
+int tPopupList = 0;   // the list whose row the document popup was opened for
+
+bool FullRight() { return CheckRecht(RECHT_PROJEKTE, 1, 1) == RECHTSTUFE_VOLL; }
+bool FullFolderRight() { return FullRight() && CheckRecht(RECHT_PROJEKT_AKTEN, 1, 1) == RECHTSTUFE_VOLL; }
+
+std::string Extension(const std::string& file) {
+    const size_t dot = file.find_last_of('.');
+    const size_t slash = file.find_last_of("/\\");
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
+    return file.substr(dot + 1);
+}
+
+bool EndsWith(const std::string& text, const std::string& end) {
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// Item data of the list's selected row; has = false when no row is selected.
+int64_t SelectedData(int list, bool& has) {
+    const int64_t row = gui::GetGadgetState(list);
+    has = row >= 0;
+    return has ? gui::GetGadgetItemData(list, static_cast<int>(row)) : 0;
+}
+
+// The document of the documents list's selected row, when it is one the list shows.
+int64_t ListedDokument() {
+    bool has = false;
+    const int64_t id = SelectedData(GAD_PROJEKT_DOKUMENTE_LIST, has);
+    if (!has || id <= 0) return 0;
+    for (const DokumentData& d : gRecordDokumentList)
+        if (d.ID == id && d.projAktenID == 0) return id;
+    return 0;
+}
+
+// The document of the folder list's selected row, when it is listed under an opened folder.
+int64_t ListedFolderDokument() {
+    bool has = false;
+    const int64_t data = SelectedData(GAD_PROJEKT_AKTEN_LIST, has);
+    if (!has || data >= 0) return 0;
+    for (const ProjektAkteData& f : gProjektAkten) {
+        if (f.expanded != 1) continue;
+        for (const DokumentData& d : f.documents)
+            if (d.ID == -data) return d.ID;
+    }
+    return 0;
+}
+
+void ReloadDokumente(int64_t projID) {
+    gArchiveOps.LoadProjektDokumente(projID);
+    FillProjektDokumentTab();
+}
+
+void ReloadAkten(int64_t projID) {
+    LoadProjektAkten(projID);
+    FillProjektAkteTab();
+}
+
+void ReloadVerlauf(int64_t projID) {
+    gActivitiesOps.LoadVerlauf(0, projID);
+    gActivitiesOps.FillVerlaufList(GAD_PROJEKT_VERLAUF_LIST);
+}
+
+void OnAdressList(int type, int64_t projID) {
+    if (type != gui::ET_LEFT_DOUBLE_CLICK) return;
+    bool has = false;
+    const int64_t adrID = SelectedData(GAD_PROJEKT_ADRESSEN_LIST, has);
+    if (has) {
+        gAddressesOps.EditAdresse(adrID);
+        return;
+    }
+    if (!FullRight()) return;
+    AssignProjektAdressen(projID);
+    LoadProjektAdressen(projID);
+    FillProjektAdressTab();
+}
+
+void OnDokumentList(int type, int64_t projID) {
+    const int list = GAD_PROJEKT_DOKUMENTE_LIST;
+    bool has = false;
+    const int64_t docID = SelectedData(list, has);
+    if (type == gui::ET_LEFT_CLICK) {
+        if (gThumbnailPreview == 1 && has) gArchiveOps.PreviewImage_ShowPopup(docID);
+    } else if (type == gui::ET_LEFT_DOUBLE_CLICK) {
+        if (has) {
+            gArchiveOps.OpenDokument(docID);
+            return;
+        }
+        if (!FullRight()) return;
+        const std::string file = gui::OpenFileRequester("Datei auswählen", "", "Alle Dateien|*.*");
+        if (file.empty()) return;
+        gArchiveOps.ImportDokument(file, 0, projID, 0, 0, 0, 0);
+        ReloadDokumente(projID);
+    } else if (type == gui::ET_RIGHT_CLICK) {
+        if (!has) return;
+        if (const DokumentData* d = gArchiveOps.FindRecordDokument(docID)) {
+            const std::string name = LowerText(d->datei_name);
+            gui::DisableMenuItem(POPUP_RECORD_DMS, MENU_RECORD_DMS_PDF, !EndsWith(name, ".doc") && !EndsWith(name, ".docx"));
+        }
+        tPopupList = list;
+        gui::DisplayPopupMenu(POPUP_RECORD_DMS, WIN_PROJEKT);
+    } else if (type == gui::ET_DRAG_START) {
+        if (!has) return;
+        tDragged = docID;
+        gui::DragPrivate(DRAG_TYPE_DOKUMENT, gui::DRAG_COPY);
+    }
+}
+
+void OnAktenList(int type, int64_t projID) {
+    const int list = GAD_PROJEKT_AKTEN_LIST;
+    bool has = false;
+    const int64_t data = SelectedData(list, has);
+    if (type == gui::ET_LEFT_CLICK) {
+        if (gThumbnailPreview == 1 && has && data < 0) gArchiveOps.PreviewImage_ShowPopup(-data);
+    } else if (type == gui::ET_LEFT_DOUBLE_CLICK) {
+        if (!has) {
+            if (FullFolderRight() && EditProjektAkte(projID, 0) == 1) ReloadAkten(projID);
+        } else if (data > 0) {
+            if (CheckRecht(RECHT_PROJEKT_AKTEN, 1, 0) == RECHTSTUFE_KEINE) return;
+            if (ToggleProjektAkte(data) == 1) LoadProjektAkteDokumente(data);
+            FillProjektAkteTab();
+        } else if (const int64_t docID = ListedFolderDokument()) {
+            gArchiveOps.OpenDokument(docID);
+        }
+    } else if (type == gui::ET_RIGHT_CLICK) {
+        if (!has) return;
+        tPopupList = list;
+        gui::DisplayPopupMenu(data > 0 ? POPUP_PROJEKT_AKTE : POPUP_RECORD_DMS, WIN_PROJEKT);
+    }
+}
+
+void OnRechnungList(int type, int64_t projID) {
+    if (type != gui::ET_LEFT_DOUBLE_CLICK) return;
+    bool has = false;
+    const int64_t id = SelectedData(GAD_PROJEKT_RECHNUNGEN_LIST, has);
+    if (has) {
+        if (gInvoicingOps.EditRechnung(id, 0, 0) == 1) FillProjektRechnungTab(projID);
+    } else if (FullRight() && gInvoicingOps.EditRechnung(0, 0, projID) == 1) {
+        FillProjektRechnungTab(projID);
+    }
+}
+
+void ShowVerlaufPopup() {
+    bool has = false;
+    const int64_t entry = SelectedData(GAD_PROJEKT_VERLAUF_LIST, has);
+    for (int item : {MENU_VERLAUF_BEARBEITEN, MENU_VERLAUF_MARKIEREN, MENU_VERLAUF_LOESCHEN})
+        gui::DisableMenuItem(POPUP_VERLAUF, item, !has);
+    gui::DisableMenuItem(POPUP_VERLAUF, MENU_VERLAUF_NEU, false);
+    if (has) {
+        const VerlaufData* v = gActivitiesOps.FindVerlauf(entry);
+        gui::SetMenuItemText(POPUP_VERLAUF, MENU_VERLAUF_MARKIEREN,
+                             v && v->isMarked == 1 ? "Markierung aufheben" : "Eintrag markieren");
+    }
+    gui::DisplayPopupMenu(POPUP_VERLAUF, WIN_PROJEKT);
+}
+
+void OnVerlaufList(int type, int64_t projID) {
+    if (type == gui::ET_RIGHT_CLICK) {
+        ShowVerlaufPopup();
+    } else if (type == gui::ET_LEFT_DOUBLE_CLICK) {
+        bool has = false;
+        const int64_t entry = SelectedData(GAD_PROJEKT_VERLAUF_LIST, has);
+        // The dialog asks the full right itself before it writes; reading needs none here.
+        if (gActivitiesOps.EditVerlauf(has ? entry : 0, 0, projID, RECHT_PROJEKTE) == 1) ReloadVerlauf(projID);
+    }
+}
+
+void OnVerlaufMenu(int item, int64_t projID) {
+    if (item == MENU_VERLAUF_NEU) {
+        if (gActivitiesOps.EditVerlauf(0, 0, projID, RECHT_PROJEKTE) == 1) ReloadVerlauf(projID);
+        return;
+    }
+    bool has = false;
+    const int64_t entry = SelectedData(GAD_PROJEKT_VERLAUF_LIST, has);
+    if (!has) return;
+    if (item == MENU_VERLAUF_BEARBEITEN) {
+        if (gActivitiesOps.EditVerlauf(entry, 0, projID, RECHT_PROJEKTE) == 1) ReloadVerlauf(projID);
+    } else if (item == MENU_VERLAUF_MARKIEREN) {
+        if (gActivitiesOps.ToggleVerlaufMark(entry, RECHT_PROJEKTE) == 1)
+            gActivitiesOps.FillVerlaufList(GAD_PROJEKT_VERLAUF_LIST);
+    } else if (item == MENU_VERLAUF_LOESCHEN) {
+        if (gActivitiesOps.DeleteVerlauf(entry, RECHT_PROJEKTE) == 1) ReloadVerlauf(projID);
+    }
+}
+
+// After an item changed documents: the list it came from is brought up to date.
+void RefreshAfter(int item, bool folders, int64_t projID) {
+    if (!folders) {
+        ReloadDokumente(projID);
+    } else if (item == MENU_RECORD_DMS_BEARBEITEN || item == MENU_RECORD_DMS_ZUGRIFF) {
+        ReloadDokumente(projID);
+        FillProjektAkteTab();
+    } else {
+        ReloadAkten(projID);
+    }
+}
+
+void OnDokumentMenu(int item, int64_t projID) {
+    const bool folders = tPopupList == GAD_PROJEKT_AKTEN_LIST;
+    // Only a document the user was shown is acted on.
+    const int64_t id = folders ? ListedFolderDokument() : ListedDokument();
+    if (id == 0) return;
+    bool success = false;
+    switch (item) {
+        case MENU_RECORD_DMS_OEFFNEN: gArchiveOps.OpenDokument(id); return;
+        case MENU_RECORD_DMS_SPEICHERN_UNTER: gArchiveOps.SaveDokumentCopyAs(id); return;
+        case MENU_RECORD_DMS_MAIL:
+            gMailOps.OpenMailComposeWindow(0);
+            gMailOps.AddMailAttachmentDokument(id);
+            return;
+        case MENU_RECORD_DMS_BEARBEITEN: success = FullRight() && gArchiveOps.EditDokument(id) == 1; break;
+        case MENU_RECORD_DMS_ZUGRIFF: success = gArchiveOps.EditDokumentZugriff(id) == 1; break;
+        case MENU_RECORD_DMS_PDF: success = gLettersOps.ConvertDokumentToPdf(id, 0) > 0; break;
+        case MENU_RECORD_DMS_LOESCHEN: success = FullRight() && gArchiveOps.DeleteDokument(id) == 1; break;
+        default: return;
+    }
+    if (success) RefreshAfter(item, folders, projID);
+}
+
+}  // namespace
+
+int FillProjektDokumentTab() {
+    const int list = GAD_PROJEKT_DOKUMENTE_LIST;
+    gui::ClearGadgetItems(list);
+    for (const DokumentData& d : gRecordDokumentList) {
+        if (d.projAktenID != 0) continue;
+        std::string type;
+        if (d.docTypID > 0) {
+            const auto found = gDokumentTypMap.find(std::to_string(d.docTypID));
+            if (found != gDokumentTypMap.end()) type = found->second;
+        }
+        const int image = GetExtensionImage(Extension(d.datei_name));
+        const int row = gui::AddGadgetItem(list, -1, "\n" + d.datei_name + "\n" + type + "\n" + d.datei_datum,
+                                           gui::IsImage(image) ? image : 0);
+        gui::SetGadgetItemData(list, row, d.ID);
+    }
+    return 0;
+}
+
+int ImportProjektDokumente(int64_t projID, const std::string& names) {
+    const std::string text = TrimSpaces(names);
+    if (text.empty()) return 0;
+    size_t start = 0;
+    for (;;) {
+        const size_t end = text.find('\n', start);
+        std::string name = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        if (!name.empty() && name.back() == '\r') name.pop_back();
+        if (!name.empty()) gArchiveOps.ImportDokument(name, 0, projID, 0, 0, 0, 0);
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+    ReloadDokumente(projID);
+    return 0;
+}
+
+int FillProjektRechnungTab(int64_t projID) {
+    if (projID < 1) return 0;
+    const int list = GAD_PROJEKT_RECHNUNGEN_LIST;
+    gui::ClearGadgetItems(list);
+    int colour = 0;
+    for (const RechnungData& r : gRechnungList) {
+        if (r.projID != projID) continue;
+        const int row = gui::AddGadgetItem(list, -1,
+                                           "\n" + r.renr + "\n" + r.datumText + "\n" + r.nettoText + "\n" +
+                                               std::to_string(r.mwst) + " %\n" + r.bruttoText + "\n" + r.statusText +
+                                               "\n" + r.adresseName);
+        gui::SetGadgetItemData(list, row, r.ID);
+        gui::SetGadgetItemColor(list, row, gui::COLOR_BACK, gRowColors[colour]);
+        colour = 1 - colour;
+    }
+    return 0;
+}
+
+void ProjektPanes_Reset() {
+    tDragged = 0;
+    tPopupList = 0;
+}
+
+int64_t ProjektPanes_DraggedDokument() { return tDragged; }
+
+bool ProjektPanes_OnComposeDrop() {
+    if (tDragged == 0 || gui::EventDropFormat() != gui::DROP_PRIVATE || gui::EventDropPrivate() != DRAG_TYPE_DOKUMENT)
+        return false;
+    gMailOps.AddMailAttachmentDokument(tDragged);
+    tDragged = 0;
+    return true;
+}
+
+void ProjektPanes_ShowTab(int tabItem, int64_t projID) {
+    if (tabItem == GAD_PROJEKT_TAB_DOKUMENTE) {
+        ReloadDokumente(projID);
+    } else if (tabItem == GAD_PROJEKT_TAB_AKTEN) {
+        ReloadAkten(projID);
+    } else if (tabItem == GAD_PROJEKT_TAB_RECHNUNGEN) {
+        FillProjektRechnungTab(projID);
+    } else if (tabItem == GAD_PROJEKT_TAB_AKTIVITAETEN && projID >= 1) {
+        ReloadVerlauf(projID);
+    }
+}
+
+void ProjektPanes_OnGadget(int gadget, int type, int64_t projID) {
+    if (gadget == GAD_PROJEKT_ADRESSEN_LIST) OnAdressList(type, projID);
+    else if (gadget == GAD_PROJEKT_RECHNUNGEN_LIST) OnRechnungList(type, projID);
+    else if (projID < 1) return;
+    else if (gadget == GAD_PROJEKT_DOKUMENTE_LIST) OnDokumentList(type, projID);
+    else if (gadget == GAD_PROJEKT_AKTEN_LIST) OnAktenList(type, projID);
+    else if (gadget == GAD_PROJEKT_VERLAUF_LIST) OnVerlaufList(type, projID);
+}
+
+void ProjektPanes_OnDrop(int gadget, int64_t projID) {
+    if (gadget != GAD_PROJEKT_DOKUMENTE_LIST || projID < 1) return;
+    if (gui::EventDropFormat() != gui::DROP_FILES) return;
+    if (!FullRight()) return;
+    ImportProjektDokumente(projID, gui::EventDropFiles());
+}
+
+void ProjektPanes_OnMenu(int item, int64_t projID) {
+    if (projID < 1) return;
+    if (item == MENU_PROJEKT_AKTE_BEARBEITEN) {
+        bool has = false;
+        const int64_t folder = SelectedData(GAD_PROJEKT_AKTEN_LIST, has);
+        if (has && folder > 0 && FullFolderRight() && EditProjektAkte(projID, folder) == 1) ReloadAkten(projID);
+    } else if (item >= MENU_RECORD_DMS_LOESCHEN && item <= MENU_RECORD_DMS_MAIL) {
+        OnDokumentMenu(item, projID);
+    } else if (item >= MENU_VERLAUF_NEU && item <= MENU_VERLAUF_MARKIEREN) {
+        OnVerlaufMenu(item, projID);
+    }
+}

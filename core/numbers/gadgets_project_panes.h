@@ -1,0 +1,16 @@
+// Gadgets of the project folder dialog (window 8) and the folder chooser (window 9).
+#pragma once
+
+#include "core/numbers/number_table.h"
+
+#define ORVANE_PROJECT_PANES_GADGETS(X) \
+    X(GAD_PROJEKT_AKTE_NAME, 121) \
+    X(GAD_PROJEKT_AKTE_GLOBAL, 122) \
+    X(GAD_PROJEKT_AKTE_ADRESSE, 123) \
+    X(GAD_PROJEKT_AKTE_SPEICHERN, 124) \
+    X(GAD_PROJEKT_AKTE_ABBRECHEN, 125) \
+    X(GAD_PROJEKT_AKTE_CHOOSER_LIST, 126) \
+    X(GAD_PROJEKT_AKTE_CHOOSER_OK, 127) \
+    X(GAD_PROJEKT_AKTE_CHOOSER_CANCEL, 128) \
+
+ORVANE_PROJECT_PANES_GADGETS(ORVANE_DEFINE_NUMBER)

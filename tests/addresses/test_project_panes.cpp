@@ -1,0 +1,273 @@
+// The project window's document, folder and invoice panes: which documents they list, files dropped
+// on the documents list, the document items acting only on listed documents, and the invoices of the
+// project.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "addresses/addresses.h"
+#include "addresses/project_panes.h"
+#include "archive/archive.h"
+#include "core/db.h"
+#include "core/helpers.h"
+#include "core/numbers/gadgets_project_window.h"
+#include "core/numbers/menus.h"
+#include "core/numbers/resources.h"
+#include "core/numbers/windows.h"
+#include "invoicing/invoicing.h"
+#include "mail/mail.h"
+#include "modal_steps.h"
+#include "platform/gui/gui.h"
+#include "platform/gui/gui_menu.h"
+#include "scripted_responder.h"
+#include "users/rights.h"
+#include "users/user_database.h"
+#include "widgets/block_toolbar.h"
+
+namespace {
+
+constexpr int64_t kProj = 7;
+constexpr const char* kTitle = "Projekt: Bau";
+
+std::vector<std::string> gCalls;   // archive calls as "name:args"
+
+DokumentData Doc(int64_t id, const std::string& name, int64_t folder) {
+    DokumentData d;
+    d.ID = id;
+    d.datei_name = name;
+    d.datei_datum = "01.02.2024 10:00:00";
+    d.projID = kProj;
+    d.projAktenID = folder;
+    return d;
+}
+
+// Project 7 "Bau" with folder 1 "Briefe"; the archive seam records its calls, and its project load
+// gives document 31 (no folder) and 32 (in folder 1).
+class ProjectPanes : public InitScriptDatabase {
+protected:
+    void SetUp() override {
+        InitScriptDatabase::SetUp();
+        if (HasFatalFailure()) return;
+        if (gRechtModulList.empty()) DefineRechtModule();
+        gNutzerID = 0;
+        gNutzerRechte.clear();
+        savedGroups_ = gNutzerGruppen;
+        gCalls.clear();
+        ASSERT_TRUE(DB_Update(gDB, "INSERT INTO Projekte (ID, name, proj_typ, start_date, end_date, status, beschreibung) "
+                                   "VALUES (7, 'Bau', 0, 0, 0, 1, '');"));
+        ASSERT_TRUE(DB_Update(gDB, "INSERT INTO Projekt_Akten (ID, name, projID, kundenID) VALUES (1, 'Briefe', 7, 0);"));
+        LoadProjekte();
+        gArchiveOps.LoadProjektDokumente = [](int64_t projID) {
+            gCalls.push_back("load:" + std::to_string(projID));
+            gRecordDokumentList = {Doc(31, "angebot.pdf", 0), Doc(32, "brief.pdf", 1)};
+            return 0;
+        };
+        gArchiveOps.ImportDokument = [](const std::string& file, int64_t kundenID, int64_t projID, int64_t folder,
+                                        int64_t, int64_t, int64_t) -> int64_t {
+            gCalls.push_back("import:" + file + "|" + std::to_string(kundenID) + "|" + std::to_string(projID) + "|" +
+                             std::to_string(folder));
+            return 1;
+        };
+        gArchiveOps.SaveDokumentCopyAs = [](int64_t docID) {
+            gCalls.push_back("copy:" + std::to_string(docID));
+            return 1;
+        };
+        gui::CreatePopupMenu(POPUP_RECORD_DMS);
+        for (int item : {MENU_RECORD_DMS_OEFFNEN, MENU_RECORD_DMS_SPEICHERN_UNTER, MENU_RECORD_DMS_MAIL,
+                         MENU_RECORD_DMS_BEARBEITEN, MENU_RECORD_DMS_ZUGRIFF, MENU_RECORD_DMS_PDF,
+                         MENU_RECORD_DMS_LOESCHEN})
+            gui::MenuItem(item, "Punkt " + std::to_string(item));
+    }
+    void TearDown() override {
+        gArchiveOps = kArchiveOperations;
+        gui::FreeMenu(POPUP_RECORD_DMS);
+        gRecordDokumentList.clear();
+        gRechnungList.clear();
+        gProjektAkten.clear();
+        gProjektList.clear();
+        gNutzerID = 0;
+        gNutzerRechte.clear();
+        gNutzerGruppen = savedGroups_;
+        InitScriptDatabase::TearDown();
+    }
+    static Step In(std::function<void()> action) { return InWindow(WIN_PROJEKT, kTitle, 1, std::move(action)); }
+    static Step Until(std::function<bool()> ready) {
+        return [ready] { return gui::ModalLoopDepth() == 1 && gui::IsWindow(WIN_PROJEKT) && ready(); };
+    }
+    static Step Tab(int item) {
+        return In([item] {
+            BlockToolbar_SelectItem(GAD_PROJEKT_TABS, item);
+            ClickGadget(WIN_PROJEKT, item);
+        });
+    }
+    static std::vector<std::string> Names(int list) {
+        std::vector<std::string> names;
+        for (int row = 0; row < gui::CountGadgetItems(list); ++row)
+            names.push_back(gui::GetGadgetItemText(list, row, 1) + "#" + std::to_string(gui::GetGadgetItemData(list, row)));
+        return names;
+    }
+    static void Edit(std::vector<Step> steps) {
+        steps.push_back(In([] { ClickGadget(WIN_PROJEKT, GAD_PROJEKT_ABBRECHEN); }));
+        DriveModalSteps([] { EditProjekt(kProj); }, steps, [] {
+            for (int window : {WIN_PROJEKT_AKTE, WIN_PROJEKT})
+                if (gui::IsWindow(window)) CloseBox(window);
+        });
+    }
+    std::string savedGroups_;
+    ScriptedResponder noMessages_;
+};
+
+TEST_F(ProjectPanes, DocumentsPaneListsUnfiledDocumentsAndImportsDroppedFiles) {
+    constexpr int kCompose = 905;
+    gMailComposeWindow = kCompose;
+    gMailOps.AddMailAttachmentDokument = [](int64_t docID) {
+        gCalls.push_back("attach:" + std::to_string(docID));
+        return 1;
+    };
+    auto dropOnCompose = [] {
+        gui::Event drop;
+        drop.kind = gui::EVENT_DROP;
+        drop.window = kCompose;
+        drop.gadget = 1;
+        drop.dropFormat = gui::DROP_PRIVATE;
+        drop.dropAction = gui::DRAG_COPY;
+        drop.dropPrivateType = DRAG_TYPE_DOKUMENT;
+        gui::PostEventFull(drop);
+    };
+    const int list = GAD_PROJEKT_DOKUMENTE_LIST;
+    Edit({Tab(GAD_PROJEKT_TAB_DOKUMENTE),
+          Until([list] { return gui::CountGadgetItems(list) > 0; }),
+          In([list] {
+              EXPECT_EQ(Names(list), (std::vector<std::string>{"angebot.pdf#31"}));
+              gCalls.clear();
+              gui::Event drop;
+              drop.kind = gui::EVENT_DROP;
+              drop.window = WIN_PROJEKT;
+              drop.gadget = list;
+              drop.dropFormat = gui::DROP_FILES;
+              drop.dropAction = gui::DRAG_COPY;
+              drop.dropFiles = "/tmp/a.txt\n/tmp/b.odt";
+              gui::PostEventFull(drop);
+          }),
+          Until([] { return gCalls.size() == 3; }),
+          // The compose window is owned by the project window here, so that the project window's loop sees it.
+          In([] { gui::OpenWindow(kCompose, 0, 0, 200, 100, "Neue E-Mail", gui::WF_TITLEBAR, WIN_PROJEKT); }),
+          In(dropOnCompose),   // nothing dragged yet: not an attachment
+          In([list] {
+              gui::SetGadgetState(list, 0);
+              ClickGadget(WIN_PROJEKT, list, gui::ET_DRAG_START);
+          }),
+          In(dropOnCompose),
+          Until([] { return gCalls.size() == 4; }),
+          In(dropOnCompose)});   // the dragged document is used up
+    gMailComposeWindow = 0;
+    gMailOps = kMailOperations;
+    if (gui::IsWindow(kCompose)) gui::CloseWindow(kCompose);
+    EXPECT_EQ(gCalls, (std::vector<std::string>{"import:/tmp/a.txt|0|7|0", "import:/tmp/b.odt|0|7|0", "load:7",
+                                                "attach:31"}));
+
+    // A project not yet saved takes no files.
+    gCalls.clear();
+    ProjektPanes_OnDrop(list, 0);
+    EXPECT_TRUE(gCalls.empty());
+}
+
+TEST_F(ProjectPanes, FolderPaneHidesRestrictedDocumentsAndItsItemsReachOnlyListedOnes) {
+    ASSERT_TRUE(DB_Update(gDB, "INSERT INTO Dok_Archiv (ID, datei_name, datei_datum, projID, projAktenID) VALUES "
+                               "(41, 'geheim.pdf', '', 7, 1), (42, 'offen.pdf', '', 7, 1);"));
+    ASSERT_TRUE(DB_Update(gDB, "INSERT INTO user_archive_link (archiveID, userGroupID, userID) VALUES (41, 2, 0);"));
+    gNutzerID = 6;
+    gNutzerRechte = std::string(19, 'x');
+    gNutzerGruppen = "3";
+    const int list = GAD_PROJEKT_AKTEN_LIST;
+    Edit({Tab(GAD_PROJEKT_TAB_AKTEN),
+          Until([list] { return gui::CountGadgetItems(list) == 1; }),
+          In([list] {
+              gui::SetGadgetState(list, 0);
+              ClickGadget(WIN_PROJEKT, list, gui::ET_LEFT_DOUBLE_CLICK);
+          }),
+          Until([list] { return gui::CountGadgetItems(list) == 2; }),
+          In([list] {
+              EXPECT_EQ(Names(list), (std::vector<std::string>{"Briefe#1", "offen.pdf#-42"}));
+              gui::SetGadgetState(list, 1);
+              ClickGadget(WIN_PROJEKT, list, gui::ET_RIGHT_CLICK);
+          }),
+          Until([] { return gui::LastDisplayedMenu() == POPUP_RECORD_DMS; }),
+          In([] { EXPECT_TRUE(gui::ChooseMenuItem(POPUP_RECORD_DMS, MENU_RECORD_DMS_SPEICHERN_UNTER)); }),
+          Until([] { return !gCalls.empty(); })});
+    EXPECT_EQ(gCalls, (std::vector<std::string>{"copy:42"}));
+}
+
+TEST_F(ProjectPanes, InvoicesPaneShowsTheProjectsInvoicesWithTheRate) {
+    gui::OpenWindow(901, 0, 0, 700, 300, "Rechnungen", gui::WF_TITLEBAR);
+    const int list = GAD_PROJEKT_RECHNUNGEN_LIST;
+    gui::ListIconGadget(list, 5, 5, 690, 290, "", 26, 0);
+    for (int column = 1; column <= 7; ++column) gui::AddGadgetColumn(list, column, "", 60);
+    RechnungData a;
+    a.ID = 5;
+    a.renr = "R-1";
+    a.projID = kProj;
+    a.mwst = 19;
+    a.datumText = "1.2.2024";
+    a.nettoText = "100,00 €";
+    a.bruttoText = "119,00 €";
+    a.statusText = "offen";
+    a.adresseName = "Albers";
+    RechnungData other = a;
+    other.ID = 6;
+    other.projID = 8;
+    RechnungData b = a;
+    b.ID = 7;
+    b.renr = "R-2";
+    b.mwst = 7;
+    gRechnungList = {a, other, b};
+    FillProjektRechnungTab(kProj);
+    ASSERT_EQ(gui::CountGadgetItems(list), 2);
+    std::string row;
+    for (int column = 1; column <= 7; ++column) row += (column > 1 ? "|" : "") + gui::GetGadgetItemText(list, 0, column);
+    EXPECT_EQ(row, "R-1|1.2.2024|100,00 €|19 %|119,00 €|offen|Albers");
+    EXPECT_EQ(gui::GetGadgetItemText(list, 1, 4), "7 %");
+    EXPECT_EQ(gui::GetGadgetItemData(list, 1), 7);
+    EXPECT_NE(gui::GetGadgetItemColor(list, 0, gui::COLOR_BACK), gui::GetGadgetItemColor(list, 1, gui::COLOR_BACK));
+    FillProjektRechnungTab(0);   // a project not yet saved leaves the list as it is
+    EXPECT_EQ(gui::CountGadgetItems(list), 2);
+    gui::CloseWindow(901);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ProjectPanes, ReadOnlyUserCannotAssignAddressesOrCreateFolders) {
+    gNutzerID = 6;
+    gNutzerRechte = "xrx" + std::string(16, 'x');
+    ScriptedResponder responder;
+    responder.ExpectMessage("Fehlende Berechtigung", "", gui::ID_OK);
+    responder.ExpectMessage("Fehlende Berechtigung", "", gui::ID_OK);
+    const int64_t before = [] {
+        EXPECT_TRUE(DB_Query(gDB, "SELECT COUNT(*) FROM Projekt_Akten;"));
+        const int64_t n = DB_NextRow(gDB) ? DB_GetInt(gDB, 0) : -1;
+        DB_Finish(gDB);
+        return n;
+    }();
+    Edit({In([] {
+              gui::SetGadgetState(GAD_PROJEKT_ADRESSEN_LIST, -1);
+              ClickGadget(WIN_PROJEKT, GAD_PROJEKT_ADRESSEN_LIST, gui::ET_LEFT_DOUBLE_CLICK);
+          }),
+          In([] { EXPECT_FALSE(gui::IsWindow(WIN_ADRESSE_CHOOSER)); }),
+          Tab(GAD_PROJEKT_TAB_AKTEN),
+          Until([] { return gui::CountGadgetItems(GAD_PROJEKT_AKTEN_LIST) == 1; }),
+          In([] {
+              gui::SetGadgetState(GAD_PROJEKT_AKTEN_LIST, -1);
+              ClickGadget(WIN_PROJEKT, GAD_PROJEKT_AKTEN_LIST, gui::ET_LEFT_DOUBLE_CLICK);
+          }),
+          In([] { EXPECT_FALSE(gui::IsWindow(WIN_PROJEKT_AKTE)); })});
+    EXPECT_TRUE(DB_Query(gDB, "SELECT COUNT(*) FROM Projekt_Akten;"));
+    EXPECT_TRUE(DB_NextRow(gDB));
+    EXPECT_EQ(DB_GetInt(gDB, 0), before);
+    DB_Finish(gDB);
+}
+
+}  // namespace
