@@ -25,6 +25,8 @@ struct EmbeddedPng {
 
 // Tango icons whose meaning matches the image's purpose.
 const EmbeddedPng kEmbeddedPngs[] = {
+    {IMG_FOLDER_OPEN, "folder_open.png"},
+    {IMG_FOLDER_CLOSED, "folder_closed.png"},
     {IMG_FILE, "file.png"},
     {IMG_CALENDAR, "calendar.png"},
     {IMG_NODE_PROJEKTE, "node_projekte.png"},

@@ -16,11 +16,8 @@ constexpr int FONT_20_BOLD = 10;
 // ---------------------------------------------------------------- images (12, 13 and 24 are free)
 constexpr int IMG_SPLASH = 1;
 constexpr int IMG_DASHBOARD_LOGO = 2;
-// Private drag data: an archive document.
-constexpr int DRAG_TYPE_DOKUMENT = 52;
-
-constexpr int IMG_FOLDER_CLOSED = 3;   // the folder panes; loaded with the file-type icons
-constexpr int IMG_FOLDER_OPEN = 4;
+constexpr int IMG_FOLDER_OPEN = 3;     // the folder rows of the record windows
+constexpr int IMG_FOLDER_CLOSED = 4;
 constexpr int IMG_FILE = 5;
 constexpr int IMG_CALENDAR = 6;
 constexpr int IMG_LIST = 7;
@@ -61,3 +58,6 @@ constexpr int TIMER_MAIL_PROGRESS = 7;
 
 // ---------------------------------------------------------------- hot key (Ctrl+2)
 constexpr int HOTKEY_SCREENSHOT = 10;
+
+// Private drag data: an archive document.
+constexpr int DRAG_TYPE_DOKUMENT = 52;

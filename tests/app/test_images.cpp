@@ -44,6 +44,7 @@ TEST(EmbeddedImages, EveryNumberedImageExistsWithItsSize) {
         {IMG_FLAG, 16, 16},             {IMG_PERSON, 32, 32},      {IMG_ATTACHMENT, 16, 16},
         {IMG_MAIL, 16, 16},             {IMG_PLUS, 16, 16},        {IMG_SAVE, 16, 16},
         {IMG_LETTER_A, 16, 16},         {IMG_LETTER_R, 16, 16},    {IMG_REFRESH, 16, 16},
+        {IMG_FOLDER_OPEN, 16, 16},      {IMG_FOLDER_CLOSED, 16, 16},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("image " + std::to_string(c.number));
@@ -52,7 +53,7 @@ TEST(EmbeddedImages, EveryNumberedImageExistsWithItsSize) {
         EXPECT_EQ(gui::ImageHeight(c.number), c.height);
         EXPECT_GE(VisibleColours(*gui::internal::ImageOf(c.number)), 2) << "blank picture";
     }
-    for (int unused : {3, 4, 12, 13, 24})
+    for (int unused : {12, 13, 24})
         EXPECT_FALSE(gui::IsImage(unused)) << unused;
 }
 
@@ -60,7 +61,7 @@ TEST(EmbeddedImages, PairsThatDifferOnlyByColourOrDirectionDiffer) {
     LoadEmbeddedImages();
     const std::pair<int, int> pairs[] = {{IMG_ACTIVE, IMG_INACTIVE}, {IMG_ADD, IMG_PLUS},
                                          {IMG_PREVIEW_PREV, IMG_PREVIEW_NEXT}, {IMG_PAGE_PREV, IMG_PAGE_NEXT},
-                                         {IMG_LETTER_A, IMG_LETTER_R}};
+                                         {IMG_LETTER_A, IMG_LETTER_R}, {IMG_FOLDER_OPEN, IMG_FOLDER_CLOSED}};
     for (auto [a, b] : pairs)
         EXPECT_NE(*gui::internal::ImageOf(a), *gui::internal::ImageOf(b)) << a << " / " << b;
     // The active dot is green, the inactive one red, at their centres.
