@@ -13,9 +13,11 @@ constexpr int FONT_6 = 8;
 constexpr int FONT_5 = 9;
 constexpr int FONT_20_BOLD = 10;
 
-// ---------------------------------------------------------------- images (3, 4, 12, 13 and 24 are free)
+// ---------------------------------------------------------------- images (12, 13 and 24 are free)
 constexpr int IMG_SPLASH = 1;
 constexpr int IMG_DASHBOARD_LOGO = 2;
+constexpr int IMG_FOLDER_CLOSED = 3;
+constexpr int IMG_FOLDER_OPEN = 4;
 constexpr int IMG_FILE = 5;
 constexpr int IMG_CALENDAR = 6;
 constexpr int IMG_LIST = 7;
