@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <list>
 #include <string>
+#include <vector>
 
 #include "activities/activities.h"
 #include "addresses/address_panes.h"
@@ -163,16 +164,18 @@ int FillAdresseRechnungTab(int64_t adrID) {
 }
 
 int ImportAdresseDokumente(int64_t adrID, const std::string& files, int64_t folderID) {
+    // Names are separated by line feeds; an empty field (a trailing line feed) names no file.
+    std::vector<std::string> names;
     const std::string text = TrimSpaces(files);
-    if (text.empty()) return 0;
     size_t start = 0;
-    for (;;) {
-        const size_t end = text.find('\n', start);
-        gArchiveOps.ImportDokument(text.substr(start, end == std::string::npos ? std::string::npos : end - start), adrID, 0, 0,
-                       folderID, 0, 0);
-        if (end == std::string::npos) break;
+    while (start <= text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        if (end > start) names.push_back(text.substr(start, end - start));
         start = end + 1;
     }
+    if (names.empty()) return 0;
+    for (const std::string& name : names) gArchiveOps.ImportDokument(name, adrID, 0, 0, folderID, 0, 0);
     RefreshDokumente(adrID);
     return 0;
 }
@@ -279,6 +282,7 @@ bool AdressePanes_HandleDrop(int64_t adrID, int gadget) {
     if (gadget != GAD_ADRESSE_DOKUMENT_LIST) return false;
     if (adrID < 1 || gui::EventDropFormat() != gui::DROP_FILES || !FullRight()) return true;
     const int64_t id = SelectedItemData(GAD_ADRESSE_DOKUMENT_LIST);
+    // Dropped files go into the folder whose row is selected.
     ImportAdresseDokumente(adrID, gui::EventDropFiles(), id < 0 ? -id : 0);
     return true;
 }
