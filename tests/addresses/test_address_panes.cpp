@@ -17,6 +17,10 @@
 #include "core/numbers/windows.h"
 #include "invoicing/invoicing.h"
 #include "platform/gui/gui.h"
+#include "activities/activities.h"
+#include "addresses/address_window.h"
+#include "core/numbers/gadgets_addresses.h"
+#include "modal_steps.h"
 #include "scripted_responder.h"
 #include "users/rights.h"
 
@@ -152,6 +156,55 @@ TEST_F(AddressPanes, InvoicesPaneShowsTheAddressesInvoicesOfThePeriodWithAlterna
     gRechnungList.clear();
     FillAdresseRechnungTab(5);
     EXPECT_EQ(gui::CountGadgetItems(GAD_ADRESSE_RECHNUNG_LIST), 0) << "outside the period: empty";
+}
+
+TEST_F(AddressPanes, ReadOnlyUserCannotMarkOrDeleteHistoryFromThePane) {
+    ASSERT_TRUE(DB_Update(gDB, "INSERT INTO verlauf (adrID, projID, datumISO, uhrzeitISO, verlauf_typID, bemerkung, "
+                               "userID, isMarked) VALUES (5, 0, 20250101, 900, 0, 'x', 0, 0);"));
+    gui::ListIconGadget(GAD_ADRESSE_VERLAUF_LIST, 0, 0, 600, 300, "", 26);
+    for (int column = 1; column <= 5; ++column) gui::AddGadgetColumn(GAD_ADRESSE_VERLAUF_LIST, column, "", 60);
+    LoadVerlauf(5, 0);
+    FillVerlaufList(GAD_ADRESSE_VERLAUF_LIST);
+    ASSERT_EQ(gui::CountGadgetItems(GAD_ADRESSE_VERLAUF_LIST), 1);
+    gui::SetGadgetState(GAD_ADRESSE_VERLAUF_LIST, 0);
+    gNutzerID = 2;
+    gNutzerRechte = SetRolleChar("", RECHT_ADRESSEN, "r");
+    ScriptedResponder responder;
+    responder.ExpectMessage("Fehlende Berechtigung", "um Einträg anzulegen", gui::ID_OK)
+        .ExpectMessage("Fehlende Berechtigung", "um Einträg anzulegen", gui::ID_OK);
+    AdressePanes_HandleMenu(5, MENU_VERLAUF_MARKIEREN);
+    AdressePanes_HandleMenu(5, MENU_VERLAUF_LOESCHEN);
+    EXPECT_TRUE(DB_Query(gDB, "SELECT COUNT(*) FROM verlauf WHERE isMarked=0;"));
+    EXPECT_TRUE(DB_NextRow(gDB));
+    EXPECT_EQ(DB_GetInt(gDB, 0), 1);
+    DB_Finish(gDB);
+}
+
+TEST_F(AddressPanes, AddressWindowFillsLicencesOnOpeningAndFoldersWhenTheDocumentsTabIsShown) {
+    gui::CloseWindow(WIN_ADRESSE);
+    ASSERT_TRUE(DB_Update(gDB, "INSERT INTO Lizenzen (kundenID, produkt, liz_code, expire_date, isActive, "
+                               "isTestlizenz, bemerkung) VALUES (5, 'Kasse', 'ABC', 20260315, 1, 0, '');"));
+    const auto post = [](int gadget) { gui::PostEvent(gui::EVENT_GADGET, WIN_ADRESSE, gadget, gui::ET_LEFT_CLICK); };
+    const auto act = [](std::function<void()> action) -> Step {
+        return [action] {
+            action();
+            return true;
+        };
+    };
+    DriveModalSteps([] { EditAdresse(5); },
+                    {act([] {
+                         ASSERT_EQ(gui::CountGadgetItems(GAD_ADRESSE_LIZENZ_LIST), 1);
+                         EXPECT_EQ(gui::GetGadgetItemText(GAD_ADRESSE_LIZENZ_LIST, 0, 2), "ABC");
+                     }),
+                     act([post] { post(GAD_ADRESSE_TAB_DOKUMENTE); }),
+                     act([] {
+                         ASSERT_EQ(gui::CountGadgetItems(GAD_ADRESSE_DOKUMENT_LIST), 2);
+                         EXPECT_EQ(gui::GetGadgetItemData(GAD_ADRESSE_DOKUMENT_LIST, 0), -1);
+                         EXPECT_EQ(gCalls, std::vector<std::string>{"load 5"});
+                     }),
+                     act([post] { post(GAD_ADRESSE_ABBRECHEN); })},
+                    [] { CloseBox(WIN_ADRESSE); });
+    EXPECT_FALSE(gui::IsWindow(WIN_ADRESSE));
 }
 
 }  // namespace
