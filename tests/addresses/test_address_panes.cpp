@@ -158,6 +158,33 @@ TEST_F(AddressPanes, InvoicesPaneShowsTheAddressesInvoicesOfThePeriodWithAlterna
     EXPECT_EQ(gui::CountGadgetItems(GAD_ADRESSE_RECHNUNG_LIST), 0) << "outside the period: empty";
 }
 
+TEST_F(AddressPanes, DoubleClicksImportAChosenFileOrToggleAFolderRow) {
+    {
+        ScriptedResponder responder;
+        responder.ExpectOpenFile("Datei auswählen", "/tmp/neu.pdf");
+        AdressePanes_HandleGadget(5, GAD_ADRESSE_DOKUMENT_LIST, gui::ET_LEFT_DOUBLE_CLICK);
+    }
+    EXPECT_EQ(gCalls, (std::vector<std::string>{"import /tmp/neu.pdf 5/0/0/0/0/0", "load 5"}));
+
+    gCalls.clear();
+    gNutzerID = 2;
+    gNutzerRechte = SetRolleChar("", RECHT_ADRESSEN, "r");
+    {
+        ScriptedResponder responder;
+        responder.ExpectMessage("Fehlende Berechtigung", "um Einträg anzulegen", gui::ID_OK);
+        AdressePanes_HandleGadget(5, GAD_ADRESSE_DOKUMENT_LIST, gui::ET_LEFT_DOUBLE_CLICK);
+    }
+    EXPECT_TRUE(gCalls.empty()) << "read only: nothing imported";
+
+    // Opening a folder is no write: a read-only user may do it.
+    gui::SetGadgetState(GAD_ADRESSE_DOKUMENT_LIST, 0);
+    AdressePanes_HandleGadget(5, GAD_ADRESSE_DOKUMENT_LIST, gui::ET_LEFT_DOUBLE_CLICK);
+    EXPECT_EQ(FindAdressAkte(1)->expanded, 1);
+    gui::SetGadgetState(GAD_ADRESSE_DOKUMENT_LIST, 0);
+    AdressePanes_HandleGadget(5, GAD_ADRESSE_DOKUMENT_LIST, gui::ET_LEFT_DOUBLE_CLICK);
+    EXPECT_EQ(FindAdressAkte(1)->expanded, 0);
+}
+
 TEST_F(AddressPanes, ReadOnlyUserCannotMarkOrDeleteHistoryFromThePane) {
     ASSERT_TRUE(DB_Update(gDB, "INSERT INTO verlauf (adrID, projID, datumISO, uhrzeitISO, verlauf_typID, bemerkung, "
                                "userID, isMarked) VALUES (5, 0, 20250101, 900, 0, 'x', 0, 0);"));
