@@ -9,6 +9,7 @@
 
 #include "activities/action_assignment.h"
 #include "activities/activities.h"
+#include "addresses/address_panes.h"
 #include "addresses/addresses.h"
 #include "archive/archive.h"
 #include "core/db.h"
@@ -230,30 +231,16 @@ void ShowPane(const WindowState& state, int item) {
         LoadVerlauf(state.adrID, 0);
         FillVerlaufList(GAD_ADRESSE_VERLAUF_LIST);
         break;
-    default: break;   // the other panes are filled by their own modules
+    case GAD_ADRESSE_TAB_DOKUMENTE: ShowAdresseDokumentPane(state.adrID); break;
+    case GAD_ADRESSE_TAB_PROJEKTE: FillAdresseProjektTab(state.adrID); break;
+    case GAD_ADRESSE_TAB_RECHNUNGEN: FillAdresseRechnungTab(state.adrID); break;
+    default: break;
     }
 }
 
 int64_t SelectedItemData(int list) {
     const int row = static_cast<int>(gui::GetGadgetState(list));
     return row < 0 ? 0 : gui::GetGadgetItemData(list, row);
-}
-
-void ReloadVerlauf(const WindowState& state) {
-    LoadVerlauf(state.adrID, 0);
-    FillVerlaufList(GAD_ADRESSE_VERLAUF_LIST);
-}
-
-void ShowVerlaufPopup() {
-    const int64_t entryID = SelectedItemData(GAD_ADRESSE_VERLAUF_LIST);
-    const bool none = entryID == 0;
-    gui::DisableMenuItem(POPUP_VERLAUF, MENU_VERLAUF_NEU, false);
-    for (int item : {MENU_VERLAUF_BEARBEITEN, MENU_VERLAUF_MARKIEREN, MENU_VERLAUF_LOESCHEN})
-        gui::DisableMenuItem(POPUP_VERLAUF, item, none);
-    const VerlaufData* entry = none ? nullptr : FindVerlauf(entryID);
-    gui::SetMenuItemText(POPUP_VERLAUF, MENU_VERLAUF_MARKIEREN,
-                         entry && entry->isMarked == 1 ? "Markierung aufheben" : "Eintrag markieren");
-    gui::DisplayPopupMenu(POPUP_VERLAUF, WIN_ADRESSE);
 }
 
 void OnMark(WindowState& state) {
@@ -288,24 +275,7 @@ void OnGadget(WindowState& state, bool& close) {
         if (state.adrID < 1 || type != gui::ET_LEFT_DOUBLE_CLICK || !FullRight()) break;
         if (EditAdrLink(state.adrID, SelectedItemData(GAD_ADRESSE_LINK_LIST)) == 1) FillAdrLinkTab(state.adrID);
         break;
-    case GAD_ADRESSE_VERLAUF_LIST:
-        if (state.adrID >= 1 && type == gui::ET_RIGHT_CLICK) ShowVerlaufPopup();
-        break;
-    default: break;
-    }
-}
-
-void OnMenu(const WindowState& state) {
-    if (state.adrID < 1) return;
-    const int64_t entryID = SelectedItemData(GAD_ADRESSE_VERLAUF_LIST);
-    switch (gui::EventMenu()) {
-    case MENU_VERLAUF_MARKIEREN:
-        if (entryID != 0 && ToggleVerlaufMark(entryID, RECHT_ADRESSEN) == 1) FillVerlaufList(GAD_ADRESSE_VERLAUF_LIST);
-        break;
-    case MENU_VERLAUF_LOESCHEN:
-        if (entryID != 0 && DeleteVerlauf(entryID, RECHT_ADRESSEN) == 1) ReloadVerlauf(state);
-        break;
-    default: break;
+    default: AdressePanes_HandleGadget(state.adrID, gadget, type); break;
     }
 }
 
@@ -341,7 +311,8 @@ void RunLoop(WindowState& state) {
         } else if (gui::EventWindow() == WIN_ADRESSE) {
             if (event == gui::EVENT_CLOSE_WINDOW) close = true;
             else if (event == gui::EVENT_GADGET) OnGadget(state, close);
-            else if (event == gui::EVENT_MENU) OnMenu(state);
+            else if (event == gui::EVENT_MENU) AdressePanes_HandleMenu(state.adrID, gui::EventMenu());
+            else if (event == gui::EVENT_DROP) AdressePanes_HandleDrop(state.adrID, gui::EventGadget());
         }
         if (!close) PollF4(true);
     }
@@ -443,6 +414,8 @@ int EditAdresse(int64_t adrID) {
     } else {
         FillFields(adrID);
         LoadAdresseBemerkung(adrID, GAD_ADRESSE_BEMERKUNG);
+        LoadKundenLizenzen(adrID);
+        FillKundenLizenzList();
     }
     if (state.readOnly) gui::DisableGadget(GAD_ADRESSE_SPEICHERN, true);
 

@@ -95,8 +95,6 @@ int LoadAdrLinkTypen() {
     return 0;
 }
 
-int LoadAdressAkten() { return 0; }
-
 int LoadAdressen() {
     gAdressList.clear();
     bool failed = !DB_Query(gDB, "SELECT * FROM Kunden ORDER BY name ASC;");

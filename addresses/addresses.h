@@ -65,6 +65,10 @@ bool RunReloadAllData();
     OP(int, LoadMarkierungen, ())                                                       \
     OP(int, LoadAdrLinkTypen, ())                                                       \
     OP(int, LoadAdressAkten, ())                                                        \
+    /* "Adress-Akte auswählen ..." below 1; the name, " [global]" for a global folder. */ \
+    OP(std::string, GetAdressAkteText, (int64_t folderID))                              \
+    /* "Eine Adress-Akte auswählen ": the chosen folder, the current one when cancelled. */ \
+    OP(int64_t, ChooseAdressAkte, (int64_t adrID, int64_t currentID, int parentWindow)) \
     /* Reloads gAdressList (name order) and then the links. */                          \
     OP(int, LoadAdressen, ())                                                           \
     OP(int, LoadAdrLinks, ())                                                           \

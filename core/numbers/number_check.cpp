@@ -4,6 +4,7 @@
 
 #include "core/numbers/gadgets_activities.h"
 #include "core/numbers/gadgets_address_links.h"
+#include "core/numbers/gadgets_address_panes.h"
 #include "core/numbers/gadgets_address_choosers.h"
 #include "core/numbers/gadgets_address_window.h"
 #include "core/numbers/gadgets_addresses.h"
@@ -46,6 +47,7 @@ constexpr NumberEntry kGadgets[] = {
     ORVANE_PROJECT_PANES_GADGETS(ORVANE_NUMBER_ENTRY)
     ORVANE_PROJECT_WINDOW_GADGETS(ORVANE_NUMBER_ENTRY)
     ORVANE_ADDRESS_LINKS_GADGETS(ORVANE_NUMBER_ENTRY)
+    ORVANE_ADDRESS_PANES_GADGETS(ORVANE_NUMBER_ENTRY)
     ORVANE_ADDRESS_CHOOSERS_GADGETS(ORVANE_NUMBER_ENTRY)
     ORVANE_ADDRESS_WINDOW_GADGETS(ORVANE_NUMBER_ENTRY)
     ORVANE_ACTIVITIES_GADGETS(ORVANE_NUMBER_ENTRY)

@@ -1,0 +1,242 @@
+// Address folders: the folder table and its list in memory, the folder dialog, the chooser, the
+// refusal to delete a folder that still holds documents, and the documents list of the address window.
+#include <cstdint>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "addresses/address_panes.h"
+#include "addresses/addresses.h"
+#include "archive/archive.h"
+#include "core/core.h"
+#include "core/db.h"
+#include "core/helpers.h"
+#include "core/numbers/gadgets_address_panes.h"
+#include "core/numbers/gadgets_address_window.h"
+#include "core/numbers/resources.h"
+#include "core/numbers/windows.h"
+#include "platform/gui/gui_core.h"
+#include "platform/gui/gui_draw.h"
+#include "platform/gui/gui_gadgets.h"
+#include "platform/gui/gui_requester.h"
+#include "users/master_types.h"
+
+std::vector<AdressAkteData> gAdressAkten;
+
+namespace {
+
+// The tint of the documents inside an open folder row.
+const int64_t kFolderDocumentColour = gui::RGB(225, 225, 255);
+
+int ImageIfLoaded(int image) { return image > 0 && gui::IsImage(image) ? image : 0; }
+
+std::string Extension(const std::string& name) {
+    const size_t dot = name.rfind('.');
+    return dot == std::string::npos ? "" : name.substr(dot + 1);
+}
+
+void AddDokumentRow(const DokumentData& dokument, bool inFolder) {
+    std::string typeName;
+    if (dokument.docTypID > 0) {
+        const auto found = gDokumentTypMap.find(std::to_string(dokument.docTypID));
+        if (found != gDokumentTypMap.end()) typeName = found->second;
+    }
+    const int row = gui::AddGadgetItem(GAD_ADRESSE_DOKUMENT_LIST, -1,
+                                       "\n" + dokument.datei_name + "\n" + typeName + "\n" + dokument.datei_datum,
+                                       ImageIfLoaded(GetExtensionImage(Extension(dokument.datei_name))));
+    gui::SetGadgetItemData(GAD_ADRESSE_DOKUMENT_LIST, row, dokument.ID);
+    if (inFolder) gui::SetGadgetItemColor(GAD_ADRESSE_DOKUMENT_LIST, row, gui::COLOR_BACK, kFolderDocumentColour);
+}
+
+bool Clicked(int gadget) { return gui::EventGadget() == gadget && gui::EventType() == gui::ET_LEFT_CLICK; }
+
+}  // namespace
+
+int LoadAdressAkten() {
+    gAdressAkten.clear();
+    bool failed = !DB_Query(gDB, "SELECT * FROM Kunden_Akten ORDER BY name ASC;");
+    if (!failed) {
+        while (DB_NextRow(gDB)) {
+            AdressAkteData folder;
+            folder.ID = DB_GetInt(gDB, 0);
+            folder.name = DB_GetText(gDB, 1);
+            folder.kundenID = DB_GetInt(gDB, 2);
+            gAdressAkten.push_back(folder);
+        }
+        failed = DB_QueryFailed(gDB);
+        DB_Finish(gDB);
+    }
+    if (failed) {
+        gAdressAkten.clear();
+        DB_ShowError("Die Adress-Akten konnten nicht geladen werden!");
+    }
+    return 0;
+}
+
+AdressAkteData* FindAdressAkte(int64_t folderID) {
+    AdressAkteData* found = nullptr;
+    for (AdressAkteData& folder : gAdressAkten)
+        if (folder.ID == folderID) found = &folder;
+    return found;
+}
+
+std::string GetAdressAkteText(int64_t folderID) {
+    if (folderID < 1) return "Adress-Akte auswählen ...";
+    const AdressAkteData* folder = FindAdressAkte(folderID);
+    // Another user may have deleted it since the last load.
+    if (!folder) return "Adress-Akte [" + std::to_string(folderID) + "] konnte nicht gefunden werden";
+    return folder->name + (folder->kundenID == 0 ? " [global]" : "");
+}
+
+int ToggleAdressAkte(int64_t folderID) {
+    if (AdressAkteData* folder = FindAdressAkte(folderID)) folder->expanded = folder->expanded == 1 ? 0 : 1;
+    return 0;
+}
+
+int FillAdressDokumentTab(int64_t adrID) {
+    gui::ClearGadgetItems(GAD_ADRESSE_DOKUMENT_LIST);
+    std::set<int64_t> listed;
+    for (const AdressAkteData& folder : gAdressAkten) {
+        if (folder.kundenID != 0 && folder.kundenID != adrID) continue;
+        listed.insert(folder.ID);
+        const bool open = folder.expanded == 1;
+        const int row = gui::AddGadgetItem(GAD_ADRESSE_DOKUMENT_LIST, -1,
+                                           "\n" + folder.name + "\n" + (folder.kundenID == 0 ? "global" : "") + "\n",
+                                           ImageIfLoaded(open ? IMG_FOLDER_OPEN : IMG_FOLDER_CLOSED));
+        gui::SetGadgetItemData(GAD_ADRESSE_DOKUMENT_LIST, row, -folder.ID);
+        if (!open) continue;
+        for (const DokumentData& dokument : gRecordDokumentList)
+            if (dokument.kundenAktenID == folder.ID && dokument.kundenID == adrID) AddDokumentRow(dokument, true);
+    }
+    // A document in a folder the address does not list (another address's, or gone) would vanish.
+    for (const DokumentData& dokument : gRecordDokumentList)
+        if (dokument.kundenID == adrID && !listed.contains(dokument.kundenAktenID)) AddDokumentRow(dokument, false);
+    return 0;
+}
+
+int SaveAdressAkte(int64_t adrID, int64_t folderID) {
+    if (adrID == 0) return 0;
+    const std::string name = TrimSpaces(gui::GetGadgetText(GAD_ADRESS_AKTE_NAME));
+    if (name.empty()) {
+        gui::MessageRequester("Hinweis", "Bitte geben Sie einen gültigen Namen ein!", gui::MB_ICONINFORMATION);
+        gui::SetActiveGadget(GAD_ADRESS_AKTE_NAME);
+        return 0;
+    }
+    const int64_t owner = gui::GetGadgetState(GAD_ADRESS_AKTE_GLOBAL) == 1 ? 0 : adrID;
+    const bool ok = folderID != 0
+                        ? DB_Update(gDB, "UPDATE Kunden_Akten SET name=?, kundenID=? WHERE ID=?;", {name, owner, folderID})
+                        : DB_Update(gDB, "INSERT INTO Kunden_Akten (name, kundenID) VALUES (?, ?);", {name, owner});
+    if (!ok) {
+        DB_ShowError("Der Eintrag konnte nicht gespeichert werden!");
+        return 0;
+    }
+    return 1;
+}
+
+int EditAdressAkte(int64_t adrID, int64_t folderID) {
+    if (adrID == 0) return 0;
+    const int parent = gui::IsWindow(WIN_ADRESSE) ? WIN_ADRESSE : -1;
+    gui::OpenWindow(WIN_ADRESS_AKTE, gui::IGNORE, gui::IGNORE, 330, 125, "Neue Dokumenten-Akte",
+                    gui::WF_TITLEBAR | gui::WF_SYSTEM_MENU | gui::WF_SCREEN_CENTERED, parent);
+    gui::TextGadget(gui::ANY, 10, 12, 100, 15, "Name:");
+    gui::StringGadget(GAD_ADRESS_AKTE_NAME, 150, 10, 160, 20, "");
+    gui::TextGadget(gui::ANY, 10, 37, 100, 15, "Global:");
+    gui::CheckBoxGadget(GAD_ADRESS_AKTE_GLOBAL, 150, 35, 160, 20, "für alle Adressen");
+    gui::ButtonGadget(GAD_ADRESS_AKTE_SPEICHERN, 115, 95, 100, 25, "Speichern");
+    gui::ButtonGadget(GAD_ADRESS_AKTE_ABBRECHEN, 220, 95, 100, 25, "Abbrechen");
+    if (const AdressAkteData* folder = folderID > 0 ? FindAdressAkte(folderID) : nullptr) {
+        gui::SetWindowTitle(WIN_ADRESS_AKTE, "Adress-Akte: " + folder->name);
+        gui::SetGadgetText(GAD_ADRESS_AKTE_NAME, folder->name);
+        gui::SetGadgetState(GAD_ADRESS_AKTE_GLOBAL, folder->kundenID == 0 ? 1 : 0);
+    }
+    gui::SetActiveGadget(GAD_ADRESS_AKTE_NAME);
+
+    int result = -1;
+    {
+        gui::ModalLoop modal(WIN_ADRESS_AKTE);
+        while (result < 0) {
+            const int event = gui::WaitWindowEvent(10);
+            if (event == gui::EVENT_NONE || gui::EventWindow() != WIN_ADRESS_AKTE) continue;
+            if (event == gui::EVENT_CLOSE_WINDOW) result = 0;
+            else if (event != gui::EVENT_GADGET) continue;
+            else if (Clicked(GAD_ADRESS_AKTE_ABBRECHEN)) result = 0;
+            else if (Clicked(GAD_ADRESS_AKTE_SPEICHERN) && SaveAdressAkte(adrID, folderID) == 1) result = 1;
+        }
+    }
+    gui::CloseWindow(WIN_ADRESS_AKTE);
+    return result;
+}
+
+int64_t ChooseAdressAkte(int64_t adrID, int64_t currentID, int parentWindow) {
+    if (adrID == 0) return currentID;
+    const int list = GAD_ADRESS_AKTE_CHOOSER_LIST;
+    gui::OpenWindow(WIN_ADRESSE_CHOOSER, gui::IGNORE, gui::IGNORE, 370, 480, "Eine Adress-Akte auswählen ",
+                    gui::WF_TITLEBAR | gui::WF_SYSTEM_MENU | gui::WF_SCREEN_CENTERED | gui::WF_TOOL,
+                    gui::IsWindow(parentWindow) ? parentWindow : -1);
+    gui::ListIconGadget(list, 5, 5, 360, 440, "", 26, gui::LI_FULL_ROW_SELECT | gui::LI_GRID_LINES);
+    gui::AddGadgetColumn(list, 1, "Name", 200);
+    gui::AddGadgetColumn(list, 2, "", 80);
+    gui::ButtonGadget(GAD_ADRESS_AKTE_CHOOSER_UEBERNEHMEN, 160, 450, 100, 25, "Übernehmen");
+    gui::ButtonGadget(GAD_ADRESS_AKTE_CHOOSER_ABBRECHEN, 265, 450, 100, 25, "Abbrechen");
+    bool selected = false;
+    for (const AdressAkteData& folder : gAdressAkten) {
+        const int row = gui::AddGadgetItem(list, -1, "\n" + folder.name + "\n" + (folder.kundenID == 0 ? "global" : ""));
+        gui::SetGadgetItemData(list, row, folder.ID);
+        if (!selected && currentID > 0 && folder.ID == currentID) {
+            gui::SetGadgetState(list, row);
+            selected = true;
+        }
+    }
+    gui::FlushWindowEvents();
+
+    int64_t result = currentID;
+    {
+        gui::ModalLoop modal(WIN_ADRESSE_CHOOSER);
+        bool done = false;
+        while (!done) {
+            const int event = gui::WaitWindowEvent(10);
+            if (event == gui::EVENT_NONE || gui::EventWindow() != WIN_ADRESSE_CHOOSER) continue;
+            if (event == gui::EVENT_CLOSE_WINDOW) {
+                done = true;
+                continue;
+            }
+            if (event != gui::EVENT_GADGET) continue;
+            if (Clicked(GAD_ADRESS_AKTE_CHOOSER_ABBRECHEN)) {
+                done = true;
+            } else if (Clicked(GAD_ADRESS_AKTE_CHOOSER_UEBERNEHMEN) ||
+                       (gui::EventGadget() == list && gui::EventType() == gui::ET_LEFT_DOUBLE_CLICK)) {
+                const int row = static_cast<int>(gui::GetGadgetState(list));
+                if (row < 0) {
+                    gui::MessageRequester("Hinweis", "Bitte wählen Sie eine Adress-Akte aus!", gui::MB_ICONINFORMATION);
+                    continue;
+                }
+                result = gui::GetGadgetItemData(list, row);
+                done = true;
+            }
+        }
+    }
+    gui::CloseWindow(WIN_ADRESSE_CHOOSER);
+    return result;
+}
+
+int DeleteAdressAkte(int64_t folderID) {
+    if (gui::MessageRequester("Akte löschen?", "Soll die gewählte Dokumenten-Akte gelöscht werden?",
+                              gui::MB_YESNOCANCEL | gui::MB_ICONQUESTION) != gui::ID_YES)
+        return 0;
+    const int64_t count = gArchiveOps.CountAdressAkteDokumente(folderID);
+    // A count that failed must not pass for an empty folder.
+    if (count < 0) {
+        DB_ShowError("Der Eintrag konnte nicht gelöscht werden!");
+        return 0;
+    }
+    if (count >= 1) {
+        gui::MessageRequester("Akte löschen",
+                              "Die Dokumenten-Akte kann nicht gelöscht werden, da sich noch " + std::to_string(count) +
+                                  " Dokument(e) in dieser befinden!",
+                              gui::MB_ICONERROR);
+        return 0;
+    }
+    if (!DB_Update(gDB, "DELETE FROM Kunden_Akten WHERE ID=?;", {folderID}))
+        DB_ShowError("Der Eintrag konnte nicht gelöscht werden!");
+    return 1;
+}

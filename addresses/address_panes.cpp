@@ -1,0 +1,294 @@
+// The record panes of the address window: documents in their folders, projects, licences, invoices
+// and history, with their clicks, drops and popup menus.
+#include <cstdint>
+#include <list>
+#include <string>
+#include <vector>
+
+#include "activities/activities.h"
+#include "addresses/address_panes.h"
+#include "addresses/addresses.h"
+#include "archive/archive.h"
+#include "core/db.h"
+#include "core/helpers.h"
+#include "core/numbers/gadgets_address_window.h"
+#include "core/numbers/gadgets_addresses.h"
+#include "core/numbers/menus.h"
+#include "core/numbers/windows.h"
+#include "core/settings.h"
+#include "invoicing/invoicing.h"
+#include "letters/letters.h"
+#include "mail/mail.h"
+#include "platform/clock/clock.h"
+#include "platform/gui/gui_core.h"
+#include "platform/gui/gui_gadgets.h"
+#include "platform/gui/gui_menu.h"
+#include "platform/gui/gui_requester.h"
+#include "users/rights.h"
+
+namespace {
+
+// Private drag of a document row out of the documents list.
+constexpr int DRAG_TYPE_DOKUMENT = 52;
+int64_t gDraggedDokumentID = 0;
+
+bool FullRight() { return CheckRecht(RECHT_ADRESSEN, 1, 1) == RECHTSTUFE_VOLL; }
+
+int64_t SelectedItemData(int list) {
+    const int row = static_cast<int>(gui::GetGadgetState(list));
+    return row < 0 ? 0 : gui::GetGadgetItemData(list, row);
+}
+
+void RefreshDokumente(int64_t adrID) {
+    gArchiveOps.LoadAdresseDokumente(adrID);
+    FillAdressDokumentTab(adrID);
+}
+
+void RefreshAkten(int64_t adrID) {
+    LoadAdressAkten();
+    FillAdressDokumentTab(adrID);
+}
+
+void ReloadVerlauf(int64_t adrID) {
+    LoadVerlauf(adrID, 0);
+    FillVerlaufList(GAD_ADRESSE_VERLAUF_LIST);
+}
+
+bool EndsWithNoCase(const std::string& text, const std::string& end) {
+    const std::string lower = LowerText(text);
+    return lower.size() >= end.size() && lower.compare(lower.size() - end.size(), end.size(), end) == 0;
+}
+
+void OnDokumentList(int64_t adrID, int type) {
+    const int64_t id = SelectedItemData(GAD_ADRESSE_DOKUMENT_LIST);
+    switch (type) {
+    case gui::ET_LEFT_CLICK:
+        if (gThumbnailPreview == 1 && id > 0) gArchiveOps.PreviewImage_ShowPopup(id);
+        break;
+    case gui::ET_LEFT_DOUBLE_CLICK:
+        if (id == 0) {
+            if (!FullRight()) break;
+            const std::string file = gui::OpenFileRequester("Datei auswählen", "", "Alle Dateien|*.*", 0);
+            if (file.empty()) break;
+            gArchiveOps.ImportDokument(file, adrID, 0, 0, 0, 0, 0);
+            RefreshDokumente(adrID);
+        } else if (id > 0) {
+            gArchiveOps.OpenDokument(id);
+        } else {
+            ToggleAdressAkte(-id);
+            FillAdressDokumentTab(adrID);
+        }
+        break;
+    case gui::ET_RIGHT_CLICK:
+        if (id <= 0) {
+            gui::DisplayPopupMenu(POPUP_ADRESS_AKTE, WIN_ADRESSE);
+        } else {
+            if (const DokumentData* dokument = gArchiveOps.FindRecordDokument(id)) {
+                const bool word = EndsWithNoCase(dokument->datei_name, ".doc") ||
+                                  EndsWithNoCase(dokument->datei_name, ".docx");
+                gui::DisableMenuItem(POPUP_RECORD_DMS, MENU_RECORD_DMS_PDF, !word);
+            }
+            gui::DisplayPopupMenu(POPUP_RECORD_DMS, WIN_ADRESSE);
+        }
+        break;
+    case gui::ET_DRAG_START:
+        if (gui::GetGadgetState(GAD_ADRESSE_DOKUMENT_LIST) < 0) break;
+        gDraggedDokumentID = id;
+        gui::DragPrivate(DRAG_TYPE_DOKUMENT, gui::DRAG_COPY);
+        break;
+    default: break;
+    }
+}
+
+void OnVerlaufList(int64_t adrID, int type) {
+    const int64_t entryID = SelectedItemData(GAD_ADRESSE_VERLAUF_LIST);
+    if (type == gui::ET_RIGHT_CLICK) {
+        const bool none = entryID == 0;
+        gui::DisableMenuItem(POPUP_VERLAUF, MENU_VERLAUF_NEU, false);
+        for (int item : {MENU_VERLAUF_BEARBEITEN, MENU_VERLAUF_MARKIEREN, MENU_VERLAUF_LOESCHEN})
+            gui::DisableMenuItem(POPUP_VERLAUF, item, none);
+        const VerlaufData* entry = none ? nullptr : FindVerlauf(entryID);
+        gui::SetMenuItemText(POPUP_VERLAUF, MENU_VERLAUF_MARKIEREN,
+                             entry && entry->isMarked == 1 ? "Markierung aufheben" : "Eintrag markieren");
+        gui::DisplayPopupMenu(POPUP_VERLAUF, WIN_ADRESSE);
+    } else if (type == gui::ET_LEFT_DOUBLE_CLICK) {
+        const int result = entryID == 0 ? EditVerlauf(0, adrID, 0, RECHT_ADRESSEN)
+                                        : EditVerlauf(entryID, 0, 0, RECHT_ADRESSEN);
+        if (result == 1) ReloadVerlauf(adrID);
+    }
+}
+
+}  // namespace
+
+int FillAdresseProjektTab(int64_t adrID) {
+    gui::ClearGadgetItems(GAD_ADRESSE_PROJEKT_LIST);
+    if (adrID <= 0) return 0;
+    std::list<int64_t> ids;
+    if (!DB_QueryIdList(gDB, "SELECT * FROM LinkTbl_ProjKunden WHERE kundenID=?;", 1, ids, {adrID}) || ids.empty())
+        return 0;
+    for (const ProjektData& projekt : gProjektList)
+        for (int64_t id : ids) {
+            if (id != projekt.ID) continue;
+            const auto type = gProjektTypen.find(std::to_string(projekt.proj_typ));
+            const std::string typeName = projekt.proj_typ > 0 && type != gProjektTypen.end() ? type->second : "";
+            std::string start;
+            if (projekt.start_date > 0)
+                start = clk::FormatDate("%dd.%mm.%yyyy",
+                                        clk::MakeDate(static_cast<int>(projekt.start_date / 10000),
+                                                      static_cast<int>(projekt.start_date / 100 % 100),
+                                                      static_cast<int>(projekt.start_date % 100)));
+            const int row = gui::AddGadgetItem(GAD_ADRESSE_PROJEKT_LIST, -1,
+                                               "\n" + projekt.name + "\n" + typeName + "\n" +
+                                                   GetTextById(gProjektStatusList, projekt.status) + "\n" + start);
+            gui::SetGadgetItemData(GAD_ADRESSE_PROJEKT_LIST, row, projekt.ID);
+        }
+    return 0;
+}
+
+int FillAdresseRechnungTab(int64_t adrID) {
+    if (adrID < 1) return 0;
+    gui::ClearGadgetItems(GAD_ADRESSE_RECHNUNG_LIST);
+    int shown = 0;
+    for (const RechnungData& rechnung : gRechnungList) {
+        if (rechnung.adrID != adrID) continue;
+        const ProjektData* projekt = rechnung.projID > 0 ? FindProjekt(rechnung.projID) : nullptr;
+        const int row = gui::AddGadgetItem(
+            GAD_ADRESSE_RECHNUNG_LIST, -1,
+            "\n" + rechnung.renr + "\n" + rechnung.datumText + "\n" + rechnung.nettoText + "\n" +
+                std::to_string(rechnung.mwst) + " %\n" + rechnung.bruttoText + "\n" + rechnung.statusText + "\n" +
+                (projekt ? projekt->name : ""));
+        gui::SetGadgetItemData(GAD_ADRESSE_RECHNUNG_LIST, row, rechnung.ID);
+        gui::SetGadgetItemColor(GAD_ADRESSE_RECHNUNG_LIST, row, gui::COLOR_BACK, gRowColors[shown++ % 2]);
+    }
+    return 0;
+}
+
+int ImportAdresseDokumente(int64_t adrID, const std::string& files, int64_t folderID) {
+    // Names are separated by line feeds; an empty field (a trailing line feed) names no file.
+    std::vector<std::string> names;
+    const std::string text = TrimSpaces(files);
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        if (end > start) names.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    if (names.empty()) return 0;
+    for (const std::string& name : names) gArchiveOps.ImportDokument(name, adrID, 0, 0, folderID, 0, 0);
+    RefreshDokumente(adrID);
+    return 0;
+}
+
+void ShowAdresseDokumentPane(int64_t adrID) {
+    if (adrID < 1) return;
+    LoadAdressAkten();
+    RefreshDokumente(adrID);
+}
+
+bool AdressePanes_HandleGadget(int64_t adrID, int gadget, int type) {
+    switch (gadget) {
+    case GAD_ADRESSE_DOKUMENT_LIST:
+        if (adrID >= 1) OnDokumentList(adrID, type);
+        return true;
+    case GAD_ADRESSE_PROJEKT_LIST:
+        if (adrID < 1 || type != gui::ET_LEFT_DOUBLE_CLICK) return true;
+        if (const int64_t id = SelectedItemData(GAD_ADRESSE_PROJEKT_LIST); id > 0 && EditProjekt(id) > 0)
+            FillAdresseProjektTab(adrID);
+        return true;
+    case GAD_ADRESSE_LIZENZ_LIST: {
+        if (adrID < 1) return true;
+        const int64_t id = SelectedItemData(GAD_ADRESSE_LIZENZ_LIST);
+        if (type == gui::ET_LEFT_DOUBLE_CLICK) EditKundenLizenz(id, adrID);
+        else if (type == gui::ET_RIGHT_CLICK && id != 0) gui::DisplayPopupMenu(POPUP_LIZENZ_LIST, WIN_ADRESSE);
+        return true;
+    }
+    case GAD_ADRESSE_RECHNUNG_LIST: {
+        if (adrID < 1 || type != gui::ET_LEFT_DOUBLE_CLICK) return true;
+        const int64_t id = SelectedItemData(GAD_ADRESSE_RECHNUNG_LIST);
+        if (id == 0 && !FullRight()) return true;
+        if ((id == 0 ? EditRechnung(0, adrID, 0) : EditRechnung(id, 0, 0)) == 1) FillAdresseRechnungTab(adrID);
+        return true;
+    }
+    case GAD_ADRESSE_VERLAUF_LIST:
+        if (adrID >= 1) OnVerlaufList(adrID, type);
+        return true;
+    default: return false;
+    }
+}
+
+bool AdressePanes_HandleMenu(int64_t adrID, int item) {
+    if (adrID < 1) return false;
+    const int64_t dokID = SelectedItemData(GAD_ADRESSE_DOKUMENT_LIST);
+    const int64_t folderID = dokID < 0 ? -dokID : 0;
+    const int64_t licID = SelectedItemData(GAD_ADRESSE_LIZENZ_LIST);
+    const int64_t entryID = SelectedItemData(GAD_ADRESSE_VERLAUF_LIST);
+    switch (item) {
+    case MENU_RECORD_DMS_OEFFNEN:
+        if (dokID > 0) gArchiveOps.OpenDokument(dokID);
+        return true;
+    case MENU_RECORD_DMS_SPEICHERN_UNTER: gArchiveOps.SaveDokumentCopyAs(dokID); return true;
+    case MENU_RECORD_DMS_MAIL:
+        OpenMailComposeWindow(0);
+        AddMailAttachmentDokument(dokID);
+        return true;
+    case MENU_RECORD_DMS_BEARBEITEN:
+        if (FullRight() && gArchiveOps.EditDokument(dokID) == 1) RefreshDokumente(adrID);
+        return true;
+    case MENU_RECORD_DMS_ZUGRIFF:
+        if (gArchiveOps.EditDokumentZugriff(dokID) == 1) RefreshDokumente(adrID);
+        return true;
+    case MENU_RECORD_DMS_PDF:
+        if (dokID > 0 && ConvertDokumentToPdf(dokID, 0) > 0) RefreshDokumente(adrID);
+        return true;
+    case MENU_RECORD_DMS_LOESCHEN:
+        if (FullRight() && gArchiveOps.DeleteDokument(dokID) == 1) RefreshDokumente(adrID);
+        return true;
+    case MENU_ADRESS_AKTE_NEU:
+        if (FullRight() && EditAdressAkte(adrID, 0) == 1) RefreshAkten(adrID);
+        return true;
+    case MENU_ADRESS_AKTE_BEARBEITEN:
+        if (FullRight() && folderID > 0 && EditAdressAkte(adrID, folderID) == 1) RefreshAkten(adrID);
+        return true;
+    case MENU_ADRESS_AKTE_LOESCHEN:
+        if (FullRight() && folderID > 0 && DeleteAdressAkte(folderID) == 1) RefreshAkten(adrID);
+        return true;
+    case MENU_LIZENZ_BEARBEITEN:
+        if (licID != 0) EditKundenLizenz(licID, adrID);
+        return true;
+    case MENU_LIZENZ_LOESCHEN:
+        if (licID != 0) DeleteKundenLizenz(licID, adrID);
+        return true;
+    case MENU_LIZENZ_VERSCHIEBEN:
+        if (licID != 0) MoveKundenLizenz(licID, adrID, 0);
+        return true;
+    case MENU_VERLAUF_NEU:
+        if (EditVerlauf(0, adrID, 0, RECHT_ADRESSEN) == 1) ReloadVerlauf(adrID);
+        return true;
+    case MENU_VERLAUF_BEARBEITEN:
+        if (entryID != 0 && EditVerlauf(entryID, adrID, 0, RECHT_ADRESSEN) == 1) ReloadVerlauf(adrID);
+        return true;
+    case MENU_VERLAUF_MARKIEREN:
+        if (entryID != 0 && ToggleVerlaufMark(entryID, RECHT_ADRESSEN) == 1) FillVerlaufList(GAD_ADRESSE_VERLAUF_LIST);
+        return true;
+    case MENU_VERLAUF_LOESCHEN:
+        if (entryID != 0 && DeleteVerlauf(entryID, RECHT_ADRESSEN) == 1) ReloadVerlauf(adrID);
+        return true;
+    default: return false;
+    }
+}
+
+bool AdressePanes_HandleDrop(int64_t adrID, int gadget) {
+    if (gadget != GAD_ADRESSE_DOKUMENT_LIST) return false;
+    if (adrID < 1 || gui::EventDropFormat() != gui::DROP_FILES || !FullRight()) return true;
+    const int64_t id = SelectedItemData(GAD_ADRESSE_DOKUMENT_LIST);
+    // Dropped files go into the folder whose row is selected.
+    ImportAdresseDokumente(adrID, gui::EventDropFiles(), id < 0 ? -id : 0);
+    return true;
+}
+
+int64_t TakeDraggedAdresseDokument() {
+    const int64_t id = gDraggedDokumentID;
+    gDraggedDokumentID = 0;
+    return id > 0 ? id : 0;
+}
