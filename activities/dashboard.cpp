@@ -18,7 +18,6 @@ int Dashboard_Redraw(int) { return 0; }
 int PaintAufgabenTile(DashboardItemData&) { return 0; }
 int PaintTermineTile(DashboardItemData&) { return 0; }
 int Dashboard_PaintSchreibenTile(DashboardItemData&) { return 0; }
-void ShowOffeneTermine(int64_t) {}
 void Dashboard_OnSchreibenClick(int64_t) {}
 int Dashboard_OnCanvasEvent() { return 0; }
 int Dashboard_ChooseModule() { return 0; }

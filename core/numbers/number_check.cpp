@@ -12,6 +12,7 @@
 #include "core/numbers/gadgets_core.h"
 #include "core/numbers/gadgets_datenfelder.h"
 #include "core/numbers/gadgets_history_dialog.h"
+#include "core/numbers/gadgets_offene_termine.h"
 #include "core/numbers/gadgets_period.h"
 #include "core/numbers/gadgets_project_panes.h"
 #include "core/numbers/gadgets_project_window.h"
@@ -57,6 +58,7 @@ constexpr NumberEntry kGadgets[] = {
     ORVANE_TYPES_GADGETS(ORVANE_NUMBER_ENTRY)
     ORVANE_TASK_WINDOW_GADGETS(ORVANE_NUMBER_ENTRY)
     ORVANE_TERMIN_WINDOW_GADGETS(ORVANE_NUMBER_ENTRY)
+    ORVANE_OFFENE_TERMINE_GADGETS(ORVANE_NUMBER_ENTRY)
 };
 
 // Not constexpr: reaching it in a constant expression stops the compilation at the duplicate.
