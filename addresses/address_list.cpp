@@ -49,14 +49,6 @@ const MarkierungData* ShownMark(const AdresseData& address) {
     return &found->second;
 }
 
-// The upper-cased first character; plain ASCII without the round trip through the toolkit.
-std::string GroupKey(const std::string& text) {
-    if (text.empty()) return "";
-    const char first = text[0];
-    if (static_cast<unsigned char>(first) >= 0x80) return FirstCharUpper(text);
-    return std::string(1, first >= 'a' && first <= 'z' ? static_cast<char>(first - 'a' + 'A') : first);
-}
-
 // Adds fill.rowText (the cells joined by "\n") at row with its item data and colours.
 void AddRow(AdressListFill& fill, int row, int image, int64_t data, int64_t back, int64_t front) {
     row = gui::AddGadgetItem(GAD_ADRESSE_LIST, row, fill.rowText, image);
@@ -144,7 +136,7 @@ int AddAdressListRow(AdresseData& record, int row, int colorIndex, AdressListFil
     if (gMarkListWCapital == 1 && gAdresseSortColumn >= 1 && gAdresseSortColumn <= kSortColumns) {
         // Column 1 groups by the shown name, which starts with the name (or ", " for an empty one).
         const std::string& source = *SortField(record, gAdresseSortColumn);
-        std::string key = gAdresseSortColumn == 1 && source.empty() && !record.vorname.empty() ? "," : GroupKey(source);
+        std::string key = gAdresseSortColumn == 1 && source.empty() && !record.vorname.empty() ? "," : FirstCharUpper(source);
         if (key != fill.groupKey) {
             fill.groupKey = key;
             fill.rowText.assign(static_cast<size_t>(gAdresseSortColumn), '\n');

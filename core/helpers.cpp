@@ -240,8 +240,10 @@ bool LessText(const std::string& a, const std::string& b, bool ignoreCase) {
 
 std::string FirstCharUpper(const std::string& text) {
     if (text.empty()) return "";
-    size_t length = 1;
     const unsigned char lead = static_cast<unsigned char>(text[0]);
+    // Plain ASCII, the usual key of the list's group rows, needs no round trip through the toolkit.
+    if (lead < 0x80) return std::string(1, lead >= 'a' && lead <= 'z' ? static_cast<char>(lead - 'a' + 'A') : text[0]);
+    size_t length = 1;
     if (lead >= 0xF0) length = 4;
     else if (lead >= 0xE0) length = 3;
     else if (lead >= 0xC0) length = 2;
