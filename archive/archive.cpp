@@ -10,7 +10,6 @@ int LoadDokumentTypMap() {
         DB_ShowError("Die Dokument-Typen konnten nicht geladen werden.");
     return 0;
 }
-int LoadDokumentZweigList() { return 0; }
 void SortDokumentList(int64_t, int64_t, int64_t) {}
 int ApplyDokumentTreeSelection() { return 0; }
 int UpdateDokumentZweigCommands() { return 0; }
@@ -19,9 +18,6 @@ DokumentData* FindDokument(int64_t) { return nullptr; }
 int EditDokument(int64_t) { return 0; }
 int EditDokumentZugriff(int64_t) { return 0; }
 int DeleteDokument(int64_t) { return 0; }
-int NewDokumentZweig() { return 0; }
-int RenameDokumentZweig() { return 0; }
-int DeleteDokumentZweig() { return 0; }
 int FilterDokumentList(const std::string&) { return 0; }
 int GetDokumentTreeSelection(int64_t& kundenID, int64_t& projID, int64_t& subArchivID) {
     kundenID = projID = subArchivID = 0;

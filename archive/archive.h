@@ -28,6 +28,10 @@ extern std::vector<DokumentData> gRecordDokumentList;
     /* Refills gDokumentTypMap ("0" = "keine Auswahl"). */                                            \
     OP(int, LoadDokumentTypMap, ())                                                                   \
     OP(int, LoadDokumentZweigList, ())                                                                \
+    /* The branch's name, "DMS-Zweig auswählen ..." for 0 and unknown IDs. */                         \
+    OP(std::string, GetDokumentZweigName, (int64_t zweigID))                                          \
+    /* The chosen branch; the argument when cancelled, 0 without any branch right. */                 \
+    OP(int64_t, ChooseDokumentZweig, (int64_t currentID))                                             \
     /* Header sort callback of the archive list. */                                                   \
     OP(void, SortDokumentList, (int64_t gadget, int64_t column, int64_t direction))                   \
     OP(int, ApplyDokumentTreeSelection, ())                                                           \

@@ -46,7 +46,7 @@ const std::vector<std::string> kUpdateOfVersion7 = {
     "INSERT INTO Settings (set_name, set_value) VALUES ('DB_VERSION', '8');",
 };
 
-fs::path SqlResourceDir() { return fs::path(__FILE__).parent_path().parent_path().parent_path() / "resources/bin/sql"; }
+fs::path SqlResourceDir() { return fs::path(ORVANE_SOURCE_DIR) / "resources/bin/sql"; }
 
 std::string ReadFile(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
