@@ -25,6 +25,8 @@ int CreateImage(int number, int width, int height, int depth = 24, int64_t backg
 // PNG, JPEG, BMP, TIFF and JPEG 2000 files.
 int LoadImage(int number, const std::string& file);
 int CatchImage(int number, const void* data, size_t size);
+// Pixels decoded elsewhere (a worker thread): width * height * 4 bytes, R G B A, rows top to bottom.
+int CatchImageRgba(int number, int width, int height, const uint8_t* rgba, bool hasAlpha);
 int CopyImage(int source, int number);
 int GrabImage(int source, int number, int x, int y, int width, int height);   // cut a sub-image
 bool ResizeImage(int number, int width, int height, bool smooth = true);

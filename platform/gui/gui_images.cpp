@@ -136,6 +136,13 @@ int CatchImage(int number, const void* data, size_t size) {
     return StoreImage(number, std::move(image), "CatchImage");
 }
 
+int CatchImageRgba(int number, int width, int height, const uint8_t* rgba, bool hasAlpha) {
+    if (!rgba || width <= 0 || height <= 0) return 0;
+    QImage wrapped(rgba, width, height, width * 4, QImage::Format_RGBA8888);
+    return StoreImage(number, wrapped.convertToFormat(hasAlpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32),
+                      "CatchImageRgba");
+}
+
 int CopyImage(int source, int number) {
     const QImage* image = FindImage(source, "CopyImage");
     if (!image) return 0;
