@@ -103,7 +103,8 @@ struct TableWidths {
 bool ParagraphToTable(int64_t doc, int64_t paragraph, const TableSpec& spec, TableWidths& widths,
                       std::string& reason);
 
-// Runs LibreOffice once on a file: format "pdf" or "docx"; the output must check out. Thread-safe.
+// Runs LibreOffice once on a file into the format ("pdf", "docx", "doc", ...); a PDF or .docx must
+// check out, anything else must not be empty. Thread-safe.
 bool Convert(const std::string& input, const std::string& format, const std::string& output,
              std::string& reason);
 

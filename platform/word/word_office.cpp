@@ -208,12 +208,14 @@ bool Convert(const std::string& input, const std::string& format, const std::str
         if (format == "pdf") {
             ok = StartsWith(ReadHead(produced, 5), "%PDF-");
             if (!ok) reason = "LibreOffice hat keine PDF-Datei erzeugt.";
-        } else {
-            std::vector<PackageEntry> entries;
+        } else if (format == "docx") {
             Document check;
             std::string why;
             ok = ReadPackage(produced, check.entries, why) && LoadParts(check, why);
             if (!ok) reason = "LibreOffice hat kein lesbares Word-Dokument erzeugt (" + why + ").";
+        } else {
+            ok = !ReadHead(produced, 1).empty();
+            if (!ok) reason = "LibreOffice hat keine Datei erzeugt.";
         }
     }
     if (ok) ok = MoveInto(produced, output, reason);

@@ -16,7 +16,7 @@ bool SkippedInParagraph(const std::string& name) {
     return name == "w:pPr" || name == "w:rPr" || name == "w:del" || name == "w:moveFrom" ||
            name == "w:instrText" || name == "w:delText" || name == "w:drawing" || name == "w:pict" ||
            name == "mc:AlternateContent" || name == "w:object" || name == "w:txbxContent" ||
-           name == "w:fldData";
+           name == "w:fldData" || name == "w:sdtPr" || name == "w:sdtEndPr";
 }
 
 struct Atom {

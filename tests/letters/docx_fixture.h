@@ -103,14 +103,15 @@ inline std::string Box(const std::string& paragraphs, const std::string& fallbac
 }
 
 // The parts of a document with a default and a first-page header and a footer; the section's text
-// is 9000 twips wide.
+// is 9000 twips wide. Without titlePage the first page shows the default header too.
 inline Entries Package(const std::string& body, const std::string& header = P("Kopf"),
-                       const std::string& footer = P("Fuss")) {
+                       const std::string& footer = P("Fuss"), bool titlePage = true) {
     const std::string sect =
         "<w:sectPr><w:headerReference w:type=\"first\" r:id=\"rIdH2\"/><w:headerReference w:type=\"default\" "
         "r:id=\"rIdH1\"/><w:footerReference w:type=\"default\" r:id=\"rIdF1\"/><w:pgSz w:w=\"11900\" w:h=\"16840\"/>"
         "<w:pgMar w:top=\"1417\" w:right=\"1450\" w:bottom=\"1134\" w:left=\"1450\" w:header=\"708\" w:footer=\"708\" "
-        "w:gutter=\"0\"/><w:titlePg/></w:sectPr>";
+        "w:gutter=\"0\"/>" +
+        std::string(titlePage ? "<w:titlePg/>" : "") + "</w:sectPr>";
     return {
         {"[Content_Types].xml",
          "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n<Types "
