@@ -128,6 +128,8 @@ bool LoadParts(Document& doc, std::string& reason) {
             break;
         }
     }
+    // A header that the document names but does not hold is no header; a broken one is an error.
+    if (!doc.headerName.empty() && !FindEntry(doc, doc.headerName)) doc.headerName.clear();
     if (!doc.headerName.empty() && !ParsePart(doc, doc.headerName, doc.header, reason)) return false;
     return true;
 }
