@@ -102,8 +102,11 @@ TEST_F(WordDocxTest, ValuesAreCleanedBrokenIntoLinesAndChained) {
                   {{"{{A}}", "{{B}}"}, {"{{Zeilen}}", "a\nb\r\nc"}, {"{{Roh}}", std::string("x\x01y\"z'\xff", 8)}, {"{{B}}", "x"}},
                   word::AREA_ALL);
     std::string reason;
-    ASSERT_TRUE(word::SaveAs(d.doc, dir_ + "/out.docx", word::FORMAT_DOCX, reason)) << reason;
-    const std::string body = ReadZip(dir_ + "/out.docx")["word/document.xml"];
+    // A .docx whatever the name says; a folder that is not there is a failure with its reason.
+    ASSERT_TRUE(word::SaveAs(d.doc, dir_ + "/out.doc", word::FORMAT_DOCX, reason)) << reason;
+    EXPECT_FALSE(word::SaveAs(d.doc, dir_ + "/fehlt/out.docx", word::FORMAT_DOCX, reason));
+    EXPECT_NE(reason.find("konnte nicht angelegt werden"), std::string::npos) << reason;
+    const std::string body = ReadZip(dir_ + "/out.doc")["word/document.xml"];
     EXPECT_NE(body.find(">1: x</w:t>"), std::string::npos) << body;
     EXPECT_NE(body.find(">2: a</w:t><w:br/><w:t xml:space=\"preserve\">b</w:t><w:br/><w:t xml:space=\"preserve\">c.</w:t>"),
               std::string::npos)
