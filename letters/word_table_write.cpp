@@ -42,16 +42,16 @@ int WordTable_WriteRows(int64_t wordDocument, int64_t paragraph, WordTableStruct
                         const WordTableRowTexts& rows) {
     const size_t columns = layout.Header.size();
     if (columns == 0) return 0;
-    word::TableSpec spec;
-    for (const WordTableCellDef& cell : layout.Header) spec.widthPercent.push_back((int)cell.widthProzent);
+    word::TablePlan plan;
+    for (const WordTableCellDef& cell : layout.Header) plan.widthPercent.push_back((int)cell.widthProzent);
     word::TableRow header = RowOf(layout.Header, nullptr, columns);
     header.header = true;
-    spec.rows.push_back(header);
-    for (const std::vector<std::string>& texts : rows.daten) spec.rows.push_back(RowOf(layout.Daten, &texts, columns));
-    if (HasFooter(layout)) spec.rows.push_back(RowOf(layout.Footer, &rows.footer, columns));
+    plan.rows.push_back(header);
+    for (const std::vector<std::string>& texts : rows.daten) plan.rows.push_back(RowOf(layout.Daten, &texts, columns));
+    if (HasFooter(layout)) plan.rows.push_back(RowOf(layout.Footer, &rows.footer, columns));
     word::TableWidths widths;
     std::string reason;
-    if (!word::ParagraphToTable(wordDocument, paragraph, spec, widths, reason)) return 0;
+    if (!word::ParagraphToTable(wordDocument, paragraph, plan, widths, reason)) return 0;
     for (size_t i = 0; i < columns; ++i) {
         layout.Header[i].wordCellWidth = widths.cellPoints[i];
         layout.Header[i].widthPixel = widths.widthPoints[i];

@@ -183,14 +183,14 @@ int ReplaceInParagraph(int64_t doc, int64_t paragraph, const Replacements& pairs
     return d ? ReplaceInOneParagraph(*d, paragraph, pairs) : 0;
 }
 
-bool ParagraphToTable(int64_t doc, int64_t paragraph, const TableSpec& spec, TableWidths& widths,
+bool ParagraphToTable(int64_t doc, int64_t paragraph, const TablePlan& plan, TableWidths& widths,
                       std::string& reason) {
     std::shared_ptr<Document> d = FindDoc(doc);
     if (!d) {
         reason = "Das Dokument ist nicht geöffnet.";
         return false;
     }
-    return TableInPlaceOf(*d, paragraph, spec, widths, reason);
+    return TableInPlaceOf(*d, paragraph, plan, widths, reason);
 }
 
 }  // namespace word

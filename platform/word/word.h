@@ -89,7 +89,7 @@ struct TableRow {
     std::vector<TableCell> cells;   // by grid column; missing cells stay empty
     bool header = false;            // header cells get a thick-thin top line
 };
-struct TableSpec {
+struct TablePlan {
     std::vector<int> widthPercent;  // one per column: the number of columns
     std::vector<TableRow> rows;
 };
@@ -100,7 +100,7 @@ struct TableWidths {
 // Replaces the paragraph by the table; a paragraph that carries a section break, ends its cell or
 // the document stays, emptied, behind the table. The table spans the text width of the paragraph's
 // section, first in equal whole-point columns; each column then gets its percentage of that total.
-bool ParagraphToTable(int64_t doc, int64_t paragraph, const TableSpec& spec, TableWidths& widths,
+bool ParagraphToTable(int64_t doc, int64_t paragraph, const TablePlan& plan, TableWidths& widths,
                       std::string& reason);
 
 // Runs LibreOffice once on a file into the format ("pdf", "docx", "doc", ...); a PDF or .docx must

@@ -55,7 +55,7 @@ std::vector<TextItem> TextsOf(Document& doc);
 int ReplaceIn(Document& doc, const Replacements& pairs, unsigned areas);
 std::vector<ParagraphInfo> ParagraphsOf(Document& doc);
 int ReplaceInOneParagraph(Document& doc, int64_t paragraph, const Replacements& pairs);
-bool TableInPlaceOf(Document& doc, int64_t paragraph, const TableSpec& spec, TableWidths& widths,
+bool TableInPlaceOf(Document& doc, int64_t paragraph, const TablePlan& plan, TableWidths& widths,
                     std::string& reason);
 
 // Finds LibreOffice and, once per run, sees that it answers.

@@ -133,7 +133,7 @@ bool LastParagraphOfContainer(Node* p) {
 
 }  // namespace
 
-bool TableInPlaceOf(Document& doc, int64_t paragraph, const TableSpec& spec, TableWidths& widths,
+bool TableInPlaceOf(Document& doc, int64_t paragraph, const TablePlan& plan, TableWidths& widths,
                     std::string& reason) {
     widths = TableWidths{};
     auto it = doc.paragraphIds.find(paragraph);
@@ -141,7 +141,7 @@ bool TableInPlaceOf(Document& doc, int64_t paragraph, const TableSpec& spec, Tab
         reason = "Der Absatz für die Tabelle wurde nicht gefunden.";
         return false;
     }
-    const size_t columns = spec.widthPercent.size();
+    const size_t columns = plan.widthPercent.size();
     if (columns == 0) {
         reason = "Die Tabelle hat keine Spalten.";
         return false;
@@ -151,7 +151,7 @@ bool TableInPlaceOf(Document& doc, int64_t paragraph, const TableSpec& spec, Tab
     const int64_t cellPoints = textPoints / (int64_t)columns;
     const int64_t total = cellPoints * (int64_t)columns;
     std::vector<int64_t> twips;
-    for (int percent : spec.widthPercent) {
+    for (int percent : plan.widthPercent) {
         widths.cellPoints.push_back(cellPoints);
         widths.widthPoints.push_back(total * percent / 100);
         twips.push_back(widths.widthPoints.back() * 20);
@@ -165,7 +165,7 @@ bool TableInPlaceOf(Document& doc, int64_t paragraph, const TableSpec& spec, Tab
         borders->Append(Element(side, {{"w:val", "single"}, {"w:sz", "4"}, {"w:space", "0"}, {"w:color", "auto"}}));
     Node* grid = tbl->Append(xml::NewElement("w:tblGrid"));
     for (int64_t w : twips) grid->Append(Element("w:gridCol", {{"w:w", std::to_string(w)}}));
-    for (const TableRow& row : spec.rows) tbl->Append(BuildRow(row, twips));
+    for (const TableRow& row : plan.rows) tbl->Append(BuildRow(row, twips));
 
     Node* parent = p->parent;
     parent->Insert(p->IndexInParent(), std::move(tbl));

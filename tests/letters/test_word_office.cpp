@@ -173,12 +173,12 @@ TEST_F(WordOfficeTest, TwoLettersBecomePdfsAtTheSameTime) {
             word::Replace(d.doc, {{"{{Adr.Name}}", kValue}, {"{{Zelle}}", "Nummer " + std::to_string(i)}}, word::AREA_ALL);
             for (const word::ParagraphInfo& p : word::Paragraphs(d.doc)) {
                 if (p.text != "{{Tabelle.1}}") continue;
-                word::TableSpec spec;
-                spec.widthPercent = {30, 70};
-                spec.rows = {{{{"Pos."}, {"Bezeichnung"}}, true}, {{{"1"}, {"Ware eins"}}, false}};
+                word::TablePlan plan;
+                plan.widthPercent = {30, 70};
+                plan.rows = {{{{"Pos."}, {"Bezeichnung"}}, true}, {{{"1"}, {"Ware eins"}}, false}};
                 word::TableWidths widths;
                 std::string why;
-                word::ParagraphToTable(d.doc, p.id, spec, widths, why);
+                word::ParagraphToTable(d.doc, p.id, plan, widths, why);
             }
             if (word::SaveAs(d.doc, dir_ + "/brief" + std::to_string(i) + ".pdf", word::FORMAT_PDF, reasons[i])) ++saved;
         });
