@@ -6,6 +6,8 @@ int64_t gSchreibenAngebotID = 0;
 int64_t gSchreibenRechnungID = 0;
 int64_t gSchreibenMahnungID = 0;
 
+std::vector<PlatzhalterData> gPlatzhalterList;
+
 int64_t ChooseVorlage() { return 0; }
 int OpenSchreibenWindow(int64_t) { return 0; }
 int IsVorlage(int64_t, int) { return 0; }

@@ -1,6 +1,10 @@
 #include "platform/process/process.h"
 
+#include <dirent.h>
 #include <errno.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -26,6 +30,7 @@ namespace {
 
 struct StartedProgram {
     pid_t pid = 0;
+    bool ownGroup = false;   // pid is also the process group id
     bool ended = false;
     int status = 0;   // as waitpid reports it, once ended
 };
@@ -124,7 +129,12 @@ int64_t RunProgram(const std::string& executable, const std::vector<std::string>
     sigfillset(&all);
     posix_spawnattr_setsigmask(&setup.attr_, &none);
     posix_spawnattr_setsigdefault(&setup.attr_, &all);
-    posix_spawnattr_setflags(&setup.attr_, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    short spawnFlags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
+    if (flags & RUN_OWN_GROUP) {
+        posix_spawnattr_setpgroup(&setup.attr_, 0);
+        spawnFlags |= POSIX_SPAWN_SETPGROUP;
+    }
+    posix_spawnattr_setflags(&setup.attr_, spawnFlags);
 
     std::vector<char*> argv;
     argv.reserve(args.size() + 2);
@@ -141,6 +151,7 @@ int64_t RunProgram(const std::string& executable, const std::vector<std::string>
             return 0;
         handle = gNextHandle++;
         gPrograms[handle].pid = pid;
+        gPrograms[handle].ownGroup = (flags & RUN_OWN_GROUP) != 0;
     }
     if (flags & RUN_WAIT) WaitProgram(handle, -1);
     return handle;
@@ -191,6 +202,64 @@ bool KillProgram(int64_t handle) {
         if (it == gPrograms.end()) return false;
         Poll(it->second);
         if (!it->second.ended) kill(it->second.pid, SIGKILL);
+    }
+    return WaitProgram(handle, 5000);
+}
+
+namespace {
+// Whether any process is left in the group (zombies of other parents count as gone).
+bool GroupHasLiveMembers(pid_t group) {
+    if (kill(-group, 0) != 0) return false;
+    DIR* dir = opendir("/proc");
+    if (!dir) return true;
+    bool live = false;
+    while (dirent* e = readdir(dir)) {
+        char* end = nullptr;
+        const long pid = strtol(e->d_name, &end, 10);
+        if (*end != 0 || pid <= 0) continue;
+        char path[64];
+        snprintf(path, sizeof path, "/proc/%ld/stat", pid);
+        FILE* f = fopen(path, "r");
+        if (!f) continue;
+        char buf[512];
+        const size_t n = fread(buf, 1, sizeof buf - 1, f);
+        fclose(f);
+        buf[n] = 0;
+        // "pid (name) state ppid pgrp": the name may hold blanks and parentheses.
+        const char* close = strrchr(buf, ')');
+        char state = 0;
+        long parent = 0, pgrp = 0;
+        if (close && sscanf(close + 1, " %c %ld %ld", &state, &parent, &pgrp) == 3 && pgrp == group && state != 'Z') {
+            live = true;
+            break;
+        }
+    }
+    closedir(dir);
+    return live;
+}
+
+bool WaitGroupGone(pid_t group, int64_t handle, int timeoutMs) {
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        StartedProgram p;
+        Snapshot(handle, p);   // reaps the leader as soon as it ends
+        if (!GroupHasLiveMembers(group)) return true;
+        if (Clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+}  // namespace
+
+bool KillProgramGroup(int64_t handle) {
+    StartedProgram p;
+    if (!Snapshot(handle, p)) return false;
+    if (!p.ownGroup) return KillProgram(handle);
+    const pid_t group = p.pid;
+    kill(-group, SIGTERM);
+    if (!WaitGroupGone(group, handle, KILL_GRACE_MS)) {
+        kill(-group, SIGKILL);
+        WaitGroupGone(group, handle, 5000);
     }
     return WaitProgram(handle, 5000);
 }

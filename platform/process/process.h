@@ -13,6 +13,7 @@ namespace proc {
 enum RunFlags : unsigned {
     RUN_WAIT = 1u << 0,          // return only after the program has ended (the handle stays valid)
     RUN_HIDE_OUTPUT = 1u << 1,   // the program's stdout and stderr go to /dev/null
+    RUN_OWN_GROUP = 1u << 2,     // the program leads a process group of its own (see KillProgramGroup)
 };
 
 // Starts executable (searched in PATH when it holds no "/") with args as argv[1..], in workingDir
@@ -31,6 +32,10 @@ int ProgramEndSignal(int64_t handle);
 bool WaitProgram(int64_t handle, int timeoutMs);
 // Asks the program to end (SIGTERM); after a short grace it is killed (SIGKILL). true when it has ended.
 bool KillProgram(int64_t handle);
+// For a program started with RUN_OWN_GROUP: ends it and everything it started in its group
+// (SIGTERM, after a short grace SIGKILL), also when the leader itself has already ended. true when
+// the leader has ended; its exit status stays readable.
+bool KillProgramGroup(int64_t handle);
 // Forgets the handle. A program still running is left running and reaped as soon as it ends, so
 // that it leaves no entry in the process table behind.
 void CloseProgram(int64_t handle);

@@ -223,3 +223,42 @@ TEST_F(ProcessTest, OpenWithDesktopHandsTheWholePathToTheOpenerAndLeavesNoZombie
 
     EXPECT_FALSE(proc::OpenWithDesktop(""));
 }
+
+TEST_F(ProcessTest, KillingAGroupEndsTheProgramAndEverythingItStarted) {
+    const std::string pids = dir_ + "/pids";
+    // The leader starts two sleepers and notes their process ids, then waits itself.
+    int64_t h = proc::RunProgram("/bin/sh",
+                                 {"-c", "sleep 60 & a=$!; sleep 60 & b=$!; echo \"$a $b\" > \"$0.tmp\"; mv \"$0.tmp\" \"$0\"; wait", pids},
+                                 "", proc::RUN_OWN_GROUP);
+    ASSERT_NE(h, 0);
+    ASSERT_TRUE(WaitForFile(pids));
+    pid_t a = 0, b = 0;
+    std::istringstream(ReadFile(pids)) >> a >> b;
+    ASSERT_GT(a, 0);
+    ASSERT_GT(b, 0);
+    EXPECT_TRUE(proc::KillProgramGroup(h));
+    EXPECT_FALSE(proc::IsProgramRunning(h));
+    for (pid_t child : {a, b}) {
+        const std::string stat = ReadFile("/proc/" + std::to_string(child) + "/stat");
+        const size_t close = stat.rfind(')');
+        const bool gone = close == std::string::npos || stat[close + 2] == 'Z';
+        EXPECT_TRUE(gone) << "child " << child << " still runs";
+    }
+    proc::CloseProgram(h);
+}
+
+TEST_F(ProcessTest, AGroupWhoseLeaderEndedIsStillKilled) {
+    const std::string pid = dir_ + "/pid";
+    int64_t h = proc::RunProgram("/bin/sh", {"-c", "sleep 60 & echo $! > \"$0.tmp\"; mv \"$0.tmp\" \"$0\"", pid}, "",
+                                 proc::RUN_OWN_GROUP | proc::RUN_WAIT);
+    ASSERT_NE(h, 0);
+    ASSERT_TRUE(WaitForFile(pid));
+    const pid_t orphan = (pid_t)std::stol(ReadFile(pid));
+    ASSERT_EQ(kill(orphan, 0), 0);
+    EXPECT_TRUE(proc::KillProgramGroup(h));
+    const std::string stat = ReadFile("/proc/" + std::to_string(orphan) + "/stat");
+    const size_t close = stat.rfind(')');
+    EXPECT_TRUE(close == std::string::npos || stat[close + 2] == 'Z');
+    EXPECT_EQ(proc::ProgramExitCode(h), 0);
+    proc::CloseProgram(h);
+}

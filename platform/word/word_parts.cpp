@@ -1,0 +1,148 @@
+#include <string>
+#include <vector>
+
+#include "platform/word/word_internal.h"
+
+namespace word {
+
+namespace {
+
+PackageEntry* FindEntry(Document& doc, const std::string& name) {
+    for (PackageEntry& e : doc.entries)
+        if (e.name == name) return &e;
+    return nullptr;
+}
+
+// Resolves a relationship target against the folder of the part that owns the relationships.
+std::string ResolveTarget(const std::string& ownerPart, const std::string& target) {
+    std::string base;
+    if (!target.empty() && target[0] == '/') {
+        base = target.substr(1);
+    } else {
+        const size_t slash = ownerPart.rfind('/');
+        base = (slash == std::string::npos ? "" : ownerPart.substr(0, slash + 1)) + target;
+    }
+    std::vector<std::string> parts;
+    size_t start = 0;
+    while (start <= base.size()) {
+        const size_t slash = base.find('/', start);
+        const std::string seg = base.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+        if (seg == "..") {
+            if (!parts.empty()) parts.pop_back();
+        } else if (!seg.empty() && seg != ".") {
+            parts.push_back(seg);
+        }
+        if (slash == std::string::npos) break;
+        start = slash + 1;
+    }
+    std::string out;
+    for (const std::string& p : parts) out += (out.empty() ? "" : "/") + p;
+    return out;
+}
+
+std::string RelsName(const std::string& part) {
+    const size_t slash = part.rfind('/');
+    const std::string dir = slash == std::string::npos ? "" : part.substr(0, slash + 1);
+    const std::string file = slash == std::string::npos ? part : part.substr(slash + 1);
+    return dir + "_rels/" + file + ".rels";
+}
+
+bool EndsWith(const std::string& s, const std::string& tail) {
+    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// Target of the relationship with the given id, or of the first one whose type ends with typeTail.
+std::string FindRelationship(Document& doc, const std::string& ownerPart, const std::string& id,
+                             const std::string& typeTail) {
+    PackageEntry* rels = FindEntry(doc, RelsName(ownerPart));
+    if (!rels) return "";
+    xml::Document x;
+    std::string ignored;
+    if (!xml::Parse(rels->data, x, ignored)) return "";
+    for (const auto& c : x.root->children) {
+        if (c->kind != xml::Node::ELEMENT) continue;
+        const std::string* mode = c->Attr("TargetMode");
+        if (mode && *mode == "External") continue;
+        const std::string* target = c->Attr("Target");
+        const std::string* rid = c->Attr("Id");
+        const std::string* type = c->Attr("Type");
+        if (!target) continue;
+        if ((!id.empty() && rid && *rid == id) || (id.empty() && type && EndsWith(*type, typeTail)))
+            return ResolveTarget(ownerPart, *target);
+    }
+    return "";
+}
+
+bool ParsePart(Document& doc, const std::string& name, xml::Document& out, std::string& reason) {
+    PackageEntry* e = FindEntry(doc, name);
+    if (!e) {
+        reason = "Der Teil \"" + name + "\" fehlt im Dokument.";
+        return false;
+    }
+    std::string why;
+    if (!xml::Parse(e->data, out, why)) {
+        reason = "Der Teil \"" + name + "\" des Dokuments ist kein gültiges XML (" + why + ").";
+        return false;
+    }
+    return true;
+}
+
+// The section properties of the first section: the first ones in document order.
+xml::Node* FirstSectionProperties(xml::Node* body) {
+    xml::Node* found = nullptr;
+    xml::Walk(body, [&](xml::Node* n) {
+        if (found) return false;
+        if (n->name == "w:sectPr") {
+            found = n;
+            return false;
+        }
+        return n->name != "w:tbl" && n->name != "w:r";
+    });
+    return found;
+}
+
+}  // namespace
+
+xml::Node* Body(const Document& doc) { return doc.main.root ? doc.main.root->Child("w:body") : nullptr; }
+
+bool LoadParts(Document& doc, std::string& reason) {
+    doc.mainName = FindRelationship(doc, "", "", "/officeDocument");
+    if (doc.mainName.empty() || !FindEntry(doc, doc.mainName)) {
+        reason = "Das Dokument enthält keinen Haupttext (kein Word-Dokument im DOCX-Format).";
+        return false;
+    }
+    if (!ParsePart(doc, doc.mainName, doc.main, reason)) return false;
+    xml::Node* body = Body(doc);
+    if (doc.main.root->name != "w:document" || !body) {
+        reason = "Der Haupttext \"" + doc.mainName + "\" ist kein Word-Text.";
+        return false;
+    }
+    doc.headerName.clear();
+    if (xml::Node* sect = FirstSectionProperties(body)) {
+        for (const auto& c : sect->children) {
+            if (c->kind != xml::Node::ELEMENT || c->name != "w:headerReference") continue;
+            const std::string* type = c->Attr("w:type");
+            const std::string* rid = c->Attr("r:id");
+            if (!rid || (type && *type != "default")) continue;
+            doc.headerName = FindRelationship(doc, doc.mainName, *rid, "");
+            break;
+        }
+    }
+    // A header that the document names but does not hold is no header; a broken one is an error.
+    if (!doc.headerName.empty() && !FindEntry(doc, doc.headerName)) doc.headerName.clear();
+    if (!doc.headerName.empty() && !ParsePart(doc, doc.headerName, doc.header, reason)) return false;
+    return true;
+}
+
+void StoreParts(Document& doc) {
+    if (doc.mainDirty) {
+        if (PackageEntry* e = FindEntry(doc, doc.mainName)) e->data = xml::Serialize(doc.main);
+        doc.mainDirty = false;
+    }
+    if (doc.headerDirty && !doc.headerName.empty()) {
+        if (PackageEntry* e = FindEntry(doc, doc.headerName)) e->data = xml::Serialize(doc.header);
+        doc.headerDirty = false;
+    }
+}
+
+}  // namespace word

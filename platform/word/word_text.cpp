@@ -1,0 +1,385 @@
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/word/word_internal.h"
+
+namespace word {
+
+namespace {
+
+using xml::Node;
+
+// Elements whose content is not part of the paragraph's own text: deleted or moved-away text,
+// field codes, and the drawings and boxes a run may anchor (their paragraphs are texts of their own).
+bool SkippedInParagraph(const std::string& name) {
+    return name == "w:pPr" || name == "w:rPr" || name == "w:del" || name == "w:moveFrom" ||
+           name == "w:instrText" || name == "w:delText" || name == "w:drawing" || name == "w:pict" ||
+           name == "mc:AlternateContent" || name == "w:object" || name == "w:txbxContent" ||
+           name == "w:fldData" || name == "w:sdtPr" || name == "w:sdtEndPr";
+}
+
+struct Atom {
+    enum Kind { TEXT, TAB, BREAK } kind;
+    Node* element;
+    std::string text;
+    size_t start;
+};
+
+void CollectAtoms(Node* n, std::vector<Atom>& atoms, size_t& length) {
+    for (const auto& cp : n->children) {
+        Node* c = cp.get();
+        if (c->kind != Node::ELEMENT || SkippedInParagraph(c->name)) continue;
+        if (c->name == "w:t") {
+            std::string t = c->Text();
+            const size_t len = t.size();
+            atoms.push_back({Atom::TEXT, c, std::move(t), length});
+            length += len;
+        } else if (c->name == "w:tab" && n->name == "w:r") {
+            atoms.push_back({Atom::TAB, c, "\t", length});
+            length += 1;
+        } else if ((c->name == "w:br" || c->name == "w:cr") && n->name == "w:r") {
+            const std::string* type = c->Attr("w:type");
+            const bool page = type && (*type == "page" || *type == "column");
+            atoms.push_back({Atom::BREAK, c, page ? "\f" : "\v", length});
+            length += 1;
+        } else if (c->name != "w:p" && c->name != "w:tbl") {
+            CollectAtoms(c, atoms, length);
+        }
+    }
+}
+
+std::vector<Atom> Atoms(Node* p) {
+    std::vector<Atom> atoms;
+    size_t length = 0;
+    CollectAtoms(p, atoms, length);
+    return atoms;
+}
+
+std::string Join(const std::vector<Atom>& atoms) {
+    std::string s;
+    for (const Atom& a : atoms) s += a.text;
+    return s;
+}
+
+// Whether an element is a box's content, or the alternative of a drawing.
+bool IsBox(const Node* n) { return n->name == "w:txbxContent"; }
+
+bool SubtreeHasBox(Node* n) {
+    bool found = false;
+    xml::Walk(n, [&](Node* c) {
+        if (found) return false;
+        if (IsBox(c)) found = true;
+        return !found;
+    });
+    return found;
+}
+
+// The boxes below root in document order; of a drawing with alternatives only the preferred one.
+void FindBoxes(Node* root, std::vector<Node*>& boxes) {
+    xml::Walk(root, [&](Node* n) {
+        if (n->name == "mc:AlternateContent") {
+            Node* choice = n->Child("mc:Choice");
+            Node* take = (choice && SubtreeHasBox(choice)) ? choice : n->Child("mc:Fallback");
+            if (take) FindBoxes(take, boxes);
+            return false;
+        }
+        if (IsBox(n)) boxes.push_back(n);
+        return true;
+    });
+}
+
+// Texts of the paragraphs below container in order, each ended by "\r"; boxes are left out.
+std::string ContainerText(Node* container) {
+    std::string out;
+    xml::Walk(container, [&](Node* n) {
+        if (n->name == "w:p") {
+            out += ParagraphText(n);
+            out += '\r';
+            return false;
+        }
+        return true;
+    });
+    return out;
+}
+
+// Body-level blocks are w:p and w:tbl, also inside content controls and custom XML at that level.
+template <class Visit>
+void VisitBodyBlocks(Node* body, Visit&& visit) {
+    for (const auto& c : body->children) {
+        if (c->kind != Node::ELEMENT) continue;
+        if (c->name == "w:p" || c->name == "w:tbl") visit(c.get());
+        else if (c->name == "w:sdt" || c->name == "w:sdtContent" || c->name == "w:customXml")
+            VisitBodyBlocks(c.get(), visit);
+    }
+}
+
+template <class Visit>
+void VisitChildrenNamed(Node* parent, const std::string& name, Visit&& visit) {
+    for (const auto& c : parent->children) {
+        if (c->kind != Node::ELEMENT) continue;
+        if (c->name == name) visit(c.get());
+        else if (c->name == "w:sdt" || c->name == "w:sdtContent" || c->name == "w:customXml")
+            VisitChildrenNamed(c.get(), name, visit);
+    }
+}
+
+// Every paragraph below root with the area it belongs to; paragraphs of every alternative count.
+void ClassifyParagraphs(Node* root, bool header, std::vector<std::pair<Area, Node*>>& out) {
+    struct Frame {
+        Node* node;
+        bool inBox;
+        bool inCell;
+    };
+    std::vector<Frame> stack{{root, false, false}};
+    while (!stack.empty()) {
+        Frame f = stack.back();
+        stack.pop_back();
+        Node* n = f.node;
+        if (n->kind != Node::ELEMENT || n->name == "w:del" || n->name == "w:moveFrom") continue;
+        const bool inBox = f.inBox || IsBox(n);
+        const bool inCell = f.inCell || n->name == "w:tc";
+        if (n->name == "w:p") {
+            Area area = header ? (inBox ? AREA_HEADER_BOXES : AREA_HEADER)
+                               : (inBox ? AREA_BODY_BOXES : inCell ? AREA_CELLS : AREA_PARAGRAPHS);
+            out.emplace_back(area, n);
+        }
+        for (size_t i = n->children.size(); i-- > 0;) stack.push_back({n->children[i].get(), inBox, inCell});
+    }
+}
+
+std::unique_ptr<Node> NewTextElement(const std::string& text) {
+    auto t = xml::NewElement("w:t");
+    t->SetAttr("xml:space", "preserve");
+    if (!text.empty()) t->Append(xml::NewText(text));
+    return t;
+}
+
+void SetElementText(Node* t, const std::string& text) {
+    t->children.clear();
+    t->SetAttr("xml:space", "preserve");
+    if (!text.empty()) t->Append(xml::NewText(text));
+}
+
+bool RunIsEmpty(const Node* run) {
+    for (const auto& c : run->children)
+        if (c->kind == Node::ELEMENT && c->name != "w:rPr") return false;
+    return true;
+}
+
+// Replaces [pos, pos + len) of the paragraph's text by value (already clean). The value goes into
+// the run where the match starts; runs emptied by the match disappear, the rest stays as it was.
+// Returns the length the value takes in the paragraph's text.
+size_t ReplaceAt(std::vector<Atom>& atoms, size_t pos, size_t len, const std::string& value) {
+    size_t i0 = 0;
+    while (i0 < atoms.size() && atoms[i0].start + atoms[i0].text.size() <= pos) ++i0;
+    size_t i1 = i0;
+    while (i1 + 1 < atoms.size() && atoms[i1].start + atoms[i1].text.size() < pos + len) ++i1;
+
+    Atom& first = atoms[i0];
+    Node* firstRun = first.element->parent;
+    Node* target = first.element;
+    const std::string prefix = first.text.substr(0, pos - first.start);
+    if (first.kind != Atom::TEXT) {
+        // A match starting on a tab or break: the value goes into a text element in its place.
+        target = firstRun->Insert(first.element->IndexInParent(), NewTextElement(""));
+    }
+    const Atom& last = atoms[i1];
+    const std::string suffix = last.kind == Atom::TEXT ? last.text.substr(pos + len - last.start) : "";
+
+    std::vector<Node*> touchedRuns;
+    for (size_t k = (first.kind == Atom::TEXT ? i0 + 1 : i0); k <= i1; ++k) {
+        Node* run = atoms[k].element->parent;
+        atoms[k].element->Detach();
+        if (run != firstRun) touchedRuns.push_back(run);
+    }
+
+    // The value as text pieces, tabs and line breaks.
+    std::vector<std::unique_ptr<Node>> pieces;
+    std::string current = prefix;
+    size_t shown = 0;
+    bool targetUsed = false;
+    auto flushText = [&](bool force) {
+        if (current.empty() && !force) return;
+        if (!targetUsed) {
+            SetElementText(target, current);
+            targetUsed = true;
+        } else {
+            pieces.push_back(NewTextElement(current));
+        }
+        current.clear();
+    };
+    for (char c : value) {
+        if (c == '\n' || c == '\t') {
+            flushText(!targetUsed);
+            pieces.push_back(xml::NewElement(c == '\n' ? "w:br" : "w:tab"));
+            ++shown;
+        } else {
+            current += c;
+            ++shown;
+        }
+    }
+    current += suffix;
+    flushText(!targetUsed);
+    size_t at = target->IndexInParent() + 1;
+    for (auto& piece : pieces) firstRun->Insert(at++, std::move(piece));
+    if (target->children.empty() && target->parent) target->Detach();
+    if (RunIsEmpty(firstRun)) touchedRuns.push_back(firstRun);
+
+    for (Node* run : touchedRuns)
+        if (run->parent && run->name == "w:r" && RunIsEmpty(run)) run->Detach();
+    return shown;
+}
+
+int ReplaceInParagraphNode(Node* p, const Replacements& pairs, const std::vector<std::string>& values) {
+    int count = 0;
+    std::vector<Atom> atoms = Atoms(p);
+    std::string text = Join(atoms);
+    for (size_t k = 0; k < pairs.size(); ++k) {
+        const std::string& key = pairs[k].first;
+        if (key.empty()) continue;
+        size_t from = 0;
+        for (;;) {
+            const size_t pos = text.find(key, from);
+            if (pos == std::string::npos) break;
+            const size_t shown = ReplaceAt(atoms, pos, key.size(), values[k]);
+            ++count;
+            atoms = Atoms(p);
+            text = Join(atoms);
+            from = pos + shown;
+        }
+    }
+    return count;
+}
+
+std::vector<std::string> CleanValues(const Replacements& pairs) {
+    std::vector<std::string> values;
+    values.reserve(pairs.size());
+    for (const auto& pr : pairs) values.push_back(CleanValue(pr.second));
+    return values;
+}
+
+}  // namespace
+
+std::string ParagraphText(const Node* p) {
+    std::vector<Atom> atoms;
+    size_t length = 0;
+    CollectAtoms(const_cast<Node*>(p), atoms, length);
+    return Join(atoms);
+}
+
+std::string CleanValue(const std::string& value) {
+    std::string out;
+    out.reserve(value.size());
+    const auto* s = reinterpret_cast<const unsigned char*>(value.data());
+    const size_t n = value.size();
+    for (size_t i = 0; i < n;) {
+        const unsigned char c = s[i];
+        uint32_t cp = 0;
+        size_t len = 0;
+        if (c < 0x80) { cp = c; len = 1; }
+        else if ((c & 0xE0) == 0xC0) { cp = c & 0x1F; len = 2; }
+        else if ((c & 0xF0) == 0xE0) { cp = c & 0x0F; len = 3; }
+        else if ((c & 0xF8) == 0xF0) { cp = c & 0x07; len = 4; }
+        else { ++i; continue; }
+        if (i + len > n) break;
+        bool valid = true;
+        for (size_t k = 1; k < len; ++k) {
+            if ((s[i + k] & 0xC0) != 0x80) { valid = false; break; }
+            cp = (cp << 6) | (s[i + k] & 0x3F);
+        }
+        if (!valid) { ++i; continue; }
+        const bool overlong = (len == 2 && cp < 0x80) || (len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000);
+        const bool allowed = !overlong && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF) && cp != 0xFFFE &&
+                             cp != 0xFFFF;
+        if (cp == '\r') {
+            out += '\n';
+            if (i + 1 < n && s[i + 1] == '\n') ++i;
+        } else if (cp == '\v') {
+            out += '\n';
+        } else if (allowed && (cp >= 0x20 || cp == '\t' || cp == '\n')) {
+            out.append(value, i, len);
+        }
+        i += len;
+    }
+    return out;
+}
+
+std::vector<TextItem> TextsOf(Document& doc) {
+    std::vector<TextItem> items;
+    if (doc.header.root) {
+        items.push_back({AREA_HEADER, ContainerText(doc.header.root.get())});
+        std::vector<Node*> boxes;
+        FindBoxes(doc.header.root.get(), boxes);
+        for (Node* b : boxes) items.push_back({AREA_HEADER_BOXES, ContainerText(b)});
+    }
+    Node* body = Body(doc);
+    if (!body) return items;
+    std::vector<Node*> boxes;
+    FindBoxes(body, boxes);
+    for (Node* b : boxes) items.push_back({AREA_BODY_BOXES, ContainerText(b)});
+    VisitBodyBlocks(body, [&](Node* block) {
+        if (block->name != "w:tbl") return;
+        VisitChildrenNamed(block, "w:tr", [&](Node* row) {
+            VisitChildrenNamed(row, "w:tc", [&](Node* cell) { items.push_back({AREA_CELLS, ContainerText(cell)}); });
+        });
+    });
+    VisitBodyBlocks(body, [&](Node* block) {
+        if (block->name == "w:p") items.push_back({AREA_PARAGRAPHS, ParagraphText(block) + "\r"});
+    });
+    return items;
+}
+
+int ReplaceIn(Document& doc, const Replacements& pairs, unsigned areas) {
+    const std::vector<std::string> values = CleanValues(pairs);
+    int count = 0;
+    if (doc.header.root && (areas & (AREA_HEADER | AREA_HEADER_BOXES))) {
+        std::vector<std::pair<Area, Node*>> ps;
+        ClassifyParagraphs(doc.header.root.get(), true, ps);
+        int here = 0;
+        for (auto& [area, p] : ps)
+            if (areas & area) here += ReplaceInParagraphNode(p, pairs, values);
+        if (here) doc.headerDirty = true;
+        count += here;
+    }
+    if (Node* body = Body(doc); body && (areas & (AREA_BODY_BOXES | AREA_CELLS | AREA_PARAGRAPHS))) {
+        std::vector<std::pair<Area, Node*>> ps;
+        ClassifyParagraphs(body, false, ps);
+        int here = 0;
+        for (auto& [area, p] : ps)
+            if (areas & area) here += ReplaceInParagraphNode(p, pairs, values);
+        if (here) doc.mainDirty = true;
+        count += here;
+    }
+    return count;
+}
+
+std::vector<ParagraphInfo> ParagraphsOf(Document& doc) {
+    std::vector<ParagraphInfo> out;
+    Node* body = Body(doc);
+    if (!body) return out;
+    // Ids stay with their paragraph for the document's life.
+    std::map<Node*, int64_t> known;
+    for (const auto& [id, node] : doc.paragraphIds) known[node] = id;
+    VisitBodyBlocks(body, [&](Node* block) {
+        if (block->name != "w:p") return;
+        int64_t id = 0;
+        if (auto it = known.find(block); it != known.end()) id = it->second;
+        else {
+            id = doc.nextParagraphId++;
+            doc.paragraphIds[id] = block;
+        }
+        out.push_back({id, ParagraphText(block)});
+    });
+    return out;
+}
+
+int ReplaceInOneParagraph(Document& doc, int64_t paragraph, const Replacements& pairs) {
+    auto it = doc.paragraphIds.find(paragraph);
+    if (it == doc.paragraphIds.end()) return 0;
+    const int count = ReplaceInParagraphNode(it->second, pairs, CleanValues(pairs));
+    if (count) doc.mainDirty = true;
+    return count;
+}
+
+}  // namespace word

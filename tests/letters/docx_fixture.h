@@ -1,0 +1,204 @@
+// Small .docx files made from XML strings, read back entry by entry, and a private folder in which
+// the Word layer keeps its files during a test.
+#pragma once
+
+#include <archive.h>
+#include <archive_entry.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/word/word.h"
+
+namespace docx_fixture {
+
+namespace fs = std::filesystem;
+
+using Entries = std::vector<std::pair<std::string, std::string>>;
+
+inline void WriteZip(const std::string& path, const Entries& entries) {
+    archive* a = archive_write_new();
+    archive_write_set_format_zip(a);
+    archive_write_zip_set_compression_deflate(a);
+    ASSERT_EQ(archive_write_open_filename(a, path.c_str()), ARCHIVE_OK);
+    for (const auto& [name, data] : entries) {
+        archive_entry* e = archive_entry_new();
+        archive_entry_set_pathname(e, name.c_str());
+        archive_entry_set_filetype(e, AE_IFREG);
+        archive_entry_set_perm(e, 0644);
+        archive_entry_set_size(e, (la_int64_t)data.size());
+        archive_write_header(a, e);
+        archive_write_data(a, data.data(), data.size());
+        archive_entry_free(e);
+    }
+    archive_write_close(a);
+    archive_write_free(a);
+}
+
+inline std::map<std::string, std::string> ReadZip(const std::string& path) {
+    std::map<std::string, std::string> out;
+    archive* a = archive_read_new();
+    archive_read_support_format_zip(a);
+    if (archive_read_open_filename(a, path.c_str(), 1 << 16) == ARCHIVE_OK) {
+        archive_entry* e = nullptr;
+        while (archive_read_next_header(a, &e) == ARCHIVE_OK) {
+            std::string data;
+            char buf[1 << 16];
+            la_ssize_t n;
+            while ((n = archive_read_data(a, buf, sizeof buf)) > 0) data.append(buf, (size_t)n);
+            out[archive_entry_pathname(e)] = data;
+        }
+    }
+    archive_read_free(a);
+    return out;
+}
+
+inline std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+inline size_t Count(const std::string& haystack, const std::string& needle) {
+    size_t n = 0;
+    for (size_t pos = haystack.find(needle); pos != std::string::npos; pos = haystack.find(needle, pos + needle.size())) ++n;
+    return n;
+}
+
+inline const char* kNamespaces =
+    " xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\""
+    " xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\""
+    " xmlns:wp=\"http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing\""
+    " xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\""
+    " xmlns:wps=\"http://schemas.microsoft.com/office/word/2010/wordprocessingShape\""
+    " xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\""
+    " xmlns:v=\"urn:schemas-microsoft-com:vml\"";
+
+inline std::string Xml(const std::string& root, const std::string& inner) {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n<" + root + kNamespaces + ">" + inner +
+           "</" + root + ">";
+}
+
+// A paragraph of one plain run.
+inline std::string P(const std::string& text) {
+    return "<w:p><w:r><w:t xml:space=\"preserve\">" + text + "</w:t></w:r></w:p>";
+}
+
+// An anchored text box holding the paragraphs, as Word writes it: the shape and its old-style copy.
+inline std::string Box(const std::string& paragraphs, const std::string& fallbackParagraphs) {
+    return "<w:r><mc:AlternateContent><mc:Choice Requires=\"wps\"><w:drawing><wp:anchor><wp:extent cx=\"900000\" "
+           "cy=\"300000\"/><a:graphic><a:graphicData><wps:wsp><wps:txbx><w:txbxContent>" +
+           paragraphs +
+           "</w:txbxContent></wps:txbx></wps:wsp></a:graphicData></a:graphic></wp:anchor></w:drawing></mc:Choice>"
+           "<mc:Fallback><w:pict><v:shape><v:textbox><w:txbxContent>" +
+           fallbackParagraphs + "</w:txbxContent></v:textbox></v:shape></w:pict></mc:Fallback></mc:AlternateContent></w:r>";
+}
+
+// The parts of a document with a default and a first-page header and a footer; the section's text
+// is 9000 twips wide. Without titlePage the first page shows the default header too.
+inline Entries Package(const std::string& body, const std::string& header = P("Kopf"),
+                       const std::string& footer = P("Fuss"), bool titlePage = true) {
+    const std::string sect =
+        "<w:sectPr><w:headerReference w:type=\"first\" r:id=\"rIdH2\"/><w:headerReference w:type=\"default\" "
+        "r:id=\"rIdH1\"/><w:footerReference w:type=\"default\" r:id=\"rIdF1\"/><w:pgSz w:w=\"11900\" w:h=\"16840\"/>"
+        "<w:pgMar w:top=\"1417\" w:right=\"1450\" w:bottom=\"1134\" w:left=\"1450\" w:header=\"708\" w:footer=\"708\" "
+        "w:gutter=\"0\"/>" +
+        std::string(titlePage ? "<w:titlePg/>" : "") + "</w:sectPr>";
+    return {
+        {"[Content_Types].xml",
+         "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n<Types "
+         "xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"><Default Extension=\"rels\" "
+         "ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/><Default Extension=\"xml\" "
+         "ContentType=\"application/xml\"/><Override PartName=\"/word/document.xml\" "
+         "ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml\"/>"
+         "<Override PartName=\"/word/header1.xml\" "
+         "ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml.header+xml\"/>"
+         "<Override PartName=\"/word/header2.xml\" "
+         "ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml.header+xml\"/>"
+         "<Override PartName=\"/word/footer1.xml\" "
+         "ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml.footer+xml\"/></Types>"},
+        {"_rels/.rels",
+         "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n<Relationships "
+         "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship Id=\"rId1\" "
+         "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\" "
+         "Target=\"word/document.xml\"/></Relationships>"},
+        {"word/_rels/document.xml.rels",
+         "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n<Relationships "
+         "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+         "<Relationship Id=\"rIdH1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/header\" "
+         "Target=\"header1.xml\"/>"
+         "<Relationship Id=\"rIdH2\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/header\" "
+         "Target=\"header2.xml\"/>"
+         "<Relationship Id=\"rIdF1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/footer\" "
+         "Target=\"footer1.xml\"/></Relationships>"},
+        {"word/document.xml", Xml("w:document", "<w:body>" + body + sect + "</w:body>")},
+        {"word/header1.xml", Xml("w:hdr", header)},
+        {"word/header2.xml", Xml("w:hdr", P("Erste Seite {{Adr.Name}}"))},
+        {"word/footer1.xml", Xml("w:ftr", footer)},
+    };
+}
+
+// A private folder that the Word layer uses as its temporary root during the test.
+class WordTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/orvane_word_test_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+        tempRoot_ = dir_ + "/tmp";
+        fs::create_directory(tempRoot_);
+        saved_ = word::GetConfig();
+        // Work on .docx needs no LibreOffice: a stand-in that answers the start check.
+        WriteScript(dir_ + "/soffice", "exit 0\n");
+        word::Config c = saved_;
+        c.tempRoot = tempRoot_;
+        c.soffice = dir_ + "/soffice";
+        word::SetConfig(c);
+    }
+    void TearDown() override {
+        word::SetConfig(saved_);
+        fs::remove_all(dir_);
+    }
+    std::string MakeDocx(const std::string& name, const Entries& entries) {
+        const std::string path = dir_ + "/" + name;
+        WriteZip(path, entries);
+        return path;
+    }
+    static void WriteScript(const std::string& path, const std::string& body) {
+        std::ofstream(path) << "#!/bin/sh\n" << body;
+        fs::permissions(path, fs::perms::owner_all);
+    }
+    bool TempRootIsEmpty() const { return fs::is_empty(tempRoot_); }
+
+    std::string dir_;
+    std::string tempRoot_;
+    word::Config saved_;
+};
+
+// Opens a document in a fresh application; both are closed at the end of the scope.
+class OpenDoc {
+public:
+    explicit OpenDoc(const std::string& path) {
+        app = word::Start(reason);
+        if (app) doc = word::Open(app, path, reason);
+    }
+    ~OpenDoc() {
+        word::Close(doc);
+        word::Quit(app);
+    }
+    OpenDoc(const OpenDoc&) = delete;
+    OpenDoc& operator=(const OpenDoc&) = delete;
+    int64_t app = 0;
+    int64_t doc = 0;
+    std::string reason;
+};
+
+}  // namespace docx_fixture
