@@ -109,6 +109,15 @@ TEST_F(ArchiveRecords, AFailedImportLeavesNoRowAndNoFile) {
         fs::remove(archiv_ + "2026");
     }
     {
+        // No archive folder set: nothing is written relative to the working directory.
+        gArchivPfad = "";
+        ScriptedResponder responder;
+        responder.ExpectMessage("Kopier Fehler", "in das DMS-Verzeichnis [2026/03] kopiert werden.", gui::ID_OK);
+        EXPECT_EQ(ImportDokument(file, 0, 0, 0, 0, 0, 0), 0);
+        EXPECT_FALSE(fs::exists(fs::current_path() / "2026" / "03"));
+        gArchivPfad = archiv_;
+    }
+    {
         ASSERT_TRUE(DB_Update(gDB, "CREATE TRIGGER no_name BEFORE UPDATE OF archiv_name ON Dok_Archiv "
                                    "BEGIN SELECT RAISE(ABORT, 'kein Name'); END;"));
         ScriptedResponder responder;
