@@ -116,10 +116,11 @@ protected:
             return true;
         };
     }
-    // Picks the combo item and presses the button, once the dialog is open.
+    // Picks the combo item and presses the button, once the dialog runs its own loop (before that
+    // its window may exist with its gadgets still being made).
     static Step InDialog(std::function<void()> action) {
         return [=] {
-            if (!gui::IsWindow(WIN_ACTION_ASSIGN)) return false;
+            if (!gui::IsWindow(WIN_ACTION_ASSIGN) || gui::ModalLoopDepth() != 2) return false;
             action();
             return true;
         };
