@@ -7,6 +7,7 @@
 #include "dategadgets/calendar.h"
 #include "dategadgets/date64.h"
 #include "dategadgets/datepicker.h"
+#include "dategadgets/timegadget.h"
 
 #define DATEGADGETS_OPERATIONS(OP)                                                                 \
     /* Start-up: the button image, the hidden popup with its calendar, the caret thread. */        \
