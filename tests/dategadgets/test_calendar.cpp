@@ -384,3 +384,29 @@ TEST_F(CalendarTest, ShutdownStopsAndJoinsTheCaretThread) {
     EXPECT_FALSE(Calendar_CaretThreadRunning());
     EXPECT_EQ(CountThreads(), threads - 1);
 }
+
+TEST_F(CalendarTest, ThePointerShowsTheHandOverWhatCanBeClicked) {
+    const CalendarData& c = Cal();
+    auto cursorAt = [&](int64_t x, int64_t y) {
+        SendCanvas(canvas, gui::ET_MOUSE_MOVE, (int)x, (int)y);
+        return gui::GetGadgetAttribute(canvas, gui::ATTR_CANVAS_CURSOR);
+    };
+    EXPECT_EQ(cursorAt(c.MonthX + 2, c.MonthY + c.HeaderHeight / 2), gui::CURSOR_HAND);
+    EXPECT_EQ(cursorAt(45, c.HeaderHeight + 3), gui::CURSOR_DEFAULT);   // a weekday caption
+    EXPECT_EQ(cursorAt(c.PrevArrowX + 1, c.ArrowY + c.ArrowHeight / 2), gui::CURSOR_HAND);
+    const CalendarDayCell day = c.DayCells.at("17");
+    EXPECT_EQ(cursorAt(day.X + 3, day.Y + 3), gui::CURSOR_HAND);
+    const CalendarDayCell last = c.DayCells.at("30");
+    EXPECT_EQ(cursorAt(last.X + 45, last.Y + 5), gui::CURSOR_DEFAULT);   // 1 May
+}
+
+TEST_F(CalendarTest, ACalendarMadeToResizeFollowsItsWindow) {
+    const int64_t resizing = Calendar_Create(-1, 0, 0, 140, 120, 0, CALENDAR_FLAG_RESIZE, window);
+    ASSERT_GT(resizing, 0);
+    gui::ResizeWindow(window, gui::IGNORE, gui::IGNORE, 370, 230);
+    TakeEvents();
+    EXPECT_EQ(gui::GadgetWidth((int)resizing), 210);
+    EXPECT_EQ(gui::GadgetHeight((int)resizing), 150);
+    EXPECT_EQ(Calendar_Find(resizing)->DayCells.at("1").Width, 30);
+    EXPECT_EQ(gui::GadgetWidth(canvas), 210);   // made without the flag
+}

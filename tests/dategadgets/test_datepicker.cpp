@@ -200,8 +200,13 @@ TEST_F(DatePickerTest, ArrowKeysStepTheSelectedFieldAndStopAtItsEnds) {
 
 TEST_F(DatePickerTest, ADayFromThePopupKeepsTheTimeOfDay) {
     const int picker = Create("%dd.%mm.%yyyy %hh:%ii", Date64_Make(2024, 5, 20, 14, 30, 0));
+    gui::SetActiveWindow(window);
+    TakeEvents();
+    const int active = gui::GetActiveWindow();
+    EXPECT_EQ(active, window);
     ClickButton(picker);
     ASSERT_EQ(Rec(picker).PopupOpen, 1);
+    EXPECT_EQ(gui::GetActiveWindow(), active);   // the popup never takes the focus
     EXPECT_FALSE(gui::IsWindowHidden((int)gDateExPopupWindow));
     EXPECT_EQ(gui::GetGadgetData((int)gDateExPopupCalendar), picker);
     EXPECT_EQ(gui::WindowY((int)gDateExPopupWindow), gui::GadgetScreenY(picker) + 24 - 1);
@@ -237,4 +242,46 @@ TEST_F(DatePickerTest, OnePickersLimitDoesNotBindTheNextOne) {
     PickDay(3);
     EXPECT_EQ(DateEx_GetDate(b), Date64_Make(1990, 6, 3, 0, 0, 0));
     EXPECT_EQ(DateEx_GetDate(a), Date64_Make(2024, 5, 20, 0, 0, 0));
+}
+
+TEST_F(DatePickerTest, TheButtonLooksHoveredAndPressedAndTheFocusLossClosesThePopup) {
+    const int picker = Create("%dd.%mm.%yyyy", Date64_Make(2024, 5, 20, 0, 0, 0));
+    DateExData& r = Rec(picker);
+    const int bx = (int)r.ButtonX + 10;
+    const int64_t inside = DateEx_BlendColor(r.FocusColor, r.BackColor, 10);
+    SendCanvas(picker, gui::ET_MOUSE_MOVE, bx, 12);
+    EXPECT_EQ(r.ButtonState, 1);
+    EXPECT_EQ(PixelOf(picker, (int)r.ButtonX + 2, 2), inside);
+    SendCanvas(picker, gui::ET_LEFT_BUTTON_DOWN, bx, 12);
+    EXPECT_EQ(r.ButtonState, 2);
+    EXPECT_EQ(PixelOf(picker, (int)r.ButtonX + 2, 2), DateEx_BlendColor(r.FocusColor, r.BackColor, 20));
+    SendCanvas(picker, gui::ET_LEFT_BUTTON_UP, bx, 12);
+    EXPECT_EQ(r.ButtonState, 0);
+    EXPECT_EQ(r.PopupOpen, 1);
+    SendCanvas(picker, gui::ET_MOUSE_MOVE, bx, 12);
+    SendCanvas(picker, gui::ET_MOUSE_LEAVE, 300, 12);
+    EXPECT_EQ(r.ButtonState, 0);
+    // The hand over a value field, the arrow beside them.
+    SendCanvas(picker, gui::ET_MOUSE_MOVE, (int)(r.Fields[0].Left + 2), 12);
+    EXPECT_EQ(r.Hover, 3);
+    EXPECT_EQ(gui::GetGadgetAttribute(picker, gui::ATTR_CANVAS_CURSOR), gui::CURSOR_HAND);
+    SendCanvas(picker, gui::ET_MOUSE_MOVE, 150, 12);
+    EXPECT_EQ(r.Hover, 0);
+    EXPECT_EQ(gui::GetGadgetAttribute(picker, gui::ATTR_CANVAS_CURSOR), gui::CURSOR_DEFAULT);
+    // Losing the focus with the button at rest closes the popup.
+    SendCanvas(picker, gui::ET_LOST_FOCUS);
+    EXPECT_EQ(r.PopupOpen, 0);
+    EXPECT_TRUE(gui::IsWindowHidden((int)gDateExPopupWindow));
+}
+
+TEST_F(DatePickerTest, APickerMadeToResizeGrowsWithItsWindow) {
+    const int64_t picker = DateEx_Create(-1, 10, 10, 200, 24, "%dd.%mm.%yyyy", 0, DATEEX_FLAG_RESIZE, window);
+    pickers.push_back(picker);
+    TakeEvents();
+    gui::ResizeWindow(window, gui::IGNORE, gui::IGNORE, 440, 210);
+    TakeEvents();
+    EXPECT_EQ(gui::GadgetWidth((int)picker), 240);
+    EXPECT_EQ(gui::GadgetHeight((int)picker), 34);
+    EXPECT_EQ(gui::GadgetX((int)picker), 10);
+    EXPECT_EQ(DateEx_GetDate(picker), Date64_Make(2024, 4, 10, 12, 0, 0));   // date 0: now
 }
