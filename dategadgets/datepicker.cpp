@@ -4,7 +4,6 @@
 #include <zlib.h>
 
 #include <cmath>
-#include <set>
 #include <vector>
 
 #include "dategadgets/button_image.h"
@@ -33,9 +32,10 @@ void BindPopupSelect() {
     boundTo = gDateExPopupCalendar;
 }
 
+// Per picker: a window closed and opened again under its number has lost its bindings. Several
+// pickers in one window run the handlers more than once, which changes nothing further.
 void BindWindowHandlers(int64_t window) {
-    static std::set<int64_t> bound;
-    if (window < 0 || !bound.insert(window).second) return;
+    if (window < 0) return;
     const int w = (int)window;
     gui::BindEvent(gui::EVENT_SIZE_WINDOW, [] { DateEx_OnWindowSize(); }, w);
     gui::BindEvent(gui::EVENT_MOVE_WINDOW, [] { DateEx_HideAllPopups(); }, w);

@@ -285,3 +285,19 @@ TEST_F(DatePickerTest, APickerMadeToResizeGrowsWithItsWindow) {
     EXPECT_EQ(gui::GadgetX((int)picker), 10);
     EXPECT_EQ(DateEx_GetDate(picker), Date64_Make(2024, 4, 10, 12, 0, 0));   // date 0: now
 }
+
+TEST_F(DatePickerTest, ATwoDigitYearFillsTheCenturyFrom2000) {
+    const int picker = Create("%dd.%mm.%yy", Date64_Make(2024, 3, 5, 0, 0, 0));
+    Select(picker, 5);
+    TypeCanvas(picker, "7");
+    EXPECT_EQ(Value(picker, "%yy"), "7");
+    EXPECT_EQ(Value(picker, "%yyyy"), "2007");
+    TypeCanvas(picker, "4");
+    EXPECT_EQ(Value(picker, "%yy"), "74");
+    EXPECT_EQ(Value(picker, "%yyyy"), "2074");
+    TypeCanvas(picker, "2");
+    EXPECT_EQ(Value(picker, "%yyyy"), "2002");
+    KeyCanvas(picker, gui::VK_UP);
+    EXPECT_EQ(Value(picker, "%yyyy"), "2001");
+    EXPECT_EQ(DateEx_GetDate(picker), Date64_Make(2001, 3, 5, 0, 0, 0));
+}
