@@ -18,7 +18,8 @@ std::map<std::string, std::string> gCalendarCustomWeekdayNames;
 
 namespace {
 
-std::thread gCalendarThread;
+// Never destroyed: a process that ends without the shutdown must not trip over a joinable thread.
+std::thread& gCalendarThread = *new std::thread;
 std::atomic<bool> gCalendarThreadStarted{false};
 std::atomic<bool> gCalendarThreadExit{false};
 std::atomic<bool> gCaretEventWaiting{false};
