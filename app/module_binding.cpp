@@ -13,7 +13,6 @@
 #include "users/master_types.h"
 #include "users/type_windows.h"
 
-void DateEx_Init() {}
 void BindMailLibrary() {}
 
 void RebuildAdressListPopup() {

@@ -1,8 +1,10 @@
 // Start-up steps of other subsystems that the entry runs at their fixed place.
 #pragma once
 
-// The date-picker module's hidden popup with its calendar gadget; created with the date gadgets.
-void DateEx_Init();
+// DateEx_Init, the date-picker module's start-up (its hidden popup with the calendar gadget), comes
+// from the date gadgets.
+#include "dategadgets/dategadgets.h"
+
 // Binds the mail layer's operations; filled in with the mail layer.
 void BindMailLibrary();
 // Hands the type windows of users/ the loaders of their maps and the reload of all data, the mark

@@ -9,6 +9,7 @@
 #include "core/extension_images.h"
 #include "core/open_databases.h"
 #include "core/process_watch.h"
+#include "dategadgets/dategadgets.h"
 #include "mail/mail.h"
 
 void ShutdownApp() {
@@ -17,6 +18,7 @@ void ShutdownApp() {
     Dashboard_KillThreads();
     if (gUpdateCheckThread.joinable()) gUpdateCheckThread.join();
     if (gExtensionImageThread.joinable()) gExtensionImageThread.join();
+    gDateGadgetsOps.Calendar_StopCaretThread();
 
     CloseDatabases();
     if (gMailDB != 0) {

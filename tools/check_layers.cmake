@@ -1,6 +1,6 @@
 # Fails when a source file includes a header of a layer above its own, or when a library of the
 # program links one above it. Layers, lowest first: platform, core, widgets, users, the subsystems
-# (side by side), app. Run: cmake -DSOURCE_DIR=<repo> [-DLINK_GRAPH=<file>] -P tools/check_layers.cmake
+# (side by side; dategadgets on platform alone), app. Run: cmake -DSOURCE_DIR=<repo> [-DLINK_GRAPH=<file>] -P tools/check_layers.cmake
 set(_rank_platform 0)
 set(_rank_core 1)
 set(_rank_widgets 2)
@@ -20,6 +20,12 @@ foreach(_folder platform core widgets users addresses activities archive invoici
       if(NOT DEFINED _rank_${_target})
         continue()
       endif()
+      # The date and time gadgets stand on the toolkit layer alone.
+      if(_folder STREQUAL "dategadgets" AND NOT _target MATCHES "^(platform|dategadgets)$")
+        file(RELATIVE_PATH _rel ${SOURCE_DIR} ${_file})
+        string(APPEND _faults "  ${_rel}: ${_line} (dategadgets uses platform only)\n")
+        continue()
+      endif()
       if(_rank_${_target} GREATER _rank_${_folder})
         file(RELATIVE_PATH _rel ${SOURCE_DIR} ${_file})
         string(APPEND _faults "  ${_rel}: ${_line}\n")
@@ -35,6 +41,9 @@ if(DEFINED LINK_GRAPH AND EXISTS ${LINK_GRAPH})
     string(REPLACE " " ";" _pair "${_edge}")
     list(GET _pair 0 _from)
     list(GET _pair 1 _to)
+    if(_from STREQUAL "dategadgets" AND NOT _to STREQUAL "platform")
+      string(APPEND _faults "  library dategadgets links ${_to} (platform only)\n")
+    endif()
     if(_rank_${_to} GREATER_EQUAL _rank_${_from} AND NOT _from STREQUAL _to)
       if(NOT (_rank_${_to} EQUAL 4 AND _rank_${_from} EQUAL 4))
         string(APPEND _faults "  library ${_from} links ${_to}\n")
