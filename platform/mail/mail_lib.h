@@ -107,6 +107,18 @@ bool ParseMail(const std::string& raw, ParsedMail& mail, std::string& error);
 std::string HtmlToText(const std::string& html);
 std::string EscapeHtml(const std::string& text);
 
+// A fetched message with what ParseMail made of it (parsed false: parseError says why).
+struct FetchedMail {
+    ImapMessage message;
+    ParsedMail mail;
+    bool parsed = false;
+    std::string parseError;
+};
+// UID FETCH in batches as ImapFetchMessages, with every batch parsed on worker threads while the
+// next one is fetched; the sink gets the mails in the server's order on the calling thread.
+bool ImapFetchParsed(ImapState& imap, const std::vector<int64_t>& uids, size_t batchSize,
+                     const std::function<void(FetchedMail&)>& sink, std::string& error);
+
 // ---------------------------------------------------------------- SMTP
 // Connects, secures, authenticates and quits.
 bool SmtpTest(const ServerValues& server, std::string& error);

@@ -49,6 +49,16 @@ int64_t DecodedSize(GMimePart* part) {
 
 std::string PartText(GMimePart* part) {
     if (!GMIME_IS_TEXT_PART(part)) return "";
+    // UTF-8 and ASCII need no conversion: only the transfer encoding is undone (no iconv, no lock).
+    const char* charset = g_mime_text_part_get_charset(GMIME_TEXT_PART(part));
+    if (!charset || g_ascii_strcasecmp(charset, "utf-8") == 0 || g_ascii_strcasecmp(charset, "us-ascii") == 0) {
+        GMimeDataWrapper* content = g_mime_part_get_content(part);
+        if (!content) return "";
+        GObjectRef<GMimeStream> sink(g_mime_stream_mem_new());
+        g_mime_data_wrapper_write_to_stream(content, sink.object);
+        GByteArray* bytes = g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(sink.object));
+        return std::string(reinterpret_cast<const char*>(bytes->data), bytes->len);
+    }
     char* text = g_mime_text_part_get_text(GMIME_TEXT_PART(part));
     if (!text) return "";
     std::string result(text);
@@ -108,7 +118,9 @@ bool ParseMail(const std::string& raw, ParsedMail& mail, std::string& error) {
     BindMailLibrary();
     mail = {};
     GObjectRef<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(raw.data(), raw.size()));
-    GObjectRef<GMimeParser> parser(g_mime_parser_new_with_stream(stream.object));
+    // One parser per thread, reset for every message: its buffers are large and costly to make.
+    static thread_local GObjectRef<GMimeParser> parser(g_mime_parser_new());
+    g_mime_parser_init_with_stream(parser.object, stream.object);
     GObjectRef<GMimeMessage> message(g_mime_parser_construct_message(parser.object, nullptr));
     if (!message.object) {
         error = "Die Nachricht ist nicht lesbar.";

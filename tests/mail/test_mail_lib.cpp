@@ -236,14 +236,16 @@ TEST(MailMime, SeedMailsParsed) {
     std::vector<int64_t> uids;
     ASSERT_TRUE(ImapSearchUids(*imap, "ALL", uids, error)) << error;
     ASSERT_EQ(uids.size(), 4u);
+    // Batches of three: the second batch is fetched while the first is parsed; the order stays.
     std::vector<ParsedMail> mails;
-    ASSERT_TRUE(ImapFetchMessages(*imap, uids, 3, [&](ImapMessage& m) {
-        ParsedMail parsed;
-        std::string parseError;
-        EXPECT_TRUE(ParseMail(m.raw, parsed, parseError)) << parseError;
-        mails.push_back(parsed);
+    std::vector<int64_t> order;
+    ASSERT_TRUE(ImapFetchParsed(*imap, uids, 3, [&](FetchedMail& m) {
+        EXPECT_TRUE(m.parsed) << m.parseError;
+        order.push_back(m.message.uid);
+        mails.push_back(m.mail);
     }, error)) << error;
     ASSERT_EQ(mails.size(), 4u);
+    EXPECT_EQ(order, uids);
 
     EXPECT_EQ(mails[0].subject, "Grüße aus München – Ärger");
     EXPECT_EQ(mails[0].fromName, "Jürgen Müller");
@@ -296,4 +298,28 @@ TEST(MailSmtp, TestAndSendOverTlsAndStartTls) {
     ScopedEnv other("ORVANE_MAIL_CA_FILE", MailEnvDir() + "/tls/other-ca.crt");
     EXPECT_FALSE(SmtpTest(TestSmtp(true), error));
     EXPECT_NE(error.find("Zertifikat"), std::string::npos) << error;
+}
+
+TEST(MailMime, CharsetsAndTransferEncodingsEndInUtf8) {
+    struct Case {
+        std::string headers;
+        std::string body;
+        std::string text;
+    };
+    const std::vector<Case> cases = {
+        {"Content-Type: text/plain; charset=iso-8859-1\r\nContent-Transfer-Encoding: quoted-printable\r\n", "Gr=FC=DFe & <Tag>",
+         "Grüße & <Tag>"},
+        {"Content-Type: text/plain; charset=utf-8\r\nContent-Transfer-Encoding: base64\r\n", "R3LDvMOfZQ==", "Grüße"},
+        {"Content-Type: text/html; charset=windows-1252\r\nContent-Transfer-Encoding: 8bit\r\n", "<p>\x80 5</p>", "€ 5"},
+        {"", "plain ascii", "plain ascii"},
+    };
+    for (const Case& c : cases) {
+        const std::string raw = "From: a@b.de\r\nSubject: =?ISO-8859-1?Q?=C4rger?=\r\nMIME-Version: 1.0\r\n" + c.headers + "\r\n" + c.body + "\r\n";
+        ParsedMail mail;
+        std::string error;
+        ASSERT_TRUE(ParseMail(raw, mail, error)) << error;
+        EXPECT_EQ(mail.subject, "Ärger");
+        EXPECT_EQ(mail.bodyPLAIN, c.text) << c.headers;
+        EXPECT_TRUE(mail.attachments.empty());
+    }
 }
