@@ -79,7 +79,7 @@ bool ImapFetchParsed(ImapState& imap, const std::vector<int64_t>& uids, size_t b
                      const std::function<void(FetchedMail&)>& sink, std::string& error) {
     if (batchSize == 0) batchSize = 100;
     BindMailLibrary();
-    ParsePool pool(std::max(1u, std::min(4u, std::thread::hardware_concurrency())));
+    ParsePool pool(std::max(1u, std::min(8u, std::thread::hardware_concurrency())));
     std::vector<FetchedMail> parsing;
     bool pending = false;
     auto deliver = [&] {

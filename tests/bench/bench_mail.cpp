@@ -60,7 +60,7 @@ double Seconds(std::chrono::steady_clock::time_point start) {
 
 int main(int argc, char** argv) {
     const int mails = PositiveArgument(argc, argv, 1, 10000);
-    const int batch = PositiveArgument(argc, argv, 2, 500);
+    const int batch = PositiveArgument(argc, argv, 2, 250);
     maillib::BindMailLibrary();
     std::string error;
     maillib::ImapConnection imap = Open(error);
