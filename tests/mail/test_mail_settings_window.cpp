@@ -27,6 +27,7 @@ class MailSettingsWindow : public MailAccountDatabase {
 protected:
     static void Run(std::vector<Step> steps) {
         DriveModalSteps([] { OpenMailSettingsWindow(); }, steps, [] {
+            // Where it hung: the loop depth, the title and the state of the close button.
             ADD_FAILURE() << "depth " << gui::ModalLoopDepth() << " title " << gui::GetWindowTitle(WIN_MAIL_SETTINGS)
                           << " close " << gui::GetGadgetText(GAD_MAILSET_CLOSE);
             CloseBox(WIN_MAIL_SETTINGS);
@@ -84,7 +85,7 @@ TEST_F(MailSettingsWindow, OpensWithNewAccountDefaultsAndClosesWithSchliessen) {
         EXPECT_EQ(SelectGadget_GetText(GAD_MAILSET_USERS), "Benutzer auswählen");
         Close();
     })});
-    EXPECT_TRUE(gSelectGadgetList.empty() || !SelectGadget_Find(GAD_MAILSET_USERS));
+    EXPECT_EQ(SelectGadget_Find(GAD_MAILSET_USERS), nullptr);   // freed with the window
 }
 
 TEST_F(MailSettingsWindow, WithoutTheRightNothingOpens) {
