@@ -44,24 +44,6 @@ struct LoggedSession {
     }
 };
 
-// A listener that accepts and never answers.
-struct SilentListener {
-    int fd = -1;
-    int port = 0;
-    SilentListener() {
-        fd = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        listen(fd, 4);
-        socklen_t len = sizeof address;
-        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &len);
-        port = ntohs(address.sin_port);
-    }
-    ~SilentListener() { close(fd); }
-};
-
 }  // namespace
 
 TEST(MailFolderNames, ModifiedUtf7BothWays) {

@@ -348,7 +348,7 @@ TEST_F(MailConnectionTests, ImapFailuresNameTheirReason) {
         std::string message;
         std::string reason;
     };
-    const std::vector<Case> cases = {
+    std::vector<Case> cases = {
         {[] { FillImap("Test", "falsch"); }, "Login nicht möglich\r\r", "Authentication failed."},
         {[] {
              FillImap("Test");
@@ -356,6 +356,14 @@ TEST_F(MailConnectionTests, ImapFailuresNameTheirReason) {
          },
          "Keine Verbindung zum IMAP Server\r\r", "fehlgeschlagen"},
     };
+    // A listener that never answers: the time-out ends the wait.
+    static SilentListener silent;
+    cases.push_back({[] {
+                         gMailTimeoutSeconds = 1;
+                         FillImap("Test");
+                         gui::SetGadgetText(GAD_MAILSET_IMAP_PORT, std::to_string(silent.port));
+                     },
+                     "Keine Verbindung zum IMAP Server\r\r", "Die verschlüsselte Verbindung zu localhost kam nicht zustande."});
     for (const Case& c : cases) {
         ScriptedResponder responder;
         responder.ExpectMessage("Fehler", c.message, gui::ID_OK, gui::MB_ICONERROR);
