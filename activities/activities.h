@@ -122,6 +122,7 @@ extern int gDashboardDragIndex;     // -1 while no tile is dragged
     OP(int, Dashboard_PinDokument, (int64_t docID))                                                    \
     OP(int, Dashboard_PinVorlage, (int64_t docID))                                                     \
     OP(int, Dashboard_PinAngebot, (int64_t angebotID))                                                 \
+    OP(int, Dashboard_PinMail, (int64_t mailAccountID))                                                \
     /* Writes "dashboard.xml" from the tiles. */                                                       \
     OP(int, Dashboard_SaveLayout, ())                                                                  \
     /* Stops every tile thread that still runs and joins it. */                                        \

@@ -28,5 +28,6 @@ int Dashboard_PinAufgabe(int64_t) { return 0; }
 int Dashboard_PinDokument(int64_t) { return 0; }
 int Dashboard_PinVorlage(int64_t) { return 0; }
 int Dashboard_PinAngebot(int64_t) { return 0; }
+int Dashboard_PinMail(int64_t) { return 0; }
 int Dashboard_SaveLayout() { return 0; }
 int Dashboard_KillThreads() { return 0; }

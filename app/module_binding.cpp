@@ -10,10 +10,11 @@
 #include "app/app_operations.h"
 #include "app/popup_menus.h"
 #include "archive/archive.h"
+#include "platform/mail/mail_lib.h"
 #include "users/master_types.h"
 #include "users/type_windows.h"
 
-void BindMailLibrary() {}
+void BindMailLibrary() { maillib::BindMailLibrary(); }
 
 void RebuildAdressListPopup() {
     const std::vector<const MarkierungData*> marks = MarkierungenById();

@@ -5,7 +5,7 @@
 // from the date gadgets.
 #include "dategadgets/dategadgets.h"
 
-// Binds the mail layer's operations; filled in with the mail layer.
+// Starts the mail libraries (MIME and SMTP) once, before any thread uses them.
 void BindMailLibrary();
 // Hands the type windows of users/ the loaders of their maps and the reload of all data, the mark
 // loader the builder of the address list's popup, and the address delete the reload of all data.

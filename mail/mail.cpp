@@ -7,20 +7,15 @@ std::string gMailComposeQuote;
 int64_t gMailComposeReplyUID = 0;
 int gMailComposeWindow = 0;
 DbHandle gMailDB = 0;
+int64_t gCurrentMailAccountID = 0;
+int gMailTimeoutSeconds = 30;
 
-int LoadMailAccountList(int) { return 0; }
 int RegisterMailTiles() { return 0; }
 int DrawMailHeader(int, int64_t, int64_t) { return 0; }
 void SortMailList(int64_t, int64_t, int64_t) {}
-MailAccountData* FindMailAccount(int64_t accountID) {
-    for (MailAccountData& account : gMailAccountList)
-        if (account.ID == accountID) return &account;
-    return nullptr;
-}
 int OpenMailAccountView(int64_t, int, const std::string&) { return 0; }
 int ShowMailInView(int64_t, int64_t) { return 0; }
 int HandleMailFolderEvent(int) { return 0; }
-int OpenMailSettingsWindow() { return 0; }
 int OpenMailAttachment(int64_t, int64_t, const std::string&, int) { return 0; }
 int ArchiveMail(int64_t, int64_t, int64_t) { return 0; }
 int MarkMailSeen(int64_t, int64_t) { return 0; }
@@ -29,6 +24,5 @@ int FilterMailList(const std::string&) { return 0; }
 int HandleMailComposeEvent(int) { return 0; }
 int AddMailAttachmentDokument(int64_t) { return 0; }
 int OpenMailComposeWindow(int64_t) { return 0; }
-int64_t GetDefaultMailAccount() { return 0; }
 
 ORVANE_DEFINE_OPERATIONS(MailOperations, gMailOps, kMailOperations, MAIL_OPERATIONS)

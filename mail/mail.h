@@ -25,12 +25,34 @@ struct MailData {
     std::vector<MailAttachementData> attachements;
 };
 
+// One row of mail_accounts. The passwords are held decrypted in memory only; the database keeps them
+// encrypted with the installation's key ("mail.key" in the data folder).
 struct MailAccountData {
     int64_t ID = 0;
     std::string name;
+    std::string login;
+    std::string pass;
+    std::string imap_server;
+    int64_t imap_port = 0;
+    int64_t useSSL = 0;
+    std::string altInboxName;
+    std::string altOutBoxName;
     int64_t isActive = 0;
+    int64_t useSMTP = 0;
+    std::string SMTPHost;
+    std::string SMTPUser;
+    std::string SMTPPass;
+    int64_t SMTPPort = 0;
+    int64_t SMTPSSL = 0;
+    int64_t SMTPTLS = 0;
+    std::string SMTPDisplayName;
+    std::string HTMLTemplateFile;
+    std::string HTMLTemplateFileResponse;
+    int64_t copy2imap = 0;
     std::vector<int64_t> userIDs;   // empty = every user may see the account
+    std::vector<std::string> folders;
     std::vector<MailData> mails;    // the cached mails of the folder on view
+    std::vector<MailData> fetchedMails;
 };
 
 extern std::vector<MailAccountData> gMailAccountList;
@@ -44,11 +66,24 @@ extern int64_t gMailComposeReplyUID;
 extern int gMailComposeWindow;
 // The mail cache database of the account on view, 0 when none is open.
 extern DbHandle gMailDB;
+// The account on view on the mail page, 0 when none.
+extern int64_t gCurrentMailAccountID;
+// Network time-out of the mail connections in seconds.
+extern int gMailTimeoutSeconds;
 
 // Everything but FindMailAccount is filled in when the mail modules land.
 #define MAIL_OPERATIONS(OP)                                                                            \
-    /* withUserLinks 1: also the users of each account. */                                            \
+    /* withUserLinks 1: also the users of each account. Records are refreshed in place by ID. */    \
     OP(int, LoadMailAccountList, (int withUserLinks))                                                 \
+    OP(int, LoadMailAccountUsers, (int64_t accountID))                                                \
+    /* field 0 name, 1 login, 2 HTMLTemplateFile; "" otherwise. */                                    \
+    OP(std::string, GetMailAccountText, (int64_t accountID, int field))                               \
+    /* The sending account the user picks; 0 when none or cancelled. */                              \
+    OP(int64_t, ChooseMailAccount, ())                                                                \
+    /* The settings window's list or the chooser's list. */                                           \
+    OP(int, FillMailAccountList, (int gadget))                                                        \
+    /* The account's mail cache file: the main database's folder + "MailData_<ID>.db". */             \
+    OP(std::string, MailCachePath, (int64_t accountID))                                               \
     /* One dashboard tile per account the user may see. */                                            \
     OP(int, RegisterMailTiles, ())                                                                    \
     /* Draws the mail header canvas; accountID 0 only clears it. */                                   \
@@ -62,6 +97,16 @@ extern DbHandle gMailDB;
     OP(int, ShowMailInView, (int64_t accountID, int64_t uid))                                         \
     OP(int, HandleMailFolderEvent, (int eventType))                                                   \
     OP(int, OpenMailSettingsWindow, ())                                                               \
+    /* accountID 0: the new-account defaults. */                                                      \
+    OP(int, FillMailSettingsForm, (int64_t accountID))                                                \
+    /* The saved account's ID, 0 when refused or failed. */                                           \
+    OP(int64_t, SaveMailAccount, (int64_t accountID))                                                 \
+    /* 1 when deleted. */                                                                             \
+    OP(int, DeleteMailAccount, (int64_t accountID))                                                   \
+    /* The three connection tests of the settings window's form. */                                   \
+    OP(int, TestImapSettings, ())                                                                     \
+    OP(int, FetchImapFolders, ())                                                                     \
+    OP(int, TestSmtpSettings, ())                                                                     \
     OP(int, OpenMailAttachment, (int64_t accountID, int64_t uid, const std::string& fileName, int open)) \
     /* adrID 0 asks for an address. */                                                               \
     OP(int, ArchiveMail, (int64_t uid, int64_t accountID, int64_t adrID))                             \

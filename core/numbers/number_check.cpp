@@ -14,6 +14,7 @@
 #include "core/numbers/gadgets_core.h"
 #include "core/numbers/gadgets_datenfelder.h"
 #include "core/numbers/gadgets_history_dialog.h"
+#include "core/numbers/gadgets_mail_settings.h"
 #include "core/numbers/gadgets_offene_termine.h"
 #include "core/numbers/gadgets_period.h"
 #include "core/numbers/gadgets_project_panes.h"
@@ -63,6 +64,7 @@ constexpr NumberEntry kGadgets[] = {
     ORVANE_OFFENE_TERMINE_GADGETS(ORVANE_NUMBER_ENTRY)
     ORVANE_ARCHIVE_BRANCHES_GADGETS(ORVANE_NUMBER_ENTRY)
     ORVANE_ARCHIVE_ACCESS_GADGETS(ORVANE_NUMBER_ENTRY)
+    ORVANE_MAIL_SETTINGS_GADGETS(ORVANE_NUMBER_ENTRY)
 };
 
 // Not constexpr: reaching it in a constant expression stops the compilation at the duplicate.

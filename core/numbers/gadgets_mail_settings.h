@@ -1,0 +1,43 @@
+// Gadgets of the mail account settings window "E-Mail Einstellungen" and of the account chooser.
+#pragma once
+
+#include "core/numbers/number_table.h"
+#include "core/numbers/gadgets_users.h"
+
+#define ORVANE_MAIL_SETTINGS_GADGETS(X) \
+    X(GAD_MAILSET_ACCOUNT_LIST, 350) \
+    X(GAD_MAILSET_PANEL, 351) \
+    X(GAD_MAILSET_NAME, 352) \
+    X(GAD_MAILSET_IMAP_SERVER, 353) \
+    X(GAD_MAILSET_IMAP_PORT, 354) \
+    X(GAD_MAILSET_LOGIN, 355) \
+    X(GAD_MAILSET_PASS, 356) \
+    X(GAD_MAILSET_SSL, 357) \
+    X(GAD_MAILSET_FETCH_FOLDERS, 358) \
+    X(GAD_MAILSET_INBOX, 359) \
+    X(GAD_MAILSET_SENT, 360) \
+    X(GAD_MAILSET_ACTIVE, 364) \
+    X(GAD_MAILSET_TEST_IMAP, 365) \
+    X(GAD_MAILSET_DELETE, 366) \
+    X(GAD_MAILSET_SAVE, 367) \
+    X(GAD_MAILSET_CLOSE, 368) \
+    X(GAD_MAILSET_USERS, 369) \
+    X(GAD_MAILSET_SMTP_NAME, 370) \
+    X(GAD_MAILSET_SMTP_HOST, 371) \
+    X(GAD_MAILSET_SMTP_PORT, 372) \
+    X(GAD_MAILSET_SMTP_USER, 373) \
+    X(GAD_MAILSET_SMTP_PASS, 374) \
+    X(GAD_MAILSET_SMTP_SECURITY, 375) \
+    X(GAD_MAILSET_USE_SMTP, 376) \
+    X(GAD_MAILSET_COPY2IMAP, 377) \
+    X(GAD_MAILSET_TEST_SMTP, 378) \
+    X(GAD_MAILSET_PIN, 379) \
+    X(GAD_MAILSET_TEMPLATE, 380) \
+    X(GAD_MAILSET_CHOOSE_TEMPLATE, 381) \
+
+ORVANE_MAIL_SETTINGS_GADGETS(ORVANE_DEFINE_NUMBER)
+
+// The account chooser shares window 30 and its gadgets with the user chooser.
+inline constexpr int GAD_CHOOSER_ACCOUNT_LIST = GAD_CHOOSER_NUTZER_LIST;
+inline constexpr int GAD_CHOOSER_ACCOUNT_UEBERNEHMEN = GAD_CHOOSER_UEBERNEHMEN;
+inline constexpr int GAD_CHOOSER_ACCOUNT_ABBRECHEN = GAD_CHOOSER_ABBRECHEN;

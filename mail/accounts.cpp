@@ -1,0 +1,266 @@
+// The mail accounts in memory: one record per row of mail_accounts, with the users linked to it.
+#include <algorithm>
+#include <set>
+
+#include "core/db.h"
+#include "core/helpers.h"
+#include "core/numbers/gadgets_mail_settings.h"
+#include "core/numbers/main_window.h"
+#include "core/numbers/resources.h"
+#include "core/numbers/windows.h"
+#include "core/settings.h"
+#include "mail/mail.h"
+#include "mail/password_crypto.h"
+#include "platform/gui/gui_core.h"
+#include "platform/gui/gui_gadgets.h"
+#include "platform/gui/gui_requester.h"
+#include "users/rights.h"
+
+namespace {
+
+// Stored passwords this machine cannot read; each is told once per run.
+std::set<std::string> gUnreadablePasswordToldFor;
+
+int64_t Int32Column(int column) { return static_cast<int32_t>(DB_GetInt(gDB, column)); }
+
+MailAccountData ReadAccountRow() {
+    MailAccountData a;
+    a.ID = Int32Column(0);
+    a.name = DB_GetText(gDB, 1);
+    a.imap_server = DB_GetText(gDB, 2);
+    a.imap_port = Int32Column(3);
+    a.login = DB_GetText(gDB, 4);
+    a.pass = DB_GetText(gDB, 5);
+    a.useSSL = Int32Column(6);
+    a.altInboxName = DB_GetText(gDB, 7);
+    a.altOutBoxName = DB_GetText(gDB, 8);
+    a.isActive = Int32Column(9);
+    a.useSMTP = Int32Column(10);
+    a.SMTPHost = DB_GetText(gDB, 11);
+    a.SMTPUser = DB_GetText(gDB, 12);
+    a.SMTPPass = DB_GetText(gDB, 13);
+    a.SMTPPort = Int32Column(14);
+    a.SMTPSSL = Int32Column(15);
+    a.SMTPTLS = Int32Column(16);
+    a.SMTPDisplayName = DB_GetText(gDB, 17);
+    a.HTMLTemplateFile = DB_GetText(gDB, 18);
+    a.HTMLTemplateFileResponse = DB_GetText(gDB, 19);
+    a.copy2imap = Int32Column(20);
+    return a;
+}
+
+struct PendingEncryption {
+    int64_t ID = 0;
+    std::string pass;
+    std::string smtpPass;
+};
+
+// Older rows keep their passwords in the clear: they are encrypted now, all in one transaction.
+void EncryptClearPasswords(const std::vector<PendingEncryption>& pending) {
+    if (pending.empty()) return;
+    std::vector<PendingEncryption> stored;
+    for (const PendingEncryption& p : pending) {
+        PendingEncryption s{p.ID, "", ""};
+        std::string reason;
+        if (!EncryptPassword(p.pass, s.pass, reason) || !EncryptPassword(p.smtpPass, s.smtpPass, reason)) return;
+        stored.push_back(s);
+    }
+    if (!DB_BeginSavepoint(gDB, "mail_encrypt")) return;
+    for (const PendingEncryption& s : stored) {
+        if (!DB_Update(gDB, "UPDATE mail_accounts SET pass=?, SMTPPass=? WHERE ID=?;", {s.pass, s.smtpPass, s.ID})) {
+            DB_RollbackSavepoint(gDB, "mail_encrypt");
+            return;
+        }
+    }
+    if (!DB_ReleaseSavepoint(gDB, "mail_encrypt")) DB_RollbackSavepoint(gDB, "mail_encrypt");
+}
+
+// Decrypts the stored passwords in place; clear ones are collected for encryption.
+void OpenPasswords(MailAccountData& account, std::vector<PendingEncryption>& pending, bool& unreadable) {
+    bool clearFound = false;
+    for (std::string* value : {&account.pass, &account.SMTPPass}) {
+        if (value->empty()) continue;
+        if (!IsEncryptedPassword(*value)) {
+            clearFound = true;
+            continue;
+        }
+        std::string clear;
+        if (!DecryptPassword(*value, clear) && gUnreadablePasswordToldFor.insert(*value).second) unreadable = true;
+        *value = clear;
+    }
+    if (clearFound) pending.push_back({account.ID, account.pass, account.SMTPPass});
+}
+
+void ReadUserLinks(const std::string& sql, const DbParams& params, std::vector<MailAccountData>& accounts) {
+    if (!DB_Query(gDB, sql, params)) return;
+    while (DB_NextRow(gDB)) {
+        int64_t accountID = DB_GetInt(gDB, 1);
+        for (MailAccountData& account : accounts)
+            if (account.ID == accountID) account.userIDs.push_back(DB_GetInt(gDB, 2));
+    }
+    DB_Finish(gDB);
+}
+
+void DropWindowIfOpen(int window) {
+    if (gui::IsWindow(window)) gui::CloseWindow(window);
+}
+
+}  // namespace
+
+int LoadMailAccountList(int withUserLinks) {
+    std::vector<MailAccountData> loaded;
+    bool ok = DB_Query(gDB, "SELECT * FROM mail_accounts ORDER BY name ASC;");
+    if (ok) {
+        while (DB_NextRow(gDB)) loaded.push_back(ReadAccountRow());
+        ok = !DB_QueryFailed(gDB);
+        DB_Finish(gDB);
+    }
+    if (!ok) {
+        gMailAccountList.clear();
+        gui::MessageRequester("Fehler", "Die Mail-Account Daten konnten nicht geladen werden!\r\r" + DB_ErrorText(),
+                              gui::MB_ICONERROR);
+        return 0;
+    }
+    if (withUserLinks == 1) ReadUserLinks("SELECT * FROM LinkTbl_MailAccountUserID;", {}, loaded);
+
+    std::vector<PendingEncryption> pending;
+    bool unreadable = false;
+    for (MailAccountData& account : loaded) OpenPasswords(account, pending, unreadable);
+    EncryptClearPasswords(pending);
+
+    // The lists that other parts fill (folders, mails) stay with their account across a reload.
+    for (MailAccountData& account : loaded) {
+        if (MailAccountData* old = FindMailAccount(account.ID)) {
+            account.folders = std::move(old->folders);
+            account.mails = std::move(old->mails);
+            account.fetchedMails = std::move(old->fetchedMails);
+        }
+    }
+    gMailAccountList = std::move(loaded);
+    if (unreadable) gui::MessageRequester("Fehler", kMailPasswordUnreadable, gui::MB_ICONWARNING);
+    return 0;
+}
+
+int LoadMailAccountUsers(int64_t accountID) {
+    MailAccountData* account = FindMailAccount(accountID);
+    if (!account) return 0;
+    account->userIDs.clear();
+    std::vector<MailAccountData> one(1);
+    one[0].ID = accountID;
+    ReadUserLinks("SELECT * FROM LinkTbl_MailAccountUserID WHERE mailAccountID=?;", {accountID}, one);
+    account->userIDs = one[0].userIDs;
+    return 0;
+}
+
+MailAccountData* FindMailAccount(int64_t accountID) {
+    for (MailAccountData& account : gMailAccountList)
+        if (account.ID == accountID) return &account;
+    return nullptr;
+}
+
+std::string GetMailAccountText(int64_t accountID, int field) {
+    const MailAccountData* account = FindMailAccount(accountID);
+    if (!account) return "";
+    switch (field) {
+    case 0: return account->name;
+    case 1: return account->login;
+    case 2: return account->HTMLTemplateFile;
+    default: return "";
+    }
+}
+
+int64_t GetDefaultMailAccount() {
+    if (gNutzerverwaltungAktiv != 0) {
+        LoadMailAccountList(1);
+        for (const MailAccountData& account : gMailAccountList)
+            if (account.isActive == 1 && account.useSMTP == 1 &&
+                std::find(account.userIDs.begin(), account.userIDs.end(), gNutzerID) != account.userIDs.end())
+                return account.ID;
+        return 0;
+    }
+    for (const MailAccountData& account : gMailAccountList)
+        if (account.isActive == 1 && account.useSMTP == 1) return account.ID;
+    return 0;
+}
+
+int FillMailAccountList(int gadget) {
+    gui::ClearGadgetItems(gadget);
+    if (gadget == GAD_MAILSET_ACCOUNT_LIST) {
+        int row = 0;
+        for (const MailAccountData& account : gMailAccountList) {
+            gui::AddGadgetItem(gadget, row, "\n" + account.name);
+            gui::SetGadgetItemData(gadget, row, account.ID);
+            gui::SetGadgetItemColor(gadget, row, gui::COLOR_BACK, gRowColors[row % 2]);
+            ++row;
+        }
+        gui::AddGadgetItem(gadget, row, "\nAccount hinzufügen", IMG_ADD);
+        gui::SetGadgetItemData(gadget, row, -1);
+    } else if (gadget == GAD_CHOOSER_ACCOUNT_LIST) {
+        int row = 0;
+        for (const MailAccountData& account : gMailAccountList) {
+            if (account.useSMTP == 0) continue;
+            gui::AddGadgetItem(gadget, row, "\n" + account.name);
+            gui::SetGadgetItemData(gadget, row, account.ID);
+            ++row;
+        }
+    }
+    return 0;
+}
+
+int64_t ChooseMailAccount() {
+    int parent = gui::GetActiveWindow();
+    if (gMailAccountList.empty()) LoadMailAccountList(1);
+    if (gMailAccountList.empty()) return 0;
+    if (gMailAccountList.size() == 1) return gMailAccountList.front().ID;
+
+    DropWindowIfOpen(WIN_CHOOSER);
+    gui::OpenWindow(WIN_CHOOSER, gui::IGNORE, gui::IGNORE, 400, 290, "E-Mail Account auswählen",
+                    gui::WF_SYSTEM_MENU | gui::WF_TITLEBAR | gui::WF_WINDOW_CENTERED, parent);
+    gui::ListIconGadget(GAD_CHOOSER_ACCOUNT_LIST, 5, 5, 390, 250, "", 26,
+                        gui::LI_FULL_ROW_SELECT | gui::LI_ALWAYS_SHOW_SELECTION);
+    gui::AddGadgetColumn(GAD_CHOOSER_ACCOUNT_LIST, 1, "Account zum Senden", 300);
+    gui::ButtonGadget(GAD_CHOOSER_ACCOUNT_UEBERNEHMEN, 190, 260, 100, 25, "Übernehmen");
+    gui::ButtonGadget(GAD_CHOOSER_ACCOUNT_ABBRECHEN, 295, 260, 100, 25, "Abbrechen");
+    gui::DisableGadget(GAD_CHOOSER_ACCOUNT_UEBERNEHMEN, true);
+    FillMailAccountList(GAD_CHOOSER_ACCOUNT_LIST);
+
+    int64_t result = 0;
+    {
+        gui::ModalLoop modal(WIN_CHOOSER);
+        bool done = false;
+        while (!done) {
+            const int event = gui::WaitWindowEvent(10);
+            if (event == gui::EVENT_NONE || gui::EventWindow() != WIN_CHOOSER) continue;
+            if (event == gui::EVENT_CLOSE_WINDOW) break;
+            if (event != gui::EVENT_GADGET) continue;
+            const int selected = static_cast<int>(gui::GetGadgetState(GAD_CHOOSER_ACCOUNT_LIST));
+            switch (gui::EventGadget()) {
+            case GAD_CHOOSER_ACCOUNT_ABBRECHEN:
+                if (gui::EventType() == gui::ET_LEFT_CLICK) done = true;
+                break;
+            case GAD_CHOOSER_ACCOUNT_UEBERNEHMEN:
+                if (gui::EventType() == gui::ET_LEFT_CLICK && selected >= 0) {
+                    result = gui::GetGadgetItemData(GAD_CHOOSER_ACCOUNT_LIST, selected);
+                    done = true;
+                }
+                break;
+            case GAD_CHOOSER_ACCOUNT_LIST:
+                gui::DisableGadget(GAD_CHOOSER_ACCOUNT_UEBERNEHMEN, selected < 0);
+                if (selected >= 0 && gui::EventType() == gui::ET_LEFT_DOUBLE_CLICK) {
+                    result = gui::GetGadgetItemData(GAD_CHOOSER_ACCOUNT_LIST, selected);
+                    done = true;
+                }
+                break;
+            default: break;
+            }
+        }
+    }
+    gui::CloseWindow(WIN_CHOOSER);
+    return result;
+}
+
+std::string MailCachePath(int64_t accountID) {
+    const size_t slash = gDBFile.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? std::string() : gDBFile.substr(0, slash + 1);
+    return folder + "MailData_" + std::to_string(accountID) + ".db";
+}

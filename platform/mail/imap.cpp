@@ -1,0 +1,445 @@
+// IMAP over libetpan. We open the TCP connection ourselves (time-out and stop flag while connecting),
+// hand the socket to libetpan, and check the certificate before the login.
+#include "platform/mail/mail_lib.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <mutex>
+#include <thread>
+
+#include <libetpan/libetpan.h>
+
+namespace maillib {
+
+struct ImapState {
+    ServerValues server;
+    mailimap* imap = nullptr;
+    std::mutex streamLock;   // the stop watcher cancels the stream while STARTTLS may replace it
+    std::atomic<bool> finished{false};
+    std::thread watcher;
+};
+
+namespace {
+
+std::string ResponseText(mailimap* imap, const std::string& fallback) {
+    if (imap && imap->imap_response && *imap->imap_response) return imap->imap_response;
+    return fallback;
+}
+
+std::string LibraryError(int code) {
+    switch (code) {
+    case MAILIMAP_ERROR_STREAM: return "Die Verbindung zum Server wurde unterbrochen oder hat zu lange gedauert.";
+    case MAILIMAP_ERROR_PARSE: return "Die Antwort des Servers ist nicht lesbar.";
+    case MAILIMAP_ERROR_MEMORY: return "Zu wenig Speicher.";
+    case MAILIMAP_ERROR_BAD_STATE: return "Der Server ist nicht im erwarteten Zustand.";
+    default: return "IMAP-Fehler " + std::to_string(code) + ".";
+    }
+}
+
+bool Failed(int rc) { return rc != MAILIMAP_NO_ERROR && rc != MAILIMAP_NO_ERROR_AUTHENTICATED && rc != MAILIMAP_NO_ERROR_NON_AUTHENTICATED; }
+
+// The server's words when it answered, else what the library knows.
+std::string CommandError(ImapState& state, int rc) {
+    if (state.server.stop && state.server.stop->load()) return "Abgebrochen.";
+    if (rc == MAILIMAP_ERROR_STREAM || rc == MAILIMAP_ERROR_PARSE || rc == MAILIMAP_ERROR_MEMORY) return LibraryError(rc);
+    return ResponseText(state.imap, LibraryError(rc));
+}
+
+void Logger(mailimap*, int logType, const char* buffer, size_t size, void* context) {
+    auto* state = static_cast<ImapState*>(context);
+    if (!state->server.log) return;
+    // Passwords travel as the private type: they never reach a log.
+    if (logType == MAILSTREAM_LOG_TYPE_DATA_SENT_PRIVATE) {
+        state->server.log(true, "<verborgen>");
+        return;
+    }
+    if (logType != MAILSTREAM_LOG_TYPE_DATA_SENT && logType != MAILSTREAM_LOG_TYPE_DATA_RECEIVED) return;
+    state->server.log(logType == MAILSTREAM_LOG_TYPE_DATA_SENT, std::string(buffer, size));
+}
+
+void SetServerName(struct mailstream_ssl_context* context, void* data) {
+    mailstream_ssl_set_server_name(context, static_cast<char*>(data));
+}
+
+bool IsLoopback(const sockaddr* address) {
+    if (address->sa_family == AF_INET)
+        return (ntohl(reinterpret_cast<const sockaddr_in*>(address)->sin_addr.s_addr) >> 24) == 127;
+    if (address->sa_family == AF_INET6)
+        return IN6_IS_ADDR_LOOPBACK(&reinterpret_cast<const sockaddr_in6*>(address)->sin6_addr);
+    return false;
+}
+
+bool Stopped(const ServerValues& server) { return server.stop && server.stop->load(); }
+
+// A connected blocking socket, or -1 with the reason.
+int ConnectSocket(const ServerValues& server, bool& loopback, std::string& error) {
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    std::string port = std::to_string(server.port);
+    if (getaddrinfo(server.host.c_str(), port.c_str(), &hints, &found) != 0 || !found) {
+        error = "Der Server \"" + server.host + "\" wurde nicht gefunden.";
+        return -1;
+    }
+    std::unique_ptr<addrinfo, void (*)(addrinfo*)> list(found, freeaddrinfo);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(server.timeoutSeconds);
+    error = "Keine Antwort von " + server.host + ":" + port + ".";
+    for (addrinfo* a = found; a; a = a->ai_next) {
+        int fd = socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, a->ai_protocol);
+        if (fd < 0) continue;
+        int rc = connect(fd, a->ai_addr, a->ai_addrlen);
+        bool connected = rc == 0;
+        if (!connected && errno == EINPROGRESS) {
+            while (true) {
+                if (Stopped(server)) {
+                    close(fd);
+                    error = "Abgebrochen.";
+                    return -1;
+                }
+                auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+                if (left <= 0) {
+                    error = "Zeitüberschreitung beim Verbinden mit " + server.host + ":" + port + ".";
+                    break;
+                }
+                pollfd p{fd, POLLOUT, 0};
+                int n = poll(&p, 1, static_cast<int>(std::min<long long>(left, 100)));
+                if (n > 0) {
+                    int soError = 0;
+                    socklen_t len = sizeof soError;
+                    getsockopt(fd, SOL_SOCKET, SO_ERROR, &soError, &len);
+                    if (soError == 0) connected = true;
+                    else error = "Verbindung zu " + server.host + ":" + port + " fehlgeschlagen: " + std::strerror(soError) + ".";
+                    break;
+                }
+            }
+        } else if (!connected) {
+            error = "Verbindung zu " + server.host + ":" + port + " fehlgeschlagen: " + std::strerror(errno) + ".";
+        }
+        if (connected) {
+            fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+            loopback = IsLoopback(a->ai_addr);
+            return fd;
+        }
+        close(fd);
+    }
+    return -1;
+}
+
+std::string CheckPeer(mailstream* stream, const std::string& host) {
+    carray* chain = mailstream_get_certificate_chain(stream);
+    std::vector<std::string> der;
+    if (chain) {
+        for (unsigned i = 0; i < carray_count(chain); ++i) {
+            auto* cert = static_cast<MMAPString*>(carray_get(chain, i));
+            der.emplace_back(cert->str, cert->len);
+        }
+        mailstream_certificate_chain_free(chain);
+    }
+    return VerifyCertificateChain(der, host);
+}
+
+bool HasCapability(mailimap* imap, const char* name) {
+    mailimap_capability_data* caps = nullptr;
+    if (mailimap_capability(imap, &caps) != MAILIMAP_NO_ERROR || !caps) return false;
+    bool found = false;
+    for (clistiter* it = clist_begin(caps->cap_list); it; it = clist_next(it)) {
+        auto* cap = static_cast<struct mailimap_capability*>(clist_content(it));
+        if (cap->cap_type == MAILIMAP_CAPABILITY_NAME && strcasecmp(cap->cap_data.cap_name, name) == 0) found = true;
+    }
+    mailimap_capability_data_free(caps);
+    return found;
+}
+
+void StartWatcher(ImapState& state) {
+    if (!state.server.stop) return;
+    state.watcher = std::thread([&state] {
+        while (!state.finished.load()) {
+            if (state.server.stop->load()) {
+                std::lock_guard<std::mutex> lock(state.streamLock);
+                if (state.imap && state.imap->imap_stream) mailstream_cancel(state.imap->imap_stream);
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    });
+}
+
+mailimap_set* UidSet(const std::vector<int64_t>& uids, size_t from, size_t to) {
+    mailimap_set* set = mailimap_set_new_empty();
+    // Runs of consecutive UIDs as intervals keep the command short.
+    size_t i = from;
+    while (i < to) {
+        size_t j = i;
+        while (j + 1 < to && uids[j + 1] == uids[j] + 1) ++j;
+        if (j == i) mailimap_set_add_single(set, static_cast<uint32_t>(uids[i]));
+        else mailimap_set_add_interval(set, static_cast<uint32_t>(uids[i]), static_cast<uint32_t>(uids[j]));
+        i = j + 1;
+    }
+    return set;
+}
+
+std::string FlagText(mailimap_flag* flag) {
+    switch (flag->fl_type) {
+    case MAILIMAP_FLAG_ANSWERED: return "\\Answered";
+    case MAILIMAP_FLAG_FLAGGED: return "\\Flagged";
+    case MAILIMAP_FLAG_DELETED: return "\\Deleted";
+    case MAILIMAP_FLAG_SEEN: return "\\Seen";
+    case MAILIMAP_FLAG_DRAFT: return "\\Draft";
+    case MAILIMAP_FLAG_KEYWORD: return flag->fl_data.fl_keyword ? flag->fl_data.fl_keyword : "";
+    case MAILIMAP_FLAG_EXTENSION: return std::string("\\") + (flag->fl_data.fl_extension ? flag->fl_data.fl_extension : "");
+    default: return "";
+    }
+}
+
+mailimap_flag* NewFlag(const std::string& flag) {
+    if (strcasecmp(flag.c_str(), "\\Seen") == 0) return mailimap_flag_new_seen();
+    if (strcasecmp(flag.c_str(), "\\Answered") == 0) return mailimap_flag_new_answered();
+    if (strcasecmp(flag.c_str(), "\\Flagged") == 0) return mailimap_flag_new_flagged();
+    if (strcasecmp(flag.c_str(), "\\Deleted") == 0) return mailimap_flag_new_deleted();
+    if (strcasecmp(flag.c_str(), "\\Draft") == 0) return mailimap_flag_new_draft();
+    return mailimap_flag_new_flag_keyword(strdup(flag.c_str()));
+}
+
+}  // namespace
+
+void ImapDeleter::operator()(ImapState* state) const {
+    state->finished = true;
+    if (state->watcher.joinable()) state->watcher.join();
+    if (state->imap) mailimap_free(state->imap);
+    delete state;
+}
+
+ImapConnection ImapConnect(const ServerValues& server, std::string& error) {
+    ImapConnection state(new ImapState);
+    state->server = server;
+    bool loopback = false;
+    int fd = ConnectSocket(server, loopback, error);
+    if (fd < 0) return nullptr;
+
+    state->imap = mailimap_new(0, nullptr);
+    if (!state->imap) {
+        close(fd);
+        error = LibraryError(MAILIMAP_ERROR_MEMORY);
+        return nullptr;
+    }
+    mailimap_set_timeout(state->imap, server.timeoutSeconds);
+    if (server.log) mailimap_set_logger(state->imap, Logger, state.get());
+
+    std::string host = server.host;
+    mailstream* stream = nullptr;
+    if (server.ssl) {
+        stream = mailstream_ssl_open_with_callback_timeout(fd, server.timeoutSeconds, SetServerName, host.data());
+        if (!stream) {
+            close(fd);
+            error = "Die verschlüsselte Verbindung zu " + host + " kam nicht zustande.";
+            return nullptr;
+        }
+        std::string reason = CheckPeer(stream, host);
+        if (!reason.empty()) {
+            mailstream_close(stream);
+            error = reason;
+            return nullptr;
+        }
+    } else {
+        stream = mailstream_socket_open_timeout(fd, server.timeoutSeconds);
+        if (!stream) {
+            close(fd);
+            error = LibraryError(MAILIMAP_ERROR_MEMORY);
+            return nullptr;
+        }
+    }
+    mailstream_low_set_timeout(mailstream_get_low(stream), server.timeoutSeconds);
+    StartWatcher(*state);
+    int rc = mailimap_connect(state->imap, stream);
+    if (Failed(rc)) {
+        error = CommandError(*state, rc);
+        return nullptr;
+    }
+    if (!server.ssl) {
+        if (!HasCapability(state->imap, "STARTTLS")) {
+            if (!loopback) {
+                error = "Der Server bietet keine verschlüsselte Verbindung (STARTTLS) an.";
+                return nullptr;
+            }
+            return state;
+        }
+        {
+            std::lock_guard<std::mutex> lock(state->streamLock);
+            rc = mailimap_socket_starttls_with_callback(state->imap, SetServerName, host.data());
+        }
+        if (Failed(rc)) {
+            error = "STARTTLS ist fehlgeschlagen: " + CommandError(*state, rc);
+            return nullptr;
+        }
+        std::string reason = CheckPeer(state->imap->imap_stream, host);
+        if (!reason.empty()) {
+            error = reason;
+            return nullptr;
+        }
+        mailstream_low_set_timeout(mailstream_get_low(state->imap->imap_stream), server.timeoutSeconds);
+    }
+    return state;
+}
+
+bool ImapLogin(ImapState& state, std::string& error) {
+    int rc = mailimap_login(state.imap, state.server.login.c_str(), state.server.password.c_str());
+    if (Failed(rc)) {
+        error = CommandError(state, rc);
+        return false;
+    }
+    return true;
+}
+
+bool ImapListFolders(ImapState& state, std::vector<std::string>& folders, std::string& error) {
+    clist* list = nullptr;
+    int rc = mailimap_list(state.imap, "", "*", &list);
+    if (Failed(rc)) {
+        error = CommandError(state, rc);
+        return false;
+    }
+    if (!list) return true;
+    for (clistiter* it = clist_begin(list); it; it = clist_next(it)) {
+        auto* box = static_cast<mailimap_mailbox_list*>(clist_content(it));
+        if (box->mb_name) folders.push_back(FolderFromWire(box->mb_name));
+    }
+    mailimap_list_result_free(list);
+    return true;
+}
+
+bool ImapOpenFolder(ImapState& state, const std::string& folder, bool readOnly, ImapFolderInfo& info,
+                    std::string& error) {
+    std::string wire = FolderToWire(folder);
+    int rc = readOnly ? mailimap_examine(state.imap, wire.c_str()) : mailimap_select(state.imap, wire.c_str());
+    if (Failed(rc)) {
+        error = CommandError(state, rc);
+        return false;
+    }
+    info = {};
+    if (mailimap_selection_info* sel = state.imap->imap_selection_info) {
+        info.exists = sel->sel_exists;
+        info.uidValidity = sel->sel_uidvalidity;
+        info.uidNext = sel->sel_uidnext;
+    }
+    return true;
+}
+
+bool ImapSearchUids(ImapState& state, const std::string& criterion, std::vector<int64_t>& uids, std::string& error) {
+    mailimap_search_key* key = nullptr;
+    if (strcasecmp(criterion.c_str(), "UNSEEN") == 0)
+        key = mailimap_search_key_new(MAILIMAP_SEARCH_KEY_UNSEEN, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                      nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0, nullptr,
+                                      nullptr, nullptr, nullptr, nullptr, nullptr, 0, nullptr, nullptr, nullptr);
+    else
+        key = mailimap_search_key_new_all();
+    clist* result = nullptr;
+    int rc = mailimap_uid_search(state.imap, nullptr, key, &result);
+    mailimap_search_key_free(key);
+    if (Failed(rc)) {
+        error = CommandError(state, rc);
+        return false;
+    }
+    if (result) {
+        for (clistiter* it = clist_begin(result); it; it = clist_next(it))
+            uids.push_back(*static_cast<uint32_t*>(clist_content(it)));
+        mailimap_search_result_free(result);
+    }
+    return true;
+}
+
+bool ImapFetchMessages(ImapState& state, const std::vector<int64_t>& uids, size_t batchSize,
+                       const std::function<void(ImapMessage&)>& sink, std::string& error, bool headersOnly) {
+    if (batchSize == 0) batchSize = 100;
+    for (size_t from = 0; from < uids.size(); from += batchSize) {
+        size_t to = std::min(uids.size(), from + batchSize);
+        mailimap_fetch_type* type = mailimap_fetch_type_new_fetch_att_list_empty();
+        mailimap_fetch_type_new_fetch_att_list_add(type, mailimap_fetch_att_new_uid());
+        mailimap_fetch_type_new_fetch_att_list_add(type, mailimap_fetch_att_new_flags());
+        mailimap_fetch_type_new_fetch_att_list_add(type, mailimap_fetch_att_new_rfc822_size());
+        mailimap_section* section = headersOnly ? mailimap_section_new_header() : mailimap_section_new(nullptr);
+        mailimap_fetch_type_new_fetch_att_list_add(type, mailimap_fetch_att_new_body_peek_section(section));
+        mailimap_set* set = UidSet(uids, from, to);
+        clist* result = nullptr;
+        int rc = mailimap_uid_fetch(state.imap, set, type, &result);
+        mailimap_set_free(set);
+        mailimap_fetch_type_free(type);
+        if (Failed(rc)) {
+            error = CommandError(state, rc);
+            return false;
+        }
+        if (!result) continue;
+        for (clistiter* it = clist_begin(result); it; it = clist_next(it)) {
+            auto* att = static_cast<mailimap_msg_att*>(clist_content(it));
+            ImapMessage message;
+            for (clistiter* ai = clist_begin(att->att_list); ai; ai = clist_next(ai)) {
+                auto* item = static_cast<mailimap_msg_att_item*>(clist_content(ai));
+                if (item->att_type == MAILIMAP_MSG_ATT_ITEM_DYNAMIC) {
+                    if (!item->att_data.att_dyn->att_list) continue;
+                    for (clistiter* fi = clist_begin(item->att_data.att_dyn->att_list); fi; fi = clist_next(fi)) {
+                        auto* fetched = static_cast<mailimap_flag_fetch*>(clist_content(fi));
+                        if (fetched->fl_type == MAILIMAP_FLAG_FETCH_OTHER && fetched->fl_flag)
+                            message.flags.push_back(FlagText(fetched->fl_flag));
+                        else if (fetched->fl_type == MAILIMAP_FLAG_FETCH_RECENT)
+                            message.flags.push_back("\\Recent");
+                    }
+                } else if (item->att_type == MAILIMAP_MSG_ATT_ITEM_STATIC) {
+                    mailimap_msg_att_static* st = item->att_data.att_static;
+                    if (st->att_type == MAILIMAP_MSG_ATT_UID) message.uid = st->att_data.att_uid;
+                    else if (st->att_type == MAILIMAP_MSG_ATT_RFC822_SIZE) message.size = st->att_data.att_rfc822_size;
+                    else if (st->att_type == MAILIMAP_MSG_ATT_BODY_SECTION && st->att_data.att_body_section->sec_body_part)
+                        message.raw.assign(st->att_data.att_body_section->sec_body_part,
+                                           st->att_data.att_body_section->sec_length);
+                }
+            }
+            sink(message);
+        }
+        mailimap_fetch_list_free(result);
+    }
+    return true;
+}
+
+bool ImapStoreFlag(ImapState& state, int64_t uid, const std::string& flag, bool set, std::string& error) {
+    mailimap_flag_list* flags = mailimap_flag_list_new_empty();
+    mailimap_flag_list_add(flags, NewFlag(flag));
+    mailimap_store_att_flags* att =
+        set ? mailimap_store_att_flags_new_add_flags_silent(flags) : mailimap_store_att_flags_new_remove_flags_silent(flags);
+    mailimap_set* uidSet = mailimap_set_new_single(static_cast<uint32_t>(uid));
+    int rc = mailimap_uid_store(state.imap, uidSet, att);
+    mailimap_set_free(uidSet);
+    mailimap_store_att_flags_free(att);
+    if (Failed(rc)) {
+        error = CommandError(state, rc);
+        return false;
+    }
+    return true;
+}
+
+bool ImapAppend(ImapState& state, const std::string& folder, const std::string& raw, bool seen, std::string& error) {
+    std::string wire = FolderToWire(folder);
+    mailimap_flag_list* flags = nullptr;
+    if (seen) {
+        flags = mailimap_flag_list_new_empty();
+        mailimap_flag_list_add(flags, mailimap_flag_new_seen());
+    }
+    int rc = mailimap_append(state.imap, wire.c_str(), flags, nullptr, raw.data(), raw.size());
+    if (flags) mailimap_flag_list_free(flags);
+    if (Failed(rc)) {
+        error = CommandError(state, rc);
+        return false;
+    }
+    return true;
+}
+
+void ImapLogout(ImapState& state) {
+    if (state.imap && state.imap->imap_stream) mailimap_logout(state.imap);
+}
+
+}  // namespace maillib

@@ -1,0 +1,129 @@
+// The mail library: IMAP (libetpan), SMTP (libcurl) and MIME (GMime) behind plain calls that take the
+// connection values and give a result and an error text. Every network wait ends after the time-out
+// or as soon as the caller's stop flag is set. The server certificate is checked (chain against the
+// system's CA store plus the file ORVANE_MAIL_CA_FILE names, host name, validity) before any
+// password is sent. No Qt and no type of the libraries appears here.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace maillib {
+
+// Initialises GMime and libcurl once; later calls do nothing. true when both are ready.
+bool BindMailLibrary();
+
+constexpr int DEFAULT_TIMEOUT_SECONDS = 30;
+
+// Called for every protocol line sent or received; lines that carry a password never reach it.
+using ProtocolLog = std::function<void(bool sent, const std::string& line)>;
+
+struct ServerValues {
+    std::string host;
+    int port = 0;
+    // IMAP: true = implicit TLS, false = STARTTLS. SMTP: implicit TLS; startTls asks for STARTTLS.
+    bool ssl = true;
+    bool startTls = false;   // SMTP only
+    std::string login;
+    std::string password;
+    int timeoutSeconds = DEFAULT_TIMEOUT_SECONDS;
+    const std::atomic<bool>* stop = nullptr;   // set by another thread: the current wait ends
+    ProtocolLog log;
+};
+
+// ---------------------------------------------------------------- certificates
+// Checks a peer chain (DER, leaf first) for the host. "" when trusted, else the German reason.
+std::string VerifyCertificateChain(const std::vector<std::string>& derChain, const std::string& host);
+// The PEM file of the test or company CA from ORVANE_MAIL_CA_FILE, "" when unset.
+std::string ExtraCaFile();
+
+// ---------------------------------------------------------------- IMAP
+struct ImapState;
+struct ImapDeleter {
+    void operator()(ImapState* state) const;
+};
+using ImapConnection = std::unique_ptr<ImapState, ImapDeleter>;
+
+struct ImapFolderInfo {
+    int64_t exists = 0;
+    int64_t uidValidity = 0;
+    int64_t uidNext = 0;
+};
+
+struct ImapMessage {
+    int64_t uid = 0;
+    int64_t size = 0;                 // RFC822.SIZE
+    std::vector<std::string> flags;   // "\Seen", "\Answered", ...
+    std::string raw;                  // the whole message as fetched
+};
+
+// Connects (TLS, or plain + STARTTLS), checks the certificate and reads the capabilities; nullptr
+// with the reason on failure. A server without STARTTLS is refused unless it is on loopback.
+ImapConnection ImapConnect(const ServerValues& server, std::string& error);
+bool ImapLogin(ImapState& imap, std::string& error);
+// LIST "" "*": the folder names in UTF-8, in the server's order.
+bool ImapListFolders(ImapState& imap, std::vector<std::string>& folders, std::string& error);
+// EXAMINE (readOnly) or SELECT of a folder named in UTF-8.
+bool ImapOpenFolder(ImapState& imap, const std::string& folder, bool readOnly, ImapFolderInfo& info,
+                    std::string& error);
+// UID SEARCH with "ALL" or "UNSEEN".
+bool ImapSearchUids(ImapState& imap, const std::string& criterion, std::vector<int64_t>& uids,
+                    std::string& error);
+// UID FETCH (UID FLAGS RFC822.SIZE BODY.PEEK[]) in batches; each message goes to the sink as it
+// arrives. headersOnly fetches BODY.PEEK[HEADER] instead of the whole message.
+bool ImapFetchMessages(ImapState& imap, const std::vector<int64_t>& uids, size_t batchSize,
+                       const std::function<void(ImapMessage&)>& sink, std::string& error,
+                       bool headersOnly = false);
+// UID STORE +FLAGS / -FLAGS of one flag ("\Seen", "\Answered").
+bool ImapStoreFlag(ImapState& imap, int64_t uid, const std::string& flag, bool set, std::string& error);
+bool ImapAppend(ImapState& imap, const std::string& folder, const std::string& raw, bool seen,
+                std::string& error);
+void ImapLogout(ImapState& imap);
+
+// Folder names: UTF-8 inside, modified UTF-7 on the wire.
+std::string FolderToWire(const std::string& utf8);
+std::string FolderFromWire(const std::string& wire);
+
+// ---------------------------------------------------------------- MIME
+struct MailAttachmentInfo {
+    std::string name;
+    int64_t size = 0;   // decoded bytes
+};
+struct ParsedMail {
+    std::string fromName;
+    std::string fromAddress;
+    std::string subject;    // decoded to UTF-8
+    std::string date;       // the Date header as sent
+    std::string bodyHTML;   // the HTML part, else the text part escaped in <pre>
+    std::string bodyPLAIN;  // text of bodyHTML
+    std::vector<MailAttachmentInfo> attachments;
+};
+bool ParseMail(const std::string& raw, ParsedMail& mail, std::string& error);
+// Plain text of an HTML body; thread-safe, no library state.
+std::string HtmlToText(const std::string& html);
+std::string EscapeHtml(const std::string& text);
+
+// A fetched message with what ParseMail made of it (parsed false: parseError says why).
+struct FetchedMail {
+    ImapMessage message;
+    ParsedMail mail;
+    bool parsed = false;
+    std::string parseError;
+};
+// UID FETCH in batches as ImapFetchMessages, with every batch parsed on worker threads while the
+// next one is fetched; the sink gets the mails in the server's order on the calling thread.
+bool ImapFetchParsed(ImapState& imap, const std::vector<int64_t>& uids, size_t batchSize,
+                     const std::function<void(FetchedMail&)>& sink, std::string& error);
+
+// ---------------------------------------------------------------- SMTP
+// Connects, secures, authenticates and quits.
+bool SmtpTest(const ServerValues& server, std::string& error);
+// Sends the message bytes as they are to the envelope.
+bool SmtpSend(const ServerValues& server, const std::string& envelopeFrom,
+              const std::vector<std::string>& recipients, const std::string& raw, std::string& error);
+
+}  // namespace maillib

@@ -1,0 +1,73 @@
+// A main database made by the init file, with the data folder (mail.key) and the database path
+// pointing into its temporary folder, and an empty account list.
+#pragma once
+
+#include <fstream>
+
+#include "activities/activities.h"
+#include "core/db.h"
+#include "core/settings.h"
+#include "mail/mail.h"
+#include "users/rights.h"
+#include "../users/user_database.h"
+
+class MailAccountDatabase : public InitScriptDatabase {
+protected:
+    void SetUp() override {
+        InitScriptDatabase::SetUp();
+        if (HasFatalFailure()) return;
+        oldDataDir_ = gDataDir;
+        oldDBFile_ = gDBFile;
+        gDataDir = dir_ + "/";
+        gDBFile = dir_ + "/main.db";
+        gMailAccountList.clear();
+        gNutzerID = 0;
+        gNutzerverwaltungAktiv = 0;
+        gMailTimeoutSeconds = 5;
+    }
+    void TearDown() override {
+        gMailAccountList.clear();
+        gActivitiesOps = kActivitiesOperations;
+        gNutzerID = 0;
+        gNutzerverwaltungAktiv = 0;
+        gNutzerRechte.clear();
+        gDataDir = oldDataDir_;
+        gDBFile = oldDBFile_;
+        InitScriptDatabase::TearDown();
+    }
+    // A row as an older version stored it: passwords in the clear.
+    int64_t InsertAccount(const std::string& name, const std::string& pass, int64_t useSMTP, int64_t isActive,
+                          const std::string& smtpPass = "smtp-pw") {
+        EXPECT_TRUE(DB_Update(gDB,
+                              "INSERT INTO mail_accounts (name, imap_server, imap_port, login, pass, useSSL, altInboxName, "
+                              "altOutBoxName, isActive, useSMTP, SMTPHost, SMTPUser, SMTPPass, SMTPPort, SMTPSSL, SMTPTLS, "
+                              "SMTPDisplayName, HTMLTemplateFile, HTMLTemplateFileResponse, copy2imap) VALUES "
+                              "(?, 'localhost', 10993, ?, ?, 1, 'INBOX', 'Sent', ?, ?, 'localhost', 'testuser', ?, 10465, "
+                              "1, 0, 'Test', ?, '', 0);",
+                              {name, name + "@example.org", pass, isActive, useSMTP, smtpPass, "/vorlagen/" + name + ".html"}))
+            << DB_ErrorText();
+        return DB_LastInsertID(gDB);
+    }
+    void LinkUser(int64_t accountID, int64_t userID) {
+        EXPECT_TRUE(DB_Update(gDB, "INSERT INTO LinkTbl_MailAccountUserID (mailAccountID, userID) VALUES (?, ?);",
+                              {accountID, userID}));
+    }
+    std::string StoredText(int64_t accountID, const std::string& column) {
+        std::string value;
+        if (DB_Query(gDB, "SELECT " + column + " FROM mail_accounts WHERE ID=?;", {accountID})) {
+            if (DB_NextRow(gDB)) value = DB_GetText(gDB, 0);
+            DB_Finish(gDB);
+        }
+        return value;
+    }
+    int64_t CountRows(const std::string& sql, const DbParams& params = {}) {
+        int64_t n = -1;
+        if (DB_Query(gDB, sql, params)) {
+            if (DB_NextRow(gDB)) n = DB_GetInt(gDB, 0);
+            DB_Finish(gDB);
+        }
+        return n;
+    }
+    std::string oldDataDir_;
+    std::string oldDBFile_;
+};

@@ -1,0 +1,307 @@
+#include <gtest/gtest.h>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <QByteArray>
+#include <map>
+#include <thread>
+
+#include "mail_env.h"
+
+using namespace maillib;
+
+namespace {
+
+// The count of logins the server logged so far, and whether the last one ran over TLS.
+int LoginCount(const std::string& log) {
+    int n = 0;
+    for (size_t at = log.find("Login: user=<testuser>"); at != std::string::npos; at = log.find("Login: user=<testuser>", at + 1)) ++n;
+    return n;
+}
+
+std::string LastLoginLine(const std::string& log) {
+    size_t at = log.rfind("Login: user=<testuser>");
+    if (at == std::string::npos) return "";
+    return log.substr(at, log.find('\n', at) - at);
+}
+
+std::string PemToDer(const std::string& pem) {
+    size_t begin = pem.find("-----BEGIN CERTIFICATE-----");
+    size_t end = pem.find("-----END CERTIFICATE-----");
+    if (begin == std::string::npos || end == std::string::npos) return "";
+    begin += 27;
+    QByteArray b64 = QByteArray::fromStdString(pem.substr(begin, end - begin));
+    return QByteArray::fromBase64(b64.simplified().replace(' ', "")).toStdString();
+}
+
+struct LoggedSession {
+    std::string log;
+    ServerValues server;
+    explicit LoggedSession(ServerValues s) : server(std::move(s)) {
+        server.log = [this](bool sent, const std::string& line) { log += (sent ? "C: " : "S: ") + line; };
+    }
+};
+
+}  // namespace
+
+TEST(MailFolderNames, ModifiedUtf7BothWays) {
+    const std::map<std::string, std::string> cases = {
+        {"INBOX", "INBOX"},
+        {"Entwürfe", "Entw&APw-rfe"},
+        {"Kunden/Müller & Co", "Kunden/M&APw-ller &- Co"},
+        {"Ärger Öl", "&AMQ-rger &ANY-l"},
+        {"日本語", "&ZeVnLIqe-"},
+        {"Mail 😀", "Mail &2D3eAA-"},
+    };
+    for (const auto& [utf8, wire] : cases) {
+        EXPECT_EQ(FolderToWire(utf8), wire) << utf8;
+        EXPECT_EQ(FolderFromWire(wire), utf8) << wire;
+    }
+}
+
+TEST(MailHtmlToText, TagsBlocksEntitiesAndPre) {
+    const std::map<std::string, std::string> cases = {
+        {"<p>Hallo <b>Welt</b></p><p>zwei</p>", "Hallo Welt\nzwei"},
+        {"a<br>b", "a\nb"},
+        {"<html><head><title>x</title><style>p{}</style></head><body>Gr&uuml;&szlig;e &amp; &#8364; &#x41;</body></html>",
+         "Grüße & € A"},
+        {"<script>var a = '<p>';</script>sichtbar", "sichtbar"},
+        {"<pre>  zwei  Blanks\nZeile</pre>", "zwei  Blanks\nZeile"},
+        {"viel    \n\t Raum", "viel Raum"},
+        {"<!-- <p>weg</p> -->da", "da"},
+        {"5 &lt; 6 &unbekannt; &", "5 < 6 &unbekannt; &"},
+    };
+    for (const auto& [html, text] : cases) EXPECT_EQ(HtmlToText(html), text) << html;
+}
+
+TEST(MailCertificates, ServerCertificateCheckedForHostName) {
+    std::string der = PemToDer(ReadWholeFile(MailEnvDir() + "/tls/server.crt"));
+    ASSERT_FALSE(der.empty());
+    EXPECT_EQ(VerifyCertificateChain({der}, "localhost"), "");
+    EXPECT_EQ(VerifyCertificateChain({der}, "127.0.0.1"), "");
+    EXPECT_EQ(VerifyCertificateChain({der}, "mail.example.org"),
+              "Das Zertifikat des Servers gilt nicht für mail.example.org.");
+    ScopedEnv other("ORVANE_MAIL_CA_FILE", MailEnvDir() + "/tls/other-ca.crt");
+    EXPECT_EQ(VerifyCertificateChain({der}, "localhost"),
+              "Das Zertifikat des Servers stammt von einer unbekannten Zertifizierungsstelle.");
+}
+
+TEST(MailImap, LoginOverTlsAndStartTls) {
+    for (bool ssl : {true, false}) {
+        LoggedSession session(TestImap(ssl));
+        int before = LoginCount(DovecotLog());
+        std::string error;
+        ImapConnection imap = ImapConnect(session.server, error);
+        ASSERT_TRUE(imap) << error;
+        ASSERT_TRUE(ImapLogin(*imap, error)) << error;
+        ImapLogout(*imap);
+        imap.reset();
+        // The server writes its log line a moment after answering.
+        std::string log;
+        for (int i = 0; i < 100 && LoginCount(log = DovecotLog()) == before; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_EQ(LoginCount(log), before + 1);
+        EXPECT_NE(LastLoginLine(log).find("TLS"), std::string::npos) << LastLoginLine(log);
+        if (!ssl) EXPECT_NE(session.log.find("STARTTLS"), std::string::npos);
+        EXPECT_EQ(session.log.find("secret"), std::string::npos) << session.log;
+        EXPECT_NE(session.log.find("C: <verborgen>"), std::string::npos) << session.log;
+    }
+}
+
+TEST(MailImap, WrongPasswordGivesServerReasonAndStaysOutOfTheLog) {
+    LoggedSession session(TestImap());
+    session.server.password = "falsch";
+    std::string error;
+    ImapConnection imap = ImapConnect(session.server, error);
+    ASSERT_TRUE(imap) << error;
+    EXPECT_FALSE(ImapLogin(*imap, error));
+    EXPECT_NE(error.find("Authentication failed."), std::string::npos) << error;
+    EXPECT_EQ(session.log.find("falsch"), std::string::npos) << session.log;
+}
+
+TEST(MailImap, UnknownCaRefusedBeforeLogin) {
+    ScopedEnv other("ORVANE_MAIL_CA_FILE", MailEnvDir() + "/tls/other-ca.crt");
+    int before = LoginCount(DovecotLog());
+    for (bool ssl : {true, false}) {
+        LoggedSession session(TestImap(ssl));
+        std::string error;
+        ImapConnection imap = ImapConnect(session.server, error);
+        EXPECT_FALSE(imap);
+        EXPECT_EQ(error, "Das Zertifikat des Servers stammt von einer unbekannten Zertifizierungsstelle.");
+        EXPECT_EQ(session.log.find("C: <verborgen>"), std::string::npos);
+    }
+    EXPECT_EQ(LoginCount(DovecotLog()), before);
+}
+
+TEST(MailImap, ClosedPortSilentListenerAndStopFlag) {
+    SilentListener closedProbe;
+    int closedPort = closedProbe.port;
+    close(closedProbe.fd);
+    closedProbe.fd = socket(AF_INET, SOCK_STREAM, 0);   // the port is free again: nothing listens
+    ServerValues server = TestImap();
+    server.port = closedPort;
+    std::string error;
+    EXPECT_FALSE(ImapConnect(server, error));
+    EXPECT_NE(error.find("fehlgeschlagen"), std::string::npos) << error;
+
+    SilentListener silent;
+    server.port = silent.port;
+    server.timeoutSeconds = 1;
+    error.clear();
+    EXPECT_FALSE(ImapConnect(server, error));
+    EXPECT_FALSE(error.empty());
+
+    // Without TLS the greeting is awaited: the stop flag ends that wait long before the time-out.
+    std::atomic<bool> stop{false};
+    server.ssl = false;
+    server.timeoutSeconds = 60;
+    server.stop = &stop;
+    std::thread stopper([&stop] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        stop = true;
+    });
+    error.clear();
+    EXPECT_FALSE(ImapConnect(server, error));
+    stopper.join();
+    EXPECT_EQ(error, "Abgebrochen.");
+}
+
+TEST(MailImap, FoldersFetchFlagsAndAppend) {
+    std::string error;
+    ImapConnection imap = ImapConnect(TestImap(), error);
+    ASSERT_TRUE(imap) << error;
+    ASSERT_TRUE(ImapLogin(*imap, error)) << error;
+    std::vector<std::string> folders;
+    ASSERT_TRUE(ImapListFolders(*imap, folders, error)) << error;
+    EXPECT_EQ(folders.size(), 7u);
+    for (const char* name : {"INBOX", "Sent", "Drafts", "Trash", "Entwürfe", "Kunden", "Kunden/Müller & Co"})
+        EXPECT_NE(std::find(folders.begin(), folders.end(), name), folders.end()) << name;
+
+    ImapFolderInfo before, info;
+    ASSERT_TRUE(ImapOpenFolder(*imap, "Kunden/Müller & Co", true, before, error)) << error;
+    EXPECT_FALSE(ImapOpenFolder(*imap, "Gibt es nicht", true, info, error));
+
+    ASSERT_TRUE(ImapAppend(*imap, "Kunden/Müller & Co", "Subject: Abgelegt\r\nFrom: a@b.de\r\n\r\nText\r\n", true, error)) << error;
+    ASSERT_TRUE(ImapOpenFolder(*imap, "Kunden/Müller & Co", false, info, error)) << error;
+    EXPECT_EQ(info.exists, before.exists + 1);
+    std::vector<int64_t> all, unseen;
+    ASSERT_TRUE(ImapSearchUids(*imap, "ALL", all, error)) << error;
+    ASSERT_TRUE(ImapSearchUids(*imap, "UNSEEN", unseen, error)) << error;
+    ASSERT_EQ(all.size(), static_cast<size_t>(info.exists));
+    int64_t uid = all.back();
+    EXPECT_EQ(std::count(unseen.begin(), unseen.end(), uid), 0);   // appended as seen
+    ASSERT_TRUE(ImapStoreFlag(*imap, uid, "\\Seen", false, error)) << error;
+    ASSERT_TRUE(ImapStoreFlag(*imap, uid, "\\Answered", true, error)) << error;
+    std::vector<ImapMessage> fetched;
+    ASSERT_TRUE(ImapFetchMessages(*imap, {uid}, 10, [&](ImapMessage& m) { fetched.push_back(m); }, error)) << error;
+    ASSERT_EQ(fetched.size(), 1u);
+    EXPECT_EQ(fetched[0].uid, uid);
+    EXPECT_EQ(fetched[0].raw.find("Subject: Abgelegt"), 0u);
+    EXPECT_EQ(fetched[0].size, static_cast<int64_t>(fetched[0].raw.size()));
+    EXPECT_NE(std::find(fetched[0].flags.begin(), fetched[0].flags.end(), "\\Answered"), fetched[0].flags.end());
+    EXPECT_EQ(std::find(fetched[0].flags.begin(), fetched[0].flags.end(), "\\Seen"), fetched[0].flags.end());
+    // The fetch peeks: the mail stays unseen.
+    unseen.clear();
+    ASSERT_TRUE(ImapSearchUids(*imap, "UNSEEN", unseen, error)) << error;
+    EXPECT_EQ(std::count(unseen.begin(), unseen.end(), uid), 1);
+    ImapLogout(*imap);
+}
+
+TEST(MailMime, SeedMailsParsed) {
+    std::string error;
+    ImapConnection imap = ImapConnect(TestImap(), error);
+    ASSERT_TRUE(imap) << error;
+    ASSERT_TRUE(ImapLogin(*imap, error)) << error;
+    ImapFolderInfo info;
+    ASSERT_TRUE(ImapOpenFolder(*imap, "INBOX", true, info, error)) << error;
+    std::vector<int64_t> uids;
+    ASSERT_TRUE(ImapSearchUids(*imap, "ALL", uids, error)) << error;
+    ASSERT_EQ(uids.size(), 4u);
+    // Batches of three: the second batch is fetched while the first is parsed; the order stays.
+    std::vector<ParsedMail> mails;
+    std::vector<int64_t> order;
+    ASSERT_TRUE(ImapFetchParsed(*imap, uids, 3, [&](FetchedMail& m) {
+        EXPECT_TRUE(m.parsed) << m.parseError;
+        order.push_back(m.message.uid);
+        mails.push_back(m.mail);
+    }, error)) << error;
+    ASSERT_EQ(mails.size(), 4u);
+    EXPECT_EQ(order, uids);
+
+    EXPECT_EQ(mails[0].subject, "Grüße aus München – Ärger");
+    EXPECT_EQ(mails[0].fromName, "Jürgen Müller");
+    EXPECT_FALSE(mails[0].date.empty());
+
+    EXPECT_EQ(mails[1].subject, "Report with two attachments");
+    EXPECT_EQ(mails[1].fromName, "Schmidt, Anna");
+    EXPECT_EQ(mails[1].fromAddress, "anna@example.org");
+    ASSERT_EQ(mails[1].attachments.size(), 2u);
+    EXPECT_EQ(mails[1].attachments[0].name, "Prüfbericht Änderungen.pdf");
+    EXPECT_EQ(mails[1].attachments[0].size, 3000);
+    EXPECT_EQ(mails[1].attachments[1].name, "Zahlungsübersicht.csv");
+    EXPECT_EQ(mails[1].attachments[1].size, 40);
+    EXPECT_NE(mails[1].bodyHTML.find("<b>report</b>"), std::string::npos);
+    EXPECT_EQ(mails[1].bodyPLAIN, "Please find the report attached. Grüße");
+
+    EXPECT_EQ(mails[2].bodyHTML.rfind("<pre>", 0), 0u) << mails[2].bodyHTML;
+    EXPECT_EQ(mails[2].bodyHTML.substr(mails[2].bodyHTML.size() - 6), "</pre>");
+    EXPECT_TRUE(mails[2].attachments.empty());
+
+    EXPECT_EQ(mails[3].subject, "Ihr Angebot – 99 €");
+}
+
+TEST(MailSmtp, TestAndSendOverTlsAndStartTls) {
+    for (bool ssl : {true, false}) {
+        LoggedSession session(TestSmtp(ssl));
+        std::string error;
+        EXPECT_TRUE(SmtpTest(session.server, error)) << error;
+        EXPECT_EQ(session.log.find("secret"), std::string::npos);
+        EXPECT_EQ(session.log.find("c2VjcmV0"), std::string::npos);   // base64 of the password
+        EXPECT_NE(session.log.find("AUTH"), std::string::npos) << session.log;
+
+        session.server.password = "falsch";
+        EXPECT_FALSE(SmtpTest(session.server, error));
+        EXPECT_FALSE(error.empty());
+    }
+    std::string out = MailEnvDir() + "/smtp-out/";
+    int sentBefore = 0;
+    while (!ReadWholeFile(out + std::to_string(sentBefore + 1) + ".json").empty()) ++sentBefore;
+    std::string number = std::to_string(sentBefore + 1);
+    std::string raw = "From: Test <testuser@example.org>\r\nTo: x@example.org\r\nSubject: Probe\r\n\r\nZeile 1\r\n.Punkt\r\n";
+    std::string error;
+    ASSERT_TRUE(SmtpSend(TestSmtp(false), "testuser@example.org", {"x@example.org", "y@example.org"}, raw, error)) << error;
+    std::string envelope = ReadWholeFile(out + number + ".json");
+    EXPECT_NE(envelope.find("\"auth_login\": \"testuser\""), std::string::npos) << envelope;
+    EXPECT_NE(envelope.find("\"starttls\": true"), std::string::npos) << envelope;
+    EXPECT_NE(envelope.find("y@example.org"), std::string::npos);
+    EXPECT_NE(ReadWholeFile(out + number + ".eml").find(".Punkt"), std::string::npos);
+
+    ScopedEnv other("ORVANE_MAIL_CA_FILE", MailEnvDir() + "/tls/other-ca.crt");
+    EXPECT_FALSE(SmtpTest(TestSmtp(true), error));
+    EXPECT_NE(error.find("Zertifikat"), std::string::npos) << error;
+}
+
+TEST(MailMime, CharsetsAndTransferEncodingsEndInUtf8) {
+    struct Case {
+        std::string headers;
+        std::string body;
+        std::string text;
+    };
+    const std::vector<Case> cases = {
+        {"Content-Type: text/plain; charset=iso-8859-1\r\nContent-Transfer-Encoding: quoted-printable\r\n", "Gr=FC=DFe & <Tag>",
+         "Grüße & <Tag>"},
+        {"Content-Type: text/plain; charset=utf-8\r\nContent-Transfer-Encoding: base64\r\n", "R3LDvMOfZQ==", "Grüße"},
+        {"Content-Type: text/html; charset=windows-1252\r\nContent-Transfer-Encoding: 8bit\r\n", "<p>\x80 5</p>", "€ 5"},
+        {"", "plain ascii", "plain ascii"},
+    };
+    for (const Case& c : cases) {
+        const std::string raw = "From: a@b.de\r\nSubject: =?ISO-8859-1?Q?=C4rger?=\r\nMIME-Version: 1.0\r\n" + c.headers + "\r\n" + c.body + "\r\n";
+        ParsedMail mail;
+        std::string error;
+        ASSERT_TRUE(ParseMail(raw, mail, error)) << error;
+        EXPECT_EQ(mail.subject, "Ärger");
+        EXPECT_EQ(mail.bodyPLAIN, c.text) << c.headers;
+        EXPECT_TRUE(mail.attachments.empty());
+    }
+}
