@@ -10,6 +10,7 @@ DbHandle gMailDB = 0;
 
 int LoadMailAccountList(int) { return 0; }
 int RegisterMailTiles() { return 0; }
+std::string GetMailAccountText(int64_t, int) { return ""; }   // no-op until mail
 int DrawMailHeader(int, int64_t, int64_t) { return 0; }
 void SortMailList(int64_t, int64_t, int64_t) {}
 MailAccountData* FindMailAccount(int64_t accountID) {

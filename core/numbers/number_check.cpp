@@ -10,6 +10,7 @@
 #include "core/numbers/gadgets_addresses.h"
 #include "core/numbers/gadgets_app.h"
 #include "core/numbers/gadgets_core.h"
+#include "core/numbers/gadgets_dashboard.h"
 #include "core/numbers/gadgets_datenfelder.h"
 #include "core/numbers/gadgets_history_dialog.h"
 #include "core/numbers/gadgets_offene_termine.h"
@@ -59,6 +60,7 @@ constexpr NumberEntry kGadgets[] = {
     ORVANE_TASK_WINDOW_GADGETS(ORVANE_NUMBER_ENTRY)
     ORVANE_TERMIN_WINDOW_GADGETS(ORVANE_NUMBER_ENTRY)
     ORVANE_OFFENE_TERMINE_GADGETS(ORVANE_NUMBER_ENTRY)
+    ORVANE_DASHBOARD_GADGETS(ORVANE_NUMBER_ENTRY)
 };
 
 // Not constexpr: reaching it in a constant expression stops the compilation at the duplicate.
