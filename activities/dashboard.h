@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/db.h"
+#include "platform/gui/gui_core.h"
 
 struct DashboardItemData;
 struct DashboardWorker;
@@ -97,7 +98,7 @@ inline constexpr const char* DASHBOARD_KIND_ANGEBOT = "DASHBOARDANGEBOTID";
 inline constexpr int DASHBOARD_DRAG_TYPE = 1;
 // Posted to WIN_MAIN when a worker asked for a tile redraw or deletion; the main loop hands it to
 // Dashboard_HandleRequests.
-inline constexpr int EVENT_DASHBOARD_REQUEST = 65536 + 1800;
+inline constexpr int EVENT_DASHBOARD_REQUEST = gui::EVENT_FIRST_CUSTOM + 1800;
 
 // The tile under the mouse when the dashboard's popup was opened, "" for none.
 extern std::string gDashboardMenuItem;

@@ -1,5 +1,8 @@
 // Tile workers: started per tile, stopped and joined before their tile goes. A worker reaches the
 // interface only through requests that the interface thread carries out when their event arrives.
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -80,7 +83,11 @@ int Dashboard_SetItemThread(const std::string& name, DashboardThreadProc proc, i
         worker->startDelay = startDelay;
         worker->shown = tile.isOnDashboard == 1;
         DashboardWorker& block = *worker;
-        worker->thread = std::thread([proc, &block] { proc(block); });
+        worker->thread = std::thread([proc, &block] {
+            // Below normal priority: a tile's work must not slow the interface down.
+            ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 5);
+            proc(block);
+        });
         tile.thread = std::move(worker);
     }
     return 0;
