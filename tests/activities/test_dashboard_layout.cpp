@@ -170,7 +170,8 @@ TEST_F(DashboardLayout, PinsNameTheirTilesAndShowThemAtTheOrigin) {
     gAdressList = {adresse};
     const LettersOperations letters = gLettersOps;
     const ArchiveOperations archive = gArchiveOps;
-    static int vorlageAnswer = 0;
+    static int vorlageAnswer;
+    vorlageAnswer = 0;
     gLettersOps.IsVorlage = [](int64_t, int) { return vorlageAnswer; };
     gArchiveOps.GetDokumentName = [](int64_t id) { return "Brief " + std::to_string(id); };
 

@@ -100,6 +100,23 @@ TEST_F(DashboardThreads, KillThreadsEndsAWaitOfAMinuteAndJoins) {
     EXPECT_TRUE(gWorkerEnded);
 }
 
+TEST_F(DashboardThreads, TwoTilesOfOneNameGetAWorkerEach) {
+    Dashboard_AddItem("EMails: Büro", 0);
+    Dashboard_AddItem("EMails: Büro", 0);
+    Dashboard_SetItemExtraValue("EMails: Büro", 7);
+    Dashboard_SetItemThread("EMails: Büro", WaitAMinute, 60000, 1, 0);
+    for (int nth = 0; nth < 2; ++nth) {
+        const DashboardItemData* tile = Tile("EMails: Büro", nth);
+        ASSERT_TRUE(tile->thread);
+        EXPECT_EQ(tile->thread->extraValue, 7);
+        EXPECT_EQ(tile->thread->name, "EMails: Büro");
+    }
+    EXPECT_NE(Tile("EMails: Büro", 0)->thread.get(), Tile("EMails: Büro", 1)->thread.get());
+    Dashboard_KillThreads();
+    EXPECT_FALSE(Tile("EMails: Büro", 0)->thread);
+    EXPECT_FALSE(Tile("EMails: Büro", 1)->thread);
+}
+
 TEST_F(DashboardThreads, WithoutAutostartNoWorkerRuns) {
     Dashboard_AddItem("EMails: Büro", 0);
     Dashboard_SetItemThread("EMails: Büro", WaitAMinute, 60000, 0, 0);
