@@ -9,6 +9,7 @@
 
 #include "activities/activities.h"
 #include "activities/dashboard.h"
+#include "app/main_loop.h"
 #include "dashboard_fixture.h"
 #include "platform/gui/gui.h"
 
@@ -54,11 +55,10 @@ protected:
         gPaintsOffInterface = 0;
         gWorkerEnded = false;
     }
-    // Runs the main loop's part for dashboard requests until the condition holds (at most 5 s).
+    // Runs the main loop until the condition holds (at most about 5 s).
     template <typename Condition>
     static bool PumpUntil(Condition done) {
-        for (int i = 0; i < 500 && !done(); ++i)
-            if (gui::WaitWindowEvent(10) == EVENT_DASHBOARD_REQUEST) Dashboard_HandleRequests();
+        for (int i = 0; i < 500 && !done(); ++i) MainLoopPass(10);
         return done();
     }
 };
