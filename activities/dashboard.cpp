@@ -1,8 +1,5 @@
 // Dashboard tiles: registration, setters by name, shortcuts and pins, and the layout file.
 #include <expat.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -150,29 +147,10 @@ bool ReadFile(const std::string& path, std::string& bytes) {
     return true;
 }
 
-// Writes the bytes to a temporary file beside path, flushes it to disk and puts it in place, so that a
-// failure leaves the old file as it was.
-bool WriteFileAtomically(const std::string& path, const std::string& bytes) {
-    const std::string temp = path + ".tmp";
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return false;
-    size_t written = 0;
-    bool ok = true;
-    while (ok && written < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
-        if (n < 0) ok = false;
-        else written += static_cast<size_t>(n);
-    }
-    ok = ok && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    ok = ok && std::rename(temp.c_str(), path.c_str()) == 0;
-    if (!ok) std::remove(temp.c_str());
-    return ok;
-}
-
 void KeepDamagedLayout(const std::string& path, const std::string& bytes) {
     const std::string copy = path + ".defekt";
-    if (WriteFileAtomically(copy, bytes))
+    std::string reason;
+    if (WriteFileAtomically(copy, bytes, reason))
         gui::MessageRequester("Hinweis",
                               "Die Datei dashboard.xml ist beschädigt. Eine Kopie wurde unter \"" + copy +
                                   "\" gesichert.",
@@ -180,7 +158,7 @@ void KeepDamagedLayout(const std::string& path, const std::string& bytes) {
     else
         gui::MessageRequester("Hinweis",
                               "Die Datei dashboard.xml ist beschädigt. Eine Kopie unter \"" + copy +
-                                  "\" konnte nicht angelegt werden.",
+                                  "\" konnte nicht angelegt werden (" + reason + ").",
                               gui::MB_ICONWARNING);
 }
 
@@ -309,8 +287,10 @@ std::string Dashboard_LayoutXml() {
 
 int Dashboard_SaveLayout() {
     const std::string path = Dashboard_LayoutFile();
-    if (!WriteFileAtomically(path, Dashboard_LayoutXml()))
-        std::fprintf(stderr, "dashboard: %s could not be written, the previous layout stays\n", path.c_str());
+    std::string reason;
+    if (!WriteFileAtomically(path, Dashboard_LayoutXml(), reason))
+        std::fprintf(stderr, "dashboard: %s could not be written (%s), the previous layout stays\n", path.c_str(),
+                     reason.c_str());
     return 0;
 }
 
