@@ -9,6 +9,10 @@
 #include "activities/activities.h"
 #include "activities/dashboard.h"
 #include "addresses/addresses.h"
+#include "archive/archive.h"
+#include "invoicing/invoicing.h"
+#include "letters/letters.h"
+#include "mail/mail.h"
 #include "core/numbers/menus.h"
 #include "dashboard_fixture.h"
 #include "platform/gui/gui.h"
@@ -258,25 +262,68 @@ TEST_F(DashboardMouse, DragsAreClampedToTheCanvasAndTheTopTileWins) {
     EXPECT_EQ(gDashboardDragIndex, -1);
 }
 
+std::vector<std::string> sOpened;
+
+int Record(const std::string& what, int64_t id) {
+    sOpened.push_back(what + " " + std::to_string(id));
+    return 0;
+}
+
 TEST_F(DashboardMouse, DoubleClicksRunTheTopTilesActionOrOpenTheShortcut) {
     const AddressesOperations addresses = gAddressesOps;
-    static std::vector<int64_t> opened;
-    opened.clear();
-    gAddressesOps.EditAdresse = [](int64_t id) {
-        opened.push_back(id);
-        return 0;
+    const ArchiveOperations archive = gArchiveOps;
+    const LettersOperations letters = gLettersOps;
+    const MailOperations mail = gMailOps;
+    const InvoicingOperations invoicing = gInvoicingOps;
+    const ActivitiesOperations activities = gActivitiesOps;
+    sOpened.clear();
+    gLettersOps.OpenSchreibenWindow = [](int64_t id) { return Record("OpenSchreibenWindow", id); };
+    gAddressesOps.EditAdresse = [](int64_t id) { return Record("EditAdresse", id); };
+    gAddressesOps.EditProjekt = [](int64_t id) { return Record("EditProjekt", id); };
+    gArchiveOps.OpenDokument = [](int64_t id) { return Record("OpenDokument", id); };
+    gMailOps.OpenMailComposeWindow = [](int64_t id) { return Record("OpenMailComposeWindow", id); };
+    gActivitiesOps.EditAufgabe = [](int64_t id, int64_t adr, int64_t proj) {
+        return Record("EditAufgabe(" + std::to_string(adr) + "," + std::to_string(proj) + ")", id);
     };
-    Dashboard_AddShortcut("Huber, Anna", DASHBOARD_KIND_ADRESSE, 12);
-    Dashboard_PlaceItem("Huber, Anna", 400, 400, 1);
+    gInvoicingOps.EditAngebot = [](int64_t id) { return Record("EditAngebot", id); };
+    const std::vector<const char*> kinds = {DASHBOARD_KIND_VORLAGE, DASHBOARD_KIND_ADRESSE, DASHBOARD_KIND_PROJEKT,
+                                            DASHBOARD_KIND_DOKUMENT, DASHBOARD_KIND_MAIL,   DASHBOARD_KIND_AUFGABE,
+                                            DASHBOARD_KIND_ANGEBOT};
+    for (size_t i = 0; i < kinds.size(); ++i) {
+        const std::string name = "Verknüpfung " + std::to_string(i);
+        Dashboard_AddShortcut(name, kinds[i], 10 + static_cast<int64_t>(i));
+        Dashboard_PlaceItem(name, 400, 40 * static_cast<int32_t>(i) + 200, 1);
+    }
     Dashboard_Redraw(0);
 
-    Mouse(gui::ET_LEFT_DOUBLE_CLICK, 160, 120);
+    Mouse(gui::ET_LEFT_DOUBLE_CLICK, 160, 120);   // both fixed tiles: the later one's action
     Mouse(gui::ET_LEFT_DOUBLE_CLICK, 105, 105);
-    Mouse(gui::ET_LEFT_DOUBLE_CLICK, 410, 410);
+    for (int i = 0; i < static_cast<int>(kinds.size()); ++i) Mouse(gui::ET_LEFT_DOUBLE_CLICK, 410, 40 * i + 210);
     Mouse(gui::ET_LEFT_DOUBLE_CLICK, 5, 5);
     gAddressesOps = addresses;
+    gArchiveOps = archive;
+    gLettersOps = letters;
+    gMailOps = mail;
+    gInvoicingOps = invoicing;
+    gActivitiesOps = activities;
     EXPECT_EQ(sActions, (std::vector<int64_t>{2, 1}));
-    EXPECT_EQ(opened, (std::vector<int64_t>{12}));
+    EXPECT_EQ(sOpened, (std::vector<std::string>{"OpenSchreibenWindow 10", "EditAdresse 11", "EditProjekt 12",
+                                                 "OpenDokument 13", "OpenMailComposeWindow 14",
+                                                 "EditAufgabe(0,0) 15", "EditAngebot 16"}));
+}
+
+TEST_F(DashboardMouse, TheWritingTileOpensTheChosenTemplate) {
+    const LettersOperations letters = gLettersOps;
+    static int64_t chosen;
+    sOpened.clear();
+    gLettersOps.ChooseVorlage = [] { return chosen; };
+    gLettersOps.OpenSchreibenWindow = [](int64_t id) { return Record("OpenSchreibenWindow", id); };
+    chosen = 0;
+    Dashboard_OnSchreibenClick(0);
+    chosen = 44;
+    Dashboard_OnSchreibenClick(0);
+    gLettersOps = letters;
+    EXPECT_EQ(sOpened, std::vector<std::string>{"OpenSchreibenWindow 44"});
 }
 
 TEST_F(DashboardMouse, RightClicksChooseThePopupItemsAndRemoveOnlyTheClickedTile) {
