@@ -26,7 +26,10 @@ using DashboardPainter = int (*)(DashboardItemData& tile);
 using DashboardDataProc = void (*)(int64_t extra);
 // The values bound to the "?" of a tile's query at each reload (so that "today" moves on).
 using DashboardSqlParams = DbParams (*)();
-// A tile's worker; it runs on its own thread and reaches the tile only through the control block.
+// A tile's worker, on its own thread. It sees only its control block: it never draws, walks
+// gDashboardItems, uses gDB or shows a box, and asks the interface thread through
+// Dashboard_RequestTileRedraw and Dashboard_RequestDeleteItem. It waits with DashboardWorker_Sleep and
+// ends soon after stopRequested is set.
 using DashboardThreadProc = void (*)(DashboardWorker& worker);
 
 // One result row of a tile's query.
