@@ -5,7 +5,7 @@
 #include "users/master_types.h"
 
 std::vector<TableLabelData> gVerlaufLinkTables;
-int gDashboardDragIndex = 0;
+int gDashboardDragIndex = -1;
 
 int LoadVerlaufTypen() {
     for (const VerlaufTypData& typ : gVerlaufTypen)

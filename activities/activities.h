@@ -96,33 +96,68 @@ extern int gDashboardDragIndex;     // -1 while no tile is dragged
     OP(int, DeleteAufgabe, (int64_t aufgabeID))                                                        \
     /* text already in lower case; 1 when it was empty. */                                             \
     OP(int, FilterAufgabenList, (const std::string& text))                                             \
+    /* Loads the picture of gDashboardBGImage and scales it to the canvas. */                          \
     OP(int, Dashboard_LoadBackground, ())                                                              \
+    /* Registration: a tile with a query, a tile without one. Neither looks for the name. */           \
     OP(int, Dashboard_AddSqlItem, (const std::string& name, const std::string& sql, int column, int64_t flag)) \
     OP(int, Dashboard_AddItem, (const std::string& name, int64_t flag))                                \
+    /* Setters: each acts on every tile of that name. */                                               \
     OP(int, Dashboard_SetItemTitle, (const std::string& name, const std::string& title))               \
     OP(int, Dashboard_SetItemIcon, (const std::string& name, int image))                               \
     OP(int, Dashboard_SetItemColor, (const std::string& name, int64_t colour))                         \
     OP(int, Dashboard_SetItemAction, (const std::string& name, DashboardAction action))                \
+    OP(int, Dashboard_SetItemExtraValue, (const std::string& name, int64_t value))                     \
     OP(int, Dashboard_SetItemPainter, (const std::string& name, DashboardPainter painter))             \
+    OP(int, Dashboard_SetItemDataProc, (const std::string& name, DashboardDataProc dataProc))          \
+    OP(int, Dashboard_SetItemPluginFlag, (const std::string& name, int64_t pluginFlag))                \
+    /* The values bound to the query's "?" at each reload. */                                          \
+    OP(int, Dashboard_SetItemSqlParams, (const std::string& name, DashboardSqlParams params))          \
+    OP(int, Dashboard_PlaceItem, (const std::string& name, int32_t x, int32_t y, int64_t isOnDashboard)) \
+    /* Starts one worker per tile of that name when autostart is 1 and proc is set. */                 \
+    OP(int, Dashboard_SetItemThread, (const std::string& name, DashboardThreadProc proc, int64_t interval, \
+                                      int64_t autostart, int64_t startDelay))                          \
+    /* Stops and joins the workers of every tile of that name, takes the tiles out, redraws with reload. */ \
+    OP(int, Dashboard_DeleteItem, (const std::string& name))                                           \
+    /* Thread-safe: a worker asks the interface thread to render its tile and redraw, or to delete it. */ \
+    OP(int, Dashboard_RequestTileRedraw, (const std::string& name))                                    \
+    OP(int, Dashboard_RequestDeleteItem, (const std::string& name))                                    \
+    /* The interface thread's side of the requests (EVENT_DASHBOARD_REQUEST). */                       \
+    OP(int, Dashboard_HandleRequests, ())                                                              \
+    /* A shortcut of a record: hidden at (0, 0) until the caller places it. */                         \
+    OP(int, Dashboard_AddShortcut, (const std::string& name, const std::string& kind, int64_t recordID)) \
     OP(int, Dashboard_LoadLayout, ())                                                                  \
+    /* Runs the queries (or data procedures) of every tile. */                                         \
+    OP(int, Dashboard_LoadData, ())                                                                    \
+    /* Rebuilds the images of the tiles of that name, of every tile for "". */                         \
+    OP(int, Dashboard_RenderTiles, (const std::string& name))                                          \
+    /* noReload 0: data and images first. */                                                           \
     OP(int, Dashboard_Redraw, (int noReload))                                                          \
     OP(int, PaintAufgabenTile, (DashboardItemData& tile))                                              \
     OP(int, PaintTermineTile, (DashboardItemData& tile))                                               \
     OP(int, Dashboard_PaintSchreibenTile, (DashboardItemData& tile))                                   \
+    OP(int, Dashboard_PaintVorlageShortcut, (DashboardItemData& tile))                                 \
+    OP(int, Dashboard_PaintAdresseShortcut, (DashboardItemData& tile))                                 \
+    OP(int, Dashboard_PaintProjektShortcut, (DashboardItemData& tile))                                 \
+    OP(int, Dashboard_PaintDokumentShortcut, (DashboardItemData& tile))                                \
+    OP(int, Dashboard_PaintMailShortcut, (DashboardItemData& tile))                                    \
+    OP(int, Dashboard_PaintAufgabeShortcut, (DashboardItemData& tile))                                 \
+    OP(int, Dashboard_PaintAngebotShortcut, (DashboardItemData& tile))                                 \
     /* Click action of the tile "Termine": the window of the open appointments. */                     \
     OP(void, ShowOffeneTermine, (int64_t extra))                                                       \
     /* Click action of the tile "Schreiben verfassen". */                                              \
     OP(void, Dashboard_OnSchreibenClick, (int64_t extra))                                              \
     OP(int, Dashboard_OnCanvasEvent, ())                                                               \
     OP(int, Dashboard_ChooseModule, ())                                                                \
+    OP(int, Dashboard_FillModuleList, (int gadget))                                                    \
+    /* Removes the right-clicked tile of that name (a shortcut) or hides it. */                        \
     OP(int, Dashboard_RemoveModule, (const std::string& tileName))                                     \
     OP(int, Dashboard_PinAdresse, (int64_t adrID))                                                     \
     OP(int, Dashboard_PinProjekt, (int64_t projID))                                                    \
     OP(int, Dashboard_PinAufgabe, (int64_t aufgabeID))                                                 \
     OP(int, Dashboard_PinDokument, (int64_t docID))                                                    \
     OP(int, Dashboard_PinVorlage, (int64_t docID))                                                     \
+    OP(int, Dashboard_PinMail, (int64_t accountID))                                                    \
     OP(int, Dashboard_PinAngebot, (int64_t angebotID))                                                 \
-    OP(int, Dashboard_PinMail, (int64_t mailAccountID))                                                \
     /* Writes "dashboard.xml" from the tiles. */                                                       \
     OP(int, Dashboard_SaveLayout, ())                                                                  \
     /* Stops every tile thread that still runs and joins it. */                                        \

@@ -12,10 +12,14 @@
 
 namespace {
 
-// The row IDs of the first tile "Termine"; false when there is no such tile. The dashboard's tile
-// list is not in this build yet, so there is never one.
+// The row IDs of the first tile "Termine"; false when there is no such tile.
 bool TermineTileRows(std::vector<int64_t>& ids) {
     ids.clear();
+    for (const DashboardItemData& tile : gDashboardItems) {
+        if (tile.name != "Termine") continue;
+        for (const DashboardRowData& row : tile.rows) ids.push_back(row.ID);
+        return true;
+    }
     return false;
 }
 

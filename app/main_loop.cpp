@@ -1,6 +1,7 @@
 #include "app/main_loop.h"
 
 
+#include "activities/activities.h"
 #include "addresses/type_ahead.h"
 #include "app/gadget_dispatch.h"
 #include "app/menu_dispatch.h"
@@ -188,6 +189,7 @@ bool MainLoopPass(int waitMs) {
     case gui::EVENT_LBUTTON_DOWN:
     case gui::EVENT_RBUTTON_DOWN: gTypeAheadBuffer.clear(); break;
     case gui::EVENT_HOTKEY: SaveScreenshot(0, 0, -1, -1); break;   // the whole screen at its real size
+    case EVENT_DASHBOARD_REQUEST: gActivitiesOps.Dashboard_HandleRequests(); break;
     default: break;
     }
     if (pollKeys) PollKeys(true);

@@ -334,6 +334,8 @@ int64_t Today() {
     return mIntDate_Make(clk::Year(now), clk::Month(now), clk::Day(now));
 }
 
+}  // namespace
+
 void RegisterDashboardTiles() {
     if (CheckRecht(RECHT_AUFGABEN, 0, 0) != 0) {
         Dashboard_AddSqlItem("Aufgaben",
@@ -344,10 +346,12 @@ void RegisterDashboardTiles() {
         Dashboard_SetItemPainter("Aufgaben", PaintAufgabenTile);
     }
     if (CheckRecht(RECHT_TERMINE, 0, 0) != 0) {
+        // Today is bound at each reload, so that a program running past midnight counts the new day.
         Dashboard_AddSqlItem("Termine",
-                             "SELECT * FROM Termine WHERE isAufgabe=0 AND datum_von<=" + std::to_string(Today()) +
-                                 " AND aufgabeStatus=0 ORDER BY datum_von ASC;",
+                             "SELECT * FROM Termine WHERE isAufgabe=0 AND datum_von<=? AND aufgabeStatus=0 "
+                             "ORDER BY datum_von ASC;",
                              1, 1);
+        Dashboard_SetItemSqlParams("Termine", [] { return DbParams{Today()}; });
         Dashboard_SetItemTitle("Termine", "Termine heute");
         Dashboard_SetItemColor("Termine", gui::RGB(255, 149, 149));
         Dashboard_SetItemIcon("Termine", IMG_CALENDAR);
@@ -369,6 +373,8 @@ void RegisterDashboardTiles() {
     Dashboard_LoadLayout();
     Dashboard_Redraw(0);
 }
+
+namespace {
 
 void OpenHintWindow() {
     gui::OpenWindow(WIN_HINT, gui::IGNORE, gui::IGNORE, 800, 600, "Hinweis zur Bedienung",

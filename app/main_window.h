@@ -14,5 +14,9 @@ constexpr int SPLASH_MINIMUM_MS = 1500;   // the splash stays at least this long
 // Everything before the main event loop: ends the program without a message when the login fails.
 void BuildMainWindow();
 
+// The fixed dashboard tiles (each by the user's right), the mail tiles, then the layout file and the
+// first drawing.
+void RegisterDashboardTiles();
+
 // The about block's texts on the settings page.
 std::string MakerNotice();   // with the current year

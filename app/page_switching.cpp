@@ -89,15 +89,6 @@ void LayOutPages(int W, int H) {
 
 }  // namespace
 
-PictureSize DashboardPictureCoverSize(int64_t canvasWidth, int64_t canvasHeight, int64_t pictureWidth,
-                                      int64_t pictureHeight) {
-    if (pictureWidth <= 0 || pictureHeight <= 0) return {};
-    const int64_t targetWidth = canvasWidth + 100, targetHeight = canvasHeight + 100;
-    const int64_t dw = targetWidth - pictureWidth, dh = targetHeight - pictureHeight;
-    if (dw < dh) return {targetWidth, targetWidth * pictureHeight / pictureWidth};
-    return {targetHeight * pictureWidth / pictureHeight, targetHeight};
-}
-
 int ShowPage(int page) {
     if (page == gCurrentPage) return 0;
     if (gui::IsWindow(WIN_SEARCH)) {

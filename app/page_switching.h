@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "activities/dashboard.h"   // DashboardPictureCoverSize, used by the size handler
 #include "app/app_operations.h"
 
 // ShowPage(page) shows page (a page container or GAD_DASHBOARD) in place of gCurrentPage; nothing when
@@ -11,12 +12,3 @@
 // Lays the module bar, the dashboard, its background picture and every page out for the inner size
 // of WIN_MAIN. Bound to the window's size event.
 int ResizeMainWindow();
-
-// The size the dashboard picture is scaled to so that it covers a canvas with 50 px to spare on
-// every side (the side that is short of the target by more decides).
-struct PictureSize {
-    int64_t width = 0;
-    int64_t height = 0;
-};
-PictureSize DashboardPictureCoverSize(int64_t canvasWidth, int64_t canvasHeight, int64_t pictureWidth,
-                                      int64_t pictureHeight);

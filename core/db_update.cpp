@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 
+#include "core/helpers.h"
 #include "platform/gui/gui_core.h"
 #include "platform/gui/gui_gadgets.h"
 #include "platform/gui/gui_requester.h"
@@ -41,25 +42,6 @@ int64_t IntegerValue(const char* text) {
 std::string Upper(std::string text) {
     for (char& c : text) c = (char)std::toupper((unsigned char)c);
     return text;
-}
-
-// Attribute values keep line breaks and tabs only as character references.
-std::string EscapeAttribute(const std::string& text) {
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            case '\r': out += "&#13;"; break;
-            case '\n': out += "&#10;"; break;
-            case '\t': out += "&#9;"; break;
-            default: out += c;
-        }
-    }
-    return out;
 }
 
 // ---------------------------------------------------------------- reading structure XML
@@ -289,10 +271,10 @@ std::string mDBUpdate_FormatXML(const DBUpdateInstance& instance, bool indented)
     xml += lineEnd;
     xml += "<DBUpdateDate identifier=\"" + std::to_string(instance.identifier) + "\" DBVersion=\"" +
            std::to_string(instance.DBVersion) + "\"";
-    if (!instance.DBVersionSQL.empty()) xml += " DBVersionSQL=\"" + EscapeAttribute(instance.DBVersionSQL) + "\"";
+    if (!instance.DBVersionSQL.empty()) xml += " DBVersionSQL=\"" + XmlAttributeText(instance.DBVersionSQL) + "\"";
     xml += " CountAddSQL=\"" + std::to_string(instance.AddSQL.size()) + "\"";
     for (size_t i = 0; i < instance.AddSQL.size(); ++i)
-        xml += " AddSQL" + std::to_string(i + 1) + "=\"" + EscapeAttribute(instance.AddSQL[i]) + "\"";
+        xml += " AddSQL" + std::to_string(i + 1) + "=\"" + XmlAttributeText(instance.AddSQL[i]) + "\"";
     xml += ">";
     xml += lineEnd;
     for (const auto& table : instance.tables) {

@@ -42,6 +42,26 @@ int64_t TextToInt(const std::string& text) {
     return value == kMin ? std::numeric_limits<int64_t>::max() : -value;
 }
 
+std::string XmlAttributeText(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        case '\t': out += "&#9;"; break;
+        case '\n': out += "&#10;"; break;
+        case '\r': out += "&#13;"; break;
+        default:
+            if (static_cast<unsigned char>(c) >= 0x20) out += c;
+            break;
+        }
+    }
+    return out;
+}
+
 size_t CharCount(const std::string& text) {
     size_t count = 0;
     for (unsigned char c : text)

@@ -38,6 +38,9 @@ extern std::atomic<int> gIsDrawing;
 // The integer at the start of a text: optional blanks or tabs, an optional sign, then decimal
 // digits up to the first other character. No digits read as 0; values beyond 64 bits saturate.
 int64_t TextToInt(const std::string& text);
+// The text as an XML attribute value: markup characters as entities, tab and line breaks as character
+// references (so that they survive reading); other control characters, which XML cannot carry, are left out.
+std::string XmlAttributeText(const std::string& text);
 // The number of characters (code points) of a UTF-8 text.
 size_t CharCount(const std::string& text);
 

@@ -86,6 +86,8 @@ extern std::vector<EingangsrechnungData> gEingangsrechnungList;
     OP(int, ToggleRechnungLists, ())                                                                \
     OP(int, OpenEuerDialog, ())                                                                     \
     OP(int, OpenZaehlerListWindow, ())                                                              \
+    /* The quote's caption (mode 1: for a dashboard tile). */                                     \
+    OP(std::string, GetAngebotCaption, (int64_t angebotID, int mode))                               \
     OP(int, EditAngebot, (int64_t angebotID))                                                       \
     /* 1 when deleted. */                                                                           \
     OP(int, DeleteAngebot, (int64_t angebotID))                                                     \

@@ -12,6 +12,7 @@
 #include "core/numbers/gadgets_archive_branches.h"
 #include "core/numbers/gadgets_archive_access.h"
 #include "core/numbers/gadgets_core.h"
+#include "core/numbers/gadgets_dashboard.h"
 #include "core/numbers/gadgets_datenfelder.h"
 #include "core/numbers/gadgets_history_dialog.h"
 #include "core/numbers/gadgets_mail_settings.h"
@@ -65,6 +66,7 @@ constexpr NumberEntry kGadgets[] = {
     ORVANE_ARCHIVE_BRANCHES_GADGETS(ORVANE_NUMBER_ENTRY)
     ORVANE_ARCHIVE_ACCESS_GADGETS(ORVANE_NUMBER_ENTRY)
     ORVANE_MAIL_SETTINGS_GADGETS(ORVANE_NUMBER_ENTRY)
+    ORVANE_DASHBOARD_GADGETS(ORVANE_NUMBER_ENTRY)
 };
 
 // Not constexpr: reaching it in a constant expression stops the compilation at the duplicate.
