@@ -11,7 +11,6 @@ int64_t gCurrentMailAccountID = 0;
 int gMailTimeoutSeconds = 30;
 
 int RegisterMailTiles() { return 0; }
-std::string GetMailAccountText(int64_t, int) { return ""; }   // no-op until mail
 int DrawMailHeader(int, int64_t, int64_t) { return 0; }
 void SortMailList(int64_t, int64_t, int64_t) {}
 int OpenMailAccountView(int64_t, int, const std::string&) { return 0; }

@@ -86,8 +86,6 @@ extern int gMailTimeoutSeconds;
     OP(std::string, MailCachePath, (int64_t accountID))                                               \
     /* One dashboard tile per account the user may see. */                                            \
     OP(int, RegisterMailTiles, ())                                                                    \
-    /* The account's name (mode 0), "" for an unknown account. */                                    \
-    OP(std::string, GetMailAccountText, (int64_t accountID, int mode))                                \
     /* Draws the mail header canvas; accountID 0 only clears it. */                                   \
     OP(int, DrawMailHeader, (int gadget, int64_t accountID, int64_t uid))                             \
     /* Header sort callback of the mail list. */                                                      \
