@@ -207,7 +207,8 @@ TEST_F(Placeholders, StoreAndLoadKeepQuotesAndReplaceAllOrNothing) {
 }
 
 TEST_F(Placeholders, FormRowsSelectorsAndTableSources) {
-    OpenForm("{{Adr.Name}} {{Adr.Ort}} {{Datum}} {{Datum.Versand}} {{Betreff}} {{Zähler.Rechnung}} {{Tabelle.2}}");
+    OpenForm("{{Adr.Name}} {{Adr.Ort}} {{Datum}} {{Datum.Versand}} {{Betreff}} {{Zähler.Rechnung}} {{Tabelle.2}} "
+             "{{Datum }} {{datum}}");
     const PlatzhalterData& name = Element("{{Adr.Name}}");
     EXPECT_NE(name.inputGadget, 0);
     EXPECT_EQ(name.inputGadget, gPlatzhalterForm.adresseSelect);
@@ -220,6 +221,8 @@ TEST_F(Placeholders, FormRowsSelectorsAndTableSources) {
     EXPECT_EQ(gui::GadgetKindOf(Element("{{Datum}}").inputGadget), gui::GK_DATE);
     EXPECT_EQ(gui::GadgetKindOf(Element("{{Datum.Versand}}").inputGadget), gui::GK_DATE);
     EXPECT_EQ(gui::GetGadgetText(Element("{{Datum.Versand}}").labelGadget), "{{Datum.Versand}}:");
+    EXPECT_EQ(gui::GadgetKindOf(Element("{{Datum }}").inputGadget), gui::GK_DATE);
+    EXPECT_EQ(gui::GadgetKindOf(Element("{{datum}}").inputGadget), gui::GK_STRING);
     EXPECT_EQ(gui::GadgetKindOf(Element("{{Betreff}}").inputGadget), gui::GK_STRING);
     EXPECT_EQ(gui::GetGadgetText(Element("{{Zähler.Rechnung}}").inputGadget), "Rechnung");
     EXPECT_EQ(gui::GetGadgetText(Element("{{Tabelle.2}}").labelGadget), "Daten Tabelle [2]:");
@@ -324,8 +327,37 @@ TEST_F(Placeholders, UnknownCounterIsRefusedInARealRun) {
 RechnungData gTestRechnung;
 RechnungData* FindTestRechnung(int64_t id) { return id == gTestRechnung.ID ? &gTestRechnung : nullptr; }
 
+TEST_F(Placeholders, ProjectValues) {
+    gProjektStatusList = {{1, "in Bearbeitung"}, {2, "Konzeption"}, {3, "Abschluß"}, {4, "Beendet"}};
+    ASSERT_TRUE(DB_Update(gDB, "INSERT INTO Projekt_Typ (bezeichnung) VALUES ('Bau');"));
+    ASSERT_TRUE(DB_Update(gDB, "INSERT INTO Projekte (ID, name, proj_typ, start_date, end_date, status, beschreibung) "
+                               "VALUES (6, 'Zaun', 1, 0, 20270315, 2, 'Holz');"));
+    ASSERT_TRUE(DB_Update(gDB, "INSERT INTO datenfelder_def (dfName, dfRef, dfTyp, rankInList, bedingung) "
+                               "VALUES ('Länge', 2, 1, 0, '');"));
+    ASSERT_TRUE(DB_Update(gDB, "INSERT INTO datenfelder_data (dfID, fID, dfValue) VALUES (?, 6, '40 m');",
+                          {DB_LastInsertID(gDB)}));
+    LoadDatenfelder(0);
+    LoadProjektTypen();
+    LoadProjekte();
+    OpenForm("{{Proj.Name}} {{Proj.Typ}} {{Proj.Status}} {{Proj.Start}} {{Proj.Ende}} {{Proj.Beschreibung}} "
+             "{{Proj.DF.Länge}} {{Proj.Foo}}");
+    SelectGadget_SetValue(gPlatzhalterForm.projektSelect, 6);
+    EXPECT_EQ(ResolvePlatzhalter(0), 1);
+    EXPECT_EQ(ReplacePlatzhalter("{{Proj.Name}}|{{Proj.Typ}}|{{Proj.Status}}|{{Proj.Start}}|{{Proj.Ende}}|"
+                                 "{{Proj.Beschreibung}}|{{Proj.DF.Länge}}|{{Proj.Foo}}"),
+              "Zaun|Bau|Konzeption||15.03.2027|Holz|40 m|");
+    EXPECT_EQ(gSchreibenAblage.projID, 6);
+    EXPECT_EQ(gSchreibenAblage.adrID, 0);
+    gProjektList.clear();
+}
+
 TEST_F(Placeholders, InvoiceValuesAndRecordsThatAreNotFound) {
-    OpenForm("{{Rechn.renr}} {{Rechn.Datum}} {{Rechn.MwSt}} {{Rechn.DF.Name}} {{Ang.Nummer}}");
+    ASSERT_TRUE(DB_Update(gDB, "INSERT INTO datenfelder_def (dfName, dfRef, dfTyp, rankInList, bedingung) "
+                               "VALUES ('Name', 6, 1, 0, '');"));
+    ASSERT_TRUE(DB_Update(gDB, "INSERT INTO datenfelder_data (dfID, fID, dfValue) VALUES (?, 44, 'Sammelrechnung');",
+                          {DB_LastInsertID(gDB)}));
+    LoadDatenfelder(0);
+    OpenForm("{{Rechn.renr}} {{Rechn.Datum}} {{Rechn.MwSt}} {{Rechn.DF.Name}} {{Ang.Nummer}} {{Ang.DF.Name}}");
     SelectGadget_SetValue(gPlatzhalterForm.rechnungSelect, 44);
     SelectGadget_SetValue(gPlatzhalterForm.angebotSelect, 3);
     {
@@ -343,6 +375,8 @@ TEST_F(Placeholders, InvoiceValuesAndRecordsThatAreNotFound) {
     EXPECT_EQ(Element("{{Rechn.renr}}").wert, "R-44");
     EXPECT_EQ(Element("{{Rechn.Datum}}").wert, "03.02.2027");
     EXPECT_EQ(Element("{{Rechn.MwSt}}").wert, "19");
+    EXPECT_EQ(Element("{{Rechn.DF.Name}}").wert, "Sammelrechnung");
+    EXPECT_EQ(Element("{{Ang.DF.Name}}").wert, "");
     EXPECT_EQ(Element("{{Rechn.renr}}").recordID, 44);
     EXPECT_EQ(Element("{{Ang.Nummer}}").recordID, 0);
 }
