@@ -229,6 +229,9 @@ TEST_F(Placeholders, FormRowsSelectorsAndTableSources) {
     ASSERT_EQ(gPlatzhalterForm.tabelleCombos.size(), 1u);
     EXPECT_EQ(gui::CountGadgetItems(gPlatzhalterForm.tabelleCombos[0]), 1);   // no quote or invoice
     EXPECT_EQ(gui::GetGadgetState(gPlatzhalterForm.tabelleCombos[0]), 0);
+    EXPECT_EQ(ResolvePlatzhalter(1), 1);
+    EXPECT_EQ(Element("{{Datum}}").wert, "01.03.2027");
+    EXPECT_EQ(Element("{{Datum.Versand}}").wert, "01.03.2027");
     FreePlatzhalterForm(GAD_SCHREIBEN_FORM);
     EXPECT_EQ(gPlatzhalterForm.adresseSelect, 0);
     EXPECT_EQ(SelectGadget_Find(name.inputGadget), nullptr);
@@ -243,6 +246,15 @@ TEST_F(Placeholders, FormRowsSelectorsAndTableSources) {
     ASSERT_EQ(gui::CountGadgetItems(combo), 2);
     EXPECT_EQ(gui::GetGadgetItemText(combo, 1), "Rechnung");
     EXPECT_EQ(gui::GetGadgetItemData(combo, 1), TABELLE_QUELLE_RECHNUNG);
+
+    // Typed values: the free text with its line break, the table's shown source, the input text.
+    gui::SetGadgetText(Element("{{Freitext}}").inputGadget, "Zeile 1\nZeile 2");
+    gui::SetGadgetState(combo, 1);
+    gui::SetGadgetText(Element("{{Kunde}}").inputGadget, "K-17");
+    EXPECT_EQ(ResolvePlatzhalter(1), 1);
+    EXPECT_EQ(Element("{{Freitext}}").wert, "Zeile 1\nZeile 2");
+    EXPECT_EQ(Element("{{Tabelle.2}}").wert, "Rechnung");
+    EXPECT_EQ(Element("{{Kunde}}").wert, "K-17");
 }
 
 TEST_F(Placeholders, ManyRowsStayReachable) {
