@@ -114,11 +114,20 @@ std::string FormatMoney(int64_t cents) {
     return negative ? "-" + text : text;
 }
 
+int64_t VatFromNet(int64_t netCents, int64_t ratePercent) {
+    if (ratePercent < 1) return 0;
+    // Integer cents, halves away from zero; 128-bit so that no product overflows.
+    const __int128 product = (__int128)netCents * ratePercent;
+    const __int128 magnitude = product < 0 ? -product : product;
+    __int128 share = (magnitude + 50) / 100;
+    if (product < 0) share = -share;
+    if (share > kMax) return kMax;
+    if (share < kMin) return kMin;
+    return (int64_t)share;
+}
+
 int64_t GrossFromNet(int64_t netCents, int64_t ratePercent) {
-    if (ratePercent < 1) return netCents;
-    const double share = (double)netCents * ((double)ratePercent / 100.0);
-    if (!(share < 9.2e18 && share > -9.2e18)) return share > 0 ? kMax : kMin;
-    return SaturatedAdd(netCents, (int64_t)share);   // the conversion truncates toward zero
+    return SaturatedAdd(netCents, VatFromNet(netCents, ratePercent));
 }
 
 void UpdateBruttoField(int netGadget, int vatGadget, int targetGadget) {

@@ -12,7 +12,9 @@
 int64_t ParseMoney(const std::string& text);
 // 12345 -> "123,45", 5 -> "0,05", -1200 -> "-12,00".
 std::string FormatMoney(int64_t cents);
-// Net plus the VAT share, net × rate ÷ 100 truncated toward zero; a rate below 1 adds nothing.
+// The one VAT rule of every list, row, footer and report: VAT = net × rate ÷ 100 in whole cents,
+// halves rounded away from zero; a rate below 1 gives no VAT. Gross = net + VAT.
+int64_t VatFromNet(int64_t netCents, int64_t ratePercent);
 int64_t GrossFromNet(int64_t netCents, int64_t ratePercent);
 // Shows the gross of the net-price gadget's amount and the VAT gadget's rate in the target gadget
 // as "123,45 €"; "" for an empty net text, "0,00 €" for a net of 0.

@@ -51,7 +51,7 @@ TEST(Money, FormatMoneyAndBack) {
         ASSERT_EQ(ParseMoney(FormatMoney(cents) + " €"), cents) << cents;
 }
 
-TEST(Money, GrossTruncatesTheShareTowardZero) {
+TEST(Money, GrossRoundsTheVatToWholeCentsHalvesAwayFromZero) {
     struct Case {
         int64_t net, rate, gross;
     };
@@ -60,8 +60,17 @@ TEST(Money, GrossTruncatesTheShareTowardZero) {
         {-1001, 19, -1191},
         {1001, 0, 1001},
         {1001, -7, 1001},
-        {999, 7, 1068},        // 69.93 -> 69
+        {999, 7, 1069},        // 69.93 -> 70
+        {10000, 19, 11900},
+        {333, 19, 396},        // 63.27 -> 63
+        {-333, 19, -396},
+        {1005, 19, 1196},      // 190.95 -> 191, as a letter's footer shows it
+        {1250, 19, 1488},      // 237.5 -> 238: halves away from zero
+        {-1250, 19, -1488},
+        {500, 0, 500},
+        {100, 29, 129},        // no floating-point loss
         {100000000000, 19, 119000000000},
+        {INT64_MAX - 10, 100, INT64_MAX},   // saturates instead of wrapping
     };
     for (const Case& c : cases) EXPECT_EQ(GrossFromNet(c.net, c.rate), c.gross) << c.net << " at " << c.rate;
 }
