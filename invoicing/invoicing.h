@@ -122,6 +122,18 @@ extern std::vector<EingangsrechnungData> gEingangsrechnungList;
     OP(int, ToggleRechnungLists, ())                                                                \
     OP(int, OpenEuerDialog, ())                                                                     \
     OP(int, OpenZaehlerListWindow, ())                                                              \
+    /* Counters: the number made from a pattern, a value text and a width (today from the clock). */ \
+    OP(std::string, FormatZaehler, (const std::string& pattern, const std::string& valueText, int64_t preZeros)) \
+    /* The number the counter would issue now; "" for an ID below 1 or a missing counter. */      \
+    OP(std::string, GetZaehlerNextText, (int64_t zaehlerID))                                        \
+    /* Raises the stored value by one where it is above 0. */                                      \
+    OP(void, IncrementZaehler, (int64_t zaehlerID))                                                 \
+    /* The counter assigned to ZAEHLER_RECHNUNG or ZAEHLER_ANGEBOT; 0 when none. */                \
+    OP(int64_t, FindZaehlerFor, (int64_t isFor))                                                    \
+    /* The counter of that (trimmed) name, the last row when several; 0 when none. */             \
+    OP(int64_t, FindZaehlerByName, (const std::string& name))                                       \
+    /* The dunning letter's placeholders in the text replaced; other texts unchanged. */           \
+    OP(std::string, ReplaceMahnungPlatzhalter, (const std::string& text, const MahnungData& mahnung)) \
     /* The quote's caption (mode 1: for a dashboard tile). */                                     \
     OP(std::string, GetAngebotCaption, (int64_t angebotID, int mode))                               \
     OP(int, EditAngebot, (int64_t angebotID))                                                       \
