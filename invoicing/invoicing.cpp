@@ -30,7 +30,6 @@ int LoadEingangsrechnungen(EingangsrechnungData*) { return 0; }
 int FillEingangsrechnungList(int, std::vector<EingangsrechnungData>&) { return 0; }
 int ToggleRechnungLists() { return 0; }
 int OpenEuerDialog() { return 0; }
-int OpenZaehlerListWindow() { return 0; }
 std::string ReplaceMahnungPlatzhalter(const std::string& text, const MahnungData&) { return text; }
 std::string GetAngebotCaption(int64_t, int) { return ""; }   // no-op until invoicing
 int EditAngebot(int64_t) { return 0; }
