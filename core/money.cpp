@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <limits>
+#include <regex>
 #include <vector>
 
 #include "core/helpers.h"
@@ -99,6 +100,21 @@ int64_t ParseMoney(const std::string& input) {
     int64_t result = SaturatedAdd(SaturatedTimes100(TextToInt(digits)), TextToInt(cents));
     if (negative) result = result == kMin ? kMax : -result;
     return result;
+}
+
+bool ParseMoneyChecked(const std::string& input, int64_t& cents) {
+    std::string text = input;
+    TrimBlanks(text);
+    if (StripSuffix(text, kEuro)) TrimBlanks(text);
+    if (StripPrefix(text, kEuro)) TrimBlanks(text);
+    if (text.empty()) {
+        cents = 0;
+        return true;
+    }
+    static const std::regex kAmount(R"(-?(\d{1,15}|\d{1,3}(\.\d{3}){1,4})([.,]\d{1,2})?)");
+    if (!std::regex_match(text, kAmount)) return false;
+    cents = ParseMoney(text);
+    return true;
 }
 
 std::string FormatMoney(int64_t cents) {

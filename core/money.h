@@ -10,6 +10,10 @@
 // either end are ignored ("12,34 €" gives 1234). Only the third-last and second-last characters can
 // be the decimal separator ("," or "."); points before it are thousands points.
 int64_t ParseMoney(const std::string& text);
+// The strict reading of an amount typed into a form: blanks and a "€" at either end, an optional "-",
+// whole euros (thousands points allowed) and one or two cent digits after "," or "."; "" is 0.
+// False for anything else ("zwölf", "1,2,3", "12,345") and for more than 15 euro digits.
+bool ParseMoneyChecked(const std::string& text, int64_t& cents);
 // 12345 -> "123,45", 5 -> "0,05", -1200 -> "-12,00".
 std::string FormatMoney(int64_t cents);
 // The one VAT rule of every list, row, footer and report: VAT = net × rate ÷ 100 in whole cents,

@@ -7,12 +7,7 @@ int gWareSortColumn = 0;
 int gRechnungListMode = 0;
 std::vector<EingangsrechnungData> gEingangsrechnungList;
 
-int LoadWareList() { return 0; }
-int FillWareList(int) { return 0; }
-void SortWareList(int64_t, int64_t, int64_t) {}
 void SortAngebotList(int64_t, int64_t, int64_t) {}
-int EditWare(int64_t) { return 0; }
-int DeleteWare(int64_t) { return 0; }
 int EditRechnung(int64_t, int64_t, int64_t) { return 0; }
 int DeleteRechnung(int64_t) { return 0; }
 int EditMahnung(int64_t, int64_t, int64_t) { return 0; }
@@ -38,7 +33,6 @@ AngebotData* FindAngebot(int64_t) { return nullptr; }
 int LoadAngebotList() { return 0; }
 int FillAngebotList(int) { return 0; }
 int CreateAngebotSchreiben(int64_t, int64_t, int64_t) { return 0; }
-int FilterWareList(const std::string&) { return 0; }
 int FilterAngebotList(const std::string&) { return 0; }
 
 ORVANE_DEFINE_OPERATIONS(InvoicingOperations, gInvoicingOps, kInvoicingOperations, INVOICING_OPERATIONS)

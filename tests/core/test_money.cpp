@@ -127,3 +127,22 @@ TEST(Money, FormatByteSize) {
     };
     for (const Case& c : cases) EXPECT_EQ(FormatByteSize(c.bytes), c.text) << c.bytes;
 }
+
+TEST(Money, TheCheckedReadingRefusesWhatIsNoAmount) {
+    struct Case {
+        const char* text;
+        bool ok;
+        int64_t cents;
+    };
+    const Case cases[] = {
+        {"12,50", true, 1250}, {" 12.5 €", true, 1250}, {"-3,33", true, -333}, {"1.234,56", true, 123456},
+        {"1.234", true, 123400}, {"0", true, 0}, {"", true, 0}, {"7", true, 700},
+        {"zwölf", false, 0}, {"12,345", false, 0}, {"1,2,3", false, 0}, {"12a", false, 0}, {"--1", false, 0},
+        {"1234567890123456", false, 0},
+    };
+    for (const Case& c : cases) {
+        int64_t cents = -99;
+        EXPECT_EQ(ParseMoneyChecked(c.text, cents), c.ok) << c.text;
+        if (c.ok) EXPECT_EQ(cents, c.cents) << c.text;
+    }
+}
