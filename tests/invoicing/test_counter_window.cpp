@@ -154,6 +154,43 @@ TEST_F(CounterWindow, TheListAssignsThroughItsPopupAndShowsTheValueRightAligned)
     EXPECT_EQ(IsFor(1), ZAEHLER_RECHNUNG);
 }
 
+TEST_F(CounterWindow, ADoubleClickWithoutSelectionMakesANewCounterAndLoeschenAsksFirst) {
+    AddCounter(1, "Alt", ZAEHLER_FREI);
+    ScriptedResponder responder;
+    responder.ExpectMessage("Zähler löschen?", "Soll dieser Zähler endgültig gelöscht werden?", gui::ID_NO);
+    responder.ExpectMessage("Zähler löschen?", "Soll dieser Zähler endgültig gelöscht werden?", gui::ID_YES);
+    DriveModalSteps([] { OpenZaehlerListWindow(); },
+                    {InWindow(WIN_CHOOSER, "Zählerliste", 1,
+                              [] {
+                                  gui::SetGadgetState(GAD_ZAEHLER_LIST, -1);
+                                  ClickGadget(WIN_CHOOSER, GAD_ZAEHLER_LIST, gui::ET_LEFT_DOUBLE_CLICK);
+                              }),
+                     InWindow(WIN_SETTINGS_DIALOG, "Neuer Zähler", 2,
+                              [] { ClickGadget(WIN_SETTINGS_DIALOG, GAD_ZAEHLER_ABBRECHEN); }),
+                     InWindow(WIN_CHOOSER, "Zählerliste", 1,
+                              [] {
+                                  gui::SetGadgetState(GAD_ZAEHLER_LIST, 0);
+                                  ClickGadget(WIN_CHOOSER, GAD_ZAEHLER_LIST, gui::ET_LEFT_DOUBLE_CLICK);
+                              }),
+                     InWindow(WIN_SETTINGS_DIALOG, "Zähler: Alt", 2,
+                              [] { ClickGadget(WIN_SETTINGS_DIALOG, GAD_ZAEHLER_LOESCHEN); }),
+                     [] {
+                         EXPECT_TRUE(gui::IsWindow(WIN_SETTINGS_DIALOG));   // "Nein" keeps it
+                         ClickGadget(WIN_SETTINGS_DIALOG, GAD_ZAEHLER_LOESCHEN);
+                         return true;
+                     },
+                     InWindow(WIN_CHOOSER, "Zählerliste", 1,
+                              [] {
+                                  EXPECT_EQ(gui::CountGadgetItems(GAD_ZAEHLER_LIST), 0);
+                                  CloseBox(WIN_CHOOSER);
+                              })},
+                    [] {
+                        CloseBox(WIN_SETTINGS_DIALOG);
+                        CloseBox(WIN_CHOOSER);
+                    });
+    EXPECT_EQ(LoadZaehler(1)->ID, 0);
+}
+
 TEST_F(CounterWindow, AReadOnlySettingsUserFindsSavingDeletingAndAssigningDisabled) {
     AddCounter(1, "Rechnung", ZAEHLER_FREI);
     ReadOnlySettingsUser();

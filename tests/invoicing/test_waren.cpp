@@ -11,6 +11,7 @@
 #include "invoicing_fixture.h"
 #include "modal_steps.h"
 #include "scripted_responder.h"
+#include "users/rights.h"
 
 namespace {
 
@@ -180,6 +181,33 @@ TEST_F(Waren, GoodsNamedByInvoicePositionsOrAnUnreadableCountAreKept) {
     EXPECT_EQ(DeleteWare(2), 1);
     EXPECT_EQ(CountWaren(), 1);
     EXPECT_EQ(FindWare(2), nullptr);
+}
+
+TEST_F(Waren, ReadOnlyUsersSeeTheGoodsWithoutSavingAndOthersSeeNothing) {
+    AddWare(1, "Schraube", 1250, 19, 3);
+    LoadWareList();
+    const int64_t savedUser = gNutzerID;
+    const std::string savedRights = gNutzerRechte;
+    gNutzerID = 5;
+    gNutzerRechte = "-----r";
+    DriveModalSteps([] { EditWare(1); },
+                    {InWindow(WIN_WARE, "Ware: Schraube", 1,
+                              [] {
+                                  EXPECT_TRUE(gui::IsGadgetDisabled(GAD_WARE_SAVE));
+                                  EXPECT_EQ(gui::GetGadgetText(GAD_WARE_NETTO), "12,50");
+                                  EXPECT_EQ(gui::GetGadgetText(GAD_WARE_BRUTTO), "14,88 €");
+                                  ClickGadget(WIN_WARE, GAD_WARE_CANCEL);
+                              })},
+                    [] { CloseBox(WIN_WARE); });
+    gNutzerRechte = "------";
+    {
+        ScriptedResponder responder;
+        responder.ExpectMessage("Fehlende Berechtigung", "", gui::ID_OK);
+        EXPECT_EQ(EditWare(1), 0);
+        EXPECT_FALSE(gui::IsWindow(WIN_WARE));
+    }
+    gNutzerID = savedUser;
+    gNutzerRechte = savedRights;
 }
 
 TEST_F(Waren, StockIsStoredRoundedHalfToEven) {
