@@ -5,6 +5,7 @@ int64_t gSchreibenProjektID = 0;
 int64_t gSchreibenAngebotID = 0;
 int64_t gSchreibenRechnungID = 0;
 int64_t gSchreibenMahnungID = 0;
+SchreibenAblageData gSchreibenAblage;
 
 std::vector<PlatzhalterData> gPlatzhalterList;
 

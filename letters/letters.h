@@ -15,6 +15,22 @@ extern int64_t gSchreibenAngebotID;
 extern int64_t gSchreibenRechnungID;
 extern int64_t gSchreibenMahnungID;
 
+// The filing record of the letter being written; the resolution sets adrID and projID.
+struct SchreibenAblageData {
+    std::string pdfDatei;      // temporary copies, "" = not wanted
+    std::string wordDatei;
+    int64_t imDms = 0;         // 1 when a copy is filed
+    int64_t zweigID = 0;       // archive branch, 0 = none
+    int64_t adrID = 0;
+    int64_t projID = 0;
+    int64_t adrAkteID = 0;
+    int64_t projAkteID = 0;
+    int64_t pdfDokID = 0;      // archive IDs of the filed copies, 0 = none
+    int64_t wordDokID = 0;
+    int64_t dokTypID = 0;
+};
+extern SchreibenAblageData gSchreibenAblage;
+
 // Kinds of placeholders.
 constexpr int64_t PLATZHALTER_EINGABE = 0;
 constexpr int64_t PLATZHALTER_DATUM = 1;

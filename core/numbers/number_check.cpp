@@ -19,6 +19,7 @@
 #include "core/numbers/gadgets_mail_settings.h"
 #include "core/numbers/gadgets_offene_termine.h"
 #include "core/numbers/gadgets_period.h"
+#include "core/numbers/gadgets_placeholder_form.h"
 #include "core/numbers/gadgets_project_panes.h"
 #include "core/numbers/gadgets_project_window.h"
 #include "core/numbers/gadgets_projects.h"
@@ -69,6 +70,7 @@ constexpr NumberEntry kGadgets[] = {
     ORVANE_MAIL_SETTINGS_GADGETS(ORVANE_NUMBER_ENTRY)
     ORVANE_DASHBOARD_GADGETS(ORVANE_NUMBER_ENTRY)
     ORVANE_INVOICING_GADGETS(ORVANE_NUMBER_ENTRY)
+    ORVANE_PLACEHOLDER_FORM_GADGETS(ORVANE_NUMBER_ENTRY)
 };
 
 // Not constexpr: reaching it in a constant expression stops the compilation at the duplicate.
