@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <limits>
+#include <regex>
 #include <vector>
 
 #include "core/helpers.h"
@@ -101,6 +102,21 @@ int64_t ParseMoney(const std::string& input) {
     return result;
 }
 
+bool ParseMoneyChecked(const std::string& input, int64_t& cents) {
+    std::string text = input;
+    TrimBlanks(text);
+    if (StripSuffix(text, kEuro)) TrimBlanks(text);
+    if (StripPrefix(text, kEuro)) TrimBlanks(text);
+    if (text.empty()) {
+        cents = 0;
+        return true;
+    }
+    static const std::regex kAmount(R"(-?(\d{1,15}|\d{1,3}(\.\d{3}){1,4})([.,]\d{1,2})?)");
+    if (!std::regex_match(text, kAmount)) return false;
+    cents = ParseMoney(text);
+    return true;
+}
+
 std::string FormatMoney(int64_t cents) {
     const bool negative = cents < 0;
     const uint64_t value = negative ? 0 - (uint64_t)cents : (uint64_t)cents;
@@ -114,11 +130,20 @@ std::string FormatMoney(int64_t cents) {
     return negative ? "-" + text : text;
 }
 
+int64_t VatFromNet(int64_t netCents, int64_t ratePercent) {
+    if (ratePercent < 1) return 0;
+    // Integer cents, halves away from zero; 128-bit so that no product overflows.
+    const __int128 product = (__int128)netCents * ratePercent;
+    const __int128 magnitude = product < 0 ? -product : product;
+    __int128 share = (magnitude + 50) / 100;
+    if (product < 0) share = -share;
+    if (share > kMax) return kMax;
+    if (share < kMin) return kMin;
+    return (int64_t)share;
+}
+
 int64_t GrossFromNet(int64_t netCents, int64_t ratePercent) {
-    if (ratePercent < 1) return netCents;
-    const double share = (double)netCents * ((double)ratePercent / 100.0);
-    if (!(share < 9.2e18 && share > -9.2e18)) return share > 0 ? kMax : kMin;
-    return SaturatedAdd(netCents, (int64_t)share);   // the conversion truncates toward zero
+    return SaturatedAdd(netCents, VatFromNet(netCents, ratePercent));
 }
 
 void UpdateBruttoField(int netGadget, int vatGadget, int targetGadget) {

@@ -169,6 +169,10 @@ void CreateDatabaseIndexes(DbHandle db) {
         "CREATE INDEX IF NOT EXISTS dok_archiv_kundenAktenID ON Dok_Archiv (kundenAktenID);",
         "CREATE INDEX IF NOT EXISTS dok_archiv_subArchivID ON Dok_Archiv (subArchivID);",
         "CREATE INDEX IF NOT EXISTS user_archive_link_archiveID ON user_archive_link (archiveID);",
+        "CREATE INDEX IF NOT EXISTS rechnungen_re_datum ON Rechnungen (re_datum);",
+        "CREATE INDEX IF NOT EXISTS mahnungen_reID ON mahnungen (reID);",
+        "CREATE INDEX IF NOT EXISTS rechnung_pos_reID ON Rechnung_Pos (reID);",
+        "CREATE INDEX IF NOT EXISTS rechnung_pos_warenID ON Rechnung_Pos (warenID);",
     };
     // Only speed depends on them: a failure (a read-only file, say) leaves the program working.
     for (const char* sql : kIndexes) DB_Update(db, sql);

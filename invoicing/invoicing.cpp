@@ -5,22 +5,11 @@ int64_t gPeriodTo = 0;
 int gRechnungSortColumn = 0;
 int gWareSortColumn = 0;
 int gRechnungListMode = 0;
-std::vector<RechnungData> gRechnungList;
 std::vector<EingangsrechnungData> gEingangsrechnungList;
 
-int LoadWareList() { return 0; }
-int LoadRechnungList() { return 0; }
-int FillWareList(int) { return 0; }
-int FillRechnungList() { return 0; }
-void SortWareList(int64_t, int64_t, int64_t) {}
-void SortRechnungList(int64_t, int64_t, int64_t) {}
 void SortAngebotList(int64_t, int64_t, int64_t) {}
-int PaintRechnungTile(DashboardItemData&) { return 0; }
-int EditWare(int64_t) { return 0; }
-int DeleteWare(int64_t) { return 0; }
 int EditRechnung(int64_t, int64_t, int64_t) { return 0; }
 int DeleteRechnung(int64_t) { return 0; }
-RechnungData* FindRechnung(int64_t) { return nullptr; }
 int EditMahnung(int64_t, int64_t, int64_t) { return 0; }
 std::unique_ptr<MahnungData> LoadMahnung(int64_t) { return std::make_unique<MahnungData>(); }
 int64_t ChooseMahnstufe(int64_t preselectedID) { return preselectedID; }
@@ -36,7 +25,6 @@ int LoadEingangsrechnungen(EingangsrechnungData*) { return 0; }
 int FillEingangsrechnungList(int, std::vector<EingangsrechnungData>&) { return 0; }
 int ToggleRechnungLists() { return 0; }
 int OpenEuerDialog() { return 0; }
-int OpenZaehlerListWindow() { return 0; }
 std::string ReplaceMahnungPlatzhalter(const std::string& text, const MahnungData&) { return text; }
 std::string GetAngebotCaption(int64_t, int) { return ""; }   // no-op until invoicing
 int EditAngebot(int64_t) { return 0; }
@@ -45,8 +33,6 @@ AngebotData* FindAngebot(int64_t) { return nullptr; }
 int LoadAngebotList() { return 0; }
 int FillAngebotList(int) { return 0; }
 int CreateAngebotSchreiben(int64_t, int64_t, int64_t) { return 0; }
-int FilterWareList(const std::string&) { return 0; }
-int FilterRechnungList(const std::string&) { return 0; }
 int FilterAngebotList(const std::string&) { return 0; }
 
 ORVANE_DEFINE_OPERATIONS(InvoicingOperations, gInvoicingOps, kInvoicingOperations, INVOICING_OPERATIONS)

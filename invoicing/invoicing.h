@@ -16,26 +16,59 @@ extern int64_t gPeriodTo;
 extern int gRechnungSortColumn;
 extern int gWareSortColumn;
 
-// One outgoing invoice as the invoice page holds it.
-struct RechnungData {
-    int64_t ID = 0;
-    std::string renr;
-    int64_t adrID = 0;
-    int64_t projID = 0;
-    int64_t mwst = 0;            // VAT rate in percent
-    std::string datumText;       // d.m.yyyy
-    std::string nettoText, bruttoText;   // with " €"
-    std::string statusText;      // "offen", "bezahlt" or "gemahnt"
-    std::string adresseName;
-};
-// The outgoing invoices of the invoice page's period.
-extern std::vector<RechnungData> gRechnungList;
+// Invoice status values of the column `status`.
+constexpr int64_t RECHNUNG_OFFEN = 0;
+constexpr int64_t RECHNUNG_BEZAHLT = 1;
+constexpr int64_t RECHNUNG_GEMAHNT = -1;
+
+// One dunning letter of an invoice: the columns of `mahnungen` and the list texts.
 struct MahnungData {
     int64_t ID = 0;
     int64_t reID = 0;
+    std::string bezeichnung;
+    std::string gebuehr;          // the fee as stored
+    int64_t vorlageID = 0;
+    int64_t rank = 0;
+    int64_t createDateISO = 0;
+    int64_t faelligZumISO = 0;
+    int64_t mahnBetrag = 0;       // cents
+    int64_t archivID = 0;
     int64_t adrID = 0;
     int64_t projID = 0;
+    int64_t docType = 0;
+    int64_t dmsZweig = 0;
+    std::string betragText;       // money text without currency, "" when mahnBetrag <= 0
+    std::string datumText;        // dd.mm.yyyy of createDateISO
+    std::string faelligText;      // dd.mm.yyyy of faelligZumISO
 };
+
+// One outgoing invoice: the columns of `Rechnungen`, its display texts and its dunning letters.
+struct RechnungData {
+    int64_t ID = 0;
+    std::string renr;
+    int64_t re_datum = 0;        // yyyymmdd
+    int64_t adrID = 0;
+    int64_t netto_cent = 0;
+    int64_t mwst = 0;            // VAT rate in percent
+    int64_t positionen = 0;
+    int64_t projID = 0;
+    int64_t status = RECHNUNG_OFFEN;
+    int64_t archivID = 0;
+    std::string kst;
+    int64_t brutto_cent = 0;
+    std::string nettoText, bruttoText;   // with " €"
+    int64_t hidden = 0;                  // 1 while the search hides it
+    std::string adresseName;
+    std::string projektName;
+    std::string datumText;       // dd.mm.yyyy
+    std::string statusText;      // "offen", "bezahlt" or "gemahnt"
+    std::string dokumentPfad;    // file to import into the archive on save
+    int64_t zaehlerID = 0;       // counter whose proposal the invoice window showed
+    std::string zaehlerVorschlag;
+    std::vector<MahnungData> mahnungen;   // ascending by ID
+};
+// The outgoing invoices of the invoice page's period.
+extern std::vector<RechnungData> gRechnungList;
 struct EingangsrechnungData {
     int64_t ID = 0;
 };
@@ -66,8 +99,11 @@ extern std::vector<EingangsrechnungData> gEingangsrechnungList;
     /* 1 when saved or deleted; rechnungID 0 = new, preset with adrID and projID. */                \
     OP(int, EditRechnung, (int64_t rechnungID, int64_t adrID, int64_t projID))                      \
     OP(int, DeleteRechnung, (int64_t rechnungID))                                                   \
-    /* The invoice, nullptr when it does not exist. */                                              \
+    /* The invoice of gRechnungList, else one loaded and kept until the next LoadRechnungList;      \
+       nullptr when no row has the ID. */                                                           \
     OP(RechnungData*, FindRechnung, (int64_t rechnungID))                                           \
+    /* An owned record with its letters; ID 0 when no row has the ID. */                            \
+    OP(std::unique_ptr<RechnungData>, LoadRechnung, (int64_t rechnungID))                           \
     /* 1 when saved or deleted: (invoice, level, 0) new, (0, 0, mahnungID) existing. */             \
     OP(int, EditMahnung, (int64_t rechnungID, int64_t mahnstufeID, int64_t mahnungID))              \
     /* A record whose ID is 0 when no such letter exists. */                                        \

@@ -15,6 +15,7 @@
 #include "core/numbers/gadgets_dashboard.h"
 #include "core/numbers/gadgets_datenfelder.h"
 #include "core/numbers/gadgets_history_dialog.h"
+#include "core/numbers/gadgets_invoicing.h"
 #include "core/numbers/gadgets_mail_settings.h"
 #include "core/numbers/gadgets_offene_termine.h"
 #include "core/numbers/gadgets_period.h"
@@ -68,6 +69,7 @@ constexpr NumberEntry kGadgets[] = {
     ORVANE_ARCHIVE_ACCESS_GADGETS(ORVANE_NUMBER_ENTRY)
     ORVANE_MAIL_SETTINGS_GADGETS(ORVANE_NUMBER_ENTRY)
     ORVANE_DASHBOARD_GADGETS(ORVANE_NUMBER_ENTRY)
+    ORVANE_INVOICING_GADGETS(ORVANE_NUMBER_ENTRY)
     ORVANE_PLACEHOLDER_FORM_GADGETS(ORVANE_NUMBER_ENTRY)
 };
 

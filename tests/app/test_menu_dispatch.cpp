@@ -37,7 +37,11 @@ protected:
         gRechnung.ID = 81;
         gRechnung.adrID = 41;
         gRechnung.projID = 51;
-        gMahnung = {82, 81, 42, 52};
+        gMahnung = {};
+        gMahnung.ID = 82;
+        gMahnung.reID = 81;
+        gMahnung.adrID = 42;
+        gMahnung.projID = 52;
         gAngebot = {101, 43, 53};
         gInvoicingOps.FindRechnung = [](int64_t id) { return id == gRechnung.ID ? &gRechnung : nullptr; };
         gInvoicingOps.FindAngebot = [](int64_t id) { return id == gAngebot.ID ? &gAngebot : nullptr; };

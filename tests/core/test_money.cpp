@@ -51,7 +51,7 @@ TEST(Money, FormatMoneyAndBack) {
         ASSERT_EQ(ParseMoney(FormatMoney(cents) + " €"), cents) << cents;
 }
 
-TEST(Money, GrossTruncatesTheShareTowardZero) {
+TEST(Money, GrossRoundsTheVatToWholeCentsHalvesAwayFromZero) {
     struct Case {
         int64_t net, rate, gross;
     };
@@ -60,8 +60,17 @@ TEST(Money, GrossTruncatesTheShareTowardZero) {
         {-1001, 19, -1191},
         {1001, 0, 1001},
         {1001, -7, 1001},
-        {999, 7, 1068},        // 69.93 -> 69
+        {999, 7, 1069},        // 69.93 -> 70
+        {10000, 19, 11900},
+        {333, 19, 396},        // 63.27 -> 63
+        {-333, 19, -396},
+        {1005, 19, 1196},      // 190.95 -> 191, as a letter's footer shows it
+        {1250, 19, 1488},      // 237.5 -> 238: halves away from zero
+        {-1250, 19, -1488},
+        {500, 0, 500},
+        {100, 29, 129},        // no floating-point loss
         {100000000000, 19, 119000000000},
+        {INT64_MAX - 10, 100, INT64_MAX},   // saturates instead of wrapping
     };
     for (const Case& c : cases) EXPECT_EQ(GrossFromNet(c.net, c.rate), c.gross) << c.net << " at " << c.rate;
 }
@@ -117,4 +126,23 @@ TEST(Money, FormatByteSize) {
         {1099511627776, "1024.000 GB"},
     };
     for (const Case& c : cases) EXPECT_EQ(FormatByteSize(c.bytes), c.text) << c.bytes;
+}
+
+TEST(Money, TheCheckedReadingRefusesWhatIsNoAmount) {
+    struct Case {
+        const char* text;
+        bool ok;
+        int64_t cents;
+    };
+    const Case cases[] = {
+        {"12,50", true, 1250}, {" 12.5 €", true, 1250}, {"-3,33", true, -333}, {"1.234,56", true, 123456},
+        {"1.234", true, 123400}, {"0", true, 0}, {"", true, 0}, {"7", true, 700},
+        {"zwölf", false, 0}, {"12,345", false, 0}, {"1,2,3", false, 0}, {"12a", false, 0}, {"--1", false, 0},
+        {"1234567890123456", false, 0},
+    };
+    for (const Case& c : cases) {
+        int64_t cents = -99;
+        EXPECT_EQ(ParseMoneyChecked(c.text, cents), c.ok) << c.text;
+        if (c.ok) EXPECT_EQ(cents, c.cents) << c.text;
+    }
 }

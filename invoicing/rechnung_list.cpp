@@ -1,0 +1,387 @@
+// Outgoing invoices: loading the invoices of the chosen period with their dunning letters, the list of
+// the invoice page with its sorting, groups and search, and the dashboard tile of open invoices.
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "activities/dashboard.h"
+#include "addresses/addresses.h"
+#include "core/db.h"
+#include "core/helpers.h"
+#include "core/int_date.h"
+#include "core/money.h"
+#include "core/numbers/main_window.h"
+#include "core/numbers/resources.h"
+#include "core/settings.h"
+#include "invoicing/invoice_period.h"
+#include "invoicing/invoicing.h"
+#include "platform/clock/clock.h"
+#include "platform/gui/gui_draw.h"
+#include "platform/gui/gui_gadgets.h"
+#include "users/datenfelder.h"
+
+std::vector<RechnungData> gRechnungList;
+
+namespace {
+
+constexpr int64_t kGroupRowColour = gui::RGB(220, 220, 250);
+constexpr int64_t kLetterTextColour = gui::RGB(255, 0, 0);
+constexpr int kRechnungColumns = 11;   // when the column count was not cached at start-up
+
+// Records that FindRechnung loaded for IDs outside the period; they live until the next load, so that
+// callers may keep the pointer as they keep one into gRechnungList.
+std::vector<std::unique_ptr<RechnungData>> gLoadedOutsidePeriod;
+
+const char* const kJoinedSelect =
+    "SELECT * FROM Rechnungen LEFT JOIN mahnungen ON mahnungen.reID = Rechnungen.ID";
+// Rows of one invoice together and its letters by ID; equal dates show the newer invoice first.
+const char* const kJoinedOrder = " ORDER BY re_datum DESC, Rechnungen.ID DESC, mahnungen.ID ASC;";
+
+int MahnungOffset() {
+    const int cached = DB_GetColumnCount("Rechnungen");
+    return cached > 0 ? cached : kRechnungColumns;
+}
+
+void ReadRechnungColumns(RechnungData& r) {
+    r.ID = DB_GetInt(gDB, 0);
+    r.renr = DB_GetText(gDB, 1);
+    r.re_datum = DB_GetInt(gDB, 2);
+    r.adrID = DB_GetInt(gDB, 3);
+    r.netto_cent = DB_GetInt(gDB, 4);
+    r.mwst = DB_GetInt(gDB, 5);
+    r.positionen = DB_GetInt(gDB, 6);
+    r.projID = DB_GetInt(gDB, 7);
+    r.status = DB_GetInt(gDB, 8);
+    r.archivID = DB_GetInt(gDB, 9);
+    r.kst = DB_GetText(gDB, 10);
+}
+
+// The letter of the current joined row; ID 0 when the row has none.
+MahnungData ReadMahnungColumns(int offset) {
+    MahnungData m;
+    m.ID = DB_GetInt(gDB, offset + 0);
+    m.reID = DB_GetInt(gDB, offset + 1);
+    m.bezeichnung = DB_GetText(gDB, offset + 2);
+    m.gebuehr = DB_GetText(gDB, offset + 3);
+    m.vorlageID = DB_GetInt(gDB, offset + 4);
+    m.rank = DB_GetInt(gDB, offset + 5);
+    m.createDateISO = DB_GetInt(gDB, offset + 6);
+    m.faelligZumISO = DB_GetInt(gDB, offset + 7);
+    m.mahnBetrag = DB_GetInt(gDB, offset + 8);
+    m.archivID = DB_GetInt(gDB, offset + 9);
+    m.adrID = DB_GetInt(gDB, offset + 10);
+    m.projID = DB_GetInt(gDB, offset + 11);
+    m.docType = DB_GetInt(gDB, offset + 12);
+    m.dmsZweig = DB_GetInt(gDB, offset + 13);
+    return m;
+}
+
+void SetMahnungTexts(MahnungData& m) {
+    m.betragText = m.mahnBetrag > 0 ? FormatMoney(m.mahnBetrag) : "";
+    m.datumText = mIntDate_ToText(m.createDateISO);
+    m.faelligText = mIntDate_ToText(m.faelligZumISO);
+}
+
+std::string StatusText(int64_t status) {
+    switch (status) {
+    case RECHNUNG_OFFEN: return "offen";
+    case RECHNUNG_BEZAHLT: return "bezahlt";
+    case RECHNUNG_GEMAHNT: return "gemahnt";
+    default: return "";
+    }
+}
+
+// Display texts of addresses and projects for one load: each ID is looked up once, addresses through
+// an index of the loaded list, as a load may name thousands of addresses.
+class NameCache {
+public:
+    std::string Adresse(int64_t adrID) {
+        if (adrID < 1) return "";
+        const auto cached = adressen_.find(adrID);
+        if (cached != adressen_.end()) return cached->second;
+        if (!indexed_) BuildIndex();
+        const auto found = index_.find(adrID);
+        std::string text;
+        if (found == index_.end()) {
+            text = gAddressesOps.GetAdresseText(adrID, ADRESSE_TEXT_ANREDE_NAME);
+        } else {
+            // The short form of the address texts: "[anrede ]name[, vorname]".
+            const AdresseData& a = *found->second;
+            text = (a.anrede.empty() ? "" : a.anrede + " ") + a.name + (a.vorname.empty() ? "" : ", " + a.vorname);
+        }
+        return adressen_[adrID] = text;
+    }
+    std::string Projekt(int64_t projID) {
+        if (projID < 1) return "";
+        const auto cached = projekte_.find(projID);
+        if (cached != projekte_.end()) return cached->second;
+        return projekte_[projID] = gAddressesOps.GetProjektText(projID, 0);
+    }
+
+private:
+    void BuildIndex() {
+        indexed_ = true;
+        index_.reserve(gAdressList.size());
+        for (const AdresseData& a : gAdressList) index_.emplace(a.ID, &a);   // the first of an ID wins
+    }
+    bool indexed_ = false;
+    std::unordered_map<int64_t, const AdresseData*> index_;
+    std::unordered_map<int64_t, std::string> adressen_;
+    std::unordered_map<int64_t, std::string> projekte_;
+};
+
+void SetDerivedFields(RechnungData& r, NameCache& names) {
+    const std::string digits = std::to_string(r.re_datum);
+    r.datumText = digits.size() == 8 ? digits.substr(6, 2) + "." + digits.substr(4, 2) + "." + digits.substr(0, 4)
+                                     : digits;
+    r.brutto_cent = GrossFromNet(r.netto_cent, r.mwst);
+    r.nettoText = FormatMoney(r.netto_cent) + " €";
+    r.bruttoText = FormatMoney(r.brutto_cent) + " €";
+    if (r.adresseName.empty()) r.adresseName = names.Adresse(r.adrID);
+    if (r.projektName.empty()) r.projektName = names.Projekt(r.projID);
+    r.statusText = StatusText(r.status);
+    r.hidden = 0;
+}
+
+void SortMahnungen(RechnungData& r) {
+    std::stable_sort(r.mahnungen.begin(), r.mahnungen.end(),
+                     [](const MahnungData& a, const MahnungData& b) { return a.ID < b.ID; });
+}
+
+bool Contains(const std::string& field, const std::string& text) { return field.find(text) != std::string::npos; }
+
+bool MatchesSearch(const RechnungData& r, const std::string& text) {
+    for (const std::string* field : {&r.renr, &r.datumText, &r.adresseName, &r.projektName, &r.nettoText, &r.bruttoText})
+        if (Contains(LowerText(*field), text)) return true;
+    if (Contains(std::to_string(r.mwst), text)) return true;
+    if (Contains(LowerText(r.statusText), text)) return true;
+    if (gDatenfeldRefUsed[DFREF_RECHNUNGEN] == 1 && SearchDatenfelder(DFREF_RECHNUNGEN, r.ID, text) == 1) return true;
+    for (const MahnungData& m : r.mahnungen) {
+        if (Contains(LowerText(m.bezeichnung), text)) return true;
+        for (const std::string* field : {&m.betragText, &m.gebuehr, &m.datumText, &m.faelligText})
+            if (Contains(*field, text)) return true;
+    }
+    return false;
+}
+
+const std::string& GroupKeySource(const RechnungData& r, int column) {
+    switch (column) {
+    case 3: return r.adresseName;
+    case 8: return r.projektName;
+    default: return r.statusText;
+    }
+}
+
+std::string InvoiceRowCells(const RechnungData& r) {
+    return "\n" + r.renr + "\n" + r.datumText + "\n" + r.adresseName + "\n" + r.nettoText + "\n" +
+           std::to_string(r.mwst) + " %\n" + r.bruttoText + "\n" + std::to_string(r.positionen) + "\n" +
+           r.projektName + "\n" + r.statusText;
+}
+
+std::string LetterRowCells(const RechnungData& r, const MahnungData& m) {
+    return "\n" + m.bezeichnung + "\n" + m.datumText + "\n" + r.adresseName + "\n" + m.gebuehr + "\n\n" +
+           m.betragText + " €\n\n\nFällig: " + m.faelligText;
+}
+
+int ImageOrNone(int image) { return gui::IsImage(image) ? image : 0; }
+
+}  // namespace
+
+int LoadRechnungList() {
+    gRechnungList.clear();
+    gLoadedOutsidePeriod.clear();
+    const InvoicePeriod period = CurrentInvoicePeriod();
+    std::string sql = kJoinedSelect;
+    DbParams params;
+    if (period.from != 0 || period.to != 0) {
+        sql += " WHERE re_datum>=?";
+        params.push_back(period.from);
+        if (period.to != 0) {
+            sql += " AND re_datum<=?";
+            params.push_back(period.to);
+        }
+    }
+    sql += kJoinedOrder;
+
+    NameCache names;
+    std::unordered_map<int64_t, size_t> indexOfID;
+    const int offset = MahnungOffset();
+    bool failed = !DB_Query(gDB, sql, params);
+    if (!failed) {
+        while (DB_NextRow(gDB)) {
+            const int64_t id = DB_GetInt(gDB, 0);
+            auto [place, isNew] = indexOfID.emplace(id, gRechnungList.size());
+            if (isNew) {
+                RechnungData r;
+                ReadRechnungColumns(r);
+                gRechnungList.push_back(std::move(r));
+            }
+            if (DB_GetInt(gDB, offset) > 0) {
+                MahnungData m = ReadMahnungColumns(offset);
+                SetMahnungTexts(m);
+                gRechnungList[place->second].mahnungen.push_back(std::move(m));
+            }
+        }
+        failed = DB_QueryFailed(gDB);
+        DB_Finish(gDB);
+    }
+    if (failed) {
+        gRechnungList.clear();
+        DB_ShowError("Die Rechnungsdaten konnten nicht geladen werden!");
+        return 0;
+    }
+    for (RechnungData& r : gRechnungList) {
+        SetDerivedFields(r, names);
+        SortMahnungen(r);
+    }
+    return 0;
+}
+
+std::unique_ptr<RechnungData> LoadRechnung(int64_t rechnungID) {
+    auto record = std::make_unique<RechnungData>();
+    const int offset = MahnungOffset();
+    bool failed = !DB_Query(gDB, std::string(kJoinedSelect) + " WHERE Rechnungen.ID=?" + kJoinedOrder, {rechnungID});
+    if (!failed) {
+        while (DB_NextRow(gDB)) {
+            ReadRechnungColumns(*record);
+            if (DB_GetInt(gDB, offset) > 0) record->mahnungen.push_back(ReadMahnungColumns(offset));
+        }
+        failed = DB_QueryFailed(gDB);
+        DB_Finish(gDB);
+    }
+    if (failed)
+        DB_ShowError("Die Rechnung mit der ID [" + std::to_string(rechnungID) +
+                     "] konnte nicht aus der Datenbank geladen werden!\r");
+    NameCache names;
+    SetDerivedFields(*record, names);
+    SortMahnungen(*record);
+    return record;
+}
+
+RechnungData* FindRechnung(int64_t rechnungID) {
+    for (RechnungData& r : gRechnungList)
+        if (r.ID == rechnungID) return &r;
+    for (const auto& r : gLoadedOutsidePeriod)
+        if (r->ID == rechnungID) return r.get();
+    if (rechnungID < 1) return nullptr;
+    std::unique_ptr<RechnungData> loaded = LoadRechnung(rechnungID);
+    if (loaded->ID != rechnungID) return nullptr;
+    gLoadedOutsidePeriod.push_back(std::move(loaded));
+    return gLoadedOutsidePeriod.back().get();
+}
+
+int FillRechnungList() {
+    const int list = GAD_RECHNUNG_LIST;
+    if (!gui::IsGadget(list)) return 0;
+    gui::SetGadgetRedraw(list, false);
+    gui::ClearGadgetItems(list);
+    const bool groups = gMarkListWCapital == 1 &&
+                        (gRechnungSortColumn == 3 || gRechnungSortColumn == 8 || gRechnungSortColumn == 9);
+    const int archiveIcon = ImageOrNone(IMG_FILE);
+    std::string groupKey;
+    int colour = 0;
+    for (const RechnungData& r : gRechnungList) {
+        if (r.hidden != 0) continue;
+        if (groups) {
+            const std::string key = FirstCharUpper(GroupKeySource(r, gRechnungSortColumn));
+            if (key != groupKey) {
+                groupKey = key;
+                std::string cells;
+                for (int column = 1; column <= gRechnungSortColumn; ++column)
+                    cells += "\n" + (column == gRechnungSortColumn ? key : "");
+                const int row = gui::AddGadgetItem(list, -1, cells);
+                gui::SetGadgetItemData(list, row, 0);
+                gui::SetGadgetItemColor(list, row, gui::COLOR_BACK, kGroupRowColour);
+            }
+        }
+        const int row = gui::AddGadgetItem(list, -1, InvoiceRowCells(r), r.archivID != 0 ? archiveIcon : 0);
+        gui::SetGadgetItemData(list, row, r.ID);
+        gui::SetGadgetItemColor(list, row, gui::COLOR_BACK, gRowColors[colour]);
+        colour = 1 - colour;
+        for (const MahnungData& m : r.mahnungen) {
+            const int letterRow = gui::AddGadgetItem(list, -1, LetterRowCells(r, m));
+            gui::SetGadgetItemData(list, letterRow, -m.ID);
+            gui::SetGadgetItemColor(list, letterRow, gui::COLOR_BACK, gRowColors[colour]);
+            gui::SetGadgetItemColor(list, letterRow, gui::COLOR_FRONT, kLetterTextColour);
+            colour = 1 - colour;
+        }
+    }
+    FillDatenfeldColumns(list);
+    gui::SetGadgetRedraw(list, true);
+    return 0;
+}
+
+void SortRechnungList(int64_t gadget, int64_t column, int64_t direction) {
+    if (gadget != GAD_RECHNUNG_LIST) return;
+    const bool descending = direction == 1;
+    auto byText = [descending](std::string RechnungData::*field) {
+        std::stable_sort(gRechnungList.begin(), gRechnungList.end(),
+                         [field, descending](const RechnungData& a, const RechnungData& b) {
+                             return descending ? LessText(b.*field, a.*field, true) : LessText(a.*field, b.*field, true);
+                         });
+    };
+    auto byNumber = [descending](int64_t RechnungData::*field) {
+        std::stable_sort(gRechnungList.begin(), gRechnungList.end(),
+                         [field, descending](const RechnungData& a, const RechnungData& b) {
+                             return descending ? b.*field < a.*field : a.*field < b.*field;
+                         });
+    };
+    switch (column) {
+    case 1: byText(&RechnungData::renr); break;
+    case 2: byNumber(&RechnungData::re_datum); break;
+    case 3: byText(&RechnungData::adresseName); break;
+    case 4: byNumber(&RechnungData::netto_cent); break;
+    case 5: byNumber(&RechnungData::mwst); break;
+    case 6: byNumber(&RechnungData::brutto_cent); break;
+    case 7: byNumber(&RechnungData::positionen); break;
+    case 8: byText(&RechnungData::projektName); break;
+    case 9: byText(&RechnungData::statusText); break;
+    default: return;
+    }
+    gRechnungSortColumn = static_cast<int>(column);
+    FillRechnungList();
+}
+
+int FilterRechnungList(const std::string& text) {
+    if (text.empty()) {
+        for (RechnungData& r : gRechnungList) r.hidden = 0;
+        FillRechnungList();
+        return 1;
+    }
+    for (RechnungData& r : gRechnungList) r.hidden = MatchesSearch(r, text) ? 0 : 1;
+    FillRechnungList();
+    return 0;
+}
+
+int PaintRechnungTile(DashboardItemData& tile) {
+    constexpr int kHeight = 36;
+    constexpr int kMinWidth = 120;
+    const std::string line =
+        clk::FormatDate("%dd.%mm.%yyyy", clk::Now()) + " - " + std::to_string(tile.rows.size()) + " Rechnung(en)";
+    int width = kMinWidth;
+    if (const int scratch = gui::CreateImage(gui::ANY, 100, 20, 24)) {
+        if (gui::StartDrawing(gui::ImageOutput(scratch))) {
+            if (gui::IsFont(FONT_8)) gui::DrawingFont(FONT_8);
+            width = std::max(kMinWidth, gui::TextWidth(line) + 8);
+            gui::StopDrawing();
+        }
+        gui::FreeImage(scratch);
+    }
+    const int image = gui::CreateImage(gui::ANY, width, kHeight, 32);
+    if (image == 0) return 0;
+    if (!gui::StartDrawing(gui::ImageOutput(image))) return image;
+    gIsDrawing = 1;
+    gui::DrawingMode(gui::DM_ALPHA_BLEND | gui::DM_TRANSPARENT);
+    if (gui::IsFont(FONT_8)) gui::DrawingFont(FONT_8);
+    gui::Box(0, 0, width, kHeight, gui::RGBA(255, 255, 255, 255));
+    gui::RoundBox(0, 0, width, kHeight, 2, 2, gui::RGBA(0, 0, 0, 200));
+    gui::DrawText(4, 0, tile.name, gui::RGBA(255, 255, 255, 255));
+    gui::LineXY(4, 14, width - 4, 14, gui::RGBA(255, 255, 255, 200));
+    gui::DrawText(4, 18, line, gui::RGBA(255, 255, 255, 255));
+    gui::StopDrawing();
+    gIsDrawing = 0;
+    return image;
+}

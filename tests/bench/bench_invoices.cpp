@@ -1,0 +1,128 @@
+// The invoice page's speed: 20,000 invoices of one year with 2,000 dunning letters, 100,000 addresses
+// in memory. Loads and fills "Letzten 12 Monate", then times a search keystroke and a header sort.
+// Prints the figures; run by hand (not by ctest), e.g.
+//   build/tests/bench_invoices [runs]
+// Targets: load and fill under 300 ms; a keystroke or a sort under 100 ms.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "addresses/addresses.h"
+#include "core/db.h"
+#include "core/numbers/main_window.h"
+#include "core/open_databases.h"
+#include "invoicing/invoice_period.h"
+#include "invoicing/invoicing.h"
+#include "platform/clock/clock.h"
+#include "platform/gui/gui.h"
+
+namespace {
+
+constexpr int kInvoices = 20000;
+constexpr int kLetters = 2000;
+constexpr int kAddresses = 100000;
+
+bool Run(const std::string& sql, const DbParams& params = {}) {
+    if (DB_Update(gDB, sql, params)) return true;
+    std::fprintf(stderr, "bench_invoices: %s: %s\n", sql.c_str(), DB_ErrorText().c_str());
+    return false;
+}
+
+bool MakeDatabase(const std::string& file) {
+    if (!DB_CreateFile(file) || !(gDB = DB_Open(file))) return false;
+    if (!Run("CREATE TABLE Rechnungen (ID INTEGER PRIMARY KEY AUTOINCREMENT, renr TEXT, re_datum INT, adrID INT, "
+             "netto_cent INT, mwst INT, positionen INT, projID INT, status INT, archivID INT, kst TEXT);") ||
+        !Run("CREATE TABLE mahnungen (ID INTEGER PRIMARY KEY AUTOINCREMENT, reID INT, bezeichnung TEXT, gebuehr TEXT, "
+             "vorlageID INT, rank INT, createDateISO INT, faelligZumISO INT, mahnBetrag INT, archivID INT, adrID INT, "
+             "projID INT, docType INT, dmsZweig INT);") ||
+        !Run("CREATE TABLE Rechnung_Pos (ID INTEGER PRIMARY KEY AUTOINCREMENT, reID INT, warenID INT, bezeichnung TEXT, "
+             "menge REAL, netto_cent INT, mwst INT);"))
+        return false;
+    DB_Begin(gDB);
+    for (int64_t i = 1; i <= kInvoices; ++i) {
+        const int64_t month = 1 + i % 12, day = 1 + i % 28;
+        Run("INSERT INTO Rechnungen VALUES (?, ?, ?, ?, ?, 19, 3, 0, ?, 0, '');",
+            {i, "R-2027-" + std::to_string(i), 20270000 + month * 100 + day, 1 + (i * 37) % kAddresses, 1000 + i * 7,
+             i % 3 == 0 ? int64_t{1} : int64_t{0}});
+    }
+    for (int64_t i = 1; i <= kLetters; ++i)
+        Run("INSERT INTO mahnungen (reID, bezeichnung, gebuehr, createDateISO, faelligZumISO, mahnBetrag) "
+            "VALUES (?, '1. Mahnung', '5,00', 20271201, 20271215, 1500);",
+            {1 + (i * 7) % kInvoices});
+    if (!DB_Commit(gDB)) return false;
+    CreateDatabaseIndexes(gDB);
+    DB_CacheColumnCount("Rechnungen");
+    return true;
+}
+
+double Time(const std::function<void()>& action) {
+    const auto start = std::chrono::steady_clock::now();
+    action();
+    const std::chrono::duration<double, std::milli> elapsed = std::chrono::steady_clock::now() - start;
+    return elapsed.count();
+}
+
+void Report(const char* what, std::vector<double> times) {
+    std::sort(times.begin(), times.end());
+    std::printf("  %-44s median %7.1f ms, worst %7.1f ms\n", what, times[times.size() / 2], times.back());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    if (!gui::Init(argc, argv)) {
+        std::fprintf(stderr, "bench_invoices: no GUI\n");
+        return 1;
+    }
+    const std::string dir = std::filesystem::temp_directory_path() / "orvane-bench-invoices";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    if (!MakeDatabase(dir + "/main.db")) {
+        std::fprintf(stderr, "bench_invoices: the database could not be made\n");
+        return 1;
+    }
+    for (int64_t i = 1; i <= kAddresses; ++i) {
+        AdresseData a;
+        a.ID = i;
+        a.anrede = "Firma";
+        a.name = "Kunde " + std::to_string(i);
+        gAdressList.push_back(std::move(a));
+    }
+    gAddressesOps.GetProjektText = [](int64_t, int) { return std::string(); };
+    clk::SetManual(0, clk::MakeDate(2027, 12, 31, 12, 0, 0));
+
+    gui::OpenWindow(1, 0, 0, 1400, 800, "Rechnungen", gui::WF_INVISIBLE);
+    gui::ComboBoxGadget(GAD_RECHNUNG_PERIOD, 5, 5, 200, 20);
+    gui::AddGadgetItem(GAD_RECHNUNG_PERIOD, 0, "Letzten 12 Monate");
+    gui::SetGadgetItemData(GAD_RECHNUNG_PERIOD, 0, PERIOD_LETZTE_12_MONATE);
+    gui::SetGadgetState(GAD_RECHNUNG_PERIOD, 0);
+    gui::ListIconGadget(GAD_RECHNUNG_LIST, 5, 30, 1390, 760, "", 26, gui::LI_FULL_ROW_SELECT);
+    for (int column = 1; column <= 9; ++column) gui::AddGadgetColumn(GAD_RECHNUNG_LIST, column, "", 100);
+
+    std::vector<double> loads, keystrokes, sorts;
+    for (int run = 0; run < runs; ++run) {
+        loads.push_back(Time([] {
+            LoadRechnungList();
+            FillRechnungList();
+        }));
+        keystrokes.push_back(Time([] { FilterRechnungList("kunde 12"); }));
+        FilterRechnungList("");
+        sorts.push_back(Time([run] { SortRechnungList(GAD_RECHNUNG_LIST, 3, run % 2); }));
+    }
+    std::printf("bench_invoices: %d invoices, %d letters, %d addresses; %zu invoices loaded\n", kInvoices, kLetters,
+                kAddresses, gRechnungList.size());
+    Report("load and fill \"Letzten 12 Monate\"", loads);
+    Report("search keystroke", keystrokes);
+    Report("sort by address", sorts);
+
+    DB_Close(gDB);
+    std::filesystem::remove_all(dir);
+    gui::Shutdown();
+    return 0;
+}
