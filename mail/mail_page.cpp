@@ -49,8 +49,8 @@ void NeutraliseAll(std::string& html, const std::string& lowerWhat, const std::s
 // from the network or the disk.
 std::string MailBodyForView(const std::string& html) {
     std::string safe = html;
-    NeutraliseAll(safe, "src=", "data-blocked-src=");
-    NeutraliseAll(safe, "background=", "data-blocked-background=");
+    NeutraliseAll(safe, "src=", "data-blocked-source=");
+    NeutraliseAll(safe, "background=", "data-blocked-backdrop=");
     NeutraliseAll(safe, "url(", "blocked(");
     NeutraliseAll(safe, "<link", "<blocked-link");
     NeutraliseAll(safe, "<script", "<blocked-script");
