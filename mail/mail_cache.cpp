@@ -1,6 +1,7 @@
 // The mail cache: one SQLite file per account beside the main database.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -233,9 +234,9 @@ int LoadCachedMails(int64_t accountID, int loadMails, int reloadFolders) {
     account->mails.clear();
     if (!DB_Query(gMailDB,
                   "SELECT ID, accountID, UID, accountFolder, from_name, from_email, subject, datum, size, numAttachements, "
-                  "seen, bodyHTML, bodyPLAIN, answered, adrID FROM Mails WHERE accountID=? AND accountFolder=? "
-                  "ORDER BY ID DESC LIMIT 1000;",
-                  {accountID, gCurrentMailFolder})) {
+                  "seen, bodyHTML, bodyPLAIN, answered, adrID FROM Mails WHERE ID IN (SELECT ID FROM Mails WHERE "
+                  "accountFolder=? AND accountID=? ORDER BY ID DESC LIMIT 1000) ORDER BY ID DESC;",
+                  {gCurrentMailFolder, accountID})) {
         ErrorBox("DB Fehler", "Die E-Mail Daten konnten nicht geladen werden!\r\r" + DB_ErrorText());
         return 0;
     }
@@ -266,11 +267,11 @@ int LoadCachedMails(int64_t accountID, int loadMails, int reloadFolders) {
     }
     DB_Finish(gMailDB);
     if (account->mails.empty()) return 0;
-    const int64_t oldest = account->mails.back().ID;
+    int64_t lowestUID = account->mails.front().UID;
+    for (const MailData& mail : account->mails) lowestUID = std::min(lowestUID, mail.UID);
     if (DB_Query(gMailDB,
-                 "SELECT a.ID, a.MailUID, a.name, a.size FROM Attachements a JOIN Mails m ON m.UID = a.MailUID AND "
-                 "m.accountFolder = a.accountFolder WHERE m.accountID=? AND m.accountFolder=? AND m.ID >= ? ORDER BY a.ID;",
-                 {accountID, gCurrentMailFolder, oldest})) {
+                 "SELECT ID, MailUID, name, size FROM Attachements WHERE accountFolder=? AND MailUID >= ? ORDER BY ID;",
+                 {gCurrentMailFolder, lowestUID})) {
         while (DB_NextRow(gMailDB)) {
             auto it = byUID.find(DB_GetInt(gMailDB, 1));
             if (it == byUID.end()) continue;

@@ -4,6 +4,7 @@
 // fetched with PEEK.
 #include <algorithm>
 #include <condition_variable>
+#include <deque>
 #include <map>
 #include <mutex>
 #include <set>
@@ -206,6 +207,10 @@ void RunMailSync(const MailSyncRequest& request, MailSyncOutcome& outcome, const
     DbHandle cache = request.cacheFile.empty() ? 0 : DB_Open(request.cacheFile);
     int64_t maxUID = 0;
     if (cache != 0) {
+        // A cache can be fetched again: the write-ahead log spares a disk flush per batch and still
+        // keeps the file whole when the machine stops.
+        DB_Update(cache, "PRAGMA journal_mode=WAL;");
+        DB_Update(cache, "PRAGMA synchronous=NORMAL;");
         std::string tableError;
         EnsureMailCacheTables(cache, tableError);
         if (request.storeInCache && !CheckFolderValidity(cache, request.folder, info.uidValidity, tableError))
@@ -228,15 +233,42 @@ void RunMailSync(const MailSyncRequest& request, MailSyncOutcome& outcome, const
 
     const size_t total = uids.size();
     size_t done = 0;
+    // Batches are stored by a writer of their own while the next ones are fetched; at most two wait.
+    std::mutex queueMutex;
+    std::condition_variable queueChanged;
+    std::deque<std::vector<MailData>> queue;
+    bool fetchEnded = false;
+    std::thread writer;
+    const bool storing = request.storeInCache && cache != 0;
+    if (storing)
+        writer = std::thread([&] {
+            while (true) {
+                std::vector<MailData> next;
+                {
+                    std::unique_lock<std::mutex> lock(queueMutex);
+                    queueChanged.wait(lock, [&] { return !queue.empty() || fetchEnded; });
+                    if (queue.empty()) return;
+                    next = std::move(queue.front());
+                    queue.pop_front();
+                }
+                queueChanged.notify_all();
+                std::string storeError;
+                const int64_t stored = StoreMailBatch(cache, request.accountID, next, storeError);
+                std::lock_guard<std::mutex> lock(queueMutex);
+                if (stored < 0) outcome.storeErrors.push_back(storeError);
+                else outcome.stored += stored;
+            }
+        });
     std::vector<MailData> batch;
     auto flush = [&]() {
         if (batch.empty()) return;
         if (request.addresses) LinkMailsToAdressen(batch, *request.addresses);
-        if (request.storeInCache && cache != 0) {
-            std::string storeError;
-            const int64_t stored = StoreMailBatch(cache, request.accountID, batch, storeError);
-            if (stored < 0) outcome.storeErrors.push_back(storeError);
-            else outcome.stored += stored;
+        if (storing) {
+            std::unique_lock<std::mutex> lock(queueMutex);
+            queueChanged.wait(lock, [&] { return queue.size() < 2; });
+            queue.push_back(std::move(batch));
+            lock.unlock();
+            queueChanged.notify_all();
         } else {
             for (MailData& mail : batch) outcome.mails.push_back(std::move(mail));
         }
@@ -250,6 +282,14 @@ void RunMailSync(const MailSyncRequest& request, MailSyncOutcome& outcome, const
         if (batch.size() >= kFetchBatch) flush();
     }, error);
     flush();
+    if (writer.joinable()) {
+        {
+            std::lock_guard<std::mutex> lock(queueMutex);
+            fetchEnded = true;
+        }
+        queueChanged.notify_all();
+        writer.join();
+    }
     if (!fetched && outcome.errorText.empty()) outcome.errorText = error;
     if (cache != 0) DB_Close(cache);
     report(0, "");
