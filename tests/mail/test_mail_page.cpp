@@ -8,6 +8,9 @@
 #include "../support/file_bytes.h"
 #include "../support/scripted_responder.h"
 #include "archive/archive.h"
+#include "core/helpers.h"
+#include "core/numbers/windows.h"
+#include "platform/gui/gui_gadgets.h"
 #include "mail_sync_fixture.h"
 #include "platform/process/process.h"
 
@@ -185,4 +188,105 @@ TEST(MailBody, TheViewGetsNothingToLoad) {
     for (const char* banned : {"src=", "SRC=", "url(", "URL(", "<link", "<script", " background="})
         EXPECT_EQ(safe.find(banned), std::string::npos) << banned;
     EXPECT_NE(safe.find(">Hi</p>"), std::string::npos);
+}
+
+namespace {
+
+std::string StubAdresseText(int64_t adrID, int) { return "Firma " + std::to_string(adrID); }
+
+MailData ListMail(int64_t uid, const std::string& from, const std::string& subject, int64_t seen, int64_t adrID,
+                  int byEmail, int byDomain, int attachments) {
+    MailData mail;
+    mail.ID = uid;
+    mail.UID = uid;
+    mail.accountID = 0;   // set by the test
+    mail.from_email = from;
+    mail.subject = subject;
+    mail.seen = seen;
+    mail.adrID = adrID;
+    mail.linkByEmail = byEmail;
+    mail.linkByDomain = byDomain;
+    mail.numAttachements = attachments;
+    mail.datum = "0" + std::to_string(uid) + ".06.2025 10:00:00";
+    return mail;
+}
+
+}  // namespace
+
+// The page's gadgets on a window of their own, with an account holding four listed mails.
+class MailPageList : public MailSyncDatabase {
+protected:
+    void SetUp() override {
+        MailSyncDatabase::SetUp();
+        if (HasFatalFailure()) return;
+        gAddressesOps.GetAdresseText = StubAdresseText;
+        gui::OpenWindow(WIN_MAIN, 0, 0, 900, 600, "Test", gui::WF_TITLEBAR);
+        ASSERT_TRUE(gui::IsWindow(WIN_MAIN));
+        gui::ComboBoxGadget(GAD_MAIL_ACCOUNT, 0, 0, 200, 20);
+        gui::SetGadgetItemData(GAD_MAIL_ACCOUNT, gui::AddGadgetItem(GAD_MAIL_ACCOUNT, -1, "Büro"), accountID_);
+        gui::SetGadgetState(GAD_MAIL_ACCOUNT, 0);
+        gui::ComboBoxGadget(GAD_MAIL_FILTER, 0, 20, 200, 20);
+        gui::AddGadgetItem(GAD_MAIL_FILTER, -1, "Ungelesene E-Mails");
+        gui::AddGadgetItem(GAD_MAIL_FILTER, -1, "Alle E-Mails");
+        gui::SetGadgetState(GAD_MAIL_FILTER, 1);
+        gui::ListIconGadget(GAD_MAIL_LIST, 0, 40, 800, 400, "", 26);
+        int column = 1;
+        for (const char* title : {"", "Absender", "Betreff", "Datum", "Adresse"})
+            gui::AddGadgetColumn(GAD_MAIL_LIST, column++, title, 100);
+        Account().mails = {ListMail(4, "sales@shop.example", "Ihr Angebot", 0, 0, 0, 0, 0),
+                           ListMail(3, "bob@example.org", "Plain text only", 1, 0, 0, 0, 0),
+                           ListMail(2, "anna@example.org", "Report with two attachments", 0, 9, 0, 1, 2),
+                           ListMail(1, "juergen@example.org", "Grüße aus München", 0, 8, 1, 0, 0)};
+        for (MailData& mail : Account().mails) mail.accountID = accountID_;
+    }
+    void TearDown() override {
+        gAddressesOps = kAddressesOperations;
+        if (gui::IsWindow(WIN_MAIN)) gui::CloseWindow(WIN_MAIN);
+        MailSyncDatabase::TearDown();
+    }
+    std::vector<std::string> Column(int column) {
+        std::vector<std::string> texts;
+        for (int row = 0; row < gui::CountGadgetItems(GAD_MAIL_LIST); ++row)
+            texts.push_back(gui::GetGadgetItemText(GAD_MAIL_LIST, row, column));
+        return texts;
+    }
+};
+
+TEST_F(MailPageList, RowsShowSenderLinkColourAndAddress) {
+    FillMailList(GAD_MAIL_LIST, accountID_, 1);
+    ASSERT_EQ(gui::CountGadgetItems(GAD_MAIL_LIST), 4);
+    EXPECT_EQ(Column(2), (std::vector<std::string>{"sales@shop.example", "bob@example.org", "anna@example.org",
+                                                   "juergen@example.org"}));
+    EXPECT_EQ(Column(5), (std::vector<std::string>{"", "", "@DOMAIN: Firma 9", "Firma 8"}));
+    EXPECT_EQ(gui::GetGadgetItemData(GAD_MAIL_LIST, 2), 2);
+    const int64_t colours[] = {gui::RGB(247, 0, 0), gui::RGB(247, 0, 0), gui::RGB(247, 240, 0), gui::RGB(0, 245, 0)};
+    for (int row = 0; row < 4; ++row) {
+        EXPECT_EQ(gui::GetGadgetItemColor(GAD_MAIL_LIST, row, gui::COLOR_BACK, 1), colours[row]) << row;
+        EXPECT_EQ(gui::GetGadgetItemColor(GAD_MAIL_LIST, row, gui::COLOR_BACK, 2), gRowColors[row % 2]) << row;
+    }
+
+    // The unread view leaves the read mail out; the row colours alternate over the shown rows only.
+    FillMailList(GAD_MAIL_LIST, accountID_, 0);
+    EXPECT_EQ(Column(2), (std::vector<std::string>{"sales@shop.example", "anna@example.org", "juergen@example.org"}));
+    EXPECT_EQ(gui::GetGadgetItemColor(GAD_MAIL_LIST, 1, gui::COLOR_BACK, 2), gRowColors[1]);
+}
+
+TEST_F(MailPageList, FilterAndSortWorkOnTheShownList) {
+    FillMailList(GAD_MAIL_LIST, accountID_, 1);   // fills the address texts the filter searches
+    FilterMailList("report");
+    EXPECT_EQ(Column(3), (std::vector<std::string>{"Report with two attachments"}));
+    FilterMailList("firma 8");
+    EXPECT_EQ(Column(2), (std::vector<std::string>{"juergen@example.org"}));
+    FilterMailList("");
+    EXPECT_EQ(gui::CountGadgetItems(GAD_MAIL_LIST), 4);
+
+    SortMailList(GAD_MAIL_LIST, 3, 0);
+    EXPECT_EQ(Column(3), (std::vector<std::string>{"Grüße aus München", "Ihr Angebot", "Plain text only",
+                                                   "Report with two attachments"}));
+    SortMailList(GAD_MAIL_LIST, 4, 1);   // "Datum" sorts by the cache's row order
+    EXPECT_EQ(Column(2)[0], "sales@shop.example");
+    SortMailList(GAD_MAIL_LIST, 0, 1);
+    EXPECT_EQ(Column(2)[0], "anna@example.org");
+    SortMailList(GAD_MAIL_LIST, 1, 0);   // the link column sorts nothing
+    EXPECT_EQ(Column(2)[0], "anna@example.org");
 }
