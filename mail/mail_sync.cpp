@@ -173,6 +173,7 @@ void RunMailSync(const MailSyncRequest& request, MailSyncOutcome& outcome, const
     auto report = [&](int percent, const std::string& text) {
         if (progress) progress(percent, text);
     };
+    report(5, "Erstelle Objekt");
     report(10, "Verbinde zum IMAP Server");
     std::string error;
     maillib::ImapConnection imap = maillib::ImapConnect(request.server, error);
@@ -206,17 +207,18 @@ void RunMailSync(const MailSyncRequest& request, MailSyncOutcome& outcome, const
     // The starting point is the cache's own maximum, read on a connection of this thread.
     DbHandle cache = request.cacheFile.empty() ? 0 : DB_Open(request.cacheFile);
     int64_t maxUID = 0;
-    if (cache != 0) {
+    if (cache != 0 && request.storeInCache) {
         // A cache can be fetched again: the write-ahead log spares a disk flush per batch and still
         // keeps the file whole when the machine stops.
         DB_Update(cache, "PRAGMA journal_mode=WAL;");
         DB_Update(cache, "PRAGMA synchronous=NORMAL;");
         std::string tableError;
         EnsureMailCacheTables(cache, tableError);
-        if (request.storeInCache && !CheckFolderValidity(cache, request.folder, info.uidValidity, tableError))
+        if (!CheckFolderValidity(cache, request.folder, info.uidValidity, tableError))
             outcome.storeErrors.push_back(tableError);
-        maxUID = GetMaxCachedUID(cache, request.folder);
     }
+    // A quiet run only reads the cache: its highest UID, so that it fetches what the cache lacks.
+    if (cache != 0) maxUID = GetMaxCachedUID(cache, request.folder);
 
     report(10, "Ermittle E-Mails");
     std::vector<int64_t> uids;

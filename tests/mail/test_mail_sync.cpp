@@ -79,6 +79,13 @@ TEST_F(MailSync, AllMailsOfAnEmptyCacheAreStoredAndTheServerFlagsStay) {
     // Again: nothing new.
     SyncPage();
     EXPECT_EQ(CachedRows("INBOX"), 4);
+
+    // A tile of a cached account fetches only what the cache lacks: here nothing.
+    RefreshMailQuietRequest(accountID_);
+    ASSERT_EQ(SyncMailAccountQuiet(accountID_), 1);
+    HandleMailQuietSyncDone(accountID_);
+    EXPECT_TRUE(Account().fetchedMails.empty());
+    EXPECT_EQ(CachedRows("INBOX"), 4);
 }
 
 TEST_F(MailSync, AnAppendedMailIsTheOnlyNewRowAndADamagedOneIsKept) {
