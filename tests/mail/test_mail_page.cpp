@@ -290,3 +290,23 @@ TEST_F(MailPageList, FilterAndSortWorkOnTheShownList) {
     SortMailList(GAD_MAIL_LIST, 1, 0);   // the link column sorts nothing
     EXPECT_EQ(Column(2)[0], "anna@example.org");
 }
+
+TEST_F(MailActions, MarkingReadSetsTheServerFlagOnlyAndKeepsTheList) {
+    ASSERT_NE(BySubject("Report with two attachments"), nullptr);
+    const int64_t uid = BySubject("Report with two attachments")->UID;
+    MarkMailSeen(uid, accountID_);
+    const std::vector<int64_t> unseen = Search("INBOX", "UNSEEN");
+    EXPECT_EQ(std::count(unseen.begin(), unseen.end(), uid), 0);
+    EXPECT_EQ(unseen.size(), 2u);
+    EXPECT_EQ(BySubject("Report with two attachments")->seen, 0);   // the cached row stays as stored
+
+    maillib::ImapConnection imap = Server("INBOX", false);
+    std::string error;
+    ASSERT_TRUE(imap && maillib::ImapStoreFlag(*imap, uid, "\\Seen", false, error)) << error;
+    maillib::ImapLogout(*imap);
+
+    ScriptedResponder responder;
+    responder.ExpectMessage("Fehler", "Das Mail-Account-Objekt konnte nicht initialisiert werden!", gui::ID_OK,
+                            gui::MB_ICONERROR);
+    MarkMailSeen(uid, 999);
+}
