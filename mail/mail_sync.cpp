@@ -40,7 +40,7 @@ std::string DomainPart(const std::string& email) {
     return email.substr(at);
 }
 
-MailData ToMailData(const maillib::FetchedMail& fetched, int64_t accountID, const std::string& folder) {
+MailData ToMailData(maillib::FetchedMail& fetched, int64_t accountID, const std::string& folder) {
     MailData mail;
     mail.accountID = accountID;
     mail.UID = fetched.message.uid;
@@ -49,12 +49,12 @@ MailData ToMailData(const maillib::FetchedMail& fetched, int64_t accountID, cons
     for (const std::string& flag : fetched.message.flags)
         if (txt::Lower(flag) == "\\seen") mail.seen = 1;
     // A mail that does not parse is kept with what there is, so that it is not fetched again and again.
-    mail.from_name = fetched.mail.fromName;
-    mail.from_email = fetched.mail.fromAddress;
-    mail.subject = fetched.mail.subject;
+    mail.from_name = std::move(fetched.mail.fromName);
+    mail.from_email = std::move(fetched.mail.fromAddress);
+    mail.subject = std::move(fetched.mail.subject);
     mail.datum = NormalizeMailDate(fetched.mail.date);
-    mail.bodyHTML = fetched.mail.bodyHTML;
-    mail.bodyPLAIN = fetched.mail.bodyPLAIN;
+    mail.bodyHTML = std::move(fetched.mail.bodyHTML);
+    mail.bodyPLAIN = std::move(fetched.mail.bodyPLAIN);
     for (const maillib::MailAttachmentInfo& info : fetched.mail.attachments) {
         MailAttachementData attachment;
         attachment.name = info.name;
@@ -82,15 +82,15 @@ std::string gSyncProgressText;
 std::set<int64_t> gAccountsInOutage;                      // their failure box was shown already
 std::map<int64_t, MailSyncRequest> gQuietRequests;       // copies for the tile workers
 
+std::atomic<bool> gProgressPosted{false};   // a progress event waits in the queue: no second one
+
 void SetProgress(int percent, const std::string& text) {
-    const int before = gSyncProgress.exchange(percent);
-    bool changed = before != percent;
+    gSyncProgress = percent;
     {
         std::lock_guard<std::mutex> lock(gSyncMutex);
-        if (gSyncProgressText != text) changed = true;
         gSyncProgressText = text;
     }
-    if (changed) gui::PostTimerEvent(WIN_MAIN, TIMER_MAIL_PROGRESS, 0);
+    if (!gProgressPosted.exchange(true)) gui::PostTimerEvent(WIN_MAIN, TIMER_MAIL_PROGRESS, 0);
 }
 
 MailSyncRequest RequestFor(const MailAccountData& account) {
@@ -418,6 +418,7 @@ void HandleMailSyncDone(int64_t accountID) {
 }
 
 int DrawMailSyncProgress() {
+    gProgressPosted = false;
     if (!gui::IsGadget(GAD_MAIL_PROGRESS) || !gui::StartDrawing(gui::CanvasOutput(GAD_MAIL_PROGRESS))) return 0;
     const int width = gui::OutputWidth(), height = gui::OutputHeight();
     std::string text;
