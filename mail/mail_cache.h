@@ -118,6 +118,9 @@ struct MailTileCounts {
     int64_t unlinked = 0;
 };
 MailTileCounts CountMailTile(int64_t accountID);
+// The tile's image: name, rule, and the three counts on their coloured squares.
+struct DashboardItemData;
+int PaintMailTile(DashboardItemData& tile);
 // The body with nothing it would load: pictures, style sheets, frames, scripts.
 std::string MailBodyForView(const std::string& html);
 // The last part of a file name from a mail, safe to create in a folder of ours.

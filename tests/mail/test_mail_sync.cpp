@@ -6,6 +6,8 @@
 #include <thread>
 
 #include "../support/scripted_responder.h"
+#include "activities/dashboard.h"
+#include "platform/gui/gui_draw.h"
 #include "mail_sync_fixture.h"
 
 using MailSync = MailSyncDatabase;
@@ -186,4 +188,18 @@ TEST_F(MailSync, ShutdownEndsASyncWaitingOnASilentServer) {
     EXPECT_TRUE(MailSyncRunning());
     StopMailSync();   // the stop flag ends the wait long before the time-out
     EXPECT_FALSE(MailSyncRunning());
+}
+
+TEST_F(MailSync, TheTileIsAtLeast120WideAnd36High) {
+    DashboardItemData tile;
+    tile.extraValue = accountID_;
+    for (const std::string& name : {std::string("EMails: A"), "EMails: " + std::string(60, 'W')}) {
+        tile.name = name;
+        const int image = PaintMailTile(tile);
+        ASSERT_NE(image, 0);
+        EXPECT_EQ(gui::ImageHeight(image), 36);
+        if (name.size() < 20) EXPECT_EQ(gui::ImageWidth(image), 120);
+        else EXPECT_GT(gui::ImageWidth(image), 120);
+        gui::FreeImage(image);
+    }
 }
