@@ -10,6 +10,7 @@
 #include "archive/archive.h"
 #include "core/column_widths.h"
 #include "core/helpers.h"
+#include "core/numbers/mail_timers.h"
 #include "core/numbers/main_window.h"
 #include "core/numbers/menus.h"
 #include "core/numbers/resources.h"
@@ -95,7 +96,9 @@ void HandleTimer() {
     case TIMER_PROCESS_WATCH:
         gAppOps.ProcessWatch_OnFinished();
         break;
-    // TIMER_MAIL_SYNC_DONE and TIMER_MAIL_PROGRESS are handled here once the mail synchronisation lands.
+    case TIMER_MAIL_SYNC_DONE: gMailOps.HandleMailSyncDone(gui::EventData()); break;
+    case TIMER_MAIL_PROGRESS: gMailOps.DrawMailSyncProgress(); break;
+    case TIMER_MAIL_QUIET_DONE: gMailOps.HandleMailQuietSyncDone(gui::EventData()); break;
     default:
         break;
     }

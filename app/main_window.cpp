@@ -369,6 +369,7 @@ void RegisterDashboardTiles() {
     Dashboard_AddItem("Schreiben verfassen", 0);
     Dashboard_SetItemPainter("Schreiben verfassen", Dashboard_PaintSchreibenTile);
     Dashboard_SetItemAction("Schreiben verfassen", Dashboard_OnSchreibenClick);
+    gMailTileAction = FindNamedProcedure("RunTime_IMAP_DASHBOARD_Clicked()");
     RegisterMailTiles();
     Dashboard_LoadLayout();
     Dashboard_Redraw(0);

@@ -19,6 +19,7 @@ void ShutdownApp() {
     if (gUpdateCheckThread.joinable()) gUpdateCheckThread.join();
     if (gExtensionImageThread.joinable()) gExtensionImageThread.join();
     gDateGadgetsOps.Calendar_StopCaretThread();
+    gMailOps.StopMailSync();
 
     CloseDatabases();
     if (gMailDB != 0) {

@@ -10,17 +10,6 @@ DbHandle gMailDB = 0;
 int64_t gCurrentMailAccountID = 0;
 int gMailTimeoutSeconds = 30;
 
-int RegisterMailTiles() { return 0; }
-int DrawMailHeader(int, int64_t, int64_t) { return 0; }
-void SortMailList(int64_t, int64_t, int64_t) {}
-int OpenMailAccountView(int64_t, int, const std::string&) { return 0; }
-int ShowMailInView(int64_t, int64_t) { return 0; }
-int HandleMailFolderEvent(int) { return 0; }
-int OpenMailAttachment(int64_t, int64_t, const std::string&, int) { return 0; }
-int ArchiveMail(int64_t, int64_t, int64_t) { return 0; }
-int MarkMailSeen(int64_t, int64_t) { return 0; }
-int DeleteCachedMail(int64_t, int64_t) { return 0; }
-int FilterMailList(const std::string&) { return 0; }
 int HandleMailComposeEvent(int) { return 0; }
 int AddMailAttachmentDokument(int64_t) { return 0; }
 int OpenMailComposeWindow(int64_t) { return 0; }

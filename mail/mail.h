@@ -12,6 +12,8 @@
 // The mail records that the main window's dispatch reads; the mail module fills them in.
 struct MailAttachementData {
     std::string name;
+    int64_t size = 0;
+    int64_t ID = 0;   // row in the cache's Attachements, 0 when not stored
 };
 
 struct MailData {
@@ -21,8 +23,29 @@ struct MailData {
     std::string subject;
     std::string bodyPLAIN;
     int64_t numAttachements = 0;
-    int64_t adrID = 0;   // above 0: linked by the exact address; below 0: by the sender's domain
+    int64_t adrID = 0;   // the linked address, always positive (0 = none)
     std::vector<MailAttachementData> attachements;
+    int64_t ID = 0;      // row in the cache's Mails, 0 for a fetched mail not stored yet
+    std::string from_name;
+    std::string datum;   // dd.mm.yyyy hh:mm:ss after NormalizeMailDate
+    int64_t size = 0;
+    int64_t seen = 0;
+    std::string bodyHTML;
+    std::string accountFolder;
+    int64_t answered = 0;
+    int64_t linkByEmail = 0;    // adrID found by the exact sender address
+    int64_t linkByDomain = 0;   // adrID found by the sender's domain
+    std::string adresseText;
+    int64_t hidden = 0;         // hidden by the search filter of the main window
+};
+
+struct MailFolderData {
+    int64_t ID = 0;   // row in the cache's Folders, 0 = not stored yet
+    std::string name;
+    int hitRect[4] = {0, 0, 0, 0};
+    int hover = 0;
+    int64_t accountID = 0;
+    int64_t mailCount = 0;
 };
 
 // One row of mail_accounts. The passwords are held decrypted in memory only; the database keeps them
@@ -50,7 +73,7 @@ struct MailAccountData {
     std::string HTMLTemplateFileResponse;
     int64_t copy2imap = 0;
     std::vector<int64_t> userIDs;   // empty = every user may see the account
-    std::vector<std::string> folders;
+    std::vector<MailFolderData> folders;
     std::vector<MailData> mails;    // the cached mails of the folder on view
     std::vector<MailData> fetchedMails;
 };
@@ -70,6 +93,9 @@ extern DbHandle gMailDB;
 extern int64_t gCurrentMailAccountID;
 // Network time-out of the mail connections in seconds.
 extern int gMailTimeoutSeconds;
+
+// The double-click action of the mail tiles, handed in by the application before RegisterMailTiles.
+extern void (*gMailTileAction)(int64_t accountID);
 
 // Everything but FindMailAccount is filled in when the mail modules land.
 #define MAIL_OPERATIONS(OP)                                                                            \
@@ -111,7 +137,15 @@ extern int gMailTimeoutSeconds;
     /* adrID 0 asks for an address. */                                                               \
     OP(int, ArchiveMail, (int64_t uid, int64_t accountID, int64_t adrID))                             \
     OP(int, MarkMailSeen, (int64_t uid, int64_t accountID))                                           \
+    /* Flags a replied mail as answered on the server; silent on failure. */                        \
+    OP(int, SetMailAnswered, (int64_t accountID, int64_t uid))                                         \
     OP(int, DeleteCachedMail, (int64_t uid, int64_t accountID))                                       \
+    /* Main-loop timers: 6 the page synchronisation ended, 7 its progress, 8 a tile's result. */     \
+    OP(void, HandleMailSyncDone, (int64_t accountID))                                                 \
+    OP(int, DrawMailSyncProgress, ())                                                                 \
+    OP(void, HandleMailQuietSyncDone, (int64_t accountID))                                            \
+    /* Ends and joins a running page synchronisation (shutdown, before gMailDB closes). */           \
+    OP(void, StopMailSync, ())                                                                        \
     /* text already in lower case. */                                                                 \
     OP(int, FilterMailList, (const std::string& text))                                                \
     /* Sees every event of the main loop first while a compose window is open; 1 when it closed it. */ \

@@ -97,6 +97,38 @@ void VisitPart(GMimeObject*, GMimeObject* object, gpointer data) {
     }
 }
 
+// Finds the attachment at a position of the list ParseMail gives and writes its decoded bytes.
+struct AttachmentPick {
+    size_t wanted = 0;
+    size_t seen = 0;
+    bool found = false;
+    std::string bytes;
+};
+
+void PickPart(GMimeObject*, GMimeObject* object, gpointer data) {
+    auto* pick = static_cast<AttachmentPick*>(data);
+    if (pick->found) return;
+    GObjectRef<GMimeStream> sink(g_mime_stream_mem_new());
+    if (GMIME_IS_MESSAGE_PART(object)) {
+        if (pick->seen++ != pick->wanted) return;
+        GMimeMessage* inner = g_mime_message_part_get_message(GMIME_MESSAGE_PART(object));
+        if (inner) g_mime_object_write_to_stream(GMIME_OBJECT(inner), nullptr, sink.object);
+    } else {
+        if (!GMIME_IS_PART(object)) return;
+        GMimePart* part = GMIME_PART(object);
+        const char* fileName = g_mime_part_get_filename(part);
+        GMimeContentType* type = g_mime_object_get_content_type(object);
+        const bool isText = type && g_mime_content_type_is_type(type, "text", "*");
+        if (!(g_mime_part_is_attachment(part) || (fileName && *fileName) || !isText)) return;
+        if (pick->seen++ != pick->wanted) return;
+        if (GMimeDataWrapper* content = g_mime_part_get_content(part))
+            g_mime_data_wrapper_write_to_stream(content, sink.object);
+    }
+    GByteArray* bytes = g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(sink.object));
+    pick->bytes.assign(reinterpret_cast<const char*>(bytes->data), bytes->len);
+    pick->found = true;
+}
+
 }  // namespace
 
 std::string EscapeHtml(const std::string& text) {
@@ -147,6 +179,30 @@ bool ParseMail(const std::string& raw, ParsedMail& mail, std::string& error) {
     mail.attachments = std::move(walk.attachments);
     mail.bodyHTML = walk.haveHtml ? walk.html : "<pre>" + EscapeHtml(walk.text) + "</pre>";
     mail.bodyPLAIN = HtmlToText(mail.bodyHTML);
+    return true;
+}
+
+bool ExtractAttachment(const std::string& raw, size_t index, std::string& bytes, std::string& error) {
+    BindMailLibrary();
+    GObjectRef<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(raw.data(), raw.size()));
+    GObjectRef<GMimeParser> parser(g_mime_parser_new_with_stream(stream.object));
+    GObjectRef<GMimeMessage> message(g_mime_parser_construct_message(parser.object, nullptr));
+    if (!message.object) {
+        error = "Die Nachricht ist nicht lesbar.";
+        return false;
+    }
+    AttachmentPick pick;
+    pick.wanted = index;
+    GMimeObject* body = g_mime_message_get_mime_part(message.object);
+    if (body) {
+        if (GMIME_IS_MULTIPART(body)) g_mime_multipart_foreach(GMIME_MULTIPART(body), PickPart, &pick);
+        else PickPart(nullptr, body, &pick);
+    }
+    if (!pick.found) {
+        error = "Der Anhang ist in der Nachricht nicht enthalten.";
+        return false;
+    }
+    bytes = std::move(pick.bytes);
     return true;
 }
 

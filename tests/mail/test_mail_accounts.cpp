@@ -40,14 +40,15 @@ TEST_F(MailAccountList, LoadsByNameWithLinksOnlyWhenAskedAndKeepsListsAcrossRelo
     EXPECT_EQ(FindMailAccount(999), nullptr);
 
     FindMailAccount(alpha)->mails.push_back(MailData{});
-    FindMailAccount(alpha)->folders = {"INBOX"};
+    FindMailAccount(alpha)->folders = {MailFolderData{0, "INBOX"}};
     ASSERT_TRUE(DB_Update(gDB, "UPDATE mail_accounts SET name='Beta' WHERE ID=?;", {alpha}));
     ASSERT_TRUE(DB_Update(gDB, "DELETE FROM mail_accounts WHERE ID=?;", {zeta}));
     LoadMailAccountList(0);
     ASSERT_EQ(gMailAccountList.size(), 1u);
     EXPECT_EQ(gMailAccountList[0].name, "Beta");
     EXPECT_EQ(gMailAccountList[0].mails.size(), 1u);
-    EXPECT_EQ(gMailAccountList[0].folders, (std::vector<std::string>{"INBOX"}));
+    ASSERT_EQ(gMailAccountList[0].folders.size(), 1u);
+    EXPECT_EQ(gMailAccountList[0].folders[0].name, "INBOX");
 
     LoadMailAccountUsers(alpha);
     EXPECT_TRUE(FindMailAccount(alpha)->userIDs.empty());

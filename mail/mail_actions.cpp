@@ -1,0 +1,261 @@
+// Actions on one mail of the mail page: read flag, answered flag, archiving, opening an attachment and
+// removal from the cache. The server actions open a connection of their own per call. Reading the mail
+// changes no flag: the folder is opened read-only and the message fetched with PEEK.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+#include "addresses/addresses.h"
+#include "archive/archive.h"
+#include "core/db.h"
+#include "core/numbers/main_window.h"
+#include "core/numbers/windows.h"
+#include "mail/mail.h"
+#include "mail/mail_cache.h"
+#include "platform/gui/gui_core.h"
+#include "platform/gui/gui_gadgets.h"
+#include "platform/gui/gui_requester.h"
+#include "platform/mail/mail_lib.h"
+#include "platform/process/process.h"
+
+namespace {
+
+const MailData* FindMail(const MailAccountData& account, int64_t accountID, int64_t uid) {
+    for (const MailData& mail : account.mails)
+        if (mail.accountID == accountID && mail.UID == uid) return &mail;
+    return nullptr;
+}
+
+// The folder the mail came from; for a mail not in the list, the folder on view.
+std::string FolderOfMail(const MailAccountData& account, int64_t uid) {
+    if (const MailData* mail = FindMail(account, account.ID, uid))
+        if (!mail->accountFolder.empty()) return mail->accountFolder;
+    return gCurrentMailFolder.empty() ? account.altInboxName : gCurrentMailFolder;
+}
+
+maillib::ImapConnection ConnectToFolder(const MailAccountData& account, const std::string& folder, bool readOnly) {
+    maillib::ServerValues server;
+    server.host = account.imap_server;
+    server.port = static_cast<int>(account.imap_port);
+    server.ssl = account.useSSL != 0;
+    server.login = account.login;
+    server.password = account.pass;
+    server.timeoutSeconds = gMailTimeoutSeconds;
+    std::string error;
+    maillib::ImapConnection imap = maillib::ImapConnect(server, error);
+    if (!imap) return nullptr;
+    maillib::ImapFolderInfo info;
+    if (!maillib::ImapLogin(*imap, error) || !maillib::ImapOpenFolder(*imap, folder, readOnly, info, error)) {
+        maillib::ImapLogout(*imap);
+        return nullptr;
+    }
+    return imap;
+}
+
+bool FetchRaw(maillib::ImapState& imap, int64_t uid, std::string& raw) {
+    std::string error;
+    bool got = false;
+    maillib::ImapFetchMessages(imap, {uid}, 1, [&](maillib::ImapMessage& message) {
+        if (message.uid != uid) return;
+        raw = std::move(message.raw);
+        got = true;
+    }, error);
+    return got;
+}
+
+// A folder of our own under the temporary folder, readable by the user only.
+std::string NewPrivateFolder() {
+    std::error_code ec;
+    std::string base = std::filesystem::temp_directory_path(ec).string();
+    if (ec || base.empty()) base = "/tmp";
+    std::string pattern = base + "/orvane-mail-XXXXXX";
+    if (!mkdtemp(pattern.data())) return "";
+    chmod(pattern.c_str(), 0700);
+    return pattern;
+}
+
+bool WritePrivateFile(const std::string& path, const std::string& bytes) {
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) return false;
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+        if (n <= 0) {
+            close(fd);
+            return false;
+        }
+        done += static_cast<size_t>(n);
+    }
+    return close(fd) == 0;
+}
+
+}  // namespace
+
+// The last part of a name from the mail, safe as a file name in a folder of ours.
+std::string SafeAttachmentFileName(const std::string& name) {
+    std::string last = name;
+    const size_t cut = last.find_last_of("/\\");
+    if (cut != std::string::npos) last = last.substr(cut + 1);
+    std::string safe;
+    for (unsigned char c : last)
+        if (c >= 0x20 && c != 0x7f) safe += static_cast<char>(c);
+    if (safe.empty() || safe == "." || safe == "..") return "Anhang";
+    return safe;
+}
+
+int MarkMailSeen(int64_t uid, int64_t accountID) {
+    if (accountID == 0) return 0;
+    MailAccountData* account = gMailOps.FindMailAccount(accountID);
+    if (!account) {
+        gui::MessageRequester("Fehler", "Das Mail-Account-Objekt konnte nicht initialisiert werden!",
+                              gui::MB_OK | gui::MB_ICONERROR);
+        return 0;
+    }
+    maillib::ImapConnection imap = ConnectToFolder(*account, FolderOfMail(*account, uid), false);
+    if (!imap) return 0;
+    std::string error;
+    maillib::ImapStoreFlag(*imap, uid, "\\Seen", true, error);
+    maillib::ImapLogout(*imap);
+    return 0;
+}
+
+int SetMailAnswered(int64_t accountID, int64_t uid) {
+    MailAccountData* account = gMailOps.FindMailAccount(accountID);
+    if (!account || uid <= 0) return 0;
+    maillib::ImapConnection imap = ConnectToFolder(*account, FolderOfMail(*account, uid), false);
+    if (!imap) return 0;
+    std::string error;
+    maillib::ImapStoreFlag(*imap, uid, "\\Answered", true, error);
+    maillib::ImapLogout(*imap);
+    return 0;
+}
+
+int ArchiveMail(int64_t uid, int64_t accountID, int64_t adrID) {
+    if (adrID == 0) {
+        adrID = gAddressesOps.ChooseAdresse(0, gui::GetActiveWindow());
+        if (adrID < 1) return 0;
+    }
+    MailAccountData* account = gMailOps.FindMailAccount(accountID);
+    if (!account) return 0;
+    const std::string folder = FolderOfMail(*account, uid);
+    std::string raw;
+    bool fetched = false;
+    {
+        maillib::ImapConnection imap = ConnectToFolder(*account, folder, true);
+        if (!imap) return 0;
+        fetched = FetchRaw(*imap, uid, raw);
+        maillib::ImapLogout(*imap);
+    }
+    std::string subject, from, datum;
+    if (const MailData* mail = FindMail(*account, accountID, uid)) {
+        subject = mail->subject;
+        from = mail->from_email;
+        datum = mail->datum;
+    }
+    int64_t docID = 0;
+    if (fetched) {
+        const std::string dir = NewPrivateFolder();
+        const std::string file = dir + "/email_export.eml";
+        if (!dir.empty() && WritePrivateFile(file, raw)) {
+            docID = gArchiveOps.ImportDokument(file, adrID, 0, 0, 0, 0, 0);
+            if (docID > 0)
+                gArchiveOps.RenameDokument(docID, "E-Mail: <" + subject + "> von <" + from + "> am <" + datum + ">");
+        }
+        if (!dir.empty()) {
+            std::remove(file.c_str());
+            rmdir(dir.c_str());
+        }
+    }
+    if (docID > 0) {
+        // The mail counts as read once it is safely in the archive.
+        if (maillib::ImapConnection imap = ConnectToFolder(*account, folder, false)) {
+            std::string error;
+            maillib::ImapStoreFlag(*imap, uid, "\\Seen", true, error);
+            maillib::ImapLogout(*imap);
+        }
+        gui::MessageRequester("E-Mail archiviert", "Die gewählte E-Mail wurde ins Archiv übertragen.",
+                              gui::MB_OK | gui::MB_ICONINFORMATION);
+    } else {
+        gui::MessageRequester("E-Mail Fehler", "Die gewählte E-Mail konnte nicht ins Archiv übertragen werden!",
+                              gui::MB_OK | gui::MB_ICONERROR);
+    }
+    return 0;
+}
+
+int OpenMailAttachment(int64_t accountID, int64_t uid, const std::string& fileName, int open) {
+    MailAccountData* account = gMailOps.FindMailAccount(accountID);
+    if (!account) return 0;
+    std::string raw;
+    bool fetched = false;
+    {
+        maillib::ImapConnection imap = ConnectToFolder(*account, FolderOfMail(*account, uid), true);
+        if (!imap) return 0;
+        fetched = FetchRaw(*imap, uid, raw);
+        maillib::ImapLogout(*imap);
+    }
+    std::string path;
+    if (fetched) {
+        maillib::ParsedMail parsed;
+        std::string error, bytes;
+        maillib::ParseMail(raw, parsed, error);
+        for (size_t i = 0; i < parsed.attachments.size(); ++i) {
+            if (parsed.attachments[i].name != fileName) continue;
+            if (!maillib::ExtractAttachment(raw, i, bytes, error)) break;
+            const std::string dir = NewPrivateFolder();
+            if (dir.empty()) break;
+            const std::string target = dir + "/" + SafeAttachmentFileName(fileName);
+            if (WritePrivateFile(target, bytes)) path = target;
+            break;
+        }
+    }
+    if (path.empty()) {
+        gui::MessageRequester("EMail Fehler", "Die Anhänge konnten nicht heruntergeladen werden!",
+                              gui::MB_OK | gui::MB_ICONERROR);
+        return 0;
+    }
+    if (open == 1) proc::OpenWithDesktop(path);
+    return 1;
+}
+
+int DeleteCachedMail(int64_t uid, int64_t accountID) {
+    if (accountID == 0) return 0;
+    if (gMailDB == 0) {
+        gui::MessageRequester("Fehler", "Keine Verbindung zur E-Mail Datenbank!", gui::MB_OK | gui::MB_ICONERROR);
+        return 0;
+    }
+    if (accountID != gCurrentMailAccountID) {
+        gui::MessageRequester("Fehler", "Die E-Mail Datenbank stimmt nicht mit dem gewählten Account überein!",
+                              gui::MB_OK | gui::MB_ICONERROR);
+        return 0;
+    }
+    if (gui::MessageRequester("Löschen bestätigen",
+                              "Soll die gewählte E-Mail aus der ORVANE Datenbank gelöscht werden?\r\rHinweis: Die E-Mail "
+                              "bleibt in Ihrem online E-Mail-Postfach bestehen. Lediglich die Kopie in ORVANE wird gelöscht!",
+                              gui::MB_YESNOCANCEL | gui::MB_ICONQUESTION) != gui::ID_YES)
+        return 0;
+    MailAccountData* account = gMailOps.FindMailAccount(accountID);
+    const std::string folder = account ? FolderOfMail(*account, uid) : gCurrentMailFolder;
+    if (!DB_BeginSavepoint(gMailDB, "mail_delete") ||
+        !DB_Update(gMailDB, "DELETE FROM Mails WHERE UID=? AND accountID=? AND accountFolder=?;", {uid, accountID, folder}) ||
+        !DB_Update(gMailDB, "DELETE FROM Attachements WHERE accountID=? AND MailUID=? AND accountFolder=?;",
+                   {accountID, uid, folder}) ||
+        !DB_ReleaseSavepoint(gMailDB, "mail_delete")) {
+        const std::string error = DB_ErrorText();
+        DB_RollbackSavepoint(gMailDB, "mail_delete");
+        gui::MessageRequester("DB Fehler", "Der Eintrag konnte nicht gelöscht werden!\r\r" + error,
+                              gui::MB_OK | gui::MB_ICONERROR);
+        return 0;
+    }
+    if (!account) return 1;
+    for (auto it = account->mails.begin(); it != account->mails.end(); ++it)
+        if (it->UID == uid && it->accountFolder == folder) {
+            account->mails.erase(it);
+            break;
+        }
+    FillMailList(GAD_MAIL_LIST, accountID, gui::IsGadget(GAD_MAIL_FILTER) ? (int)gui::GetGadgetState(GAD_MAIL_FILTER) : 1);
+    return 1;
+}

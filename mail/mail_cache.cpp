@@ -1,0 +1,287 @@
+// The mail cache: one SQLite file per account beside the main database.
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <set>
+
+#include "core/db.h"
+#include "core/settings.h"
+#include "mail/mail.h"
+#include "mail/mail_cache.h"
+#include "platform/gui/gui_requester.h"
+
+std::string gCurrentMailFolder;
+
+namespace {
+
+const char* const kCacheTables[] = {
+    "CREATE TABLE IF NOT EXISTS Mails (ID INTEGER PRIMARY KEY AUTOINCREMENT, accountID INT, UID INT, accountFolder "
+    "VARCHAR(64), from_name VARCHAR(256), from_email VARCHAR(256), subject VARCHAR(256), datum VARCHAR(64), size INT, "
+    "numAttachements INT, seen INT, bodyHTML TEXT, bodyPLAIN TEXT, answered INT, adrID INT);",
+    "CREATE TABLE IF NOT EXISTS Attachements (ID INTEGER PRIMARY KEY AUTOINCREMENT, accountID INT, MailUID INT, "
+    "accountFolder VARCHAR(64), name VARCHAR(256), size INT);",
+    "CREATE TABLE IF NOT EXISTS Folders (ID INTEGER PRIMARY KEY AUTOINCREMENT, accountID INT, name VARCHAR(64));",
+};
+const char* const kCacheExtras[] = {
+    "CREATE INDEX IF NOT EXISTS Mails_folder_uid ON Mails (accountFolder, UID);",
+    "CREATE INDEX IF NOT EXISTS Attachements_folder_uid ON Attachements (accountFolder, MailUID);",
+    // The UIDVALIDITY each folder had when its mails were stored.
+    "CREATE TABLE IF NOT EXISTS FolderState (accountFolder TEXT PRIMARY KEY, uidValidity INT);",
+};
+
+std::string MainDatabaseFolder() {
+    const size_t slash = gDBFile.find_last_of('/');
+    return slash == std::string::npos ? std::string() : gDBFile.substr(0, slash + 1);
+}
+
+void ErrorBox(const std::string& title, const std::string& text) {
+    gui::MessageRequester(title, text, gui::MB_OK | gui::MB_ICONERROR);
+}
+
+}  // namespace
+
+int MailCacheExists(int64_t accountID) {
+    struct stat st {};
+    if (stat(gMailOps.MailCachePath(accountID).c_str(), &st) != 0) return 0;
+    return st.st_size >= 1 ? 1 : 0;
+}
+
+bool EnsureMailCacheTables(DbHandle db, std::string& error) {
+    bool ok = true;
+    for (const char* sql : kCacheTables)
+        if (!DB_Update(db, sql)) {
+            if (ok) error = DB_ErrorText();
+            ok = false;
+        }
+    for (const char* sql : kCacheExtras)
+        if (!DB_Update(db, sql)) {
+            if (ok) error = DB_ErrorText();
+            ok = false;
+        }
+    return ok;
+}
+
+int CreateMailCache(int64_t accountID) {
+    const std::string path = gMailOps.MailCachePath(accountID);
+    {
+        std::ofstream file(path, std::ios::binary | std::ios::trunc);
+        if (!file) {
+            ErrorBox("Fehler", "Die lokale Datenbank für die Speicherung der E-Mails konnte im Verzeichnis " +
+                                   MainDatabaseFolder() + " nicht angelegt werden!");
+            return 0;
+        }
+    }
+    DbHandle db = DB_Open(path);
+    if (db == 0) {
+        ErrorBox("DB Fehler", "Die Datenbank zur Speicherung der E-Mails konnte nicht geöffnet werden!\r\r" + DB_ErrorText());
+        std::remove(path.c_str());
+        return 0;
+    }
+    int failures = 0;
+    for (const char* sql : kCacheTables)
+        if (!DB_Update(db, sql)) {
+            ErrorBox("DB Fehler", "Fehler beim Erstellen der Datenbanktabelle!\r\r" + DB_ErrorText());
+            ++failures;
+        }
+    std::string error;
+    if (failures == 0 && !EnsureMailCacheTables(db, error)) {
+        ErrorBox("DB Fehler", "Fehler beim Erstellen der Datenbanktabelle!\r\r" + error);
+        ++failures;
+    }
+    DB_Close(db);
+    if (failures > 0) {
+        std::remove(path.c_str());
+        return 0;
+    }
+    return 1;
+}
+
+void CloseMailCache() {
+    if (gMailDB != 0) DB_Close(gMailDB);
+    gMailDB = 0;
+}
+
+int OpenMailCache(int64_t accountID) {
+    CloseMailCache();
+    if (!MailCacheExists(accountID) && !CreateMailCache(accountID)) return 0;
+    gMailDB = DB_Open(gMailOps.MailCachePath(accountID));
+    if (gMailDB == 0) {
+        ErrorBox("DB Fehler", "Die Datenbank zur Speicherung der E-Mails konnte nicht verbunden werden!\r\r" + DB_ErrorText());
+        return 0;
+    }
+    std::string error;
+    EnsureMailCacheTables(gMailDB, error);   // a cache of an older version gains its indexes
+    return 1;
+}
+
+int64_t GetMaxCachedUID(DbHandle db, const std::string& folder) {
+    if (db == 0) return 0;
+    int64_t uid = 0;
+    if (DB_Query(db, "SELECT MAX(UID) FROM Mails WHERE accountFolder=?;", {folder})) {
+        if (DB_NextRow(db)) uid = DB_GetInt(db, 0);
+        DB_Finish(db);
+    }
+    return uid;
+}
+
+bool CheckFolderValidity(DbHandle db, const std::string& folder, int64_t uidValidity, std::string& error) {
+    int64_t stored = -1;
+    if (!DB_Query(db, "SELECT uidValidity FROM FolderState WHERE accountFolder=?;", {folder})) {
+        error = DB_ErrorText();
+        return false;
+    }
+    if (DB_NextRow(db)) stored = DB_GetInt(db, 0);
+    DB_Finish(db);
+    if (stored == uidValidity) return true;
+    if (!DB_BeginSavepoint(db, "mail_validity")) {
+        error = DB_ErrorText();
+        return false;
+    }
+    // A cache written before the state was kept has no row: its mails count as of the current validity.
+    bool ok = true;
+    if (stored != -1) {
+        ok = DB_Update(db, "DELETE FROM Mails WHERE accountFolder=?;", {folder}) &&
+             DB_Update(db, "DELETE FROM Attachements WHERE accountFolder=?;", {folder});
+    }
+    ok = ok && DB_Update(db, "INSERT OR REPLACE INTO FolderState (accountFolder, uidValidity) VALUES (?, ?);",
+                         {folder, uidValidity});
+    if (!ok || !DB_ReleaseSavepoint(db, "mail_validity")) {
+        error = DB_ErrorText();
+        DB_RollbackSavepoint(db, "mail_validity");
+        return false;
+    }
+    return true;
+}
+
+int64_t StoreMailBatch(DbHandle db, int64_t accountID, const std::vector<MailData>& mails, std::string& error) {
+    if (mails.empty()) return 0;
+    if (!DB_BeginSavepoint(db, "mail_batch")) {
+        error = DB_ErrorText();
+        return -1;
+    }
+    int64_t stored = 0;
+    bool ok = true;
+    for (const MailData& mail : mails) {
+        const int64_t adrID = mail.adrID > 0 && mail.linkByDomain == 1 && mail.linkByEmail == 0 ? -mail.adrID : mail.adrID;
+        ok = DB_Update(db,
+                       "INSERT INTO Mails (accountID, UID, accountFolder, from_name, from_email, subject, datum, size, "
+                       "numAttachements, seen, bodyHTML, bodyPLAIN, answered, adrID) SELECT ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                       "?, ?, ?, ? WHERE NOT EXISTS (SELECT 1 FROM Mails WHERE accountFolder=? AND UID=?);",
+                       {accountID, mail.UID, mail.accountFolder, mail.from_name, mail.from_email, mail.subject, mail.datum,
+                        mail.size, mail.numAttachements, mail.seen, mail.bodyHTML, mail.bodyPLAIN, mail.answered, adrID,
+                        mail.accountFolder, mail.UID});
+        if (!ok) break;
+        if (DB_ChangedRows(db) == 0) continue;
+        ++stored;
+        for (const MailAttachementData& attachment : mail.attachements) {
+            ok = DB_Update(db,
+                           "INSERT INTO Attachements (accountID, MailUID, accountFolder, name, size) VALUES (?, ?, ?, ?, ?);",
+                           {accountID, mail.UID, mail.accountFolder, attachment.name, attachment.size});
+            if (!ok) break;
+        }
+        if (!ok) break;
+    }
+    if (!ok || !DB_ReleaseSavepoint(db, "mail_batch")) {
+        error = DB_ErrorText();
+        DB_RollbackSavepoint(db, "mail_batch");
+        return -1;
+    }
+    return stored;
+}
+
+void StoreMailFolders(DbHandle db, int64_t accountID, std::vector<MailFolderData>& folders) {
+    for (MailFolderData& folder : folders) {
+        if (folder.ID != 0) continue;
+        if (DB_Update(db, "INSERT INTO Folders (accountID, name) VALUES (?, ?);", {accountID, folder.name}))
+            folder.ID = DB_LastInsertID(db);
+    }
+}
+
+int LoadCachedMails(int64_t accountID, int loadMails, int reloadFolders) {
+    if (gMailDB == 0) {
+        ErrorBox("Fehler", "Keine Verbindung zur Datenbank!");
+        return 0;
+    }
+    MailAccountData* account = gMailOps.FindMailAccount(accountID);
+    if (!account) {
+        ErrorBox("Fehler", "Der Mail-Account konnte nicht initialisiert werden!");
+        return 0;
+    }
+    if (reloadFolders == 1) {
+        account->folders.clear();
+        if (!DB_Query(gMailDB, "SELECT ID, accountID, name FROM Folders WHERE accountID=? ORDER BY ID ASC;", {accountID})) {
+            ErrorBox("DB Fehler", "Die E-Mail-Ordner Daten konnten nicht geladen werden!\r\r" + DB_ErrorText());
+            return 0;
+        }
+        while (DB_NextRow(gMailDB)) {
+            MailFolderData folder;
+            folder.ID = DB_GetInt(gMailDB, 0);
+            folder.accountID = DB_GetInt(gMailDB, 1);
+            folder.name = DB_GetText(gMailDB, 2);
+            account->folders.push_back(folder);
+        }
+        DB_Finish(gMailDB);
+    }
+    MailFolderData* onView = nullptr;
+    for (MailFolderData& folder : account->folders)
+        if (folder.name == gCurrentMailFolder) onView = &folder;
+    if (onView) onView->mailCount = 0;
+    if (loadMails != 1) return 0;
+
+    account->mails.clear();
+    if (!DB_Query(gMailDB,
+                  "SELECT ID, accountID, UID, accountFolder, from_name, from_email, subject, datum, size, numAttachements, "
+                  "seen, bodyHTML, bodyPLAIN, answered, adrID FROM Mails WHERE ID IN (SELECT ID FROM Mails WHERE "
+                  "accountFolder=? AND accountID=? ORDER BY ID DESC LIMIT 1000) ORDER BY ID DESC;",
+                  {gCurrentMailFolder, accountID})) {
+        ErrorBox("DB Fehler", "Die E-Mail Daten konnten nicht geladen werden!\r\r" + DB_ErrorText());
+        return 0;
+    }
+    std::map<int64_t, size_t> byUID;
+    while (DB_NextRow(gMailDB)) {
+        MailData mail;
+        mail.ID = DB_GetInt(gMailDB, 0);
+        mail.accountID = DB_GetInt(gMailDB, 1);
+        mail.UID = DB_GetInt(gMailDB, 2);
+        mail.accountFolder = DB_GetText(gMailDB, 3);
+        mail.from_name = DB_GetText(gMailDB, 4);
+        mail.from_email = DB_GetText(gMailDB, 5);
+        mail.subject = DB_GetText(gMailDB, 6);
+        mail.datum = DB_GetText(gMailDB, 7);
+        mail.size = DB_GetInt(gMailDB, 8);
+        mail.numAttachements = DB_GetInt(gMailDB, 9);
+        mail.seen = DB_GetInt(gMailDB, 10);
+        mail.bodyHTML = DB_GetText(gMailDB, 11);
+        mail.bodyPLAIN = DB_GetText(gMailDB, 12);
+        mail.answered = DB_GetInt(gMailDB, 13);
+        const int64_t adrID = DB_GetInt(gMailDB, 14);
+        mail.adrID = adrID < 0 ? -adrID : adrID;
+        mail.linkByEmail = adrID > 0 ? 1 : 0;
+        mail.linkByDomain = adrID < 0 ? 1 : 0;
+        byUID.emplace(mail.UID, account->mails.size());
+        account->mails.push_back(std::move(mail));
+        if (onView) ++onView->mailCount;
+    }
+    DB_Finish(gMailDB);
+    if (account->mails.empty()) return 0;
+    int64_t lowestUID = account->mails.front().UID;
+    for (const MailData& mail : account->mails) lowestUID = std::min(lowestUID, mail.UID);
+    if (DB_Query(gMailDB,
+                 "SELECT ID, MailUID, name, size FROM Attachements WHERE accountFolder=? AND MailUID >= ? ORDER BY ID;",
+                 {gCurrentMailFolder, lowestUID})) {
+        while (DB_NextRow(gMailDB)) {
+            auto it = byUID.find(DB_GetInt(gMailDB, 1));
+            if (it == byUID.end()) continue;
+            MailAttachementData attachment;
+            attachment.ID = DB_GetInt(gMailDB, 0);
+            attachment.name = DB_GetText(gMailDB, 2);
+            attachment.size = DB_GetInt(gMailDB, 3);
+            account->mails[it->second].attachements.push_back(attachment);
+        }
+        DB_Finish(gMailDB);
+    }
+    return 0;
+}

@@ -1,0 +1,127 @@
+// The mail cache of an account, its synchronisation with the IMAP server and the address links of
+// fetched mails: what the mail page, the tiles, the main loop and the tests call inside the mail module.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "core/db.h"
+#include "mail/mail.h"
+#include "platform/mail/mail_lib.h"
+
+// ---------------------------------------------------------------- cache
+// 1 when the account's cache file exists and is not empty.
+int MailCacheExists(int64_t accountID);
+// Creates the file with its tables; 1 on success, else 0 with the file removed and a box shown.
+int CreateMailCache(int64_t accountID);
+// Creates the tables and indexes on an open cache (also on a connection of a worker); false on failure.
+bool EnsureMailCacheTables(DbHandle db, std::string& error);
+// Opens the account's cache as gMailDB (closing the one before); 1 on success.
+int OpenMailCache(int64_t accountID);
+void CloseMailCache();
+// The highest UID stored for the folder, 0 when none.
+int64_t GetMaxCachedUID(DbHandle db, const std::string& folder);
+// A folder whose UIDVALIDITY changed loses its cached mails; the new value is remembered.
+bool CheckFolderValidity(DbHandle db, const std::string& folder, int64_t uidValidity, std::string& error);
+// Stores the mails in one transaction; a (folder, UID) already stored is left alone. The number of
+// mails newly stored, -1 when the transaction failed (nothing stored).
+int64_t StoreMailBatch(DbHandle db, int64_t accountID, const std::vector<MailData>& mails, std::string& error);
+// Stores the folders with ID 0 and sets their IDs.
+void StoreMailFolders(DbHandle db, int64_t accountID, std::vector<MailFolderData>& folders);
+// Reloads the folder list and/or the 1,000 newest mails of the folder on view from gMailDB.
+int LoadCachedMails(int64_t accountID, int loadMails, int reloadFolders);
+
+// The folder on view on the mail page ("" before the first account is shown).
+extern std::string gCurrentMailFolder;
+
+// ---------------------------------------------------------------- links and dates
+std::string NormalizeMailDate(const std::string& text);
+
+// The addresses' e-mails in list order, looked up by exact address and by "@domain" ending.
+struct MailAddressIndex {
+    std::unordered_map<std::string, std::pair<size_t, int64_t>> exact;     // e-mail -> (position, ID)
+    std::unordered_map<std::string, std::pair<size_t, int64_t>> endings;   // "@..." -> (position, ID)
+};
+std::shared_ptr<const MailAddressIndex> BuildMailAddressIndex();   // from gAdressList
+void LinkMailsToAdressen(std::vector<MailData>& mails, const MailAddressIndex& index);
+
+// ---------------------------------------------------------------- synchronisation
+// Everything a synchronisation needs, copied on the interface thread before it starts.
+struct MailSyncRequest {
+    int64_t accountID = 0;
+    maillib::ServerValues server;
+    std::string folder;
+    int mode = 1;                  // 0 = unread mails, 1 = all mails
+    bool listFolders = false;
+    std::string cacheFile;         // the account's cache; its highest UID is the starting point
+    bool storeInCache = false;     // page: batches go to the cache; quiet: mails stay in memory
+    std::shared_ptr<const MailAddressIndex> addresses;
+};
+
+enum MailSyncFailure { MAIL_SYNC_OK = 0, MAIL_SYNC_NO_CONNECTION, MAIL_SYNC_LOGIN, MAIL_SYNC_FOLDER, MAIL_SYNC_SEARCH };
+
+struct MailSyncOutcome {
+    int failure = MAIL_SYNC_OK;
+    std::string errorText;
+    std::vector<std::string> folders;
+    std::string folderListError;   // listing failed: the reason
+    int64_t stored = 0;            // mails newly stored in the cache
+    std::vector<MailData> mails;   // quiet: the fetched mails
+    std::vector<std::string> storeErrors;
+};
+
+using MailSyncProgress = std::function<void(int percent, const std::string& text)>;
+// Runs on any thread; touches no global state, shows nothing.
+void RunMailSync(const MailSyncRequest& request, MailSyncOutcome& outcome, const MailSyncProgress& progress);
+
+// The message box of a failed synchronisation; "" when it succeeded.
+std::string MailSyncFailureText(const MailSyncOutcome& outcome, const std::string& inboxName, std::string& infoText);
+
+// One lock per account: false when a synchronisation of the account already runs.
+bool TryLockMailAccount(int64_t accountID);
+void LockMailAccountWait(int64_t accountID);
+void UnlockMailAccount(int64_t accountID);
+
+// Page synchronisation: runs in its own thread; progress on timer 7, the end on timer 6.
+int StartMailSync(int64_t accountID, int mode);
+// Timer 6: stores the folders, reloads the list, enables the page's controls.
+void HandleMailSyncDone(int64_t accountID);
+// Timer 7.
+int DrawMailSyncProgress();
+// Ends and joins a running page synchronisation (shutdown).
+void StopMailSync();
+bool MailSyncRunning();
+
+// Quiet synchronisation of an account's inbox (tiles): the unread mails above the cache's maximum,
+// on the copy of the account that RefreshMailQuietRequest took on the interface thread. Skips its
+// turn (0) while the account syncs; the result is handed over on timer 8.
+void RefreshMailQuietRequest(int64_t accountID);
+int SyncMailAccountQuiet(int64_t accountID);
+// Timer 8: the tile's counts, or one failure box per outage.
+void HandleMailQuietSyncDone(int64_t accountID);
+
+// ---------------------------------------------------------------- page and tiles
+// Fills the mail list from the account's mails (showAll 1) or its last fetched unread mails (0).
+int FillMailList(int gadget, int64_t accountID, int showAll);
+int DrawMailFolderList(int64_t accountID);
+// Rebuilds the account's tile image and redraws the dashboard (interface thread).
+void RedrawMailTile(int64_t accountID);
+// The tile's three counts of the last fetched mails: exact address, domain, none.
+struct MailTileCounts {
+    int64_t byEmail = 0;
+    int64_t byDomain = 0;
+    int64_t unlinked = 0;
+};
+MailTileCounts CountMailTile(int64_t accountID);
+// The tile's image: name, rule, and the three counts on their coloured squares.
+struct DashboardItemData;
+int PaintMailTile(DashboardItemData& tile);
+// The body with nothing it would load: pictures, style sheets, frames, scripts.
+std::string MailBodyForView(const std::string& html);
+// The last part of a file name from a mail, safe to create in a folder of ours.
+std::string SafeAttachmentFileName(const std::string& name);

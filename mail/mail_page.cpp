@@ -1,0 +1,258 @@
+// The mail page of the main window: the account's folder list, its mail list, the header strip and
+// the body view. Everything here runs on the interface thread.
+#include <algorithm>
+
+#include "addresses/addresses.h"
+#include "core/helpers.h"
+#include "core/numbers/main_window.h"
+#include "core/numbers/resources.h"
+#include "mail/mail.h"
+#include "mail/mail_cache.h"
+#include "platform/gui/gui_core.h"
+#include "platform/gui/gui_draw.h"
+#include "platform/gui/gui_gadgets.h"
+#include "platform/text/text.h"
+
+namespace {
+
+int64_t SelectedAccountID() {
+    if (!gui::IsGadget(GAD_MAIL_ACCOUNT)) return 0;
+    const int64_t item = gui::GetGadgetState(GAD_MAIL_ACCOUNT);
+    return item < 0 ? 0 : gui::GetGadgetItemData(GAD_MAIL_ACCOUNT, static_cast<int>(item));
+}
+
+int ShowAllState() { return gui::IsGadget(GAD_MAIL_FILTER) ? static_cast<int>(gui::GetGadgetState(GAD_MAIL_FILTER)) : 1; }
+
+MailData* FindMail(MailAccountData& account, int64_t accountID, int64_t uid) {
+    for (MailData& mail : account.mails)
+        if (mail.accountID == accountID && mail.UID == uid) return &mail;
+    return nullptr;
+}
+
+bool ContainsLower(const std::string& haystack, const std::string& lowerNeedle) {
+    return txt::Lower(haystack).find(lowerNeedle) != std::string::npos;
+}
+
+// Case-insensitive replace of every occurrence.
+void NeutraliseAll(std::string& html, const std::string& lowerWhat, const std::string& with) {
+    std::string lower = txt::Lower(html);
+    if (lower.size() != html.size()) lower = html;   // lowering changed the length: fall back to exact matches
+    for (size_t at = lower.find(lowerWhat); at != std::string::npos; at = lower.find(lowerWhat, at + with.size())) {
+        html.replace(at, lowerWhat.size(), with);
+        lower.replace(at, lowerWhat.size(), with);
+    }
+}
+
+}  // namespace
+
+// A mail's body is shown without anything it points to: no picture, style sheet or frame is loaded
+// from the network or the disk.
+std::string MailBodyForView(const std::string& html) {
+    std::string safe = html;
+    NeutraliseAll(safe, "src=", "data-blocked-source=");
+    NeutraliseAll(safe, "background=", "data-blocked-backdrop=");
+    NeutraliseAll(safe, "url(", "blocked(");
+    NeutraliseAll(safe, "<link", "<blocked-link");
+    NeutraliseAll(safe, "<script", "<blocked-script");
+    return safe;
+}
+
+int FillMailList(int gadget, int64_t accountID, int showAll) {
+    if (!gui::IsGadget(gadget)) return 0;
+    gui::ClearGadgetItems(gadget);
+    MailAccountData* account = gMailOps.FindMailAccount(accountID);
+    if (!account) return 0;
+    int shown = 0;
+    for (MailData& mail : account->mails) {
+        if (showAll != 1 && mail.seen != 0) continue;
+        if (mail.hidden == 1) continue;
+        if (mail.adrID > 0 && mail.adresseText.empty()) {
+            mail.adresseText = gAddressesOps.GetAdresseText(mail.adrID, ADRESSE_TEXT_ANREDE_NAME);
+            if (mail.linkByDomain == 1) mail.adresseText = "@DOMAIN: " + mail.adresseText;
+        }
+        const int row = gui::AddGadgetItem(gadget, -1,
+                                           "\n\n" + mail.from_email + "\n" + mail.subject + "\n" + mail.datum + "\n" +
+                                               mail.adresseText,
+                                           mail.numAttachements >= 1 ? IMG_ATTACHMENT : 0);
+        gui::SetGadgetItemData(gadget, row, mail.UID);
+        gui::SetGadgetItemColor(gadget, row, gui::COLOR_BACK, gRowColors[shown % 2]);
+        const int64_t link = mail.linkByEmail ? gui::RGB(0, 245, 0)
+                             : mail.linkByDomain ? gui::RGB(247, 240, 0)
+                                                 : gui::RGB(247, 0, 0);
+        gui::SetGadgetItemColor(gadget, row, gui::COLOR_BACK, link, 1);
+        ++shown;
+    }
+    return 0;
+}
+
+int FilterMailList(const std::string& text) {
+    MailAccountData* account = gMailOps.FindMailAccount(SelectedAccountID());
+    if (!account) return 0;
+    for (MailData& mail : account->mails) {
+        if (text.empty()) {
+            mail.hidden = 0;
+            continue;
+        }
+        mail.hidden = 1;
+        for (const std::string* field : {&mail.from_email, &mail.from_name, &mail.adresseText, &mail.datum, &mail.subject})
+            if (ContainsLower(*field, text)) {
+                mail.hidden = 0;
+                break;
+            }
+    }
+    FillMailList(GAD_MAIL_LIST, account->ID, ShowAllState());
+    return 0;
+}
+
+void SortMailList(int64_t gadget, int64_t column, int64_t direction) {
+    if (gadget != GAD_MAIL_LIST || column == 1) return;
+    MailAccountData* account = gMailOps.FindMailAccount(SelectedAccountID());
+    if (!account) return;
+    const bool descending = direction == 1;
+    auto byText = [&](const std::string MailData::*field) {
+        std::stable_sort(account->mails.begin(), account->mails.end(), [&](const MailData& a, const MailData& b) {
+            return descending ? LessText(b.*field, a.*field, true) : LessText(a.*field, b.*field, true);
+        });
+    };
+    auto byNumber = [&](int64_t MailData::*field) {
+        std::stable_sort(account->mails.begin(), account->mails.end(), [&](const MailData& a, const MailData& b) {
+            return descending ? b.*field < a.*field : a.*field < b.*field;
+        });
+    };
+    switch (column) {
+    case 0: byNumber(&MailData::numAttachements); break;
+    case 2: byText(&MailData::from_email); break;
+    case 3: byText(&MailData::subject); break;
+    case 4: byNumber(&MailData::ID); break;
+    case 5: byText(&MailData::adresseText); break;
+    default: return;
+    }
+    FillMailList(GAD_MAIL_LIST, account->ID, ShowAllState());
+}
+
+int DrawMailFolderList(int64_t accountID) {
+    if (!gui::IsGadget(GAD_MAIL_FOLDERS) || !gui::StartDrawing(gui::CanvasOutput(GAD_MAIL_FOLDERS))) return 0;
+    const int w = gui::OutputWidth() - 2, height = gui::OutputHeight();
+    gui::Box(0, 0, w + 2, height, gui::RGB(225, 225, 225));
+    gui::Box(1, 1, w, height - 2, gui::RGB(255, 255, 255));
+    gui::DrawingMode(gui::DM_TRANSPARENT);
+    if (MailAccountData* account = gMailOps.FindMailAccount(accountID)) {
+        int k = 0;
+        for (MailFolderData& folder : account->folders) {
+            const int y = 1 + 36 * k;
+            const bool selected = folder.name == gCurrentMailFolder || (gCurrentMailFolder.empty() && k == 0);
+            if (selected) gui::Box(1, y, w, 36, gRowColors[1]);
+            else if (folder.hover == 1) gui::Box(1, y, w, 36, gui::RGB(232, 232, 232));
+            gui::DrawingFont(selected ? FONT_8_BOLD : FONT_8);
+            gui::DrawText(6, y + 5, folder.name, gui::RGB(0, 0, 0));
+            gui::DrawingFont(FONT_7_ALT);
+            gui::DrawText(6, y + 20, "E-Mails: " + std::to_string(folder.mailCount), gui::RGB(0, 0, 0));
+            folder.hitRect[0] = 1;
+            folder.hitRect[1] = y;
+            folder.hitRect[2] = w;
+            folder.hitRect[3] = y + 36;
+            ++k;
+        }
+    }
+    gui::StopDrawing();
+    return 0;
+}
+
+int HandleMailFolderEvent(int eventType) {
+    MailAccountData* account = gMailOps.FindMailAccount(gCurrentMailAccountID);
+    if (!account) return 0;
+    const int x = static_cast<int>(gui::GetGadgetAttribute(GAD_MAIL_FOLDERS, gui::ATTR_CANVAS_MOUSE_X));
+    const int y = static_cast<int>(gui::GetGadgetAttribute(GAD_MAIL_FOLDERS, gui::ATTR_CANVAS_MOUSE_Y));
+    auto inside = [&](const MailFolderData& f) {
+        return x >= f.hitRect[0] && x <= f.hitRect[2] && y >= f.hitRect[1] && y <= f.hitRect[3];
+    };
+    if (eventType == gui::ET_MOUSE_MOVE) {
+        bool changed = false;
+        for (MailFolderData& folder : account->folders) {
+            const int hover = inside(folder) ? 1 : 0;
+            if (hover != folder.hover) {
+                folder.hover = hover;
+                changed = true;
+            }
+        }
+        if (changed) DrawMailFolderList(account->ID);
+    } else if (eventType == gui::ET_LEFT_CLICK) {
+        std::string hit;
+        for (const MailFolderData& folder : account->folders)
+            if (inside(folder)) hit = folder.name;
+        if (hit.empty()) return 0;
+        gCurrentMailFolder = hit;
+        OpenMailAccountView(account->ID, ShowAllState(), gCurrentMailFolder);
+        DrawMailFolderList(account->ID);
+    }
+    return 0;
+}
+
+int OpenMailAccountView(int64_t accountID, int showAll, const std::string& folder) {
+    if (accountID < 1) return 0;
+    MailAccountData* account = gMailOps.FindMailAccount(accountID);
+    if (!account) return 0;
+    gCurrentMailAccountID = accountID;
+    gCurrentMailFolder = folder.empty() ? account->altInboxName : folder;
+    const int reloadFolders = folder.empty() ? 1 : 0;
+    if (showAll == 1) {
+        if (MailSyncRunning() || !OpenMailCache(accountID)) return 0;
+        LoadCachedMails(accountID, 1, reloadFolders);
+        FillMailList(GAD_MAIL_LIST, accountID, 1);
+        StartMailSync(accountID, 1);
+        DrawMailFolderList(accountID);
+        return 0;
+    }
+    if (OpenMailCache(accountID)) LoadCachedMails(accountID, 0, 1);
+    DrawMailFolderList(accountID);
+    account->mails = account->fetchedMails;
+    FillMailList(GAD_MAIL_LIST, accountID, showAll);
+    return 0;
+}
+
+int DrawMailHeader(int gadget, int64_t accountID, int64_t uid) {
+    if (!gui::IsGadget(gadget) || !gui::StartDrawing(gui::CanvasOutput(gadget))) return 0;
+    gIsDrawing = 1;
+    const int w = gui::OutputWidth(), h = gui::OutputHeight();
+    gui::DrawingMode(gui::DM_GRADIENT);
+    gui::BackColor(gui::RGB(255, 255, 255));
+    gui::FrontColor(gui::RGB(225, 225, 225));
+    gui::LinearGradient(0, 0, 0, h);
+    gui::Box(0, 0, w, h, gui::RGB(255, 255, 255));
+    gui::DrawingMode(gui::DM_TRANSPARENT);
+    MailAccountData* account = accountID != 0 && uid != 0 ? gMailOps.FindMailAccount(accountID) : nullptr;
+    if (MailData* mail = account ? FindMail(*account, accountID, uid) : nullptr) {
+        const int64_t black = gui::RGB(0, 0, 0);
+        gui::DrawingFont(FONT_8_BOLD);
+        gui::DrawText(10, 6, mail->subject, black);
+        gui::DrawText(10, 23, mail->datum, black);
+        if (gui::IsImage(IMG_ATTACHMENT)) gui::DrawImage(IMG_ATTACHMENT, 300, 22);
+        const std::string attachments = mail->numAttachements == 0   ? "kein Anhang"
+                                        : mail->numAttachements == 1 ? "1 Anhang"
+                                                                     : std::to_string(mail->numAttachements) + " Anhänge";
+        gui::DrawText(320, 23, attachments, black);
+        const int contactX = w / 3 * 2;
+        if (gui::IsImage(IMG_PERSON)) gui::DrawImage(IMG_PERSON, contactX, 6);
+        gui::DrawingFont(FONT_8);
+        if (mail->adrID == 0) {
+            gui::DrawText(contactX + 40, 6, "Keine Übereinstimmung gefunden", black);
+        } else if (AdresseData* adresse = gAddressesOps.FindAdresse(mail->adrID)) {
+            gui::DrawText(contactX + 40, 6, TrimSpaces(adresse->anrede + " " + adresse->vorname + " " + adresse->name), black);
+            gui::DrawText(contactX + 40, 23, TrimSpaces(adresse->anschrift + ", " + adresse->plz + " " + adresse->ort), black);
+        }
+    }
+    gui::DrawingMode(gui::DM_DEFAULT);
+    gui::Line(0, h - 1, w, 1, gui::RGB(125, 125, 125));
+    gui::StopDrawing();
+    gIsDrawing = 0;
+    return 0;
+}
+
+int ShowMailInView(int64_t accountID, int64_t uid) {
+    DrawMailHeader(GAD_MAIL_HEADER, accountID, uid);
+    MailAccountData* account = gMailOps.FindMailAccount(accountID);
+    if (!account) return 0;
+    if (MailData* mail = FindMail(*account, accountID, uid))
+        if (gui::IsGadget(GAD_MAIL_BODY)) gui::SetGadgetText(GAD_MAIL_BODY, MailBodyForView(mail->bodyHTML));
+    return 0;
+}

@@ -1,0 +1,499 @@
+// Synchronisation of an account's folder with its IMAP server. The worker works on copies taken on
+// the interface thread and hands its result back through posted timer events; it shows and draws
+// nothing. Reading never changes a flag on the server: the folder is opened read-only and bodies are
+// fetched with PEEK.
+#include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <set>
+#include <thread>
+
+#include "addresses/addresses.h"
+#include "core/db.h"
+#include "core/helpers.h"
+#include "core/numbers/mail_timers.h"
+#include "core/numbers/main_window.h"
+#include "core/numbers/resources.h"
+#include "core/numbers/windows.h"
+#include "mail/mail.h"
+#include "mail/mail_cache.h"
+#include "platform/gui/gui_core.h"
+#include "platform/gui/gui_draw.h"
+#include "platform/gui/gui_gadgets.h"
+#include "platform/gui/gui_requester.h"
+#include "platform/text/text.h"
+
+namespace {
+
+constexpr size_t kFetchBatch = 100;
+
+bool EndsWith(const std::string& text, const std::string& tail) {
+    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// "@domain" from the first at sign on; "" when there is none or it comes first.
+std::string DomainPart(const std::string& email) {
+    const size_t at = email.find('@');
+    if (at == std::string::npos || at == 0) return "";
+    return email.substr(at);
+}
+
+MailData ToMailData(maillib::FetchedMail& fetched, int64_t accountID, const std::string& folder) {
+    MailData mail;
+    mail.accountID = accountID;
+    mail.UID = fetched.message.uid;
+    mail.accountFolder = folder;
+    mail.size = fetched.message.size;
+    for (const std::string& flag : fetched.message.flags)
+        if (txt::Lower(flag) == "\\seen") mail.seen = 1;
+    // A mail that does not parse is kept with what there is, so that it is not fetched again and again.
+    mail.from_name = std::move(fetched.mail.fromName);
+    mail.from_email = std::move(fetched.mail.fromAddress);
+    mail.subject = std::move(fetched.mail.subject);
+    mail.datum = NormalizeMailDate(fetched.mail.date);
+    mail.bodyHTML = std::move(fetched.mail.bodyHTML);
+    mail.bodyPLAIN = std::move(fetched.mail.bodyPLAIN);
+    for (const maillib::MailAttachmentInfo& info : fetched.mail.attachments) {
+        MailAttachementData attachment;
+        attachment.name = info.name;
+        attachment.size = info.size;
+        mail.attachements.push_back(attachment);
+    }
+    mail.numAttachements = static_cast<int64_t>(mail.attachements.size());
+    return mail;
+}
+
+// ---------------------------------------------------------------- account locks
+std::mutex gLockMutex;
+std::condition_variable gLockFreed;
+std::set<int64_t> gLockedAccounts;
+
+// ---------------------------------------------------------------- page synchronisation state
+std::mutex gSyncMutex;
+std::thread gSyncThread;
+std::atomic<bool> gSyncStop{false};
+std::atomic<bool> gSyncRunning{false};
+std::map<int64_t, MailSyncOutcome> gSyncOutcomes;        // page results waiting for timer 6
+std::map<int64_t, MailSyncOutcome> gQuietOutcomes;       // tile results waiting for timer 8
+std::atomic<int> gSyncProgress{0};
+std::string gSyncProgressText;
+std::set<int64_t> gAccountsInOutage;                      // their failure box was shown already
+std::map<int64_t, MailSyncRequest> gQuietRequests;       // copies for the tile workers
+
+std::atomic<bool> gProgressPosted{false};   // a progress event waits in the queue: no second one
+
+void SetProgress(int percent, const std::string& text) {
+    gSyncProgress = percent;
+    {
+        std::lock_guard<std::mutex> lock(gSyncMutex);
+        gSyncProgressText = text;
+    }
+    if (!gProgressPosted.exchange(true)) gui::PostTimerEvent(WIN_MAIN, TIMER_MAIL_PROGRESS, 0);
+}
+
+MailSyncRequest RequestFor(const MailAccountData& account) {
+    MailSyncRequest request;
+    request.accountID = account.ID;
+    request.server.host = account.imap_server;
+    request.server.port = static_cast<int>(account.imap_port);
+    request.server.ssl = account.useSSL != 0;
+    request.server.login = account.login;
+    request.server.password = account.pass;
+    request.server.timeoutSeconds = gMailTimeoutSeconds;
+    request.cacheFile = gMailOps.MailCachePath(account.ID);
+    request.addresses = BuildMailAddressIndex();
+    return request;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- dates and links
+
+std::string NormalizeMailDate(const std::string& text) {
+    std::string date = TrimSpaces(text);
+    if (date.empty()) return "";
+    for (const char* zone : {" (UTC)", " (GTM)", " (GMT)", " (CDT)", " (CEST)"})
+        if (EndsWith(date, zone)) date.erase(date.size() - std::string(zone).size());
+    if (date.size() >= 5 && date.compare(3, 2, ", ") == 0) date.erase(0, 5);
+    for (char sign : {'+', '-'})
+        if (date.size() >= 6 && date[date.size() - 5] == sign) date.erase(date.size() - 6);
+    static const char* const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    for (int m = 0; m < 12; ++m) {
+        const std::string from = std::string(" ") + months[m] + " ";
+        const std::string to = std::string(".") + (m < 9 ? "0" : "") + std::to_string(m + 1) + ".";
+        for (size_t at = date.find(from); at != std::string::npos; at = date.find(from, at + to.size()))
+            date.replace(at, from.size(), to);
+    }
+    date = TrimSpaces(date);
+    if (date.size() == 18) date = "0" + date;
+    return date;
+}
+
+std::shared_ptr<const MailAddressIndex> BuildMailAddressIndex() {
+    auto index = std::make_shared<MailAddressIndex>();
+    index->exact.reserve(gAdressList.size());
+    for (size_t i = 0; i < gAdressList.size(); ++i) {
+        const std::string& email = gAdressList[i].email;
+        if (email.empty()) continue;
+        index->exact.emplace(email, std::make_pair(i, gAdressList[i].ID));
+        for (size_t at = email.find('@'); at != std::string::npos; at = email.find('@', at + 1))
+            index->endings.emplace(email.substr(at), std::make_pair(i, gAdressList[i].ID));
+    }
+    return index;
+}
+
+void LinkMailsToAdressen(std::vector<MailData>& mails, const MailAddressIndex& index) {
+    for (MailData& mail : mails) {
+        mail.adrID = 0;
+        mail.linkByEmail = 0;
+        mail.linkByDomain = 0;
+        if (mail.from_email.empty()) continue;
+        const std::pair<size_t, int64_t>* exact = nullptr;
+        const std::pair<size_t, int64_t>* domain = nullptr;
+        if (auto it = index.exact.find(mail.from_email); it != index.exact.end()) exact = &it->second;
+        const std::string ending = DomainPart(mail.from_email);
+        if (!ending.empty())
+            if (auto it = index.endings.find(ending); it != index.endings.end()) domain = &it->second;
+        // The first address in list order that passes either test wins.
+        if (exact && (!domain || exact->first <= domain->first)) {
+            mail.adrID = exact->second;
+            mail.linkByEmail = 1;
+        } else if (domain) {
+            mail.adrID = domain->second;
+            mail.linkByDomain = 1;
+        }
+    }
+}
+
+// ---------------------------------------------------------------- the synchronisation
+
+void RunMailSync(const MailSyncRequest& request, MailSyncOutcome& outcome, const MailSyncProgress& progress) {
+    auto report = [&](int percent, const std::string& text) {
+        if (progress) progress(percent, text);
+    };
+    report(5, "Erstelle Objekt");
+    report(10, "Verbinde zum IMAP Server");
+    std::string error;
+    maillib::ImapConnection imap = maillib::ImapConnect(request.server, error);
+    if (!imap) {
+        outcome.failure = MAIL_SYNC_NO_CONNECTION;
+        outcome.errorText = error;
+        report(0, "");
+        return;
+    }
+    report(15, "Login");
+    if (!maillib::ImapLogin(*imap, error)) {
+        outcome.failure = MAIL_SYNC_LOGIN;
+        outcome.errorText = error;
+        report(0, "");
+        return;
+    }
+    report(20, "Verbinde zur Mailbox");
+    maillib::ImapFolderInfo info;
+    if (!maillib::ImapOpenFolder(*imap, request.folder, true, info, error)) {
+        outcome.failure = MAIL_SYNC_FOLDER;
+        outcome.errorText = error;
+        maillib::ImapLogout(*imap);
+        report(0, "");
+        return;
+    }
+    if (request.listFolders) {
+        report(20, "Ermittle Mailboxen");
+        if (!maillib::ImapListFolders(*imap, outcome.folders, error)) outcome.folderListError = error;
+    }
+
+    // The starting point is the cache's own maximum, read on a connection of this thread.
+    DbHandle cache = request.cacheFile.empty() ? 0 : DB_Open(request.cacheFile);
+    int64_t maxUID = 0;
+    if (cache != 0 && request.storeInCache) {
+        // A cache can be fetched again: the write-ahead log spares a disk flush per batch and still
+        // keeps the file whole when the machine stops.
+        DB_Update(cache, "PRAGMA journal_mode=WAL;");
+        DB_Update(cache, "PRAGMA synchronous=NORMAL;");
+        std::string tableError;
+        EnsureMailCacheTables(cache, tableError);
+        if (!CheckFolderValidity(cache, request.folder, info.uidValidity, tableError))
+            outcome.storeErrors.push_back(tableError);
+    }
+    // A quiet run only reads the cache: its highest UID, so that it fetches what the cache lacks.
+    if (cache != 0) maxUID = GetMaxCachedUID(cache, request.folder);
+
+    report(10, "Ermittle E-Mails");
+    std::vector<int64_t> uids;
+    if (!maillib::ImapSearchUids(*imap, request.mode == 0 ? "UNSEEN" : "ALL", uids, error)) {
+        outcome.failure = MAIL_SYNC_SEARCH;
+        outcome.errorText = error;
+        maillib::ImapLogout(*imap);
+        if (cache != 0) DB_Close(cache);
+        report(0, "");
+        return;
+    }
+    uids.erase(std::remove_if(uids.begin(), uids.end(), [&](int64_t uid) { return uid <= maxUID; }), uids.end());
+    std::sort(uids.begin(), uids.end());
+
+    const size_t total = uids.size();
+    size_t done = 0;
+    // Batches are stored by a writer of their own while the next ones are fetched; at most two wait.
+    std::mutex queueMutex;
+    std::condition_variable queueChanged;
+    std::deque<std::vector<MailData>> queue;
+    bool fetchEnded = false;
+    std::thread writer;
+    const bool storing = request.storeInCache && cache != 0;
+    if (storing)
+        writer = std::thread([&] {
+            while (true) {
+                std::vector<MailData> next;
+                {
+                    std::unique_lock<std::mutex> lock(queueMutex);
+                    queueChanged.wait(lock, [&] { return !queue.empty() || fetchEnded; });
+                    if (queue.empty()) return;
+                    next = std::move(queue.front());
+                    queue.pop_front();
+                }
+                queueChanged.notify_all();
+                std::string storeError;
+                const int64_t stored = StoreMailBatch(cache, request.accountID, next, storeError);
+                std::lock_guard<std::mutex> lock(queueMutex);
+                if (stored < 0) outcome.storeErrors.push_back(storeError);
+                else outcome.stored += stored;
+            }
+        });
+    std::vector<MailData> batch;
+    auto flush = [&]() {
+        if (batch.empty()) return;
+        if (request.addresses) LinkMailsToAdressen(batch, *request.addresses);
+        if (storing) {
+            std::unique_lock<std::mutex> lock(queueMutex);
+            queueChanged.wait(lock, [&] { return queue.size() < 2; });
+            queue.push_back(std::move(batch));
+            lock.unlock();
+            queueChanged.notify_all();
+        } else {
+            for (MailData& mail : batch) outcome.mails.push_back(std::move(mail));
+        }
+        batch.clear();
+    };
+    const bool fetched = maillib::ImapFetchParsed(*imap, uids, kFetchBatch, [&](maillib::FetchedMail& one) {
+        ++done;
+        report(static_cast<int>(done * 100 / std::max<size_t>(total, 1)),
+               "E-Mail: " + std::to_string(done) + " / " + std::to_string(total));
+        batch.push_back(ToMailData(one, request.accountID, request.folder));
+        if (batch.size() >= kFetchBatch) flush();
+    }, error);
+    flush();
+    if (writer.joinable()) {
+        {
+            std::lock_guard<std::mutex> lock(queueMutex);
+            fetchEnded = true;
+        }
+        queueChanged.notify_all();
+        writer.join();
+    }
+    if (!fetched && outcome.errorText.empty()) outcome.errorText = error;
+    if (cache != 0) DB_Close(cache);
+    report(0, "");
+    maillib::ImapLogout(*imap);
+}
+
+std::string MailSyncFailureText(const MailSyncOutcome& outcome, const std::string& inboxName, std::string& infoText) {
+    switch (outcome.failure) {
+    case MAIL_SYNC_NO_CONNECTION:
+        infoText = "Fehler: Keine Verbindung zum IMAP Server";
+        return "Keine Verbindung zum IMAP Server\r\r" + outcome.errorText;
+    case MAIL_SYNC_LOGIN:
+        infoText = "Fehler: Login nicht möglich";
+        return "Login nicht möglich\r\r" + outcome.errorText;
+    case MAIL_SYNC_FOLDER:
+        infoText = "Fehler: " + inboxName + " nicht möglich";
+        return "Die " + inboxName + " Ihres Accounts konnte nicht ermittelt werden\r\r" + outcome.errorText;
+    default:
+        infoText.clear();
+        return "";
+    }
+}
+
+// ---------------------------------------------------------------- locks
+
+bool TryLockMailAccount(int64_t accountID) {
+    std::lock_guard<std::mutex> lock(gLockMutex);
+    return gLockedAccounts.insert(accountID).second;
+}
+
+void LockMailAccountWait(int64_t accountID) {
+    std::unique_lock<std::mutex> lock(gLockMutex);
+    gLockFreed.wait(lock, [&] { return gLockedAccounts.count(accountID) == 0; });
+    gLockedAccounts.insert(accountID);
+}
+
+void UnlockMailAccount(int64_t accountID) {
+    {
+        std::lock_guard<std::mutex> lock(gLockMutex);
+        gLockedAccounts.erase(accountID);
+    }
+    gLockFreed.notify_all();
+}
+
+// ---------------------------------------------------------------- page synchronisation
+
+bool MailSyncRunning() { return gSyncRunning.load(); }
+
+int StartMailSync(int64_t accountID, int mode) {
+    MailAccountData* account = gMailOps.FindMailAccount(accountID);
+    if (!account || gSyncRunning.load()) return 0;
+    if (gSyncThread.joinable()) gSyncThread.join();
+    MailSyncRequest request = RequestFor(*account);
+    request.mode = mode;
+    request.folder = !gCurrentMailFolder.empty() && gCurrentMailFolder != account->altInboxName ? gCurrentMailFolder
+                                                                                                 : account->altInboxName;
+    request.listFolders = account->folders.empty();
+    request.storeInCache = true;
+    request.server.stop = &gSyncStop;
+    account->fetchedMails.clear();
+    for (int gadget : {GAD_MAIL_ACCOUNT, GAD_MAIL_REFRESH, GAD_MAIL_FILTER, GAD_MAIL_FOLDERS})
+        if (gui::IsGadget(gadget)) gui::DisableGadget(gadget, true);
+    gSyncStop = false;
+    gSyncRunning = true;
+    gSyncThread = std::thread([request]() {
+        MailSyncOutcome outcome;
+        LockMailAccountWait(request.accountID);
+        if (!gSyncStop.load()) RunMailSync(request, outcome, SetProgress);
+        UnlockMailAccount(request.accountID);
+        {
+            std::lock_guard<std::mutex> lock(gSyncMutex);
+            gSyncOutcomes[request.accountID] = std::move(outcome);
+        }
+        gSyncRunning = false;
+        gui::PostTimerEvent(WIN_MAIN, TIMER_MAIL_SYNC_DONE, request.accountID);
+    });
+    return 1;
+}
+
+void StopMailSync() {
+    gSyncStop = true;
+    if (gSyncThread.joinable()) gSyncThread.join();
+    gSyncRunning = false;
+}
+
+void HandleMailSyncDone(int64_t accountID) {
+    if (gSyncThread.joinable() && !gSyncRunning.load()) gSyncThread.join();
+    MailSyncOutcome outcome;
+    {
+        std::lock_guard<std::mutex> lock(gSyncMutex);
+        auto it = gSyncOutcomes.find(accountID);
+        if (it == gSyncOutcomes.end()) return;
+        outcome = std::move(it->second);
+        gSyncOutcomes.erase(it);
+    }
+    for (int gadget : {GAD_MAIL_ACCOUNT, GAD_MAIL_REFRESH, GAD_MAIL_FILTER, GAD_MAIL_FOLDERS})
+        if (gui::IsGadget(gadget)) gui::DisableGadget(gadget, false);
+    MailAccountData* account = gMailOps.FindMailAccount(accountID);
+    if (!account) return;
+    std::string infoText;
+    const std::string failure = MailSyncFailureText(outcome, account->altInboxName, infoText);
+    if (!failure.empty()) gui::MessageRequester("Fehler", failure, gui::MB_OK | gui::MB_ICONERROR);
+    if (!outcome.folderListError.empty())
+        gui::MessageRequester("Fehler", "Die Abfrage der Mailboxes war nicht möglich!\r\r" + outcome.folderListError,
+                              gui::MB_OK | gui::MB_ICONERROR);
+    if (!outcome.storeErrors.empty()) {
+        std::string text = "Beim Speichern der E-Mails sind folgende Fehler aufgetreten:\r";
+        for (const std::string& e : outcome.storeErrors) text += e + "\r";
+        gui::MessageRequester("DB Fehler", text, gui::MB_OK | gui::MB_ICONERROR);
+    }
+    if (accountID != gCurrentMailAccountID || gMailDB == 0) return;
+    for (const std::string& name : outcome.folders) {
+        MailFolderData folder;
+        folder.name = name;
+        folder.accountID = accountID;
+        account->folders.push_back(folder);
+    }
+    StoreMailFolders(gMailDB, accountID, account->folders);
+    if (outcome.stored > 0) {
+        LoadCachedMails(accountID, 1, 0);
+        FillMailList(GAD_MAIL_LIST, accountID, gui::IsGadget(GAD_MAIL_FILTER) ? (int)gui::GetGadgetState(GAD_MAIL_FILTER) : 1);
+    }
+    DrawMailFolderList(accountID);
+}
+
+int DrawMailSyncProgress() {
+    gProgressPosted = false;
+    if (!gui::IsGadget(GAD_MAIL_PROGRESS) || !gui::StartDrawing(gui::CanvasOutput(GAD_MAIL_PROGRESS))) return 0;
+    const int width = gui::OutputWidth(), height = gui::OutputHeight();
+    std::string text;
+    {
+        std::lock_guard<std::mutex> lock(gSyncMutex);
+        text = gSyncProgressText;
+    }
+    gui::Box(0, 0, width, height, gui::RGB(225, 225, 225));
+    gui::Box(1, 1, width - 2, height - 2, gui::RGB(255, 255, 255));
+    const int bar = static_cast<int>((gSyncProgress.load() * (width - 2) + 50) / 100);
+    if (bar > 0) gui::Box(1, 1, bar, height - 2, gui::RGB(40, 235, 27));
+    gui::DrawingMode(gui::DM_TRANSPARENT);
+    gui::DrawingFont(FONT_8);
+    gui::DrawText(5, 3, text, gui::RGB(0, 0, 0));
+    gui::StopDrawing();
+    return 0;
+}
+
+// ---------------------------------------------------------------- quiet synchronisation (tiles)
+
+void RefreshMailQuietRequest(int64_t accountID) {
+    MailAccountData* account = gMailOps.FindMailAccount(accountID);
+    std::lock_guard<std::mutex> lock(gSyncMutex);
+    if (!account) {
+        gQuietRequests.erase(accountID);
+        return;
+    }
+    MailSyncRequest request = RequestFor(*account);
+    request.folder = account->altInboxName;
+    request.mode = 0;
+    gQuietRequests[accountID] = std::move(request);
+}
+
+int SyncMailAccountQuiet(int64_t accountID) {
+    MailSyncRequest request;
+    {
+        std::lock_guard<std::mutex> lock(gSyncMutex);
+        auto it = gQuietRequests.find(accountID);
+        if (it == gQuietRequests.end()) return 0;
+        request = it->second;
+    }
+    if (!TryLockMailAccount(accountID)) return 0;
+    MailSyncOutcome outcome;
+    RunMailSync(request, outcome, nullptr);
+    UnlockMailAccount(accountID);
+    {
+        std::lock_guard<std::mutex> lock(gSyncMutex);
+        gQuietOutcomes[accountID] = std::move(outcome);
+    }
+    gui::PostTimerEvent(WIN_MAIN, TIMER_MAIL_QUIET_DONE, accountID);
+    return 1;
+}
+
+void HandleMailQuietSyncDone(int64_t accountID) {
+    MailSyncOutcome outcome;
+    {
+        std::lock_guard<std::mutex> lock(gSyncMutex);
+        auto it = gQuietOutcomes.find(accountID);
+        if (it == gQuietOutcomes.end()) return;
+        outcome = std::move(it->second);
+        gQuietOutcomes.erase(it);
+    }
+    MailAccountData* account = gMailOps.FindMailAccount(accountID);
+    if (!account) return;
+    std::string infoText;
+    const std::string failure = MailSyncFailureText(outcome, account->altInboxName, infoText);
+    if (!failure.empty()) {
+        // One box per outage, not one a minute.
+        if (gAccountsInOutage.insert(accountID).second)
+            gui::MessageRequester("Fehler", failure, gui::MB_OK | gui::MB_ICONERROR);
+        return;
+    }
+    gAccountsInOutage.erase(accountID);
+    for (MailData& mail : outcome.mails) mail.seen = 0;
+    account->fetchedMails = std::move(outcome.mails);
+    RefreshMailQuietRequest(accountID);   // a changed password or address list counts from the next turn
+    RedrawMailTile(accountID);
+}

@@ -1,0 +1,96 @@
+// An account on the local test IMAP server with its cache beside the fixture's main database, and
+// helpers to look at the server's state behind the program's back.
+#pragma once
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "addresses/addresses.h"
+#include "core/numbers/main_window.h"
+#include "mail/mail_cache.h"
+#include "mail_accounts_fixture.h"
+#include "mail_env.h"
+#include <chrono>
+#include <thread>
+#include "platform/gui/gui_core.h"
+
+class MailSyncDatabase : public MailAccountDatabase {
+protected:
+    void SetUp() override {
+        MailAccountDatabase::SetUp();
+        if (HasFatalFailure()) return;
+        gAdressList.clear();
+        gCurrentMailFolder.clear();
+        gCurrentMailAccountID = 0;
+        accountID_ = AddTestAccount("Büro", "secret", 10993);
+    }
+    void TearDown() override {
+        StopMailSync();
+        CloseMailCache();
+        gCurrentMailFolder.clear();
+        gCurrentMailAccountID = 0;
+        gAdressList.clear();
+        while (gui::WaitWindowEvent(0) != 0) {}   // timer events posted without a main window
+        MailAccountDatabase::TearDown();
+    }
+    int64_t AddTestAccount(const std::string& name, const std::string& password, int port) {
+        const int64_t id = InsertAccount(name, password, 0, 1);
+        EXPECT_TRUE(DB_Update(gDB, "UPDATE mail_accounts SET login='testuser', imap_port=? WHERE ID=?;", {port, id}));
+        LoadMailAccountList(1);
+        return id;
+    }
+    MailAccountData& Account() { return *FindMailAccount(accountID_); }
+
+    // The page synchronisation to its end, as the main loop hands it over.
+    void SyncPage(const std::string& folder = "") {
+        OpenMailAccountView(accountID_, 1, folder);
+        while (MailSyncRunning()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        HandleMailSyncDone(accountID_);
+    }
+
+    static maillib::ImapConnection Server(const std::string& folder, bool readOnly = true) {
+        std::string error;
+        maillib::ImapConnection imap = maillib::ImapConnect(TestImap(), error);
+        EXPECT_TRUE(imap) << error;
+        if (!imap) return nullptr;
+        maillib::ImapFolderInfo info;
+        EXPECT_TRUE(maillib::ImapLogin(*imap, error)) << error;
+        EXPECT_TRUE(maillib::ImapOpenFolder(*imap, folder, readOnly, info, error)) << error;
+        return imap;
+    }
+    static std::vector<int64_t> Search(const std::string& folder, const std::string& criterion) {
+        std::vector<int64_t> uids;
+        std::string error;
+        if (maillib::ImapConnection imap = Server(folder)) {
+            EXPECT_TRUE(maillib::ImapSearchUids(*imap, criterion, uids, error)) << error;
+            maillib::ImapLogout(*imap);
+        }
+        std::sort(uids.begin(), uids.end());
+        return uids;
+    }
+    static void Append(const std::string& folder, const std::string& raw) {
+        std::string error;
+        if (maillib::ImapConnection imap = Server("INBOX")) {
+            EXPECT_TRUE(maillib::ImapAppend(*imap, folder, raw, false, error)) << error;
+            maillib::ImapLogout(*imap);
+        }
+    }
+    int64_t CachedRows(const std::string& folder) {
+        int64_t n = -1;
+        if (DB_Query(gMailDB, "SELECT COUNT(*) FROM Mails WHERE accountFolder=?;", {folder})) {
+            if (DB_NextRow(gMailDB)) n = DB_GetInt(gMailDB, 0);
+            DB_Finish(gMailDB);
+        }
+        return n;
+    }
+    static void AddAddress(int64_t id, const std::string& email) {
+        AdresseData a;
+        a.ID = id;
+        a.name = "Adresse " + std::to_string(id);
+        a.email = email;
+        gAdressList.push_back(a);
+    }
+
+    int64_t accountID_ = 0;
+};

@@ -1,0 +1,312 @@
+// The mail actions against the local server and the page's list operations on a cached account.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "../support/file_bytes.h"
+#include "../support/scripted_responder.h"
+#include "archive/archive.h"
+#include "core/helpers.h"
+#include "core/numbers/windows.h"
+#include "platform/gui/gui_gadgets.h"
+#include "mail_sync_fixture.h"
+#include "platform/process/process.h"
+
+namespace {
+
+std::string WithCrlf(const std::string& text) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) out += '\r';
+        out += text[i];
+    }
+    return out;
+}
+
+std::string SeedFile(const std::string& name) {
+    for (const char* dir : {"/../shared/mail-test-env/seed/", "/../../shared/mail-test-env/seed/"}) {
+        const std::string path = std::string(ORVANE_SOURCE_DIR) + dir + name;
+        if (std::filesystem::exists(path)) return ReadBytes(path);
+    }
+    return "";
+}
+
+// What the archive was handed.
+std::string gImportedBytes;
+std::string gImportedPath;
+int64_t gImportedAdrID = 0;
+std::string gRenamedTo;
+int64_t gImportResult = 0;
+
+int64_t RecordImport(const std::string& file, int64_t kundenID, int64_t, int64_t, int64_t, int64_t, int64_t) {
+    gImportedPath = file;
+    gImportedBytes = ReadBytes(file);
+    gImportedAdrID = kundenID;
+    return gImportResult;
+}
+int RecordRename(int64_t, const std::string& name) {
+    gRenamedTo = name;
+    return 1;
+}
+
+}  // namespace
+
+class MailActions : public MailSyncDatabase {
+protected:
+    void SetUp() override {
+        MailSyncDatabase::SetUp();
+        if (HasFatalFailure()) return;
+        gImportedBytes.clear();
+        gImportedPath.clear();
+        gRenamedTo.clear();
+        gImportedAdrID = 0;
+        gArchiveOps.ImportDokument = RecordImport;
+        gArchiveOps.RenameDokument = RecordRename;
+        SyncPage();
+    }
+    void TearDown() override {
+        gArchiveOps = kArchiveOperations;
+        MailSyncDatabase::TearDown();
+    }
+    const MailData* BySubject(const std::string& subject) {
+        for (const MailData& mail : Account().mails)
+            if (mail.subject == subject) return &mail;
+        return nullptr;
+    }
+};
+
+TEST_F(MailActions, ArchivingSavesTheMessageAsItIsAndMarksItReadOnlyAfterwards) {
+    const MailData* mail = BySubject("Report with two attachments");
+    ASSERT_NE(mail, nullptr);
+    const int64_t uid = mail->UID;
+    gImportResult = 0;
+    {
+        ScriptedResponder responder;
+        responder.ExpectMessage("E-Mail Fehler", "konnte nicht ins Archiv übertragen werden", gui::ID_OK, gui::MB_ICONERROR);
+        ArchiveMail(uid, accountID_, 1);
+    }
+    EXPECT_EQ(Search("INBOX", "UNSEEN").size(), 3u);   // a failed import leaves it unread
+
+    gImportResult = 77;
+    {
+        ScriptedResponder responder;
+        responder.ExpectMessage("E-Mail archiviert", "Die gewählte E-Mail wurde ins Archiv übertragen.", gui::ID_OK,
+                                gui::MB_ICONINFORMATION);
+        ArchiveMail(uid, accountID_, 1);
+    }
+    const std::string seed = SeedFile("2-two-attachments.eml");
+    ASSERT_FALSE(seed.empty());
+    EXPECT_EQ(gImportedBytes, WithCrlf(seed));
+    EXPECT_EQ(std::filesystem::path(gImportedPath).filename(), "email_export.eml");
+    EXPECT_FALSE(std::filesystem::exists(gImportedPath));   // removed after the import
+    EXPECT_EQ(gImportedAdrID, 1);
+    EXPECT_EQ(gRenamedTo, "E-Mail: <Report with two attachments> von <anna@example.org> am <04.06.2025 08:00:00>");
+    const std::vector<int64_t> unseen = Search("INBOX", "UNSEEN");
+    EXPECT_EQ(std::count(unseen.begin(), unseen.end(), uid), 0);
+
+    // Back to the seeded state for the other tests.
+    maillib::ImapConnection imap = Server("INBOX", false);
+    std::string error;
+    ASSERT_TRUE(imap && maillib::ImapStoreFlag(*imap, uid, "\\Seen", false, error)) << error;
+    maillib::ImapLogout(*imap);
+}
+
+TEST_F(MailActions, AnAttachmentIsWrittenAloneIntoAPrivateFolderUnderItsLastName) {
+    Append("Drafts",
+           "From: x@y.de\r\nSubject: Boese\r\nMIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=\"b\"\r\n\r\n"
+           "--b\r\nContent-Type: text/plain\r\n\r\nHallo\r\n--b\r\nContent-Type: application/octet-stream\r\n"
+           "Content-Disposition: attachment; filename=\"../../evil.sh\"\r\nContent-Transfer-Encoding: base64\r\n\r\n"
+           "ZWNobyBib29tCg==\r\n--b\r\nContent-Type: application/pdf\r\nContent-Disposition: attachment; "
+           "filename=\"other.pdf\"\r\n\r\nPDF\r\n--b--\r\n");
+    SyncPage("Drafts");
+    const MailData* mail = BySubject("Boese");
+    ASSERT_NE(mail, nullptr);
+    ASSERT_EQ(mail->attachements.size(), 2u);
+    const std::vector<int64_t> unseenBefore = Search("Drafts", "UNSEEN");
+
+    std::string opened;
+    proc::DesktopOpener previous = proc::SetDesktopOpener([&](const std::string& path) {
+        opened = path;
+        return true;
+    });
+    EXPECT_EQ(OpenMailAttachment(accountID_, mail->UID, "../../evil.sh", 1), 1);
+    proc::SetDesktopOpener(previous);
+
+    ASSERT_FALSE(opened.empty());
+    const std::filesystem::path file(opened);
+    EXPECT_EQ(file.filename(), "evil.sh");
+    EXPECT_EQ(ReadBytes(opened), "echo boom\n");
+    struct stat st {};
+    ASSERT_EQ(stat(opened.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    ASSERT_EQ(stat(file.parent_path().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(file.parent_path()), {}), 1);   // only the one chosen
+    EXPECT_FALSE(std::filesystem::exists(file.parent_path().parent_path().parent_path() / "evil.sh"));
+    EXPECT_EQ(Search("Drafts", "UNSEEN"), unseenBefore);
+    std::filesystem::remove_all(file.parent_path());
+
+    const std::pair<const char*, const char*> names[] = {
+        {"a/b\\c.txt", "c.txt"}, {"..", "Anhang"}, {"", "Anhang"}, {"x\x01y\n.pdf", "xy.pdf"}, {"dir/", "Anhang"}};
+    for (const auto& [name, expected] : names) EXPECT_EQ(SafeAttachmentFileName(name), expected) << name;
+}
+
+TEST_F(MailActions, DeletingRemovesOnlyTheLocalCopyAfterAYes) {
+    ASSERT_EQ(Account().mails.size(), 4u);
+    const auto subjects = [&] {
+        std::vector<std::string> out;
+        for (const MailData& mail : Account().mails)
+            if (!mail.hidden) out.push_back(mail.subject);
+        return out;
+    };
+    // Deleting asks first; only "Ja" removes the row from cache and list, never from the server.
+    const int64_t uid = Account().mails[0].UID;
+    {
+        ScriptedResponder responder;
+        responder.ExpectMessage("Löschen bestätigen", "Lediglich die Kopie in ORVANE wird gelöscht!", gui::ID_NO);
+        DeleteCachedMail(uid, accountID_);
+    }
+    EXPECT_EQ(CachedRows("INBOX"), 4);
+    {
+        ScriptedResponder responder;
+        responder.ExpectMessage("Löschen bestätigen", "", gui::ID_YES);
+        DeleteCachedMail(uid, accountID_);
+    }
+    EXPECT_EQ(CachedRows("INBOX"), 3);
+    EXPECT_EQ(Account().mails.size(), 3u);
+    EXPECT_EQ(Search("INBOX", "ALL").size(), 4u);
+    EXPECT_EQ(subjects().size(), 3u);
+}
+
+TEST(MailBody, TheViewGetsNothingToLoad) {
+    const std::string html =
+        "<p style=\"background:URL(http://x/t.png)\">Hi</p><IMG SRC=\"http://tracker/p.gif\"><img src='file:///etc/passwd'>"
+        "<body background=\"http://x/b.png\"><link rel=stylesheet href=\"http://x/s.css\"><script>alert(1)</script>";
+    const std::string safe = MailBodyForView(html);
+    for (const char* banned : {"src=", "SRC=", "url(", "URL(", "<link", "<script", " background="})
+        EXPECT_EQ(safe.find(banned), std::string::npos) << banned;
+    EXPECT_NE(safe.find(">Hi</p>"), std::string::npos);
+}
+
+namespace {
+
+std::string StubAdresseText(int64_t adrID, int) { return "Firma " + std::to_string(adrID); }
+
+MailData ListMail(int64_t uid, const std::string& from, const std::string& subject, int64_t seen, int64_t adrID,
+                  int byEmail, int byDomain, int attachments) {
+    MailData mail;
+    mail.ID = uid;
+    mail.UID = uid;
+    mail.accountID = 0;   // set by the test
+    mail.from_email = from;
+    mail.subject = subject;
+    mail.seen = seen;
+    mail.adrID = adrID;
+    mail.linkByEmail = byEmail;
+    mail.linkByDomain = byDomain;
+    mail.numAttachements = attachments;
+    mail.datum = "0" + std::to_string(uid) + ".06.2025 10:00:00";
+    return mail;
+}
+
+}  // namespace
+
+// The page's gadgets on a window of their own, with an account holding four listed mails.
+class MailPageList : public MailSyncDatabase {
+protected:
+    void SetUp() override {
+        MailSyncDatabase::SetUp();
+        if (HasFatalFailure()) return;
+        gAddressesOps.GetAdresseText = StubAdresseText;
+        gui::OpenWindow(WIN_MAIN, 0, 0, 900, 600, "Test", gui::WF_TITLEBAR);
+        ASSERT_TRUE(gui::IsWindow(WIN_MAIN));
+        gui::ComboBoxGadget(GAD_MAIL_ACCOUNT, 0, 0, 200, 20);
+        gui::SetGadgetItemData(GAD_MAIL_ACCOUNT, gui::AddGadgetItem(GAD_MAIL_ACCOUNT, -1, "Büro"), accountID_);
+        gui::SetGadgetState(GAD_MAIL_ACCOUNT, 0);
+        gui::ComboBoxGadget(GAD_MAIL_FILTER, 0, 20, 200, 20);
+        gui::AddGadgetItem(GAD_MAIL_FILTER, -1, "Ungelesene E-Mails");
+        gui::AddGadgetItem(GAD_MAIL_FILTER, -1, "Alle E-Mails");
+        gui::SetGadgetState(GAD_MAIL_FILTER, 1);
+        gui::ListIconGadget(GAD_MAIL_LIST, 0, 40, 800, 400, "", 26);
+        int column = 1;
+        for (const char* title : {"", "Absender", "Betreff", "Datum", "Adresse"})
+            gui::AddGadgetColumn(GAD_MAIL_LIST, column++, title, 100);
+        Account().mails = {ListMail(4, "sales@shop.example", "Ihr Angebot", 0, 0, 0, 0, 0),
+                           ListMail(3, "bob@example.org", "Plain text only", 1, 0, 0, 0, 0),
+                           ListMail(2, "anna@example.org", "Report with two attachments", 0, 9, 0, 1, 2),
+                           ListMail(1, "juergen@example.org", "Grüße aus München", 0, 8, 1, 0, 0)};
+        for (MailData& mail : Account().mails) mail.accountID = accountID_;
+    }
+    void TearDown() override {
+        gAddressesOps = kAddressesOperations;
+        if (gui::IsWindow(WIN_MAIN)) gui::CloseWindow(WIN_MAIN);
+        MailSyncDatabase::TearDown();
+    }
+    std::vector<std::string> Column(int column) {
+        std::vector<std::string> texts;
+        for (int row = 0; row < gui::CountGadgetItems(GAD_MAIL_LIST); ++row)
+            texts.push_back(gui::GetGadgetItemText(GAD_MAIL_LIST, row, column));
+        return texts;
+    }
+};
+
+TEST_F(MailPageList, RowsShowSenderLinkColourAndAddress) {
+    FillMailList(GAD_MAIL_LIST, accountID_, 1);
+    ASSERT_EQ(gui::CountGadgetItems(GAD_MAIL_LIST), 4);
+    EXPECT_EQ(Column(2), (std::vector<std::string>{"sales@shop.example", "bob@example.org", "anna@example.org",
+                                                   "juergen@example.org"}));
+    EXPECT_EQ(Column(5), (std::vector<std::string>{"", "", "@DOMAIN: Firma 9", "Firma 8"}));
+    EXPECT_EQ(gui::GetGadgetItemData(GAD_MAIL_LIST, 2), 2);
+    const int64_t colours[] = {gui::RGB(247, 0, 0), gui::RGB(247, 0, 0), gui::RGB(247, 240, 0), gui::RGB(0, 245, 0)};
+    for (int row = 0; row < 4; ++row) {
+        EXPECT_EQ(gui::GetGadgetItemColor(GAD_MAIL_LIST, row, gui::COLOR_BACK, 1), colours[row]) << row;
+        EXPECT_EQ(gui::GetGadgetItemColor(GAD_MAIL_LIST, row, gui::COLOR_BACK, 2), gRowColors[row % 2]) << row;
+    }
+
+    // The unread view leaves the read mail out; the row colours alternate over the shown rows only.
+    FillMailList(GAD_MAIL_LIST, accountID_, 0);
+    EXPECT_EQ(Column(2), (std::vector<std::string>{"sales@shop.example", "anna@example.org", "juergen@example.org"}));
+    EXPECT_EQ(gui::GetGadgetItemColor(GAD_MAIL_LIST, 1, gui::COLOR_BACK, 2), gRowColors[1]);
+}
+
+TEST_F(MailPageList, FilterAndSortWorkOnTheShownList) {
+    FillMailList(GAD_MAIL_LIST, accountID_, 1);   // fills the address texts the filter searches
+    FilterMailList("report");
+    EXPECT_EQ(Column(3), (std::vector<std::string>{"Report with two attachments"}));
+    FilterMailList("firma 8");
+    EXPECT_EQ(Column(2), (std::vector<std::string>{"juergen@example.org"}));
+    FilterMailList("");
+    EXPECT_EQ(gui::CountGadgetItems(GAD_MAIL_LIST), 4);
+
+    SortMailList(GAD_MAIL_LIST, 3, 0);
+    EXPECT_EQ(Column(3), (std::vector<std::string>{"Grüße aus München", "Ihr Angebot", "Plain text only",
+                                                   "Report with two attachments"}));
+    SortMailList(GAD_MAIL_LIST, 4, 1);   // "Datum" sorts by the cache's row order
+    EXPECT_EQ(Column(2)[0], "sales@shop.example");
+    SortMailList(GAD_MAIL_LIST, 0, 1);
+    EXPECT_EQ(Column(2)[0], "anna@example.org");
+    SortMailList(GAD_MAIL_LIST, 1, 0);   // the link column sorts nothing
+    EXPECT_EQ(Column(2)[0], "anna@example.org");
+}
+
+TEST_F(MailActions, MarkingReadSetsTheServerFlagOnlyAndKeepsTheList) {
+    ASSERT_NE(BySubject("Report with two attachments"), nullptr);
+    const int64_t uid = BySubject("Report with two attachments")->UID;
+    MarkMailSeen(uid, accountID_);
+    const std::vector<int64_t> unseen = Search("INBOX", "UNSEEN");
+    EXPECT_EQ(std::count(unseen.begin(), unseen.end(), uid), 0);
+    EXPECT_EQ(unseen.size(), 2u);
+    EXPECT_EQ(BySubject("Report with two attachments")->seen, 0);   // the cached row stays as stored
+
+    maillib::ImapConnection imap = Server("INBOX", false);
+    std::string error;
+    ASSERT_TRUE(imap && maillib::ImapStoreFlag(*imap, uid, "\\Seen", false, error)) << error;
+    maillib::ImapLogout(*imap);
+
+    ScriptedResponder responder;
+    responder.ExpectMessage("Fehler", "Das Mail-Account-Objekt konnte nicht initialisiert werden!", gui::ID_OK,
+                            gui::MB_ICONERROR);
+    MarkMailSeen(uid, 999);
+}

@@ -1,0 +1,205 @@
+// The synchronisation against the local IMAP server: what it stores, that it changes no flag there,
+// its failures, its links, the tile's counts and the lock that keeps page and tile apart.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "../support/scripted_responder.h"
+#include "activities/dashboard.h"
+#include "platform/gui/gui_draw.h"
+#include "mail_sync_fixture.h"
+
+using MailSync = MailSyncDatabase;
+
+TEST(MailDate, HeadersBecomeDayMonthYear) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"Tue, 2 Mar 2021 09:05:07 +0100", "02.03.2021 09:05:07"},
+        {"2 Mar 2021 09:05:07 +0100", "02.03.2021 09:05:07"},
+        {"Tue, 03 Jun 2025 10:15:00 +0200", "03.06.2025 10:15:00"},
+        {"Thu, 05 Jun 2025 12:00:00 -0500", "05.06.2025 12:00:00"},
+        {"Wed, 31 Dec 2025 23:59:59 +0000 (UTC)", "31.12.2025 23:59:59"},
+        {"Mon, 12 Apr 2021 23:59:59 GMT", "12.04.2021 23:59:59 GMT"},
+        {"Tue, 02 Mar 2021 09:05:07 +0100 (CET)", "02.03.2021 09:05:07 +0100 (CET)"},
+        {"   ", ""},
+    };
+    for (const auto& [header, expected] : cases) EXPECT_EQ(NormalizeMailDate(header), expected) << header;
+}
+
+TEST_F(MailSync, LinksTakeTheFirstAddressByExactMailOrDomain) {
+    AddAddress(1, "info@firma.de");
+    AddAddress(2, "max@firma.de");
+    AddAddress(3, "Juergen@Example.org");
+    AddAddress(4, "nobody@x@y.de");
+    auto index = BuildMailAddressIndex();
+    const struct {
+        std::string from;
+        int64_t adrID, byEmail, byDomain;
+    } cases[] = {
+        {"max@firma.de", 1, 0, 1},        // an earlier domain match wins over a later exact one
+        {"info@firma.de", 1, 1, 0},
+        {"juergen@example.org", 0, 0, 0},  // case matters
+        {"@firma.de", 0, 0, 0},            // at sign first: no domain part
+        {"firma.de", 0, 0, 0},
+        {"a@y.de", 4, 0, 1},
+        {"", 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        std::vector<MailData> mails(1);
+        mails[0].from_email = c.from;
+        LinkMailsToAdressen(mails, *index);
+        EXPECT_EQ(mails[0].adrID, c.adrID) << c.from;
+        EXPECT_EQ(mails[0].linkByEmail, c.byEmail) << c.from;
+        EXPECT_EQ(mails[0].linkByDomain, c.byDomain) << c.from;
+    }
+}
+
+TEST_F(MailSync, AllMailsOfAnEmptyCacheAreStoredAndTheServerFlagsStay) {
+    const std::vector<int64_t> unseenBefore = Search("INBOX", "UNSEEN");
+    SyncPage();
+    ASSERT_NE(gMailDB, 0);
+    const std::vector<MailData>& mails = Account().mails;
+    ASSERT_EQ(mails.size(), 4u);
+    const MailData& first = mails[3];   // newest first
+    EXPECT_EQ(first.datum, "03.06.2025 10:15:00");
+    EXPECT_EQ(first.from_email, "juergen@example.org");
+    EXPECT_EQ(mails[2].datum, "04.06.2025 08:00:00");
+    EXPECT_EQ(mails[3].seen, 0);
+    EXPECT_EQ(mails[2].seen, 0);
+    EXPECT_EQ(mails[1].seen, 1);
+    EXPECT_EQ(mails[0].seen, 0);
+    ASSERT_EQ(mails[2].attachements.size(), 2u);
+    EXPECT_EQ(mails[2].numAttachements, 2);
+    bool kunden = false;
+    for (const MailFolderData& folder : Account().folders) {
+        kunden = kunden || folder.name == "Kunden/Müller & Co";
+        EXPECT_GT(folder.ID, 0) << folder.name;
+    }
+    EXPECT_TRUE(kunden);
+    EXPECT_EQ(Search("INBOX", "UNSEEN"), unseenBefore);
+
+    // Again: nothing new.
+    SyncPage();
+    EXPECT_EQ(CachedRows("INBOX"), 4);
+
+    // A tile of a cached account fetches only what the cache lacks: here nothing.
+    RefreshMailQuietRequest(accountID_);
+    ASSERT_EQ(SyncMailAccountQuiet(accountID_), 1);
+    HandleMailQuietSyncDone(accountID_);
+    EXPECT_TRUE(Account().fetchedMails.empty());
+    EXPECT_EQ(CachedRows("INBOX"), 4);
+}
+
+TEST_F(MailSync, AnAppendedMailIsTheOnlyNewRowAndADamagedOneIsKept) {
+    SyncPage("Kunden");
+    const int64_t before = CachedRows("Kunden");
+    Append("Kunden", "From: a@b.de\r\nSubject: Eins\r\nDate: Tue, 2 Mar 2021 09:05:07 +0100\r\n\r\nText\r\n");
+    SyncPage("Kunden");
+    EXPECT_EQ(CachedRows("Kunden"), before + 1);
+    ASSERT_FALSE(Account().mails.empty());
+    EXPECT_EQ(Account().mails[0].subject, "Eins");
+    EXPECT_EQ(Account().mails[0].datum, "02.03.2021 09:05:07");
+    EXPECT_EQ(Account().mails[0].accountFolder, "Kunden");
+
+    Append("Kunden", "From: c@d.de\r\nSubject: Gut 1\r\n\r\nA\r\n");
+    Append("Kunden",
+           "From: \x01\xff<<\r\nContent-Type: multipart/mixed; boundary=\"x\"\r\nMIME-Version: 1.0\r\n\r\n--x\r\n"
+           "Content-Type: application/pdf; name=\"a.pdf\"\r\nContent-Transfer-Encoding: base64\r\n\r\n@@@@not base64\r\n");
+    Append("Kunden", "From: e@f.de\r\nSubject: Gut 2\r\n\r\nB\r\n");
+    SyncPage("Kunden");
+    EXPECT_EQ(CachedRows("Kunden"), before + 4);
+    SyncPage("Kunden");
+    EXPECT_EQ(CachedRows("Kunden"), before + 4);
+}
+
+TEST_F(MailSync, ATileRunCountsByLinkWithoutCacheOrFlagChanges) {
+    AddAddress(1, "juergen@example.org");
+    const std::vector<int64_t> unseenBefore = Search("INBOX", "UNSEEN");
+    RefreshMailQuietRequest(accountID_);
+    ASSERT_EQ(SyncMailAccountQuiet(accountID_), 1);
+    HandleMailQuietSyncDone(accountID_);
+    const MailTileCounts counts = CountMailTile(accountID_);
+    EXPECT_EQ(counts.byEmail, 1);
+    EXPECT_EQ(counts.byDomain, 1);   // anna@example.org
+    EXPECT_EQ(counts.unlinked, 1);   // sales@shop.example
+    EXPECT_EQ(Account().fetchedMails.size(), 3u);
+    EXPECT_EQ(MailCacheExists(accountID_), 0);   // the quiet run stores nothing
+    EXPECT_EQ(Search("INBOX", "UNSEEN"), unseenBefore);
+
+    // The unread view shows them without asking the server again.
+    OpenMailAccountView(accountID_, 0, "");
+    EXPECT_FALSE(MailSyncRunning());
+    EXPECT_EQ(Account().mails.size(), 3u);
+}
+
+TEST_F(MailSync, ATileSkipsItsTurnWhileTheAccountSyncs) {
+    RefreshMailQuietRequest(accountID_);
+    LockMailAccountWait(accountID_);
+    EXPECT_EQ(SyncMailAccountQuiet(accountID_), 0);
+    EXPECT_FALSE(TryLockMailAccount(accountID_));
+    UnlockMailAccount(accountID_);
+    EXPECT_TRUE(TryLockMailAccount(accountID_));
+    UnlockMailAccount(accountID_);
+
+    // A page synchronisation started while a tile holds the account waits for it.
+    ASSERT_TRUE(TryLockMailAccount(accountID_));
+    OpenMailAccountView(accountID_, 1, "");
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_TRUE(MailSyncRunning());
+    EXPECT_EQ(CachedRows("INBOX"), 0);
+    UnlockMailAccount(accountID_);
+    while (MailSyncRunning()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    HandleMailSyncDone(accountID_);
+    EXPECT_EQ(CachedRows("INBOX"), 4);
+}
+
+TEST_F(MailSync, AWrongPasswordGivesOneBoxAfterTheEndAndLeavesTheCache) {
+    ASSERT_TRUE(DB_Update(gDB, "UPDATE mail_accounts SET pass='falsch' WHERE ID=?;", {accountID_}));
+    LoadMailAccountList(1);
+    OpenMailAccountView(accountID_, 1, "");
+    while (MailSyncRunning()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    {
+        ScriptedResponder responder;
+        responder.ExpectMessage("Fehler", "Login nicht möglich\r\r", gui::ID_OK, gui::MB_ICONERROR);
+        HandleMailSyncDone(accountID_);
+    }
+    EXPECT_EQ(CachedRows("INBOX"), 0);
+
+    // The tile's box comes once per outage.
+    RefreshMailQuietRequest(accountID_);
+    {
+        ScriptedResponder responder;
+        responder.ExpectMessage("Fehler", "Login nicht möglich", gui::ID_OK, gui::MB_ICONERROR);
+        for (int turn = 0; turn < 2; ++turn) {
+            SyncMailAccountQuiet(accountID_);
+            HandleMailQuietSyncDone(accountID_);
+        }
+    }
+}
+
+TEST_F(MailSync, ShutdownEndsASyncWaitingOnASilentServer) {
+    SilentListener silent;
+    // Plain connection first (STARTTLS): the greeting that never comes is what the stop has to end.
+    ASSERT_TRUE(DB_Update(gDB, "UPDATE mail_accounts SET imap_port=?, useSSL=0 WHERE ID=?;", {int64_t(silent.port), accountID_}));
+    LoadMailAccountList(1);
+    gMailTimeoutSeconds = 3000;   // a stop that did not work would hang past the test's time limit
+    OpenMailAccountView(accountID_, 1, "");
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_TRUE(MailSyncRunning());
+    StopMailSync();   // the stop flag ends the wait long before the time-out
+    EXPECT_FALSE(MailSyncRunning());
+}
+
+TEST_F(MailSync, TheTileIsAtLeast120WideAnd36High) {
+    DashboardItemData tile;
+    tile.extraValue = accountID_;
+    for (const std::string& name : {std::string("EMails: A"), "EMails: " + std::string(60, 'W')}) {
+        tile.name = name;
+        const int image = PaintMailTile(tile);
+        ASSERT_NE(image, 0);
+        EXPECT_EQ(gui::ImageHeight(image), 36);
+        if (name.size() < 20) EXPECT_EQ(gui::ImageWidth(image), 120);
+        else EXPECT_GT(gui::ImageWidth(image), 120);
+        gui::FreeImage(image);
+    }
+}
