@@ -25,12 +25,9 @@ std::string WithCrlf(const std::string& text) {
     return out;
 }
 
+// The mails the test kit seeds into the inbox.
 std::string SeedFile(const std::string& name) {
-    for (const char* dir : {"/../shared/mail-test-env/seed/", "/../../shared/mail-test-env/seed/"}) {
-        const std::string path = std::string(ORVANE_SOURCE_DIR) + dir + name;
-        if (std::filesystem::exists(path)) return ReadBytes(path);
-    }
-    return "";
+    return ReadBytes(std::string(ORVANE_SOURCE_DIR) + "/tools/mail-test-env/seed/" + name);
 }
 
 // What the archive was handed.
