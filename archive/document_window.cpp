@@ -55,65 +55,54 @@ bool FolderFits(const char* ownerSql, int64_t folderID, int64_t recordID) {
     return owner == 0 || owner == recordID;
 }
 
-// Puts the chosen address or project into its field; a folder of the previous one goes with it.
-void ChooseRecord(int field, int folderField, const char* folderOwnerSql, int64_t (*choose)(int64_t, int),
-                  void (*setField)(int64_t), void (*setFolderField)(int64_t)) {
-    const int64_t current = SelectGadget_GetValue(field);
-    const int64_t chosen = choose(current, WIN_DOKUMENT_EDIT);
-    setField(chosen);
-    if (chosen != current && !FolderFits(folderOwnerSql, SelectGadget_GetValue(folderField), chosen))
-        setFolderField(0);
+// The address and the project, each with its folder: a folder belongs to one record or is global.
+struct RecordFields {
+    int field, folderField;
+    const char* folderOwnerSql;
+    int64_t (*choose)(int64_t current, int parentWindow);
+    int64_t (*chooseFolder)(int64_t recordID, int64_t current, int parentWindow);
+    void (*setField)(int64_t);
+    void (*setFolderField)(int64_t);
+};
+
+RecordFields AdresseFields() {
+    return {GAD_DOKUMENT_ADRESSE, GAD_DOKUMENT_ADRESS_AKTE, "SELECT kundenID FROM Kunden_Akten WHERE ID=?;",
+            gAddressesOps.ChooseAdresse, gAddressesOps.ChooseAdressAkte, SetDokumentAdresseField,
+            SetDokumentAdressAkteField};
 }
 
-void OnLeftClick(int gadget) {
-    const int64_t current = SelectGadget_GetValue(gadget);
-    switch (gadget) {
-    case GAD_DOKUMENT_ADRESSE:
-        ChooseRecord(gadget, GAD_DOKUMENT_ADRESS_AKTE, "SELECT kundenID FROM Kunden_Akten WHERE ID=?;",
-                     gAddressesOps.ChooseAdresse, SetDokumentAdresseField, SetDokumentAdressAkteField);
-        break;
-    case GAD_DOKUMENT_ADRESS_AKTE:
-        SetDokumentAdressAkteField(gAddressesOps.ChooseAdressAkte(SelectGadget_GetValue(GAD_DOKUMENT_ADRESSE),
-                                                                  current, WIN_DOKUMENT_EDIT));
-        break;
-    case GAD_DOKUMENT_PROJEKT:
-        ChooseRecord(gadget, GAD_DOKUMENT_PROJEKT_AKTE, "SELECT projID FROM Projekt_Akten WHERE ID=?;",
-                     gAddressesOps.ChooseProjekt, SetDokumentProjektField, SetDokumentProjektAkteField);
-        break;
-    case GAD_DOKUMENT_PROJEKT_AKTE:
-        SetDokumentProjektAkteField(gAddressesOps.ChooseProjektAkte(SelectGadget_GetValue(GAD_DOKUMENT_PROJEKT),
-                                                                    current, WIN_DOKUMENT_EDIT));
-        break;
-    case GAD_DOKUMENT_ZWEIG:
-        SetDokumentZweigField(gArchiveOps.ChooseDokumentZweig(current));
-        break;
-    default:
-        break;
-    }
+RecordFields ProjektFields() {
+    return {GAD_DOKUMENT_PROJEKT, GAD_DOKUMENT_PROJEKT_AKTE, "SELECT projID FROM Projekt_Akten WHERE ID=?;",
+            gAddressesOps.ChooseProjekt, gAddressesOps.ChooseProjektAkte, SetDokumentProjektField,
+            SetDokumentProjektAkteField};
 }
 
-void OnRightClick(int gadget) {
-    switch (gadget) {
-    case GAD_DOKUMENT_ADRESSE:
-        SetDokumentAdresseField(0);
-        SetDokumentAdressAkteField(0);
-        break;
-    case GAD_DOKUMENT_PROJEKT:
-        SetDokumentProjektField(0);
-        SetDokumentProjektAkteField(0);
-        break;
-    case GAD_DOKUMENT_ADRESS_AKTE:
-        SetDokumentAdressAkteField(0);
-        break;
-    case GAD_DOKUMENT_PROJEKT_AKTE:
-        SetDokumentProjektAkteField(0);
-        break;
-    case GAD_DOKUMENT_ZWEIG:
-        SetDokumentZweigField(0);
-        break;
-    default:
-        break;
+// A click on the button of the record's or the folder's field; false when the gadget is neither.
+bool OnRecordClick(const RecordFields& r, int gadget, int type) {
+    const int64_t recordID = SelectGadget_GetValue(r.field);
+    const int64_t folderID = SelectGadget_GetValue(r.folderField);
+    if (gadget == r.field && type == gui::ET_LEFT_CLICK) {
+        const int64_t chosen = r.choose(recordID, WIN_DOKUMENT_EDIT);
+        r.setField(chosen);
+        if (chosen != recordID && !FolderFits(r.folderOwnerSql, folderID, chosen)) r.setFolderField(0);
+    } else if (gadget == r.field) {
+        r.setField(0);
+        r.setFolderField(0);
+    } else if (gadget == r.folderField && type == gui::ET_LEFT_CLICK) {
+        r.setFolderField(r.chooseFolder(recordID, folderID, WIN_DOKUMENT_EDIT));
+    } else if (gadget == r.folderField) {
+        r.setFolderField(0);
+    } else {
+        return false;
     }
+    return true;
+}
+
+void OnClick(int gadget, int type) {
+    if (OnRecordClick(AdresseFields(), gadget, type) || OnRecordClick(ProjektFields(), gadget, type)) return;
+    if (gadget != GAD_DOKUMENT_ZWEIG) return;
+    if (type == gui::ET_LEFT_CLICK) SetDokumentZweigField(gArchiveOps.ChooseDokumentZweig(SelectGadget_GetValue(gadget)));
+    else SetDokumentZweigField(0);
 }
 
 void OpenEditWindow(int owner) {
@@ -204,9 +193,8 @@ bool HandleDokumentAssignmentClick(int gadget, int type) {
     bool isField = false;
     for (int field : kAssignmentFields) isField = isField || field == gadget;
     if (!isField || !SelectGadget_IsButtonHit(gadget)) return false;
-    if (type == gui::ET_LEFT_CLICK) OnLeftClick(gadget);
-    else if (type == gui::ET_RIGHT_CLICK) OnRightClick(gadget);
-    else return false;
+    if (type != gui::ET_LEFT_CLICK && type != gui::ET_RIGHT_CLICK) return false;
+    OnClick(gadget, type);
     return true;
 }
 
