@@ -150,6 +150,23 @@ bool Clicked(int gadget) { return gui::EventGadget() == gadget && gui::EventType
 
 }  // namespace
 
+bool MayUseDokument(int64_t docID) {
+    if (gArchiveOps.CheckDokumentZugriff(docID) == 1) return true;
+    gui::MessageRequester("Fehlende Berechtigung",
+                          "Sie haben nicht die Berechtigung, diese Datei zu öffnen bzw. zu bearbeiten!",
+                          gui::MB_OK | gui::MB_ICONERROR);
+    return false;
+}
+
+DokumentWindowOrigin CurrentDokumentWindowOrigin() {
+    const int active = gui::GetActiveWindow();
+    return {active >= 0 ? active : (gui::IsWindow(WIN_MAIN) ? WIN_MAIN : -1), active == WIN_MAIN || active < 0};
+}
+
+const DokumentData* FindDokumentOf(const DokumentWindowOrigin& origin, int64_t docID) {
+    return origin.fromArchivePage ? gArchiveOps.FindDokument(docID) : gArchiveOps.FindRecordDokument(docID);
+}
+
 void CreateDokumentAssignmentFields(int y) {
     Label(y, "Adresse:");
     SelectGadget_Create(GAD_DOKUMENT_ADRESSE, 160, y, 300, 20, kNoAdresse);
@@ -236,20 +253,12 @@ int EditDokument(int64_t docID) {
     if (docID <= 0) return 0;
     const int recht = CheckRecht(RECHT_ARCHIV, 1, 0);
     if (recht == RECHTSTUFE_KEINE) return 0;
-    if (gArchiveOps.CheckDokumentZugriff(docID) != 1) {
-        gui::MessageRequester("Fehlende Berechtigung",
-                              "Sie haben nicht die Berechtigung, diese Datei zu öffnen bzw. zu bearbeiten!",
-                              gui::MB_OK | gui::MB_ICONERROR);
-        return 0;
-    }
+    if (!MayUseDokument(docID)) return 0;
 
-    const int active = gui::GetActiveWindow();
-    const bool fromArchivePage = active == WIN_MAIN || active < 0;
-    const int owner = active >= 0 ? active : (gui::IsWindow(WIN_MAIN) ? WIN_MAIN : -1);
-    OpenEditWindow(owner);
+    const DokumentWindowOrigin origin = CurrentDokumentWindowOrigin();
+    OpenEditWindow(origin.owner);
     gArchiveOps.FillDokumentTypCombo(GAD_DOKUMENT_EDIT_TYP);
-    const DokumentData* document =
-        fromArchivePage ? gArchiveOps.FindDokument(docID) : gArchiveOps.FindRecordDokument(docID);
+    const DokumentData* document = FindDokumentOf(origin, docID);
     int result = 0;
     if (!document) {
         gui::MessageRequester("Fehler", "Der Eintrag mit der ID [" + std::to_string(docID) + "] konnte nicht geladen werden!",
