@@ -34,14 +34,17 @@ bool FullRight(int64_t module) { return CheckRecht(module, 1, 1) == RECHTSTUFE_V
 
 // ---------------------------------------------------------------- drops
 
-void DropOnArchiveList(const std::vector<std::string>& files) {
+void DropOnArchiveList(const std::vector<std::string>& droppedNames) {
+    std::vector<std::string> files;   // a trailing line feed leaves an empty name
+    for (const std::string& name : droppedNames)
+        if (!name.empty()) files.push_back(name);
     int64_t kundenID = 0, projID = 0, subArchivID = 0;
     gArchiveOps.GetDokumentTreeSelection(kundenID, projID, subArchivID);
     if (!FullRight(RECHT_ARCHIV)) return;
     if (kundenID >= 1 && !FullRight(RECHT_ARCHIV_ADRESSEN)) return;
     if (projID >= 1 && !FullRight(RECHT_ARCHIV_PROJEKTE)) return;
     if (subArchivID >= 1 && !FullRight(RECHT_ARCHIV_ZWEIGE)) return;
-    if (gArchiveOps.OpenDokumentImportWindow(files, kundenID, 0, projID, 0, subArchivID) == 1) {
+    if (gArchiveOps.OpenDokumentImportWindow(files, kundenID, projID, subArchivID) == 1) {
         gArchiveOps.ApplyDokumentTreeSelection();
         gArchiveOps.RefreshDokumentView(1);
     }

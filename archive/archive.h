@@ -61,6 +61,8 @@ extern std::vector<DokumentData> gRecordDokumentList;
     OP(DokumentData*, FindDokument, (int64_t docID))                                                  \
     /* Each 1 when something was changed. */                                                          \
     OP(int, EditDokument, (int64_t docID))                                                            \
+    /* Writes what the open edit window shows; 1 saved, 0 not (after a message). */                   \
+    OP(int, SaveDokument, (int64_t docID))                                                            \
     OP(int, EditDokumentZugriff, (int64_t docID))                                                     \
     OP(int, DeleteDokument, (int64_t docID))                                                          \
     OP(int, NewDokumentZweig, ())                                                                     \
@@ -72,9 +74,13 @@ extern std::vector<DokumentData> gRecordDokumentList;
        address, project or branch written and the others 0. */                                        \
     OP(int, GetDokumentTreeSelection, (int64_t& kundenID, int64_t& projID, int64_t& subArchivID))     \
     /* 1 when documents were imported. */                                                             \
+    /* "Datei in DMS importieren" with the files and the presets of the archive tree (0 = none);       \
+       1 when the files were imported. */                                                             \
     OP(int, OpenDokumentImportWindow, (const std::vector<std::string>& files, int64_t kundenID,       \
-                                       int64_t kundenAktenID, int64_t projID, int64_t projAktenID,    \
-                                       int64_t subArchivID))                                          \
+                                       int64_t projID, int64_t subArchivID))                          \
+    /* Imports every file with the assignments of the open import window (type 0); 0 when refused    \
+       (no files, or none of address, project and branch chosen). */                                  \
+    OP(int, ImportDokumentFiles, (const std::vector<std::string>& files))                             \
     /* The new document's ID, or 0. */                                                                \
     OP(int64_t, ImportDokument, (const std::string& file, int64_t kundenID, int64_t projID,           \
                                  int64_t projAktenID, int64_t kundenAktenID, int64_t subArchivID,     \

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "archive/archive.h"
+#include "archive/document_window.h"
 #include "core/helpers.h"
 #include "core/numbers/gadgets_archive_access.h"
 #include "core/numbers/windows.h"
@@ -64,18 +65,11 @@ int EditDokumentZugriff(int64_t docID) {
     if (docID <= 0) return 0;
     if (CheckRecht(RECHT_ARCHIV_ZUGRIFF, 1, 1) != RECHTSTUFE_VOLL) return 0;
     if (CheckRecht(RECHT_ARCHIV, 1, 0) == RECHTSTUFE_KEINE) return 0;
-    if (CheckDokumentZugriff(docID) != 1) {
-        gui::MessageRequester("Fehlende Berechtigung",
-                              "Sie haben nicht die Berechtigung, diese Datei zu öffnen bzw. zu bearbeiten!",
-                              gui::MB_OK | gui::MB_ICONERROR);
-        return 0;
-    }
+    if (!MayUseDokument(docID)) return 0;
 
-    const int active = gui::GetActiveWindow();
-    const bool fromArchivePage = active == WIN_MAIN || active < 0;
-    const int owner = active >= 0 ? active : (gui::IsWindow(WIN_MAIN) ? WIN_MAIN : -1);
-    OpenZugriffWindow(owner);
-    const DokumentData* document = fromArchivePage ? FindDokument(docID) : FindRecordDokument(docID);
+    const DokumentWindowOrigin origin = CurrentDokumentWindowOrigin();
+    OpenZugriffWindow(origin.owner);
+    const DokumentData* document = FindDokumentOf(origin, docID);
     DokumentZugriffData access;
     int result = 0;
     if (FillZugriffWindow(docID, document, access)) {

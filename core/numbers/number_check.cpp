@@ -11,6 +11,9 @@
 #include "core/numbers/gadgets_app.h"
 #include "core/numbers/gadgets_archive_branches.h"
 #include "core/numbers/gadgets_archive_access.h"
+#include "core/numbers/gadgets_archive_access.h"
+#include "core/numbers/gadgets_archive_branches.h"
+#include "core/numbers/gadgets_archive_windows.h"
 #include "core/numbers/gadgets_core.h"
 #include "core/numbers/gadgets_dashboard.h"
 #include "core/numbers/gadgets_datenfelder.h"
@@ -71,6 +74,7 @@ constexpr NumberEntry kGadgets[] = {
     ORVANE_DASHBOARD_GADGETS(ORVANE_NUMBER_ENTRY)
     ORVANE_INVOICING_GADGETS(ORVANE_NUMBER_ENTRY)
     ORVANE_PLACEHOLDER_FORM_GADGETS(ORVANE_NUMBER_ENTRY)
+    ORVANE_ARCHIVE_WINDOWS_GADGETS(ORVANE_NUMBER_ENTRY)
 };
 
 // Not constexpr: reaching it in a constant expression stops the compilation at the duplicate.

@@ -301,8 +301,8 @@ TEST_F(MainLoopTest, ArchiveDropChecksTheRightsOfTheSelectedTreeNode) {
             k = selected->kunde, p = selected->projekt, z = selected->zweig;
             return 0;
         };
-        gArchiveOps.OpenDokumentImportWindow = [](const std::vector<std::string>& files, int64_t k, int64_t, int64_t p,
-                                                  int64_t, int64_t z) {
+        gArchiveOps.OpenDokumentImportWindow = [](const std::vector<std::string>& files, int64_t k, int64_t p,
+                                                  int64_t z) {
             windows.emplace_back(k, p, z, files.size());
             return 1;
         };
@@ -314,7 +314,7 @@ TEST_F(MainLoopTest, ArchiveDropChecksTheRightsOfTheSelectedTreeNode) {
         drop.window = WIN_MAIN;
         drop.gadget = GAD_DMS_LIST;
         drop.dropFormat = gui::DROP_FILES;
-        drop.dropFiles = "/tmp/a.pdf\n/tmp/b.pdf";
+        drop.dropFiles = "/tmp/a.pdf\n\n/tmp/b.pdf\n";   // empty names are skipped
         gui::PostEventFull(drop);
         RunUntilIdle();
         if (c.imports) {

@@ -1,0 +1,125 @@
+// "Datei in DMS importieren": presets from the archive tree, the refusal without an assignment, and the
+// import of several files of which one is bad.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "document_window_fixture.h"
+#include "scripted_responder.h"
+
+namespace {
+
+class ImportWindow : public DocumentWindowFixture {
+protected:
+    static int Open(const std::vector<std::string>& files, int64_t kundenID, int64_t projID, int64_t zweigID,
+                    const std::vector<Step>& steps) {
+        int result = -1;
+        DriveModalSteps([&] { result = OpenDokumentImportWindow(files, kundenID, projID, zweigID); }, steps,
+                        [] { CloseBox(WIN_DOKUMENT_EDIT); });
+        EXPECT_FALSE(gui::IsWindow(WIN_DOKUMENT_EDIT));
+        EXPECT_TRUE(gSelectGadgetList.empty()) << "select fields left behind";
+        return result;
+    }
+    static std::vector<std::string> FilesShown() {
+        std::vector<std::string> files;
+        for (int row = 0; row < gui::CountGadgetItems(GAD_DOKUMENT_DATEIEN); ++row)
+            files.push_back(gui::GetGadgetItemText(GAD_DOKUMENT_DATEIEN, row));
+        return files;
+    }
+};
+
+TEST_F(ImportWindow, PresetsComeFromTheTreeNode) {
+    struct Case {
+        std::string what;
+        int64_t kundenID, projID, zweigID;
+        Field adresse, projekt, zweig;
+        std::vector<int64_t> loadedFolders;
+    };
+    const Field noAdresse{0, "Adresse auswählen ..."}, noProjekt{0, "Projekt auswählen ..."},
+        noZweig{0, "DMS-Zweig auswählen ..."};
+    const Case cases[] = {
+        {"address", 10, 0, 0, {10, "Adresse 10 mode 0"}, noProjekt, noZweig, {}},
+        {"project", 0, 20, 0, noAdresse, {20, "Projekt 20"}, noZweig, {20}},
+        {"branch", 0, 0, 3, noAdresse, noProjekt, {3, "Alt"}, {}},
+        {"top node", 0, 0, 0, noAdresse, noProjekt, noZweig, {}},
+    };
+    const std::vector<std::string> files = {source_ + "a.pdf", source_ + "b.pdf"};
+    ScriptedResponder noMessages;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        sLoadedFolders.clear();
+        const int result = Open(files, c.kundenID, c.projID, c.zweigID, {Check([&] {
+                                    EXPECT_EQ(gui::GetWindowTitle(WIN_DOKUMENT_EDIT), "Datei in DMS importieren");
+                                    EXPECT_EQ(FilesShown(), files);
+                                    EXPECT_EQ(FieldOf(GAD_DOKUMENT_ADRESSE), c.adresse);
+                                    EXPECT_EQ(FieldOf(GAD_DOKUMENT_ADRESS_AKTE), (Field{0, "Adress-Akte auswählen ..."}));
+                                    EXPECT_EQ(FieldOf(GAD_DOKUMENT_PROJEKT), c.projekt);
+                                    EXPECT_EQ(FieldOf(GAD_DOKUMENT_PROJEKT_AKTE), (Field{0, "Projekt-Akte auswählen ..."}));
+                                    EXPECT_EQ(FieldOf(GAD_DOKUMENT_ZWEIG), c.zweig);
+                                    EXPECT_EQ(sLoadedFolders, c.loadedFolders);
+                                }),
+                                Press(GAD_DOKUMENT_ABBRECHEN)});
+        EXPECT_EQ(result, 0);
+    }
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Dok_Archiv;"), 0);
+}
+
+TEST_F(ImportWindow, WithoutAddressProjectOrBranchNothingIsImportedAndTheWindowStays) {
+    const std::string file = Source("a.pdf", "%PDF");
+    ScriptedResponder responder;
+    const char* kHint = "Bitte geben Sie mindestens eine Zuordnung an für die Datei(en) an!";
+    responder.ExpectMessage("Fehler", kHint, gui::ID_OK, gui::MB_ICONERROR);
+    responder.ExpectMessage("Fehler", kHint, gui::ID_OK, gui::MB_ICONERROR);
+    const int result = Open({file}, 0, 0, 0,
+                            {Press(GAD_DOKUMENT_UEBERNEHMEN), Choose(GAD_DOKUMENT_ADRESS_AKTE, 8),
+                             Choose(GAD_DOKUMENT_PROJEKT_AKTE, 9), Press(GAD_DOKUMENT_UEBERNEHMEN),
+                             Check([] { EXPECT_EQ(SelectGadget_GetValue(GAD_DOKUMENT_ADRESS_AKTE), 8); }),
+                             InAnyDokumentWindow([] { CloseBox(WIN_DOKUMENT_EDIT); })});
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(responder.Pending(), 0u);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Dok_Archiv;"), 0);
+    EXPECT_TRUE(ArchiveFiles().empty());
+}
+
+TEST_F(ImportWindow, EveryGoodFileIsImportedWithTheSameAssignmentsAndNoType) {
+    const std::vector<std::string> files = {Source("a.pdf", "%PDF-1.4"), Source("leer.txt", ""), Source("c.txt", "abc")};
+    ScriptedResponder responder;
+    responder.ExpectMessage("Fehler", "Ungültiger Dateigröße [0]", gui::ID_OK, gui::MB_ICONERROR);
+    const int result = Open(files, 0, 0, 3,
+                            {Choose(GAD_DOKUMENT_ADRESSE, 10), Choose(GAD_DOKUMENT_ADRESS_AKTE, 5),
+                             Choose(GAD_DOKUMENT_PROJEKT, 20), Choose(GAD_DOKUMENT_PROJEKT_AKTE, 6),
+                             Press(GAD_DOKUMENT_UEBERNEHMEN)});
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(responder.Pending(), 0u);
+
+    // datei_name, kundenID, kundenAktenID, projID, projAktenID, subArchivID, docTypID
+    using Row = std::tuple<std::string, int64_t, int64_t, int64_t, int64_t, int64_t, int64_t>;
+    std::vector<Row> rows;
+    ASSERT_TRUE(DB_Query(gDB, "SELECT datei_name, kundenID, kundenAktenID, projID, projAktenID, subArchivID, docTypID "
+                              "FROM Dok_Archiv ORDER BY ID;"));
+    while (DB_NextRow(gDB))
+        rows.emplace_back(DB_GetText(gDB, 0), DB_GetInt(gDB, 1), DB_GetInt(gDB, 2), DB_GetInt(gDB, 3),
+                          DB_GetInt(gDB, 4), DB_GetInt(gDB, 5), DB_GetInt(gDB, 6));
+    DB_Finish(gDB);
+    EXPECT_EQ(rows, (std::vector<Row>{{"a.pdf", 10, 5, 20, 6, 3, 0}, {"c.txt", 10, 5, 20, 6, 3, 0}}));
+    EXPECT_EQ(ArchiveFiles().size(), 2u);
+
+    // Both are listed for the branch.
+    std::vector<DokumentData> listed;
+    ASSERT_TRUE(QueryDokumente("Dok_Archiv.subArchivID=? ORDER BY Dok_Archiv.ID;", {3}, listed));
+    ASSERT_EQ(listed.size(), 2u);
+    EXPECT_EQ(listed[0].datei_name, "a.pdf");
+    EXPECT_EQ(listed[1].datei_name, "c.txt");
+}
+
+TEST_F(ImportWindow, NoFilesOpensNoWindow) {
+    ScriptedResponder responder;
+    responder.ExpectMessage("Hinweis", "Es wurden keine Dateien übergeben, die dem DMS zugeordnet werden können.",
+                            gui::ID_OK, gui::MB_ICONERROR);
+    EXPECT_EQ(Open({}, 10, 0, 0, {}), 0);
+}
+
+}  // namespace
