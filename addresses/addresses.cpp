@@ -152,6 +152,11 @@ std::string GetAdresseText(int64_t adrID, int mode) {
     if (adrID < 1) return "Adresse auswählen ...";
     const AdresseData* a = FindAdresse(adrID);
     if (!a) return "Adresse [" + std::to_string(adrID) + "] konnte nicht gefunden werden";
+    return AdresseRecordText(*a, mode);
+}
+
+std::string AdresseRecordText(const AdresseData& address, int mode) {
+    const AdresseData* a = &address;
     auto withComma = [](std::string& text, const std::string& part) {
         if (!part.empty()) text += ", " + part;
     };

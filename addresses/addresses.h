@@ -82,6 +82,8 @@ bool RunReloadAllData();
     OP(AdresseData*, FindAdresse, (int64_t adrID))                                      \
     /* ADRESSE_TEXT_*; "Adresse auswählen ..." below 1, a not-found text for unknown IDs. */ \
     OP(std::string, GetAdresseText, (int64_t adrID, int mode))                          \
+    /* The same text of a record already at hand (lookups of many IDs go through an index). */ \
+    OP(std::string, AdresseRecordText, (const AdresseData& address, int mode))          \
     /* "Eine Adresse auswählen": the chosen ID, the current one when cancelled. */      \
     OP(int64_t, ChooseAdresse, (int64_t currentID, int parentWindow))                   \
     /* "Adresse auswählen": ids in = ticked; 1 taken (ids = the ticked IDs), 0 cancelled. */ \

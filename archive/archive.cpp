@@ -10,19 +10,9 @@ int LoadDokumentTypMap() {
         DB_ShowError("Die Dokument-Typen konnten nicht geladen werden.");
     return 0;
 }
-void SortDokumentList(int64_t, int64_t, int64_t) {}
-int ApplyDokumentTreeSelection() { return 0; }
-int UpdateDokumentZweigCommands() { return 0; }
 int PreviewImage_ShowPopup(int64_t) { return 0; }
-int FilterDokumentList(const std::string&) { return 0; }
-int GetDokumentTreeSelection(int64_t& kundenID, int64_t& projID, int64_t& subArchivID) {
-    kundenID = projID = subArchivID = 0;
-    return 0;
-}
 int PreviewImage_ClosePopup() { return 0; }
 int PreviewImage_StopThread() { return 0; }
-int LoadDokumentList(int64_t, int64_t, int64_t) { return 0; }
-int RefreshDokumentView(int) { return 0; }
 
 DokumentData* FindRecordDokument(int64_t docID) {
     for (DokumentData& doc : gRecordDokumentList)

@@ -11,8 +11,6 @@
 #include "core/numbers/gadgets_app.h"
 #include "core/numbers/gadgets_archive_branches.h"
 #include "core/numbers/gadgets_archive_access.h"
-#include "core/numbers/gadgets_archive_access.h"
-#include "core/numbers/gadgets_archive_branches.h"
 #include "core/numbers/gadgets_archive_windows.h"
 #include "core/numbers/gadgets_core.h"
 #include "core/numbers/gadgets_dashboard.h"

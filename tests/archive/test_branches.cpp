@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "addresses/addresses.h"
 #include "archive/archive.h"
 #include "archive/branches.h"
 #include "core/db.h"
@@ -49,15 +50,29 @@ protected:
             gui::SetGadgetItemData(GAD_DMS_TREE, item, n.data);
         }
         LoadDokumentZweigList();
+        savedAdressen_ = gAdressList;
+        AdresseData albers;
+        albers.ID = 1;
+        albers.name = "Albers";
+        gAdressList = {albers};
     }
     void TearDown() override {
         if (gui::IsWindow(WIN_TEST)) gui::CloseWindow(WIN_TEST);
         gDokumentZweigList.clear();
+        gAdressList = savedAdressen_;
         gNutzerID = savedUser_;
         gNutzerRechte = savedRights_;
         InitScriptDatabase::TearDown();
     }
-    static void Select(Node node) { gui::SetGadgetState(GAD_DMS_TREE, node); }
+    // By text: a new branch rebuilds the tree, and the nodes then stand elsewhere.
+    static void Select(Node node) {
+        static const char* const kTexts[] = {"ABLAGE / DMS", "Verträge", "2024", "Q1", "Alt", "ADRESSEN", "Albers"};
+        int found = -1;
+        for (int item = 0; item < gui::CountGadgetItems(GAD_DMS_TREE) && found < 0; ++item)
+            if (gui::GetGadgetItemText(GAD_DMS_TREE, item) == kTexts[node]) found = item;
+        ASSERT_GE(found, 0) << kTexts[node];
+        gui::SetGadgetState(GAD_DMS_TREE, found);
+    }
     static std::vector<std::string> Rows(const std::string& sql) {
         std::vector<std::string> rows;
         EXPECT_TRUE(DB_Query(gDB, sql));
@@ -78,6 +93,7 @@ protected:
     }
     int64_t savedUser_ = 0;
     std::string savedRights_;
+    std::vector<AdresseData> savedAdressen_;
 };
 
 TEST_F(Branches, ListIsByNameAndNamesFallBackToThePrompt) {

@@ -1,0 +1,225 @@
+// How long the archive page takes: a temporary database of 100,000 documents (50,000 in one branch),
+// 10,000 addresses, 200 projects, 30 branches and 5,000 access rows; a logged-in user with two
+// groups. Prints the figures; run by hand (not by ctest), e.g.
+//   build/tests/bench_archive_page [documents] [runs]
+// Goals: the page opens within 1.5 s, the big branch lists within 0.5 s, a search keystroke or a
+// header sort answers within 0.2 s.
+#include <QCoreApplication>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "addresses/addresses.h"
+#include "addresses/projects.h"
+#include "archive/archive.h"
+#include "archive/branches.h"
+#include "core/db.h"
+#include "core/helpers.h"
+#include "core/numbers/main_window.h"
+#include "core/open_databases.h"
+#include "platform/gui/gui.h"
+#include "users/rights.h"
+
+namespace {
+
+constexpr int WIN_BENCH = 961;
+constexpr int kAddresses = 10000;
+constexpr int kProjects = 200;
+constexpr int kBranches = 30;
+constexpr int kAccessRows = 5000;
+
+int PositiveArgument(int argc, char** argv, int index, int fallback) {
+    if (argc <= index) return fallback;
+    const int value = std::atoi(argv[index]);
+    return value > 0 ? value : fallback;
+}
+
+bool Run(const std::string& sql, const DbParams& params = {}) {
+    if (DB_Update(gDB, sql, params)) return true;
+    std::fprintf(stderr, "bench_archive_page: %s: %s\n", sql.c_str(), DB_ErrorText().c_str());
+    return false;
+}
+
+std::string DateText(int i) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%02d.%02d.%04d %02d:%02d:%02d", i % 28 + 1, i % 12 + 1, 2015 + i % 10, i % 24,
+                  i % 60, (i * 7) % 60);
+    return text;
+}
+
+bool MakeDatabase(const std::string& file, const std::string& initScript, int documents) {
+    if (!DB_CreateFile(file) || !(gDB = DB_Open(file))) return false;
+    std::ifstream in(initScript);
+    std::stringstream script;
+    script << in.rdbuf();
+    if (!in || !DB_RunScript(gDB, script.str())) return false;
+    CreateDatabaseIndexes(gDB);
+    DB_Begin(gDB);
+    for (int b = 1; b <= kBranches; ++b)
+        Run("INSERT INTO Dok_Archiv_Sub (ID, bezeichnung, parentID) VALUES (?, ?, ?);",
+            {int64_t{b}, "Zweig " + std::to_string(b), int64_t{b <= 10 ? 0 : (b - 1) % 10 + 1}});
+    static const char* kWords[] = {"Angebot", "Rechnung", "Vertrag", "Protokoll", "Skizze", "Brief", "Übersicht"};
+    static const char* kExtensions[] = {"pdf", "docx", "txt", "png", "xlsx", "jpg"};
+    for (int i = 1; i <= documents; ++i) {
+        const std::string name = std::string(kWords[i % 7]) + " " + std::to_string(i * 7919 % 100000) + "." +
+                                 kExtensions[i % 6];
+        const int64_t branch = i % 2 == 0 ? 1 : i % kBranches + 1;
+        const int64_t address = i % 5 == 0 ? 0 : i * 31 % kAddresses + 1;
+        const int64_t project = i % 3 == 0 ? i % kProjects + 1 : 0;
+        char archiv[16];
+        std::snprintf(archiv, sizeof archiv, "%08X", i);
+        Run("INSERT INTO Dok_Archiv (datei_name, archiv_name, datei_datum, import_datum, datei_size, kundenID, projID, "
+            "projAktenID, kundenAktenID, subArchivID, docTypID) VALUES (?, ?, ?, ?, ?, ?, ?, 0, 0, ?, ?);",
+            {name, std::string(archiv) + "." + kExtensions[i % 6], DateText(i), DateText(i + 3), int64_t{i * 37 % 900000},
+             address, project, branch, int64_t{i % 4}});
+    }
+    // Group rows of the user's groups and of others, and owner rows of the user and of others.
+    for (int r = 0; r < kAccessRows; ++r) {
+        const int64_t doc = r * 17 % documents + 1;
+        const int64_t group = r % 4 < 2 ? r % 4 + 3 : 0;
+        const int64_t user = group == 0 ? (r % 2 ? 5 : 6) : 0;
+        Run("INSERT INTO user_archive_link (archiveID, userGroupID, userID) VALUES (?, ?, ?);", {doc, group, user});
+    }
+    for (int t = 1; t <= 3; ++t) Run("INSERT INTO Dok_Archiv_Types (bezeichnung) VALUES (?);", {"Typ " + std::to_string(t)});
+    return DB_Commit(gDB);
+}
+
+void FillAddressesAndProjects() {
+    static const char* kNames[] = {"Albers", "Becker", "Çelik", "Dietrich", "Özdemir", "Schulz", "Weber"};
+    gAdressList.clear();
+    for (int i = 1; i <= kAddresses; ++i) {
+        AdresseData a;
+        a.ID = i;
+        a.anrede = i % 2 ? "Herr" : "Frau";
+        a.name = std::string(kNames[i % 7]) + " " + std::to_string(i);
+        a.vorname = "Vorname " + std::to_string(i % 300);
+        a.anschrift = "Musterweg " + std::to_string(i % 90);
+        a.ort = "Musterstadt";
+        a.isChildOnly = i % 50 == 0 ? 1 : 0;
+        gAdressList.push_back(a);
+    }
+    std::stable_sort(gAdressList.begin(), gAdressList.end(),
+                     [](const AdresseData& a, const AdresseData& b) { return LessText(a.name, b.name, true); });
+    gProjektList.clear();
+    for (int i = 1; i <= kProjects; ++i) {
+        ProjektData p;
+        p.ID = i;
+        p.name = "Projekt " + std::to_string(i);
+        gProjektList.push_back(p);
+    }
+    gProjekteLoaded = 1;
+}
+
+double Time(const std::function<void()>& action) {
+    const auto start = std::chrono::steady_clock::now();
+    action();
+    QCoreApplication::processEvents();
+    const std::chrono::duration<double, std::milli> elapsed = std::chrono::steady_clock::now() - start;
+    return elapsed.count();
+}
+
+void Report(const char* what, std::vector<double> times) {
+    std::sort(times.begin(), times.end());
+    const size_t middle = times.size() / 2;
+    const double median = times.size() % 2 ? times[middle] : (times[middle - 1] + times[middle]) / 2;
+    std::printf("bench_archive_page: %-46s min %7.1f ms, median %7.1f ms, max %7.1f ms (%zu runs)\n", what,
+                times.front(), median, times.back(), times.size());
+}
+
+int TreeItemOfBranch(int64_t branchID) {
+    for (int item = 0; item < gui::CountGadgetItems(GAD_DMS_TREE); ++item)
+        if (gui::GetGadgetItemAttribute(GAD_DMS_TREE, item, gui::ITEM_ATTR_SUBLEVEL) > 0 &&
+            gui::GetGadgetItemData(GAD_DMS_TREE, item) == branchID)
+            return item;
+    return -1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    const int documents = PositiveArgument(argc, argv, 1, 100000);
+    const int runs = PositiveArgument(argc, argv, 2, 5);
+    if (!gui::Init(argc, argv)) {
+        std::fprintf(stderr, "bench_archive_page: the GUI layer did not start\n");
+        return 1;
+    }
+    const std::string bin = std::filesystem::read_symlink("/proc/self/exe").parent_path().string() + "/../run/bin/";
+    const std::string dir = std::filesystem::temp_directory_path() / ("orvane-bench-archive-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    if (!MakeDatabase(dir + "/main.db", bin + DB_INIT_FILE, documents)) {
+        std::fprintf(stderr, "bench_archive_page: the database could not be made\n");
+        return 1;
+    }
+    FillAddressesAndProjects();
+    LoadDokumentTypMap();
+    LoadDokumentZweigList();
+    gNutzerverwaltungAktiv = 1;
+    gNutzerID = 5;
+    gNutzerGruppen = "3, 4";
+    gNutzerRechte = std::string(19, 'x');
+
+    gui::OpenWindow(WIN_BENCH, 10, 10, 1400, 800, "Archiv", gui::WF_TITLEBAR | gui::WF_SYSTEM_MENU);
+    gui::TreeGadget(GAD_DMS_TREE, 5, 5, 200, 790, gui::TREE_ALWAYS_SHOW_SELECTION);
+    gui::ListIconGadget(GAD_DMS_LIST, 215, 5, 1175, 790, "", 26, gui::LI_FULL_ROW_SELECT | gui::LI_ALWAYS_SHOW_SELECTION);
+    int column = 1;
+    for (const char* title : {"Datei-Name", "Adresse", "Projekt", "Dokumententyp", "Größe", "Datum"})
+        gui::AddGadgetColumn(GAD_DMS_LIST, column++, title, 150);
+    QCoreApplication::processEvents();
+
+    std::vector<double> open, branch, branchLoad, branchFill, keyMany, keyFew, cleared, sorts;
+    size_t rowsOpen = 0, rowsBranch = 0;
+    int rowsMany = 0, rowsFew = 0;
+    for (int run = 0; run < runs; ++run) {
+        // Fresh records each run: the display texts are looked up again.
+        gui::SetGadgetState(GAD_DMS_TREE, -1);
+        open.push_back(Time([] {
+            LoadDokumentList(0, 0, 0);
+            RefreshDokumentView(0);
+        }));
+        rowsOpen = gDokumentList.size();
+        const int item = TreeItemOfBranch(1);
+        gui::SetGadgetState(GAD_DMS_TREE, item);
+        branch.push_back(Time([] { ApplyDokumentTreeSelection(); }));
+        rowsBranch = gDokumentList.size();
+        branchLoad.push_back(Time([] { LoadDokumentList(0, 0, 1); }));
+        branchFill.push_back(Time([] { RefreshDokumentView(1); }));
+        keyMany.push_back(Time([] { FilterDokumentList("a"); }));
+        rowsMany = gui::CountGadgetItems(GAD_DMS_LIST);
+        keyFew.push_back(Time([] { FilterDokumentList("vertrag 12"); }));
+        rowsFew = gui::CountGadgetItems(GAD_DMS_LIST);
+        cleared.push_back(Time([] { FilterDokumentList(""); }));
+        for (int col = 1; col <= 6; ++col)
+            for (int direction : {0, 1}) {
+                const double ms = Time([&] { SortDokumentList(GAD_DMS_LIST, col, direction); });
+                sorts.push_back(ms);
+                if (run == 0) std::printf("bench_archive_page: sort column %d direction %d: %.1f ms\n", col, direction, ms);
+            }
+    }
+    std::printf("bench_archive_page: %d documents, %zu listed at opening, %zu in the branch; rows after the "
+                "keystrokes: %d (\"a\"), %d (\"vertrag 12\")\n",
+                documents, rowsOpen, rowsBranch, rowsMany, rowsFew);
+    Report("page opens (load all, tree and list)", open);
+    Report("big branch lists (load and list)", branch);
+    Report("  of it the load alone", branchLoad);
+    Report("  of it the list's refill alone", branchFill);
+    Report("search keystroke \"a\" (most shown)", keyMany);
+    Report("search keystroke \"vertrag 12\" (few shown)", keyFew);
+    Report("search cleared, every document shown", cleared);
+    Report("header sort (columns 1 to 6, both ways)", sorts);
+
+    gui::CloseWindow(WIN_BENCH);
+    DB_Close(gDB);
+    std::filesystem::remove_all(dir);
+    gui::Shutdown();
+    return 0;
+}
