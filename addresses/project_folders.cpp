@@ -36,23 +36,6 @@ std::string Extension(const std::string& file) {
 
 int ImageOrNone(int image) { return gui::IsImage(image) ? image : 0; }
 
-DokumentData ReadDokument() {
-    DokumentData d;
-    d.ID = DB_GetInt(gDB, 0);
-    d.datei_name = DB_GetText(gDB, 1);
-    d.archiv_name = DB_GetText(gDB, 2);
-    d.datei_datum = DB_GetText(gDB, 3);
-    d.import_datum = DB_GetText(gDB, 4);
-    d.datei_size = DB_GetInt(gDB, 5);
-    d.kundenID = DB_GetInt(gDB, 6);
-    d.projID = DB_GetInt(gDB, 7);
-    d.projAktenID = DB_GetInt(gDB, 8);
-    d.kundenAktenID = DB_GetInt(gDB, 9);
-    d.subArchivID = DB_GetInt(gDB, 10);
-    d.docTypID = DB_GetInt(gDB, 11);
-    return d;
-}
-
 void BuildFolderDialog() {
     const int parent = gui::IsWindow(WIN_PROJEKT) ? WIN_PROJEKT : -1;
     gui::OpenWindow(WIN_PROJEKT_AKTE, gui::IGNORE, gui::IGNORE, 330, 125, "Neue Projekt-Akte",
@@ -119,23 +102,9 @@ int LoadProjektAkteDokumente(int64_t folderID) {
     if (folderID < 1) return 0;
     ProjektAkteData* f = FindProjektAkte(folderID);
     if (!f) return 0;
-    f->documents.clear();
-    // Only the documents the user may see, as in the project's document list; each once however
-    // many of its access rows match.
-    // The group list is bound as one text and matched as ",id," inside ",ids,".
-    DB_Query(gDB,
-             "SELECT * FROM Dok_Archiv WHERE projAktenID=? AND (NOT EXISTS (SELECT 1 FROM user_archive_link l "
-             "WHERE l.archiveID=Dok_Archiv.ID) OR EXISTS (SELECT 1 FROM user_archive_link l WHERE "
-             "l.archiveID=Dok_Archiv.ID AND (l.userID=? OR (',' || REPLACE(?, ' ', '') || ',') LIKE "
-             "('%,' || l.userGroupID || ',%')))) ORDER BY ID;",
-             {folderID, gNutzerID, gNutzerGruppen});
-    while (DB_NextRow(gDB)) f->documents.push_back(ReadDokument());
-    const bool failed = DB_QueryFailed(gDB);
-    DB_Finish(gDB);
-    if (failed) {
-        f->documents.clear();
-        DB_ShowError("Die DMS-Daten konnten nicht geladen werden!\r");
-    }
+    // Only the documents the user may see, as in the project's document list.
+    if (!gArchiveOps.QueryDokumente("Dok_Archiv.projAktenID=? ORDER BY Dok_Archiv.ID;", {folderID}, f->documents))
+        DB_ShowError("Die DMS-Daten konnten nicht geladen werden!");
     return 0;
 }
 

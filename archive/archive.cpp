@@ -14,10 +14,7 @@ void SortDokumentList(int64_t, int64_t, int64_t) {}
 int ApplyDokumentTreeSelection() { return 0; }
 int UpdateDokumentZweigCommands() { return 0; }
 int PreviewImage_ShowPopup(int64_t) { return 0; }
-DokumentData* FindDokument(int64_t) { return nullptr; }
 int EditDokument(int64_t) { return 0; }
-int EditDokumentZugriff(int64_t) { return 0; }
-int DeleteDokument(int64_t) { return 0; }
 int FilterDokumentList(const std::string&) { return 0; }
 int GetDokumentTreeSelection(int64_t& kundenID, int64_t& projID, int64_t& subArchivID) {
     kundenID = projID = subArchivID = 0;
@@ -26,17 +23,10 @@ int GetDokumentTreeSelection(int64_t& kundenID, int64_t& projID, int64_t& subArc
 int OpenDokumentImportWindow(const std::vector<std::string>&, int64_t, int64_t, int64_t, int64_t, int64_t) {
     return 0;
 }
-int64_t ImportDokument(const std::string&, int64_t, int64_t, int64_t, int64_t, int64_t, int64_t) { return 0; }
 int PreviewImage_ClosePopup() { return 0; }
 int PreviewImage_StopThread() { return 0; }
 int LoadDokumentList(int64_t, int64_t, int64_t) { return 0; }
 int RefreshDokumentView(int) { return 0; }
-std::string GetDokumentName(int64_t) { return ""; }
-int OpenDokument(int64_t) { return 0; }
-int SaveDokumentCopyAs(int64_t) { return 0; }
-
-int LoadAdresseDokumente(int64_t) { return 0; }
-int LoadProjektDokumente(int64_t) { return 0; }
 
 DokumentData* FindRecordDokument(int64_t docID) {
     for (DokumentData& doc : gRecordDokumentList)

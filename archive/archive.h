@@ -6,24 +6,44 @@
 #include <string>
 #include <vector>
 
+#include "core/db.h"
 #include "core/operations.h"
 #include "users/master_types.h"   // gDokumentTypMap, loaded here
 
-// One row of Dok_Archiv, columns 0 to 11.
+// One document: the columns of its Dok_Archiv row and what the archive page adds for showing it.
 struct DokumentData {
     int64_t ID = 0;
-    std::string datei_name;
-    std::string archiv_name;
+    std::string datei_name;     // the name shown everywhere
+    std::string archiv_name;    // the stored file: 8 hex digits "." extension
     std::string datei_datum;    // "dd.mm.yyyy hh:ii:ss"
-    std::string import_datum;
+    std::string import_datum;   // same form; its year and month name the stored file's folder
     int64_t datei_size = 0;
-    int64_t kundenID = 0, projID = 0, projAktenID = 0, kundenAktenID = 0, subArchivID = 0, docTypID = 0;
+    int64_t kundenID = 0, projID = 0, projAktenID = 0, kundenAktenID = 0, subArchivID = 0;
+    int hidden = 0;             // hidden from the archive page by its search text
+    std::string adresseName;
+    std::string projektName;
+    int privat = 0;             // 1 = the document has an owner
+    int64_t docTypID = 0;
+    std::string typName;
 };
 
-// The documents shown in the address and project windows.
+// The restriction of one document: an owner (0 = none) and the groups that may use it.
+struct DokumentZugriffData {
+    int64_t archiveID = 0;
+    int64_t ownerUserID = 0;
+    std::vector<int64_t> groups;
+};
+
+// A query of documents through the access filter: its SQL and its parameters in order.
+struct DokumentQuery {
+    std::string sql;
+    DbParams params;
+};
+
+// The documents of the archive page and of the open address or project window.
+extern std::vector<DokumentData> gDokumentList;
 extern std::vector<DokumentData> gRecordDokumentList;
 
-// Everything is filled in when the archive module lands.
 #define ARCHIVE_OPERATIONS(OP)                                                                        \
     /* Refills gDokumentTypMap ("0" = "keine Auswahl"). */                                            \
     OP(int, LoadDokumentTypMap, ())                                                                   \
@@ -79,6 +99,36 @@ extern std::vector<DokumentData> gRecordDokumentList;
     /* The document in gRecordDokumentList, nullptr when it is not there. */                          \
     OP(DokumentData*, FindRecordDokument, (int64_t docID))                                            \
     /* The number of documents in that address folder (of any address); -1 when the query failed. */  \
-    OP(int64_t, CountAdressAkteDokumente, (int64_t kundenAktenID))
+    OP(int64_t, CountAdressAkteDokumente, (int64_t kundenAktenID))                                    \
+    /* "SELECT * FROM Dok_Archiv LEFT JOIN user_archive_link ..." limited to the documents the        \
+       current user may see, then " AND " + condition; the condition's "?" take conditionParams. A     \
+       document comes back once per matching access row.                                              \
+    */                                                                                                \
+    OP(DokumentQuery, BuildDokumentZugriffQuery, (const std::string& condition,                       \
+                                                  const DbParams& conditionParams))                  \
+    /* Runs that query (condition ordered by Dok_Archiv.ID) and replaces documents by its documents,  \
+       each once. false when it failed (documents then empty; no message). */                         \
+    OP(bool, QueryDokumente, (const std::string& condition, const DbParams& conditionParams,          \
+                              std::vector<DokumentData>& documents))                                  \
+    /* The stored file of a document the user may see (mode 1), or of the archive page's record     \
+       (other modes); "" after a message, or silently for a row without stored name. */               \
+    OP(std::string, GetDokumentPath, (int64_t docID, int mode))                                       \
+    /* 1 written, 0 not; the stored file keeps its name. */                                           \
+    OP(int, RenameDokument, (int64_t docID, const std::string& name))                                 \
+    /* Deletes every row of that name; 0 for an empty name. */                                        \
+    OP(int, DeleteDokumentByName, (const std::string& dateiName))                                     \
+    OP(int64_t, GetDokumentSize, (int64_t docID))                                                     \
+    /* subArchivID, -1 when none. */                                                                  \
+    OP(int64_t, GetDokumentZweigID, (int64_t docID))                                                  \
+    /* 1 when the current user may use the document. */                                               \
+    OP(int, CheckDokumentZugriff, (int64_t docID))                                                    \
+    /* 1 loaded into access, 0 not (after a message). */                                              \
+    OP(int, LoadDokumentZugriff, (int64_t docID, DokumentZugriffData& access))                        \
+    /* The groups into the list, those of access checked; 1 filled, 0 after a "DB Fehler" box. */    \
+    OP(int, FillZugriffGruppenList, (int gadget, const DokumentZugriffData& access))                  \
+    /* Replaces the restriction by what the open access window shows; 1 saved, 0 not (old kept). */   \
+    OP(int, SaveDokumentZugriff, (const DokumentZugriffData& access))                                 \
+    /* "keine Auswahl" (0) and the types by name into one of the document-type combos. */            \
+    OP(void, FillDokumentTypCombo, (int gadget))
 
 ORVANE_DECLARE_OPERATIONS(ArchiveOperations, gArchiveOps, kArchiveOperations, ARCHIVE_OPERATIONS)

@@ -146,6 +146,7 @@ OpenDatabasesResult OpenDatabases() {
         }
     }
 
+    CreateDatabaseIndexes(gDB);
     if (!OpenPreviewDatabase()) gThumbnailService = 0;
 
     if (gThumbnailService == 1) {
@@ -158,6 +159,19 @@ OpenDatabasesResult OpenDatabases() {
     DB_CacheColumnCount("Rechnungen");
     DB_CacheColumnCount("mahnungen");
     return OpenDatabasesResult::Ready;
+}
+
+void CreateDatabaseIndexes(DbHandle db) {
+    static const char* const kIndexes[] = {
+        "CREATE INDEX IF NOT EXISTS dok_archiv_kundenID ON Dok_Archiv (kundenID);",
+        "CREATE INDEX IF NOT EXISTS dok_archiv_projID ON Dok_Archiv (projID);",
+        "CREATE INDEX IF NOT EXISTS dok_archiv_projAktenID ON Dok_Archiv (projAktenID);",
+        "CREATE INDEX IF NOT EXISTS dok_archiv_kundenAktenID ON Dok_Archiv (kundenAktenID);",
+        "CREATE INDEX IF NOT EXISTS dok_archiv_subArchivID ON Dok_Archiv (subArchivID);",
+        "CREATE INDEX IF NOT EXISTS user_archive_link_archiveID ON user_archive_link (archiveID);",
+    };
+    // Only speed depends on them: a failure (a read-only file, say) leaves the program working.
+    for (const char* sql : kIndexes) DB_Update(db, sql);
 }
 
 void CloseDatabases() {

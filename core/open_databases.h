@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/db.h"         // DbHandle
 #include "core/settings.h"   // gDBFile, gThumbDBFile, gThumbnailService, gBinDir
 
 // The schema version that a database made from the init file carries in Settings.DB_VERSION.
@@ -33,6 +34,9 @@ OpenDatabasesResult OpenDatabases();
 // Creates the tables of a new main database on gDB from the init file, with DB_VERSION, in one
 // transaction; failures are shown. True when the database was initialised; on false it has no tables.
 bool InitDatabaseSchema();
+
+// Creates the indexes that the document lists rely on, where they are missing; failures are ignored.
+void CreateDatabaseIndexes(DbHandle db);
 
 // Closes the four connections that OpenDatabases may have opened.
 void CloseDatabases();

@@ -1,0 +1,31 @@
+// The archive folder on disk: where a document's stored file lies, and copying files in and out so
+// that a failure never leaves a partial file under the final name. Thread-safe (no globals read).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// The stored name of a new document: its ID as 8 upper-case hex digits, "." and the extension of
+// dateiName when that is 1 to 8 ASCII letters or digits (else nothing after the ".").
+std::string DokumentArchivName(int64_t docID, const std::string& dateiName);
+
+// archivPfad + yyyy "/" mm "/" archivName, with yyyy and mm from import_datum ("dd.mm.yyyy ...").
+// "" unless archivName is 8 hex digits "." and 0 to 8 ASCII letters or digits and the year and month
+// are digits: a row can then never name a file outside the archive folder.
+std::string DokumentStorePath(const std::string& archivPfad, const std::string& archivName,
+                              const std::string& importDatum);
+
+// The archive folder with a trailing "/".
+std::string ArchivFolder(const std::string& archivPfad);
+
+// The size of a file in bytes; -1 when it does not exist, -2 for a folder.
+int64_t DokumentFileSize(const std::string& path);
+
+// The file's creation time as a program date value (local time): its birth time where the file
+// system records one, else its modification time; -1 when the file cannot be read.
+int64_t DokumentFileDate(const std::string& path);
+
+// Copies source to target through a fresh temporary file beside target, checks that the whole file
+// arrived (expectedSize bytes; -1: the source's size) and renames it over target. false on any failure, with target untouched and no
+// temporary file left.
+bool CopyFileThroughTemp(const std::string& source, const std::string& target, int64_t expectedSize = -1);

@@ -1,0 +1,156 @@
+// The archive's speed: the document list of one address through the access filter, in a database of
+// 100,000 documents and 20,000 access rows; and a 200 MB import against a plain copy of the same
+// file. Prints the figures; run by hand (not by ctest), e.g.
+//   build/tests/bench_archive [runs]
+// Targets: the address list under 50 ms; the import within 1.5 times the plain copy.
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "archive/archive.h"
+#include "core/db.h"
+#include "core/open_databases.h"
+#include "core/settings.h"
+#include "platform/gui/gui.h"
+#include "users/rights.h"
+
+namespace {
+
+constexpr int kDocuments = 100000;
+constexpr int kAccessRows = 20000;
+constexpr int kAddressDocuments = 1000;
+constexpr int64_t kImportBytes = 200LL * 1024 * 1024;
+
+bool Run(const std::string& sql, const DbParams& params = {}) {
+    if (DB_Update(gDB, sql, params)) return true;
+    std::fprintf(stderr, "bench_archive: %s: %s\n", sql.c_str(), DB_ErrorText().c_str());
+    return false;
+}
+
+// Address 9 holds every 100th document; the others spread over 2000 addresses. Access rows go to
+// every fifth document: owners 1 to 20 and groups 1 to 10.
+bool MakeDatabase(const std::string& file) {
+    if (!DB_CreateFile(file) || !(gDB = DB_Open(file))) return false;
+    if (!Run("CREATE TABLE Dok_Archiv (ID INTEGER PRIMARY KEY AUTOINCREMENT, datei_name TEXT, archiv_name TEXT, "
+             "datei_datum TEXT, import_datum TEXT, datei_size INT, kundenID INT, projID INT, projAktenID INT, "
+             "kundenAktenID INT, subArchivID INT, docTypID INT);") ||
+        !Run("CREATE TABLE user_archive_link (ID INTEGER PRIMARY KEY AUTOINCREMENT, archiveID INT, userGroupID INT, "
+             "userID INT);"))
+        return false;
+    DB_Begin(gDB);
+    for (int64_t i = 1; i <= kDocuments; ++i) {
+        const int64_t address = i % (kDocuments / kAddressDocuments) == 0 ? 9 : 10 + i % 2000;
+        char name[16];
+        std::snprintf(name, sizeof name, "%08llX.pdf", static_cast<unsigned long long>(i));
+        Run("INSERT INTO Dok_Archiv VALUES (?, ?, ?, '01.02.2024 10:00:00', '03.04.2024 11:00:00', 12345, ?, ?, 0, 0, 0, "
+            "0);",
+            {i, "Dokument " + std::to_string(i) + ".pdf", std::string(name), address, i % 300});
+    }
+    for (int64_t row = 0; row < kAccessRows; ++row) {
+        const int64_t doc = 1 + (row * 5) % kDocuments;
+        if (row % 3 == 0) Run("INSERT INTO user_archive_link (archiveID, userGroupID, userID) VALUES (?, 0, ?);", {doc, 1 + row % 20});
+        else Run("INSERT INTO user_archive_link (archiveID, userGroupID, userID) VALUES (?, ?, 0);", {doc, 1 + row % 10});
+    }
+    if (!DB_Commit(gDB)) return false;
+    CreateDatabaseIndexes(gDB);
+    return true;
+}
+
+double Time(const std::function<void()>& action) {
+    const auto start = std::chrono::steady_clock::now();
+    action();
+    const std::chrono::duration<double, std::milli> elapsed = std::chrono::steady_clock::now() - start;
+    return elapsed.count();
+}
+
+double Median(std::vector<double> times) {
+    std::sort(times.begin(), times.end());
+    const size_t middle = times.size() / 2;
+    return times.size() % 2 ? times[middle] : (times[middle - 1] + times[middle]) / 2;
+}
+
+void Report(const char* what, std::vector<double> times) {
+    std::sort(times.begin(), times.end());
+    std::printf("bench_archive: %-48s min %8.1f ms, median %8.1f ms, max %8.1f ms (%zu runs)\n", what, times.front(),
+                Median(times), times.back(), times.size());
+}
+
+bool WriteSource(const std::string& path) {
+    std::ofstream out(path, std::ios::binary);
+    std::vector<char> block(1 << 20);
+    for (size_t i = 0; i < block.size(); ++i) block[i] = static_cast<char>((i * 2654435761u) >> 13);
+    for (int64_t written = 0; written < kImportBytes; written += block.size()) out.write(block.data(), block.size());
+    return static_cast<bool>(out);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    const int runs = argc > 1 && std::atoi(argv[1]) > 0 ? std::atoi(argv[1]) : 5;
+    if (!gui::Init(argc, argv)) {
+        std::fprintf(stderr, "bench_archive: the GUI layer did not start\n");
+        return 1;
+    }
+    const std::string dir = std::filesystem::temp_directory_path() / ("orvane-bench-archive-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir + "/Archiv");
+    if (!MakeDatabase(dir + "/main.db")) {
+        std::fprintf(stderr, "bench_archive: the database could not be made\n");
+        return 1;
+    }
+
+    // A user in two groups, user management on.
+    gNutzerverwaltungAktiv = 1;
+    gNutzerID = 5;
+    gNutzerGruppen = "2, 3";
+    std::vector<double> lists;
+    size_t listed = 0;
+    for (int run = 0; run < runs; ++run) {
+        lists.push_back(Time([] { LoadAdresseDokumente(9); }));
+        listed = gRecordDokumentList.size();
+    }
+    std::printf("bench_archive: %d documents, %d access rows; address 9 has %d documents, %zu of them listed\n",
+                kDocuments, kAccessRows, kAddressDocuments, listed);
+    Report("LoadAdresseDokumente (1,000 documents)", lists);
+
+    // The import: user management off, as at a single workstation.
+    gNutzerverwaltungAktiv = 0;
+    gNutzerID = 0;
+    gNutzerGruppen = "0";
+    gArchivPfad = dir + "/Archiv/";
+    const std::string source = dir + "/gross.bin";
+    if (!WriteSource(source)) {
+        std::fprintf(stderr, "bench_archive: the 200 MB source could not be written\n");
+        return 1;
+    }
+    std::vector<double> copies, imports;
+    for (int run = 0; run < std::max(3, runs / 2); ++run) {
+        const std::string copy = dir + "/kopie.bin";
+        copies.push_back(Time([&] { std::filesystem::copy_file(source, copy); }));
+        std::filesystem::remove(copy);
+        int64_t id = 0;
+        imports.push_back(Time([&] { id = ImportDokument(source, 0, 0, 0, 0, 0, 0); }));
+        if (id <= 0) {
+            std::fprintf(stderr, "bench_archive: the import failed\n");
+            return 1;
+        }
+        std::filesystem::remove_all(dir + "/Archiv");
+        std::filesystem::create_directories(dir + "/Archiv");
+    }
+    Report("plain copy of 200 MB", copies);
+    Report("ImportDokument of 200 MB", imports);
+    std::printf("bench_archive: import / copy (medians) = %.2f\n", Median(imports) / Median(copies));
+
+    DB_Close(gDB);
+    std::filesystem::remove_all(dir);
+    gui::Shutdown();
+    return 0;
+}
