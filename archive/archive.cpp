@@ -24,7 +24,6 @@ int OpenDokumentImportWindow(const std::vector<std::string>&, int64_t, int64_t, 
     return 0;
 }
 int PreviewImage_ClosePopup() { return 0; }
-int PreviewImage_StopThread() { return 0; }
 int LoadDokumentList(int64_t, int64_t, int64_t) { return 0; }
 int RefreshDokumentView(int) { return 0; }
 
