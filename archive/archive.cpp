@@ -13,7 +13,6 @@ int LoadDokumentTypMap() {
 void SortDokumentList(int64_t, int64_t, int64_t) {}
 int ApplyDokumentTreeSelection() { return 0; }
 int UpdateDokumentZweigCommands() { return 0; }
-int PreviewImage_ShowPopup(int64_t) { return 0; }
 int EditDokument(int64_t) { return 0; }
 int FilterDokumentList(const std::string&) { return 0; }
 int GetDokumentTreeSelection(int64_t& kundenID, int64_t& projID, int64_t& subArchivID) {
@@ -23,7 +22,6 @@ int GetDokumentTreeSelection(int64_t& kundenID, int64_t& projID, int64_t& subArc
 int OpenDokumentImportWindow(const std::vector<std::string>&, int64_t, int64_t, int64_t, int64_t, int64_t) {
     return 0;
 }
-int PreviewImage_ClosePopup() { return 0; }
 int LoadDokumentList(int64_t, int64_t, int64_t) { return 0; }
 int RefreshDokumentView(int) { return 0; }
 

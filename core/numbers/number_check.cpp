@@ -11,6 +11,7 @@
 #include "core/numbers/gadgets_app.h"
 #include "core/numbers/gadgets_archive_branches.h"
 #include "core/numbers/gadgets_archive_access.h"
+#include "core/numbers/gadgets_archive_preview.h"
 #include "core/numbers/gadgets_core.h"
 #include "core/numbers/gadgets_datenfelder.h"
 #include "core/numbers/gadgets_history_dialog.h"
@@ -63,6 +64,7 @@ constexpr NumberEntry kGadgets[] = {
     ORVANE_OFFENE_TERMINE_GADGETS(ORVANE_NUMBER_ENTRY)
     ORVANE_ARCHIVE_BRANCHES_GADGETS(ORVANE_NUMBER_ENTRY)
     ORVANE_ARCHIVE_ACCESS_GADGETS(ORVANE_NUMBER_ENTRY)
+    ORVANE_ARCHIVE_PREVIEW_GADGETS(ORVANE_NUMBER_ENTRY)
 };
 
 // Not constexpr: reaching it in a constant expression stops the compilation at the duplicate.
