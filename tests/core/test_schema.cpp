@@ -216,7 +216,7 @@ TEST_F(StartDatabases, NewInstallationGetsTheWholeSchemaWithVersion8) {
     EXPECT_EQ(TablesOf(gDB), expectedTables);
     EXPECT_EQ(Versions(gDB), std::vector<std::string>{"8"});
 
-    EXPECT_EQ(TablesOf(gThumbDB), std::set<std::string>{"archiv_preview_data"});
+    EXPECT_EQ(TablesOf(gThumbDB), (std::set<std::string>{"archiv_preview_data", "thumb_owner"}));
     EXPECT_EQ(ColumnsOf(gThumbDB, "archiv_preview_data"), kPreviewTable);
 
     // Joined rows are read by offset: the counts the invoice and archive lists rely on.
@@ -490,6 +490,6 @@ TEST_F(StartDatabases, PreviewServiceGetsTheWorkersOwnConnections) {
     EXPECT_NE(gPreviewThreadDB, gDB);
     EXPECT_NE(gPreviewThreadThumbDB, gThumbDB);
     // Each worker connection reaches its own file.
-    EXPECT_EQ(TablesOf(gPreviewThreadThumbDB), std::set<std::string>{"archiv_preview_data"});
+    EXPECT_EQ(TablesOf(gPreviewThreadThumbDB), (std::set<std::string>{"archiv_preview_data", "thumb_owner"}));
     EXPECT_EQ(TablesOf(gPreviewThreadDB).size(), kMainTables.size());
 }
