@@ -112,7 +112,7 @@ int64_t ImportDokument(const std::string& file, int64_t kundenID, int64_t projID
         ArchivFolder(gArchivPfad) + clk::FormatDate("%yyyy", now) + "/" + clk::FormatDate("%mm", now);
     const std::string target = DokumentStorePath(gArchivPfad, archivName, importDatum);
     std::error_code ignored;
-    std::filesystem::create_directories(folder, ignored);
+    if (!target.empty()) std::filesystem::create_directories(folder, ignored);
     if (target.empty() || !CopyFileThroughTemp(file, target, size)) {
         AbandonImport("");
         ShowError("Kopier Fehler", "Die Datei konnte nicht in das DMS-Verzeichnis [" + folder +

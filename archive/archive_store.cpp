@@ -58,6 +58,8 @@ std::string ArchivFolder(const std::string& archivPfad) {
 
 std::string DokumentStorePath(const std::string& archivPfad, const std::string& archivName,
                               const std::string& importDatum) {
+    // Without an archive folder the path would be relative to wherever the program runs.
+    if (archivPfad.empty()) return "";
     if (archivName.size() < 9 || archivName[8] != '.') return "";
     for (size_t i = 0; i < 8; ++i)
         if (!IsHexDigit(archivName[i])) return "";

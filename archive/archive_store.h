@@ -10,7 +10,7 @@
 std::string DokumentArchivName(int64_t docID, const std::string& dateiName);
 
 // archivPfad + yyyy "/" mm "/" archivName, with yyyy and mm from import_datum ("dd.mm.yyyy ...").
-// "" unless archivName is 8 hex digits "." and 0 to 8 ASCII letters or digits and the year and month
+// "" for an empty archivPfad, and unless archivName is 8 hex digits "." and 0 to 8 ASCII letters or digits and the year and month
 // are digits: a row can then never name a file outside the archive folder.
 std::string DokumentStorePath(const std::string& archivPfad, const std::string& archivName,
                               const std::string& importDatum);

@@ -10,6 +10,7 @@
 #include <set>
 
 #include "app/process_watch_questions.h"
+#include "archive/archive.h"
 #include "core/numbers/resources.h"
 #include "core/process_watch.h"
 #include "mail/mail.h"
@@ -216,8 +217,13 @@ TEST_F(ProcessWatchTest, NextActionAsksInAMessageBox) {
         gui::internal::WindowWidget((int)box.window)->close();
     });
     timer.start();
+    // No database here: the archive answers the document's name.
+    const ArchiveOperations savedArchive = gArchiveOps;
+    gArchiveOps.GetDokumentName = [](int64_t id) { return id == 77 ? std::string("brief.pdf") : std::string(); };
     ProcessWatch_AskNextAction(77);
+    gArchiveOps = savedArchive;
     EXPECT_EQ(title, "Weitere Aktion ausführen?");
+    EXPECT_EQ(text, "Wie soll mit der Datei [brief.pdf] weiter verfahren werden?");
     EXPECT_EQ(text.rfind("Wie soll mit der Datei [", 0), 0u) << text;
     EXPECT_TRUE(text.ends_with("] weiter verfahren werden?")) << text;
     EXPECT_EQ(width, 300);

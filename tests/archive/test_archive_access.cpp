@@ -10,6 +10,7 @@
 #include "archive_fixture.h"
 #include "core/numbers/gadgets_archive_access.h"
 #include "core/numbers/windows.h"
+#include "core/open_databases.h"
 #include "modal_steps.h"
 #include "platform/gui/gui.h"
 #include "scripted_responder.h"
@@ -110,6 +111,19 @@ TEST_F(ArchiveAccess, ListsAndTheTestOfOneDocumentFollowOwnerAndGroups) {
     EXPECT_EQ(d3->projID, 3);
     LoadAdresseDokumente(0);
     EXPECT_TRUE(gRecordDokumentList.empty());
+}
+
+// The address list must not scan the whole archive.
+TEST_F(ArchiveAccess, TheAddressListReadsThroughItsIndexes) {
+    CreateDatabaseIndexes(gDB);
+    LogIn(6, "3, 2");
+    const DokumentQuery query = BuildDokumentZugriffQuery("Dok_Archiv.kundenID=? ORDER BY Dok_Archiv.ID DESC;", {9});
+    ASSERT_TRUE(DB_Query(gDB, "EXPLAIN QUERY PLAN " + query.sql, query.params));
+    std::string plan;
+    while (DB_NextRow(gDB)) plan += DB_GetText(gDB, 3) + "\n";
+    DB_Finish(gDB);
+    EXPECT_NE(plan.find("Dok_Archiv USING INDEX dok_archiv_kundenID"), std::string::npos) << plan;
+    EXPECT_NE(plan.find("user_archive_link USING INDEX user_archive_link_archiveID"), std::string::npos) << plan;
 }
 
 TEST_F(ArchiveAccess, AFailedListLoadIsToldAndLeavesTheListEmpty) {

@@ -86,6 +86,13 @@ TEST_F(ArchiveRecords, ImportRefusesWhatIsNoFileWithoutWritingAnything) {
         responder.ExpectMessage("Fehler", c.message, gui::ID_OK, gui::MB_ICONERROR);
         EXPECT_EQ(ImportDokument(c.path, 0, 0, 0, 0, 0, 0), 0);
     }
+    {
+        LogIn(5, "2");
+        gNutzerRechte[RECHT_ARCHIV - 1] = 'r';
+        ScriptedResponder responder;
+        responder.ExpectMessage("Fehlende Berechtigung", "um Einträg anzulegen oder zu bearbeiten!", gui::ID_OK);
+        EXPECT_EQ(ImportDokument(Source("a.txt", "a"), 0, 0, 0, 0, 0, 0), 0);
+    }
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Dok_Archiv;"), 0);
     EXPECT_TRUE(ArchiveFiles().empty());
 }
@@ -100,6 +107,15 @@ TEST_F(ArchiveRecords, AFailedImportLeavesNoRowAndNoFile) {
                                 gui::ID_OK, gui::MB_ICONERROR);
         EXPECT_EQ(ImportDokument(file, 0, 0, 0, 0, 0, 0), 0);
         fs::remove(archiv_ + "2026");
+    }
+    {
+        // No archive folder set: nothing is written relative to the working directory.
+        gArchivPfad = "";
+        ScriptedResponder responder;
+        responder.ExpectMessage("Kopier Fehler", "in das DMS-Verzeichnis [2026/03] kopiert werden.", gui::ID_OK);
+        EXPECT_EQ(ImportDokument(file, 0, 0, 0, 0, 0, 0), 0);
+        EXPECT_FALSE(fs::exists(fs::current_path() / "2026" / "03"));
+        gArchivPfad = archiv_;
     }
     {
         ASSERT_TRUE(DB_Update(gDB, "CREATE TRIGGER no_name BEFORE UPDATE OF archiv_name ON Dok_Archiv "
@@ -131,6 +147,20 @@ TEST_F(ArchiveRecords, StoredNamesOutsideTheirPlaceAreNeverFollowed) {
         EXPECT_EQ(Count("SELECT COUNT(*) FROM Dok_Archiv WHERE ID=?;", {id}), 0);
     }
     EXPECT_EQ(ReadBytes(archiv_ + "x.pdf"), "fremd");
+
+    // The archive page's record takes the same check.
+    DokumentData listed;
+    listed.ID = 3;
+    listed.archiv_name = "00000003.pdf/../../x";
+    listed.import_datum = "01.02.2026 10:00:00";
+    gDokumentList = {listed};
+    ScriptedResponder responder;
+    responder.ExpectMessage("Fehler", "Der Speicherort des DMS-Eintrags ist ungültig!", gui::ID_OK);
+    EXPECT_EQ(GetDokumentPath(3, 0), "");
+    responder.ExpectMessage("Fehler", "Die Instanz des DMS-Objektes konnte nicht gefunden werden!", gui::ID_OK);
+    EXPECT_EQ(GetDokumentPath(4, 0), "");
+    gDokumentList[0].archiv_name = "00000003.pdf";
+    EXPECT_EQ(GetDokumentPath(3, 0), archiv_ + "2026/02/00000003.pdf");
 }
 
 TEST_F(ArchiveRecords, OpenAndCopyOutUseTheStoredFile) {
@@ -230,6 +260,13 @@ TEST_F(ArchiveDelete, RefusalsAndFailuresKeepEverything) {
     const std::vector<Case> cases = {
         {"declined",
          [](ScriptedResponder& r) { r.ExpectMessage("Löschen?", "", gui::ID_CANCEL); }, 0},
+        {"read-only right",
+         [](ScriptedResponder& r) {
+             LogIn(5, "2");
+             gNutzerRechte[RECHT_ARCHIV - 1] = 'r';
+             r.ExpectMessage("Fehlende Berechtigung", "um Einträg anzulegen oder zu bearbeiten!", gui::ID_OK);
+         },
+         0},
         {"without access",
          [this](ScriptedResponder& r) {
              Restrict(docID_, 0, 4);

@@ -3,6 +3,7 @@
 // file. Prints the figures; run by hand (not by ctest), e.g.
 //   build/tests/bench_archive [runs]
 // Targets: the address list under 50 ms; the import within 1.5 times the plain copy.
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "archive/archive.h"
+#include "archive/archive_store.h"
 #include "core/db.h"
 #include "core/open_databases.h"
 #include "core/settings.h"
@@ -36,7 +38,7 @@ bool Run(const std::string& sql, const DbParams& params = {}) {
 }
 
 // Address 9 holds every 100th document; the others spread over 2000 addresses. Access rows go to
-// every fifth document: owners 1 to 20 and groups 1 to 10.
+// every seventh document: owners 1 to 20 and groups 1 to 10.
 bool MakeDatabase(const std::string& file) {
     if (!DB_CreateFile(file) || !(gDB = DB_Open(file))) return false;
     if (!Run("CREATE TABLE Dok_Archiv (ID INTEGER PRIMARY KEY AUTOINCREMENT, datei_name TEXT, archiv_name TEXT, "
@@ -55,7 +57,7 @@ bool MakeDatabase(const std::string& file) {
             {i, "Dokument " + std::to_string(i) + ".pdf", std::string(name), address, i % 300});
     }
     for (int64_t row = 0; row < kAccessRows; ++row) {
-        const int64_t doc = 1 + (row * 5) % kDocuments;
+        const int64_t doc = 1 + (row * 7) % kDocuments;
         if (row % 3 == 0) Run("INSERT INTO user_archive_link (archiveID, userGroupID, userID) VALUES (?, 0, ?);", {doc, 1 + row % 20});
         else Run("INSERT INTO user_archive_link (archiveID, userGroupID, userID) VALUES (?, ?, 0);", {doc, 1 + row % 10});
     }
@@ -131,10 +133,19 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "bench_archive: the 200 MB source could not be written\n");
         return 1;
     }
-    std::vector<double> copies, imports;
+    std::vector<double> copies, imports, tempCopies, durableCopies;
     for (int run = 0; run < std::max(3, runs / 2); ++run) {
         const std::string copy = dir + "/kopie.bin";
         copies.push_back(Time([&] { std::filesystem::copy_file(source, copy); }));
+        std::filesystem::remove(copy);
+        tempCopies.push_back(Time([&] { CopyFileThroughTemp(source, copy); }));
+        std::filesystem::remove(copy);
+        // The import's database commit syncs, which makes the file system write the copied data too.
+        durableCopies.push_back(Time([&] {
+            std::filesystem::copy_file(source, copy);
+            const int fd = open(copy.c_str(), O_RDONLY);
+            if (fd >= 0) fdatasync(fd), close(fd);
+        }));
         std::filesystem::remove(copy);
         int64_t id = 0;
         imports.push_back(Time([&] { id = ImportDokument(source, 0, 0, 0, 0, 0, 0); }));
@@ -146,8 +157,11 @@ int main(int argc, char** argv) {
         std::filesystem::create_directories(dir + "/Archiv");
     }
     Report("plain copy of 200 MB", copies);
+    Report("copy through a temporary file", tempCopies);
+    Report("plain copy, then synced to disk", durableCopies);
     Report("ImportDokument of 200 MB", imports);
-    std::printf("bench_archive: import / copy (medians) = %.2f\n", Median(imports) / Median(copies));
+    std::printf("bench_archive: import / plain copy (medians) = %.2f; import / synced copy = %.2f\n",
+                Median(imports) / Median(copies), Median(imports) / Median(durableCopies));
 
     DB_Close(gDB);
     std::filesystem::remove_all(dir);
