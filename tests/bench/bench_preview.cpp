@@ -18,6 +18,7 @@
 #include "archive/preview_popup.h"
 #include "archive/preview_worker.h"
 #include "core/db.h"
+#include "core/numbers/resources.h"
 #include "core/settings.h"
 #include "platform/gui/gui.h"
 #include "platform/imagecodec/imagecodec.h"
@@ -127,7 +128,7 @@ int main(int argc, char** argv) {
                   "VALUES (?, 'Foto.jpg', ?, '01.01.2026 08:00:00', '01.01.2026 08:00:00', 100);", {id, std::string(name)});
         for (int copy = 0; copy < 2; ++copy)
             Run(thumbs, "INSERT INTO archiv_preview_data (archivID, file_extension, file_content) VALUES (?, 'jpg', ?);",
-                {id + 10, DbBlob{page}});
+                {id, DbBlob{page}});
     }
     DB_Commit(main);
     DB_Commit(thumbs);
@@ -135,11 +136,13 @@ int main(int argc, char** argv) {
     std::vector<PreviewPending> pending;
     for (int run = 0; run < runs; ++run)
         passTimes.push_back(Time([&] { PreviewImage_LoadPending(main, thumbs, pending); }));
-    std::printf("bench_preview: %zu of %d documents pending (the first ten have other IDs)\n", pending.size(), kDocuments);
+    std::printf("bench_preview: %zu of %d documents pending\n", pending.size(), kDocuments);
     Report("pass over 10,000 previewed documents", passTimes);
 
-    // The popup on the interface thread's connection.
+    // The popup on the interface thread's connection, with the arrows the start-up draws.
     gThumbDB = thumbs;
+    gui::CreateImage(IMG_PREVIEW_PREV, 30, 30, 32, gui::RGBA(0, 0, 0, 255));
+    gui::CreateImage(IMG_PREVIEW_NEXT, 30, 30, 32, gui::RGBA(0, 0, 0, 255));
     for (int i = 0; i < 10; ++i) Run(thumbs, "INSERT INTO archiv_preview_data (archivID, file_extension, file_content) "
                                              "VALUES (999999, 'pdf', ?);", {DbBlob{GreyPage(20 * i)}});
     std::vector<double> popupTimes;

@@ -483,7 +483,14 @@ TEST_F(StartDatabases, UnusablePreviewDatabaseOnlyWarnsAndSwitchesTheServiceOff)
 
 TEST_F(StartDatabases, PreviewServiceGetsTheWorkersOwnConnections) {
     gThumbnailService = 1;
-    ASSERT_EQ(OpenDatabases(), OpenDatabasesResult::Ready);
+    static int starts;
+    starts = 0;
+    void (*savedStarter)() = gStartPreviewWorker;
+    gStartPreviewWorker = [] { ++starts; };
+    const OpenDatabasesResult result = OpenDatabases();
+    gStartPreviewWorker = savedStarter;
+    ASSERT_EQ(result, OpenDatabasesResult::Ready);
+    EXPECT_EQ(starts, 1) << "the worker starts once both of its connections opened";
     EXPECT_EQ(gThumbnailService, 1);
     ASSERT_TRUE(DB_IsOpen(gPreviewThreadDB));
     ASSERT_TRUE(DB_IsOpen(gPreviewThreadThumbDB));
