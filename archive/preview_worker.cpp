@@ -210,3 +210,10 @@ int PreviewImage_StopThread() {
 }
 
 int64_t PreviewImage_PassCount() { return gPassCount.load(); }
+
+namespace {
+// A program that ends without its shutdown (a failed start, say) must not end with a running worker.
+struct StopWorkerAtExit {
+    ~StopWorkerAtExit() { PreviewImage_StopThread(); }
+} gStopWorkerAtExit;
+}  // namespace
