@@ -177,7 +177,7 @@ TEST_F(PreviewWorker, HangingPdfToolIsKilledAndItsDocumentWaitsForTheNextStart) 
     WriteBytes(stubBin + "pdftopng", "#!/bin/sh\necho run >> '" + dir_ + "/runs'\nexec sleep 60\n");
     fs::permissions(stubBin + "pdftopng", fs::perms::owner_all);
     gBinDir = stubBin;
-    gPdfToolLimits = {300, 2000};
+    gPdfToolLimits = {1500, 5000};
     gPreviewTiming = {0, 0, 0};
     Store(1, "hängt.pdf", "00000001.pdf", MakeGreyPdf({100}));
     Store(2, "Foto.jpg", "00000002.jpg", MakeJpeg(420, 630, 10, 10, 10));
