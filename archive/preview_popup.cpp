@@ -66,6 +66,17 @@ void OpenPopupWindow(int width, int height) {
         gui::UseGadgetList(previousList);
 }
 
+// Unbinds the handlers, remembers where the window stands and closes it; the pages stay.
+void ClosePopupWindow() {
+    if (!gui::IsWindow(WIN_PREVIEW)) return;
+    gui::UnbindEvent(gui::EVENT_CLOSE_WINDOW, WIN_PREVIEW);
+    gui::UnbindGadgetEvent(GAD_PREVIEW_CANVAS);
+    gPreviewWindowX = gui::WindowX(WIN_PREVIEW);
+    gPreviewWindowY = gui::WindowY(WIN_PREVIEW);
+    gPreviewWindowPlaced = true;
+    gui::CloseWindow(WIN_PREVIEW);
+}
+
 void ShowPage(int page) {
     gPreviewPage = page;
     gPreviewPageImage = gPreviewPageList[static_cast<size_t>(page - 1)];
@@ -98,7 +109,7 @@ int PreviewImage_ShowPopup(int64_t docID) {
         gui::ResizeWindow(WIN_PREVIEW, gui::IGNORE, gui::IGNORE, width, height);
         gui::ResizeGadget(GAD_PREVIEW_CANVAS, 0, 0, width, height);
     } else {
-        if (gui::IsWindow(WIN_PREVIEW)) gui::CloseWindow(WIN_PREVIEW);
+        ClosePopupWindow();
         OpenPopupWindow(width, height);
     }
     PreviewImage_DrawPage(GAD_PREVIEW_CANVAS, gPreviewPageImage);
@@ -106,14 +117,7 @@ int PreviewImage_ShowPopup(int64_t docID) {
 }
 
 int PreviewImage_ClosePopup() {
-    if (gui::IsWindow(WIN_PREVIEW)) {
-        gui::UnbindEvent(gui::EVENT_CLOSE_WINDOW, WIN_PREVIEW);
-        gui::UnbindGadgetEvent(GAD_PREVIEW_CANVAS);
-        gPreviewWindowX = gui::WindowX(WIN_PREVIEW);
-        gPreviewWindowY = gui::WindowY(WIN_PREVIEW);
-        gPreviewWindowPlaced = true;
-        gui::CloseWindow(WIN_PREVIEW);
-    }
+    ClosePopupWindow();
     FreePages();
     return 0;
 }
