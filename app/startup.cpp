@@ -22,6 +22,7 @@
 #include "app/module_binding.h"
 #include "app/popup_menus.h"
 #include "app/toolbar_config.h"
+#include "archive/preview_worker.h"
 #include "core/column_widths.h"
 #include "core/extension_images.h"
 #include "core/help.h"
@@ -182,6 +183,7 @@ void InitApp() {
     gDashboardDragIndex = -1;
     gAdresseSortColumn = gProjektSortColumn = gAufgabeSortColumn = gRechnungSortColumn = gWareSortColumn = 1;
 
+    gStartPreviewWorker = PreviewImage_StartThread;
     switch (OpenDatabases()) {
     case OpenDatabasesResult::Ready: break;
     case OpenDatabasesResult::MainUnusable:

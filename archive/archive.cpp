@@ -10,9 +10,6 @@ int LoadDokumentTypMap() {
         DB_ShowError("Die Dokument-Typen konnten nicht geladen werden.");
     return 0;
 }
-int PreviewImage_ShowPopup(int64_t) { return 0; }
-int PreviewImage_ClosePopup() { return 0; }
-int PreviewImage_StopThread() { return 0; }
 
 DokumentData* FindRecordDokument(int64_t docID) {
     for (DokumentData& doc : gRecordDokumentList)

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <list>
 #include <string>
 #include <vector>
 
@@ -135,6 +136,12 @@ extern std::vector<DokumentData> gRecordDokumentList;
     /* Replaces the restriction by what the open access window shows; 1 saved, 0 not (old kept). */   \
     OP(int, SaveDokumentZugriff, (const DokumentZugriffData& access))                                 \
     /* "keine Auswahl" (0) and the types by name into one of the document-type combos. */            \
-    OP(void, FillDokumentTypCombo, (int gadget))
+    OP(void, FillDokumentTypCombo, (int gadget))                                                      \
+    /* "Dokument auswählen": ticks documents of these addresses into selected. 1 when taken with at    \
+       least one document; 0 when closed, selected then as before. */                                  \
+    OP(int, ChooseDokumente, (const std::list<int64_t>& addresses, std::list<int64_t>& selected))     \
+    /* The documents of the address the user may see, by name, with their icons; those in selected    \
+       ticked. A failed query is shown under "DB Fehler". */                                            \
+    OP(void, FillDokumentChooserList, (int gadget, int64_t adrID, const std::list<int64_t>& selected))
 
 ORVANE_DECLARE_OPERATIONS(ArchiveOperations, gArchiveOps, kArchiveOperations, ARCHIVE_OPERATIONS)

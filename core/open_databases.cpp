@@ -8,6 +8,8 @@
 #include "core/db_update.h"
 #include "platform/gui/gui_requester.h"
 
+void (*gStartPreviewWorker)() = nullptr;
+
 namespace {
 
 const std::string kPreviewServiceOff = " Der entsprechende Dienst kann daher nicht genutzt werden!";
@@ -148,17 +150,77 @@ OpenDatabasesResult OpenDatabases() {
 
     CreateDatabaseIndexes(gDB);
     if (!OpenPreviewDatabase()) gThumbnailService = 0;
+    else BindThumbnailFile(gDB, gThumbDB);
 
     if (gThumbnailService == 1) {
         gPreviewThreadThumbDB = DB_Open(gThumbDBFile);
         gPreviewThreadDB = DB_Open(gDBFile);
-        // When both opened, the archive's preview worker starts here: PreviewImage_Thread(12), priority below normal.
+        if (gPreviewThreadThumbDB && gPreviewThreadDB && gStartPreviewWorker) gStartPreviewWorker();
     }
 
     DB_CacheColumnCount("Dok_Archiv");
     DB_CacheColumnCount("Rechnungen");
     DB_CacheColumnCount("mahnungen");
     return OpenDatabasesResult::Ready;
+}
+
+namespace {
+
+constexpr const char* kThumbKeySetting = "THUMB_DB_KEY";
+
+std::string RandomKey() {
+    unsigned char bytes[16] = {};
+    std::ifstream random("/dev/urandom", std::ios::binary);
+    if (!random.read(reinterpret_cast<char*>(bytes), sizeof bytes)) return "";
+    static const char kHex[] = "0123456789abcdef";
+    std::string key;
+    for (unsigned char byte : bytes) {
+        key += kHex[byte >> 4];
+        key += kHex[byte & 15];
+    }
+    return key;
+}
+
+// The first column of the first row; "" when none or on failure (failed set then).
+std::string FirstText(DbHandle db, const std::string& sql, const DbParams& params, bool& failed) {
+    failed = !DB_Query(db, sql, params);
+    if (failed) return "";
+    std::string text;
+    if (DB_NextRow(db)) text = DB_GetText(db, 0);
+    failed = DB_QueryFailed(db);
+    DB_Finish(db);
+    return text;
+}
+
+// The main database's key, made and stored when it has none; "" when it cannot be had.
+std::string MainDatabaseKey(DbHandle mainDb) {
+    bool failed = false;
+    std::string key = FirstText(mainDb, "SELECT set_value FROM Settings WHERE set_name=? ORDER BY ID LIMIT 1;",
+                                {std::string(kThumbKeySetting)}, failed);
+    if (failed || !key.empty()) return key;
+    key = RandomKey();
+    if (key.empty() || !DB_Update(mainDb, "INSERT INTO Settings (set_name, set_value) VALUES (?, ?);",
+                                  {std::string(kThumbKeySetting), key}))
+        return "";
+    return key;
+}
+
+}  // namespace
+
+void BindThumbnailFile(DbHandle mainDb, DbHandle thumbDb) {
+    if (!mainDb || !thumbDb) return;
+    const std::string key = MainDatabaseKey(mainDb);
+    if (key.empty()) return;
+    if (!DB_Update(thumbDb, "CREATE TABLE IF NOT EXISTS thumb_owner (db_key TEXT);")) return;
+    bool failed = false;
+    const std::string owner = FirstText(thumbDb, "SELECT db_key FROM thumb_owner LIMIT 1;", {}, failed);
+    if (failed || owner == key) return;
+    if (!DB_Begin(thumbDb)) return;
+    // Previews of another database's documents would show under this database's IDs.
+    const bool done = (owner.empty() || DB_Update(thumbDb, "DELETE FROM archiv_preview_data;")) &&
+                      DB_Update(thumbDb, "DELETE FROM thumb_owner;") &&
+                      DB_Update(thumbDb, "INSERT INTO thumb_owner (db_key) VALUES (?);", {key}) && DB_Commit(thumbDb);
+    if (!done) DB_Rollback(thumbDb);
 }
 
 void CreateDatabaseIndexes(DbHandle db) {

@@ -38,5 +38,14 @@ bool InitDatabaseSchema();
 // Creates the indexes that the document lists rely on, where they are missing; failures are ignored.
 void CreateDatabaseIndexes(DbHandle db);
 
+// Starts the preview worker; OpenDatabases calls it once both worker connections opened. The archive
+// hands it in at start-up (0: no worker).
+extern void (*gStartPreviewWorker)();
+
+// The thumbnail file belongs to one main database: both carry the same random key (Settings
+// THUMB_DB_KEY, and the table thumb_owner of the thumbnail file). A thumbnail file with another key is
+// emptied and takes this key; one without a key adopts it. Failures leave the files as they were.
+void BindThumbnailFile(DbHandle mainDb, DbHandle thumbDb);
+
 // Closes the four connections that OpenDatabases may have opened.
 void CloseDatabases();

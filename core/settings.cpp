@@ -8,7 +8,9 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -155,6 +157,21 @@ void SyncFolderOf(const std::string& path) {
 
 }  // namespace
 
+namespace {
+std::mutex gArchivPfadCopyMutex;
+std::string gArchivPfadCopy;
+}  // namespace
+
+std::string ArchivPfadCopy() {
+    std::lock_guard<std::mutex> lock(gArchivPfadCopyMutex);
+    return gArchivPfadCopy;
+}
+
+void PublishArchivPfad() {
+    std::lock_guard<std::mutex> lock(gArchivPfadCopyMutex);
+    gArchivPfadCopy = gArchivPfad;
+}
+
 bool LoadSettings() {
     std::ifstream file(gSettingsFile, std::ios::binary);
     if (gSettingsFile.empty() || !file) return false;
@@ -172,6 +189,7 @@ bool LoadSettings() {
     gThumbnailService = ReadInt(lines, "ThumbnailService", 0);
     gThumbnailPreview = ReadInt(lines, "ThumbnailPreview", 0);
     gMarkListWCapital = ReadInt(lines, "MarkListWCapital", 0);
+    PublishArchivPfad();
 
     // The folder itself only: a missing parent means the path is wrong, which the user should fix.
     if (!IsDirectory(gArchivPfad) && (gArchivPfad.empty() || mkdir(gArchivPfad.c_str(), 0777) != 0)) {
@@ -200,6 +218,8 @@ std::string SettingsFileContent() {
 }
 
 bool SaveSettings() {
+    // The new values hold for this run even when the file cannot be written.
+    PublishArchivPfad();
     std::string reason;
     if (WriteFileAtomically(gSettingsFile, SettingsFileContent(), reason)) return true;
     gui::MessageRequester("Fehler",

@@ -19,7 +19,7 @@ extern std::string gSettingsFile; // gDataDir + "settings.txt"
 extern std::string gDBFile;             // DBFile: the main database file
 extern std::string gThumbDBFile;        // ThumbDBFile: the preview-image database file
 extern std::string gArchivPfad;         // ArchivPfad: root folder of the document archive, ends with "/"
-                                        // (worker threads get a copy from the interface thread)
+                                        // (worker threads read ArchivPfadCopy instead)
 extern std::string gDashboardBGImage;   // DashboardBGImage: the dashboard's background picture, "" = none
 extern std::atomic<int64_t> gCheck4Updates;   // Check4Updates: read by the update-check thread too
 extern int64_t gUseInternalMail2Send;   // UseInternalMail2Send
@@ -27,6 +27,12 @@ extern int64_t gShowMarkedComment4Adr;  // ShowMarkedComment4Adr
 extern int64_t gThumbnailService;       // ThumbnailService
 extern int64_t gThumbnailPreview;       // ThumbnailPreview
 extern int64_t gMarkListWCapital;       // MarkListWCapital
+
+// The archive folder as worker threads see it: a copy under a lock, refreshed by LoadSettings,
+// SaveSettings and PublishArchivPfad. Thread-safe.
+std::string ArchivPfadCopy();
+// Interface thread: hands the current gArchivPfad to the workers.
+void PublishArchivPfad();
 
 // Reads gSettingsFile into the ten globals, a missing key taking its default, and creates the
 // archive folder when it does not exist ("Fehler" box when that fails). When the file cannot be

@@ -12,6 +12,7 @@
 #include "core/numbers/gadgets_archive_branches.h"
 #include "core/numbers/gadgets_archive_access.h"
 #include "core/numbers/gadgets_archive_windows.h"
+#include "core/numbers/gadgets_archive_preview.h"
 #include "core/numbers/gadgets_core.h"
 #include "core/numbers/gadgets_dashboard.h"
 #include "core/numbers/gadgets_datenfelder.h"
@@ -73,6 +74,7 @@ constexpr NumberEntry kGadgets[] = {
     ORVANE_INVOICING_GADGETS(ORVANE_NUMBER_ENTRY)
     ORVANE_PLACEHOLDER_FORM_GADGETS(ORVANE_NUMBER_ENTRY)
     ORVANE_ARCHIVE_WINDOWS_GADGETS(ORVANE_NUMBER_ENTRY)
+    ORVANE_ARCHIVE_PREVIEW_GADGETS(ORVANE_NUMBER_ENTRY)
 };
 
 // Not constexpr: reaching it in a constant expression stops the compilation at the duplicate.

@@ -28,6 +28,9 @@ bool DecodeJpeg(const void* data, size_t size, RgbaImage& out, std::string* erro
 bool DecodeTiff(const void* data, size_t size, RgbaImage& out, std::string* error = nullptr);
 // The JP2 file format and raw J2K codestreams.
 bool DecodeJpeg2000(const void* data, size_t size, RgbaImage& out, std::string* error = nullptr);
+// Truevision TGA (no magic bytes, so callers choose it by the file's extension): true colour 15/16/24/32
+// bit, grey 8 bit and colour-mapped 8-bit indices, each plain or run-length encoded.
+bool DecodeTga(const void* data, size_t size, RgbaImage& out, std::string* error = nullptr);
 // Detects the format and decodes PNG, JPEG, TIFF and JPEG 2000 (BMP is left to the caller).
 bool Decode(const void* data, size_t size, RgbaImage& out, std::string* error = nullptr);
 
@@ -36,6 +39,11 @@ std::vector<uint8_t> EncodePng(const RgbaImage& image, bool keepAlpha, std::stri
 // Rows of 8-bit samples with a stride in bytes: 4 samples per pixel (RGBA) or 3 (RGB).
 std::vector<uint8_t> EncodePngRows(int width, int height, const uint8_t* rows, size_t strideBytes,
                                    bool rgba, std::string* error = nullptr);
+
+// A smooth resize: each target pixel averages the source area it covers (downscaling) or interpolates
+// linearly between neighbours (enlarging), with colours weighted by alpha. Empty image when a size is
+// not positive.
+RgbaImage ScaleSmooth(const RgbaImage& source, int width, int height);
 
 // Upper bound of width * height that the decoders accept (guards against absurd headers).
 constexpr int64_t MAX_PIXELS = int64_t(1) << 27;

@@ -216,7 +216,7 @@ TEST_F(StartDatabases, NewInstallationGetsTheWholeSchemaWithVersion8) {
     EXPECT_EQ(TablesOf(gDB), expectedTables);
     EXPECT_EQ(Versions(gDB), std::vector<std::string>{"8"});
 
-    EXPECT_EQ(TablesOf(gThumbDB), std::set<std::string>{"archiv_preview_data"});
+    EXPECT_EQ(TablesOf(gThumbDB), (std::set<std::string>{"archiv_preview_data", "thumb_owner"}));
     EXPECT_EQ(ColumnsOf(gThumbDB, "archiv_preview_data"), kPreviewTable);
 
     // Joined rows are read by offset: the counts the invoice and archive lists rely on.
@@ -483,13 +483,20 @@ TEST_F(StartDatabases, UnusablePreviewDatabaseOnlyWarnsAndSwitchesTheServiceOff)
 
 TEST_F(StartDatabases, PreviewServiceGetsTheWorkersOwnConnections) {
     gThumbnailService = 1;
-    ASSERT_EQ(OpenDatabases(), OpenDatabasesResult::Ready);
+    static int starts;
+    starts = 0;
+    void (*savedStarter)() = gStartPreviewWorker;
+    gStartPreviewWorker = [] { ++starts; };
+    const OpenDatabasesResult result = OpenDatabases();
+    gStartPreviewWorker = savedStarter;
+    ASSERT_EQ(result, OpenDatabasesResult::Ready);
+    EXPECT_EQ(starts, 1) << "the worker starts once both of its connections opened";
     EXPECT_EQ(gThumbnailService, 1);
     ASSERT_TRUE(DB_IsOpen(gPreviewThreadDB));
     ASSERT_TRUE(DB_IsOpen(gPreviewThreadThumbDB));
     EXPECT_NE(gPreviewThreadDB, gDB);
     EXPECT_NE(gPreviewThreadThumbDB, gThumbDB);
     // Each worker connection reaches its own file.
-    EXPECT_EQ(TablesOf(gPreviewThreadThumbDB), std::set<std::string>{"archiv_preview_data"});
+    EXPECT_EQ(TablesOf(gPreviewThreadThumbDB), (std::set<std::string>{"archiv_preview_data", "thumb_owner"}));
     EXPECT_EQ(TablesOf(gPreviewThreadDB).size(), kMainTables.size());
 }

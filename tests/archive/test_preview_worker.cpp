@@ -1,0 +1,271 @@
+// The preview worker on temporary databases: which documents get preview pages, how they look, how
+// a hanging PDF tool and a stop request are handled; and which main database a thumbnail file serves.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <future>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "archive/preview_worker.h"
+#include "archive_fixture.h"
+#include "core/open_databases.h"
+#include "core/pdf_pages.h"
+#include "core/settings.h"
+#include "platform/imagecodec/imagecodec.h"
+#include "preview_images.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kImported = "15.03.2026 10:00:00";   // stored below 2026/03/
+
+struct PreviewRow {
+    std::string extension;
+    imagecodec::RgbaImage image;
+};
+
+std::string RunBinDir() {
+    const char* tests = std::getenv("ORVANE_TEST_BIN");
+    return std::string(tests && *tests ? tests : fs::read_symlink("/proc/self/exe").parent_path().string()) +
+           "/../run/bin/";
+}
+
+int CentreGrey(const imagecodec::RgbaImage& image) {
+    return image.pixels[(static_cast<size_t>(image.height / 2) * image.width + image.width / 2) * 4];
+}
+
+}  // namespace
+
+// An archive with a thumbnail file beside it and the worker's two connections to both.
+class PreviewWorker : public ArchiveFixture {
+protected:
+    void SetUp() override {
+        ArchiveFixture::SetUp();
+        if (HasFatalFailure()) return;
+        savedTemp_ = gTempDir;
+        savedBin_ = gBinDir;
+        savedTiming_ = gPreviewTiming;
+        savedLimits_ = gPdfToolLimits;
+        gTempDir = dir_ + "/temp/";
+        fs::create_directories(gTempDir);
+        gBinDir = RunBinDir();
+        PublishArchivPfad();
+        thumbFile_ = dir_ + "/thumbs.db";
+        ASSERT_TRUE(DB_CreateFile(thumbFile_));
+        gThumbDB = DB_Open(thumbFile_);
+        ASSERT_TRUE(DB_Update(gThumbDB, "CREATE TABLE IF NOT EXISTS archiv_preview_data (ID INTEGER PRIMARY KEY "
+                                        "AUTOINCREMENT, archivID INT, file_extension VARCHAR(8), file_content BLOB);"));
+        gPreviewThreadDB = DB_Open(dir_ + "/main.db");
+        gPreviewThreadThumbDB = DB_Open(thumbFile_);
+        ASSERT_NE(gPreviewThreadDB, 0);
+        ASSERT_NE(gPreviewThreadThumbDB, 0);
+        gPreviewTiming = {0, 0, 300000};
+        fs::create_directories(archiv_ + "2026/03");
+    }
+    void TearDown() override {
+        PreviewImage_StopThread();
+        for (DbHandle* db : {&gPreviewThreadDB, &gPreviewThreadThumbDB, &gThumbDB}) {
+            DB_Close(*db);
+            *db = 0;
+        }
+        gTempDir = savedTemp_;
+        gBinDir = savedBin_;
+        gPreviewTiming = savedTiming_;
+        gPdfToolLimits = savedLimits_;
+        gArchivPfad = saved_.archiv;
+        PublishArchivPfad();
+        ArchiveFixture::TearDown();
+    }
+    // A document whose stored file holds these bytes.
+    void Store(int64_t id, const std::string& name, const std::string& archivName, const std::string& bytes) {
+        AddDocument(id, name, archivName, kImported);
+        WriteBytes(archiv_ + "2026/03/" + archivName, bytes);
+    }
+    std::vector<PreviewRow> Rows(int64_t id) {
+        std::vector<PreviewRow> rows;
+        if (!DB_Query(gThumbDB, "SELECT file_extension, file_content FROM archiv_preview_data WHERE archivID=? "
+                                "ORDER BY ID;", {id}))
+            return rows;
+        while (DB_NextRow(gThumbDB)) {
+            PreviewRow row{DB_GetText(gThumbDB, 0), {}};
+            const std::vector<uint8_t> png = DB_GetBlob(gThumbDB, 1);
+            EXPECT_TRUE(imagecodec::DecodePng(png.data(), png.size(), row.image)) << "document " << id;
+            rows.push_back(std::move(row));
+        }
+        DB_Finish(gThumbDB);
+        return rows;
+    }
+    static int64_t ThumbCount(const std::string& sql) {
+        std::swap(gDB, gThumbDB);   // Count reads gDB
+        const int64_t count = Count(sql);
+        std::swap(gDB, gThumbDB);
+        return count;
+    }
+    // Starts the worker and waits until it finished that many passes since the start.
+    void RunPasses(int64_t passes) {
+        PreviewImage_StartThread();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        while (PreviewImage_PassCount() < passes && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        ASSERT_GE(PreviewImage_PassCount(), passes) << "the worker finished no pass";
+    }
+
+    std::string thumbFile_, savedTemp_, savedBin_;
+    PreviewTiming savedTiming_;
+    PdfToolLimits savedLimits_;
+};
+
+TEST_F(PreviewWorker, PageHeightFollowsTheWidthRoundingHalvesToEven) {
+    const struct {
+        int width, height, expected;
+    } cases[] = {{420, 630, 315}, {4000, 3000, 158}, {4, 3, 158}, {4, 1, 52}, {420, 1, 1}, {105, 105, 210}};
+    for (const auto& c : cases)
+        EXPECT_EQ(PreviewImage_Height(c.width, c.height), c.expected) << c.width << " x " << c.height;
+}
+
+TEST_F(PreviewWorker, PassStoresImagesAndPdfPagesAndLeavesOtherFilesAlone) {
+    const std::string pdf = MakeGreyPdf({40, 120, 200});
+    Store(1, "Foto.JPG", "00000001.JPG", MakeJpeg(420, 630, 200, 30, 30));
+    Store(2, "drei Seiten.pdf", "00000002.pdf", pdf);
+    Store(3, "Brief.docx", "00000003.docx", "PK\x03\x04 kein Bild");
+    Store(4, "kaputt.pdf", "00000004.pdf", pdf.substr(0, pdf.size() / 2));
+    Store(5, "kein Bild.png", "00000005.png", "kein PNG");
+    // Outside the archive folder: a name that climbs out, and a link that leads out.
+    AddDocument(6, "fremd.jpg", "../../../fremd.jpg", kImported);
+    WriteBytes(dir_ + "/fremd.jpg", MakeJpeg(40, 40, 0, 0, 0));
+    AddDocument(7, "Link.jpg", "00000007.jpg", kImported);
+    fs::create_symlink(dir_ + "/fremd.jpg", archiv_ + "2026/03/00000007.jpg");
+    // Already previewed: never rendered again, even though its file would give a page.
+    Store(8, "alt.jpg", "00000008.jpg", MakeJpeg(40, 40, 0, 0, 0));
+    ASSERT_TRUE(DB_Update(gThumbDB, "INSERT INTO archiv_preview_data (archivID, file_extension, file_content) "
+                                    "VALUES (8, 'jpg', x'00');"));
+
+    RunPasses(1);
+    PreviewImage_StopThread();
+
+    const std::vector<PreviewRow> photo = Rows(1);
+    ASSERT_EQ(photo.size(), 1u);
+    EXPECT_EQ(photo[0].extension, "jpg");
+    EXPECT_EQ(photo[0].image.width, 210);
+    EXPECT_EQ(photo[0].image.height, 315);
+    EXPECT_NEAR(photo[0].image.pixels[0], 200, 12);    // the left half kept its colour
+    EXPECT_NEAR(photo[0].image.pixels[(209) * 4], 55, 12);
+
+    const std::vector<PreviewRow> pages = Rows(2);
+    ASSERT_EQ(pages.size(), 3u);
+    const int greys[] = {40, 120, 200};
+    for (size_t i = 0; i < pages.size(); ++i) {
+        EXPECT_EQ(pages[i].extension, "pdf");
+        EXPECT_EQ(pages[i].image.width, 210);
+        EXPECT_EQ(pages[i].image.height, 105);   // 200 x 100 points
+        EXPECT_NEAR(CentreGrey(pages[i].image), greys[i], 4) << "page " << i + 1;
+    }
+    for (int64_t none : {3, 4, 5, 6, 7}) EXPECT_TRUE(Rows(none).empty()) << "document " << none;
+    EXPECT_EQ(ThumbCount("SELECT COUNT(*) FROM archiv_preview_data WHERE archivID=8;"), 1);
+    // The page files of the tool are gone.
+    EXPECT_TRUE(fs::is_empty(gTempDir));
+}
+
+TEST_F(PreviewWorker, HangingPdfToolIsKilledAndItsDocumentWaitsForTheNextStart) {
+    const std::string stubBin = dir_ + "/stub bin/";
+    fs::create_directories(stubBin);
+    WriteBytes(stubBin + "pdftopng", "#!/bin/sh\necho run >> '" + dir_ + "/runs'\nexec sleep 60\n");
+    fs::permissions(stubBin + "pdftopng", fs::perms::owner_all);
+    gBinDir = stubBin;
+    gPdfToolLimits = {1500, 5000};
+    gPreviewTiming = {0, 0, 0};
+    Store(1, "hängt.pdf", "00000001.pdf", MakeGreyPdf({100}));
+    Store(2, "Foto.jpg", "00000002.jpg", MakeJpeg(420, 630, 10, 10, 10));
+    auto runs = [&] {
+        const std::string text = ReadBytes(dir_ + "/runs");
+        return std::count(text.begin(), text.end(), '\n');
+    };
+
+    RunPasses(3);
+    PreviewImage_StopThread();
+    EXPECT_EQ(runs(), 1) << "a timed-out document is not tried again in the same run";
+    EXPECT_TRUE(Rows(1).empty());
+    EXPECT_EQ(Rows(2).size(), 1u) << "the next document is done";
+
+    RunPasses(1);
+    PreviewImage_StopThread();
+    EXPECT_EQ(runs(), 2) << "a new start tries it again";
+}
+
+TEST_F(PreviewWorker, StopWakesTheWorkerInItsLongPause) {
+    gPreviewTiming = {0, 0, 300000};
+    RunPasses(1);
+    // A worker that sleeps the pause out would hold the stop for five minutes.
+    auto stopped = std::async(std::launch::async, [] { PreviewImage_StopThread(); });
+    ASSERT_EQ(stopped.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+    EXPECT_EQ(PreviewImage_PassCount(), 1);
+    // A stop during the first wait ends it too, before any pass.
+    gPreviewTiming = {300000, 0, 0};
+    PreviewImage_StartThread();
+    auto stoppedEarly = std::async(std::launch::async, [] { PreviewImage_StopThread(); });
+    ASSERT_EQ(stoppedEarly.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+    EXPECT_EQ(PreviewImage_PassCount(), 0);
+}
+
+TEST_F(PreviewWorker, UnreadablePreviewRowsSkipThePass) {
+    Store(1, "Foto.jpg", "00000001.jpg", MakeJpeg(42, 63, 10, 10, 10));
+    std::vector<PreviewPending> pending;
+    ASSERT_TRUE(PreviewImage_LoadPending(gPreviewThreadDB, gPreviewThreadThumbDB, pending));
+    ASSERT_EQ(pending.size(), 1u);
+    EXPECT_EQ(pending[0].archiv_name, "00000001.jpg");
+    EXPECT_EQ(pending[0].import_datum, kImported);
+
+    ASSERT_TRUE(DB_Update(gThumbDB, "DROP TABLE archiv_preview_data;"));
+    EXPECT_FALSE(PreviewImage_LoadPending(gPreviewThreadDB, gPreviewThreadThumbDB, pending));
+    EXPECT_TRUE(pending.empty());
+}
+
+TEST_F(PreviewWorker, ThumbnailFileOfAnotherDatabaseIsEmptied) {
+    auto keyOf = [](DbHandle db, const std::string& sql) {
+        std::string key;
+        if (DB_Query(db, sql)) {
+            if (DB_NextRow(db)) key = DB_GetText(db, 0);
+            DB_Finish(db);
+        }
+        return key;
+    };
+    auto previewRows = [] { return ThumbCount("SELECT COUNT(*) FROM archiv_preview_data;"); };
+    ASSERT_TRUE(DB_Update(gThumbDB, "INSERT INTO archiv_preview_data (archivID, file_extension, file_content) "
+                                    "VALUES (1, 'png', x'00');"));
+    ASSERT_EQ(previewRows(), 1);
+
+    // A file without a key is adopted with its rows; the same key the next time changes nothing.
+    BindThumbnailFile(gDB, gThumbDB);
+    BindThumbnailFile(gDB, gThumbDB);
+    const std::string key = keyOf(gDB, "SELECT set_value FROM Settings WHERE set_name='THUMB_DB_KEY';");
+    EXPECT_EQ(key.size(), 32u);
+    EXPECT_EQ(keyOf(gThumbDB, "SELECT db_key FROM thumb_owner;"), key);
+    EXPECT_EQ(previewRows(), 1);
+
+    // Another main database with its own key: the previews are not its documents'.
+    ASSERT_TRUE(DB_Update(gDB, "UPDATE Settings SET set_value='anderer' WHERE set_name='THUMB_DB_KEY';"));
+    BindThumbnailFile(gDB, gThumbDB);
+    EXPECT_EQ(keyOf(gThumbDB, "SELECT db_key FROM thumb_owner;"), "anderer");
+    EXPECT_EQ(previewRows(), 0);
+}
+
+TEST(PreviewImageCodec, TgaRunLengthBottomUpDecodes) {
+    // 2 x 2, 24 bit, run-length encoded, bottom row first: bottom red red, top blue green.
+    const unsigned char tga[] = {0, 0, 10, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 2, 0, 24, 0,
+                                 0x81, 0, 0, 255,                  // run of 2 red (B G R)
+                                 0x01, 255, 0, 0, 0, 255, 0};      // 2 raw: blue, green
+    imagecodec::RgbaImage image;
+    ASSERT_TRUE(imagecodec::DecodeTga(tga, sizeof tga, image));
+    ASSERT_EQ(image.width, 2);
+    ASSERT_EQ(image.height, 2);
+    const std::vector<uint8_t> expected = {0, 0, 255, 255, 0, 255, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255};
+    EXPECT_EQ(image.pixels, expected);
+    EXPECT_FALSE(image.hasAlpha);
+    // Cut short: refused, never read past the end.
+    EXPECT_FALSE(imagecodec::DecodeTga(tga, sizeof tga - 2, image));
+}
