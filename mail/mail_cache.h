@@ -76,8 +76,11 @@ struct MailSyncOutcome {
 };
 
 using MailSyncProgress = std::function<void(int percent, const std::string& text)>;
-// Runs on any thread; touches no global state, shows nothing.
-void RunMailSync(const MailSyncRequest& request, MailSyncOutcome& outcome, const MailSyncProgress& progress);
+using MailSyncInfo = std::function<void(const std::string& text)>;
+// Runs on any thread; touches no global state, shows nothing. Step texts for the information popup go
+// to info, which must hand them to the interface thread.
+void RunMailSync(const MailSyncRequest& request, MailSyncOutcome& outcome, const MailSyncProgress& progress,
+                 const MailSyncInfo& info = nullptr);
 
 // The message box of a failed synchronisation; "" when it succeeded.
 std::string MailSyncFailureText(const MailSyncOutcome& outcome, const std::string& inboxName, std::string& infoText);

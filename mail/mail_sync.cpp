@@ -13,6 +13,7 @@
 #include "addresses/addresses.h"
 #include "core/db.h"
 #include "core/helpers.h"
+#include "core/progress_windows.h"
 #include "core/numbers/mail_timers.h"
 #include "core/numbers/main_window.h"
 #include "core/numbers/resources.h"
@@ -93,6 +94,31 @@ void SetProgress(int percent, const std::string& text) {
     if (!gProgressPosted.exchange(true)) gui::PostTimerEvent(WIN_MAIN, TIMER_MAIL_PROGRESS, 0);
 }
 
+// The newest step text for the information popup; the interface thread shows it on timer 7.
+std::string gSyncInfoText;
+bool gSyncInfoPending = false;
+
+void SetInfo(const std::string& text) {
+    {
+        std::lock_guard<std::mutex> lock(gSyncMutex);
+        gSyncInfoText = text;
+        gSyncInfoPending = true;
+    }
+    if (!gProgressPosted.exchange(true)) gui::PostTimerEvent(WIN_MAIN, TIMER_MAIL_PROGRESS, 0);
+}
+
+void ShowPendingInfo() {
+    std::string text;
+    {
+        std::lock_guard<std::mutex> lock(gSyncMutex);
+        if (!gSyncInfoPending) return;
+        gSyncInfoPending = false;
+        text = gSyncInfoText;
+    }
+    // Without an open popup the slide would only hold up the interface.
+    InfoWin_SetText(text, 0, gInfoWinWindow == 0 ? 1 : 0);
+}
+
 MailSyncRequest RequestFor(const MailAccountData& account) {
     MailSyncRequest request;
     request.accountID = account.ID;
@@ -169,11 +195,17 @@ void LinkMailsToAdressen(std::vector<MailData>& mails, const MailAddressIndex& i
 
 // ---------------------------------------------------------------- the synchronisation
 
-void RunMailSync(const MailSyncRequest& request, MailSyncOutcome& outcome, const MailSyncProgress& progress) {
+void RunMailSync(const MailSyncRequest& request, MailSyncOutcome& outcome, const MailSyncProgress& progress,
+                 const MailSyncInfo& stepText) {
     auto report = [&](int percent, const std::string& text) {
         if (progress) progress(percent, text);
     };
+    auto tell = [&](const std::string& text) {
+        if (stepText) stepText(text);
+    };
+    tell("Erstelle Objekt");
     report(5, "Erstelle Objekt");
+    tell("Verbinde zum IMAP Server");
     report(10, "Verbinde zum IMAP Server");
     std::string error;
     maillib::ImapConnection imap = maillib::ImapConnect(request.server, error);
@@ -183,6 +215,7 @@ void RunMailSync(const MailSyncRequest& request, MailSyncOutcome& outcome, const
         report(0, "");
         return;
     }
+    tell("Login: " + request.server.login);
     report(15, "Login");
     if (!maillib::ImapLogin(*imap, error)) {
         outcome.failure = MAIL_SYNC_LOGIN;
@@ -190,6 +223,7 @@ void RunMailSync(const MailSyncRequest& request, MailSyncOutcome& outcome, const
         report(0, "");
         return;
     }
+    tell("Verbinde zur Mailbox");
     report(20, "Verbinde zur Mailbox");
     maillib::ImapFolderInfo info;
     if (!maillib::ImapOpenFolder(*imap, request.folder, true, info, error)) {
@@ -200,8 +234,12 @@ void RunMailSync(const MailSyncRequest& request, MailSyncOutcome& outcome, const
         return;
     }
     if (request.listFolders) {
-        report(20, "Ermittle Mailboxen");
-        if (!maillib::ImapListFolders(*imap, outcome.folders, error)) outcome.folderListError = error;
+        if (!maillib::ImapListFolders(*imap, outcome.folders, error)) {
+            outcome.folderListError = error;
+            tell("Fehler: Abfrage nicht mölich");
+        }
+        for (size_t i = 0; i < outcome.folders.size(); ++i)
+            report(static_cast<int>(i * 100 / outcome.folders.size()), "Ermittle Mailboxen");
     }
 
     // The starting point is the cache's own maximum, read on a connection of this thread.
@@ -220,6 +258,7 @@ void RunMailSync(const MailSyncRequest& request, MailSyncOutcome& outcome, const
     // A quiet run only reads the cache: its highest UID, so that it fetches what the cache lacks.
     if (cache != 0) maxUID = GetMaxCachedUID(cache, request.folder);
 
+    tell("Ermittle E-Mails");
     report(10, "Ermittle E-Mails");
     std::vector<int64_t> uids;
     if (!maillib::ImapSearchUids(*imap, request.mode == 0 ? "UNSEEN" : "ALL", uids, error)) {
@@ -262,9 +301,19 @@ void RunMailSync(const MailSyncRequest& request, MailSyncOutcome& outcome, const
             }
         });
     std::vector<MailData> batch;
+    size_t linked = 0;
+    // Each batch is linked as it arrives, so that it can be stored at once; the linking steps
+    // count over all mails of the run.
     auto flush = [&]() {
         if (batch.empty()) return;
-        if (request.addresses) LinkMailsToAdressen(batch, *request.addresses);
+        if (request.addresses) {
+            if (linked == 0) tell("Prüfe Verbindungen");
+            for (size_t k = 0; k < batch.size(); ++k) {
+                ++linked;
+                report(static_cast<int>(linked * 100 / std::max<size_t>(total, 1)), "Ermittle Verknüpfungen");
+            }
+            LinkMailsToAdressen(batch, *request.addresses);
+        }
         if (storing) {
             std::unique_lock<std::mutex> lock(queueMutex);
             queueChanged.wait(lock, [&] { return queue.size() < 2; });
@@ -359,7 +408,7 @@ int StartMailSync(int64_t accountID, int mode) {
     gSyncThread = std::thread([request]() {
         MailSyncOutcome outcome;
         LockMailAccountWait(request.accountID);
-        if (!gSyncStop.load()) RunMailSync(request, outcome, SetProgress);
+        if (!gSyncStop.load()) RunMailSync(request, outcome, SetProgress, SetInfo);
         UnlockMailAccount(request.accountID);
         {
             std::lock_guard<std::mutex> lock(gSyncMutex);
@@ -393,6 +442,7 @@ void HandleMailSyncDone(int64_t accountID) {
     if (!account) return;
     std::string infoText;
     const std::string failure = MailSyncFailureText(outcome, account->altInboxName, infoText);
+    if (!infoText.empty()) InfoWin_SetText(infoText, 0, gInfoWinWindow == 0 ? 1 : 0);
     if (!failure.empty()) gui::MessageRequester("Fehler", failure, gui::MB_OK | gui::MB_ICONERROR);
     if (!outcome.folderListError.empty())
         gui::MessageRequester("Fehler", "Die Abfrage der Mailboxes war nicht möglich!\r\r" + outcome.folderListError,
@@ -419,6 +469,7 @@ void HandleMailSyncDone(int64_t accountID) {
 
 int DrawMailSyncProgress() {
     gProgressPosted = false;
+    ShowPendingInfo();
     if (!gui::IsGadget(GAD_MAIL_PROGRESS) || !gui::StartDrawing(gui::CanvasOutput(GAD_MAIL_PROGRESS))) return 0;
     const int width = gui::OutputWidth(), height = gui::OutputHeight();
     std::string text;

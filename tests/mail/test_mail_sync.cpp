@@ -7,6 +7,7 @@
 
 #include "../support/scripted_responder.h"
 #include "activities/dashboard.h"
+#include "core/progress_windows.h"
 #include "platform/gui/gui_draw.h"
 #include "mail_sync_fixture.h"
 
@@ -112,6 +113,53 @@ TEST_F(MailSync, AnAppendedMailIsTheOnlyNewRowAndADamagedOneIsKept) {
     EXPECT_EQ(CachedRows("Kunden"), before + 4);
 }
 
+TEST_F(MailSync, StepsGoToTheBarAndThePopupInOrder) {
+    AddAddress(1, "juergen@example.org");
+    MailSyncRequest request;
+    request.accountID = accountID_;
+    request.server = TestImap();
+    request.folder = "INBOX";
+    request.mode = 1;
+    request.listFolders = true;
+    request.addresses = BuildMailAddressIndex();
+    std::vector<std::pair<int, std::string>> bar;
+    std::vector<std::string> popup;
+    std::vector<std::string> order;   // both, to see where the steps fall
+    MailSyncOutcome outcome;
+    RunMailSync(request, outcome, [&](int percent, const std::string& text) {
+        bar.emplace_back(percent, text);
+        if (order.empty() || order.back() != text) order.push_back(text);
+    }, [&](const std::string& text) { popup.push_back(text); });
+    ASSERT_EQ(outcome.failure, MAIL_SYNC_OK) << outcome.errorText;
+    EXPECT_EQ(popup, (std::vector<std::string>{"Erstelle Objekt", "Verbinde zum IMAP Server", "Login: testuser",
+                                               "Verbinde zur Mailbox", "Ermittle E-Mails", "Prüfe Verbindungen"}));
+
+    std::vector<int> folderSteps, linkSteps;
+    for (const auto& [percent, text] : bar) {
+        if (text == "Ermittle Mailboxen") folderSteps.push_back(percent);
+        if (text == "Ermittle Verknüpfungen") linkSteps.push_back(percent);
+    }
+    const size_t folders = outcome.folders.size();
+    ASSERT_GE(folders, 2u);
+    ASSERT_EQ(folderSteps.size(), folders);
+    for (size_t i = 0; i < folders; ++i) EXPECT_EQ(folderSteps[i], static_cast<int>(i * 100 / folders)) << i;
+    EXPECT_EQ(linkSteps, (std::vector<int>{25, 50, 75, 100}));
+    const std::vector<std::string> expectedOrder = {"Erstelle Objekt", "Verbinde zum IMAP Server", "Login",
+                                                    "Verbinde zur Mailbox", "Ermittle Mailboxen", "Ermittle E-Mails"};
+    ASSERT_GE(order.size(), expectedOrder.size());
+    EXPECT_EQ(std::vector<std::string>(order.begin(), order.begin() + expectedOrder.size()), expectedOrder);
+    EXPECT_EQ(bar.back(), std::make_pair(0, std::string()));
+    ASSERT_EQ(outcome.mails.size(), 4u);
+    EXPECT_EQ(outcome.mails[0].adrID, 1);
+
+    // The page's run hands its newest popup text to the interface thread with the progress event.
+    gInfoWinText.clear();
+    SyncPage();
+    EXPECT_EQ(gInfoWinText, "");
+    DrawMailSyncProgress();
+    EXPECT_EQ(gInfoWinText, "Prüfe Verbindungen");
+}
+
 TEST_F(MailSync, ATileRunCountsByLinkWithoutCacheOrFlagChanges) {
     AddAddress(1, "juergen@example.org");
     const std::vector<int64_t> unseenBefore = Search("INBOX", "UNSEEN");
@@ -163,6 +211,7 @@ TEST_F(MailSync, AWrongPasswordGivesOneBoxAfterTheEndAndLeavesTheCache) {
         responder.ExpectMessage("Fehler", "Login nicht möglich\r\r", gui::ID_OK, gui::MB_ICONERROR);
         HandleMailSyncDone(accountID_);
     }
+    EXPECT_EQ(gInfoWinText, "Fehler: Login nicht möglich");
     EXPECT_EQ(CachedRows("INBOX"), 0);
 
     // The tile's box comes once per outage.
