@@ -3,13 +3,18 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "../support/file_bytes.h"
+#include "../support/modal_steps.h"
 #include "../support/scripted_responder.h"
 #include "archive/archive.h"
 #include "core/helpers.h"
 #include "core/numbers/windows.h"
+#include "core/numbers/resources.h"
+#include "platform/gui/gui_draw.h"
 #include "platform/gui/gui_gadgets.h"
 #include "mail_sync_fixture.h"
 #include "platform/process/process.h"
@@ -306,4 +311,120 @@ TEST_F(MailActions, MarkingReadSetsTheServerFlagOnlyAndKeepsTheList) {
     responder.ExpectMessage("Fehler", "Das Mail-Account-Objekt konnte nicht initialisiert werden!", gui::ID_OK,
                             gui::MB_ICONERROR);
     MarkMailSeen(uid, 999);
+}
+
+namespace {
+
+// Where a drawing is dark: the strokes of black text, whatever the light background under them.
+std::vector<bool> DarkMask(int64_t output, int x, int y, int width, int height) {
+    std::vector<bool> mask;
+    gui::StartDrawing(output);
+    for (int row = y; row < y + height; ++row)
+        for (int column = x; column < x + width; ++column) {
+            const int64_t colour = gui::Point(column, row);
+            mask.push_back(gui::Red(colour) < 110 && gui::Green(colour) < 110 && gui::Blue(colour) < 110);
+        }
+    gui::StopDrawing();
+    return mask;
+}
+
+// True when the header shows exactly this text at (x, y), compared stroke by stroke with the text
+// drawn alone; the margin behind it must stay free of strokes.
+bool HeaderShows(int x, int y, const std::string& text, int font) {
+    constexpr int kMargin = 12, kHeight = 16;
+    const int scratch = gui::CreateImage(gui::ANY, 400, kHeight, 24, gui::RGB(255, 255, 255));
+    gui::StartDrawing(gui::ImageOutput(scratch));
+    gui::DrawingFont(font);
+    const int width = gui::TextWidth(text) + kMargin;
+    gui::DrawingMode(gui::DM_TRANSPARENT);
+    gui::DrawText(0, 0, text, gui::RGB(0, 0, 0));
+    gui::StopDrawing();
+    const std::vector<bool> expected = DarkMask(gui::ImageOutput(scratch), 0, 0, width, kHeight);
+    gui::FreeImage(scratch);
+    const std::vector<bool> shown = DarkMask(gui::CanvasOutput(GAD_MAIL_HEADER), x, y, width, kHeight);
+    int strokes = 0, differences = 0;
+    for (size_t i = 0; i < expected.size(); ++i) {
+        strokes += expected[i];
+        differences += expected[i] != shown[i];
+    }
+    return strokes > 0 && differences * 10 <= strokes;
+}
+
+int64_t FolderPixel(int x, int y) {
+    gui::StartDrawing(gui::CanvasOutput(GAD_MAIL_FOLDERS));
+    const int64_t colour = gui::Point(x, y) & 0xFFFFFF;
+    gui::StopDrawing();
+    return colour;
+}
+
+// A canvas mouse event as the event loop hands it to the page.
+void FolderMouse(int type, int x, int y) {
+    ClickCanvasAt(WIN_MAIN, GAD_MAIL_FOLDERS, x, type, y);
+    for (int i = 0; i < 100 && gui::WaitWindowEvent(0) != gui::EVENT_GADGET; ++i) {}
+    HandleMailFolderEvent(type);
+}
+
+}  // namespace
+
+TEST_F(MailPageList, TheHeaderNamesAttachmentsAndTheLinkedAddress) {
+    gui::UseGadgetList(WIN_MAIN);
+    gui::CanvasGadget(GAD_MAIL_HEADER, 0, 450, 900, 45);
+    const int contactX = 900 / 3 * 2 + 40;
+    AddAddress(8, "juergen@example.org");
+    gAdressList.back().vorname = "Jürgen";
+    Account().mails[1].numAttachements = 1;
+    const struct {
+        int64_t uid;
+        std::string attachments;
+        bool unlinked;
+    } cases[] = {{4, "kein Anhang", true}, {3, "1 Anhang", true}, {2, "2 Anhänge", false}, {1, "kein Anhang", false}};
+    for (const auto& c : cases) {
+        DrawMailHeader(GAD_MAIL_HEADER, accountID_, c.uid);
+        EXPECT_TRUE(HeaderShows(320, 23, c.attachments, FONT_8_BOLD)) << c.uid;
+        EXPECT_EQ(HeaderShows(contactX, 6, "Keine Übereinstimmung gefunden", FONT_8), c.unlinked) << c.uid;
+    }
+    EXPECT_FALSE(HeaderShows(320, 23, "1 Anhang", FONT_8_BOLD));   // the last mail's text is not this one
+    EXPECT_TRUE(HeaderShows(contactX, 6, "Jürgen Adresse 8", FONT_8));
+
+    // No mail selected: an empty strip.
+    DrawMailHeader(GAD_MAIL_HEADER, accountID_, 0);
+    EXPECT_FALSE(HeaderShows(320, 23, "kein Anhang", FONT_8_BOLD));
+    EXPECT_FALSE(HeaderShows(contactX, 6, "Keine Übereinstimmung gefunden", FONT_8));
+}
+
+TEST_F(MailPageList, FolderRowsLightUpUnderTheMouseAndAClickShowsTheFolder) {
+    gui::UseGadgetList(WIN_MAIN);
+    gui::CanvasGadget(GAD_MAIL_FOLDERS, 0, 450, 245, 140);
+    for (const char* name : {"INBOX", "Kunden", "Archiv"}) {
+        MailFolderData folder;
+        folder.name = name;
+        folder.accountID = accountID_;
+        Account().folders.push_back(folder);
+    }
+    gCurrentMailAccountID = accountID_;
+    gCurrentMailFolder = "INBOX";
+    DrawMailFolderList(accountID_);
+    const int64_t white = gui::RGB(255, 255, 255), hover = gui::RGB(232, 232, 232);
+    const int64_t selected = gRowColors[1] & 0xFFFFFF;
+    EXPECT_EQ(FolderPixel(200, 2), selected);
+    EXPECT_EQ(FolderPixel(200, 50), white);
+
+    FolderMouse(gui::ET_MOUSE_MOVE, 100, 50);   // over "Kunden"
+    EXPECT_EQ(Account().folders[1].hover, 1);
+    EXPECT_EQ(FolderPixel(200, 50), hover);
+    FolderMouse(gui::ET_MOUSE_MOVE, 100, 120);   // below the last row
+    EXPECT_EQ(Account().folders[1].hover, 0);
+    EXPECT_EQ(FolderPixel(200, 50), white);
+
+    FolderMouse(gui::ET_LEFT_CLICK, 100, 130);   // a click on no row changes nothing
+    EXPECT_EQ(gCurrentMailFolder, "INBOX");
+    EXPECT_FALSE(MailSyncRunning());
+
+    FolderMouse(gui::ET_LEFT_CLICK, 100, 50);
+    EXPECT_EQ(gCurrentMailFolder, "Kunden");
+    while (MailSyncRunning()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    HandleMailSyncDone(accountID_);
+    ASSERT_EQ(Account().folders.size(), 3u);   // a folder click keeps the list
+    EXPECT_EQ(FolderPixel(200, 50), selected);
+    EXPECT_EQ(FolderPixel(200, 2), white);
 }

@@ -43,14 +43,14 @@ Step InWindow(int window, const std::string& title, int depth, std::function<voi
 
 void ClickGadget(int window, int gadget, int type) { gui::PostEvent(gui::EVENT_GADGET, window, gadget, type); }
 
-void ClickCanvasAt(int window, int gadget, int x, int type) {
+void ClickCanvasAt(int window, int gadget, int x, int type, int y) {
     gui::Event event;
     event.kind = gui::EVENT_GADGET;
     event.window = window;
     event.gadget = gadget;
     event.type = type;
     event.mouseX = x;
-    event.mouseY = 10;
+    event.mouseY = y;
     gui::PostEventFull(event);
 }
 

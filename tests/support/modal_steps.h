@@ -22,6 +22,6 @@ void DriveModalSteps(const std::function<void()>& body, const std::vector<Step>&
 Step InWindow(int window, const std::string& title, int depth, std::function<void()> action);
 
 void ClickGadget(int window, int gadget, int type = gui::ET_LEFT_CLICK);
-// A click on a canvas gadget at x, as a select field's button sees it.
-void ClickCanvasAt(int window, int gadget, int x, int type);
+// A mouse event on a canvas gadget at (x, y), as a select field's button sees it.
+void ClickCanvasAt(int window, int gadget, int x, int type, int y = 10);
 void CloseBox(int window);
