@@ -27,6 +27,7 @@
 #include "platform/gui/gui.h"
 #include "users/datenfelder.h"
 #include "users/master_types.h"
+#include "bench_support.h"
 
 namespace {
 
@@ -38,18 +39,6 @@ using Clock = std::chrono::steady_clock;
 
 double MillisecondsSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-double Median(std::vector<double> times) {
-    std::sort(times.begin(), times.end());
-    const size_t middle = times.size() / 2;
-    return times.size() % 2 ? times[middle] : (times[middle - 1] + times[middle]) / 2;
-}
-
-int PositiveArgument(int argc, char** argv, int index, int fallback) {
-    if (argc <= index) return fallback;
-    const int value = std::atoi(argv[index]);
-    return value > 0 ? value : fallback;
 }
 
 void SettleView() { QCoreApplication::processEvents(); }

@@ -23,6 +23,7 @@
 #include "core/settings.h"
 #include "platform/gui/gui.h"
 #include "users/rights.h"
+#include "bench_support.h"
 
 namespace {
 
@@ -66,19 +67,6 @@ bool MakeDatabase(const std::string& file) {
     return true;
 }
 
-double Time(const std::function<void()>& action) {
-    const auto start = std::chrono::steady_clock::now();
-    action();
-    const std::chrono::duration<double, std::milli> elapsed = std::chrono::steady_clock::now() - start;
-    return elapsed.count();
-}
-
-double Median(std::vector<double> times) {
-    std::sort(times.begin(), times.end());
-    const size_t middle = times.size() / 2;
-    return times.size() % 2 ? times[middle] : (times[middle - 1] + times[middle]) / 2;
-}
-
 void Report(const char* what, std::vector<double> times) {
     std::sort(times.begin(), times.end());
     std::printf("bench_archive: %-48s min %8.1f ms, median %8.1f ms, max %8.1f ms (%zu runs)\n", what, times.front(),
@@ -116,7 +104,7 @@ int main(int argc, char** argv) {
     std::vector<double> lists;
     size_t listed = 0;
     for (int run = 0; run < runs; ++run) {
-        lists.push_back(Time([] { LoadAdresseDokumente(9); }));
+        lists.push_back(TimeMs([] { LoadAdresseDokumente(9); }));
         listed = gRecordDokumentList.size();
     }
     std::printf("bench_archive: %d documents, %d access rows; address 9 has %d documents, %zu of them listed\n",
@@ -136,19 +124,19 @@ int main(int argc, char** argv) {
     std::vector<double> copies, imports, tempCopies, durableCopies;
     for (int run = 0; run < std::max(3, runs / 2); ++run) {
         const std::string copy = dir + "/kopie.bin";
-        copies.push_back(Time([&] { std::filesystem::copy_file(source, copy); }));
+        copies.push_back(TimeMs([&] { std::filesystem::copy_file(source, copy); }));
         std::filesystem::remove(copy);
-        tempCopies.push_back(Time([&] { CopyFileThroughTemp(source, copy); }));
+        tempCopies.push_back(TimeMs([&] { CopyFileThroughTemp(source, copy); }));
         std::filesystem::remove(copy);
         // The import's database commit syncs, which makes the file system write the copied data too.
-        durableCopies.push_back(Time([&] {
+        durableCopies.push_back(TimeMs([&] {
             std::filesystem::copy_file(source, copy);
             const int fd = open(copy.c_str(), O_RDONLY);
             if (fd >= 0) fdatasync(fd), close(fd);
         }));
         std::filesystem::remove(copy);
         int64_t id = 0;
-        imports.push_back(Time([&] { id = ImportDokument(source, 0, 0, 0, 0, 0, 0); }));
+        imports.push_back(TimeMs([&] { id = ImportDokument(source, 0, 0, 0, 0, 0, 0); }));
         if (id <= 0) {
             std::fprintf(stderr, "bench_archive: the import failed\n");
             return 1;

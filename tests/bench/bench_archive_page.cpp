@@ -28,6 +28,7 @@
 #include "core/open_databases.h"
 #include "platform/gui/gui.h"
 #include "users/rights.h"
+#include "bench_support.h"
 
 namespace {
 
@@ -36,12 +37,6 @@ constexpr int kAddresses = 10000;
 constexpr int kProjects = 200;
 constexpr int kBranches = 30;
 constexpr int kAccessRows = 5000;
-
-int PositiveArgument(int argc, char** argv, int index, int fallback) {
-    if (argc <= index) return fallback;
-    const int value = std::atoi(argv[index]);
-    return value > 0 ? value : fallback;
-}
 
 bool Run(const std::string& sql, const DbParams& params = {}) {
     if (DB_Update(gDB, sql, params)) return true;

@@ -23,28 +23,17 @@
 #include "core/numbers/resources.h"
 #include "platform/clock/clock.h"
 #include "platform/gui/gui.h"
+#include "bench_support.h"
 
 namespace {
 
 constexpr int WIN_BENCH = 961;
-
-int PositiveArgument(int argc, char** argv, int index, int fallback) {
-    if (argc <= index) return fallback;
-    const int value = std::atoi(argv[index]);
-    return value > 0 ? value : fallback;
-}
 
 double Milliseconds(const std::function<void()>& work) {
     const auto start = std::chrono::steady_clock::now();
     work();
     const std::chrono::duration<double, std::milli> elapsed = std::chrono::steady_clock::now() - start;
     return elapsed.count();
-}
-
-double Median(std::vector<double> times) {
-    std::sort(times.begin(), times.end());
-    const size_t middle = times.size() / 2;
-    return times.size() % 2 ? times[middle] : (times[middle - 1] + times[middle]) / 2;
 }
 
 // count appointments over the days of the load window of 15.03.2021, at times through the day.

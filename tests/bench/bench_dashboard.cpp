@@ -19,16 +19,11 @@
 #include "core/numbers/resources.h"
 #include "core/settings.h"
 #include "platform/gui/gui.h"
+#include "bench_support.h"
 
 namespace {
 
 constexpr int WIN_BENCH = 962;
-
-int PositiveArgument(int argc, char** argv, int index, int fallback) {
-    if (argc <= index) return fallback;
-    const int value = std::atoi(argv[index]);
-    return value > 0 ? value : fallback;
-}
 
 }  // namespace
 

@@ -15,6 +15,7 @@
 #include "core/numbers/main_window.h"
 #include "platform/gui/gui.h"
 #include "users/datenfelder.h"
+#include "bench_support.h"
 
 namespace {
 
@@ -41,12 +42,6 @@ bool FillDatabase() {
                    int64_t{id}, std::to_string(20000101 + id % 28)});
     }
     return DB_Commit(gDB);
-}
-
-double Median(std::vector<double> times) {
-    std::sort(times.begin(), times.end());
-    const size_t middle = times.size() / 2;
-    return times.size() % 2 ? times[middle] : (times[middle - 1] + times[middle]) / 2;
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "invoicing/invoicing.h"
 #include "platform/clock/clock.h"
 #include "platform/gui/gui.h"
+#include "bench_support.h"
 
 namespace {
 
@@ -58,13 +59,6 @@ bool MakeDatabase(const std::string& file) {
     CreateDatabaseIndexes(gDB);
     DB_CacheColumnCount("Rechnungen");
     return true;
-}
-
-double Time(const std::function<void()>& action) {
-    const auto start = std::chrono::steady_clock::now();
-    action();
-    const std::chrono::duration<double, std::milli> elapsed = std::chrono::steady_clock::now() - start;
-    return elapsed.count();
 }
 
 void Report(const char* what, std::vector<double> times) {
@@ -107,13 +101,13 @@ int main(int argc, char** argv) {
 
     std::vector<double> loads, keystrokes, sorts;
     for (int run = 0; run < runs; ++run) {
-        loads.push_back(Time([] {
+        loads.push_back(TimeMs([] {
             LoadRechnungList();
             FillRechnungList();
         }));
-        keystrokes.push_back(Time([] { FilterRechnungList("kunde 12"); }));
+        keystrokes.push_back(TimeMs([] { FilterRechnungList("kunde 12"); }));
         FilterRechnungList("");
-        sorts.push_back(Time([run] { SortRechnungList(GAD_RECHNUNG_LIST, 3, run % 2); }));
+        sorts.push_back(TimeMs([run] { SortRechnungList(GAD_RECHNUNG_LIST, 3, run % 2); }));
     }
     std::printf("bench_invoices: %d invoices, %d letters, %d addresses; %zu invoices loaded\n", kInvoices, kLetters,
                 kAddresses, gRechnungList.size());

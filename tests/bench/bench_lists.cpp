@@ -12,16 +12,11 @@
 #include <vector>
 
 #include "platform/gui/gui.h"
+#include "bench_support.h"
 
 namespace {
 
 constexpr int WIN_BENCH = 960;
-
-int PositiveArgument(int argc, char** argv, int index, int fallback) {
-    if (argc <= index) return fallback;
-    const int value = std::atoi(argv[index]);
-    return value > 0 ? value : fallback;
-}
 
 void DropEvents() {
     QCoreApplication::processEvents();

@@ -11,16 +11,11 @@
 #include <vector>
 
 #include "platform/mail/mail_lib.h"
+#include "bench_support.h"
 
 namespace {
 
 const char* const kFolder = "Trash";
-
-int PositiveArgument(int argc, char** argv, int index, int fallback) {
-    if (argc <= index) return fallback;
-    const int value = std::atoi(argv[index]);
-    return value > 0 ? value : fallback;
-}
 
 std::string BenchMail(int n) {
     std::string body;

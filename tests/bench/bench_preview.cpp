@@ -23,6 +23,7 @@
 #include "platform/gui/gui.h"
 #include "platform/imagecodec/imagecodec.h"
 #include "tests/archive/preview_images.h"
+#include "bench_support.h"
 #include "tests/support/pdf_fixture.cpp"   // MakeGreyPdf; the bench links no test support
 
 namespace fs = std::filesystem;
@@ -30,13 +31,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kDocuments = 10000;
-
-double Time(const std::function<void()>& work) {
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    const std::chrono::duration<double, std::milli> elapsed = std::chrono::steady_clock::now() - start;
-    return elapsed.count();
-}
 
 void Report(const char* what, std::vector<double> times) {
     std::sort(times.begin(), times.end());
@@ -109,8 +103,8 @@ int main(int argc, char** argv) {
     std::vector<double> pdfTimes, jpegTimes;
     bool timedOut = false;
     for (int run = 0; run < runs; ++run) {
-        pdfTimes.push_back(Time([&] { PreviewImage_Render(thumbs, 1, dir + "/a4.pdf", "pdf", nullptr, timedOut); }));
-        jpegTimes.push_back(Time([&] { PreviewImage_Render(thumbs, 2, dir + "/photo.jpg", "jpg", nullptr, timedOut); }));
+        pdfTimes.push_back(TimeMs([&] { PreviewImage_Render(thumbs, 1, dir + "/a4.pdf", "pdf", nullptr, timedOut); }));
+        jpegTimes.push_back(TimeMs([&] { PreviewImage_Render(thumbs, 2, dir + "/photo.jpg", "jpg", nullptr, timedOut); }));
     }
     std::printf("bench_preview: %lld PDF rows, %lld JPEG rows after %d runs\n", static_cast<long long>(Rows(thumbs, 1)),
                 static_cast<long long>(Rows(thumbs, 2)), runs);
@@ -135,7 +129,7 @@ int main(int argc, char** argv) {
     std::vector<double> passTimes;
     std::vector<PreviewPending> pending;
     for (int run = 0; run < runs; ++run)
-        passTimes.push_back(Time([&] { PreviewImage_LoadPending(main, thumbs, pending); }));
+        passTimes.push_back(TimeMs([&] { PreviewImage_LoadPending(main, thumbs, pending); }));
     std::printf("bench_preview: %zu of %d documents pending\n", pending.size(), kDocuments);
     Report("pass over 10,000 previewed documents", passTimes);
 
@@ -147,7 +141,7 @@ int main(int argc, char** argv) {
                                              "VALUES (999999, 'pdf', ?);", {DbBlob{GreyPage(20 * i)}});
     std::vector<double> popupTimes;
     for (int run = 0; run < runs; ++run) {
-        popupTimes.push_back(Time([] { PreviewImage_ShowPopup(999999); }));
+        popupTimes.push_back(TimeMs([] { PreviewImage_ShowPopup(999999); }));
         PreviewImage_ClosePopup();
     }
     Report("popup of a 10-page document", popupTimes);

@@ -22,16 +22,11 @@
 #include "core/settings.h"
 #include "platform/gui/gui.h"
 #include "users/datenfelder.h"
+#include "bench_support.h"
 
 namespace {
 
 constexpr int WIN_BENCH = 960;
-
-int PositiveArgument(int argc, char** argv, int index, int fallback) {
-    if (argc <= index) return fallback;
-    const int value = std::atoi(argv[index]);
-    return value > 0 ? value : fallback;
-}
 
 bool Run(const std::string& sql, const DbParams& params = {}) {
     if (DB_Update(gDB, sql, params)) return true;
