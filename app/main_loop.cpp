@@ -165,6 +165,10 @@ bool MainLoopPass(int waitMs) {
         return false;
     }
     if (gMailComposeWindow != 0) gMailOps.HandleMailComposeEvent(kind);
+    if (gMailWindow != 0 && gui::EventWindow() == gMailWindow) {
+        gMailOps.HandleMailWindowEvent(kind);
+        return false;
+    }
 
     bool quit = false;
     bool pollKeys = true;

@@ -87,6 +87,8 @@ extern std::string gMailComposeQuote;
 extern int64_t gMailComposeReplyUID;
 // Window number of the open compose window, 0 when none is open.
 extern int gMailComposeWindow;
+// The separate mail window (mail_window.h): its number, 0 while it is not open.
+extern int gMailWindow;
 // The mail cache database of the account on view, 0 when none is open.
 extern DbHandle gMailDB;
 // The account on view on the mail page, 0 when none.
@@ -155,6 +157,8 @@ extern void (*gMailTileAction)(int64_t accountID);
     /* Opens the compose window; accountID 0 lets the user choose. 1 when it is open. */              \
     OP(int, OpenMailComposeWindow, (int64_t accountID))                                              \
     /* The account to send with: the first active one sending by SMTP that the user may use; 0 = none. */ \
-    OP(int64_t, GetDefaultMailAccount, ())
+    OP(int64_t, GetDefaultMailAccount, ())                                                            \
+    /* Every event of the window gMailWindow while it is open; 1 when it closed the window. */       \
+    OP(int, HandleMailWindowEvent, (int event))
 
 ORVANE_DECLARE_OPERATIONS(MailOperations, gMailOps, kMailOperations, MAIL_OPERATIONS)

@@ -37,25 +37,6 @@ std::string FolderOfMail(const MailAccountData& account, int64_t uid) {
     return gCurrentMailFolder.empty() ? account.altInboxName : gCurrentMailFolder;
 }
 
-maillib::ImapConnection ConnectToFolder(const MailAccountData& account, const std::string& folder, bool readOnly) {
-    maillib::ServerValues server;
-    server.host = account.imap_server;
-    server.port = static_cast<int>(account.imap_port);
-    server.ssl = account.useSSL != 0;
-    server.login = account.login;
-    server.password = account.pass;
-    server.timeoutSeconds = gMailTimeoutSeconds;
-    std::string error;
-    maillib::ImapConnection imap = maillib::ImapConnect(server, error);
-    if (!imap) return nullptr;
-    maillib::ImapFolderInfo info;
-    if (!maillib::ImapLogin(*imap, error) || !maillib::ImapOpenFolder(*imap, folder, readOnly, info, error)) {
-        maillib::ImapLogout(*imap);
-        return nullptr;
-    }
-    return imap;
-}
-
 bool FetchRaw(maillib::ImapState& imap, int64_t uid, std::string& raw) {
     std::string error;
     bool got = false;
@@ -94,6 +75,30 @@ bool WritePrivateFile(const std::string& path, const std::string& bytes) {
 }
 
 }  // namespace
+
+maillib::ServerValues ImapServerValues(const MailAccountData& account) {
+    maillib::ServerValues server;
+    server.host = account.imap_server;
+    server.port = static_cast<int>(account.imap_port);
+    server.ssl = account.useSSL != 0;
+    server.login = account.login;
+    server.password = account.pass;
+    server.timeoutSeconds = gMailTimeoutSeconds;
+    return server;
+}
+
+maillib::ImapConnection ConnectToFolder(const MailAccountData& account, const std::string& folder, bool readOnly,
+                                        std::string* error) {
+    std::string reason;
+    maillib::ImapConnection imap = maillib::ImapConnect(ImapServerValues(account), reason);
+    maillib::ImapFolderInfo info;
+    if (imap && (!maillib::ImapLogin(*imap, reason) || !maillib::ImapOpenFolder(*imap, folder, readOnly, info, reason))) {
+        maillib::ImapLogout(*imap);
+        imap.reset();
+    }
+    if (!imap && error) *error = reason;
+    return imap;
+}
 
 // The last part of a name from the mail, safe as a file name in a folder of ours.
 std::string SafeAttachmentFileName(const std::string& name) {

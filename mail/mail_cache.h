@@ -108,6 +108,14 @@ int SyncMailAccountQuiet(int64_t accountID);
 // Timer 8: the tile's counts, or one failure box per outage.
 void HandleMailQuietSyncDone(int64_t accountID);
 
+// ---------------------------------------------------------------- one connection per action
+// The account's IMAP connection values.
+maillib::ServerValues ImapServerValues(const MailAccountData& account);
+// Connected, logged in and the folder opened (readOnly: examined); nullptr on failure, with the reason
+// in error when one is given.
+maillib::ImapConnection ConnectToFolder(const MailAccountData& account, const std::string& folder, bool readOnly,
+                                        std::string* error = nullptr);
+
 // ---------------------------------------------------------------- page and tiles
 // Fills the mail list from the account's mails (showAll 1) or its last fetched unread mails (0).
 int FillMailList(int gadget, int64_t accountID, int showAll);

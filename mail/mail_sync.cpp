@@ -122,12 +122,7 @@ void ShowPendingInfo() {
 MailSyncRequest RequestFor(const MailAccountData& account) {
     MailSyncRequest request;
     request.accountID = account.ID;
-    request.server.host = account.imap_server;
-    request.server.port = static_cast<int>(account.imap_port);
-    request.server.ssl = account.useSSL != 0;
-    request.server.login = account.login;
-    request.server.password = account.pass;
-    request.server.timeoutSeconds = gMailTimeoutSeconds;
+    request.server = ImapServerValues(account);
     request.cacheFile = gMailOps.MailCachePath(account.ID);
     request.addresses = BuildMailAddressIndex();
     return request;

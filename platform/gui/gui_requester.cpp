@@ -335,6 +335,18 @@ std::string InputRequester(const std::string& title, const std::string& text, co
     return Ask(call).text;
 }
 
+bool InputRequesterAnswered(const std::string& title, const std::string& text, const std::string& defaultText,
+                            std::string& answer) {
+    RequesterCall call;
+    call.kind = REQ_INPUT;
+    call.title = title;
+    call.text = text;
+    call.defaultText = defaultText;
+    const RequesterAnswer result = Ask(call);
+    answer = result.button == ID_CANCEL ? std::string() : result.text;
+    return result.button != ID_CANCEL;
+}
+
 std::string OpenFileRequester(const std::string& title, const std::string& defaultFile, const std::string& pattern,
                               int patternPosition, bool multiple) {
     RequesterCall call;

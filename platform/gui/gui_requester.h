@@ -24,6 +24,9 @@ int MessageRequester(const std::string& title, const std::string& text, int flag
 // Returns the typed text; "" when cancelled.
 std::string InputRequester(const std::string& title, const std::string& text,
                            const std::string& defaultText, bool password = false);
+// As InputRequester, but tells a cancel (false) from an empty answer (true, answer "").
+bool InputRequesterAnswered(const std::string& title, const std::string& text, const std::string& defaultText,
+                            std::string& answer);
 // pattern: "Beschreibung|*.ext;*.ext2|Alle Dateien|*.*"; patternPosition selects the shown one.
 // Returns the chosen path ("" when cancelled); with multiple, the paths joined by "\n".
 std::string OpenFileRequester(const std::string& title, const std::string& defaultFile,

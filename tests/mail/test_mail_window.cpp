@@ -1,0 +1,186 @@
+// The separate mail window on a window of the test: loading a body from the local server once, the
+// toolbar's state, the compose presets of answering and forwarding, and closing.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "../support/scripted_responder.h"
+#include "core/numbers/gadgets_designer.h"
+#include "core/numbers/main_window.h"
+#include "core/numbers/menus.h"
+#include "core/numbers/windows.h"
+#include "mail/mail_window.h"
+#include "mail_sync_fixture.h"
+#include "platform/gui/gui_gadgets.h"
+#include "widgets/block_toolbar.h"
+
+namespace {
+
+std::vector<int64_t> gComposeCalls;
+int RecordCompose(int64_t accountID) {
+    gComposeCalls.push_back(accountID);
+    return 1;
+}
+
+class MailWindow : public MailSyncDatabase {
+protected:
+    void SetUp() override {
+        MailSyncDatabase::SetUp();
+        if (HasFatalFailure()) return;
+        SyncPage();
+        gComposeCalls.clear();
+        gMailOps.OpenMailComposeWindow = RecordCompose;
+        gui::OpenWindow(WIN_MAIL_WINDOW, 0, 0, 900, 600, "E-Mails", gui::WF_TITLEBAR | gui::WF_SYSTEM_MENU);
+        BlockToolbar_Create(GAD_MAILWIN_TOOLBAR, 0, 0, 900, 26);
+        for (int item = GAD_MAILWIN_REFRESH; item <= GAD_MAILWIN_GELESEN; ++item)
+            BlockToolbar_AddItem(GAD_MAILWIN_TOOLBAR, item, "Aktion", 0);
+        gui::ListIconGadget(GAD_MAILWIN_LIST, 0, 26, 900, 200, "", 26);
+        for (const char* title : {"", "Absender", "Betreff", "Datum", "Adresse"})
+            gui::AddGadgetColumn(GAD_MAILWIN_LIST, gui::CountGadgetColumns(GAD_MAILWIN_LIST), title, 100);
+        gui::SetGadgetData(GAD_MAILWIN_LIST, accountID_);
+        gui::CanvasGadget(GAD_MAIL_HEADER, 0, 226, 900, 50);
+        gui::HtmlGadget(GAD_MAILWIN_BODY, 0, 276, 900, 300);
+        gMailWindow = WIN_MAIL_WINDOW;
+        gMailWindowView = GAD_MAILWIN_BODY;
+        FillMailList(GAD_MAILWIN_LIST, accountID_, 1);
+    }
+    void TearDown() override {
+        if (gMailWindow != 0) gui::CloseWindow(gMailWindow);
+        BlockToolbar_Free(GAD_MAILWIN_TOOLBAR);
+        gMailWindow = 0;
+        gMailWindowView = 0;
+        gMailOps = kMailOperations;
+        gMailComposeTo.clear();
+        gMailComposeQuote.clear();
+        gMailComposeSubject.clear();
+        gMailComposeReplyUID = 0;
+        MailSyncDatabase::TearDown();
+    }
+    // The event as the main loop hands it over.
+    int Handle(const gui::Event& event) {
+        gui::PostEventFull(event);
+        int kind = gui::EVENT_NONE;
+        for (int i = 0; i < 100 && kind == gui::EVENT_NONE; ++i) kind = gui::WaitWindowEvent(10);
+        return HandleMailWindowEvent(kind);
+    }
+    int Gadget(int gadget, int type = gui::ET_LEFT_CLICK) {
+        gui::Event event;
+        event.kind = gui::EVENT_GADGET;
+        event.window = WIN_MAIL_WINDOW;
+        event.gadget = gadget;
+        event.type = type;
+        return Handle(event);
+    }
+    int Menu(int item) {
+        gui::Event event;
+        event.kind = gui::EVENT_MENU;
+        event.window = WIN_MAIL_WINDOW;
+        event.menuItem = item;
+        return Handle(event);
+    }
+    void SelectSubject(const std::string& subject) {
+        for (int row = 0; row < gui::CountGadgetItems(GAD_MAILWIN_LIST); ++row)
+            if (gui::GetGadgetItemText(GAD_MAILWIN_LIST, row, 3) == subject) gui::SetGadgetState(GAD_MAILWIN_LIST, row);
+    }
+    MailData* BySubject(const std::string& subject) {
+        for (MailData& mail : Account().mails)
+            if (mail.subject == subject) return &mail;
+        return nullptr;
+    }
+    int64_t ItemLabel(int item) {
+        for (const BlockToolbarItemData& i : BlockToolbar_Find(GAD_MAILWIN_TOOLBAR)->items)
+            if (i.itemID == item) return i.label;
+        return -1;
+    }
+};
+
+TEST_F(MailWindow, ClosedWindowIgnoresEvents) {
+    gMailWindow = 0;
+    EXPECT_EQ(Gadget(GAD_MAILWIN_ANTWORTEN), 0);
+    EXPECT_TRUE(gComposeCalls.empty());
+    gMailWindow = WIN_MAIL_WINDOW;
+    gui::Event close;
+    close.kind = gui::EVENT_CLOSE_WINDOW;
+    close.window = WIN_MAIL_WINDOW;
+    EXPECT_EQ(Handle(close), 1);
+    EXPECT_EQ(gMailWindow, 0);
+    EXPECT_EQ(gMailWindowView, 0);
+    EXPECT_FALSE(gui::IsWindow(WIN_MAIL_WINDOW));
+}
+
+TEST_F(MailWindow, BodyIsLoadedOnceWithoutChangingTheReadState) {
+    const std::string subject = "Report with two attachments";
+    MailData* mail = BySubject(subject);
+    ASSERT_NE(mail, nullptr);
+    mail->bodyHTML.clear();
+    mail->bodyPLAIN.clear();
+    mail->attachements.clear();
+    mail->numAttachements = 0;
+    const std::vector<int64_t> unseenBefore = Search("INBOX", "UNSEEN");
+
+    gui::SetGadgetState(GAD_MAILWIN_LIST, -1);
+    Gadget(GAD_MAILWIN_LIST);
+    EXPECT_EQ(ItemLabel(GAD_MAILWIN_ANTWORTEN), 1);
+    EXPECT_EQ(ItemLabel(GAD_MAILWIN_GELESEN), 1);
+
+    SelectSubject(subject);
+    {
+        ScriptedResponder responder;   // no error box
+        Gadget(GAD_MAILWIN_LIST);
+    }
+    EXPECT_EQ(ItemLabel(GAD_MAILWIN_ANTWORTEN), 0);
+    EXPECT_FALSE(mail->bodyHTML.empty());
+    EXPECT_FALSE(mail->bodyPLAIN.empty());
+    ASSERT_EQ(mail->numAttachements, 2);
+    ASSERT_EQ(mail->attachements.size(), 2u);
+    EXPECT_EQ(mail->attachements[1].name, "Zahlungsübersicht.csv");
+    EXPECT_FALSE(gui::GetGadgetText(GAD_MAILWIN_BODY).empty());
+    EXPECT_EQ(Search("INBOX", "UNSEEN"), unseenBefore);
+
+    // Loaded: shown again without the server, which is no longer reachable.
+    Account().imap_port = 1;
+    gui::SetGadgetText(GAD_MAILWIN_BODY, "");
+    {
+        ScriptedResponder responder;
+        Gadget(GAD_MAILWIN_LIST);
+    }
+    EXPECT_FALSE(gui::GetGadgetText(GAD_MAILWIN_BODY).empty());
+
+    mail->bodyHTML.clear();
+    mail->bodyPLAIN.clear();
+    {
+        ScriptedResponder responder;
+        responder.ExpectMessage("E-Mail fehler", "Folgender Fehler ist während der Ausführung aufgetreten:\r", gui::ID_OK);
+        Gadget(GAD_MAILWIN_LIST);
+    }
+    EXPECT_TRUE(mail->bodyHTML.empty());   // fetched again at the next click
+}
+
+TEST_F(MailWindow, AnswerAndForwardSetTheComposePresets) {
+    const std::string subject = "Plain text only";
+    MailData* mail = BySubject(subject);
+    ASSERT_NE(mail, nullptr);
+    gui::SetGadgetState(GAD_MAILWIN_LIST, -1);
+    Gadget(GAD_MAILWIN_ANTWORTEN);
+    EXPECT_TRUE(gComposeCalls.empty());   // no row, no answer
+
+    SelectSubject(subject);
+    Menu(MENU_MAIL_ANTWORTEN);
+    EXPECT_EQ(gMailComposeTo, mail->from_email);
+    EXPECT_EQ(gMailComposeSubject, "Re: " + subject);
+    EXPECT_EQ(gMailComposeQuote, mail->bodyHTML);
+    EXPECT_EQ(gMailComposeReplyUID, mail->UID);
+
+    Gadget(GAD_MAILWIN_WEITERLEITEN);
+    EXPECT_EQ(gMailComposeTo, "");
+    EXPECT_EQ(gMailComposeSubject, "Fw: " + subject);
+    EXPECT_EQ(gMailComposeQuote, mail->bodyPLAIN);
+    EXPECT_EQ(gMailComposeReplyUID, mail->UID);   // left as the answer set it
+    EXPECT_EQ(gComposeCalls, (std::vector<int64_t>{accountID_, accountID_}));
+
+    Menu(MENU_MAIL_LOESCHEN);   // not the mail window's
+    EXPECT_NE(BySubject(subject), nullptr);
+}
+
+}  // namespace
