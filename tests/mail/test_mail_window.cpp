@@ -60,9 +60,13 @@ protected:
     // The event as the main loop hands it over.
     int Handle(const gui::Event& event) {
         gui::PostEventFull(event);
-        int kind = gui::EVENT_NONE;
-        for (int i = 0; i < 100 && kind == gui::EVENT_NONE; ++i) kind = gui::WaitWindowEvent(10);
-        return HandleMailWindowEvent(kind);
+        for (int i = 0; i < 100; ++i) {   // past what the window's gadgets reported of themselves
+            const int kind = gui::WaitWindowEvent(10);
+            if (kind == event.kind && gui::EventGadget() == event.gadget && gui::EventType() == event.type)
+                return HandleMailWindowEvent(kind);
+        }
+        ADD_FAILURE() << "the event did not arrive";
+        return -1;
     }
     int Gadget(int gadget, int type = gui::ET_LEFT_CLICK) {
         gui::Event event;
