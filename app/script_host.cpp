@@ -244,3 +244,5 @@ double VCall_ThunkReal(void* procedure, const int64_t* slots, const std::u16stri
     if (!procedure || letters.size() > VCALL_MAX_ARGUMENTS) return 0;
     return CallWith<double>(procedure, slots, letters, 0);
 }
+
+void* VCall_GetThunk() { return reinterpret_cast<void*>(&VCall_Thunk); }

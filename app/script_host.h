@@ -79,3 +79,5 @@ constexpr int VCALL_MAX_ARGUMENTS = 4;
 int64_t VCall_Thunk(void* procedure, const int64_t* slots, const std::u16string& signature);
 // The same for a procedure with a floating-point result.
 double VCall_ThunkReal(void* procedure, const int64_t* slots, const std::u16string& signature);
+// The address of VCall_Thunk.
+void* VCall_GetThunk();

@@ -106,6 +106,7 @@ TEST(ScriptHost, ThunkPassesFloatsFromTheLowBitsAndStopsAtOtherLetters) {
     EXPECT_FLOAT_EQ(gSeenFloat, 1.5f);
     EXPECT_EQ(VCall_Thunk(reinterpret_cast<void*>(&Answer), slots, u"xfi"), 42);   // "x" ends the list at once
     EXPECT_EQ(VCall_Thunk(nullptr, slots, u""), 0);
+    EXPECT_EQ(VCall_GetThunk(), reinterpret_cast<void*>(&VCall_Thunk));
     EXPECT_EQ(VCall_Thunk(reinterpret_cast<void*>(&Answer), slots, u"iiiii"), 0);   // more than it can pass
 }
 
