@@ -81,6 +81,7 @@ protected:
         ASSERT_TRUE(DB_Update(gDB, "INSERT INTO Counter_data VALUES (1, 'Rechnungen', 'R-%Z%', 7, 3, 1);"));
         AddInvoice(5, "RE-5", 20270301);
         LoadWareList();
+        LoadRechnungList();
     }
     void TearDown() override {
         gRechnungPosList.clear();

@@ -352,3 +352,136 @@ TEST_F(RechnungWindow, AnInvoiceGoneMeanwhileIsNeitherOpenedNorWritten) {
     EXPECT_EQ(Value("SELECT COUNT(*) FROM Rechnungen;"), "0");
     EXPECT_EQ(Stock(1), "10");
 }
+
+TEST_F(RechnungWindow, DeletingAPaidInvoiceAsksAboutTheStockFirstAndRestocksWholeUnits) {
+    AddInvoice(6, "RE-6", 20270301, 500, 19, 0, 0, RECHNUNG_BEZAHLT);
+    AddPos(6, 1, 2);
+    AddPos(6, 1, 3);
+    AddInvoice(7, "RE-7", 20270301, 500, 19, 0, 0, RECHNUNG_BEZAHLT);
+    AddPos(7, 2, 2.7);
+    AddPos(5, 2, 4);   // open: never restocked
+    LoadRechnungList();
+    ScriptedResponder responder;
+    responder.ExpectMessage("Löschen bestätigen", "Soll die gewählte Rechnung endgültig gelöscht werden?", gui::ID_YES,
+                            gui::MB_YESNOCANCEL | gui::MB_ICONQUESTION)
+        .ExpectMessage("Waren gefunden", "Sollen diese Waren in das 'Lager' zurückgebucht werden?", gui::ID_YES,
+                       gui::MB_YESNO | gui::MB_ICONQUESTION);
+    EXPECT_EQ(DeleteRechnung(6), 1);
+    EXPECT_EQ(Stock(1), "15");
+    responder.ExpectMessage("Löschen bestätigen", "", gui::ID_YES).ExpectMessage("Waren gefunden", "", gui::ID_YES);
+    EXPECT_EQ(DeleteRechnung(7), 1);
+    EXPECT_EQ(Stock(2), "12");
+    responder.ExpectMessage("Löschen bestätigen", "", gui::ID_YES);
+    EXPECT_EQ(DeleteRechnung(5), 1);
+    EXPECT_EQ(Stock(2), "12");
+    EXPECT_EQ(Value("SELECT COUNT(*) FROM Rechnungen;"), "0");
+    EXPECT_EQ(Value("SELECT COUNT(*) FROM Rechnung_Pos;"), "0");
+    // No, the popup on a dunning row, and Cancel delete nothing.
+    AddInvoice(8, "RE-8", 20270301);
+    responder.ExpectMessage("Löschen bestätigen", "", gui::ID_CANCEL);
+    EXPECT_EQ(DeleteRechnung(8), 0);
+    EXPECT_EQ(DeleteRechnung(-3), 0);
+    EXPECT_EQ(Value("SELECT COUNT(*) FROM Rechnungen;"), "1");
+}
+
+TEST_F(RechnungWindow, AFailingPositionsDeleteKeepsTheInvoiceAndItsStock) {
+    AddInvoice(6, "RE-6", 20270301, 500, 19, 0, 0, RECHNUNG_BEZAHLT);
+    AddPos(6, 1, 2);
+    ASSERT_TRUE(DB_Update(gDB, "CREATE TRIGGER kaputt BEFORE DELETE ON Rechnung_Pos BEGIN SELECT RAISE(ABORT, "
+                               "'gesperrt'); END;"));
+    ScriptedResponder responder;
+    responder.ExpectMessage("Löschen bestätigen", "", gui::ID_YES)
+        .ExpectMessage("Waren gefunden", "", gui::ID_YES)
+        .ExpectMessage("DB Fehler", "Fehler beim Löschen der Rechnungs-Positionen!\rgesperrt", gui::ID_OK);
+    EXPECT_EQ(DeleteRechnung(6), 0);
+    EXPECT_EQ(Value("SELECT renr FROM Rechnungen WHERE ID=6;"), "RE-6");
+    EXPECT_EQ(Value("SELECT COUNT(*) FROM Rechnung_Pos;"), "1");
+    EXPECT_EQ(Stock(1), "10");
+}
+
+TEST_F(RechnungWindow, PaidInvoicesOpenLockedAndReadOnlyUsersCanNeitherSaveNorEditPositions) {
+    AddInvoice(6, "RE-6", 20270315, 1005, 7, 0, 0, RECHNUNG_BEZAHLT);
+    AddPos(6, -1, 1, 1005, "Beratung");
+    DriveModalSteps([] { EditRechnung(6, 0, 0); },
+                    {InInvoice("Rechnung: RE-6",
+                               [] {
+                                   for (int gadget : {GAD_RECHNUNG_NR, GAD_RECHNUNG_DATUM, GAD_RECHNUNG_MWST,
+                                                      GAD_RECHNUNG_SAVE, GAD_RECHNUNG_ADRESSE, GAD_RECHNUNG_PROJEKT})
+                                       EXPECT_TRUE(gui::IsGadgetDisabled(gadget)) << gadget;
+                                   for (int gadget : {GAD_RECHNUNG_DELETE, GAD_RECHNUNG_KST, GAD_RECHNUNG_STATUS,
+                                                      GAD_RECHNUNG_DOKUMENT})
+                                       EXPECT_FALSE(gui::IsGadgetDisabled(gadget)) << gadget;
+                                   EXPECT_EQ(gui::GetGadgetText(GAD_RECHNUNG_STATUS), "bezahlt");
+                                   EXPECT_EQ(gui::GetGadgetText(GAD_RECHNUNG_MWST), "7");
+                                   EXPECT_EQ(gui::GetGadgetText(GAD_RECHNUNG_BRUTTO), "10,75 €");
+                                   EXPECT_EQ(clk::FormatDate("%dd.%mm.%yyyy", gui::GetGadgetState(GAD_RECHNUNG_DATUM)),
+                                             "15.03.2027");
+                                   EXPECT_TRUE(gui::IsGadgetDisabled(GAD_RECHNUNG_DATENFELDER));
+                                   OpenPosition(0);
+                               }),
+                     InInvoice("Rechnung: RE-6",
+                               [] {
+                                   EXPECT_FALSE(gui::IsWindow(WIN_RECHNUNG_POS));
+                                   ClickGadget(WIN_RECHNUNG, GAD_RECHNUNG_CANCEL);
+                               })},
+                    CloseAll);
+
+    const int64_t savedUser = gNutzerID;
+    const std::string savedRights = gNutzerRechte;
+    gNutzerID = 5;
+    gNutzerRechte = "------r";
+    {
+        ScriptedResponder responder;
+        responder.ExpectMessage("Fehlende Berechtigung", "um Einträg anzulegen oder zu bearbeiten!", gui::ID_OK);
+        DriveModalSteps([] { EditRechnung(5, 0, 0); },
+                        {InInvoice("Rechnung: RE-5",
+                                   [] {
+                                       EXPECT_TRUE(gui::IsGadgetDisabled(GAD_RECHNUNG_SAVE));
+                                       EXPECT_TRUE(gui::IsGadgetDisabled(GAD_RECHNUNG_DELETE));
+                                       EXPECT_TRUE(gui::IsGadgetDisabled(GAD_RECHNUNG_ADRESSE));   // no address right
+                                       OpenPosition(-1);
+                                   }),
+                         InInvoice("Rechnung: RE-5",
+                                   [] {
+                                       EXPECT_FALSE(gui::IsWindow(WIN_RECHNUNG_POS));
+                                       ClickGadget(WIN_RECHNUNG, GAD_RECHNUNG_CANCEL);
+                                   })},
+                        CloseAll);
+    }
+    gNutzerRechte = "-------";
+    {
+        ScriptedResponder responder;
+        responder.ExpectMessage("Fehlende Berechtigung", "Sie haben kein Berechtigung, dieses Modul zu nutzen!", gui::ID_OK)
+            .ExpectMessage("Fehlende Berechtigung", "Daten in diesem Modul zu löschen!", gui::ID_OK);
+        EXPECT_EQ(EditRechnung(5, 0, 0), 0);
+        EXPECT_EQ(DeleteRechnung(5), 0);
+    }
+    gNutzerID = savedUser;
+    gNutzerRechte = savedRights;
+    EXPECT_EQ(Value("SELECT COUNT(*) FROM Rechnungen;"), "2");
+}
+
+TEST_F(RechnungWindow, PresetsOfTheRecordWindowsFillTheNewInvoice) {
+    ASSERT_TRUE(DB_Update(gDB, "DELETE FROM Counter_data;"));
+    gAddressesOps.GetAdresseText = [](int64_t adrID, int) {
+        return adrID > 0 ? "Beispiel GmbH " + std::to_string(adrID) : std::string("Adresse auswählen ...");
+    };
+    DriveModalSteps([] { EditRechnung(0, 4, 9); },
+                    {InInvoice("Neue Rechnung",
+                               [] {
+                                   EXPECT_EQ(gui::GetGadgetText(GAD_RECHNUNG_NR), "");
+                                   EXPECT_NE(gui::GetGadgetColor(GAD_RECHNUNG_NR, gui::COLOR_BACK), gui::RGB(235, 203, 42));
+                                   EXPECT_EQ(SelectGadget_GetValue(GAD_RECHNUNG_ADRESSE), 4);
+                                   EXPECT_EQ(SelectGadget_GetText(GAD_RECHNUNG_ADRESSE), "Beispiel GmbH 4");
+                                   EXPECT_EQ(SelectGadget_GetValue(GAD_RECHNUNG_PROJEKT), 9);
+                                   EXPECT_EQ(SelectGadget_GetText(GAD_RECHNUNG_PROJEKT), "Projekt 9");
+                                   ClickCanvasAt(WIN_RECHNUNG, GAD_RECHNUNG_ADRESSE, 310, gui::ET_RIGHT_CLICK);
+                               }),
+                     InInvoice("Neue Rechnung",
+                               [] {
+                                   EXPECT_EQ(SelectGadget_GetValue(GAD_RECHNUNG_ADRESSE), 0);
+                                   EXPECT_EQ(SelectGadget_GetText(GAD_RECHNUNG_ADRESSE), "Adresse auswählen ...");
+                                   CloseBox(WIN_RECHNUNG);
+                               })},
+                    CloseAll);
+}
