@@ -2,6 +2,7 @@
 // position dialog's price and stock step, and saves that keep everything or nothing.
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
 #include <QWidget>
 #include <filesystem>
 #include <fstream>
@@ -43,7 +44,18 @@ TEST_F(RechnungWindow, NewInvoiceIsSavedWithItsPositionsStockCounterCostCentreAn
                                        "31.03.2027");
                              EXPECT_TRUE(gui::IsGadgetHidden(GAD_RECHNUNG_DELETE));
                              EXPECT_FALSE(gui::IsGadgetDisabled(GAD_RECHNUNG_DATENFELDER));
-                         })},
+                             EXPECT_FALSE(qobject_cast<QLineEdit*>(WidgetOf(GAD_RECHNUNG_NETTO))->isReadOnly());
+                             ASSERT_EQ(gDatenfeldPanelList.size(), 1u);
+                             EXPECT_TRUE(gui::IsWindowHidden(gDatenfeldPanelList[0].window));
+                             ClickGadget(WIN_RECHNUNG, GAD_RECHNUNG_DATENFELDER);
+                         }),
+               InInvoice("Neue Rechnung",
+                         [] {
+                             EXPECT_FALSE(gui::IsWindowHidden(gDatenfeldPanelList[0].window));
+                             CloseBox(gDatenfeldPanelList[0].window);   // hides it again
+                         }),
+               InInvoice("Neue Rechnung",
+                         [] { EXPECT_TRUE(gui::IsWindowHidden(gDatenfeldPanelList[0].window)); })},
               AddPositionSteps(0, "2,7"),
               {InInvoice("Neue Rechnung",
                          [] {
@@ -51,6 +63,8 @@ TEST_F(RechnungWindow, NewInvoiceIsSavedWithItsPositionsStockCounterCostCentreAn
                              EXPECT_EQ(gui::GetGadgetItemText(GAD_RECHNUNG_POS_LIST, 0, 3), "27,00 €");
                              EXPECT_EQ(gui::GetGadgetText(GAD_RECHNUNG_NETTO), "27,00");
                              EXPECT_EQ(gui::GetGadgetText(GAD_RECHNUNG_BRUTTO), "32,13 €");
+                             // The stored net is the positions' sum: the field only shows it.
+                             EXPECT_TRUE(qobject_cast<QLineEdit*>(WidgetOf(GAD_RECHNUNG_NETTO))->isReadOnly());
                              gui::SetGadgetText(GAD_RECHNUNG_KST, "Vertrieb Süd");
                              ASSERT_EQ(gDatenfeldPanelList.size(), 1u);
                              gui::SetGadgetText(gDatenfeldPanelList[0].fields.at(0).editor, "rot");
