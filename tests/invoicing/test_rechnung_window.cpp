@@ -8,6 +8,7 @@
 #include <fstream>
 #include <string>
 
+#include "archive/archive.h"
 #include "gui_input.h"
 #include "rechnung_fixture.h"
 #include "scripted_responder.h"
@@ -498,4 +499,34 @@ TEST_F(RechnungWindow, PresetsOfTheRecordWindowsFillTheNewInvoice) {
                                    CloseBox(WIN_RECHNUNG);
                                })},
                     CloseAll);
+}
+
+namespace {
+int64_t gOpenedDokument = 0;
+}  // namespace
+
+TEST_F(RechnungWindow, ALinkedDocumentOpensAndStaysLinked) {
+    ASSERT_TRUE(DB_Update(gDB, "UPDATE Rechnungen SET archivID=12 WHERE ID=5;"));
+    const ArchiveOperations saved = gArchiveOps;
+    gArchiveOps.GetDokumentName = [](int64_t docID) { return docID == 12 ? std::string("re-5.pdf") : std::string(); };
+    gArchiveOps.OpenDokument = [](int64_t docID) {
+        gOpenedDokument = docID;
+        return 1;
+    };
+    gOpenedDokument = 0;
+    DriveModalSteps([] { EditRechnung(5, 0, 0); },
+                    {InInvoice("Rechnung: RE-5",
+                               [] {
+                                   EXPECT_EQ(SelectGadget_GetText(GAD_RECHNUNG_DOKUMENT), "re-5.pdf");
+                                   ClickCanvasAt(WIN_RECHNUNG, GAD_RECHNUNG_DOKUMENT, 310, gui::ET_RIGHT_CLICK);
+                                   ClickCanvasAt(WIN_RECHNUNG, GAD_RECHNUNG_DOKUMENT, 310, gui::ET_LEFT_CLICK);
+                               }),
+                     InInvoice("Rechnung: RE-5",
+                               [] {
+                                   EXPECT_EQ(gOpenedDokument, 12);
+                                   EXPECT_EQ(SelectGadget_GetText(GAD_RECHNUNG_DOKUMENT), "re-5.pdf");
+                                   CloseBox(WIN_RECHNUNG);
+                               })},
+                    CloseAll);
+    gArchiveOps = saved;
 }
