@@ -12,8 +12,6 @@ int EditRechnung(int64_t, int64_t, int64_t) { return 0; }
 int DeleteRechnung(int64_t) { return 0; }
 int EditMahnung(int64_t, int64_t, int64_t) { return 0; }
 std::unique_ptr<MahnungData> LoadMahnung(int64_t) { return std::make_unique<MahnungData>(); }
-int64_t ChooseMahnstufe(int64_t preselectedID) { return preselectedID; }
-int OpenMahnstufenWindow() { return 0; }
 int EditEingangsrechnung(int64_t) { return 0; }
 int DeleteEingangsrechnung(EingangsrechnungData*) { return 0; }
 EingangsrechnungData* FindEingangsrechnung(int64_t eingangsrechnungID) {
