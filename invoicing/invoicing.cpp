@@ -20,7 +20,6 @@ EingangsrechnungData* FindEingangsrechnung(int64_t eingangsrechnungID) {
 int LoadEingangsrechnungen(EingangsrechnungData*) { return 0; }
 int FillEingangsrechnungList(int, std::vector<EingangsrechnungData>&) { return 0; }
 int ToggleRechnungLists() { return 0; }
-int OpenEuerDialog() { return 0; }
 std::string GetAngebotCaption(int64_t, int) { return ""; }   // no-op until invoicing
 int EditAngebot(int64_t) { return 0; }
 int DeleteAngebot(int64_t) { return 0; }
