@@ -183,16 +183,28 @@ std::string LieferantText(const std::string& adrNoID) {
            " " + FieldOf(f, 5);
 }
 
+// Address texts of one run: each ID once, found through an index of the loaded addresses, as a report
+// may name thousands of them.
 class AdressTexte {
 public:
     const std::string& Of(int64_t adrID) {
         auto found = texts_.find(adrID);
-        if (found == texts_.end())
-            found = texts_.emplace(adrID, gAddressesOps.GetAdresseText(adrID, ADRESSE_TEXT_ANREDE_NAME)).first;
-        return found->second;
+        if (found != texts_.end()) return found->second;
+        if (!indexed_) {
+            indexed_ = true;
+            index_.reserve(gAdressList.size());
+            for (const AdresseData& a : gAdressList) index_.emplace(a.ID, &a);   // the first of an ID wins
+        }
+        const auto record = index_.find(adrID);
+        std::string text = record == index_.end()
+                               ? gAddressesOps.GetAdresseText(adrID, ADRESSE_TEXT_ANREDE_NAME)
+                               : gAddressesOps.AdresseRecordText(*record->second, ADRESSE_TEXT_ANREDE_NAME);
+        return texts_.emplace(adrID, std::move(text)).first->second;
     }
 
 private:
+    bool indexed_ = false;
+    std::unordered_map<int64_t, const AdresseData*> index_;
     std::unordered_map<int64_t, std::string> texts_;
 };
 
