@@ -143,18 +143,24 @@ bool ReadEingaenge(int64_t start, int64_t last, std::vector<EuerEingangData>& li
     return !failed;
 }
 
+// A dated entry of the incoming side: a stored invoice or an occurrence of a series, pointing at its
+// record, so that thousands of occurrences cost no copies.
+struct EingangEintrag {
+    int64_t datum = 0;
+    bool wiederholung = false;
+    int64_t ID = 0;
+    size_t record = 0;
+};
+
 // Every occurrence of the series up to the last day, each month step taken from the one before, as
 // the series' own dates run (31.01., 28.02., 28.03.).
-void AddOccurrences(const EuerEingangData& first, int64_t last, std::vector<EuerEingangData>& out) {
-    if (first.drIntervallMonat <= 0) return;
-    EuerEingangData next = first;
-    next.wiederholung = true;
-    for (;;) {
-        next.datumISO = mIntDate_Add(next.datumISO, INTDATE_UNIT_MONTH, next.drIntervallMonat);
-        if (next.datumISO > last) return;
-        if (next.drEndDatumISO != 0 && next.datumISO > next.drEndDatumISO) return;
-        out.push_back(next);
-    }
+void AddOccurrences(const EuerEingangData& e, size_t record, int64_t from, int64_t last,
+                    std::vector<EingangEintrag>& out) {
+    if (e.drIntervallMonat <= 0) return;
+    for (int64_t date = mIntDate_Add(from, INTDATE_UNIT_MONTH, e.drIntervallMonat);
+         date <= last && (e.drEndDatumISO == 0 || date <= e.drEndDatumISO);
+         date = mIntDate_Add(date, INTDATE_UNIT_MONTH, e.drIntervallMonat))
+        out.push_back({date, true, e.ID, record});
 }
 
 template <typename T>
@@ -340,22 +346,22 @@ pdf::DocumentPtr BuildEuerDocument(const EuerAuswahl& a, int64_t start, int64_t 
     std::vector<EuerAusgang> ausgaenge;
     std::vector<EuerEingangData> eingaenge;
     if (!ReadAusgaenge(start, last, ausgaenge) || !ReadEingaenge(start, last, eingaenge)) return nullptr;
-    std::vector<EuerEingangData> earlier;
-    if (!LoadDauerrechnungen(earlier, start)) return nullptr;
+    if (!LoadDauerrechnungen(eingaenge, start)) return nullptr;
     // Series continue from every dated entry: from the period's own ones and from the earlier series'
     // first occurrence alike.
-    std::vector<EuerEingangData> occurrences;
-    for (const EuerEingangData& e : eingaenge) AddOccurrences(e, last, occurrences);
-    for (const EuerEingangData& e : earlier) {
+    std::vector<EingangEintrag> eintraege;
+    eintraege.reserve(eingaenge.size());
+    for (size_t i = 0; i < eingaenge.size(); ++i) {
+        const EuerEingangData& e = eingaenge[i];
         if (e.datumISO > last) continue;
-        occurrences.push_back(e);
-        AddOccurrences(e, last, occurrences);
+        eintraege.push_back({e.datumISO, e.wiederholung, e.ID, i});
+        AddOccurrences(e, i, e.datumISO, last, eintraege);
     }
-    eingaenge.insert(eingaenge.end(), occurrences.begin(), occurrences.end());
-    std::stable_sort(eingaenge.begin(), eingaenge.end(), [](const EuerEingangData& x, const EuerEingangData& y) {
-        if (x.datumISO != y.datumISO) return x.datumISO < y.datumISO;
+    std::sort(eintraege.begin(), eintraege.end(), [](const EingangEintrag& x, const EingangEintrag& y) {
+        if (x.datum != y.datum) return x.datum < y.datum;
         if (x.wiederholung != y.wiederholung) return !x.wiederholung;
-        return x.ID < y.ID;
+        if (x.ID != y.ID) return x.ID < y.ID;
+        return x.record < y.record;
     });
 
     pdf::DocumentPtr doc = pdf::PdfCreateDocument("P", "mm", kPageSize);
@@ -384,11 +390,11 @@ pdf::DocumentPtr BuildEuerDocument(const EuerAuswahl& a, int64_t start, int64_t 
             t.ustEin += tax;
             t.saldo += tax;
         }
-        for (; nextEin < eingaenge.size() && eingaenge[nextEin].datumISO <= day; ++nextEin) {
-            const EuerEingangData& e = eingaenge[nextEin];
+        for (; nextEin < eintraege.size() && eintraege[nextEin].datum <= day; ++nextEin) {
+            const EuerEingangData& e = eingaenge[eintraege[nextEin].record];
             if (!Holds(a.adressen, e.adrID) || !Holds(a.projekte, e.projID) || !KstShown(a, e.kst)) continue;
             Row(d, 10, 65, a.details ? TrimSpaces(e.renr + " " + e.bezeichnung) : e.renr, "", Euro(e.brutto),
-                mIntDate_ToText(e.datumISO));
+                mIntDate_ToText(eintraege[nextEin].datum));
             if (a.details && (e.adrID != 0 || !e.adrNoID.empty()))
                 DetailLine(d, e.adrID != 0 ? adressen.Of(e.adrID) : LieferantText(e.adrNoID));
             t.ausgaben += e.brutto;

@@ -1,8 +1,12 @@
 #include "platform/pdf/pdf.h"
 
 #include <hpdf.h>
+#include <hpdf_pages.h>
+#include <hpdf_streams.h>
 
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -42,6 +46,9 @@ struct Document {
     double pageFontSize = -1.0;
     float pageRed = -1.0f, pageGreen = -1.0f, pageBlue = -1.0f;
     std::map<std::string, HPDF_Font> fonts;
+    std::map<HPDF_Font, std::array<int, 256>> widths;   // glyph widths per byte, 1/1000 of the size
+    const std::array<int, 256>* fontWidths = nullptr;
+    std::string cell;                                   // scratch for one cell's operators
     int pages = 0;
 };
 
@@ -102,10 +109,35 @@ std::string BaseFontName(const std::string& family, const std::string& style) {
 }
 
 double WidthInUnits(const Document& d, const std::string& cp1252) {
-    if (d.font == nullptr || cp1252.empty()) return 0.0;
-    const HPDF_TextWidth tw = HPDF_Font_TextWidth(d.font, reinterpret_cast<const HPDF_BYTE*>(cp1252.data()),
-                                                  static_cast<HPDF_UINT>(cp1252.size()));
-    return tw.width * d.fontSize / 1000.0 / d.scale;
+    if (d.fontWidths == nullptr || cp1252.empty()) return 0.0;
+    int64_t sum = 0;
+    for (unsigned char c : cp1252) sum += (*d.fontWidths)[c];
+    return static_cast<double>(sum) * d.fontSize / 1000.0 / d.scale;
+}
+
+void AppendNumber(std::string& out, double value) {
+    char buffer[32];
+    const auto written = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 2);
+    out.append(buffer, written.ptr);
+}
+
+// A literal PDF string: brackets and backslashes escaped, bytes outside printable ASCII as octal.
+void AppendPdfString(std::string& out, const std::string& cp1252) {
+    out += '(';
+    for (unsigned char c : cp1252) {
+        if (c == '(' || c == ')' || c == '\\') {
+            out += '\\';
+            out += static_cast<char>(c);
+        } else if (c < 0x20 || c >= 0x7F) {
+            out += '\\';
+            out += static_cast<char>('0' + (c >> 6));
+            out += static_cast<char>('0' + ((c >> 3) & 7));
+            out += static_cast<char>('0' + (c & 7));
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    out += ')';
 }
 
 // Cuts the text until it and "..." fit; a text that fits stays as it is.
@@ -190,7 +222,8 @@ std::string Utf8ToCp1252(const std::string& utf8) {
 
 DocumentPtr PdfCreateDocument(const std::string& orientation, const std::string& unit, const std::string& pageSize) {
     DocumentPtr d(new Document);
-    d->doc = HPDF_New(OnHaruError, d.get());
+    // A memory pool: a long report makes a great many small allocations.
+    d->doc = HPDF_NewEx(OnHaruError, nullptr, nullptr, 1 << 16, d.get());
     if (d->doc == nullptr) return nullptr;
     HPDF_SetCompressionMode(d->doc, HPDF_COMP_ALL);
     if (unit == "pt") d->scale = 1.0;
@@ -214,6 +247,16 @@ void PdfSetFont(Document& d, const std::string& family, const std::string& style
     }
     d.font = found->second;
     d.fontSize = size > 0 ? size : 12.0;
+    auto widths = d.widths.find(d.font);
+    if (widths == d.widths.end()) {
+        std::array<int, 256> table{};
+        for (int c = 0; c < 256; ++c) {
+            const HPDF_BYTE byte = static_cast<HPDF_BYTE>(c);
+            table[c] = static_cast<int>(HPDF_Font_TextWidth(d.font, &byte, 1).width);
+        }
+        widths = d.widths.emplace(d.font, table).first;
+    }
+    d.fontWidths = &widths->second;
 }
 
 void PdfSetMargins(Document& d, double left, double top, double right) {
@@ -270,10 +313,19 @@ void PdfWriteCell(Document& d, double width, double height, const std::string& t
             // Baseline: the middle of the cell plus about a third of the font size, so that the
             // capitals sit centred.
             const double baseline = d.y + height / 2.0 + 0.3 * d.fontSize / d.scale;
-            HPDF_Page_BeginText(d.page);
-            HPDF_Page_TextOut(d.page, static_cast<HPDF_REAL>(PdfX(d, textX)), static_cast<HPDF_REAL>(PdfY(d, baseline)),
-                              shown.c_str());
-            HPDF_Page_EndText(d.page);
+            // One complete text object written straight into the page's content: a report has hundreds
+            // of thousands of cells, and the font and colour are already set on the page.
+            d.cell.clear();
+            d.cell += "BT\n";
+            AppendNumber(d.cell, PdfX(d, textX));
+            d.cell += ' ';
+            AppendNumber(d.cell, PdfY(d, baseline));
+            d.cell += " Td\n";
+            AppendPdfString(d.cell, shown);
+            d.cell += " Tj\nET\n";
+            const auto* attr = static_cast<HPDF_PageAttr>(d.page->attr);
+            HPDF_Stream_Write(attr->stream, reinterpret_cast<const HPDF_BYTE*>(d.cell.data()),
+                              static_cast<HPDF_UINT>(d.cell.size()));
         }
     }
     if (lineMode == 1) {

@@ -29,7 +29,7 @@ TEST_F(PdfWriter, TextsAreWrittenInWinAnsiWithinTheirCells) {
     pdf::PdfAddPage(*doc, "P", "595.28,841.89");
     pdf::PdfSetFont(*doc, "Curier", "", 8);
     pdf::PdfSetCursorX(*doc, 10);
-    pdf::PdfWriteCell(*doc, 60, 4, "Größe 12 €", 0, 0, "L");
+    pdf::PdfWriteCell(*doc, 60, 4, "Größe (12) \\ €", 0, 0, "L");
     pdf::PdfWriteCell(*doc, 40, 4, "łódź", 0, 1, "R");
     EXPECT_DOUBLE_EQ(pdf::PdfGetCursorY(*doc), 4.0);
     EXPECT_DOUBLE_EQ(pdf::PdfGetCursorX(*doc), 0.0);
@@ -40,7 +40,7 @@ TEST_F(PdfWriter, TextsAreWrittenInWinAnsiWithinTheirCells) {
 
     const std::vector<PdfLine> lines = GroupPdfLines(ReadPdfWords(dir_ + "/t.pdf"));
     ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(lines[0].text, "Größe 12 € ?ód?");
+    EXPECT_EQ(lines[0].text, "Größe (12) \\ € ?ód?");
     for (const PdfWord& w : lines[0].words) {
         const bool left = w.left >= 11.0 - 0.3 && w.right <= 70.0;
         const bool right = w.left >= 70.0 && w.right <= 109.0 + 0.3;
