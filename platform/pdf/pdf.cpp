@@ -115,9 +115,10 @@ double WidthInUnits(const Document& d, const std::string& cp1252) {
     return static_cast<double>(sum) * d.fontSize / 1000.0 / d.scale;
 }
 
-void AppendNumber(std::string& out, double value) {
+void AppendNumber(std::string& out, double value, int decimals = 1) {
     char buffer[32];
-    const auto written = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 2);
+    // A tenth of a point (0.035 mm) is finer than any report needs, and keeps the streams short.
+    const auto written = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
     out.append(buffer, written.ptr);
 }
 
@@ -148,19 +149,40 @@ std::string FitText(const Document& d, const std::string& cp1252, double room) {
     return cut.empty() ? std::string() : cut + "...";
 }
 
+void WriteToPage(Document& d, const std::string& operators) {
+    const auto* attr = static_cast<HPDF_PageAttr>(d.page->attr);
+    HPDF_Stream_Write(attr->stream, reinterpret_cast<const HPDF_BYTE*>(operators.data()),
+                      static_cast<HPDF_UINT>(operators.size()));
+}
+
+// Font and fill colour are written as plain operators: libharu's own calls cost more than the text
+// itself when a detail line switches them twice per row.
 void SyncPageState(Document& d) {
     if (d.page == nullptr) return;
+    d.cell.clear();
     if (d.font != nullptr && (d.pageFont != d.font || d.pageFontSize != d.fontSize)) {
-        HPDF_Page_SetFontAndSize(d.page, d.font, static_cast<HPDF_REAL>(d.fontSize));
-        d.pageFont = d.font;
-        d.pageFontSize = d.fontSize;
+        const char* name = HPDF_Page_GetLocalFontName(d.page, d.font);   // registers it with the page
+        if (name != nullptr) {
+            d.cell += '/';
+            d.cell += name;
+            d.cell += ' ';
+            AppendNumber(d.cell, d.fontSize);
+            d.cell += " Tf\n";
+            d.pageFont = d.font;
+            d.pageFontSize = d.fontSize;
+        }
     }
     if (d.pageRed != d.red || d.pageGreen != d.green || d.pageBlue != d.blue) {
-        HPDF_Page_SetRGBFill(d.page, d.red, d.green, d.blue);
+        for (float level : {d.red, d.green, d.blue}) {
+            AppendNumber(d.cell, level, 3);   // 100 of 255 stays 100
+            d.cell += ' ';
+        }
+        d.cell += "rg\n";
         d.pageRed = d.red;
         d.pageGreen = d.green;
         d.pageBlue = d.blue;
     }
+    if (!d.cell.empty()) WriteToPage(d, d.cell);
 }
 
 double PdfX(const Document& d, double x) { return x * d.scale; }
@@ -323,9 +345,7 @@ void PdfWriteCell(Document& d, double width, double height, const std::string& t
             d.cell += " Td\n";
             AppendPdfString(d.cell, shown);
             d.cell += " Tj\nET\n";
-            const auto* attr = static_cast<HPDF_PageAttr>(d.page->attr);
-            HPDF_Stream_Write(attr->stream, reinterpret_cast<const HPDF_BYTE*>(d.cell.data()),
-                              static_cast<HPDF_UINT>(d.cell.size()));
+            WriteToPage(d, d.cell);
         }
     }
     if (lineMode == 1) {

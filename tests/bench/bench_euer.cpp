@@ -77,18 +77,24 @@ bool MakeDatabase(const std::string& file, int64_t first, int days) {
 void Time(const char* what, int runs, int64_t start, int64_t end, const std::string& file) {
     EuerAuswahl auswahl;
     auswahl.details = true;
-    std::vector<double> times;
+    std::vector<double> totals, builds, saves;
     int pages = 0;
     for (int run = 0; run < runs; ++run) {
-        times.push_back(TimeMs([&] {
-            pdf::DocumentPtr doc = BuildEuerDocument(auswahl, start, end);
-            std::string reason;
-            if (!doc || !pdf::PdfSaveToFile(*doc, file, reason)) std::fprintf(stderr, "bench_euer: %s\n", reason.c_str());
-            if (doc) pages = pdf::PdfPageCount(*doc);
-        }));
+        pdf::DocumentPtr doc;
+        const double build = TimeMs([&] { doc = BuildEuerDocument(auswahl, start, end); });
+        if (!doc) return;
+        pages = pdf::PdfPageCount(*doc);
+        std::string reason;
+        const double save = TimeMs([&] {
+            if (!pdf::PdfSaveToFile(*doc, file, reason)) std::fprintf(stderr, "bench_euer: %s\n", reason.c_str());
+        });
+        builds.push_back(build);
+        saves.push_back(save);
+        totals.push_back(build + save);
     }
-    std::printf("  %-36s %5d pages, %8.1f kB: median %7.1f ms, worst %7.1f ms\n", what, pages,
-                std::filesystem::file_size(file) / 1024.0, Median(times), *std::max_element(times.begin(), times.end()));
+    std::printf("  %-30s %5d pages, %7.0f kB: median %7.1f ms (read and lay out %6.1f, save %6.1f), worst %7.1f ms\n",
+                what, pages, std::filesystem::file_size(file) / 1024.0, Median(totals), Median(builds), Median(saves),
+                *std::max_element(totals.begin(), totals.end()));
 }
 
 }  // namespace
