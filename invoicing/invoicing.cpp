@@ -8,8 +8,6 @@ int gRechnungListMode = 0;
 std::vector<EingangsrechnungData> gEingangsrechnungList;
 
 void SortAngebotList(int64_t, int64_t, int64_t) {}
-int EditRechnung(int64_t, int64_t, int64_t) { return 0; }
-int DeleteRechnung(int64_t) { return 0; }
 int EditEingangsrechnung(int64_t) { return 0; }
 int DeleteEingangsrechnung(EingangsrechnungData*) { return 0; }
 EingangsrechnungData* FindEingangsrechnung(int64_t eingangsrechnungID) {

@@ -18,6 +18,7 @@
 #include "invoicing/invoice_period.h"
 #include "invoicing/invoicing.h"
 #include "invoicing/mahnstufen.h"
+#include "invoicing/rechnung_services.h"
 #include "letters/letters.h"
 #include "platform/gui/gui.h"
 #include "users/rights.h"
@@ -70,13 +71,6 @@ MahnungData ReadMahnungRow() {
     return m;
 }
 
-// Number, date, gross amount and address of an invoice, as the letter window shows it.
-std::string RechnungCaption(int64_t rechnungID) {
-    const RechnungData* r = gInvoicingOps.FindRechnung(rechnungID);
-    if (r == nullptr) return "";
-    return r->renr + " | " + r->datumText + " | " + FormatMoney(r->brutto_cent) + " € | " + r->adresseName;
-}
-
 void ReplaceAll(std::string& text, const std::string& what, const std::string& with) {
     for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size()))
         text.replace(at, what.size(), with);
@@ -85,16 +79,6 @@ void ReplaceAll(std::string& text, const std::string& what, const std::string& w
 void SetSelectField(int gadget, int64_t value, const std::string& text) {
     SelectGadget_SetValue(gadget, value);
     SelectGadget_SetText(gadget, text);
-}
-
-std::optional<std::string> FormatDateCell(const std::string& text, int64_t) {
-    if (text.empty()) return std::nullopt;
-    return mIntDate_ToText(TextToInt(text));
-}
-
-std::optional<std::string> FormatAmountCell(const std::string& text, int64_t) {
-    if (text.empty()) return std::nullopt;
-    return FormatMoney(TextToInt(text)) + " €";
 }
 
 }  // namespace
@@ -135,14 +119,8 @@ int64_t SaveMahnung(int64_t mahnungID, int64_t rechnungID, int64_t mahnstufeID) 
     }
     const int64_t datum = mIntDate_FromText(gui::GetGadgetText(GAD_MAHNUNG_DATUM));
     const int64_t faellig = mIntDate_FromText(gui::GetGadgetText(GAD_MAHNUNG_FAELLIG));
-    std::string amountText = TrimSpaces(gui::GetGadgetText(GAD_MAHNUNG_BETRAG));
-    ReplaceAll(amountText, "€", "");
     int64_t amount = 0;
-    if (!ParseMoneyChecked(TrimSpaces(amountText), amount)) {
-        gui::MessageRequester("Hinweis", "Bitte geben Sie einen gültigen Betrag ein!", gui::MB_OK | gui::MB_ICONERROR);
-        gui::SetActiveGadget(GAD_MAHNUNG_BETRAG);
-        return 0;
-    }
+    if (!ReadBetragGadget(GAD_MAHNUNG_BETRAG, amount)) return 0;
     const int64_t adrID = SelectGadget_GetValue(GAD_MAHNUNG_ADRESSE);
     const int64_t projID = SelectGadget_GetValue(GAD_MAHNUNG_PROJEKT);
     const int64_t zweigID = SelectGadget_GetValue(GAD_MAHNUNG_ZWEIG);
@@ -230,7 +208,7 @@ int EditMahnung(int64_t rechnungID, int64_t mahnstufeID, int64_t mahnungID) {
     bool levelHasTemplate = false;
     bool open = true;
     if (mahnungID == 0) {
-        gui::SetGadgetText(GAD_MAHNUNG_RECHNUNG, RechnungCaption(rechnungID));
+        gui::SetGadgetText(GAD_MAHNUNG_RECHNUNG, gInvoicingOps.GetRechnungCaption(rechnungID, 1));
         std::unique_ptr<MahnstufeData> level = LoadMahnstufe(mahnstufeID);
         levelHasTemplate = level->vorlageID > 0;
         gui::SetGadgetText(GAD_MAHNUNG_MAHNSTUFE, level->bezeichnung + " | " + level->gebuehr);
@@ -247,7 +225,7 @@ int EditMahnung(int64_t rechnungID, int64_t mahnstufeID, int64_t mahnungID) {
         if (m->ID != mahnungID) {
             open = false;
         } else {
-            gui::SetGadgetText(GAD_MAHNUNG_RECHNUNG, RechnungCaption(m->reID));
+            gui::SetGadgetText(GAD_MAHNUNG_RECHNUNG, gInvoicingOps.GetRechnungCaption(m->reID, 1));
             gui::SetGadgetText(GAD_MAHNUNG_MAHNSTUFE, m->bezeichnung + " | " + m->gebuehr);
             gui::SetGadgetText(GAD_MAHNUNG_BETRAG, FormatMoney(m->mahnBetrag));
             gui::SetGadgetState(GAD_MAHNUNG_DATUM, mIntDate_ToDate(m->createDateISO));
@@ -361,9 +339,9 @@ int64_t ChooseMahnung(int64_t preselectedID, int64_t rechnungID) {
                      "SELECT ID, bezeichnung, createDateISO, mahnBetrag, faelligZumISO FROM mahnungen WHERE reID=? "
                      "ORDER BY rank ASC, ID ASC;",
                      list, {rechnungID});
-    Db2List_AddFormatter(kChooserBinding, 2, FormatDateCell, 0);
-    Db2List_AddFormatter(kChooserBinding, 3, FormatAmountCell, 0);
-    Db2List_AddFormatter(kChooserBinding, 4, FormatDateCell, 0);
+    Db2List_AddFormatter(kChooserBinding, 2, FormatChooserCell, CELL_FORMAT_DATUM);
+    Db2List_AddFormatter(kChooserBinding, 3, FormatChooserCell, CELL_FORMAT_BETRAG);
+    Db2List_AddFormatter(kChooserBinding, 4, FormatChooserCell, CELL_FORMAT_DATUM);
     Db2List_SetFilterGadget(kChooserBinding, GAD_MAHN_CHOOSER_SUCHE);
     Db2List_SetZebraColor(kChooserBinding, 0, gRowColors[0]);
     Db2List_SetZebraColor(kChooserBinding, 1, gRowColors[1]);

@@ -6,7 +6,7 @@
 #include "core/numbers/number_table.h"
 
 #define ORVANE_DUNNING_GADGETS(X) \
-    X(GAD_EUER_ADRESSEN, 263) \
+    X(GAD_EUER_ADRESSEN, 2891) /* 263 is taken by the invoice chooser's search field */ \
     X(GAD_EUER_PROJEKTE, 264) \
     X(GAD_EUER_KST, 265) \
     X(GAD_EUER_RECHNUNGEN, 266) \

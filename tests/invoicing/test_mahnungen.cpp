@@ -121,7 +121,7 @@ TEST_F(Mahnungen, ANewLetterCopiesItsLevelAndEnablesTheLetterButtonOnceSaved) {
 
 TEST_F(Mahnungen, AnAmountThatIsNoNumberIsRefused) {
     ScriptedResponder responder;
-    responder.ExpectMessage("Hinweis", "Bitte geben Sie einen gültigen Betrag ein!", gui::ID_OK);
+    responder.ExpectMessage("Fehlerhafte Eingabe", "Bitte geben Sie einen gültigen Betrag ein!", gui::ID_OK);
     int result = -1;
     DriveModalSteps([&] { result = EditMahnung(1, 2, 0); },
                     {InWindow(WIN_MAHNUNG, "Mahnung erstellen", 1,
