@@ -300,6 +300,42 @@ TEST_F(EuerDialog, TheChosenNameGetsItsEndingAndTheFileOpens) {
     EXPECT_EQ(opened_.size(), 1u);
 }
 
+TEST_F(EuerDialog, ChosenAddressesNarrowTheReportUntilTheSelectionIsCleared) {
+    AddInvoice(1, "RE-A", 20260310, 1000, 0, 3);
+    AddInvoice(2, "RE-B", 20260311, 1000, 0, 5);
+    AddInvoice(3, "RE-C", 20260312, 1000, 0, 7);
+    gAddressesOps.ChooseAdressen = [](std::list<int64_t>& ids, int window) {
+        EXPECT_EQ(window, WIN_EUER);
+        ids = {3, 7};
+        return 1;
+    };
+    std::string chosenText, clearedText;
+    ScriptedResponder responder;
+    responder.ExpectSaveFile("EÜR speichern", dir_ + "/auswahl.pdf");
+    DriveModalSteps([] { OpenEuerDialog(); },
+                    {InWindow(WIN_EUER, "EÜR Daten erfassen", 1,
+                              [] { ClickCanvasAt(WIN_EUER, GAD_EUER_ADRESSEN, 240, gui::ET_LEFT_CLICK); }),
+                     [&] {
+                         chosenText = SelectGadget_GetText(GAD_EUER_ADRESSEN);
+                         ClickGadget(WIN_EUER, GAD_EUER_CREATE);
+                         return true;
+                     },
+                     [] {
+                         ClickCanvasAt(WIN_EUER, GAD_EUER_ADRESSEN, 240, gui::ET_RIGHT_CLICK);
+                         return true;
+                     },
+                     [&] {
+                         clearedText = SelectGadget_GetText(GAD_EUER_ADRESSEN);
+                         CloseBox(WIN_EUER);
+                         return true;
+                     }},
+                    [] { CloseBox(WIN_EUER); });
+    EXPECT_EQ(chosenText, "2 ausgewählt");
+    EXPECT_EQ(clearedText, "Alle Adressen");
+    EXPECT_EQ(Body(GroupPdfLines(ReadPdfWords(dir_ + "/auswahl.pdf"))),
+              (std::vector<std::string>{"RE-A 10,00 € 10.03.2026", "RE-C 10,00 € 12.03.2026"}));
+}
+
 TEST_F(EuerDialog, AFailedWriteKeepsTheExistingFileAndOpensNothing) {
     const std::string folder = dir_ + "/nur_lesen";
     std::filesystem::create_directories(folder);
