@@ -157,10 +157,14 @@ struct EingangEintrag {
 void AddOccurrences(const EuerEingangData& e, size_t record, int64_t from, int64_t last,
                     std::vector<EingangEintrag>& out) {
     if (e.drIntervallMonat <= 0) return;
-    for (int64_t date = mIntDate_Add(from, INTDATE_UNIT_MONTH, e.drIntervallMonat);
-         date <= last && (e.drEndDatumISO == 0 || date <= e.drEndDatumISO);
-         date = mIntDate_Add(date, INTDATE_UNIT_MONTH, e.drIntervallMonat))
-        out.push_back({date, true, e.ID, record});
+    int64_t date = from;
+    for (;;) {
+        const int64_t next = mIntDate_Add(date, INTDATE_UNIT_MONTH, e.drIntervallMonat);
+        // A date that does not move on (no valid date stored) ends the series.
+        if (next <= date || next > last || (e.drEndDatumISO != 0 && next > e.drEndDatumISO)) return;
+        out.push_back({next, true, e.ID, record});
+        date = next;
+    }
 }
 
 template <typename T>
@@ -328,10 +332,13 @@ bool LoadDauerrechnungen(std::vector<EuerEingangData>& list, int64_t start) {
     }
     for (EuerEingangData& e : series) {
         int64_t date = e.datumISO;
+        bool moves = true;
         do {
-            date = mIntDate_Add(date, INTDATE_UNIT_MONTH, e.drIntervallMonat);
-        } while (date < start);
-        if (e.drEndDatumISO != 0 && date > e.drEndDatumISO) continue;
+            const int64_t next = mIntDate_Add(date, INTDATE_UNIT_MONTH, e.drIntervallMonat);
+            moves = next > date;
+            date = next;
+        } while (moves && date < start);
+        if (!moves || (e.drEndDatumISO != 0 && date > e.drEndDatumISO)) continue;
         e.datumISO = date;
         e.wiederholung = true;
         list.push_back(std::move(e));
@@ -371,7 +378,11 @@ pdf::DocumentPtr BuildEuerDocument(const EuerAuswahl& a, int64_t start, int64_t 
     Totals t;
     AdressTexte adressen;
     size_t nextAus = 0, nextEin = 0;
-    for (int64_t day = start;; day = mIntDate_Add(day, INTDATE_UNIT_DAY, 1)) {
+    // Day by day: both sides are sorted by date, so each day takes its outgoing entries, then its
+    // incoming ones; days without entries cost nothing.
+    while (nextAus < ausgaenge.size() || nextEin < eintraege.size()) {
+        int64_t day = nextAus < ausgaenge.size() ? ausgaenge[nextAus].re_datum : eintraege[nextEin].datum;
+        if (nextEin < eintraege.size()) day = std::min(day, eintraege[nextEin].datum);
         for (; nextAus < ausgaenge.size() && ausgaenge[nextAus].re_datum <= day; ++nextAus) {
             const EuerAusgang& r = ausgaenge[nextAus];
             if (!Holds(a.adressen, r.adrID) || !Holds(a.projekte, r.projID) || !KstShown(a, r.kst) ||
@@ -402,7 +413,6 @@ pdf::DocumentPtr BuildEuerDocument(const EuerAuswahl& a, int64_t start, int64_t 
             t.vorsteuer += tax;
             t.saldo -= tax;
         }
-        if (day >= last) break;
     }
     Footer(d, t);
     return doc;
