@@ -3,7 +3,6 @@
 #include <cctype>
 #include <cmath>
 #include <memory>
-#include <optional>
 #include <string>
 
 #include "addresses/addresses.h"

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "pdf_text.h"
@@ -38,6 +39,10 @@ TEST_F(PdfWriter, TextsAreWrittenInWinAnsiWithinTheirCells) {
     std::string reason;
     ASSERT_TRUE(pdf::PdfSaveToFile(*doc, dir_ + "/t.pdf", reason)) << reason;
 
+    std::ifstream file(dir_ + "/t.pdf", std::ios::binary);
+    std::string header(8, '\0');
+    file.read(header.data(), 8);
+    EXPECT_EQ(header, "%PDF-1.3");
     const std::vector<PdfLine> lines = GroupPdfLines(ReadPdfWords(dir_ + "/t.pdf"));
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0].text, "Größe (12) \\ € ?ód?");
