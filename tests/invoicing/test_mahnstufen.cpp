@@ -11,7 +11,9 @@
 #include "invoicing_fixture.h"
 #include "modal_steps.h"
 #include "scripted_responder.h"
+#include "letters/letters.h"
 #include "users/rights.h"
+#include "widgets/select_gadget.h"
 
 namespace {
 
@@ -102,6 +104,41 @@ TEST_F(Mahnstufen, ABlankNameOrAVanishedLevelKeepsTheDialogOpen) {
                      }},
                     [] { CloseBox(WIN_MAHNSTUFE); });
     EXPECT_EQ(result, 0);
+}
+
+TEST_F(Mahnstufen, TheTemplateFieldTakesAChosenTemplateAndARightClickClearsIt) {
+    ASSERT_TRUE(DB_Update(gDB, "INSERT INTO Dok_Archiv (ID, datei_name) VALUES (42, 'Mahnung.docx');"));
+    const LettersOperations savedLetters = gLettersOps;
+    gLettersOps.ChooseVorlage = [] { return int64_t{42}; };
+    std::string chosenText;
+    DriveModalSteps([] { EditMahnstufe(0); },
+                    {InWindow(WIN_MAHNSTUFE, "Neue Mahnstufe", 1,
+                              [] {
+                                  gui::SetGadgetText(GAD_MAHNSTUFE_BEZEICHNUNG, "Mit Vorlage");
+                                  ClickCanvasAt(WIN_MAHNSTUFE, GAD_MAHNSTUFE_VORLAGE, 190, gui::ET_LEFT_CLICK);
+                              }),
+                     [&] {
+                         chosenText = SelectGadget_GetText(GAD_MAHNSTUFE_VORLAGE);
+                         ClickGadget(WIN_MAHNSTUFE, GAD_MAHNSTUFE_SPEICHERN);
+                         return true;
+                     }},
+                    [] { CloseBox(WIN_MAHNSTUFE); });
+    EXPECT_EQ(chosenText, "Mahnung.docx");
+    EXPECT_EQ(LoadMahnstufe(1)->vorlageID, 42);
+    DriveModalSteps([] { EditMahnstufe(1); },
+                    {InWindow(WIN_MAHNSTUFE, "Mahnstufe: Mit Vorlage", 1,
+                              [] {
+                                  EXPECT_EQ(SelectGadget_GetText(GAD_MAHNSTUFE_VORLAGE), "Mahnung.docx");
+                                  ClickCanvasAt(WIN_MAHNSTUFE, GAD_MAHNSTUFE_VORLAGE, 190, gui::ET_RIGHT_CLICK);
+                              }),
+                     [] {
+                         EXPECT_EQ(SelectGadget_GetText(GAD_MAHNSTUFE_VORLAGE), "Vorlage auswählen ...");
+                         ClickGadget(WIN_MAHNSTUFE, GAD_MAHNSTUFE_SPEICHERN);
+                         return true;
+                     }},
+                    [] { CloseBox(WIN_MAHNSTUFE); });
+    EXPECT_EQ(LoadMahnstufe(1)->vorlageID, 0);
+    gLettersOps = savedLetters;
 }
 
 TEST_F(Mahnstufen, DeletingALevelRenumbersTheRest) {
