@@ -8,6 +8,7 @@
 #include <array>
 #include <charconv>
 #include <cctype>
+#include <cmath>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -49,6 +50,10 @@ struct Document {
     std::map<HPDF_Font, std::array<int, 256>> widths;   // glyph widths per byte, 1/1000 of the size
     const std::array<int, 256>* fontWidths = nullptr;
     std::string cell;                                   // scratch for one cell's operators
+    // The page's open text object: cells follow each other inside one BT ... ET, each moved from the
+    // one before in tenths of a point, so that the content stays short.
+    bool inText = false;
+    int64_t lineX10 = 0, lineY10 = 0;
     int pages = 0;
 };
 
@@ -153,6 +158,25 @@ void WriteToPage(Document& d, const std::string& operators) {
     const auto* attr = static_cast<HPDF_PageAttr>(d.page->attr);
     HPDF_Stream_Write(attr->stream, reinterpret_cast<const HPDF_BYTE*>(operators.data()),
                       static_cast<HPDF_UINT>(operators.size()));
+}
+
+void EndText(Document& d) {
+    if (!d.inText || d.page == nullptr) return;
+    WriteToPage(d, "ET\n");
+    d.inText = false;
+}
+
+// Tenths as a decimal text: 123 -> "12.3", -5 -> "-0.5", 40 -> "4".
+void AppendTenths(std::string& out, int64_t tenths) {
+    if (tenths < 0) {
+        out += '-';
+        tenths = -tenths;
+    }
+    out += std::to_string(tenths / 10);
+    if (tenths % 10 != 0) {
+        out += '.';
+        out += static_cast<char>('0' + tenths % 10);
+    }
 }
 
 // Font and fill colour are written as plain operators: libharu's own calls cost more than the text
@@ -288,6 +312,7 @@ void PdfSetMargins(Document& d, double left, double top, double right) {
 }
 
 void PdfAddPage(Document& d, const std::string& orientation, const std::string& pageSize) {
+    EndText(d);
     ApplyPageSize(d, orientation, pageSize);
     d.page = HPDF_AddPage(d.doc);
     if (d.page == nullptr) return;
@@ -322,6 +347,7 @@ void PdfWriteCell(Document& d, double width, double height, const std::string& t
     }
     if (d.page != nullptr) {
         if (border == 1) {
+            EndText(d);
             HPDF_Page_Rectangle(d.page, static_cast<HPDF_REAL>(PdfX(d, d.x)), static_cast<HPDF_REAL>(PdfY(d, d.y + height)),
                                 static_cast<HPDF_REAL>(width * d.scale), static_cast<HPDF_REAL>(height * d.scale));
             HPDF_Page_Stroke(d.page);
@@ -335,16 +361,24 @@ void PdfWriteCell(Document& d, double width, double height, const std::string& t
             // Baseline: the middle of the cell plus about a third of the font size, so that the
             // capitals sit centred.
             const double baseline = d.y + height / 2.0 + 0.3 * d.fontSize / d.scale;
-            // One complete text object written straight into the page's content: a report has hundreds
-            // of thousands of cells, and the font and colour are already set on the page.
+            // Written straight into the page's content: a report has hundreds of thousands of cells,
+            // and the font and colour are already set on the page.
             d.cell.clear();
-            d.cell += "BT\n";
-            AppendNumber(d.cell, PdfX(d, textX));
+            if (!d.inText) {
+                d.cell += "BT\n";
+                d.inText = true;
+                d.lineX10 = d.lineY10 = 0;
+            }
+            const int64_t x10 = std::llround(PdfX(d, textX) * 10.0);
+            const int64_t y10 = std::llround(PdfY(d, baseline) * 10.0);
+            AppendTenths(d.cell, x10 - d.lineX10);
             d.cell += ' ';
-            AppendNumber(d.cell, PdfY(d, baseline));
-            d.cell += " Td\n";
+            AppendTenths(d.cell, y10 - d.lineY10);
+            d.cell += " Td ";
             AppendPdfString(d.cell, shown);
-            d.cell += " Tj\nET\n";
+            d.cell += " Tj\n";
+            d.lineX10 = x10;
+            d.lineY10 = y10;
             WriteToPage(d, d.cell);
         }
     }
@@ -358,6 +392,7 @@ void PdfWriteCell(Document& d, double width, double height, const std::string& t
 
 void PdfDrawLine(Document& d, double x1, double y1, double x2, double y2) {
     if (d.page == nullptr) return;
+    EndText(d);
     HPDF_Page_MoveTo(d.page, static_cast<HPDF_REAL>(PdfX(d, x1)), static_cast<HPDF_REAL>(PdfY(d, y1)));
     HPDF_Page_LineTo(d.page, static_cast<HPDF_REAL>(PdfX(d, x2)), static_cast<HPDF_REAL>(PdfY(d, y2)));
     HPDF_Page_Stroke(d.page);
@@ -380,6 +415,7 @@ bool PdfSaveToFile(Document& d, const std::string& path, std::string& reason) {
         return false;
     }
     if (d.pages == 0) PdfAddPage(d, d.landscape ? "L" : "P", "");
+    EndText(d);
     const size_t slash = path.rfind('/');
     const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash);
     std::string temp = folder + "/.orvane-pdf-XXXXXX";
