@@ -89,6 +89,9 @@ bool StoredPositionIDs(int64_t rechnungID, std::vector<int64_t>& ids) {
     return !failed;
 }
 
+// The quantity as it is stored, with two decimals; the stock is booked from this value, too.
+double StoredMenge(double menge) { return std::nearbyint(menge * 100.0) / 100.0; }
+
 void ReloadWaren() {
     LoadWareList();
     FillWareList(GAD_WARE_LIST);
@@ -116,7 +119,7 @@ int SaveRechnung(int64_t rechnungID, RechnungData& record) {
     std::vector<WarenMenge> held;
     for (const RechnungPosData& p : gRechnungPosList) {
         netto += p.netto_cent;
-        held.push_back({p.warenID, p.menge});
+        held.push_back({p.warenID, StoredMenge(p.menge)});
     }
     if (netto < INT32_MIN || netto > INT32_MAX) {
         ShowError("Hinweis", "Die Summe der Positionen ist zu groß!");
@@ -175,8 +178,7 @@ int SaveRechnung(int64_t rechnungID, RechnungData& record) {
     bool booked = false;
     if (!BookWarenBestand(held, stored, booked)) return write.Abandon("Die Menge der Ware konnte nicht geändert werden!");
     for (const RechnungPosData& p : gRechnungPosList) {
-        // Two decimals, as the quantity is stored.
-        const double menge = std::nearbyint(p.menge * 100.0) / 100.0;
+        const double menge = StoredMenge(p.menge);
         if (p.ID > 0) {
             if (!DB_Update(gDB,
                            "UPDATE Rechnung_Pos SET warenID=?, bezeichnung=?, menge=?, netto_cent=?, mwst=? "

@@ -287,13 +287,13 @@ int EditRechnung(int64_t rechnungID, int64_t adrID, int64_t projID) {
     gWindow = RechnungWindowState{};
     gWindow.rechnungID = rechnungID > 0 ? rechnungID : 0;
     if (rechnungID > 0) {
-        const RechnungData* found = FindRechnung(rechnungID);
-        if (found == nullptr || found->ID != rechnungID) {
+        // Read afresh: the list's record may be older than the row.
+        const std::unique_ptr<RechnungData> found = LoadRechnung(rechnungID);
+        if (found->ID != rechnungID) {
             gui::MessageRequester("Fehler", "Die Instanz der Rechnung konnte nicht geöffnet werden!",
                                   gui::MB_OK | gui::MB_ICONERROR);
             return 0;
         }
-        // A copy: the invoice list may be reloaded while the window is open.
         gWindow.record = *found;
         gWindow.record.dokumentPfad.clear();
         // A window without its stored positions would delete them on save.
