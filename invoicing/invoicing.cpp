@@ -8,10 +8,6 @@ int gRechnungListMode = 0;
 std::vector<EingangsrechnungData> gEingangsrechnungList;
 
 void SortAngebotList(int64_t, int64_t, int64_t) {}
-int EditMahnung(int64_t, int64_t, int64_t) { return 0; }
-std::unique_ptr<MahnungData> LoadMahnung(int64_t) { return std::make_unique<MahnungData>(); }
-int64_t ChooseMahnstufe(int64_t preselectedID) { return preselectedID; }
-int OpenMahnstufenWindow() { return 0; }
 int EditEingangsrechnung(int64_t) { return 0; }
 int DeleteEingangsrechnung(EingangsrechnungData*) { return 0; }
 EingangsrechnungData* FindEingangsrechnung(int64_t eingangsrechnungID) {
@@ -22,8 +18,6 @@ EingangsrechnungData* FindEingangsrechnung(int64_t eingangsrechnungID) {
 int LoadEingangsrechnungen(EingangsrechnungData*) { return 0; }
 int FillEingangsrechnungList(int, std::vector<EingangsrechnungData>&) { return 0; }
 int ToggleRechnungLists() { return 0; }
-int OpenEuerDialog() { return 0; }
-std::string ReplaceMahnungPlatzhalter(const std::string& text, const MahnungData&) { return text; }
 std::string GetAngebotCaption(int64_t, int) { return ""; }   // no-op until invoicing
 int EditAngebot(int64_t) { return 0; }
 int DeleteAngebot(int64_t) { return 0; }

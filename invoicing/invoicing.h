@@ -144,6 +144,10 @@ extern std::vector<EingangsrechnungData> gEingangsrechnungList;
     OP(int, FillEingangsrechnungList, (int gadget, std::vector<EingangsrechnungData>& list))        \
     OP(int, ToggleRechnungLists, ())                                                                \
     OP(int, OpenEuerDialog, ())                                                                     \
+    /* The chosen dunning letter of the invoice, preselectedID when cancelled. */                    \
+    OP(int64_t, ChooseMahnung, (int64_t preselectedID, int64_t rechnungID))                         \
+    /* name, or name + " | " + amount; "Datensatz nicht gefunden" for a missing letter. */        \
+    OP(std::string, GetMahnungCaption, (int64_t mahnungID, int nameOnly))                           \
     OP(int, OpenZaehlerListWindow, ())                                                              \
     /* Counters: the number made from a pattern, a value text and a width (today from the clock). */ \
     OP(std::string, FormatZaehler, (const std::string& pattern, const std::string& valueText, int64_t preZeros)) \

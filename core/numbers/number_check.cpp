@@ -19,6 +19,7 @@
 #include "core/numbers/gadgets_designer.h"
 #include "core/numbers/gadgets_history_dialog.h"
 #include "core/numbers/gadgets_invoicing.h"
+#include "core/numbers/gadgets_dunning.h"
 #include "core/numbers/gadgets_mail_settings.h"
 #include "core/numbers/gadgets_offene_termine.h"
 #include "core/numbers/gadgets_period.h"
@@ -74,6 +75,7 @@ constexpr NumberEntry kGadgets[] = {
     ORVANE_MAIL_SETTINGS_GADGETS(ORVANE_NUMBER_ENTRY)
     ORVANE_DASHBOARD_GADGETS(ORVANE_NUMBER_ENTRY)
     ORVANE_INVOICING_GADGETS(ORVANE_NUMBER_ENTRY)
+    ORVANE_DUNNING_GADGETS(ORVANE_NUMBER_ENTRY)
     ORVANE_PLACEHOLDER_FORM_GADGETS(ORVANE_NUMBER_ENTRY)
     ORVANE_ARCHIVE_WINDOWS_GADGETS(ORVANE_NUMBER_ENTRY)
     ORVANE_ARCHIVE_PREVIEW_GADGETS(ORVANE_NUMBER_ENTRY)

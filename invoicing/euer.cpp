@@ -1,0 +1,512 @@
+#include "invoicing/euer.h"
+
+#include <algorithm>
+#include <cctype>
+#include <set>
+#include <sys/stat.h>
+#include <unordered_map>
+
+#include "addresses/addresses.h"
+#include "core/db.h"
+#include "core/helpers.h"
+#include "core/int_date.h"
+#include "core/money.h"
+#include "core/numbers/gadgets_dunning.h"
+#include "core/numbers/windows.h"
+#include "invoicing/invoice_period.h"
+#include "invoicing/invoicing.h"
+#include "invoicing/kostenstellen.h"
+#include "invoicing/mahnstufen.h"
+#include "platform/gui/gui.h"
+#include "platform/process/process.h"
+#include "widgets/select_gadget.h"
+
+namespace {
+
+const char* const kPageSize = "595.28,841.89";
+const char* const kAlleAdressen = "Alle Adressen";
+const char* const kAlleProjekte = "Alle Projekte";
+const char* const kAlleKostenstellen = "Alle Kostenstellen";
+
+struct EuerAusgang {
+    int64_t ID = 0;
+    std::string renr;
+    int64_t re_datum = 0;
+    int64_t adrID = 0;
+    int64_t netto = 0;
+    int64_t mwst = 0;
+    int64_t projID = 0;
+    int64_t status = 0;
+    std::string kst;
+    std::vector<MahnungData> mahnungen;   // by ID
+};
+
+struct Totals {
+    int64_t einnahmen = 0, ausgaben = 0, ustEin = 0, vorsteuer = 0, saldo = 0;
+};
+
+std::string Euro(int64_t cents) { return FormatMoney(cents) + " €"; }
+
+void IndexesForTheReport() {
+    // Only speed depends on it; a read-only file still gives the report.
+    DB_Update(gDB, "CREATE INDEX IF NOT EXISTS rechnungen_in_datumISO ON Rechnungen_In (datumISO);");
+}
+
+bool ReadAusgaenge(int64_t start, int64_t last, std::vector<EuerAusgang>& list) {
+    std::unordered_map<int64_t, size_t> index;
+    bool failed = !DB_Query(gDB,
+                            "SELECT ID, renr, re_datum, adrID, netto_cent, mwst, projID, status, kst FROM Rechnungen "
+                            "WHERE re_datum>=? AND re_datum<=? ORDER BY re_datum ASC, ID ASC;",
+                            {start, last});
+    if (!failed) {
+        while (DB_NextRow(gDB)) {
+            EuerAusgang r;
+            r.ID = DB_GetInt(gDB, 0);
+            r.renr = DB_GetText(gDB, 1);
+            r.re_datum = DB_GetInt(gDB, 2);
+            r.adrID = DB_GetInt(gDB, 3);
+            r.netto = DB_GetInt(gDB, 4);
+            r.mwst = DB_GetInt(gDB, 5);
+            r.projID = DB_GetInt(gDB, 6);
+            r.status = DB_GetInt(gDB, 7);
+            r.kst = DB_GetText(gDB, 8);
+            index.emplace(r.ID, list.size());
+            list.push_back(std::move(r));
+        }
+        failed = DB_QueryFailed(gDB);
+        DB_Finish(gDB);
+    }
+    if (failed) {
+        DB_ShowError("Die Rechnungsdaten konnten nicht geladen werden!");
+        return false;
+    }
+    failed = !DB_Query(gDB,
+                       "SELECT mahnungen.ID, mahnungen.reID, mahnungen.bezeichnung, mahnungen.mahnBetrag, "
+                       "mahnungen.createDateISO FROM mahnungen JOIN Rechnungen ON Rechnungen.ID = mahnungen.reID "
+                       "WHERE Rechnungen.re_datum>=? AND Rechnungen.re_datum<=? ORDER BY mahnungen.ID ASC;",
+                       {start, last});
+    if (!failed) {
+        while (DB_NextRow(gDB)) {
+            const auto found = index.find(DB_GetInt(gDB, 1));
+            if (found == index.end()) continue;
+            MahnungData m;
+            m.ID = DB_GetInt(gDB, 0);
+            m.reID = DB_GetInt(gDB, 1);
+            m.bezeichnung = DB_GetText(gDB, 2);
+            m.mahnBetrag = DB_GetInt(gDB, 3);
+            m.createDateISO = DB_GetInt(gDB, 4);
+            m.betragText = m.mahnBetrag > 0 ? FormatMoney(m.mahnBetrag) : "";
+            m.datumText = mIntDate_ToText(m.createDateISO);
+            list[found->second].mahnungen.push_back(std::move(m));
+        }
+        failed = DB_QueryFailed(gDB);
+        DB_Finish(gDB);
+    }
+    if (failed) {
+        DB_ShowError("Die Rechnungsdaten konnten nicht geladen werden!");
+        return false;
+    }
+    return true;
+}
+
+EuerEingangData ReadEingangRow() {
+    EuerEingangData e;
+    e.ID = DB_GetInt(gDB, 0);
+    e.renr = DB_GetText(gDB, 1);
+    e.datumISO = DB_GetInt(gDB, 2);
+    e.adrID = DB_GetInt(gDB, 3);
+    e.bezeichnung = DB_GetText(gDB, 4);
+    e.netto = DB_GetInt(gDB, 5);
+    e.mwst = DB_GetInt(gDB, 6);
+    e.brutto = DB_GetInt(gDB, 7);
+    e.projID = DB_GetInt(gDB, 8);
+    e.drIntervallMonat = DB_GetInt(gDB, 10);
+    e.drEndDatumISO = DB_GetInt(gDB, 11);
+    e.kst = DB_GetText(gDB, 12);
+    e.adrNoID = DB_GetText(gDB, 13);
+    return e;
+}
+
+const char* const kEingangColumns =
+    "SELECT ID, renr, datumISO, adrID, bezeichnung, netto, mwst, brutto, projID, archivID, drIntervallMonat, "
+    "IFNULL(drEndDatumISO, 0), kst, adrNoID FROM Rechnungen_In ";
+
+bool ReadEingaenge(int64_t start, int64_t last, std::vector<EuerEingangData>& list) {
+    bool failed = !DB_Query(gDB, std::string(kEingangColumns) + "WHERE datumISO>=? AND datumISO<=? ORDER BY datumISO, ID;",
+                            {start, last});
+    if (!failed) {
+        while (DB_NextRow(gDB)) list.push_back(ReadEingangRow());
+        failed = DB_QueryFailed(gDB);
+        DB_Finish(gDB);
+    }
+    if (failed) DB_ShowError("Die Eingangsrechnungen konnten nicht geladen werden!\r");
+    return !failed;
+}
+
+// A dated entry of the incoming side: a stored invoice or an occurrence of a series, pointing at its
+// record, so that thousands of occurrences cost no copies.
+struct EingangEintrag {
+    int64_t datum = 0;
+    bool wiederholung = false;
+    int64_t ID = 0;
+    size_t record = 0;
+};
+
+// Every occurrence of the series up to the last day, each month step taken from the one before, as
+// the series' own dates run (31.01., 28.02., 28.03.).
+void AddOccurrences(const EuerEingangData& e, size_t record, int64_t from, int64_t last,
+                    std::vector<EingangEintrag>& out) {
+    if (e.drIntervallMonat <= 0) return;
+    int64_t date = from;
+    for (;;) {
+        const int64_t next = mIntDate_Add(date, INTDATE_UNIT_MONTH, e.drIntervallMonat);
+        // A date that does not move on (no valid date stored) ends the series.
+        if (next <= date || next > last || (e.drEndDatumISO != 0 && next > e.drEndDatumISO)) return;
+        out.push_back({next, true, e.ID, record});
+        date = next;
+    }
+}
+
+template <typename T>
+bool Holds(const std::list<T>& selection, const T& value) {
+    return selection.empty() || std::find(selection.begin(), selection.end(), value) != selection.end();
+}
+
+bool KstShown(const EuerAuswahl& a, const std::string& kst) {
+    return a.kostenstellen.empty() ||
+           std::find(a.kostenstellen.begin(), a.kostenstellen.end(), kst) != a.kostenstellen.end();
+}
+
+std::string FieldOf(const std::vector<std::string>& fields, size_t index) {
+    return index < fields.size() ? fields[index] : "";
+}
+
+std::string LieferantText(const std::string& adrNoID) {
+    std::vector<std::string> f;
+    size_t begin = 0;
+    for (size_t bar = adrNoID.find('|'); bar != std::string::npos; bar = adrNoID.find('|', begin)) {
+        f.push_back(adrNoID.substr(begin, bar - begin));
+        begin = bar + 1;
+    }
+    f.push_back(adrNoID.substr(begin));
+    return FieldOf(f, 0) + ", " + FieldOf(f, 2) + " " + FieldOf(f, 1) + ", " + FieldOf(f, 3) + ", " + FieldOf(f, 4) +
+           " " + FieldOf(f, 5);
+}
+
+// Address texts of one run: each ID once, found through an index of the loaded addresses, as a report
+// may name thousands of them.
+class AdressTexte {
+public:
+    const std::string& Of(int64_t adrID) {
+        auto found = texts_.find(adrID);
+        if (found != texts_.end()) return found->second;
+        if (!indexed_) {
+            indexed_ = true;
+            index_.reserve(gAdressList.size());
+            for (const AdresseData& a : gAdressList) index_.emplace(a.ID, &a);   // the first of an ID wins
+        }
+        const auto record = index_.find(adrID);
+        std::string text = record == index_.end()
+                               ? gAddressesOps.GetAdresseText(adrID, ADRESSE_TEXT_ANREDE_NAME)
+                               : gAddressesOps.AdresseRecordText(*record->second, ADRESSE_TEXT_ANREDE_NAME);
+        return texts_.emplace(adrID, std::move(text)).first->second;
+    }
+
+private:
+    bool indexed_ = false;
+    std::unordered_map<int64_t, const AdresseData*> index_;
+    std::unordered_map<int64_t, std::string> texts_;
+};
+
+void Row(pdf::Document& d, double x, double firstWidth, const std::string& first, const std::string& einnahme,
+         const std::string& ausgabe, const std::string& last) {
+    pdf::PdfSetCursorX(d, x);
+    pdf::PdfWriteCell(d, firstWidth, 4, first, 0, 0, "L");
+    pdf::PdfWriteCell(d, 40, 4, einnahme, 0, 0, "R");
+    pdf::PdfWriteCell(d, 40, 4, ausgabe, 0, 0, "R");
+    pdf::PdfWriteCell(d, 35, 4, last, 0, 1, "R");
+}
+
+void DetailLine(pdf::Document& d, const std::string& text) {
+    pdf::PdfSetFont(d, "Helvetica", "I", 7);
+    pdf::PdfSetCursorX(d, 10);
+    pdf::PdfSetTextColor(d, 100);
+    pdf::PdfWriteCell(d, 65, 4, " - " + text, 0, 1, "L");
+    pdf::PdfSetTextColor(d, 0);
+    pdf::PdfSetFont(d, "Curier", "", 8);
+}
+
+void Heading(pdf::Document& d, int64_t start, int64_t end) {
+    pdf::PdfSetFont(d, "Helvetica", "B", 24);
+    pdf::PdfSetMargins(d, 0, 0, 0);
+    pdf::PdfAddPage(d, "P", kPageSize);
+    pdf::PdfNewLine(d, 4);
+    pdf::PdfSetCursorX(d, 10);
+    pdf::PdfWriteCell(d, 200, 10, "EÜR", 0, 1, "L");
+    pdf::PdfNewLine(d, 4);
+    pdf::PdfSetFont(d, "Helvetica", "", 8);
+    pdf::PdfSetCursorX(d, 10);
+    pdf::PdfWriteCell(d, 200, 4, "Zeitraum: " + mIntDate_ToText(start) + " - " + mIntDate_ToText(end), 0, 1, "L");
+    pdf::PdfNewLine(d, 4);
+    pdf::PdfSetFont(d, "Helvetica", "B", 8);
+    Row(d, 10, 65, "Rechnung", "Einnahmen", "Ausgaben", "Datum");
+    pdf::PdfDrawLine(d, 10, pdf::PdfGetCursorY(d), 200, pdf::PdfGetCursorY(d));
+    pdf::PdfNewLine(d, 1);
+    pdf::PdfSetFont(d, "Curier", "", 8);
+}
+
+void Footer(pdf::Document& d, const Totals& t) {
+    pdf::PdfNewLine(d, 4);
+    pdf::PdfDrawLine(d, 10, pdf::PdfGetCursorY(d), 200, pdf::PdfGetCursorY(d));
+    pdf::PdfNewLine(d, 4);
+    pdf::PdfSetFont(d, "Helvetica", "B", 8);
+    Row(d, 10, 65, "", "Einnahmen", "Ausgaben", "Summe");
+    pdf::PdfDrawLine(d, 10, pdf::PdfGetCursorY(d), 200, pdf::PdfGetCursorY(d));
+    pdf::PdfNewLine(d, 1);
+    pdf::PdfSetFont(d, "Curier", "", 8);
+    Row(d, 10, 65, "Gesamt brutto:", Euro(t.einnahmen), Euro(t.ausgaben), Euro(t.einnahmen - t.ausgaben));
+    pdf::PdfNewLine(d, 4);
+    Row(d, 10, 65, "Steuer gesamt:", Euro(t.ustEin), "- " + Euro(t.vorsteuer), Euro(t.saldo));
+    pdf::PdfNewLine(d, 4);
+    Row(d, 10, 65, "Gesamt netto:", "", "", Euro(t.einnahmen - t.ausgaben - t.saldo));
+}
+
+bool EarliestStoredDate(int64_t& earliest) {
+    bool failed = !DB_Query(gDB,
+                            "SELECT MIN(d) FROM (SELECT MIN(re_datum) AS d FROM Rechnungen WHERE re_datum>0 "
+                            "UNION ALL SELECT MIN(datumISO) FROM Rechnungen_In WHERE datumISO>0);");
+    if (!failed) {
+        earliest = DB_NextRow(gDB) ? DB_GetInt(gDB, 0) : 0;
+        failed = DB_QueryFailed(gDB);
+        DB_Finish(gDB);
+    }
+    if (failed) DB_ShowError("Die Rechnungsdaten konnten nicht geladen werden!");
+    return !failed;
+}
+
+bool EndsWithPdf(const std::string& name) {
+    if (name.size() < 4) return false;
+    std::string tail = name.substr(name.size() - 4);
+    for (char& c : tail) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return tail == ".pdf";
+}
+
+void ShowSelectionCount(int gadget, size_t count, const char* all) {
+    SelectGadget_SetText(gadget, count == 0 ? std::string(all) : std::to_string(count) + " ausgewählt");
+}
+
+}  // namespace
+
+bool GetEuerZeitraum(int64_t periodEntry, int64_t today, int64_t& start, int64_t& end) {
+    end = today;
+    switch (periodEntry) {
+    case PERIOD_ALLE: {
+        int64_t earliest = 0;
+        if (!EarliestStoredDate(earliest)) return false;
+        start = earliest > 0 && earliest < today ? earliest : today;
+        return true;
+    }
+    case PERIOD_BENUTZERDEFINIERT:
+        start = gPeriodFrom;
+        end = gPeriodTo;
+        return true;
+    default: start = InvoicePeriodFor(periodEntry, today, gPeriodFrom, gPeriodTo).from; return true;
+    }
+}
+
+bool LoadDauerrechnungen(std::vector<EuerEingangData>& list, int64_t start) {
+    std::vector<EuerEingangData> series;
+    bool failed = !DB_Query(gDB,
+                            std::string(kEingangColumns) +
+                                "WHERE drIntervallMonat>0 AND (IFNULL(drEndDatumISO, 0)=0 OR drEndDatumISO>?) "
+                                "AND datumISO<? ORDER BY datumISO DESC, ID ASC;",
+                            {start, start});
+    if (!failed) {
+        while (DB_NextRow(gDB)) series.push_back(ReadEingangRow());
+        failed = DB_QueryFailed(gDB);
+        DB_Finish(gDB);
+    }
+    if (failed) {
+        DB_ShowError("Die zusätzlichen Eingangsrechnungen konnten nicht abgerufen werden!\r");
+        return false;
+    }
+    for (EuerEingangData& e : series) {
+        int64_t date = e.datumISO;
+        bool moves = true;
+        do {
+            const int64_t next = mIntDate_Add(date, INTDATE_UNIT_MONTH, e.drIntervallMonat);
+            moves = next > date;
+            date = next;
+        } while (moves && date < start);
+        if (!moves || (e.drEndDatumISO != 0 && date > e.drEndDatumISO)) continue;
+        e.datumISO = date;
+        e.wiederholung = true;
+        list.push_back(std::move(e));
+    }
+    return true;
+}
+
+pdf::DocumentPtr BuildEuerDocument(const EuerAuswahl& a, int64_t start, int64_t end) {
+    // The start day is reported even when it lies after the end.
+    const int64_t last = std::max(start, end);
+    IndexesForTheReport();
+    std::vector<EuerAusgang> ausgaenge;
+    std::vector<EuerEingangData> eingaenge;
+    if (!ReadAusgaenge(start, last, ausgaenge) || !ReadEingaenge(start, last, eingaenge)) return nullptr;
+    if (!LoadDauerrechnungen(eingaenge, start)) return nullptr;
+    // Series continue from every dated entry: from the period's own ones and from the earlier series'
+    // first occurrence alike.
+    std::vector<EingangEintrag> eintraege;
+    eintraege.reserve(eingaenge.size());
+    for (size_t i = 0; i < eingaenge.size(); ++i) {
+        const EuerEingangData& e = eingaenge[i];
+        if (e.datumISO > last) continue;
+        eintraege.push_back({e.datumISO, e.wiederholung, e.ID, i});
+        AddOccurrences(e, i, e.datumISO, last, eintraege);
+    }
+    std::sort(eintraege.begin(), eintraege.end(), [](const EingangEintrag& x, const EingangEintrag& y) {
+        if (x.datum != y.datum) return x.datum < y.datum;
+        if (x.wiederholung != y.wiederholung) return !x.wiederholung;
+        if (x.ID != y.ID) return x.ID < y.ID;
+        return x.record < y.record;
+    });
+
+    pdf::DocumentPtr doc = pdf::PdfCreateDocument("P", "mm", kPageSize);
+    if (!doc) return nullptr;
+    pdf::Document& d = *doc;
+    Heading(d, start, end);
+    Totals t;
+    AdressTexte adressen;
+    size_t nextAus = 0, nextEin = 0;
+    // Day by day: both sides are sorted by date, so each day takes its outgoing entries, then its
+    // incoming ones; days without entries cost nothing.
+    while (nextAus < ausgaenge.size() || nextEin < eintraege.size()) {
+        int64_t day = nextAus < ausgaenge.size() ? ausgaenge[nextAus].re_datum : eintraege[nextEin].datum;
+        if (nextEin < eintraege.size()) day = std::min(day, eintraege[nextEin].datum);
+        for (; nextAus < ausgaenge.size() && ausgaenge[nextAus].re_datum <= day; ++nextAus) {
+            const EuerAusgang& r = ausgaenge[nextAus];
+            if (!Holds(a.adressen, r.adrID) || !Holds(a.projekte, r.projID) || !KstShown(a, r.kst) ||
+                (a.nurBezahlte && r.status != RECHNUNG_BEZAHLT))
+                continue;
+            const int64_t brutto = GrossFromNet(r.netto, r.mwst);
+            Row(d, 10, 65, r.renr, Euro(brutto), "", mIntDate_ToText(r.re_datum));
+            if (a.details) DetailLine(d, r.adrID > 0 ? adressen.Of(r.adrID) : "");
+            for (const MahnungData& m : r.mahnungen) {
+                if (m.mahnBetrag <= 0) continue;
+                Row(d, 15, 60, "Mahnung: " + m.bezeichnung, m.betragText + " €", "", m.datumText);
+                t.einnahmen += m.mahnBetrag;
+            }
+            t.einnahmen += brutto;
+            const int64_t tax = VatFromNet(r.netto, r.mwst);
+            t.ustEin += tax;
+            t.saldo += tax;
+        }
+        for (; nextEin < eintraege.size() && eintraege[nextEin].datum <= day; ++nextEin) {
+            const EuerEingangData& e = eingaenge[eintraege[nextEin].record];
+            if (!Holds(a.adressen, e.adrID) || !Holds(a.projekte, e.projID) || !KstShown(a, e.kst)) continue;
+            Row(d, 10, 65, a.details ? TrimSpaces(e.renr + " " + e.bezeichnung) : e.renr, "", Euro(e.brutto),
+                mIntDate_ToText(eintraege[nextEin].datum));
+            if (a.details && (e.adrID != 0 || !e.adrNoID.empty()))
+                DetailLine(d, e.adrID != 0 ? adressen.Of(e.adrID) : LieferantText(e.adrNoID));
+            t.ausgaben += e.brutto;
+            const int64_t tax = VatFromNet(e.netto, e.mwst);
+            t.vorsteuer += tax;
+            t.saldo -= tax;
+        }
+    }
+    Footer(d, t);
+    return doc;
+}
+
+int CreateEuerPdf(const EuerAuswahl& auswahl) {
+    std::string file = TrimSpaces(gui::SaveFileRequester("EÜR speichern", "", "PDF Dateien (*.pdf)|*.pdf"));
+    if (file.empty()) return 0;
+    if (!EndsWithPdf(file)) file += ".pdf";
+    struct stat existing {};
+    if (stat(file.c_str(), &existing) == 0 && existing.st_size > 0 &&
+        gui::MessageRequester("Datei überschrieben?",
+                              "Die ausgewählte Datei existiert bereits. Soll diese überschrieben werden?",
+                              gui::MB_YESNO | gui::MB_ICONQUESTION) != gui::ID_YES)
+        return 0;
+    int64_t start = 0, end = 0;
+    if (!GetEuerZeitraum(SelectedInvoicePeriodEntry(), TodayIntDate(), start, end)) return 0;
+    pdf::DocumentPtr doc = BuildEuerDocument(auswahl, start, end);
+    if (!doc) return 0;
+    std::string reason;
+    if (!pdf::PdfSaveToFile(*doc, file, reason)) {
+        gui::MessageRequester("Fehler", "Die EÜR konnte nicht gespeichert werden!\r\r" + reason,
+                              gui::MB_OK | gui::MB_ICONERROR);
+        return 0;
+    }
+    proc::OpenWithDesktop(file);
+    return 0;
+}
+
+int OpenEuerDialog() {
+    const int window = WIN_EUER;
+    if (!gui::OpenWindow(window, gui::IGNORE, gui::IGNORE, 420, 245, "EÜR Daten erfassen",
+                         gui::WF_SYSTEM_MENU | gui::WF_TITLEBAR | gui::WF_WINDOW_CENTERED, DunningDialogParent()))
+        return 0;
+    auto label = [](int y, const char* text) { gui::TextGadget(gui::ANY, 10, y + 2, 150, 15, text); };
+    label(10, "Zeitraum:");
+    gui::StringGadget(GAD_EUER_ZEITRAUM, 160, 10, 250, 20, "Entspricht der aktuellen Anzeige", gui::STR_READONLY);
+    label(40, "Adresse(n):");
+    SelectGadget_Create(GAD_EUER_ADRESSEN, 160, 40, 250, 20, kAlleAdressen);
+    label(70, "Projekt(e):");
+    SelectGadget_Create(GAD_EUER_PROJEKTE, 160, 70, 250, 20, kAlleProjekte);
+    label(100, "Kostelle(n):");
+    SelectGadget_Create(GAD_EUER_KST, 160, 100, 250, 20, kAlleKostenstellen);
+    label(130, "Ausgangsrechnungen:");
+    gui::ComboBoxGadget(GAD_EUER_RECHNUNGEN, 160, 130, 250, 20);
+    gui::AddGadgetItem(GAD_EUER_RECHNUNGEN, -1, "Alle Rechnungen");
+    gui::AddGadgetItem(GAD_EUER_RECHNUNGEN, -1, "Nur bezahlte Rechnungen");
+    gui::SetGadgetState(GAD_EUER_RECHNUNGEN, 0);
+    CreateSeparator(gui::ANY, 10, 160, 400, 1, 0);
+    gui::CheckBoxGadget(GAD_EUER_DETAILS, 10, 170, 400, 20, "Detaillierte Rechunngsangaben");
+    CreateSeparator(gui::ANY, 10, 200, 400, 1, 0);
+    gui::ButtonGadget(GAD_EUER_CREATE, 200, 210, 100, 25, "EÜR erstellen");
+    gui::ButtonGadget(GAD_EUER_CLOSE, 310, 210, 100, 25, "Schließen");
+    gui::FlushWindowEvents();
+
+    EuerAuswahl auswahl;
+    {
+        gui::ModalLoop modal(window);
+        bool close = false;
+        while (!close && gui::IsWindow(window)) {
+            const int event = gui::WaitWindowEvent(10);
+            if (event == gui::EVENT_NONE || gui::EventWindow() != window) continue;
+            if (event == gui::EVENT_CLOSE_WINDOW) break;
+            if (event != gui::EVENT_GADGET) continue;
+            const int gadget = gui::EventGadget();
+            const int type = gui::EventType();
+            if (gadget == GAD_EUER_CLOSE) {
+                close = true;
+            } else if (gadget == GAD_EUER_CREATE) {
+                auswahl.nurBezahlte = gui::GetGadgetState(GAD_EUER_RECHNUNGEN) == 1;
+                auswahl.details = gui::GetGadgetState(GAD_EUER_DETAILS) != 0;
+                CreateEuerPdf(auswahl);
+            } else if ((gadget == GAD_EUER_ADRESSEN || gadget == GAD_EUER_PROJEKTE || gadget == GAD_EUER_KST) &&
+                       SelectGadget_IsButtonHit(gadget)) {
+                if (type == gui::ET_LEFT_CLICK) {
+                    if (gadget == GAD_EUER_ADRESSEN && gAddressesOps.ChooseAdressen(auswahl.adressen, WIN_EUER) == 1)
+                        ShowSelectionCount(gadget, auswahl.adressen.size(), kAlleAdressen);
+                    if (gadget == GAD_EUER_PROJEKTE && gAddressesOps.ChooseProjekte(auswahl.projekte) == 1)
+                        ShowSelectionCount(gadget, auswahl.projekte.size(), kAlleProjekte);
+                    if (gadget == GAD_EUER_KST && ChooseKostenstellen(auswahl.kostenstellen) == 1)
+                        ShowSelectionCount(gadget, auswahl.kostenstellen.size(), kAlleKostenstellen);
+                } else if (type == gui::ET_RIGHT_CLICK) {
+                    if (gadget == GAD_EUER_ADRESSEN) auswahl.adressen.clear();
+                    if (gadget == GAD_EUER_PROJEKTE) auswahl.projekte.clear();
+                    if (gadget == GAD_EUER_KST) auswahl.kostenstellen.clear();
+                    ShowSelectionCount(gadget, 0,
+                                       gadget == GAD_EUER_ADRESSEN   ? kAlleAdressen
+                                       : gadget == GAD_EUER_PROJEKTE ? kAlleProjekte
+                                                                     : kAlleKostenstellen);
+                }
+            }
+        }
+    }
+    for (int gadget : {GAD_EUER_ADRESSEN, GAD_EUER_PROJEKTE, GAD_EUER_KST}) SelectGadget_Free(gadget);
+    if (gui::IsWindow(window)) gui::CloseWindow(window);
+    return 0;
+}

@@ -1,0 +1,456 @@
+#include "platform/pdf/pdf.h"
+
+#include <hpdf.h>
+#include <hpdf_pages.h>
+#include <hpdf_streams.h>
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cctype>
+#include <cmath>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace pdf {
+
+namespace {
+
+constexpr double kPointsPerMm = 72.0 / 25.4;
+constexpr double kBreakAboveBottomMm = 20.0;   // the page-break line: 2 cm above the bottom edge
+constexpr double kCellPaddingMm = 1.0;
+constexpr double kLineWidthMm = 0.2;
+constexpr double kA4Width = 595.28, kA4Height = 841.89;
+
+}  // namespace
+
+struct Document {
+    HPDF_Doc doc = nullptr;
+    HPDF_Page page = nullptr;
+    HPDF_STATUS lastError = 0;
+    double scale = kPointsPerMm;        // points per unit
+    bool landscape = false;
+    double pageWidth = kA4Width;        // points
+    double pageHeight = kA4Height;
+    double left = 10.0, top = 10.0, right = 10.0;   // units
+    double x = 0.0, y = 0.0;            // units from the top-left corner
+    HPDF_Font font = nullptr;
+    double fontSize = 12.0;
+    float red = 0.0f, green = 0.0f, blue = 0.0f;
+    // What the current page's content stream has been told already.
+    HPDF_Font pageFont = nullptr;
+    double pageFontSize = -1.0;
+    float pageRed = -1.0f, pageGreen = -1.0f, pageBlue = -1.0f;
+    std::map<std::string, HPDF_Font> fonts;
+    std::map<HPDF_Font, std::array<int, 256>> widths;   // glyph widths per byte, 1/1000 of the size
+    const std::array<int, 256>* fontWidths = nullptr;
+    std::string cell;                                   // scratch for one cell's operators
+    // The page's open text object: cells follow each other inside one BT ... ET, each moved from the
+    // one before in tenths of a point, so that the content stays short.
+    bool inText = false;
+    int64_t lineX10 = 0, lineY10 = 0;
+    int pages = 0;
+};
+
+void DocumentDeleter::operator()(Document* document) const {
+    if (document == nullptr) return;
+    if (document->doc != nullptr) HPDF_Free(document->doc);
+    delete document;
+}
+
+namespace {
+
+void OnHaruError(HPDF_STATUS error, HPDF_STATUS, void* userData) {
+    static_cast<Document*>(userData)->lastError = error;
+}
+
+bool ParsePageSize(const std::string& size, double& width, double& height) {
+    const size_t comma = size.find(',');
+    if (comma == std::string::npos) return false;
+    char* end = nullptr;
+    const double w = std::strtod(size.c_str(), &end);
+    const double h = std::strtod(size.c_str() + comma + 1, &end);
+    if (w <= 0.0 || h <= 0.0) return false;
+    width = w;
+    height = h;
+    return true;
+}
+
+void ApplyPageSize(Document& d, const std::string& orientation, const std::string& pageSize) {
+    double w = kA4Width, h = kA4Height;
+    ParsePageSize(pageSize, w, h);
+    const bool landscape = orientation == "L" || orientation == "l";
+    d.pageWidth = landscape ? std::max(w, h) : std::min(w, h);
+    d.pageHeight = landscape ? std::min(w, h) : std::max(w, h);
+    d.landscape = landscape;
+}
+
+std::string BaseFontName(const std::string& family, const std::string& style) {
+    std::string lower;
+    for (char c : family) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const bool bold = style.find('B') != std::string::npos || style.find('b') != std::string::npos;
+    const bool italic = style.find('I') != std::string::npos || style.find('i') != std::string::npos;
+    if (lower == "courier" || lower == "curier") {
+        if (bold && italic) return "Courier-BoldOblique";
+        if (bold) return "Courier-Bold";
+        if (italic) return "Courier-Oblique";
+        return "Courier";
+    }
+    if (lower == "times") {
+        if (bold && italic) return "Times-BoldItalic";
+        if (bold) return "Times-Bold";
+        if (italic) return "Times-Italic";
+        return "Times-Roman";
+    }
+    if (bold && italic) return "Helvetica-BoldOblique";
+    if (bold) return "Helvetica-Bold";
+    if (italic) return "Helvetica-Oblique";
+    return "Helvetica";
+}
+
+double WidthInUnits(const Document& d, const std::string& cp1252) {
+    if (d.fontWidths == nullptr || cp1252.empty()) return 0.0;
+    int64_t sum = 0;
+    for (unsigned char c : cp1252) sum += (*d.fontWidths)[c];
+    return static_cast<double>(sum) * d.fontSize / 1000.0 / d.scale;
+}
+
+void AppendNumber(std::string& out, double value, int decimals = 1) {
+    char buffer[32];
+    // A tenth of a point (0.035 mm) is finer than any report needs, and keeps the streams short.
+    const auto written = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
+    out.append(buffer, written.ptr);
+}
+
+// A literal PDF string: brackets and backslashes escaped, bytes outside printable ASCII as octal.
+void AppendPdfString(std::string& out, const std::string& cp1252) {
+    out += '(';
+    for (unsigned char c : cp1252) {
+        if (c == '(' || c == ')' || c == '\\') {
+            out += '\\';
+            out += static_cast<char>(c);
+        } else if (c < 0x20 || c >= 0x7F) {
+            out += '\\';
+            out += static_cast<char>('0' + (c >> 6));
+            out += static_cast<char>('0' + ((c >> 3) & 7));
+            out += static_cast<char>('0' + (c & 7));
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    out += ')';
+}
+
+// Cuts the text until it and "..." fit; a text that fits stays as it is.
+std::string FitText(const Document& d, const std::string& cp1252, double room) {
+    if (WidthInUnits(d, cp1252) <= room) return cp1252;
+    std::string cut = cp1252;
+    while (!cut.empty() && WidthInUnits(d, cut + "...") > room) cut.pop_back();
+    return cut.empty() ? std::string() : cut + "...";
+}
+
+void WriteToPage(Document& d, const std::string& operators) {
+    const auto* attr = static_cast<HPDF_PageAttr>(d.page->attr);
+    HPDF_Stream_Write(attr->stream, reinterpret_cast<const HPDF_BYTE*>(operators.data()),
+                      static_cast<HPDF_UINT>(operators.size()));
+}
+
+void EndText(Document& d) {
+    if (!d.inText || d.page == nullptr) return;
+    WriteToPage(d, "ET\n");
+    d.inText = false;
+}
+
+// Tenths as a decimal text: 123 -> "12.3", -5 -> "-0.5", 40 -> "4".
+void AppendTenths(std::string& out, int64_t tenths) {
+    if (tenths < 0) {
+        out += '-';
+        tenths = -tenths;
+    }
+    out += std::to_string(tenths / 10);
+    if (tenths % 10 != 0) {
+        out += '.';
+        out += static_cast<char>('0' + tenths % 10);
+    }
+}
+
+// Font and fill colour are written as plain operators: libharu's own calls cost more than the text
+// itself when a detail line switches them twice per row.
+void SyncPageState(Document& d) {
+    if (d.page == nullptr) return;
+    d.cell.clear();
+    if (d.font != nullptr && (d.pageFont != d.font || d.pageFontSize != d.fontSize)) {
+        const char* name = HPDF_Page_GetLocalFontName(d.page, d.font);   // registers it with the page
+        if (name != nullptr) {
+            d.cell += '/';
+            d.cell += name;
+            d.cell += ' ';
+            AppendNumber(d.cell, d.fontSize);
+            d.cell += " Tf\n";
+            d.pageFont = d.font;
+            d.pageFontSize = d.fontSize;
+        }
+    }
+    if (d.pageRed != d.red || d.pageGreen != d.green || d.pageBlue != d.blue) {
+        for (float level : {d.red, d.green, d.blue}) {
+            AppendNumber(d.cell, level, 3);   // 100 of 255 stays 100
+            d.cell += ' ';
+        }
+        d.cell += "rg\n";
+        d.pageRed = d.red;
+        d.pageGreen = d.green;
+        d.pageBlue = d.blue;
+    }
+    if (!d.cell.empty()) WriteToPage(d, d.cell);
+}
+
+double PdfX(const Document& d, double x) { return x * d.scale; }
+double PdfY(const Document& d, double y) { return d.pageHeight - y * d.scale; }
+
+std::string GermanReason(int error) {
+    switch (error) {
+    case EACCES:
+    case EPERM: return "Keine Berechtigung zum Schreiben in diesen Ordner.";
+    case EROFS: return "Der Datenträger ist schreibgeschützt.";
+    case ENOSPC: return "Auf dem Datenträger ist kein Platz mehr frei.";
+    case ENOENT: return "Der Ordner existiert nicht.";
+    case EISDIR: return "Unter diesem Namen besteht bereits ein Ordner.";
+    default: return "Die Datei konnte nicht geschrieben werden (Fehler " + std::to_string(error) + ").";
+    }
+}
+
+}  // namespace
+
+std::string Utf8ToCp1252(const std::string& utf8) {
+    static const std::map<int, unsigned char> kHigh = {
+        {0x20AC, 0x80}, {0x201A, 0x82}, {0x0192, 0x83}, {0x201E, 0x84}, {0x2026, 0x85}, {0x2020, 0x86},
+        {0x2021, 0x87}, {0x02C6, 0x88}, {0x2030, 0x89}, {0x0160, 0x8A}, {0x2039, 0x8B}, {0x0152, 0x8C},
+        {0x017D, 0x8E}, {0x2018, 0x91}, {0x2019, 0x92}, {0x201C, 0x93}, {0x201D, 0x94}, {0x2022, 0x95},
+        {0x2013, 0x96}, {0x2014, 0x97}, {0x02DC, 0x98}, {0x2122, 0x99}, {0x0161, 0x9A}, {0x203A, 0x9B},
+        {0x0153, 0x9C}, {0x017E, 0x9E}, {0x0178, 0x9F}};
+    std::string out;
+    out.reserve(utf8.size());
+    for (size_t i = 0; i < utf8.size();) {
+        const unsigned char c = static_cast<unsigned char>(utf8[i]);
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+            ++i;
+            continue;
+        }
+        int length = (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 0;
+        int code = length == 2 ? (c & 0x1F) : length == 3 ? (c & 0x0F) : (c & 0x07);
+        bool valid = length > 0 && i + length <= utf8.size();
+        for (int k = 1; valid && k < length; ++k) {
+            const unsigned char next = static_cast<unsigned char>(utf8[i + k]);
+            if ((next & 0xC0) != 0x80) valid = false;
+            code = (code << 6) | (next & 0x3F);
+        }
+        if (!valid) {   // a stray byte: one "?" for it
+            out += '?';
+            ++i;
+            continue;
+        }
+        i += length;
+        if (code >= 0xA0 && code <= 0xFF) {
+            out += static_cast<char>(code);
+        } else {
+            const auto found = kHigh.find(code);
+            out += found != kHigh.end() ? static_cast<char>(found->second) : '?';
+        }
+    }
+    return out;
+}
+
+DocumentPtr PdfCreateDocument(const std::string& orientation, const std::string& unit, const std::string& pageSize) {
+    DocumentPtr d(new Document);
+    // A memory pool: a long report makes a great many small allocations.
+    d->doc = HPDF_NewEx(OnHaruError, nullptr, nullptr, 1 << 16, d.get());
+    if (d->doc == nullptr) return nullptr;
+    HPDF_SetCompressionMode(d->doc, HPDF_COMP_ALL);
+    if (unit == "pt") d->scale = 1.0;
+    else if (unit == "cm") d->scale = kPointsPerMm * 10.0;
+    else if (unit == "in") d->scale = 72.0;
+    else d->scale = kPointsPerMm;
+    // One centimetre of margin until the caller sets its own, as is usual for such writers.
+    d->left = d->top = d->right = 10.0 * kPointsPerMm / d->scale;
+    ApplyPageSize(*d, orientation, pageSize);
+    PdfSetFont(*d, "Helvetica", "", 12);
+    return d;
+}
+
+void PdfSetFont(Document& d, const std::string& family, const std::string& style, double size) {
+    const std::string name = BaseFontName(family, style);
+    auto found = d.fonts.find(name);
+    if (found == d.fonts.end()) {
+        HPDF_Font font = HPDF_GetFont(d.doc, name.c_str(), "WinAnsiEncoding");
+        if (font == nullptr) return;
+        found = d.fonts.emplace(name, font).first;
+    }
+    d.font = found->second;
+    d.fontSize = size > 0 ? size : 12.0;
+    auto widths = d.widths.find(d.font);
+    if (widths == d.widths.end()) {
+        std::array<int, 256> table{};
+        for (int c = 0; c < 256; ++c) {
+            const HPDF_BYTE byte = static_cast<HPDF_BYTE>(c);
+            table[c] = static_cast<int>(HPDF_Font_TextWidth(d.font, &byte, 1).width);
+        }
+        widths = d.widths.emplace(d.font, table).first;
+    }
+    d.fontWidths = &widths->second;
+}
+
+void PdfSetMargins(Document& d, double left, double top, double right) {
+    d.left = left;
+    d.top = top;
+    d.right = right;
+}
+
+void PdfAddPage(Document& d, const std::string& orientation, const std::string& pageSize) {
+    EndText(d);
+    ApplyPageSize(d, orientation, pageSize);
+    d.page = HPDF_AddPage(d.doc);
+    if (d.page == nullptr) return;
+    ++d.pages;
+    HPDF_Page_SetWidth(d.page, static_cast<HPDF_REAL>(d.pageWidth));
+    HPDF_Page_SetHeight(d.page, static_cast<HPDF_REAL>(d.pageHeight));
+    HPDF_Page_SetLineWidth(d.page, static_cast<HPDF_REAL>(kLineWidthMm * kPointsPerMm));
+    d.pageFont = nullptr;
+    d.pageFontSize = -1.0;
+    d.pageRed = d.pageGreen = d.pageBlue = -1.0f;
+    d.x = d.left;
+    d.y = d.top;
+}
+
+void PdfNewLine(Document& d, double height) {
+    d.x = d.left;
+    d.y += height;
+}
+
+void PdfSetCursorX(Document& d, double x) { d.x = x; }
+double PdfGetCursorX(const Document& d) { return d.x; }
+double PdfGetCursorY(const Document& d) { return d.y; }
+
+void PdfWriteCell(Document& d, double width, double height, const std::string& text, int border, int lineMode,
+                  const std::string& align) {
+    if (d.page == nullptr) PdfAddPage(d, d.landscape ? "L" : "P", "");
+    const double breakLine = d.pageHeight / d.scale - kBreakAboveBottomMm * kPointsPerMm / d.scale;
+    if (d.y + height > breakLine) {
+        const double x = d.x;
+        PdfAddPage(d, d.landscape ? "L" : "P", std::to_string(d.pageWidth) + "," + std::to_string(d.pageHeight));
+        d.x = x;
+    }
+    if (d.page != nullptr) {
+        if (border == 1) {
+            EndText(d);
+            HPDF_Page_Rectangle(d.page, static_cast<HPDF_REAL>(PdfX(d, d.x)), static_cast<HPDF_REAL>(PdfY(d, d.y + height)),
+                                static_cast<HPDF_REAL>(width * d.scale), static_cast<HPDF_REAL>(height * d.scale));
+            HPDF_Page_Stroke(d.page);
+        }
+        const double padding = kCellPaddingMm * kPointsPerMm / d.scale;
+        const std::string shown = FitText(d, Utf8ToCp1252(text), width - 2 * padding);
+        if (!shown.empty() && d.font != nullptr) {
+            SyncPageState(d);
+            const double textWidth = WidthInUnits(d, shown);
+            const double textX = align == "R" || align == "r" ? d.x + width - padding - textWidth : d.x + padding;
+            // Baseline: the middle of the cell plus about a third of the font size, so that the
+            // capitals sit centred.
+            const double baseline = d.y + height / 2.0 + 0.3 * d.fontSize / d.scale;
+            // Written straight into the page's content: a report has hundreds of thousands of cells,
+            // and the font and colour are already set on the page.
+            d.cell.clear();
+            if (!d.inText) {
+                d.cell += "BT\n";
+                d.inText = true;
+                d.lineX10 = d.lineY10 = 0;
+            }
+            const int64_t x10 = std::llround(PdfX(d, textX) * 10.0);
+            const int64_t y10 = std::llround(PdfY(d, baseline) * 10.0);
+            AppendTenths(d.cell, x10 - d.lineX10);
+            d.cell += ' ';
+            AppendTenths(d.cell, y10 - d.lineY10);
+            d.cell += " Td ";
+            AppendPdfString(d.cell, shown);
+            d.cell += " Tj\n";
+            d.lineX10 = x10;
+            d.lineY10 = y10;
+            WriteToPage(d, d.cell);
+        }
+    }
+    if (lineMode == 1) {
+        d.x = d.left;
+        d.y += height;
+    } else {
+        d.x += width;
+    }
+}
+
+void PdfDrawLine(Document& d, double x1, double y1, double x2, double y2) {
+    if (d.page == nullptr) return;
+    EndText(d);
+    HPDF_Page_MoveTo(d.page, static_cast<HPDF_REAL>(PdfX(d, x1)), static_cast<HPDF_REAL>(PdfY(d, y1)));
+    HPDF_Page_LineTo(d.page, static_cast<HPDF_REAL>(PdfX(d, x2)), static_cast<HPDF_REAL>(PdfY(d, y2)));
+    HPDF_Page_Stroke(d.page);
+}
+
+void PdfSetTextColor(Document& d, int red, int green, int blue) {
+    auto level = [](int v) { return static_cast<float>(std::clamp(v, 0, 255)) / 255.0f; };
+    if (green < 0 || blue < 0) green = blue = red;
+    d.red = level(red);
+    d.green = level(green);
+    d.blue = level(blue);
+}
+
+int PdfPageCount(const Document& d) { return d.pages; }
+
+bool PdfSaveToFile(Document& d, const std::string& path, std::string& reason) {
+    reason.clear();
+    if (path.empty()) {
+        reason = "Es wurde kein Dateiname angegeben.";
+        return false;
+    }
+    if (d.pages == 0) PdfAddPage(d, d.landscape ? "L" : "P", "");
+    EndText(d);
+    const size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash);
+    std::string temp = folder + "/.orvane-pdf-XXXXXX";
+    const int fd = mkstemp(temp.data());
+    if (fd < 0) {
+        reason = GermanReason(errno);
+        return false;
+    }
+    // The finished file gets the rights of the one it replaces, else the usual ones of a new file.
+    struct stat existing {};
+    mode_t mode = 0;
+    if (stat(path.c_str(), &existing) == 0) {
+        mode = existing.st_mode & 07777;
+    } else {
+        const mode_t mask = umask(0);
+        umask(mask);
+        mode = 0666 & ~mask;
+    }
+    fchmod(fd, mode);
+    close(fd);
+    d.lastError = 0;
+    HPDF_ResetError(d.doc);
+    if (HPDF_SaveToFile(d.doc, temp.c_str()) != HPDF_OK || d.lastError != 0) {
+        const int error = errno;
+        std::remove(temp.c_str());
+        reason = error != 0 ? GermanReason(error) : "Das PDF-Dokument konnte nicht erzeugt werden.";
+        return false;
+    }
+    if (std::rename(temp.c_str(), path.c_str()) != 0) {
+        const int error = errno;
+        std::remove(temp.c_str());
+        reason = GermanReason(error);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace pdf

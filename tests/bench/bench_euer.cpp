@@ -1,0 +1,134 @@
+// The income-surplus report's speed: a year of 20,000 outgoing invoices with 2,000 dunning letters and
+// 20,000 incoming invoices of which 500 are monthly series, detail lines on, written as a PDF; then
+// "Alle" over 30 years of the same amounts. Prints the figures; run by hand (not by ctest), e.g.
+//   build/tests/bench_euer [runs]
+// Target: each report, PDF file included, under 1 s.
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "addresses/addresses.h"
+#include "core/db.h"
+#include "core/int_date.h"
+#include "core/open_databases.h"
+#include "invoicing/euer.h"
+#include "invoicing/invoice_period.h"
+#include "platform/clock/clock.h"
+#include "platform/gui/gui.h"
+#include "bench_support.h"
+
+namespace {
+
+constexpr int kAusgaenge = 20000;
+constexpr int kMahnungen = 2000;
+constexpr int kEingaenge = 20000;
+constexpr int kSerien = 500;
+constexpr int kAddresses = 20000;
+
+bool Run(const std::string& sql, const DbParams& params = {}) {
+    if (DB_Update(gDB, sql, params)) return true;
+    std::fprintf(stderr, "bench_euer: %s: %s\n", sql.c_str(), DB_ErrorText().c_str());
+    return false;
+}
+
+// The invoices spread evenly over days days from first.
+bool MakeDatabase(const std::string& file, int64_t first, int days) {
+    if (!DB_CreateFile(file) || !(gDB = DB_Open(file))) return false;
+    if (!Run("CREATE TABLE Rechnungen (ID INTEGER PRIMARY KEY AUTOINCREMENT, renr TEXT, re_datum INT, adrID INT, "
+             "netto_cent INT, mwst INT, positionen INT, projID INT, status INT, archivID INT, kst TEXT);") ||
+        !Run("CREATE TABLE mahnungen (ID INTEGER PRIMARY KEY AUTOINCREMENT, reID INT, bezeichnung TEXT, gebuehr TEXT, "
+             "vorlageID INT, rank INT, createDateISO INT, faelligZumISO INT, mahnBetrag INT, archivID INT, adrID INT, "
+             "projID INT, docType INT, dmsZweig INT);") ||
+        !Run("CREATE TABLE Rechnungen_In (ID INTEGER PRIMARY KEY AUTOINCREMENT, renr TEXT, datumISO INT, adrID INT, "
+             "bezeichnung TEXT, netto INT, mwst INT, brutto INT, projID INT, archivID INT, drIntervallMonat INT, "
+             "drEndDatumISO INT, kst TEXT, adrNoID TEXT);") ||
+        !Run("CREATE TABLE Rechnung_Pos (ID INTEGER PRIMARY KEY AUTOINCREMENT, reID INT, warenID INT, bezeichnung TEXT, "
+             "menge REAL, netto_cent INT, mwst INT);") ||
+        !Run("CREATE TABLE Dok_Archiv (ID INTEGER PRIMARY KEY, kundenID INT, projID INT, projAktenID INT, "
+             "kundenAktenID INT, subArchivID INT);") ||
+        !Run("CREATE TABLE user_archive_link (ID INTEGER PRIMARY KEY, archiveID INT);"))
+        return false;
+    auto dayOf = [&](int64_t i, int64_t count) { return mIntDate_Add(first, INTDATE_UNIT_DAY, i * days / count); };
+    DB_Begin(gDB);
+    for (int64_t i = 1; i <= kAusgaenge; ++i)
+        Run("INSERT INTO Rechnungen VALUES (?, ?, ?, ?, ?, 19, 3, 0, ?, 0, '');",
+            {i, "R-" + std::to_string(i), dayOf(i - 1, kAusgaenge), 1 + (i * 37) % kAddresses, 1000 + i * 7,
+             int64_t{i % 3 == 0}});
+    for (int64_t i = 1; i <= kMahnungen; ++i) {
+        const int64_t reID = 1 + (i * 7) % kAusgaenge;
+        Run("INSERT INTO mahnungen (reID, bezeichnung, gebuehr, createDateISO, faelligZumISO, mahnBetrag) "
+            "VALUES (?, '1. Mahnung', '5,00 €', ?, ?, 500);",
+            {reID, dayOf(reID - 1, kAusgaenge), dayOf(reID - 1, kAusgaenge)});
+    }
+    for (int64_t i = 1; i <= kEingaenge; ++i) {
+        const bool serie = i <= kSerien;
+        Run("INSERT INTO Rechnungen_In (renr, datumISO, adrID, bezeichnung, netto, mwst, brutto, projID, archivID, "
+            "drIntervallMonat, drEndDatumISO, kst, adrNoID) VALUES (?, ?, ?, 'Bürobedarf', ?, 19, ?, 0, 0, ?, 0, '', ?);",
+            {"ER-" + std::to_string(i), dayOf(i - 1, kEingaenge), i % 2 ? int64_t{0} : 1 + i % kAddresses, 1000 + i,
+             (1000 + i) * 119 / 100, int64_t{serie ? 1 : 0},
+             std::string(i % 2 ? "Lieferant " + std::to_string(i) + " GmbH|Name|Vorname|Straße 1|12345|Ort|DE" : "")});
+    }
+    if (!DB_Commit(gDB)) return false;
+    CreateDatabaseIndexes(gDB);
+    return true;
+}
+
+void Time(const char* what, int runs, int64_t start, int64_t end, const std::string& file) {
+    EuerAuswahl auswahl;
+    auswahl.details = true;
+    std::vector<double> totals, builds, saves;
+    int pages = 0;
+    for (int run = 0; run < runs; ++run) {
+        pdf::DocumentPtr doc;
+        const double build = TimeMs([&] { doc = BuildEuerDocument(auswahl, start, end); });
+        if (!doc) return;
+        pages = pdf::PdfPageCount(*doc);
+        std::string reason;
+        const double save = TimeMs([&] {
+            if (!pdf::PdfSaveToFile(*doc, file, reason)) std::fprintf(stderr, "bench_euer: %s\n", reason.c_str());
+        });
+        builds.push_back(build);
+        saves.push_back(save);
+        totals.push_back(build + save);
+    }
+    std::printf("  %-30s %5d pages, %7.0f kB: median %7.1f ms (read and lay out %6.1f, save %6.1f), worst %7.1f ms\n",
+                what, pages, std::filesystem::file_size(file) / 1024.0, Median(totals), Median(builds), Median(saves),
+                *std::max_element(totals.begin(), totals.end()));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int runs = PositiveArgument(argc, argv, 1, 3);
+    if (!gui::Init(argc, argv)) {
+        std::fprintf(stderr, "bench_euer: no GUI\n");
+        return 1;
+    }
+    for (int64_t i = 1; i <= kAddresses; ++i) {
+        AdresseData a;
+        a.ID = i;
+        a.anrede = "Firma";
+        a.name = "Kunde " + std::to_string(i);
+        gAdressList.push_back(std::move(a));
+    }
+    const std::string dir = std::filesystem::temp_directory_path() / "orvane-bench-euer";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    std::printf("bench_euer: %d outgoing invoices, %d letters, %d incoming (%d monthly series), details on\n",
+                kAusgaenge, kMahnungen, kEingaenge, kSerien);
+
+    if (!MakeDatabase(dir + "/year.db", 20270101, 365)) return 1;
+    Time("a year (custom period)", runs, 20270101, 20271231, dir + "/year.pdf");
+    DB_Close(gDB);
+
+    if (!MakeDatabase(dir + "/thirty.db", 19980101, 30 * 365)) return 1;
+    int64_t start = 0, end = 0;
+    GetEuerZeitraum(PERIOD_ALLE, 20271231, start, end);
+    Time("\"Alle\" over 30 years", runs, start, end, dir + "/thirty.pdf");
+    DB_Close(gDB);
+
+    std::filesystem::remove_all(dir);
+    gui::Shutdown();
+    return 0;
+}

@@ -1,0 +1,366 @@
+// The income-surplus report: rows, totals and geometry read back from the PDF, the period and the
+// filters, recurring incoming invoices, page breaks, and the dialog with its file handling.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/numbers/gadgets_dunning.h"
+#include "core/numbers/windows.h"
+#include "invoicing/euer.h"
+#include "invoicing_fixture.h"
+#include "modal_steps.h"
+#include "pdf_text.h"
+#include "platform/process/process.h"
+#include "scripted_responder.h"
+#include "widgets/select_gadget.h"
+
+namespace {
+
+class Euer : public InvoicingDatabase {
+protected:
+    void SetUp() override {
+        InvoicingDatabase::SetUp();
+        if (HasFatalFailure()) return;
+        clk::SetManualDate(clk::MakeDate(2026, 4, 2));
+        savedFrom_ = gPeriodFrom;
+        savedTo_ = gPeriodTo;
+        pdfFile_ = dir_ + "/euer.pdf";
+    }
+    void TearDown() override {
+        gPeriodFrom = savedFrom_;
+        gPeriodTo = savedTo_;
+        InvoicingDatabase::TearDown();
+    }
+    void AddIncoming(int64_t id, const std::string& renr, int64_t date, int64_t net, int64_t rate, int64_t gross,
+                     int64_t interval = 0, int64_t end = 0, const std::string& kst = "", int64_t adrID = 0,
+                     const std::string& bezeichnung = "", const std::string& adrNoID = "") {
+        ASSERT_TRUE(DB_Update(gDB,
+                              "INSERT INTO Rechnungen_In (ID, renr, datumISO, adrID, bezeichnung, netto, mwst, brutto, "
+                              "projID, archivID, drIntervallMonat, drEndDatumISO, kst, adrNoID) "
+                              "VALUES (?, ?, ?, ?, ?, ?, ?, ?, 0, 0, ?, ?, ?, ?);",
+                              {id, renr, date, adrID, bezeichnung, net, rate, gross, interval, end, kst, adrNoID}))
+            << DB_ErrorText();
+    }
+    // Writes the report of start..end and reads its lines back.
+    std::vector<PdfLine> Report(int64_t start, int64_t end, const EuerAuswahl& auswahl = {}) {
+        pdf::DocumentPtr doc = BuildEuerDocument(auswahl, start, end);
+        EXPECT_TRUE(doc);
+        if (!doc) return {};
+        std::string reason;
+        EXPECT_TRUE(pdf::PdfSaveToFile(*doc, pdfFile_, reason)) << reason;
+        return GroupPdfLines(ReadPdfWords(pdfFile_, &pages_));
+    }
+    static const PdfLine* Find(const std::vector<PdfLine>& lines, const std::string& text) {
+        for (const PdfLine& l : lines)
+            if (l.text == text) return &l;
+        return nullptr;
+    }
+    static std::vector<std::string> Texts(const std::vector<PdfLine>& lines) {
+        std::vector<std::string> out;
+        for (const PdfLine& l : lines) out.push_back(l.text);
+        return out;
+    }
+    // The body rows: the lines between the column heads and the totals' rule.
+    static std::vector<std::string> Body(const std::vector<PdfLine>& lines) {
+        std::vector<std::string> out;
+        bool in = false;
+        for (const PdfLine& l : lines) {
+            if (l.text == "Rechnung Einnahmen Ausgaben Datum") {
+                in = true;
+                continue;
+            }
+            if (l.text == "Einnahmen Ausgaben Summe") break;
+            if (in) out.push_back(l.text);
+        }
+        return out;
+    }
+    int64_t savedFrom_ = 0, savedTo_ = 0;
+    std::string pdfFile_;
+    int pages_ = 0;
+};
+
+// Each word lies inside the cell it was written to (±0.5 mm): x within its column, y within the row.
+void ExpectInCells(const PdfLine& line, double rowTop, const std::vector<std::pair<double, double>>& columns) {
+    for (const PdfWord& w : line.words) {
+        EXPECT_GE(w.top, rowTop - 0.5) << w.text;
+        EXPECT_LE(w.bottom, rowTop + 4 + 0.5) << w.text;
+        bool inside = false;
+        for (auto [from, to] : columns) inside = inside || (w.left >= from - 0.5 && w.right <= to + 0.5);
+        EXPECT_TRUE(inside) << w.text << " at " << w.left << ".." << w.right;
+    }
+}
+
+const std::vector<std::pair<double, double>> kColumns = {{10, 75}, {75, 115}, {115, 155}, {155, 190}};
+
+TEST_F(Euer, TheWorkedMonthGivesItsRowsTotalsAndGeometry) {
+    AddInvoice(1, "RE-1", 20260310, 10000, 19, 0, 0, RECHNUNG_BEZAHLT);
+    AddLetter(1, 1, "1. Mahnung", 20260320, 20260327, 500);
+    AddIncoming(7, "ER-7", 20260315, 5000, 19, 5950);
+    const std::vector<PdfLine> lines = Report(20260301, 20260331);
+    EXPECT_EQ(pages_, 1);
+    EXPECT_EQ(Body(lines), (std::vector<std::string>{"RE-1 119,00 € 10.03.2026",
+                                                     "Mahnung: 1. Mahnung 5,00 € 20.03.2026",
+                                                     "ER-7 59,50 € 15.03.2026"}));
+    const PdfLine* title = Find(lines, "EÜR");
+    ASSERT_TRUE(title);
+    EXPECT_GE(title->words[0].top, 4.0);
+    EXPECT_LE(title->words[0].bottom, 14.0);
+    const PdfLine* period = Find(lines, "Zeitraum: 01.03.2026 - 31.03.2026");
+    ASSERT_TRUE(period) << ::testing::PrintToString(Texts(lines));
+    ExpectInCells(*period, 18, {{10, 210}});
+    const PdfLine* heads = Find(lines, "Rechnung Einnahmen Ausgaben Datum");
+    ASSERT_TRUE(heads);
+    ExpectInCells(*heads, 26, kColumns);
+    ExpectInCells(*Find(lines, "RE-1 119,00 € 10.03.2026"), 31, kColumns);
+    ExpectInCells(*Find(lines, "Mahnung: 1. Mahnung 5,00 € 20.03.2026"), 35, {{15, 75}, {75, 115}, {115, 155}, {155, 190}});
+    ExpectInCells(*Find(lines, "ER-7 59,50 € 15.03.2026"), 39, kColumns);
+    // Totals: 124,00 in, 59,50 out; tax 19,00 less 9,50; net 64,50 - 9,50.
+    const PdfLine* gross = Find(lines, "Gesamt brutto: 124,00 € 59,50 € 64,50 €");
+    ASSERT_TRUE(gross) << ::testing::PrintToString(Texts(lines));
+    ExpectInCells(*gross, 56, kColumns);
+    const PdfLine* tax = Find(lines, "Steuer gesamt: 19,00 € - 9,50 € 9,50 €");
+    ASSERT_TRUE(tax);
+    ExpectInCells(*tax, 64, kColumns);
+    const PdfLine* net = Find(lines, "Gesamt netto: 55,00 €");
+    ASSERT_TRUE(net);
+    ExpectInCells(*net, 72, kColumns);
+}
+
+TEST_F(Euer, AnEmptyPeriodGivesZeroTotals) {
+    const std::vector<PdfLine> lines = Report(20260301, 20260331);
+    EXPECT_TRUE(Body(lines).empty());
+    EXPECT_TRUE(Find(lines, "Gesamt brutto: 0,00 € 0,00 € 0,00 €"));
+    EXPECT_TRUE(Find(lines, "Steuer gesamt: 0,00 € - 0,00 € 0,00 €"));
+    EXPECT_TRUE(Find(lines, "Gesamt netto: 0,00 €"));
+}
+
+TEST_F(Euer, RowsBeyondTheBreakLineContinueAtTheTopOfTheNextPage) {
+    for (int i = 1; i <= 70; ++i) AddInvoice(i, "RE-" + std::to_string(i), 20260310, 100, 0);
+    const std::vector<PdfLine> lines = Report(20260310, 20260310);
+    EXPECT_EQ(pages_, 2);
+    const PdfLine* row61 = Find(lines, "RE-61 1,00 € 10.03.2026");
+    const PdfLine* row62 = Find(lines, "RE-62 1,00 € 10.03.2026");
+    ASSERT_TRUE(row61 && row62);
+    EXPECT_EQ(row61->page, 1);
+    ExpectInCells(*row61, 31 + 60 * 4, kColumns);
+    EXPECT_EQ(row62->page, 2);
+    ExpectInCells(*row62, 0, kColumns);
+}
+
+TEST_F(Euer, FiltersDecideWhatIsShownAndCounted) {
+    AddInvoice(1, "PAID", 20260305, 10000, 0, 0, 0, RECHNUNG_BEZAHLT);
+    AddInvoice(2, "OPEN", 20260306, 20000, 19, 0, 0, RECHNUNG_OFFEN);
+    AddLetter(1, 2, "1. Mahnung", 20260307, 20260314, 500);
+    ASSERT_TRUE(DB_Update(gDB, "UPDATE Rechnungen SET kst='büro' WHERE ID=1;"));
+    AddIncoming(1, "ER-1", 20260308, 1000, 0, 1000, 0, 0, "Büro");
+
+    EuerAuswahl paidOnly;
+    paidOnly.nurBezahlte = true;
+    std::vector<PdfLine> lines = Report(20260301, 20260331, paidOnly);
+    EXPECT_EQ(Body(lines), (std::vector<std::string>{"PAID 100,00 € 05.03.2026", "ER-1 10,00 € 08.03.2026"}));
+    EXPECT_TRUE(Find(lines, "Gesamt brutto: 100,00 € 10,00 € 90,00 €"));
+
+    EuerAuswahl buero;   // names compared exactly: "büro" is another cost centre
+    buero.kostenstellen = {"Büro"};
+    lines = Report(20260301, 20260331, buero);
+    EXPECT_EQ(Body(lines), (std::vector<std::string>{"ER-1 10,00 € 08.03.2026"}));
+}
+
+TEST_F(Euer, EachInvoiceIsListedOnceWithItsOwnFees) {
+    AddInvoice(1, "A", 20260310, 1000, 0);
+    AddInvoice(2, "B", 20260310, 2000, 0);
+    AddLetter(1, 1, "M1", 20260311, 20260318, 100);
+    AddLetter(2, 2, "M2", 20260312, 20260319, 200);
+    AddLetter(3, 1, "M3", 20260313, 20260320, 300);
+    AddLetter(4, 2, "M4", 20260314, 20260321, 400);
+    const std::vector<PdfLine> lines = Report(20260301, 20260331);
+    EXPECT_EQ(Body(lines), (std::vector<std::string>{
+                               "A 10,00 € 10.03.2026", "Mahnung: M1 1,00 € 11.03.2026", "Mahnung: M3 3,00 € 13.03.2026",
+                               "B 20,00 € 10.03.2026", "Mahnung: M2 2,00 € 12.03.2026", "Mahnung: M4 4,00 € 14.03.2026"}));
+    EXPECT_TRUE(Find(lines, "Gesamt brutto: 40,00 € 0,00 € 40,00 €"));
+}
+
+TEST_F(Euer, RecurringIncomingInvoicesRepeatWithinThePeriod) {
+    struct Case {
+        const char* name;
+        int64_t date, interval, end;
+        std::vector<std::string> expected;
+    };
+    const std::vector<Case> cases = {
+        {"monthly", 20260131, 1, 0, {"S 1,00 € 31.01.2026", "S 1,00 € 28.02.2026", "S 1,00 € 28.03.2026"}},
+        {"ended", 20260131, 1, 20260315, {"S 1,00 € 31.01.2026", "S 1,00 € 28.02.2026"}},
+        {"quarterly from before", 20251115, 3, 0, {"S 1,00 € 15.02.2026"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(DB_Update(gDB, "DELETE FROM Rechnungen_In;"));
+        AddIncoming(1, "S", c.date, 100, 0, 100, c.interval, c.end);
+        EXPECT_EQ(Body(Report(20260101, 20260331)), c.expected);
+    }
+}
+
+TEST_F(Euer, DetailLinesNameTheAddressOrTheFreeSupplier) {
+    AddInvoice(1, "RE-1", 20260310, 1000, 0);
+    AddIncoming(2, "ER-2", 20260311, 1000, 0, 1000, 0, 0, "", 0, "Papier ", "Muster GmbH|Meier|Eva|Weg 1|12345|Ort|DE");
+    EuerAuswahl details;
+    details.details = true;
+    const std::vector<PdfLine> lines = Report(20260301, 20260331, details);
+    EXPECT_EQ(Body(lines), (std::vector<std::string>{"RE-1 10,00 € 10.03.2026", "-", "ER-2 Papier 10,00 € 11.03.2026",
+                                                     "- Muster GmbH, Eva Meier, Weg 1, 12345 Ort"}));
+}
+
+TEST_F(Euer, TheReportReadsItsPeriodFromTheDatabaseAndLeavesThePageListsAlone) {
+    AddInvoice(1, "RE-MAERZ", 20260310, 1000, 0);
+    AddInvoice(2, "RE-JAN", 20250110, 1000, 0);
+    SelectPeriod(PERIOD_BENUTZERDEFINIERT);
+    gPeriodFrom = 20250101;
+    gPeriodTo = 20250131;
+    LoadRechnungList();   // the page shows January 2025
+    ASSERT_EQ(gRechnungList.size(), 1u);
+    SelectPeriod(PERIOD_LETZTER_MONAT);
+    int64_t start = 0, end = 0;
+    ASSERT_TRUE(GetEuerZeitraum(PERIOD_LETZTER_MONAT, 20260402, start, end));
+    EXPECT_EQ(Body(Report(start, end)), (std::vector<std::string>{"RE-MAERZ 10,00 € 10.03.2026"}));
+    ASSERT_EQ(gRechnungList.size(), 1u);
+    EXPECT_EQ(gRechnungList[0].renr, "RE-JAN");
+    ASSERT_TRUE(GetEuerZeitraum(PERIOD_ALLE, 20260402, start, end));
+    EXPECT_EQ(start, 20250110);
+    EXPECT_EQ(end, 20260402);
+}
+
+TEST_F(Euer, AFailedReadShowsItsErrorAndWritesNothing) {
+    AddInvoice(1, "RE-1", 20260310, 1000, 0);
+    ASSERT_TRUE(DB_Update(gDB, "ALTER TABLE Rechnungen_In RENAME TO Rechnungen_In_weg;"));
+    ScriptedResponder responder;
+    responder.ExpectMessage("DB Fehler", "Die Eingangsrechnungen konnten nicht geladen werden!", gui::ID_OK);
+    EXPECT_FALSE(BuildEuerDocument({}, 20260301, 20260331));
+}
+
+class EuerDialog : public Euer {
+protected:
+    void SetUp() override {
+        Euer::SetUp();
+        if (HasFatalFailure()) return;
+        savedOpener_ = proc::SetDesktopOpener([this](const std::string& path) {
+            opened_.push_back(path);
+            return true;
+        });
+        SelectPeriod(PERIOD_BENUTZERDEFINIERT);
+        gPeriodFrom = 20260301;
+        gPeriodTo = 20260331;
+    }
+    void TearDown() override {
+        proc::SetDesktopOpener(savedOpener_);
+        Euer::TearDown();
+    }
+    // Opens the dialog, sets the options, clicks "EÜR erstellen" and closes it.
+    void CreateThroughDialog(bool details = false) {
+        DriveModalSteps([] { OpenEuerDialog(); },
+                        {InWindow(WIN_EUER, "EÜR Daten erfassen", 1,
+                                  [details] {
+                                      EXPECT_EQ(SelectGadget_GetText(GAD_EUER_KST), "Alle Kostenstellen");
+                                      gui::SetGadgetState(GAD_EUER_DETAILS, details ? 1 : 0);
+                                      ClickGadget(WIN_EUER, GAD_EUER_CREATE);
+                                  }),
+                         [] {
+                             ClickGadget(WIN_EUER, GAD_EUER_CLOSE);
+                             return true;
+                         }},
+                        [] { CloseBox(WIN_EUER); });
+    }
+    proc::DesktopOpener savedOpener_;
+    std::vector<std::string> opened_;
+};
+
+TEST_F(EuerDialog, TheChosenNameGetsItsEndingAndTheFileOpens) {
+    AddInvoice(1, "RE-1", 20260310, 10000, 19);
+    {
+        ScriptedResponder responder;
+        responder.ExpectSaveFile("EÜR speichern", " " + dir_ + "/bericht ");
+        CreateThroughDialog();
+    }
+    ASSERT_EQ(opened_, std::vector<std::string>{dir_ + "/bericht.pdf"});
+    EXPECT_EQ(Body(GroupPdfLines(ReadPdfWords(dir_ + "/bericht.pdf"))),
+              (std::vector<std::string>{"RE-1 119,00 € 10.03.2026"}));
+    {   // an existing file is replaced only after the question; ".PDF" stays as it is
+        std::filesystem::copy_file(dir_ + "/bericht.pdf", dir_ + "/B.PDF");
+        ScriptedResponder responder;
+        responder.ExpectSaveFile("EÜR speichern", dir_ + "/B.PDF");
+        responder.ExpectMessage("Datei überschrieben?", "Soll diese überschrieben werden?", gui::ID_NO);
+        CreateThroughDialog();
+    }
+    EXPECT_EQ(opened_.size(), 1u);
+}
+
+TEST_F(EuerDialog, ChosenAddressesNarrowTheReportUntilTheSelectionIsCleared) {
+    AddInvoice(1, "RE-A", 20260310, 1000, 0, 3);
+    AddInvoice(2, "RE-B", 20260311, 1000, 0, 5);
+    AddInvoice(3, "RE-C", 20260312, 1000, 0, 7);
+    gAddressesOps.ChooseAdressen = [](std::list<int64_t>& ids, int window) {
+        EXPECT_EQ(window, WIN_EUER);
+        ids = {3, 7};
+        return 1;
+    };
+    std::string chosenText, clearedText;
+    ScriptedResponder responder;
+    responder.ExpectSaveFile("EÜR speichern", dir_ + "/auswahl.pdf");
+    DriveModalSteps([] { OpenEuerDialog(); },
+                    {InWindow(WIN_EUER, "EÜR Daten erfassen", 1,
+                              [] { ClickCanvasAt(WIN_EUER, GAD_EUER_ADRESSEN, 240, gui::ET_LEFT_CLICK); }),
+                     [&] {
+                         chosenText = SelectGadget_GetText(GAD_EUER_ADRESSEN);
+                         ClickGadget(WIN_EUER, GAD_EUER_CREATE);
+                         return true;
+                     },
+                     [] {
+                         ClickCanvasAt(WIN_EUER, GAD_EUER_ADRESSEN, 240, gui::ET_RIGHT_CLICK);
+                         return true;
+                     },
+                     [&] {
+                         clearedText = SelectGadget_GetText(GAD_EUER_ADRESSEN);
+                         CloseBox(WIN_EUER);
+                         return true;
+                     }},
+                    [] { CloseBox(WIN_EUER); });
+    EXPECT_EQ(chosenText, "2 ausgewählt");
+    EXPECT_EQ(clearedText, "Alle Adressen");
+    EXPECT_EQ(Body(GroupPdfLines(ReadPdfWords(dir_ + "/auswahl.pdf"))),
+              (std::vector<std::string>{"RE-A 10,00 € 10.03.2026", "RE-C 10,00 € 12.03.2026"}));
+}
+
+TEST_F(EuerDialog, AFailedWriteKeepsTheExistingFileAndOpensNothing) {
+    const std::string folder = dir_ + "/nur_lesen";
+    std::filesystem::create_directories(folder);
+    const std::string file = folder + "/alt.pdf";
+    std::ofstream(file) << "alter Inhalt";
+    chmod(folder.c_str(), 0555);
+    chmod(dir_.c_str(), 0755);
+    // The superuser may write everywhere: the run takes another user's rights for the attempt.
+    const bool root = geteuid() == 0;
+    {
+        ScriptedResponder responder;
+        responder.ExpectSaveFile("EÜR speichern", file);
+        responder.ExpectMessage("Datei überschrieben?", "", gui::ID_YES);
+        responder.ExpectMessage("Fehler", "Die EÜR konnte nicht gespeichert werden!\r\r", gui::ID_OK);
+        if (root) ASSERT_EQ(seteuid(65534), 0);
+        CreateThroughDialog();
+        if (root) ASSERT_EQ(seteuid(0), 0);
+    }
+    chmod(folder.c_str(), 0755);
+    EXPECT_TRUE(opened_.empty());
+    std::ifstream in(file);
+    std::stringstream content;
+    content << in.rdbuf();
+    EXPECT_EQ(content.str(), "alter Inhalt");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()), 1);
+}
+
+}  // namespace
