@@ -25,6 +25,7 @@
 #include "core/numbers/gadgets_project_panes.h"
 #include "core/numbers/gadgets_project_window.h"
 #include "core/numbers/gadgets_projects.h"
+#include "core/numbers/gadgets_quotes.h"
 #include "core/numbers/gadgets_settings.h"
 #include "core/numbers/gadgets_task_window.h"
 #include "core/numbers/gadgets_termin_window.h"
@@ -75,6 +76,7 @@ constexpr NumberEntry kGadgets[] = {
     ORVANE_PLACEHOLDER_FORM_GADGETS(ORVANE_NUMBER_ENTRY)
     ORVANE_ARCHIVE_WINDOWS_GADGETS(ORVANE_NUMBER_ENTRY)
     ORVANE_ARCHIVE_PREVIEW_GADGETS(ORVANE_NUMBER_ENTRY)
+    ORVANE_QUOTES_GADGETS(ORVANE_NUMBER_ENTRY)
 };
 
 // Not constexpr: reaching it in a constant expression stops the compilation at the duplicate.
