@@ -14,6 +14,7 @@
 #include "core/screenshot.h"
 #include "core/settings.h"
 #include "invoicing/invoicing.h"
+#include "invoicing/rechnung_services.h"
 #include "platform/gui/gui.h"
 #include "users/datenfelder.h"
 #include "users/rights.h"
@@ -53,11 +54,6 @@ bool MatchesSearch(const WareData& w, const std::string& text) {
     if (Contains(std::to_string(w.menge), text) || Contains(std::to_string(w.mwst), text)) return true;
     if (Contains(LowerText(w.nettoText), text)) return true;
     return gDatenfeldRefUsed[DFREF_WAREN] == 1 && SearchDatenfelder(DFREF_WAREN, w.ID, text) == 1;
-}
-
-void RefuseInput(const char* text, int gadget) {
-    gui::MessageRequester("Fehlerhafte Eingabe", text, gui::MB_OK | gui::MB_ICONWARNING);
-    if (gui::IsGadget(gadget)) gui::SetActiveGadget(gadget);
 }
 
 // A whole number in the signed 32-bit range of the stored columns.
@@ -243,8 +239,6 @@ int SaveWare(int64_t wareID) {
     if (CheckRecht(RECHT_WAREN, 1, 1) != 1) return 0;
     const std::string name = TrimSpaces(gui::GetGadgetText(GAD_WARE_BEZEICHNUNG));
     const std::string mengeText = TrimSpaces(gui::GetGadgetText(GAD_WARE_MENGE));
-    const std::string nettoText = TrimSpaces(gui::GetGadgetText(GAD_WARE_NETTO));
-    const std::string mwstText = TrimSpaces(gui::GetGadgetText(GAD_WARE_MWST));
     const std::string beschreibung = gui::GetGadgetText(GAD_WARE_BESCHREIBUNG);
     if (name.empty()) {
         RefuseInput("Bitte geben Sie eine gültige Bezeichnung ein!", GAD_WARE_BEZEICHNUNG);
@@ -252,18 +246,12 @@ int SaveWare(int64_t wareID) {
     }
     // Every field is checked before anything is written.
     int64_t netto = 0, menge = 0, mwst = 0;
-    if (!ParseMoneyChecked(nettoText, netto) || netto < INT32_MIN || netto > INT32_MAX) {
-        RefuseInput("Bitte geben Sie einen gültigen Betrag ein!", GAD_WARE_NETTO);
-        return 0;
-    }
+    if (!ReadBetragGadget(GAD_WARE_NETTO, netto)) return 0;
     if (!ReadWholeNumber(mengeText, menge)) {
         RefuseInput("Bitte geben Sie als Menge eine ganze Zahl ein (-1 = ohne Bestand)!", GAD_WARE_MENGE);
         return 0;
     }
-    if (!ReadWholeNumber(mwstText, mwst) || mwst < 0 || mwst > 100) {
-        RefuseInput("Bitte geben Sie einen MwSt-Satz von 0 bis 100 ein!", GAD_WARE_MWST);
-        return 0;
-    }
+    if (!ReadMwstGadget(GAD_WARE_MWST, mwst)) return 0;
     // The goods row and its data-field values are kept together or not at all.
     if (!DB_BeginSavepoint(gDB, "ware_speichern")) {
         DB_ShowError("Der Eintrag konnte nicht gespeichert werden!");

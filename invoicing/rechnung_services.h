@@ -1,0 +1,42 @@
+// Services around outgoing invoices that the invoice window, the quote conversion and the letters use:
+// the unique number test, stock booking by goods item, the checked reading of typed amounts and
+// quantities, the invoice caption and chooser.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// A quantity of one goods item held by a position (wareID below 1: free text, ignored by the booking).
+struct WarenMenge {
+    int64_t wareID = 0;
+    double menge = 0;
+};
+
+// 1 when no other invoice than ownID (0 for a new one) carries the trimmed number, compared in lower
+// case (umlauts too); 0 when one does and when the query fails, so that a failure never lets a
+// duplicate through.
+int IsRechnungNrFree(const std::string& renr, int64_t ownID);
+
+// Books the goods' stock for a change of positions from `before` (as stored) to `now`: per goods item
+// the whole units (each position's quantity truncated toward zero) held now minus those held before
+// are taken from the stock, a negative difference is given back. Only goods that keep stock (stock 0
+// or more) change, relative to the stored value and never below 0. False on a failed statement (error
+// text set, no message); `booked` tells whether any stock row changed. Run it inside the caller's
+// transaction so that the stock moves with the rows.
+bool BookWarenBestand(const std::vector<WarenMenge>& now, const std::vector<WarenMenge>& before, bool& booked);
+// The goods quantities of an invoice's stored positions; false (error text set) when the query failed.
+bool LoadRechnungWarenMengen(int64_t rechnungID, std::vector<WarenMenge>& list);
+
+// The box "Fehlerhafte Eingabe" with the text, then the focus on the gadget.
+void RefuseInput(const char* text, int gadget);
+// A typed quantity: blanks around, an optional "-", digits and up to six decimals after "," or ".".
+// False for anything else, also for "".
+bool ParseMengeChecked(const std::string& text, double& menge);
+// The gadget's text read as money (ParseMoneyChecked, within the stored 32-bit range), as a quantity,
+// or as a VAT rate (a whole number 0 to 100); on bad input they refuse it with "Bitte geben Sie einen
+// gültigen Betrag ein!", "Bitte geben Sie eine gültige Menge ein!" or "Bitte geben Sie einen MwSt-Satz
+// von 0 bis 100 ein!" and give false.
+bool ReadBetragGadget(int gadget, int64_t& cents);
+bool ReadMengeGadget(int gadget, double& menge);
+bool ReadMwstGadget(int gadget, int64_t& rate);
