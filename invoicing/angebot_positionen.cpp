@@ -2,7 +2,6 @@
 // window with its totals, and the dialog "Angebotsposition".
 #include <cmath>
 #include <cstdio>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -15,6 +14,7 @@
 #include "invoicing/angebote.h"
 #include "invoicing/dialog_helpers.h"
 #include "invoicing/invoicing.h"
+#include "invoicing/rechnung_services.h"
 #include "invoicing/waren.h"
 #include "platform/gui/gui.h"
 #include "users/rights.h"
@@ -27,17 +27,6 @@ namespace {
 
 constexpr int64_t kEinzelpreisColour = gui::RGB(171, 215, 255);
 const char* const kKeineWare = "Ware auswählen ...";
-
-// A typed quantity with "," or "." as decimal separator; false for anything else, also for "".
-bool ReadAnzahl(const std::string& text, double& anzahl) {
-    static const std::regex kNumber(R"(\s*-?\d{1,9}([.,]\d{1,6})?\s*)");
-    if (!std::regex_match(text, kNumber)) return false;
-    std::string normal = TrimSpaces(text);
-    for (char& c : normal)
-        if (c == ',') c = '.';
-    anzahl = std::stod(normal);
-    return true;
-}
 
 // The rate field: digits only, "" counts as 0.
 int64_t ReadRate() { return LeadingWholeNumber(gui::GetGadgetText(GAD_AP_EP_MWST)); }
@@ -203,7 +192,7 @@ int UpdateAngebotPosPreise() {
     if (!ParseMoneyChecked(gui::GetGadgetText(GAD_AP_EP_NETTO), unitNet)) unitNet = 0;
     const int64_t rate = ReadRate();
     double anzahl = 0;
-    if (!ReadAnzahl(gui::GetGadgetText(GAD_AP_ANZAHL), anzahl)) anzahl = 0;
+    if (!ParseMengeChecked(gui::GetGadgetText(GAD_AP_ANZAHL), anzahl)) anzahl = 0;
     AngebotPosData line;
     line.epnetto = unitNet;
     line.epmwst = rate;
@@ -227,7 +216,7 @@ int ApplyAngebotPos(int row, int64_t angebotID) {
         return 0;
     }
     double anzahl = 0;
-    if (!ReadAnzahl(gui::GetGadgetText(GAD_AP_ANZAHL), anzahl)) {
+    if (!ParseMengeChecked(gui::GetGadgetText(GAD_AP_ANZAHL), anzahl)) {
         ShowHinweis("Bitte geben Sie eine gültige Anzahl ein!", GAD_AP_ANZAHL);
         return 0;
     }

@@ -14,6 +14,5 @@ int64_t ChooseMahnstufe(int64_t preselectedID) { return preselectedID; }
 int OpenMahnstufenWindow() { return 0; }
 int OpenEuerDialog() { return 0; }
 std::string ReplaceMahnungPlatzhalter(const std::string& text, const MahnungData&) { return text; }
-int64_t CreateRechnungFromAngebot(int64_t) { return 0; }   // until the invoice services land
 
 ORVANE_DEFINE_OPERATIONS(InvoicingOperations, gInvoicingOps, kInvoicingOperations, INVOICING_OPERATIONS)
