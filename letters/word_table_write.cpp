@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "letters/letters.h"
+#include "letters/word_table_angebot.h"
 #include "platform/word/word.h"
 
 WordTableStructure gWordTable;
@@ -59,8 +60,9 @@ int WordTable_WriteRows(int64_t wordDocument, int64_t paragraph, WordTableStruct
     return 1;
 }
 
-int WordTable_LoadRowTexts(int, int64_t, const WordTableStructure&, WordTableRowTexts&) {
-    return 0;   // the quotes and invoices with their positions come with the invoicing module
+int WordTable_LoadRowTexts(int source, int64_t recordID, const WordTableStructure& layout, WordTableRowTexts& rows) {
+    if (source == PLATZHALTER_ANGEBOT) return WordTable_LoadAngebotRowTexts(recordID, layout, rows);
+    return 0;   // the invoices with their positions come with the invoicing module
 }
 
 int WordTable_Write(int64_t wordDocument, int64_t paragraph, int source) {
