@@ -1,5 +1,6 @@
 // Incoming invoices: loading those of the invoice page's period, the list, the switch between the
 // outgoing and incoming list, and the delete.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -104,19 +105,23 @@ int LoadEingangsrechnungen(EingangsrechnungData* record) {
     }
     gEingangsrechnungList.clear();
     const InvoicePeriod period = CurrentInvoicePeriod();
-    std::string sql = "SELECT * FROM Rechnungen_In";
+    std::string where;
     DbParams params;
     if (period.from != 0 || period.to != 0) {
-        sql += " WHERE datumISO>=?";
+        where += " WHERE datumISO>=?";
         params.push_back(period.from);
         if (period.to != 0) {
-            sql += " AND datumISO<=?";
+            where += " AND datumISO<=?";
             params.push_back(period.to);
         }
     }
-    sql += " ORDER BY datumISO DESC;";
+    // Sized up front: growing a list of tens of thousands of records moves all of them again and again.
     std::vector<EingangsrechnungData> list;
-    bool failed = !DB_Query(gDB, sql, params);
+    if (DB_Query(gDB, "SELECT COUNT(*) FROM Rechnungen_In" + where + ";", params)) {
+        if (DB_NextRow(gDB)) list.reserve(static_cast<size_t>(std::max<int64_t>(0, DB_GetInt(gDB, 0))));
+        DB_Finish(gDB);
+    }
+    bool failed = !DB_Query(gDB, "SELECT * FROM Rechnungen_In" + where + " ORDER BY datumISO DESC;", params);
     if (!failed) {
         while (DB_NextRow(gDB)) {
             EingangsrechnungData e;
