@@ -477,6 +477,22 @@ TEST_F(Angebote, TheWindowTurnsTheQuoteIntoAnInvoiceAndOpensIt) {
     EXPECT_EQ(Number("SELECT COUNT(*) FROM Rechnungen;"), 1);
 }
 
+TEST_F(Angebote, ChangesSavedFirstGoIntoTheInvoice) {
+    AddQuote(1, "A-1", "Umbau", 20270301, 1000);
+    AddPosition(1, "Tisch", 1, 1000, 19);
+    ScriptedResponder responder;
+    responder.ExpectMessage("Angebot speichern?", "Das Angebot wurde geändert.", gui::ID_YES);
+    DriveModalSteps([] { EditAngebot(1); },
+                    Join({NewPosition("Angebot bearbeiten", "Stuhl", "2", "5,00"),
+                          {InQuote("Angebot bearbeiten", [] { ClickGadget(WIN_ANGEBOT, GAD_ANG_RECHNUNG); })}}),
+                    CloseAll);
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM Angebote_data;"), 2);
+    EXPECT_EQ(Number("SELECT netto FROM Angebote;"), 2000);
+    EXPECT_EQ(Number("SELECT netto_cent FROM Rechnungen;"), 2000);
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM Rechnung_Pos;"), 2);
+    EXPECT_GT(gOpenedInvoice, 0);
+}
+
 TEST_F(Angebote, TheChooserGivesTheChosenQuoteOrThePreselectedOne) {
     AddQuote(1, "A-1", "Umbau", 20270301);
     AddQuote(2, "A-2", "Anbau", 20270301);
