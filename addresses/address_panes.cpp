@@ -207,7 +207,7 @@ bool AdressePanes_HandleGadget(int64_t adrID, int gadget, int type) {
         if (adrID < 1 || type != gui::ET_LEFT_DOUBLE_CLICK) return true;
         const int64_t id = SelectedItemData(GAD_ADRESSE_RECHNUNG_LIST);
         if (id == 0 && !FullRight()) return true;
-        if ((id == 0 ? EditRechnung(0, adrID, 0) : EditRechnung(id, 0, 0)) == 1) FillAdresseRechnungTab(adrID);
+        if ((id == 0 ? gInvoicingOps.EditRechnung(0, adrID, 0) : gInvoicingOps.EditRechnung(id, 0, 0)) == 1) FillAdresseRechnungTab(adrID);
         return true;
     }
     case GAD_ADRESSE_VERLAUF_LIST:

@@ -106,10 +106,15 @@ std::string GetZaehlerNextText(int64_t zaehlerID) {
     return FormatZaehler(record->placeholder, std::to_string(record->valueInt), record->preZeros);
 }
 
+bool AdvanceZaehler(int64_t zaehlerID) {
+    // Read and write in one statement, so two users never advance from the same value.
+    return zaehlerID < 1 || DB_Update(gDB, "UPDATE Counter_data SET valueInt=valueInt+1 WHERE ID=? AND valueInt>0;",
+                                      {zaehlerID});
+}
+
 void IncrementZaehler(int64_t zaehlerID) {
     if (zaehlerID < 1) return;
-    // Read and write in one statement, so two users never advance from the same value.
-    if (!DB_Update(gDB, "UPDATE Counter_data SET valueInt=valueInt+1 WHERE ID=? AND valueInt>0;", {zaehlerID})) {
+    if (!AdvanceZaehler(zaehlerID)) {
         DB_ShowError("Der Wert des Zählers konnte nicht automatisch erhöht werden!\r");
         return;
     }

@@ -33,3 +33,6 @@ std::unique_ptr<ZaehlerData> LoadZaehler(int64_t zaehlerID);
 int64_t GetZaehlerWert(int64_t zaehlerID);
 // Refills gZaehlerList; false (after "DB Fehler", list unchanged) when the query failed.
 bool LoadZaehlerList();
+// IncrementZaehler without messages, for saves that run it inside their transaction: false (error
+// text set) when the statement failed.
+bool AdvanceZaehler(int64_t zaehlerID);

@@ -6,8 +6,6 @@ int gRechnungSortColumn = 0;
 int gWareSortColumn = 0;
 int gRechnungListMode = 0;
 
-int EditRechnung(int64_t, int64_t, int64_t) { return 0; }
-int DeleteRechnung(int64_t) { return 0; }
 int EditMahnung(int64_t, int64_t, int64_t) { return 0; }
 std::unique_ptr<MahnungData> LoadMahnung(int64_t) { return std::make_unique<MahnungData>(); }
 int64_t ChooseMahnstufe(int64_t preselectedID) { return preselectedID; }

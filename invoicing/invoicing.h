@@ -69,6 +69,19 @@ struct RechnungData {
 };
 // The outgoing invoices of the invoice page's period.
 extern std::vector<RechnungData> gRechnungList;
+// One position of an outgoing invoice: a row of `Rechnung_Pos`.
+struct RechnungPosData {
+    int64_t ID = 0;             // 0 until saved
+    int64_t tempKey = 0;        // key of an unsaved position (from a counter); 0 for loaded ones
+    int64_t warenID = 0;        // goods; below 1 free text
+    std::string bezeichnung;
+    double menge = 0;
+    int64_t netto_cent = 0;     // the whole line
+    int64_t mwst = 0;           // percent
+    int64_t posNr = 0;          // 1-based place when loaded; 0 for positions added in the window
+};
+// The positions of the invoice being edited (or of the invoice whose table a letter writes).
+extern std::vector<RechnungPosData> gRechnungPosList;
 // One incoming invoice: the columns of `Rechnungen_In` and the list texts.
 struct EingangsrechnungData {
     int64_t ID = 0;
@@ -157,6 +170,16 @@ extern std::vector<EingangsrechnungData> gEingangsrechnungList;
     OP(RechnungData*, FindRechnung, (int64_t rechnungID))                                           \
     /* An owned record with its letters; ID 0 when no row has the ID. */                            \
     OP(std::unique_ptr<RechnungData>, LoadRechnung, (int64_t rechnungID))                           \
+    /* Replaces gRechnungPosList by the invoice's positions in ID order (none for an ID below 1). */ \
+    OP(int, LoadRechnungPositions, (int64_t rechnungID))                                            \
+    /* The invoice and position placeholders of a letter's invoice table filled in; a null record  \
+       leaves the text unchanged. */                                                                \
+    OP(std::string, ReplaceRechnungPlatzhalter, (const std::string& text, const RechnungData* rechnung)) \
+    OP(std::string, ReplaceRechnungPosPlatzhalter, (const std::string& text, const RechnungPosData* position)) \
+    /* "renr | date[ | gross] | address" (mode 1 with the gross); "Datensatz nicht gefunden!". */     \
+    OP(std::string, GetRechnungCaption, (int64_t rechnungID, int mode))                             \
+    /* The pick list "Rechnung auswählen": the chosen ID, preselectedID when cancelled. */           \
+    OP(int64_t, ChooseRechnung, (int64_t preselectedID))                                            \
     /* 1 when saved or deleted: (invoice, level, 0) new, (0, 0, mahnungID) existing. */             \
     OP(int, EditMahnung, (int64_t rechnungID, int64_t mahnstufeID, int64_t mahnungID))              \
     /* A record whose ID is 0 when no such letter exists. */                                        \

@@ -62,16 +62,19 @@ int FillKostenstelleGadget(int gadget, const std::vector<KostenstelleData>& list
     return 0;
 }
 
-void RegisterKostenstelle(const std::string& name) {
+bool RegisterKostenstelle(const std::string& name) {
     const std::string trimmed = TrimSpaces(name);
-    if (trimmed.empty()) return;
+    if (trimmed.empty()) return true;
     std::vector<KostenstelleData> known;
-    if (!ReadKostenstellen(known)) return;
+    if (!ReadKostenstellen(known)) return false;
     const std::string lower = LowerText(trimmed);
     for (const KostenstelleData& k : known)
-        if (LowerText(k.bezeichnung) == lower) return;
-    if (!DB_Update(gDB, "INSERT INTO KST_data (bezeichnung) VALUES (?);", {trimmed}))
+        if (LowerText(k.bezeichnung) == lower) return true;
+    if (!DB_Update(gDB, "INSERT INTO KST_data (bezeichnung) VALUES (?);", {trimmed})) {
         DB_ShowError("Die Kostenstelle konnte nicht in der Datenbank gespeichert werden!\r");
+        return false;
+    }
+    return true;
 }
 
 int CheckKostenstelleItems(int gadget, const std::vector<std::string>& names) {

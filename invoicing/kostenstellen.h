@@ -17,7 +17,8 @@ int LoadKostenstelleList(std::vector<KostenstelleData>& list);
 // only cleared. 0.
 int FillKostenstelleGadget(int gadget, const std::vector<KostenstelleData>& list);
 // Remembers the name (trimmed) unless it is blank or a known name equals it without regard to case.
-void RegisterKostenstelle(const std::string& name);
+// False when the names could not be read or the new one not written.
+bool RegisterKostenstelle(const std::string& name);
 // Checks the chooser rows whose name is in names (exactly); an empty names list changes nothing. 0.
 int CheckKostenstelleItems(int gadget, const std::vector<std::string>& names);
 // The modal chooser "Kostenstelle(n) auswählen": 1 and names replaced by the checked names on

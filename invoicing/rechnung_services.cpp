@@ -8,21 +8,31 @@
 #include <string>
 #include <vector>
 
+#include "addresses/addresses.h"
 #include "core/db.h"
 #include "core/helpers.h"
+#include "core/int_date.h"
 #include "core/money.h"
+#include "core/numbers/gadgets_rechnung.h"
+#include "core/numbers/gadgets_users.h"
+#include "core/numbers/main_window.h"
+#include "core/numbers/windows.h"
+#include "invoicing/invoicing.h"
 #include "platform/gui/gui.h"
+#include "widgets/db2list.h"
 
-int IsRechnungNrFree(const std::string& renr, int64_t ownID) {
+int RechnungNrState(const std::string& renr, int64_t ownID) {
     const std::string wanted = LowerText(TrimSpaces(renr));
     // SQLite's LOWER folds only A to Z, so the numbers are compared here.
-    if (!DB_Query(gDB, "SELECT renr FROM Rechnungen WHERE ID<>?;", {ownID})) return 0;
+    if (!DB_Query(gDB, "SELECT renr FROM Rechnungen WHERE ID<>?;", {ownID})) return -1;
     bool taken = false;
     while (!taken && DB_NextRow(gDB)) taken = LowerText(DB_GetText(gDB, 0)) == wanted;
     const bool failed = DB_QueryFailed(gDB);
     DB_Finish(gDB);
-    return failed || taken ? 0 : 1;
+    return failed ? -1 : taken ? 0 : 1;
 }
+
+int IsRechnungNrFree(const std::string& renr, int64_t ownID) { return RechnungNrState(renr, ownID) == 1 ? 1 : 0; }
 
 bool BookWarenBestand(const std::vector<WarenMenge>& now, const std::vector<WarenMenge>& before, bool& booked) {
     booked = false;
@@ -88,4 +98,102 @@ bool ReadMwstGadget(int gadget, int64_t& rate) {
     }
     RefuseInput("Bitte geben Sie einen MwSt-Satz von 0 bis 100 ein!", gadget);
     return false;
+}
+
+std::optional<std::string> FormatChooserCell(const std::string& text, int64_t kind) {
+    if (text.empty()) return std::nullopt;
+    const int64_t value = TextToInt(text);
+    switch (kind) {
+    case CELL_FORMAT_ADRESSE: return gAddressesOps.GetAdresseText(value, ADRESSE_TEXT_ANREDE_NAME);
+    case CELL_FORMAT_DATUM: return mIntDate_ToText(value);
+    case CELL_FORMAT_BETRAG: return FormatMoney(value) + " €";
+    case CELL_FORMAT_RECHNUNG_STATUS:
+        if (value == RECHNUNG_OFFEN) return std::string("offen");
+        if (value == RECHNUNG_BEZAHLT) return std::string("bezahlt");
+        if (value == RECHNUNG_GEMAHNT) return std::string("gemahnt");
+        return text;
+    default: return std::nullopt;
+    }
+}
+
+std::string GetRechnungCaption(int64_t rechnungID, int mode) {
+    const RechnungData* r = gInvoicingOps.FindRechnung(rechnungID);
+    if (r == nullptr || r->ID == 0) return mode == 0 || mode == 1 ? "Datensatz nicht gefunden!" : "";
+    if (mode != 0 && mode != 1) return "";
+    return r->renr + " | " + r->datumText + (mode == 1 ? " | " + r->bruttoText : "") + " | " + r->adresseName;
+}
+
+namespace {
+
+constexpr int64_t kChooserBinding = 1;
+// The gross as the invoice list computes it: VAT in whole cents, halves away from zero, none below 1 %.
+const char* const kChooserQuery =
+    "SELECT ID, renr, re_datum, adrID, netto_cent, mwst, netto_cent + CASE WHEN mwst<1 THEN 0 "
+    "WHEN netto_cent*mwst<0 THEN (netto_cent*mwst-50)/100 ELSE (netto_cent*mwst+50)/100 END AS brutto, status "
+    "FROM Rechnungen ORDER BY re_datum DESC, ID DESC;";
+
+int ChooserParent() {
+    const int active = gui::GetActiveWindow();
+    if (active >= 0) return active;
+    return gui::IsWindow(WIN_MAIN) ? WIN_MAIN : -1;
+}
+
+}  // namespace
+
+int64_t ChooseRechnung(int64_t preselectedID) {
+    const int window = WIN_CHOOSER;
+    if (!gui::OpenWindow(window, gui::IGNORE, gui::IGNORE, 800, 600, "Rechnung auswählen",
+                         gui::WF_SYSTEM_MENU | gui::WF_TITLEBAR | gui::WF_WINDOW_CENTERED, ChooserParent()))
+        return preselectedID;
+    const int list = GAD_CHOOSER_NUTZER_LIST;
+    const int search = GAD_RECHNUNG_CHOOSER_SUCHE;
+    gui::ListIconGadget(list, 5, 5, 790, 550, "ReNr", 100,
+                        gui::LI_GRID_LINES | gui::LI_FULL_ROW_SELECT | gui::LI_ALWAYS_SHOW_SELECTION);
+    int column = 1;
+    for (const auto& [title, width] : {std::pair{"Datum", 110}, {"Adresse", 200}, {"Netto", 90}, {"MwSt %", 60},
+                                       {"Brutto", 90}, {"Status", 90}})
+        gui::AddGadgetColumn(list, column++, title, width);
+    gui::StringGadget(search, 5, 565, 200, 20, "");
+    SetCueBanner(search, "Suchen ...");
+    gui::ButtonGadget(GAD_CHOOSER_UEBERNEHMEN, 590, 565, 100, 25, "Übernehmen");
+    gui::ButtonGadget(GAD_CHOOSER_ABBRECHEN, 695, 565, 100, 25, "Abbrechen");
+
+    Db2List_Register(kChooserBinding, kChooserQuery, list);
+    for (const auto& [queryColumn, kind] : {std::pair{2, CELL_FORMAT_DATUM}, {3, CELL_FORMAT_ADRESSE},
+                                            {4, CELL_FORMAT_BETRAG}, {6, CELL_FORMAT_BETRAG},
+                                            {7, CELL_FORMAT_RECHNUNG_STATUS}})
+        Db2List_AddFormatter(kChooserBinding, queryColumn, FormatChooserCell, kind);
+    Db2List_SetFilterGadget(kChooserBinding, search);
+    Db2List_SetZebraColor(kChooserBinding, 0, gRowColors[0]);
+    Db2List_SetZebraColor(kChooserBinding, 1, gRowColors[1]);
+    Db2List_Fill(kChooserBinding, gDB);
+    if (preselectedID > 0) SelectItemByData(list, preselectedID);
+    gui::FlushWindowEvents();
+
+    int64_t result = preselectedID;
+    {
+        gui::ModalLoop modal(window);
+        while (gui::IsWindow(window)) {
+            const int event = gui::WaitWindowEvent(10);
+            if (event == gui::EVENT_NONE || gui::EventWindow() != window) continue;
+            if (event == gui::EVENT_CLOSE_WINDOW) break;
+            if (event != gui::EVENT_GADGET) continue;
+            const int gadget = gui::EventGadget();
+            if (gadget == GAD_CHOOSER_ABBRECHEN) break;
+            if (gadget == search && gui::EventType() == gui::ET_CHANGE) {
+                Db2List_Fill(kChooserBinding, gDB);
+                continue;
+            }
+            const bool take = gadget == GAD_CHOOSER_UEBERNEHMEN ||
+                              (gadget == list && gui::EventType() == gui::ET_LEFT_DOUBLE_CLICK);
+            const int row = static_cast<int>(gui::GetGadgetState(list));
+            if (take && row >= 0) {
+                result = gui::GetGadgetItemData(list, row);
+                break;
+            }
+        }
+    }
+    if (gui::IsWindow(window)) gui::CloseWindow(window);
+    Db2List_Free(kChooserBinding);
+    return result;
 }

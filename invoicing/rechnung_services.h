@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,8 @@ struct WarenMenge {
 // case (umlauts too); 0 when one does and when the query fails, so that a failure never lets a
 // duplicate through.
 int IsRechnungNrFree(const std::string& renr, int64_t ownID);
+// The same with the failure told apart: 1 free, 0 taken, -1 the query failed.
+int RechnungNrState(const std::string& renr, int64_t ownID);
 
 // Books the goods' stock for a change of positions from `before` (as stored) to `now`: per goods item
 // the whole units (each position's quantity truncated toward zero) held now minus those held before
@@ -40,3 +43,12 @@ bool ParseMengeChecked(const std::string& text, double& menge);
 bool ReadBetragGadget(int gadget, int64_t& cents);
 bool ReadMengeGadget(int gadget, double& menge);
 bool ReadMwstGadget(int gadget, int64_t& rate);
+
+// Cell kinds of the invoice and dunning-letter pick lists (the user value of FormatChooserCell).
+constexpr int64_t CELL_FORMAT_ADRESSE = 1;          // an address ID: its name text
+constexpr int64_t CELL_FORMAT_DATUM = 2;            // yyyymmdd: dd.mm.yyyy
+constexpr int64_t CELL_FORMAT_BETRAG = 3;           // cents: money text with " €"
+constexpr int64_t CELL_FORMAT_RECHNUNG_STATUS = 4;  // "offen", "bezahlt", "gemahnt", else the text
+// The display text of a raw cell, taken as the integer it starts with; none for an empty cell or
+// an unknown kind. Registered with Db2List_AddFormatter.
+std::optional<std::string> FormatChooserCell(const std::string& text, int64_t kind);

@@ -6,6 +6,7 @@
 
 #include "letters/letters.h"
 #include "letters/word_table_angebot.h"
+#include "letters/word_table_rechnung.h"
 #include "platform/word/word.h"
 
 WordTableStructure gWordTable;
@@ -62,7 +63,8 @@ int WordTable_WriteRows(int64_t wordDocument, int64_t paragraph, WordTableStruct
 
 int WordTable_LoadRowTexts(int source, int64_t recordID, const WordTableStructure& layout, WordTableRowTexts& rows) {
     if (source == PLATZHALTER_ANGEBOT) return WordTable_LoadAngebotRowTexts(recordID, layout, rows);
-    return 0;   // the invoices with their positions come with the invoicing module
+    if (source == PLATZHALTER_RECHNUNG) return WordTable_LoadRechnungRows(recordID, layout, rows);
+    return 0;
 }
 
 int WordTable_Write(int64_t wordDocument, int64_t paragraph, int source) {

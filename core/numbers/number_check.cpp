@@ -26,6 +26,7 @@
 #include "core/numbers/gadgets_project_window.h"
 #include "core/numbers/gadgets_projects.h"
 #include "core/numbers/gadgets_quotes.h"
+#include "core/numbers/gadgets_rechnung.h"
 #include "core/numbers/gadgets_settings.h"
 #include "core/numbers/gadgets_task_window.h"
 #include "core/numbers/gadgets_termin_window.h"
@@ -77,6 +78,7 @@ constexpr NumberEntry kGadgets[] = {
     ORVANE_ARCHIVE_WINDOWS_GADGETS(ORVANE_NUMBER_ENTRY)
     ORVANE_ARCHIVE_PREVIEW_GADGETS(ORVANE_NUMBER_ENTRY)
     ORVANE_QUOTES_GADGETS(ORVANE_NUMBER_ENTRY)
+    ORVANE_RECHNUNG_GADGETS(ORVANE_NUMBER_ENTRY)
 };
 
 // Not constexpr: reaching it in a constant expression stops the compilation at the duplicate.
