@@ -15,6 +15,7 @@
 #include "modal_steps.h"
 #include "scripted_responder.h"
 #include "users/rights.h"
+#include "widgets/select_gadget.h"
 
 namespace {
 
@@ -179,6 +180,35 @@ TEST_F(Eingangsrechnungen, AnAddressTakenOverButNotSavedChangesNothing) {
     DriveModalSteps([] { EditEingangsrechnung(1); },
                     {InWindowStep([] { ClickGadget(WIN_EINGANGSRECHNUNG, GAD_ER_SPEICHERN); })}, CloseAll);
     EXPECT_EQ(Stored("adrNoID", 1), "");
+}
+
+TEST_F(Eingangsrechnungen, ASupplierAndAFreeAddressReplaceEachOtherOnlyWhenConfirmed) {
+    AddAddress(4, "Schmidt", "Eva");
+    gAddressesOps.ChooseAdresse = [](int64_t, int) { return int64_t{4}; };
+    gAddressesOps.GetAdresseText = [](int64_t id, int) { return "Adresse " + std::to_string(id); };
+    ScriptedResponder responder;
+    responder.ExpectMessage("Gewählten Lieferant ersetzen", "bereits einen Lieferanten ausgewählt", gui::ID_NO);
+    responder.ExpectMessage("Lieferant ersetzen?", "bereits ein Lieferant eingegeben", gui::ID_NO);
+    DriveModalSteps([] { EditEingangsrechnung(0); },
+                    {InWindowStep([] { ClickCanvasAt(WIN_EINGANGSRECHNUNG, GAD_ER_LIEFERANT, 190, gui::ET_LEFT_CLICK); }),
+                     InWindowStep([] {
+                         EXPECT_EQ(SelectGadget_GetValue(GAD_ER_LIEFERANT), 4);
+                         ClickGadget(WIN_EINGANGSRECHNUNG, GAD_ER_ADRESSE_EINGEBEN);
+                     }),
+                     InDialog([] {
+                         gui::SetGadgetText(GAD_LA_FIRMA, "Frei GmbH");
+                         ClickGadget(WIN_ADRESSE_INPUT, GAD_LA_UEBERNEHMEN);
+                     }),
+                     InWindowStep([] { ClickCanvasAt(WIN_EINGANGSRECHNUNG, GAD_ER_LIEFERANT, 190, gui::ET_LEFT_CLICK); }),
+                     InWindowStep([] {
+                         gui::SetGadgetText(GAD_ER_RENR, "E-1");
+                         ClickGadget(WIN_EINGANGSRECHNUNG, GAD_ER_SPEICHERN);
+                     })},
+                    CloseAll);
+    ASSERT_EQ(gEingangsrechnungList.size(), 1u);
+    EXPECT_EQ(gEingangsrechnungList[0].adrID, 4);
+    EXPECT_EQ(gEingangsrechnungList[0].adrNoID, "Frei GmbH||||||");
+    EXPECT_EQ(gui::GetGadgetItemText(GAD_EINGANGSRECHNUNG_LIST, 0, 7), "Schmidt, Eva");
 }
 
 TEST_F(Eingangsrechnungen, ABarInAnAddressFieldAndAnAmountThatIsNoNumberAreRefused) {
