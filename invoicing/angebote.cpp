@@ -77,11 +77,7 @@ int LoadAngebotList() {
     std::vector<AngebotData> list;
     bool failed = !DB_Query(gDB, "SELECT * FROM Angebote ORDER BY ID DESC;");
     if (!failed) {
-        while (DB_NextRow(gDB)) {
-            AngebotData a;
-            ReadRow(a);
-            list.push_back(std::move(a));
-        }
+        while (DB_NextRow(gDB)) ReadRow(list.emplace_back());
         failed = DB_QueryFailed(gDB);
         DB_Finish(gDB);
     }

@@ -123,11 +123,7 @@ int LoadEingangsrechnungen(EingangsrechnungData* record) {
     }
     bool failed = !DB_Query(gDB, "SELECT * FROM Rechnungen_In" + where + " ORDER BY datumISO DESC;", params);
     if (!failed) {
-        while (DB_NextRow(gDB)) {
-            EingangsrechnungData e;
-            ReadRow(e);
-            list.push_back(std::move(e));
-        }
+        while (DB_NextRow(gDB)) ReadRow(list.emplace_back());
         failed = DB_QueryFailed(gDB);
         DB_Finish(gDB);
     }
