@@ -235,6 +235,8 @@ void CreateDatabaseIndexes(DbHandle db) {
         "CREATE INDEX IF NOT EXISTS mahnungen_reID ON mahnungen (reID);",
         "CREATE INDEX IF NOT EXISTS rechnung_pos_reID ON Rechnung_Pos (reID);",
         "CREATE INDEX IF NOT EXISTS rechnung_pos_warenID ON Rechnung_Pos (warenID);",
+        "CREATE INDEX IF NOT EXISTS angebote_data_angebotID ON Angebote_data (angebotID);",
+        "CREATE INDEX IF NOT EXISTS rechnungen_in_datumISO ON Rechnungen_In (datumISO);",
     };
     // Only speed depends on them: a failure (a read-only file, say) leaves the program working.
     for (const char* sql : kIndexes) DB_Update(db, sql);

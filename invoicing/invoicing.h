@@ -82,13 +82,66 @@ struct RechnungPosData {
 };
 // The positions of the invoice being edited (or of the invoice whose table a letter writes).
 extern std::vector<RechnungPosData> gRechnungPosList;
+// One incoming invoice: the columns of `Rechnungen_In` and the list texts.
 struct EingangsrechnungData {
     int64_t ID = 0;
+    std::string renr;
+    int64_t datumISO = 0;        // yyyymmdd
+    int64_t adrID = 0;
+    std::string bezeichnung;
+    int64_t netto = 0;           // cents, as typed
+    int64_t mwst = 0;            // percent, as typed
+    int64_t brutto = 0;          // cents, as typed
+    int64_t projID = 0;
+    int64_t archivID = 0;
+    int64_t drIntervallMonat = 0;   // 0 = not recurring, else 1 to 12
+    int64_t drEndDatumISO = 0;      // 0 = no end
+    std::string kst;
+    std::string adrNoID;         // free supplier: Firma|Name|Vorname|Anschrift|PLZ|Ort|Land, or ""
+    std::string dokumentPfad;    // file to import on the next save
+    int64_t newFlag = 0;         // 1 once a new invoice was saved
+    std::string datumText, nettoText, bruttoText;
+    std::string adresseName, projektName;   // "" until the list fills them
+    std::string intervallText;   // "-" or "alle N Monate"
 };
+
+// Quote status values.
+constexpr int64_t ANGEBOT_OFFEN = 0;
+constexpr int64_t ANGEBOT_BESTAETIGT = 1;
+constexpr int64_t ANGEBOT_ABGELEHNT = -1;
+
+// One quote: the columns of `Angebote` and its display texts.
 struct AngebotData {
     int64_t ID = 0;
+    std::string titel;
+    std::string nummer;
+    int64_t datumISO = 0;
     int64_t adrID = 0;
     int64_t projID = 0;
+    int64_t netto = 0;           // cents
+    int64_t mwst = 0;            // VAT amount in cents
+    int64_t brutto = 0;
+    int64_t positionen = 0;      // priced positions
+    int64_t status = ANGEBOT_OFFEN;
+    std::string datumText;       // dd.mm.yyyy
+    std::string adresseName, projektName;
+    std::string nettoText, mwstText, bruttoText;   // with " €"
+    int64_t hidden = 0;          // 1 while the search hides it
+};
+
+// One position of a quote: the columns of `Angebote_data` and its money texts (without currency).
+struct AngebotPosData {
+    int64_t ID = 0;              // 0 until saved
+    int64_t angebotID = 0;
+    std::string pos, bezeichnung, angebotstext;
+    int64_t warenID = 0;
+    double anzahl = 0;
+    int64_t epnetto = 0, epmwst = 0, epbrutto = 0;   // unit net, rate in percent, unit gross
+    int64_t gpnetto = 0, gpmwst = 0, gpbrutto = 0;   // line totals
+    int64_t isTitle = 0;
+    int64_t inAuftrag = 0;       // carried unchanged
+    std::string epnettoText, epbruttoText, gpnettoText, gpmwstText, gpbruttoText;
+    std::string fehlerText;      // error of the last failed write
 };
 
 // 0 outgoing invoices shown, 1 incoming invoices.
@@ -171,6 +224,19 @@ extern std::vector<EingangsrechnungData> gEingangsrechnungList;
     OP(int, LoadAngebotList, ())                                                                    \
     OP(int, FillAngebotList, (int gadget))                                                          \
     OP(int, CreateAngebotSchreiben, (int64_t angebotID, int64_t adrID, int64_t projID))             \
+    /* An owned record; ID 0 when no row has the ID. */                                            \
+    OP(std::unique_ptr<AngebotData>, LoadAngebot, (int64_t angebotID))                              \
+    /* The chooser "Angebot auswählen": the chosen ID, preselectedID when nothing was chosen. */    \
+    OP(int64_t, ChooseAngebot, (int64_t preselectedID))                                             \
+    /* Replaces list by the quote's stored positions (ID below 1: empties it); 1 loaded, 0 failed. */ \
+    OP(int, LoadAngebotPositions, (int64_t angebotID, std::vector<AngebotPosData>& list))           \
+    /* Line totals and money texts of every position. */                                            \
+    OP(int, CalcAngebotPositions, (std::vector<AngebotPosData>& list))                              \
+    /* The quote's / position's placeholders replaced; null leaves the text unchanged. */            \
+    OP(std::string, ReplaceAngebotPlatzhalter, (const std::string& text, const AngebotData* angebot)) \
+    OP(std::string, ReplaceAngebotPosPlatzhalter, (const std::string& text, const AngebotPosData* position)) \
+    /* The new invoice's ID, 0 when none was made. */                                               \
+    OP(int64_t, CreateRechnungFromAngebot, (int64_t angebotID))                                     \
     /* text already in lower case; 1 when it was empty. */                                          \
     OP(int, FilterWareList, (const std::string& text))                                              \
     OP(int, FilterRechnungList, (const std::string& text))                                          \

@@ -18,6 +18,7 @@
 #include "core/settings.h"
 #include "invoicing/invoice_period.h"
 #include "invoicing/invoicing.h"
+#include "invoicing/name_cache.h"
 #include "platform/clock/clock.h"
 #include "platform/gui/gui_draw.h"
 #include "platform/gui/gui_gadgets.h"
@@ -93,45 +94,6 @@ std::string StatusText(int64_t status) {
     default: return "";
     }
 }
-
-// Display texts of addresses and projects for one load: each ID is looked up once, addresses through
-// an index of the loaded list, as a load may name thousands of addresses.
-class NameCache {
-public:
-    std::string Adresse(int64_t adrID) {
-        if (adrID < 1) return "";
-        const auto cached = adressen_.find(adrID);
-        if (cached != adressen_.end()) return cached->second;
-        if (!indexed_) BuildIndex();
-        const auto found = index_.find(adrID);
-        std::string text;
-        if (found == index_.end()) {
-            text = gAddressesOps.GetAdresseText(adrID, ADRESSE_TEXT_ANREDE_NAME);
-        } else {
-            // The short form of the address texts: "[anrede ]name[, vorname]".
-            const AdresseData& a = *found->second;
-            text = (a.anrede.empty() ? "" : a.anrede + " ") + a.name + (a.vorname.empty() ? "" : ", " + a.vorname);
-        }
-        return adressen_[adrID] = text;
-    }
-    std::string Projekt(int64_t projID) {
-        if (projID < 1) return "";
-        const auto cached = projekte_.find(projID);
-        if (cached != projekte_.end()) return cached->second;
-        return projekte_[projID] = gAddressesOps.GetProjektText(projID, 0);
-    }
-
-private:
-    void BuildIndex() {
-        indexed_ = true;
-        index_.reserve(gAdressList.size());
-        for (const AdresseData& a : gAdressList) index_.emplace(a.ID, &a);   // the first of an ID wins
-    }
-    bool indexed_ = false;
-    std::unordered_map<int64_t, const AdresseData*> index_;
-    std::unordered_map<int64_t, std::string> adressen_;
-    std::unordered_map<int64_t, std::string> projekte_;
-};
 
 void SetDerivedFields(RechnungData& r, NameCache& names) {
     const std::string digits = std::to_string(r.re_datum);

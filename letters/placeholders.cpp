@@ -109,9 +109,12 @@ bool ResolveRecord(PlatzhalterData& element, int64_t recordID) {
         gSchreibenAblage.projID = projekt->ID;
         return true;
     }
-    case PLATZHALTER_ANGEBOT:
-        // The quote's texts arrive with the quote records; its data fields stay empty.
-        return gInvoicingOps.FindAngebot(recordID) != nullptr;
+    case PLATZHALTER_ANGEBOT: {
+        const AngebotData* angebot = gInvoicingOps.FindAngebot(recordID);
+        if (!angebot) return false;
+        element.wert = gInvoicingOps.ReplaceAngebotPlatzhalter(text, angebot);
+        return true;
+    }
     case PLATZHALTER_RECHNUNG: {
         const RechnungData* rechnung = gInvoicingOps.FindRechnung(recordID);
         if (!rechnung) return false;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "letters/letters.h"
+#include "letters/word_table_angebot.h"
 #include "letters/word_table_rechnung.h"
 #include "platform/word/word.h"
 
@@ -61,8 +62,9 @@ int WordTable_WriteRows(int64_t wordDocument, int64_t paragraph, WordTableStruct
 }
 
 int WordTable_LoadRowTexts(int source, int64_t recordID, const WordTableStructure& layout, WordTableRowTexts& rows) {
+    if (source == PLATZHALTER_ANGEBOT) return WordTable_LoadAngebotRowTexts(recordID, layout, rows);
     if (source == PLATZHALTER_RECHNUNG) return WordTable_LoadRechnungRows(recordID, layout, rows);
-    return 0;   // the quotes with their positions come with the invoicing module
+    return 0;
 }
 
 int WordTable_Write(int64_t wordDocument, int64_t paragraph, int source) {

@@ -27,6 +27,7 @@
 #include "core/numbers/gadgets_project_panes.h"
 #include "core/numbers/gadgets_project_window.h"
 #include "core/numbers/gadgets_projects.h"
+#include "core/numbers/gadgets_quotes.h"
 #include "core/numbers/gadgets_rechnung.h"
 #include "core/numbers/gadgets_settings.h"
 #include "core/numbers/gadgets_task_window.h"
@@ -80,6 +81,7 @@ constexpr NumberEntry kGadgets[] = {
     ORVANE_ARCHIVE_WINDOWS_GADGETS(ORVANE_NUMBER_ENTRY)
     ORVANE_ARCHIVE_PREVIEW_GADGETS(ORVANE_NUMBER_ENTRY)
     ORVANE_DESIGNER_GADGETS(ORVANE_NUMBER_ENTRY)
+    ORVANE_QUOTES_GADGETS(ORVANE_NUMBER_ENTRY)
     ORVANE_RECHNUNG_GADGETS(ORVANE_NUMBER_ENTRY)
 };
 

@@ -42,7 +42,10 @@ protected:
         gMahnung.reID = 81;
         gMahnung.adrID = 42;
         gMahnung.projID = 52;
-        gAngebot = {101, 43, 53};
+        gAngebot = {};
+        gAngebot.ID = 101;
+        gAngebot.adrID = 43;
+        gAngebot.projID = 53;
         gInvoicingOps.FindRechnung = [](int64_t id) { return id == gRechnung.ID ? &gRechnung : nullptr; };
         gInvoicingOps.FindAngebot = [](int64_t id) { return id == gAngebot.ID ? &gAngebot : nullptr; };
         gInvoicingOps.FindEingangsrechnung = kInvoicingOperations.FindEingangsrechnung;

@@ -1,0 +1,31 @@
+#include "invoicing/dialog_helpers.h"
+
+#include <cstdio>
+
+#include "core/helpers.h"
+#include "core/numbers/windows.h"
+#include "platform/gui/gui.h"
+
+int DialogParentWindow() {
+    const int active = gui::GetActiveWindow();
+    if (active >= 0) return active;
+    return gui::IsWindow(WIN_MAIN) ? WIN_MAIN : -1;
+}
+
+void ShowHinweis(const std::string& text, int gadget) {
+    gui::MessageRequester("Hinweis", text, gui::MB_OK | gui::MB_ICONINFORMATION);
+    if (gui::IsGadget(gadget)) gui::SetActiveGadget(gadget);
+}
+
+int64_t LeadingWholeNumber(const std::string& text) {
+    const std::string trimmed = TrimSpaces(text);
+    size_t digits = 0;
+    while (digits < trimmed.size() && digits < 9 && trimmed[digits] >= '0' && trimmed[digits] <= '9') ++digits;
+    return digits == 0 ? 0 : std::stoll(trimmed.substr(0, digits));
+}
+
+std::string FormatDecimals(double value, int decimals) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
+    return buffer;
+}

@@ -1,0 +1,197 @@
+// Incoming invoices: loading those of the invoice page's period, the list, the switch between the
+// outgoing and incoming list, and the delete.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "archive/archive.h"
+#include "core/db.h"
+#include "core/helpers.h"
+#include "core/int_date.h"
+#include "core/money.h"
+#include "core/numbers/main_window.h"
+#include "core/numbers/resources.h"
+#include "invoicing/eingangsrechnungen.h"
+#include "invoicing/invoice_period.h"
+#include "invoicing/invoicing.h"
+#include "invoicing/name_cache.h"
+#include "platform/gui/gui.h"
+#include "users/rights.h"
+
+std::vector<EingangsrechnungData> gEingangsrechnungList;
+
+namespace {
+
+void ReadRow(EingangsrechnungData& e) {
+    e.ID = DB_GetInt(gDB, 0);
+    e.renr = DB_GetText(gDB, 1);
+    e.datumISO = DB_GetInt(gDB, 2);
+    e.adrID = DB_GetInt(gDB, 3);
+    e.bezeichnung = DB_GetText(gDB, 4);
+    e.netto = DB_GetInt(gDB, 5);
+    e.mwst = DB_GetInt(gDB, 6);
+    e.brutto = DB_GetInt(gDB, 7);
+    e.projID = DB_GetInt(gDB, 8);
+    e.archivID = DB_GetInt(gDB, 9);
+    e.drIntervallMonat = DB_GetInt(gDB, 10);
+    e.drEndDatumISO = DB_GetInt(gDB, 11);
+    e.kst = DB_GetText(gDB, 12);
+    e.adrNoID = DB_GetText(gDB, 13);
+    e.newFlag = 0;
+    e.datumText = mIntDate_ToText(e.datumISO);
+    e.nettoText = FormatMoney(e.netto);
+    e.bruttoText = FormatMoney(e.brutto);
+    e.intervallText = e.drIntervallMonat <= 0 ? "-" : "alle " + std::to_string(e.drIntervallMonat) + " Monate";
+    e.adresseName.clear();
+    e.projektName.clear();
+}
+
+void ShowLoadError() { DB_ShowError("Die Eingangsrechnungen konnten nicht geladen werden!\r"); }
+
+std::string RowCells(const EingangsrechnungData& e) {
+    return "\n" + e.renr + "\n" + e.datumText + "\n" + e.bezeichnung + "\n" + e.nettoText + " €\n" +
+           std::to_string(e.mwst) + " %\n" + e.bruttoText + " €\n" + e.adresseName + "\n" + e.projektName + "\n" +
+           e.intervallText;
+}
+
+}  // namespace
+
+std::string JoinLieferantFelder(const std::string (&fields)[7]) {
+    std::string joined;
+    bool any = false;
+    for (int i = 0; i < 7; ++i) {
+        const std::string field = TrimSpaces(fields[i]);
+        if (!field.empty()) any = true;
+        joined += (i == 0 ? "" : "|") + field;
+    }
+    return any ? joined : "";
+}
+
+void SplitLieferantAdresse(const std::string& adrNoID, std::string (&fields)[7]) {
+    for (std::string& field : fields) field.clear();
+    size_t start = 0;
+    for (int i = 0; i < 7; ++i) {
+        const size_t bar = adrNoID.find('|', start);
+        fields[i] = adrNoID.substr(start, bar == std::string::npos ? std::string::npos : bar - start);
+        if (bar == std::string::npos) break;
+        start = bar + 1;
+    }
+}
+
+std::string LieferantListText(const std::string& adrNoID) {
+    std::string f[7];
+    SplitLieferantAdresse(adrNoID, f);
+    return f[0] + ", " + f[2] + " " + f[1] + ", " + f[3] + ", " + f[4] + " " + f[5];
+}
+
+int LoadEingangsrechnungen(EingangsrechnungData* record) {
+    if (record) {
+        bool failed = !DB_Query(gDB, "SELECT * FROM Rechnungen_In WHERE ID=?;", {record->ID});
+        if (!failed) {
+            while (DB_NextRow(gDB)) {
+                if (record->newFlag == 1) {
+                    EingangsrechnungData loaded;
+                    ReadRow(loaded);
+                    gEingangsrechnungList.push_back(std::move(loaded));
+                } else {
+                    ReadRow(*record);
+                }
+            }
+            failed = DB_QueryFailed(gDB);
+            DB_Finish(gDB);
+        }
+        if (failed) ShowLoadError();
+        return 0;
+    }
+    gEingangsrechnungList.clear();
+    const InvoicePeriod period = CurrentInvoicePeriod();
+    std::string where;
+    DbParams params;
+    if (period.from != 0 || period.to != 0) {
+        where += " WHERE datumISO>=?";
+        params.push_back(period.from);
+        if (period.to != 0) {
+            where += " AND datumISO<=?";
+            params.push_back(period.to);
+        }
+    }
+    // Sized up front: growing a list of tens of thousands of records moves all of them again and again.
+    std::vector<EingangsrechnungData> list;
+    if (DB_Query(gDB, "SELECT COUNT(*) FROM Rechnungen_In" + where + ";", params)) {
+        if (DB_NextRow(gDB)) list.reserve(static_cast<size_t>(std::max<int64_t>(0, DB_GetInt(gDB, 0))));
+        DB_Finish(gDB);
+    }
+    bool failed = !DB_Query(gDB, "SELECT * FROM Rechnungen_In" + where + " ORDER BY datumISO DESC;", params);
+    if (!failed) {
+        while (DB_NextRow(gDB)) ReadRow(list.emplace_back());
+        failed = DB_QueryFailed(gDB);
+        DB_Finish(gDB);
+    }
+    if (failed) {
+        ShowLoadError();
+        return 0;
+    }
+    gEingangsrechnungList = std::move(list);
+    return 0;
+}
+
+EingangsrechnungData* FindEingangsrechnung(int64_t eingangsrechnungID) {
+    EingangsrechnungData* found = nullptr;
+    for (EingangsrechnungData& record : gEingangsrechnungList)
+        if (record.ID == eingangsrechnungID) found = &record;
+    return found;
+}
+
+int FillEingangsrechnungList(int gadget, std::vector<EingangsrechnungData>& list) {
+    if (!gui::IsGadget(gadget)) return 0;
+    gui::SetGadgetRedraw(gadget, false);
+    gui::ClearGadgetItems(gadget);
+    if (gadget == GAD_EINGANGSRECHNUNG_LIST) {
+        NameCache names;
+        const int archiveIcon = gui::IsImage(IMG_FILE) ? IMG_FILE : 0;
+        int colour = 0;
+        for (EingangsrechnungData& e : list) {
+            if (e.adresseName.empty() && e.adrID != 0) e.adresseName = names.Adresse(e.adrID);
+            if (e.projektName.empty() && e.projID != 0) e.projektName = names.Projekt(e.projID);
+            if (e.adrID == 0 && !e.adrNoID.empty() && e.adresseName.empty()) e.adresseName = LieferantListText(e.adrNoID);
+            const int row = gui::AddGadgetItem(gadget, -1, RowCells(e), e.archivID != 0 ? archiveIcon : 0);
+            gui::SetGadgetItemData(gadget, row, e.ID);
+            gui::SetGadgetItemColor(gadget, row, gui::COLOR_BACK, gRowColors[colour]);
+            colour = 1 - colour;
+        }
+    }
+    gui::SetGadgetRedraw(gadget, true);
+    return 0;
+}
+
+int ToggleRechnungLists() {
+    if (gRechnungListMode == 0) {
+        if (gui::IsGadget(GAD_EINGANGSRECHNUNG_LIST)) gui::HideGadget(GAD_EINGANGSRECHNUNG_LIST, true);
+        if (gui::IsGadget(GAD_RECHNUNG_LIST)) gui::HideGadget(GAD_RECHNUNG_LIST, false);
+    } else if (gRechnungListMode == 1) {
+        if (gui::IsGadget(GAD_RECHNUNG_LIST)) gui::HideGadget(GAD_RECHNUNG_LIST, true);
+        if (gui::IsGadget(GAD_EINGANGSRECHNUNG_LIST)) gui::HideGadget(GAD_EINGANGSRECHNUNG_LIST, false);
+        FillEingangsrechnungList(GAD_EINGANGSRECHNUNG_LIST, gEingangsrechnungList);
+    }
+    return 0;
+}
+
+int DeleteEingangsrechnung(EingangsrechnungData* record) {
+    if (!record) return 0;
+    if (CheckRecht(RECHT_RECHNUNGEN, 1, 1) != 1) return 0;
+    if (gui::MessageRequester("Löschen?", "Soll diese Eingangsrechnung endgültig gelöscht werden?",
+                              gui::MB_YESNOCANCEL | gui::MB_ICONQUESTION) != gui::ID_YES)
+        return 0;
+    if (DB_Update(gDB, "DELETE FROM Rechnungen_In WHERE ID=?;", {record->ID})) {
+        const int64_t archivID = record->archivID;
+        if (archivID != 0 &&
+            gui::MessageRequester("Dokument löschen",
+                                  "Zu dieser Eingangsrechnung ist Dokument im Archiv hinterlegt. Soll dieses auch "
+                                  "gelöscht werden?",
+                                  gui::MB_YESNO) == gui::ID_YES)
+            gArchiveOps.DeleteDokument(archivID);
+    } else {
+        DB_ShowError("Der Eintrag konnte nicht gelöscht werden!\r");
+    }
+    return 1;
+}

@@ -1,0 +1,516 @@
+// Quotes: the list with captions, sort and search, the line money, the quote window's save with its
+// counter and transaction, the position dialog, letters from a quote, the placeholders and the
+// invoice made from a quote.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/numbers/gadgets_quotes.h"
+#include "core/numbers/windows.h"
+#include "invoicing/angebote.h"
+#include "invoicing/counters.h"
+#include "invoicing/waren.h"
+#include "invoicing_fixture.h"
+#include "letters/letters.h"
+#include "modal_steps.h"
+#include "scripted_responder.h"
+#include "users/rights.h"
+
+namespace {
+
+class Angebote : public InvoicingDatabase {
+protected:
+    void SetUp() override {
+        InvoicingDatabase::SetUp();
+        if (HasFatalFailure()) return;
+        gAngebotList.clear();
+        gAngebotPosList.clear();
+        gWareList.clear();
+        savedLetters_ = gLettersOps;
+        savedInvoicing_ = gInvoicingOps;
+        gInvoicingOps.EditRechnung = [](int64_t id, int64_t, int64_t) {
+            gOpenedInvoice = id;
+            return 0;
+        };
+        gOpenedInvoice = 0;
+        gui::UseGadgetList(WIN_TEST);
+        gui::ListIconGadget(GAD_ANGEBOT_LIST, 5, 540, 1180, 50, "", 26, gui::LI_FULL_ROW_SELECT);
+        int column = 1;
+        for (const char* title :
+             {"Nummer", "Bezeichnung", "Datum", "Adresse", "Projekt", "Netto", "MwSt", "Brutto", "Positionen", "Status"})
+            gui::AddGadgetColumn(GAD_ANGEBOT_LIST, column++, title, 100);
+    }
+    void TearDown() override {
+        gLettersOps = savedLetters_;
+        gInvoicingOps = savedInvoicing_;
+        gAngebotList.clear();
+        gAngebotPosList.clear();
+        gWareList.clear();
+        gNutzerID = 0;
+        gNutzerRechte.clear();
+        InvoicingDatabase::TearDown();
+    }
+    void AddQuote(int64_t id, const std::string& nummer, const std::string& titel, int64_t date, int64_t netto = 0,
+                  int64_t status = ANGEBOT_OFFEN, int64_t adrID = 0) {
+        ASSERT_TRUE(DB_Update(gDB, "INSERT INTO Angebote VALUES (?, ?, ?, ?, ?, 0, ?, ?, ?, 1, ?);",
+                              {id, titel, nummer, date, adrID, netto, netto * 19 / 100, netto * 119 / 100, status}))
+            << DB_ErrorText();
+    }
+    void AddPosition(int64_t quote, const std::string& name, double anzahl, int64_t unit, int64_t rate,
+                     int64_t title = 0, int64_t ware = 0) {
+        AngebotPosData p;
+        p.anzahl = anzahl;
+        p.epnetto = unit;
+        p.epmwst = rate;
+        CalcAngebotPosition(p);
+        ASSERT_TRUE(DB_Update(gDB,
+                              "INSERT INTO Angebote_data (angebotID, pos, bezeichnung, angebotstext, warenID, anzahl, "
+                              "epnetto, epmwst, epbrutto, gpnetto, gpmwst, gpbrutto, isTitle, inAuftrag) "
+                              "VALUES (?, '1', ?, '', ?, ?, ?, ?, 0, ?, ?, ?, ?, 0);",
+                              {quote, name, ware, anzahl, unit, rate, p.gpnetto, p.gpmwst, p.gpbrutto, title}))
+            << DB_ErrorText();
+    }
+    void AddCounter(const std::string& pattern, int64_t value, int64_t zeros, int64_t isFor) {
+        ASSERT_TRUE(DB_Update(gDB, "INSERT INTO Counter_data (bezeichnung, placeholder, valueInt, preZeros, isFor) "
+                                   "VALUES ('Zähler', ?, ?, ?, ?);",
+                              {pattern, value, zeros, isFor}));
+    }
+    int64_t Number(const std::string& sql, const DbParams& params = {}) {
+        int64_t n = -1;
+        EXPECT_TRUE(DB_Query(gDB, sql, params)) << DB_ErrorText();
+        if (DB_NextRow(gDB)) n = DB_GetInt(gDB, 0);
+        DB_Finish(gDB);
+        return n;
+    }
+    std::string Text(const std::string& sql) {
+        std::string text;
+        EXPECT_TRUE(DB_Query(gDB, sql)) << DB_ErrorText();
+        if (DB_NextRow(gDB)) text = DB_GetText(gDB, 0);
+        DB_Finish(gDB);
+        return text;
+    }
+    std::vector<std::string> Column(int column) {
+        std::vector<std::string> cells;
+        for (int row = 0; row < gui::CountGadgetItems(GAD_ANGEBOT_LIST); ++row)
+            cells.push_back(gui::GetGadgetItemText(GAD_ANGEBOT_LIST, row, column));
+        return cells;
+    }
+    static Step InQuote(const std::string& title, std::function<void()> action) {
+        return InWindow(WIN_ANGEBOT, title, 1, std::move(action));
+    }
+    static Step InPosition(std::function<void()> action) {
+        return InWindow(WIN_ANGEBOT_POS, "Angebotsposition", 2, std::move(action));
+    }
+    static void CloseAll() {
+        CloseBox(WIN_ANGEBOT_POS);
+        CloseBox(WIN_ANGEBOT);
+    }
+    // A new position through the dialog: double click with no row selected.
+    static std::vector<Step> NewPosition(const std::string& title, const std::string& name, const std::string& anzahl,
+                                         const std::string& unit, const std::string& rate = "19") {
+        return {InQuote(title,
+                        [] {
+                            gui::SetGadgetState(GAD_ANG_POS_LIST, -1);
+                            ClickGadget(WIN_ANGEBOT, GAD_ANG_POS_LIST, gui::ET_LEFT_DOUBLE_CLICK);
+                        }),
+                InPosition([=] {
+                    gui::SetGadgetText(GAD_AP_BEZEICHNUNG, name);
+                    gui::SetGadgetText(GAD_AP_ANZAHL, anzahl);
+                    gui::SetGadgetText(GAD_AP_EP_NETTO, unit);
+                    gui::SetGadgetText(GAD_AP_EP_MWST, rate);
+                    ClickGadget(WIN_ANGEBOT_POS, GAD_AP_UEBERNEHMEN);
+                })};
+    }
+    static std::vector<Step> Join(std::vector<std::vector<Step>> parts) {
+        std::vector<Step> all;
+        for (auto& part : parts) all.insert(all.end(), part.begin(), part.end());
+        return all;
+    }
+
+    static inline int64_t gOpenedInvoice = 0;
+    LettersOperations savedLetters_{};
+    InvoicingOperations savedInvoicing_{};
+};
+
+TEST_F(Angebote, LineMoneyRoundsTheNetHalfToEvenAndTakesTheOneVatRule) {
+    struct Case {
+        double anzahl;
+        int64_t unit, rate, net, vat, gross;
+    };
+    const Case cases[] = {
+        {1.5, 1000, 19, 1500, 285, 1785}, {1, 1050, 19, 1050, 200, 1250}, {1, 99, 19, 99, 19, 118},
+        {1, -150, 19, -150, -29, -179},   {2.5, 1, 0, 2, 0, 2},             {3.5, 1, 0, 4, 0, 4},
+    };
+    for (const Case& c : cases) {
+        AngebotPosData p;
+        p.anzahl = c.anzahl;
+        p.epnetto = c.unit;
+        p.epmwst = c.rate;
+        CalcAngebotPosition(p);
+        EXPECT_EQ(p.gpnetto, c.net) << c.anzahl << " x " << c.unit;
+        EXPECT_EQ(p.gpmwst, c.vat) << c.anzahl << " x " << c.unit;
+        EXPECT_EQ(p.gpbrutto, c.gross) << c.anzahl << " x " << c.unit;
+    }
+}
+
+TEST_F(Angebote, TheListCaptionsSortsAndSearches) {
+    AddQuote(1, "A-007", "Umbau", 20270301, 10000, ANGEBOT_BESTAETIGT);
+    AddQuote(2, "A-008", "Anbau", 20270210, 500);
+    LoadAngebotList();
+    FillAngebotList(GAD_ANGEBOT_LIST);
+    EXPECT_EQ(Column(1), (std::vector<std::string>{"A-008", "A-007"}));
+    EXPECT_EQ(Column(10), (std::vector<std::string>{"Angebot", "Angebot bestätigt"}));
+    EXPECT_EQ(Column(6)[1], "100,00 €");
+    EXPECT_EQ(GetAngebotCaption(1, 0), "A-007 | Umbau");
+    EXPECT_EQ(GetAngebotCaption(1, 1), "A-007 | Umbau | 01.03.2027");
+    EXPECT_EQ(GetAngebotCaption(99, 0), "");
+    EXPECT_EQ(FindAngebot(99), nullptr);
+    EXPECT_EQ(GetAngebotCaption(0, 1), "");
+    SortAngebotList(GAD_ANGEBOT_LIST, 6, 1);
+    EXPECT_EQ(Column(1), (std::vector<std::string>{"A-007", "A-008"}));
+    EXPECT_EQ(FilterAngebotList("bestätigt"), 0);
+    EXPECT_EQ(Column(1), (std::vector<std::string>{"A-007"}));
+    EXPECT_EQ(FilterAngebotList(""), 1);
+    EXPECT_EQ(Column(1).size(), 2u);
+    // A quote stored later is found and loaded on its own.
+    AddQuote(3, "A-009", "Neu", 20270303);
+    EXPECT_EQ(GetAngebotCaption(3, 0), "A-009 | Neu");
+}
+
+TEST_F(Angebote, DeletingTakesThePositionsAlongAndNeedsTheFullRight) {
+    AddQuote(1, "A-1", "Umbau", 20270301);
+    AddPosition(1, "Tisch", 1, 1000, 19);
+    gNutzerID = 5;
+    gNutzerRechte = std::string(17, '-') + "r";
+    {
+        ScriptedResponder responder;
+        responder.ExpectMessage("Fehlende Berechtigung", "", gui::ID_OK);
+        EXPECT_EQ(DeleteAngebot(1), 0);
+    }
+    gNutzerID = 0;
+    ScriptedResponder responder;
+    responder.ExpectMessage("Löschen bestätigen", "endgültig gelöscht", gui::ID_YES);
+    EXPECT_EQ(DeleteAngebot(1), 1);
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM Angebote;"), 0);
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM Angebote_data;"), 0);
+}
+
+TEST_F(Angebote, ANewQuoteTakesTheProposalAndAdvancesTheCounterOnlyWhenKept) {
+    AddCounter("A-%Z%", 7, 3, ZAEHLER_ANGEBOT);
+    for (const bool keep : {true, false}) {
+        DriveModalSteps(
+            [] { EditAngebot(0); },
+            Join({NewPosition("Neues Angebot", "Tisch", "1,5", "10,00"),
+                  NewPosition("Neues Angebot", "Titel", "1", "99,00"),
+                  {InQuote("Neues Angebot",
+                           [keep] {
+                               // The first save advanced the counter.
+                               EXPECT_EQ(gui::GetGadgetText(GAD_ANG_NUMMER), keep ? "A-007" : "A-008");
+                               EXPECT_EQ(gui::GetGadgetColor(GAD_ANG_NUMMER, gui::COLOR_BACK), gui::RGB(235, 203, 42));
+                               EXPECT_EQ(gui::GetGadgetText(GAD_ANG_BRUTTO), "135,66 €");
+                               // The second position becomes a title row: totals leave it out.
+                               gui::SetGadgetState(GAD_ANG_POS_LIST, 1);
+                               ClickGadget(WIN_ANGEBOT, GAD_ANG_POS_LIST, gui::ET_LEFT_DOUBLE_CLICK);
+                           }),
+                   InPosition([] {
+                       gui::SetGadgetState(GAD_AP_TITEL, 1);
+                       ClickGadget(WIN_ANGEBOT_POS, GAD_AP_UEBERNEHMEN);
+                   }),
+                   InQuote("Neues Angebot", [keep] {
+                       EXPECT_EQ(gui::GetGadgetText(GAD_ANG_NETTO), "15,00 €");
+                       gui::SetGadgetText(GAD_ANG_TITEL, "Umbau");
+                       if (!keep) gui::SetGadgetText(GAD_ANG_NUMMER, "A-eigen");
+                       ClickGadget(WIN_ANGEBOT, GAD_ANG_SPEICHERN);
+                   })}}),
+            CloseAll);
+    }
+    EXPECT_EQ(Number("SELECT valueInt FROM Counter_data;"), 8);
+    EXPECT_EQ(Text("SELECT nummer FROM Angebote ORDER BY ID LIMIT 1;"), "A-007");
+    EXPECT_EQ(Number("SELECT netto FROM Angebote ORDER BY ID LIMIT 1;"), 1500);
+    EXPECT_EQ(Number("SELECT mwst FROM Angebote ORDER BY ID LIMIT 1;"), 285);
+    EXPECT_EQ(Number("SELECT positionen FROM Angebote ORDER BY ID LIMIT 1;"), 1);
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM Angebote_data;"), 4);
+    EXPECT_EQ(Text("SELECT anzahl FROM Angebote_data ORDER BY ID LIMIT 1;"), "1.5");
+    ASSERT_FALSE(gAngebotList.empty());
+    EXPECT_EQ(gAngebotList[0].nummer, "A-eigen");
+}
+
+TEST_F(Angebote, AFailingPositionWritesNothingAndKeepsTheWindowOpen) {
+    AddCounter("A-%Z%", 7, 3, ZAEHLER_ANGEBOT);
+    ASSERT_TRUE(DB_Update(gDB, "CREATE TRIGGER kaputt BEFORE INSERT ON Angebote_data WHEN NEW.bezeichnung='Drei' "
+                               "BEGIN SELECT RAISE(ABORT, 'Platte voll'); END;"));
+    ScriptedResponder responder;
+    responder.ExpectMessage("DB Fehler", "Position: 3 Platte voll", gui::ID_OK);
+    DriveModalSteps(
+        [] { EditAngebot(0); },
+        Join({NewPosition("Neues Angebot", "Eins", "1", "1,00"), NewPosition("Neues Angebot", "Zwei", "1", "1,00"),
+              {InQuote("Neues Angebot",
+                       [] {
+                           gui::SetGadgetState(GAD_ANG_POS_LIST, -1);
+                           ClickGadget(WIN_ANGEBOT, GAD_ANG_POS_LIST, gui::ET_LEFT_DOUBLE_CLICK);
+                       }),
+               InPosition([] {
+                   gui::SetGadgetText(GAD_AP_POS, "3");
+                   gui::SetGadgetText(GAD_AP_BEZEICHNUNG, "Drei");
+                   ClickGadget(WIN_ANGEBOT_POS, GAD_AP_UEBERNEHMEN);
+               }),
+               InQuote("Neues Angebot",
+                       [] {
+                           gui::SetGadgetText(GAD_ANG_TITEL, "Umbau");
+                           ClickGadget(WIN_ANGEBOT, GAD_ANG_SPEICHERN);
+                       }),
+               InQuote("Neues Angebot", [] { ClickGadget(WIN_ANGEBOT, GAD_ANG_ABBRECHEN); })}}),
+        CloseAll);
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM Angebote;"), 0);
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM Angebote_data;"), 0);
+    EXPECT_EQ(Number("SELECT valueInt FROM Counter_data;"), 7);
+}
+
+TEST_F(Angebote, ThePositionDialogRefusesJunkAndItsDeleteTakesEffectOnSave) {
+    AddQuote(1, "A-1", "Umbau", 20270301);
+    AddPosition(1, "Tisch", 1, 1000, 19);
+    AddPosition(1, "Stuhl", 2, 500, 19);
+    ScriptedResponder responder;
+    responder.ExpectMessage("Hinweis", "Bitte geben Sie eine gültige Anzahl ein!", gui::ID_OK);
+    responder.ExpectMessage("Hinweis", "Bitte geben Sie einen gültigen Betrag ein!", gui::ID_OK);
+    DriveModalSteps([] { EditAngebot(1); },
+                    {InQuote("Angebot bearbeiten",
+                             [] {
+                                 gui::SetGadgetState(GAD_ANG_POS_LIST, 0);
+                                 ClickGadget(WIN_ANGEBOT, GAD_ANG_POS_LIST, gui::ET_LEFT_DOUBLE_CLICK);
+                             }),
+                     InPosition([] {
+                         EXPECT_EQ(gui::GetGadgetText(GAD_AP_ANZAHL), "1.000");
+                         EXPECT_EQ(gui::GetGadgetText(GAD_AP_EP_BRUTTO), "11,90");
+                         gui::SetGadgetText(GAD_AP_ANZAHL, "zwei");
+                         ClickGadget(WIN_ANGEBOT_POS, GAD_AP_UEBERNEHMEN);
+                     }),
+                     InPosition([] {
+                         gui::SetGadgetText(GAD_AP_ANZAHL, "2");
+                         gui::SetGadgetText(GAD_AP_EP_NETTO, "zwölf");
+                         ClickGadget(WIN_ANGEBOT_POS, GAD_AP_UEBERNEHMEN);
+                     }),
+                     InPosition([] { ClickGadget(WIN_ANGEBOT_POS, GAD_AP_LOESCHEN); }),
+                     InQuote("Angebot bearbeiten",
+                             [] {
+                                 EXPECT_EQ(gui::CountGadgetItems(GAD_ANG_POS_LIST), 1);
+                                 EXPECT_EQ(gui::GetGadgetText(GAD_ANG_NETTO), "10,00 €");
+                                 ClickGadget(WIN_ANGEBOT, GAD_ANG_SPEICHERN);
+                             })},
+                    CloseAll);
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM Angebote_data;"), 1);
+    EXPECT_EQ(Text("SELECT bezeichnung FROM Angebote_data;"), "Stuhl");
+    EXPECT_EQ(Number("SELECT netto FROM Angebote;"), 1000);
+}
+
+TEST_F(Angebote, AConfirmedQuoteLocksItsPositions) {
+    AddQuote(1, "A-1", "Umbau", 20270301, 0, ANGEBOT_BESTAETIGT);
+    AddPosition(1, "Tisch", 1, 1000, 19);
+    ScriptedResponder responder;
+    responder.ExpectMessage("Hinweis", "Status 'bestätigt'", gui::ID_OK);
+    DriveModalSteps([] { EditAngebot(1); },
+                    {InQuote("Angebot bearbeiten",
+                             [] {
+                                 gui::SetGadgetState(GAD_ANG_POS_LIST, 0);
+                                 ClickGadget(WIN_ANGEBOT, GAD_ANG_POS_LIST, gui::ET_LEFT_DOUBLE_CLICK);
+                             }),
+                     InQuote("Angebot bearbeiten", [] { ClickGadget(WIN_ANGEBOT, GAD_ANG_ABBRECHEN); })},
+                    CloseAll);
+}
+
+// Positions the letter's table writer reads, in a list of its own.
+std::vector<std::string> gLetterPositions;
+
+TEST_F(Angebote, ALetterFromAnUnsavedQuoteUsesTheStoredPositionsWhenNotSaved) {
+    AddQuote(1, "A-1", "Umbau", 20270301);
+    AddPosition(1, "Tisch", 1, 1000, 19);
+    gLetterPositions.clear();
+    gLettersOps.ChooseVorlage = [] { return int64_t{5}; };
+    gLettersOps.OpenSchreibenWindow = [](int64_t vorlage) {
+        EXPECT_EQ(vorlage, 5);
+        EXPECT_EQ(gSchreibenAngebotID, 1);
+        std::vector<AngebotPosData> own;
+        gInvoicingOps.LoadAngebotPositions(gSchreibenAngebotID, own);
+        for (const AngebotPosData& p : own) gLetterPositions.push_back(p.bezeichnung);
+        return 0;
+    };
+    ScriptedResponder responder;
+    responder.ExpectMessage("Angebot speichern?", "Das Angebot wurde geändert.", gui::ID_NO);
+    DriveModalSteps([] { EditAngebot(1); },
+                    Join({NewPosition("Angebot bearbeiten", "Stuhl", "1", "5,00"),
+                          {InQuote("Angebot bearbeiten", [] { ClickGadget(WIN_ANGEBOT, GAD_ANG_SCHREIBEN); }),
+                           InQuote("Angebot bearbeiten", [] {
+                               EXPECT_EQ(gAngebotPosList.size(), 2u);
+                               EXPECT_EQ(gui::CountGadgetItems(GAD_ANG_POS_LIST), 2);
+                               ClickGadget(WIN_ANGEBOT, GAD_ANG_ABBRECHEN);
+                           })}}),
+                    CloseAll);
+    EXPECT_EQ(gLetterPositions, std::vector<std::string>{"Tisch"});
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM Angebote_data;"), 1);
+}
+
+TEST_F(Angebote, AQuoteTableHasARowPerStoredPositionAndTheQuoteInItsFooter) {
+    AddQuote(1, "A-1", "Umbau", 20270301, 1500);
+    AddPosition(1, "Kapitel", 1, 5000, 19, 1);
+    AddPosition(1, "Tisch", 1.5, 1000, 19);
+    gAngebotPosList.assign(1, AngebotPosData{});   // an open window's unsaved position stays
+    WordTableStructure layout;
+    for (const char* text : {"{{Ang.Pos.Bezeichnung}}", "{{Ang.Pos.Anzahl}}", "{{Ang.Pos.GPBrutto}} €"}) {
+        WordTableCellDef cell;
+        cell.text = text;
+        layout.Daten.push_back(cell);
+    }
+    WordTableCellDef footer;
+    footer.text = "Summe {{Ang.Netto}}";
+    layout.Footer = {footer, WordTableCellDef{}, WordTableCellDef{}};
+    WordTableRowTexts rows;
+    ASSERT_EQ(gLettersOps.WordTable_LoadRowTexts(PLATZHALTER_ANGEBOT, 1, layout, rows), 1);
+    using Row = std::vector<std::string>;
+    EXPECT_EQ(rows.daten, (std::vector<Row>{{"Kapitel", "", ""}, {"Tisch", "1.500", "17,85 €"}}));
+    EXPECT_EQ(rows.footer, (Row{"Summe 15,00 €", "", ""}));
+    EXPECT_EQ(gAngebotPosList.size(), 1u);
+    EXPECT_EQ(gLettersOps.WordTable_LoadRowTexts(PLATZHALTER_ANGEBOT, 9, layout, rows), 0);
+}
+
+TEST_F(Angebote, PlaceholdersOfQuotesAndPositions) {
+    AngebotData a;
+    a.titel = "Umbau";
+    a.nummer = "A-7";
+    a.bruttoText = "11,90 €";
+    EXPECT_EQ(ReplaceAngebotPlatzhalter("{{Ang.Nummer}}: {{Ang.Bezeichnung}} {{Ang.Brutto}} {{Ang.Nummer}}", &a),
+              "A-7: Umbau 11,90 € A-7");
+    EXPECT_EQ(ReplaceAngebotPlatzhalter("{{Ang.Nummer}}", nullptr), "{{Ang.Nummer}}");
+    struct Case {
+        double anzahl;
+        const char* text;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {2.5, "{{Ang.Pos.Menge}}", "2"},           {3.5, "{{Ang.Pos.Menge}}", "4"},
+        {1.5, "{{Ang.Pos.Anzahl}}", "1.500"},      {1.25, "{{Ang.Pos.Menge1}}|{{Ang.Pos.Menge}}", "1.2|1"},
+        {1.5, "{{Ang.Pos.Menge2}} {{Ang.Pos.GPNetto}}", "1.50 15,00"},
+    };
+    for (const Case& c : cases) {
+        AngebotPosData p;
+        p.anzahl = c.anzahl;
+        p.epnetto = 1000;
+        CalcAngebotPosition(p);
+        EXPECT_EQ(ReplaceAngebotPosPlatzhalter(c.text, &p), c.expected) << c.text;
+    }
+}
+
+TEST_F(Angebote, TheConversionCarriesPricedPositionsBooksStockAndAdvancesTheCounter) {
+    AddCounter("R-%Z%", 7, 3, ZAEHLER_RECHNUNG);
+    ASSERT_TRUE(DB_Update(gDB, "INSERT INTO Waren VALUES (3, 'Tisch', 1000, 19, 10, '', 0);"));
+    AddQuote(1, "A-1", "Umbau", 20270301, 2700, ANGEBOT_OFFEN, 4);
+    AddPosition(1, "Kapitel", 1, 5000, 7, 1);
+    AddPosition(1, "O'Neil's Tisch", 2.7, 1000, 19, 0, 3);
+    const int64_t id = CreateRechnungFromAngebot(1);
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(Text("SELECT renr FROM Rechnungen;"), "R-007");
+    EXPECT_EQ(Number("SELECT netto_cent FROM Rechnungen;"), 2700);
+    EXPECT_EQ(Number("SELECT mwst FROM Rechnungen;"), 19);
+    EXPECT_EQ(Number("SELECT adrID FROM Rechnungen;"), 4);
+    EXPECT_EQ(Number("SELECT re_datum FROM Rechnungen;"), 20270331);
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM Rechnung_Pos WHERE reID=?;", {id}), 1);
+    EXPECT_EQ(Text("SELECT bezeichnung FROM Rechnung_Pos;"), "O'Neil's Tisch");
+    EXPECT_EQ(Text("SELECT menge FROM Rechnung_Pos;"), "2.7");
+    EXPECT_EQ(Number("SELECT netto_cent FROM Rechnung_Pos;"), 2700);
+    EXPECT_EQ(Number("SELECT menge FROM Waren WHERE ID=3;"), 8);
+    EXPECT_EQ(Number("SELECT valueInt FROM Counter_data;"), 8);
+}
+
+TEST_F(Angebote, TheConversionOfOnePositionAtNineteenPercentKeepsTheRate) {
+    AddQuote(1, "A-1", "Klein", 20270301, 150);
+    AddPosition(1, "Schraube", 1, 150, 19);
+    AddQuote(2, "A-2", "Zwei", 20270301, 2000);
+    AddPosition(2, "Tisch", 2, 1000, 19);
+    EXPECT_GT(CreateRechnungFromAngebot(1), 0);
+    EXPECT_GT(CreateRechnungFromAngebot(2), 0);
+    EXPECT_EQ(Number("SELECT mwst FROM Rechnungen WHERE netto_cent=150;"), 19);
+    EXPECT_EQ(Number("SELECT mwst FROM Rechnungen WHERE netto_cent=2000;"), 19);
+    EXPECT_EQ(Text("SELECT renr FROM Rechnungen LIMIT 1;"), "");
+    EXPECT_EQ(Text("SELECT printf('%.2f', menge) FROM Rechnung_Pos WHERE netto_cent=2000;"), "2.00");
+}
+
+TEST_F(Angebote, TheConversionIsRefusedWithoutWritingAnything) {
+    AddCounter("R-%Z%", 7, 3, ZAEHLER_RECHNUNG);
+    AddQuote(1, "A-1", "Gemischt", 20270301, 2000);
+    AddPosition(1, "Buch", 1, 1000, 7);
+    AddPosition(1, "Tisch", 1, 1000, 19);
+    AddQuote(2, "A-2", "Einfach", 20270301, 1000);
+    AddPosition(2, "Tisch", 1, 1000, 19);
+    ScriptedResponder responder;
+    responder.ExpectMessage("Hinweis", "unterschiedlichen Steuersätzen", gui::ID_OK);
+    EXPECT_EQ(CreateRechnungFromAngebot(1), 0);
+    responder.ExpectMessage("Fehler", "Die Instanz des Angebotes konnte nicht initialisiert werden!", gui::ID_OK);
+    EXPECT_EQ(CreateRechnungFromAngebot(9), 0);
+
+    gNutzerID = 5;
+    gNutzerRechte = "------r" + std::string(11, 'x');
+    responder.ExpectMessage("Fehlende Berechtigung", "", gui::ID_OK);
+    EXPECT_EQ(CreateRechnungFromAngebot(2), 0);
+    gNutzerID = 0;
+
+    AddInvoice(50, "r-007", 20270301);
+    responder.ExpectMessage("Fehler", "Die vom Zähler vorgeschlagene Rechnungsnummer [R-007] ist bereits vergeben!",
+                            gui::ID_OK);
+    EXPECT_EQ(CreateRechnungFromAngebot(2), 0);
+    ASSERT_TRUE(DB_Update(gDB, "DELETE FROM Rechnungen;"));
+
+    ASSERT_TRUE(DB_Update(gDB, "CREATE TRIGGER kaputt BEFORE INSERT ON Rechnung_Pos "
+                               "BEGIN SELECT RAISE(ABORT, 'Platte voll'); END;"));
+    responder.ExpectMessage("DB Fehler", "Die Angebotsposition [Tisch] konnte nicht", gui::ID_OK);
+    EXPECT_EQ(CreateRechnungFromAngebot(2), 0);
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM Rechnungen;"), 0);
+    EXPECT_EQ(Number("SELECT valueInt FROM Counter_data;"), 7);
+}
+
+TEST_F(Angebote, TheWindowTurnsTheQuoteIntoAnInvoiceAndOpensIt) {
+    AddQuote(1, "A-1", "Umbau", 20270301, 1000);
+    AddPosition(1, "Tisch", 1, 1000, 19);
+    DriveModalSteps([] { EditAngebot(1); },
+                    {InQuote("Angebot bearbeiten", [] { ClickGadget(WIN_ANGEBOT, GAD_ANG_RECHNUNG); })}, CloseAll);
+    EXPECT_FALSE(gui::IsWindow(WIN_ANGEBOT));
+    EXPECT_GT(gOpenedInvoice, 0);
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM Rechnungen;"), 1);
+}
+
+TEST_F(Angebote, ChangesSavedFirstGoIntoTheInvoice) {
+    AddQuote(1, "A-1", "Umbau", 20270301, 1000);
+    AddPosition(1, "Tisch", 1, 1000, 19);
+    ScriptedResponder responder;
+    responder.ExpectMessage("Angebot speichern?", "Das Angebot wurde geändert.", gui::ID_YES);
+    DriveModalSteps([] { EditAngebot(1); },
+                    Join({NewPosition("Angebot bearbeiten", "Stuhl", "2", "5,00"),
+                          {InQuote("Angebot bearbeiten", [] { ClickGadget(WIN_ANGEBOT, GAD_ANG_RECHNUNG); })}}),
+                    CloseAll);
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM Angebote_data;"), 2);
+    EXPECT_EQ(Number("SELECT netto FROM Angebote;"), 2000);
+    EXPECT_EQ(Number("SELECT netto_cent FROM Rechnungen;"), 2000);
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM Rechnung_Pos;"), 2);
+    EXPECT_GT(gOpenedInvoice, 0);
+}
+
+TEST_F(Angebote, TheChooserGivesTheChosenQuoteOrThePreselectedOne) {
+    AddQuote(1, "A-1", "Umbau", 20270301);
+    AddQuote(2, "A-2", "Anbau", 20270301);
+    LoadAngebotList();
+    int64_t chosen = 0;
+    DriveModalSteps([&] { chosen = ChooseAngebot(1); },
+                    {InWindow(WIN_CHOOSER, "Angebot auswählen", 1,
+                              [] {
+                                  EXPECT_EQ(gui::GetGadgetState(GAD_ANGEBOT_CHOOSER_LIST), 1);
+                                  gui::SetGadgetState(GAD_ANGEBOT_CHOOSER_LIST, 0);
+                                  ClickGadget(WIN_CHOOSER, GAD_ANGEBOT_CHOOSER_OK);
+                              })},
+                    [] { CloseBox(WIN_CHOOSER); });
+    EXPECT_EQ(chosen, 2);
+    DriveModalSteps([&] { chosen = ChooseAngebot(1); },
+                    {InWindow(WIN_CHOOSER, "Angebot auswählen", 1, [] { CloseBox(WIN_CHOOSER); })},
+                    [] { CloseBox(WIN_CHOOSER); });
+    EXPECT_EQ(chosen, 1);
+}
+
+}  // namespace
