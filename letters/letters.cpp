@@ -9,12 +9,7 @@ SchreibenAblageData gSchreibenAblage;
 
 std::vector<PlatzhalterData> gPlatzhalterList;
 
-int64_t ChooseVorlage() { return 0; }
-int OpenSchreibenWindow(int64_t) { return 0; }
-int IsVorlage(int64_t, int) { return 0; }
-int OpenVorlagenWindow(int64_t, int64_t) { return 0; }
-int OpenVorlageSchreiben(int64_t) { return 0; }
+// The table layout designer comes with its own window.
 int WordTable_OpenDesigner() { return 0; }
-int64_t ConvertDokumentToPdf(int64_t, int) { return 0; }
 
 ORVANE_DEFINE_OPERATIONS(LettersOperations, gLettersOps, kLettersOperations, LETTERS_OPERATIONS)
