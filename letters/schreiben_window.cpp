@@ -51,7 +51,6 @@ void BuildSchreibenWindow(const std::string& name) {
     gui::CanvasGadget(GAD_VORSCHAU_CANVAS, 5, 20, 370, 500);
     Label(390, 5, 150, 15, "Platzhalter:");
     gui::ScrollAreaGadget(GAD_SCHREIBEN_FORM, 390, 20, 400, 500, PLATZHALTER_FORM_WIDTH, PLATZHALTER_FORM_MIN_HEIGHT, 10);
-    gui::CloseGadgetList();
     Label(800, 5, 150, 15, "Einstellungen:");
     gui::CheckBoxGadget(GAD_SCHREIBEN_WORD2ARCHIV, 805, 25, 220, 20, "WORD-Datei im DMS ablegen");
     gui::CheckBoxGadget(GAD_SCHREIBEN_PDF2ARCHIV, 805, 50, 220, 20, "PDF-Datei im DMS ablegen");
