@@ -46,6 +46,7 @@ protected:
                "out=''; in=''; fmt=''\n"
                "while [ $# -gt 0 ]; do case \"$1\" in --outdir) out=\"$2\"; shift;; --convert-to) fmt=\"$2\"; shift;;"
                " -*) ;; *) in=\"$1\";; esac; shift; done\n"
+               "[ -n \"$out\" ] || exit 0\n"
                "name=$(basename \"$in\"); name=\"${name%.*}\"\n"
                "cp \"" << dir_ << "/pages.pdf\" \"$out/$name.$fmt\"\n";
         std::filesystem::permissions(dir_ + "/soffice", std::filesystem::perms::owner_all);

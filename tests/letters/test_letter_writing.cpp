@@ -11,6 +11,7 @@
 #include "core/helpers.h"
 #include "core/numbers/gadgets_activities.h"
 #include "core/numbers/gadgets_placeholder_form.h"
+#include "core/process_watch.h"
 #include "invoicing/invoicing.h"
 #include "letter_fixture.h"
 #include "letters/placeholder_form.h"
@@ -196,7 +197,48 @@ TEST_F(LetterWriting, ConversionToPdfKeepsTheAssignmentsAndTakesOnlyWordFiles) {
     {
         ScriptedResponder responder;
         responder.ExpectMessage("Fehler", "Die Instanz des Eintrags konnte nicht ermittelt werden!", gui::ID_OK);
-        EXPECT_EQ(ConvertDokumentToPdf(docID, 0), 0);   // not in the open record's list
+        EXPECT_EQ(ConvertDokumentToPdf(docID + 100, 0), 0);
     }
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Dok_Archiv WHERE datei_name LIKE 'Angebot%.pdf';"), 2);
+
+    // A document that no list shows, as a letter just edited under the watch, is read from the archive.
+    gDokumentList.clear();
+    {
+        ScriptedResponder responder;
+        responder.ExpectMessage("Erfolgreich", "Die PDF Datei wurde im DMS hinterlegt!", gui::ID_OK);
+        EXPECT_GT(ConvertDokumentToPdf(docID, 1), 0);
+    }
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Dok_Archiv WHERE datei_name='Angebot.pdf' AND kundenID=? AND docTypID=?;",
+                    {adrID_, typID_}),
+              3);
+}
+
+TEST_F(LetterWriting, OpeningForEditingFilesTheWordCopyAndWatchesIt) {
+    {
+        std::lock_guard<std::mutex> lock(gProcessWatchMutex);
+        gProcessWatchList.clear();
+    }
+    RunWindow({InWindow(WIN_VORLAGE, "Vorlage: Vorlage.docx", 1,
+                        [&] {
+                            SelectGadget_SetValue(gPlatzhalterForm.adresseSelect, adrID_);
+                            FillForm();
+                            gui::SetGadgetState(GAD_SCHREIBEN_WORD2ARCHIV, 0);
+                            gui::SetGadgetState(GAD_SCHREIBEN_OPENWORD, 1);
+                            ClickGadget(WIN_VORLAGE, GAD_SCHREIBEN_OPENWORD);
+                        }),
+               InWindow(WIN_VORLAGE, "Vorlage: Vorlage.docx", 1, [&] {
+                   // Editing wants the Word copy alone.
+                   EXPECT_EQ(gui::GetGadgetState(GAD_SCHREIBEN_WORD2ARCHIV), 1);
+                   EXPECT_EQ(gui::GetGadgetState(GAD_SCHREIBEN_PDF2ARCHIV), 0);
+                   EXPECT_TRUE(gui::IsGadgetDisabled(GAD_SCHREIBEN_PDF2ARCHIV));
+                   ClickGadget(WIN_VORLAGE, GAD_SCHREIBEN_ERSTELLEN);
+               })});
+    const auto rows = LetterRows();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(std::get<0>(rows[0].second), "Brief Müller_Schmidt GbR.docx");
+    std::lock_guard<std::mutex> lock(gProcessWatchMutex);
+    ASSERT_EQ(gProcessWatchList.size(), 1u);
+    EXPECT_EQ(gProcessWatchList[0].archivID, rows[0].first);
+    EXPECT_EQ(gProcessWatchList[0].file, "Brief Müller_Schmidt GbR.docx");
+    gProcessWatchList.clear();
 }
