@@ -30,6 +30,7 @@
 #include "letters/template_analysis.h"
 #include "letters/write_letter.h"
 #include "platform/gui/gui.h"
+#include "platform/word/word.h"
 #include "widgets/select_gadget.h"
 
 namespace fs = std::filesystem;
@@ -158,9 +159,36 @@ int main(int argc, char** argv) {
         for (int run = 0; run < runs; ++run)
             letter.push_back(TimeMs([&] { written += CreateVorlageDokument(id, 0); }));
         std::printf("bench_letters: %d of %d letters filed\n", written, runs);
+        // The share of LibreOffice itself: one start that turns the template into a PDF.
+        std::vector<double> office;
+        for (int run = 0; run < runs; ++run)
+            office.push_back(TimeMs([&] {
+                std::string reason;
+                word::Convert(dir + "/Brief.docx", "pdf", dir + "/nur.pdf", reason);
+            }));
+        Report("LibreOffice alone: .docx to PDF", office);
         Report("analysis of a 3-page template", analysis);
         Report("3-page letter filed as .docx and PDF", letter);
         status = written == runs ? 0 : 1;
+
+        // Our own share: the same flows with a stand-in office that hands back the PDF made above.
+        std::ofstream(dir + "/soffice") << "#!/bin/sh\ncase \"$*\" in *--version*) exit 0;; esac\n"
+                                           "out=''; in=''\nwhile [ $# -gt 0 ]; do case \"$1\" in --outdir) out=\"$2\"; shift;;"
+                                           " -*) ;; *) in=\"$1\";; esac; shift; done\n[ -n \"$out\" ] || exit 0\n"
+                                           "n=$(basename \"$in\"); cp \""
+                                        << dir << "/nur.pdf\" \"$out/${n%.*}.pdf\"\n";
+        fs::permissions(dir + "/soffice", fs::perms::owner_all);
+        word::Config config = word::GetConfig();
+        config.soffice = dir + "/soffice";
+        word::SetConfig(config);
+        analysis.clear();
+        letter.clear();
+        for (int run = 0; run < runs; ++run) {
+            analysis.push_back(TimeMs([&] { AnalyseVorlage(id); }));
+            letter.push_back(TimeMs([&] { CreateVorlageDokument(id, 0); }));
+        }
+        Report("analysis, PDF handed back at once", analysis);
+        Report("letter, PDF handed back at once", letter);
     }
     DB_Close(gDB);
     fs::remove_all(dir);
