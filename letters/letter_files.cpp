@@ -87,13 +87,29 @@ std::string ArchivRowPath(int64_t docID) {
     return path;
 }
 
+bool ArchivRowsNamed(const std::string& dateiName, std::vector<int64_t>& ids) {
+    ids.clear();
+    if (!DB_Query(gDB, "SELECT ID FROM Dok_Archiv WHERE datei_name=? ORDER BY ID;", {dateiName})) return false;
+    while (DB_NextRow(gDB)) ids.push_back(DB_GetInt(gDB, 0));
+    const bool failed = DB_QueryFailed(gDB);
+    DB_Finish(gDB);
+    if (failed) ids.clear();
+    return !failed;
+}
+
+bool DeleteArchivRows(const std::vector<int64_t>& ids, std::vector<std::string>& files) {
+    for (int64_t id : ids) {
+        files.push_back(ArchivRowPath(id));
+        if (!DB_Update(gDB, "DELETE FROM Dok_Archiv WHERE ID=?;", {id})) return false;
+    }
+    return true;
+}
+
 bool DeleteArchivRowsWithFiles(const std::vector<int64_t>& ids) {
-    std::vector<std::string> files;
-    for (int64_t id : ids) files.push_back(ArchivRowPath(id));
     constexpr const char* kSavepoint = "delete_archiv_rows";
-    bool ok = DB_BeginSavepoint(gDB, kSavepoint);
-    for (size_t i = 0; ok && i < ids.size(); ++i) ok = DB_Update(gDB, "DELETE FROM Dok_Archiv WHERE ID=?;", {ids[i]});
-    if (!ok || !DB_ReleaseSavepoint(gDB, kSavepoint)) {
+    std::vector<std::string> files;
+    if (!DB_BeginSavepoint(gDB, kSavepoint)) return false;
+    if (!DeleteArchivRows(ids, files) || !DB_ReleaseSavepoint(gDB, kSavepoint)) {
         DB_RollbackSavepoint(gDB, kSavepoint);
         return false;
     }

@@ -20,8 +20,13 @@ std::string SafeFileName(const std::string& name, const std::string& fallback);
 // The file's size in bytes, -1 when it is missing or no regular file.
 int64_t FileBytes(const std::string& path);
 
-// Deletes the archive rows and, once that is done, their stored files. false when the rows could not
-// be deleted (nothing is then removed).
+// The IDs of the archive rows of that file name, in ID order; false when the query failed.
+bool ArchivRowsNamed(const std::string& dateiName, std::vector<int64_t>& ids);
+// Deletes the rows within the caller's transaction and hands back their stored files, which the caller
+// removes once the transaction is committed. false at the first failing statement.
+bool DeleteArchivRows(const std::vector<int64_t>& ids, std::vector<std::string>& files);
+// The same as one transaction, the files removed after it. false when the rows could not be deleted
+// (nothing is then removed).
 bool DeleteArchivRowsWithFiles(const std::vector<int64_t>& ids);
 // Removes the files; missing ones and failures are ignored.
 void RemoveFilesQuietly(const std::vector<std::string>& files);

@@ -96,22 +96,11 @@ ReadResult ReadTemplate(const std::string& path, const std::string& pdf) {
 // Stores placeholders and pack together: the old pack rows go only once the new pack is filed.
 bool StoreTemplate(int64_t docID, int64_t zweigID, const std::vector<PlatzhalterData>& placeholders,
                    const std::string& pack) {
-    bool failed = false;
+    const char* failedText = "Die Vorlage konnte nicht gespeichert werden!\r";
     std::vector<int64_t> oldPacks;
-    if (DB_Query(gDB, "SELECT ID FROM Dok_Archiv WHERE datei_name=?;", {VorschauPackName(docID)})) {
-        while (DB_NextRow(gDB)) oldPacks.push_back(DB_GetInt(gDB, 0));
-        failed = DB_QueryFailed(gDB);
-        DB_Finish(gDB);
-    } else {
-        failed = true;
-    }
-    if (failed) {
-        DB_ShowError("Die Vorlage konnte nicht gespeichert werden!\r");
-        return false;
-    }
     constexpr const char* kSavepoint = "analyse_vorlage";
-    if (!DB_BeginSavepoint(gDB, kSavepoint)) {
-        DB_ShowError("Die Vorlage konnte nicht gespeichert werden!\r");
+    if (!ArchivRowsNamed(VorschauPackName(docID), oldPacks) || !DB_BeginSavepoint(gDB, kSavepoint)) {
+        DB_ShowError(failedText);
         return false;
     }
     if (SavePlatzhalter(docID, placeholders) != 1) {
@@ -123,14 +112,15 @@ bool StoreTemplate(int64_t docID, int64_t zweigID, const std::vector<Platzhalter
         DB_RollbackSavepoint(gDB, kSavepoint);
         return false;
     }
-    const std::string packFile = ArchivRowPath(packID);
-    if (!DeleteArchivRowsWithFiles(oldPacks) || !DB_ReleaseSavepoint(gDB, kSavepoint)) {
-        DB_ShowError("Die Vorlage konnte nicht gespeichert werden!\r");
+    std::vector<std::string> oldFiles;
+    if (!DeleteArchivRows(oldPacks, oldFiles) || !DB_ReleaseSavepoint(gDB, kSavepoint)) {
+        DB_ShowError(failedText);
+        const std::string packFile = ArchivRowPath(packID);
         DB_RollbackSavepoint(gDB, kSavepoint);
-        std::error_code ignored;
-        if (!packFile.empty()) std::filesystem::remove(packFile, ignored);
+        RemoveFilesQuietly({packFile});
         return false;
     }
+    RemoveFilesQuietly(oldFiles);
     return true;
 }
 
@@ -150,16 +140,9 @@ int64_t VorlageIDOfPackName(const std::string& name) {
 }
 
 int64_t FindVorschauPackID(int64_t vorlageID, bool& failed) {
-    failed = false;
-    int64_t packID = 0;
-    if (!DB_Query(gDB, "SELECT ID FROM Dok_Archiv WHERE datei_name=? ORDER BY ID;", {VorschauPackName(vorlageID)})) {
-        failed = true;
-        return 0;
-    }
-    while (DB_NextRow(gDB)) packID = DB_GetInt(gDB, 0);
-    failed = DB_QueryFailed(gDB);
-    DB_Finish(gDB);
-    return failed ? 0 : packID;
+    std::vector<int64_t> ids;
+    failed = !ArchivRowsNamed(VorschauPackName(vorlageID), ids);
+    return ids.empty() ? 0 : ids.back();
 }
 
 int IsVorlage(int64_t docID, int quiet) {

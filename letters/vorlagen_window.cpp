@@ -194,19 +194,13 @@ int DeleteVorlageDaten(int64_t vorlageID) {
                               "Dies löscht nicht das Dokument, sondern lediglich die entsprechenden Vorlage-Daten!",
                               gui::MB_YESNOCANCEL | gui::MB_ICONQUESTION) != gui::ID_YES)
         return 0;
+    // Pack rows and placeholders go together; the pack files only once that is committed.
     std::vector<int64_t> packs;
-    bool ok = DB_Query(gDB, "SELECT ID FROM Dok_Archiv WHERE datei_name=?;", {VorschauPackName(vorlageID)});
-    if (ok) {
-        while (DB_NextRow(gDB)) packs.push_back(DB_GetInt(gDB, 0));
-        ok = !DB_QueryFailed(gDB);
-        DB_Finish(gDB);
-    }
     std::vector<std::string> files;
-    for (int64_t id : packs) files.push_back(ArchivRowPath(id));
     constexpr const char* kSavepoint = "delete_vorlage";
-    ok = ok && DB_BeginSavepoint(gDB, kSavepoint);
-    for (size_t i = 0; ok && i < packs.size(); ++i) ok = DB_Update(gDB, "DELETE FROM Dok_Archiv WHERE ID=?;", {packs[i]});
-    ok = ok && DB_Update(gDB, "DELETE FROM vorlagen_platzhalter WHERE vorlagenID=?;", {vorlageID});
+    bool ok = ArchivRowsNamed(VorschauPackName(vorlageID), packs) && DB_BeginSavepoint(gDB, kSavepoint);
+    ok = ok && DeleteArchivRows(packs, files) &&
+         DB_Update(gDB, "DELETE FROM vorlagen_platzhalter WHERE vorlagenID=?;", {vorlageID});
     if (!ok || !DB_ReleaseSavepoint(gDB, kSavepoint)) {
         DB_RollbackSavepoint(gDB, kSavepoint);
         DB_ShowError("Die Vorlage-Daten konnten nicht gelöscht werden!\r");
