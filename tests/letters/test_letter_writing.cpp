@@ -242,3 +242,34 @@ TEST_F(LetterWriting, OpeningForEditingFilesTheWordCopyAndWatchesIt) {
     EXPECT_EQ(gProcessWatchList[0].file, "Brief Müller_Schmidt GbR.docx");
     gProcessWatchList.clear();
 }
+
+namespace {
+int gImports = 0;
+int64_t FailSecondImport(const std::string& file, int64_t kundenID, int64_t projID, int64_t projAktenID,
+                         int64_t kundenAktenID, int64_t subArchivID, int64_t docTypID) {
+    if (++gImports == 2) return 0;
+    return ImportDokument(file, kundenID, projID, projAktenID, kundenAktenID, subArchivID, docTypID);
+}
+}  // namespace
+
+TEST_F(LetterWriting, AFailedSecondImportTakesTheFirstCopyOutAgain) {
+    const ArchiveOperations saved = gArchiveOps;
+    gArchiveOps.ImportDokument = FailSecondImport;
+    gImports = 0;
+    const std::vector<std::string> filesBefore = ArchiveFiles();
+    RunWindow({InWindow(WIN_VORLAGE, "Vorlage: Vorlage.docx", 1,
+                        [&] {
+                            SelectGadget_SetValue(gPlatzhalterForm.adresseSelect, adrID_);
+                            FillForm();
+                            ClickGadget(WIN_VORLAGE, GAD_SCHREIBEN_ERSTELLEN);
+                        }),
+               InWindow(WIN_VORLAGE, "Vorlage: Vorlage.docx", 1, [&] {
+                   EXPECT_EQ(gImports, 2);
+                   CloseBox(WIN_VORLAGE);
+               })});
+    gArchiveOps = saved;
+    EXPECT_TRUE(LetterRows().empty());
+    EXPECT_EQ(ArchiveFiles(), filesBefore);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM verlauf;"), 0);
+    EXPECT_EQ(StoredZaehler(), 41);
+}
