@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/db.h"
+#include "platform/gui/gui_draw.h"
 #include "letter_fixture.h"
 #include "letters/placeholders.h"
 #include "letters/vorlage_settings.h"
@@ -156,4 +157,25 @@ TEST(LetterFiles, SafeNames) {
     EXPECT_EQ(cut.size(), 200u);
     // A two-byte character is never cut in half.
     EXPECT_EQ(SafeFileName(std::string(199, 'a') + "ü", "Basis"), std::string(199, 'a'));
+}
+
+TEST_F(TemplateAnalysis, PackEntriesThatAreNoImagesAreSkipped) {
+    auto png = [](int width) {
+        const int image = gui::CreateImage(gui::ANY, width, 10);
+        const std::vector<uint8_t> bytes = gui::EncodeImagePng(image);
+        gui::FreeImage(image);
+        return std::string(bytes.begin(), bytes.end());
+    };
+    docx_fixture::WriteZip(dir_ + "/pack.opi", {{"orvane_preview-000001.png", png(11)},
+                                                {"orvane_preview-000002.png", "kein Bild"},
+                                                {"../orvane_preview-000003.png", png(13)}});
+    std::vector<int64_t> images;
+    ASSERT_EQ(LoadVorschauPack(dir_ + "/pack.opi", images), 2);
+    EXPECT_EQ(gui::ImageWidth(static_cast<int>(images[0])), 11);
+    EXPECT_EQ(gui::ImageWidth(static_cast<int>(images[1])), 13);
+    for (int64_t image : images) gui::FreeImage(static_cast<int>(image));
+    // Read in memory: nothing is unpacked anywhere.
+    EXPECT_FALSE(std::filesystem::exists(dir_ + "/orvane_preview-000003.png"));
+    EXPECT_TRUE(std::filesystem::is_empty(gTempDir));
+    EXPECT_EQ(LoadVorschauPack(dir_ + "/fehlt.opi", images), 0);
 }
