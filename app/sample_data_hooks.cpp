@@ -7,7 +7,9 @@
 #include "app/app_operations.h"
 #include "archive/archive.h"
 #include "core/sample_data.h"
+#include "core/settings.h"
 #include "letters/letter_files.h"
+#include "platform/word/word.h"
 
 void InstallSampleDataHooks() {
     gSampleDataHooks.addressListEmpty = [] { return gAdressList.empty(); };
@@ -16,4 +18,10 @@ void InstallSampleDataHooks() {
     };
     gSampleDataHooks.storedFile = [](int64_t docID) { return ArchivRowPath(docID); };
     gSampleDataHooks.reloadAllData = [] { return gAppOps.ReloadAllData(); };
+}
+
+void UseProgramTempFolderForWord() {
+    word::Config config = word::GetConfig();
+    config.tempRoot = gTempDir;
+    word::SetConfig(config);
 }

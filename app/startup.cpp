@@ -186,6 +186,7 @@ void InitApp() {
 
     gStartPreviewWorker = PreviewImage_StartThread;
     InstallSampleDataHooks();
+    UseProgramTempFolderForWord();
     switch (OpenDatabases()) {
     case OpenDatabasesResult::Ready: break;
     case OpenDatabasesResult::MainUnusable:
