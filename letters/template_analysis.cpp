@@ -19,7 +19,6 @@
 #include "letters/placeholders.h"
 #include "letters/vorlagen_window.h"
 #include "platform/clock/clock.h"
-#include "platform/gui/gui_core.h"
 #include "platform/gui/gui_draw.h"
 #include "platform/gui/gui_requester.h"
 #include "platform/word/word.h"
@@ -63,7 +62,6 @@ struct ReadResult {
 
 ReadResult ReadTemplate(const std::string& path, const std::string& pdf) {
     ReadResult result;
-    gui::ProcessPendingInput(0);
     ProgressWin_Update("Öffne Word-Vorlage", 5);
     std::string reason;
     const int64_t app = word::Start(reason);
@@ -257,7 +255,7 @@ int LoadVorschauPack(const std::string& path, std::vector<int64_t>& images) {
 }
 
 int LoadVorlageVorschau(int64_t vorlageID, int fillList) {
-    gVorschauImages.clear();
+    FreeVorschauImages();
     bool failed = false;
     const int64_t packID = vorlageID > 0 ? FindVorschauPackID(vorlageID, failed) : 0;
     if (failed) DB_ShowError("Die Abfrage der Vorschaubilder konnte nicht an die Datenbank übermittelt werden!\r");
