@@ -19,6 +19,7 @@
 #include "letters/placeholders.h"
 #include "letters/vorlagen_window.h"
 #include "platform/clock/clock.h"
+#include "platform/gui/gui_core.h"
 #include "platform/gui/gui_draw.h"
 #include "platform/gui/gui_requester.h"
 #include "platform/word/word.h"
