@@ -21,6 +21,7 @@
 #include "app/images.h"
 #include "app/module_binding.h"
 #include "app/popup_menus.h"
+#include "app/sample_data_hooks.h"
 #include "app/toolbar_config.h"
 #include "archive/preview_worker.h"
 #include "core/column_widths.h"
@@ -184,6 +185,8 @@ void InitApp() {
     gAdresseSortColumn = gProjektSortColumn = gAufgabeSortColumn = gRechnungSortColumn = gWareSortColumn = 1;
 
     gStartPreviewWorker = PreviewImage_StartThread;
+    InstallSampleDataHooks();
+    UseProgramTempFolderForWord();
     switch (OpenDatabases()) {
     case OpenDatabasesResult::Ready: break;
     case OpenDatabasesResult::MainUnusable:

@@ -6,6 +6,7 @@
 #include "archive/archive.h"
 #include "core/db.h"
 #include "core/numbers/gadgets_archive_access.h"
+#include "core/numbers/gadgets_placeholder_form.h"
 #include "platform/gui/gui_gadgets.h"
 #include "users/master_types.h"
 
@@ -19,7 +20,9 @@ void LoadRecordDokumente(const std::string& column, int64_t id) {
 }
 
 // The combos that offer document types; the dunning, template and letter windows add theirs here.
-bool IsDokumentTypCombo(int gadget) { return gadget == GAD_DOKUMENT_EDIT_TYP; }
+bool IsDokumentTypCombo(int gadget) {
+    return gadget == GAD_DOKUMENT_EDIT_TYP || gadget == GAD_VORLAGE_DOCTYPE || gadget == GAD_SCHREIBEN_DOCTYPE;
+}
 
 }  // namespace
 

@@ -20,6 +20,7 @@
 #include "core/numbers/gadgets_history_dialog.h"
 #include "core/numbers/gadgets_invoicing.h"
 #include "core/numbers/gadgets_dunning.h"
+#include "core/numbers/gadgets_letters.h"
 #include "core/numbers/gadgets_mail_settings.h"
 #include "core/numbers/gadgets_offene_termine.h"
 #include "core/numbers/gadgets_period.h"
@@ -83,6 +84,7 @@ constexpr NumberEntry kGadgets[] = {
     ORVANE_DESIGNER_GADGETS(ORVANE_NUMBER_ENTRY)
     ORVANE_QUOTES_GADGETS(ORVANE_NUMBER_ENTRY)
     ORVANE_RECHNUNG_GADGETS(ORVANE_NUMBER_ENTRY)
+    ORVANE_LETTERS_GADGETS(ORVANE_NUMBER_ENTRY)
 };
 
 // Not constexpr: reaching it in a constant expression stops the compilation at the duplicate.

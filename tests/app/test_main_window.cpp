@@ -20,8 +20,10 @@
 #include "core/numbers/windows.h"
 #include "core/open_databases.h"
 #include "core/process_watch.h"
+#include "core/sample_data.h"
 #include "core/settings.h"
 #include "invoicing/invoicing.h"
+#include "letters/letters.h"
 #include "mail/mail.h"
 #include "platform/clock/clock.h"
 #include "platform/gui/gui.h"
@@ -42,7 +44,15 @@ std::vector<int64_t> BarEntryIds() {
 }
 
 using InitAppTest = StartedAppTest;
-using MainWindowTest = StartedAppTest;
+// These look at the main window over an empty database; the samples of a first start have a test of
+// their own.
+class MainWindowTest : public StartedAppTest {
+protected:
+    void SetUp() override {
+        StartedAppTest::SetUp();
+        gSampleDataHooks = SampleDataHooks{};
+    }
+};
 
 }  // namespace
 
@@ -299,6 +309,22 @@ TEST_F(MainWindowTest, RightsRemoveModuleBarEntries) {
     gNutzerRechte = std::string(19, '-');
     BuildMainWindow();
     EXPECT_EQ(BarEntryIds(), (std::vector<int64_t>{BAR_DASHBOARD, BAR_HILFE}));
+}
+
+TEST_F(InitAppTest, AFirstStartShowsTheSampleRecordsAndTemplate) {
+    BuildMainWindow();
+    ASSERT_EQ(gAdressList.size(), 1u);
+    EXPECT_EQ(gui::CountGadgetItems(GAD_ADRESSE_LIST), 1);
+    EXPECT_EQ(gAdressList[0].kundennr, "000001");
+    EXPECT_EQ(gLettersOps.IsVorlage(1, 1), 1);
+    CloseMainWindow();
+    // The next start finds an address and writes nothing more.
+    BuildMainWindow();
+    int64_t types = -1;
+    ASSERT_TRUE(DB_Query(gDB, "SELECT COUNT(*) FROM Kunden_Typ;"));
+    if (DB_NextRow(gDB)) types = DB_GetInt(gDB, 0);
+    DB_Finish(gDB);
+    EXPECT_EQ(types, 3);
 }
 
 TEST_F(MainWindowTest, HintWindowOnlyForAtMostOneAddress) {

@@ -1,0 +1,124 @@
+#include "letters/letter_files.h"
+
+#include <stdlib.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "archive/archive_store.h"
+#include "core/db.h"
+#include "core/settings.h"
+
+namespace {
+
+std::mutex gExitFoldersLock;
+std::vector<std::string> gExitFolders;
+
+void RemoveExitFolders() {
+    std::lock_guard<std::mutex> lock(gExitFoldersLock);
+    for (const std::string& folder : gExitFolders) RemoveFlowFolder(folder);
+    gExitFolders.clear();
+}
+
+bool IsUnsafe(unsigned char c) {
+    if (c < 0x20 || c == 0x7f) return true;
+    for (const char* p = "/\\:*?\"<>|"; *p; ++p)
+        if (c == static_cast<unsigned char>(*p)) return true;
+    return false;
+}
+
+bool IsTrimmed(char c) { return c == ' ' || c == '.'; }
+
+}  // namespace
+
+std::string MakeFlowFolder(const std::string& prefix) {
+    const std::string root = gTempDir.empty() ? std::string("/tmp/") : gTempDir;
+    std::error_code ignored;
+    std::filesystem::create_directories(root, ignored);
+    std::string pattern = root + prefix + "XXXXXX";
+    if (!mkdtemp(pattern.data())) return "";
+    return pattern + "/";
+}
+
+void RemoveFlowFolder(const std::string& folder) {
+    if (folder.empty()) return;
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+}
+
+void RemoveFlowFolderAtExit(const std::string& folder) {
+    if (folder.empty()) return;
+    std::lock_guard<std::mutex> lock(gExitFoldersLock);
+    if (gExitFolders.empty()) std::atexit(RemoveExitFolders);
+    gExitFolders.push_back(folder);
+}
+
+std::string SafeFileName(const std::string& name, const std::string& fallback) {
+    std::string safe;
+    for (char c : name) safe += IsUnsafe(static_cast<unsigned char>(c)) ? '_' : c;
+    size_t first = 0;
+    while (first < safe.size() && IsTrimmed(safe[first])) ++first;
+    safe.erase(0, first);
+    if (safe.size() > 200) {
+        size_t cut = 200;
+        while (cut > 0 && (static_cast<unsigned char>(safe[cut]) & 0xC0) == 0x80) --cut;
+        safe.resize(cut);
+    }
+    while (!safe.empty() && IsTrimmed(safe.back())) safe.pop_back();
+    return safe.empty() ? fallback : safe;
+}
+
+int64_t FileBytes(const std::string& path) {
+    std::error_code error;
+    if (path.empty() || !std::filesystem::is_regular_file(path, error)) return -1;
+    const auto size = std::filesystem::file_size(path, error);
+    return error ? -1 : static_cast<int64_t>(size);
+}
+
+std::string ArchivRowPath(int64_t docID) {
+    std::string path;
+    if (DB_Query(gDB, "SELECT archiv_name, import_datum FROM Dok_Archiv WHERE ID=?;", {docID})) {
+        if (DB_NextRow(gDB)) path = DokumentStorePath(gArchivPfad, DB_GetText(gDB, 0), DB_GetText(gDB, 1));
+        DB_Finish(gDB);
+    }
+    return path;
+}
+
+bool ArchivRowsNamed(const std::string& dateiName, std::vector<int64_t>& ids) {
+    ids.clear();
+    if (!DB_Query(gDB, "SELECT ID FROM Dok_Archiv WHERE datei_name=? ORDER BY ID;", {dateiName})) return false;
+    while (DB_NextRow(gDB)) ids.push_back(DB_GetInt(gDB, 0));
+    const bool failed = DB_QueryFailed(gDB);
+    DB_Finish(gDB);
+    if (failed) ids.clear();
+    return !failed;
+}
+
+bool DeleteArchivRows(const std::vector<int64_t>& ids, std::vector<std::string>& files) {
+    for (int64_t id : ids) {
+        files.push_back(ArchivRowPath(id));
+        if (!DB_Update(gDB, "DELETE FROM Dok_Archiv WHERE ID=?;", {id})) return false;
+    }
+    return true;
+}
+
+bool DeleteArchivRowsWithFiles(const std::vector<int64_t>& ids) {
+    constexpr const char* kSavepoint = "delete_archiv_rows";
+    std::vector<std::string> files;
+    if (!DB_BeginSavepoint(gDB, kSavepoint)) return false;
+    if (!DeleteArchivRows(ids, files) || !DB_ReleaseSavepoint(gDB, kSavepoint)) {
+        DB_RollbackSavepoint(gDB, kSavepoint);
+        return false;
+    }
+    RemoveFilesQuietly(files);
+    return true;
+}
+
+void RemoveFilesQuietly(const std::vector<std::string>& files) {
+    std::error_code ignored;
+    for (const std::string& file : files)
+        if (!file.empty()) std::filesystem::remove(file, ignored);
+}

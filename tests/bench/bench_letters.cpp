@@ -1,0 +1,196 @@
+// The letters' speed: a 3-page letter from a template filed as .docx and PDF (LibreOffice writes the
+// PDF), and the analysis of that template (placeholders, PDF, page images, pack). Run by hand:
+//   build/tests/bench_letters [runs]
+// Target: each under 3 s. With --write-demo-pack DIR it analyses the sample template of the help
+// folder as document 1 and writes its pack orvane_preview_images_1.opi into DIR.
+#include <archive.h>
+#include <archive_entry.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "archive/archive.h"
+#include "bench_support.h"
+#include "core/db.h"
+#include "core/numbers/gadgets_placeholder_form.h"
+#include "core/numbers/windows.h"
+#include "core/open_databases.h"
+#include "core/sample_data.h"
+#include "core/settings.h"
+#include "letters/letter_files.h"
+#include "letters/letters.h"
+#include "letters/placeholders.h"
+#include "letters/template_analysis.h"
+#include "letters/write_letter.h"
+#include "platform/gui/gui.h"
+#include "platform/word/word.h"
+#include "widgets/select_gadget.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Entries = std::vector<std::pair<std::string, std::string>>;
+
+Entries ReadZip(const std::string& path) {
+    Entries entries;
+    archive* a = archive_read_new();
+    archive_read_support_format_zip(a);
+    if (archive_read_open_filename(a, path.c_str(), 1 << 16) == ARCHIVE_OK) {
+        archive_entry* e = nullptr;
+        while (archive_read_next_header(a, &e) == ARCHIVE_OK) {
+            std::string data;
+            char buffer[1 << 16];
+            la_ssize_t n;
+            while ((n = archive_read_data(a, buffer, sizeof buffer)) > 0) data.append(buffer, static_cast<size_t>(n));
+            entries.emplace_back(archive_entry_pathname(e), data);
+        }
+    }
+    archive_read_free(a);
+    return entries;
+}
+
+void WriteZip(const std::string& path, const Entries& entries) {
+    archive* a = archive_write_new();
+    archive_write_set_format_zip(a);
+    archive_write_open_filename(a, path.c_str());
+    for (const auto& [name, data] : entries) {
+        archive_entry* e = archive_entry_new();
+        archive_entry_set_pathname(e, name.c_str());
+        archive_entry_set_filetype(e, AE_IFREG);
+        archive_entry_set_perm(e, 0644);
+        archive_entry_set_size(e, static_cast<la_int64_t>(data.size()));
+        archive_write_header(a, e);
+        archive_write_data(a, data.data(), data.size());
+        archive_entry_free(e);
+    }
+    archive_write_close(a);
+    archive_write_free(a);
+}
+
+// The sample template with its body three times, a page break between the copies.
+void WriteThreePageLetter(const std::string& demo, const std::string& target) {
+    Entries entries = ReadZip(demo);
+    for (auto& [name, data] : entries) {
+        if (name != "word/document.xml") continue;
+        const size_t open = data.find("<w:body>") + 8;
+        const size_t sect = data.find("<w:sectPr");
+        const std::string body = data.substr(open, sect - open);
+        const std::string pageBreak = "<w:p><w:r><w:br w:type=\"page\"/></w:r></w:p>";
+        data = data.substr(0, open) + body + pageBreak + body + pageBreak + body + data.substr(sect);
+    }
+    WriteZip(target, entries);
+}
+
+bool LoadInitScript(const std::string& bin) {
+    std::ifstream in(bin + DB_INIT_FILE);
+    std::stringstream script;
+    script << in.rdbuf();
+    return in && DB_RunScript(gDB, script.str());
+}
+
+void Report(const char* what, const std::vector<double>& times) {
+    std::printf("bench_letters: %-44s median %8.1f ms, worst %8.1f ms (%zu runs)\n", what, Median(times),
+                *std::max_element(times.begin(), times.end()), times.size());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    const bool writePack = argc > 2 && std::string(argv[1]) == "--write-demo-pack";
+    const int runs = writePack ? 1 : PositiveArgument(argc, argv, 1, 3);
+    if (!gui::Init(argc, argv)) {
+        std::fprintf(stderr, "bench_letters: the GUI layer did not start\n");
+        return 1;
+    }
+    const std::string exeDir = fs::read_symlink("/proc/self/exe").parent_path().string();
+    const std::string dir = fs::temp_directory_path() / ("orvane-bench-letters-" + std::to_string(getpid()));
+    fs::create_directories(dir + "/temp");
+    fs::create_directories(dir + "/Archiv");
+    gTempDir = dir + "/temp/";
+    gBinDir = exeDir + "/../run/bin/";
+    gArchivPfad = dir + "/Archiv/";
+    const std::string demo = exeDir + "/../run/Hilfe/" + kSampleTemplateFile;
+    if (!DB_CreateFile(dir + "/main.db") || !(gDB = DB_Open(dir + "/main.db")) || !LoadInitScript(gBinDir)) {
+        std::fprintf(stderr, "bench_letters: the database could not be made\n");
+        return 1;
+    }
+
+    int status = 0;
+    if (writePack) {
+        const int64_t id = gArchiveOps.ImportDokument(demo, 0, 0, 0, 0, 0, 0);
+        bool failed = false;
+        if (id != 1 || AnalyseVorlage(id) != 1) {
+            std::fprintf(stderr, "bench_letters: the sample template could not be analysed\n");
+            status = 1;
+        } else {
+            const std::string target = std::string(argv[2]) + "/" + kSamplePackFile;
+            fs::copy_file(ArchivRowPath(FindVorschauPackID(id, failed)), target, fs::copy_options::overwrite_existing);
+            std::printf("bench_letters: %zu placeholders, %zu pages, pack written to %s\n", gPlatzhalterList.size(),
+                        gVorschauImages.size(), target.c_str());
+        }
+    } else {
+        WriteThreePageLetter(demo, dir + "/Brief.docx");
+        const int64_t id = gArchiveOps.ImportDokument(dir + "/Brief.docx", 0, 0, 0, 0, 0, 0);
+        std::vector<double> analysis, letter;
+        for (int run = 0; run < runs; ++run) analysis.push_back(TimeMs([&] { AnalyseVorlage(id); }));
+        std::printf("bench_letters: %zu placeholders, %zu pages\n", gPlatzhalterList.size(), gVorschauImages.size());
+
+        // The letter window's filing controls, both copies ticked.
+        gui::OpenWindow(WIN_VORLAGE, 0, 0, 1030, 565, "Vorlage: Brief.docx", gui::WF_TITLEBAR);
+        gui::CheckBoxGadget(GAD_SCHREIBEN_WORD2ARCHIV, 805, 25, 220, 20, "");
+        gui::CheckBoxGadget(GAD_SCHREIBEN_PDF2ARCHIV, 805, 50, 220, 20, "");
+        gui::SetGadgetState(GAD_SCHREIBEN_WORD2ARCHIV, 1);
+        gui::SetGadgetState(GAD_SCHREIBEN_PDF2ARCHIV, 1);
+        gui::StringGadget(GAD_SCHREIBEN_ARCHIVNAME, 805, 250, 210, 20, "Brief {{Adr.Name}}");
+        for (int gadget : {GAD_SCHREIBEN_ARCHIVPFAD, GAD_SCHREIBEN_ADRESSAKTE, GAD_SCHREIBEN_PROJEKTAKTE})
+            SelectGadget_Create(gadget, 805, 150, 210, 20, "");
+        gui::ComboBoxGadget(GAD_SCHREIBEN_DOCTYPE, 805, 320, 220, 20);
+        for (PlatzhalterData& element : gPlatzhalterList) element.wert = "Wert " + element.platzhalter.substr(2, 5);
+        int written = 0;
+        for (int run = 0; run < runs; ++run)
+            letter.push_back(TimeMs([&] { written += CreateVorlageDokument(id, 0); }));
+        std::printf("bench_letters: %d of %d letters filed\n", written, runs);
+        // The share of LibreOffice itself: one start that turns the template into a PDF.
+        std::vector<double> office;
+        for (int run = 0; run < runs; ++run)
+            office.push_back(TimeMs([&] {
+                std::string reason;
+                word::Convert(dir + "/Brief.docx", "pdf", dir + "/nur.pdf", reason);
+            }));
+        Report("LibreOffice alone: .docx to PDF", office);
+        Report("analysis of a 3-page template", analysis);
+        Report("3-page letter filed as .docx and PDF", letter);
+        status = written == runs ? 0 : 1;
+
+        // Our own share: the same flows with a stand-in office that hands back the PDF made above.
+        std::ofstream(dir + "/soffice") << "#!/bin/sh\ncase \"$*\" in *--version*) exit 0;; esac\n"
+                                           "out=''; in=''\nwhile [ $# -gt 0 ]; do case \"$1\" in --outdir) out=\"$2\"; shift;;"
+                                           " -*) ;; *) in=\"$1\";; esac; shift; done\n[ -n \"$out\" ] || exit 0\n"
+                                           "n=$(basename \"$in\"); cp \""
+                                        << dir << "/nur.pdf\" \"$out/${n%.*}.pdf\"\n";
+        fs::permissions(dir + "/soffice", fs::perms::owner_all);
+        word::Config config = word::GetConfig();
+        config.soffice = dir + "/soffice";
+        word::SetConfig(config);
+        analysis.clear();
+        letter.clear();
+        for (int run = 0; run < runs; ++run) {
+            analysis.push_back(TimeMs([&] { AnalyseVorlage(id); }));
+            letter.push_back(TimeMs([&] { CreateVorlageDokument(id, 0); }));
+        }
+        Report("analysis, PDF handed back at once", analysis);
+        Report("letter, PDF handed back at once", letter);
+    }
+    DB_Close(gDB);
+    fs::remove_all(dir);
+    return status;
+}

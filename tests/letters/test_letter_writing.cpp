@@ -1,0 +1,275 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "activities/activities.h"
+#include "addresses/addresses.h"
+#include "core/db.h"
+#include "core/helpers.h"
+#include "core/numbers/gadgets_activities.h"
+#include "core/numbers/gadgets_placeholder_form.h"
+#include "core/process_watch.h"
+#include "invoicing/invoicing.h"
+#include "letter_fixture.h"
+#include "letters/placeholder_form.h"
+#include "letters/placeholders.h"
+#include "modal_steps.h"
+#include "scripted_responder.h"
+#include "widgets/select_gadget.h"
+
+namespace {
+
+class LetterWriting : public LetterFixture {
+protected:
+    void SetUp() override {
+        LetterFixture::SetUp();
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(DB_Update(gDB, "INSERT INTO Kunden (anrede, vorname, name, anschrift, plz, ort, land, kundennr, email, web, "
+                                   "telefon, fax, kundentypID) VALUES ('Firma', '', 'Müller/Schmidt GbR', 'Weg 1', '10115', "
+                                   "'Berlin', '', '', '', '', '', '', 0);"));
+        adrID_ = DB_LastInsertID(gDB);
+        gAddressesOps.LoadAdressen();
+        ASSERT_TRUE(DB_Update(gDB, "INSERT INTO Counter_data (bezeichnung, placeholder, valueInt, preZeros, isFor) "
+                                   "VALUES ('Brief', 'B-%Z%', 41, 0, 0);"));
+        zaehlerID_ = DB_LastInsertID(gDB);
+        ASSERT_TRUE(DB_Update(gDB, "INSERT INTO Dok_Archiv_Sub (bezeichnung, parentID) VALUES ('Briefe', 0);"));
+        zweigID_ = DB_LastInsertID(gDB);
+        ASSERT_TRUE(DB_Update(gDB, "INSERT INTO Dok_Archiv_Types (bezeichnung) VALUES ('Schreiben');"));
+        typID_ = DB_LastInsertID(gDB);
+        gArchiveOps.LoadDokumentTypMap();
+        ASSERT_TRUE(DB_Update(gDB, "INSERT INTO verlauf_typs (bezeichnung, iconFile) VALUES ('Brief', '');"));
+        verlaufTypID_ = DB_LastInsertID(gDB);
+        gActivitiesOps.LoadVerlaufTypen();
+        vorlageID_ = ImportDocx("Vorlage.docx", TemplateEntries());
+        ASSERT_EQ(AnalyseVorlage(vorlageID_), 1);
+        FreeVorschauImages();
+    }
+    void TearDown() override {
+        gSchreibenAdresseID = 0;
+        gAdressList.clear();
+        LetterFixture::TearDown();
+    }
+    // What the user fills in: typed values, both copies, branch, type, history type, name pattern.
+    void FillForm() {
+        for (const PlatzhalterData& element : gPlatzhalterList)
+            if (element.art == PLATZHALTER_EINGABE) gui::SetGadgetText(element.inputGadget, "Wert " + element.platzhalter.substr(2, element.platzhalter.size() - 4));
+        gui::SetGadgetText(GAD_SCHREIBEN_ARCHIVNAME, "Brief {{Adr.Name}}");
+        gui::SetGadgetState(GAD_SCHREIBEN_WORD2ARCHIV, 1);
+        gui::SetGadgetState(GAD_SCHREIBEN_PDF2ARCHIV, 1);
+        SelectGadget_SetValue(GAD_SCHREIBEN_ARCHIVPFAD, zweigID_);
+        SelectItemByData(GAD_SCHREIBEN_DOCTYPE, typID_);
+        SelectItemByData(GAD_SCHREIBEN_VERLAUF_TYP, verlaufTypID_);
+    }
+    void RunWindow(const std::vector<Step>& steps) {
+        DriveModalSteps([&] { OpenSchreibenWindow(vorlageID_); }, steps, [] { CloseBox(WIN_VORLAGE); });
+        EXPECT_FALSE(gui::IsWindow(WIN_VORLAGE));
+    }
+    int64_t StoredZaehler() { return Count("SELECT valueInt FROM Counter_data WHERE ID=?;", {zaehlerID_}); }
+
+    int64_t adrID_ = 0, zaehlerID_ = 0, zweigID_ = 0, typID_ = 0, verlaufTypID_ = 0, vorlageID_ = 0;
+};
+
+using Row = std::tuple<std::string, int64_t, int64_t, int64_t, int64_t>;   // name, address, project, branch, type
+
+std::vector<std::pair<int64_t, Row>> LetterRows() {
+    std::vector<std::pair<int64_t, Row>> rows;
+    EXPECT_TRUE(DB_Query(gDB, "SELECT ID, datei_name, kundenID, projID, subArchivID, docTypID FROM Dok_Archiv "
+                              "WHERE datei_name LIKE 'Brief%' ORDER BY ID;"));
+    while (DB_NextRow(gDB))
+        rows.push_back({DB_GetInt(gDB, 0), Row{DB_GetText(gDB, 1), DB_GetInt(gDB, 2), DB_GetInt(gDB, 3), DB_GetInt(gDB, 4),
+                                              DB_GetInt(gDB, 5)}});
+    DB_Finish(gDB);
+    return rows;
+}
+
+// The run holding the text carries bold.
+bool InBoldRun(const std::string& xml, const std::string& text) {
+    const size_t at = xml.find(text);
+    if (at == std::string::npos) return false;
+    const size_t run = std::max(xml.rfind("<w:r>", at) == std::string::npos ? 0 : xml.rfind("<w:r>", at),
+                                xml.rfind("<w:r ", at) == std::string::npos ? 0 : xml.rfind("<w:r ", at));
+    return xml.substr(run, at - run).find("<w:b/>") != std::string::npos;
+}
+
+}  // namespace
+
+TEST_F(LetterWriting, FiledAsWordAndPdfWithAssignmentsHistoryAndOneCounterStep) {
+    const std::string number = gInvoicingOps.GetZaehlerNextText(zaehlerID_);
+    ASSERT_FALSE(number.empty());
+    gSchreibenAdresseID = adrID_;
+    RunWindow({InWindow(WIN_VORLAGE, "Vorlage: Vorlage.docx", 1, [&] {
+        // The preset was taken and cleared, so that the next caller starts empty.
+        EXPECT_EQ(SelectGadget_GetValue(gPlatzhalterForm.adresseSelect), adrID_);
+        EXPECT_EQ(gSchreibenAdresseID, 0);
+        EXPECT_FALSE(gui::IsGadgetHidden(GAD_SCHREIBEN_ADRESSAKTE));
+        FillForm();
+        ClickGadget(WIN_VORLAGE, GAD_SCHREIBEN_ERSTELLEN);
+    })});
+
+    const auto rows = LetterRows();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].second, (Row{"Brief Müller_Schmidt GbR.docx", adrID_, 0, zweigID_, typID_}));
+    EXPECT_EQ(rows[1].second, (Row{"Brief Müller_Schmidt GbR.pdf", adrID_, 0, zweigID_, typID_}));
+    EXPECT_EQ(StoredZaehler(), 42);
+
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM verlauf;"), 1);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM verlauf WHERE bemerkung='Brief Müller/Schmidt GbR' AND verlauf_typID=? AND adrID=?;",
+                    {verlaufTypID_, adrID_}),
+              1);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM verlauf_addData WHERE fTable='Dok_Archiv' AND fID IN (?, ?);",
+                    {rows[0].first, rows[1].first}),
+              2);
+
+    const auto docx = docx_fixture::ReadZip(ArchivRowPath(rows[0].first));
+    for (const char* part : {"word/document.xml", "word/header1.xml", "word/header2.xml"})
+        EXPECT_EQ(docx.at(part).find("{{"), std::string::npos) << part;
+    EXPECT_NE(docx.at("word/footer1.xml").find("{{Fuss}}"), std::string::npos);
+    EXPECT_NE(docx.at("word/header1.xml").find("Müller/Schmidt GbR"), std::string::npos);
+    EXPECT_NE(docx.at("word/header1.xml").find("Wert Betreff"), std::string::npos);
+    EXPECT_NE(docx.at("word/document.xml").find("Anker Wert Anker"), std::string::npos);
+    EXPECT_NE(docx.at("word/document.xml").find("Wert Box"), std::string::npos);
+    EXPECT_TRUE(InBoldRun(docx.at("word/document.xml"), number));
+    EXPECT_TRUE(std::filesystem::is_empty(gTempDir));
+}
+
+TEST_F(LetterWriting, AFailingConverterAndAPreviewFileNothingAndMoveNoCounter) {
+    ScriptedResponder responder;
+    responder.ExpectMessage("Fehler", "Das Schreiben konnte nicht erstellt werden!\r\rFehler:\rLibreOffice ist mit dem Fehlercode 3",
+                            gui::ID_OK);
+    RunWindow({InWindow(WIN_VORLAGE, "Vorlage: Vorlage.docx", 1,
+                        [&] {
+                            SelectGadget_SetValue(gPlatzhalterForm.adresseSelect, adrID_);
+                            FillForm();
+                            OfficeFails(true);
+                            ClickGadget(WIN_VORLAGE, GAD_SCHREIBEN_ERSTELLEN);
+                        }),
+               InWindow(WIN_VORLAGE, "Vorlage: Vorlage.docx", 1,
+                        [&] {
+                            OfficeFails(false);
+                            EXPECT_TRUE(opened_.empty());
+                            ClickGadget(WIN_VORLAGE, GAD_SCHREIBEN_PDF_VORSCHAU);
+                        }),
+               InWindow(WIN_VORLAGE, "Vorlage: Vorlage.docx", 1, [&] { CloseBox(WIN_VORLAGE); })});
+    EXPECT_TRUE(LetterRows().empty());
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM verlauf;"), 0);
+    EXPECT_EQ(StoredZaehler(), 41);
+    ASSERT_EQ(opened_.size(), 1u);
+    EXPECT_EQ(std::filesystem::path(opened_[0]).extension(), ".pdf");
+    EXPECT_GT(FileBytes(opened_[0]), 0);
+}
+
+TEST_F(LetterWriting, ConversionToPdfKeepsTheAssignmentsAndTakesOnlyWordFiles) {
+    docx_fixture::WriteZip(source_ + "Angebot.DOCX", TemplateEntries());
+    const int64_t docID = gArchiveOps.ImportDokument(source_ + "Angebot.DOCX", adrID_, 2, 3, 4, zweigID_, typID_);
+    ASSERT_GT(docID, 0);
+    DokumentData source;
+    source.ID = docID;
+    source.datei_name = "Angebot.DOCX";
+    source.kundenID = adrID_;
+    source.projID = 2;
+    source.projAktenID = 3;
+    source.kundenAktenID = 4;
+    source.subArchivID = zweigID_;
+    source.docTypID = typID_;
+    gDokumentList = {source};
+    {
+        ScriptedResponder responder;
+        responder.ExpectMessage("Erfolgreich", "Die PDF Datei wurde im DMS hinterlegt!", gui::ID_OK);
+        responder.ExpectMessage("Erfolgreich", "Die PDF Datei wurde im DMS hinterlegt!", gui::ID_OK);
+        EXPECT_GT(ConvertDokumentToPdf(docID, 1), 0);
+        EXPECT_GT(ConvertDokumentToPdf(docID, 1), 0);
+    }
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Dok_Archiv WHERE datei_name='Angebot.pdf' AND kundenID=? AND projID=2 AND "
+                    "projAktenID=3 AND kundenAktenID=4 AND subArchivID=? AND docTypID=?;",
+                    {adrID_, zweigID_, typID_}),
+              2);
+    EXPECT_TRUE(std::filesystem::is_empty(gTempDir));
+
+    gDokumentList[0].datei_name = "Angebot.rtf";
+    {
+        ScriptedResponder responder;
+        responder.ExpectMessage("Fehler", "Nicht unterstützter Dateityp!", gui::ID_OK);
+        EXPECT_EQ(ConvertDokumentToPdf(docID, 1), 0);
+    }
+    {
+        ScriptedResponder responder;
+        responder.ExpectMessage("Fehler", "Die Instanz des Eintrags konnte nicht ermittelt werden!", gui::ID_OK);
+        EXPECT_EQ(ConvertDokumentToPdf(docID + 100, 0), 0);
+    }
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Dok_Archiv WHERE datei_name LIKE 'Angebot%.pdf';"), 2);
+
+    // A document that no list shows, as a letter just edited under the watch, is read from the archive.
+    gDokumentList.clear();
+    {
+        ScriptedResponder responder;
+        responder.ExpectMessage("Erfolgreich", "Die PDF Datei wurde im DMS hinterlegt!", gui::ID_OK);
+        EXPECT_GT(ConvertDokumentToPdf(docID, 1), 0);
+    }
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Dok_Archiv WHERE datei_name='Angebot.pdf' AND kundenID=? AND docTypID=?;",
+                    {adrID_, typID_}),
+              3);
+}
+
+TEST_F(LetterWriting, OpeningForEditingFilesTheWordCopyAndWatchesIt) {
+    {
+        std::lock_guard<std::mutex> lock(gProcessWatchMutex);
+        gProcessWatchList.clear();
+    }
+    RunWindow({InWindow(WIN_VORLAGE, "Vorlage: Vorlage.docx", 1,
+                        [&] {
+                            SelectGadget_SetValue(gPlatzhalterForm.adresseSelect, adrID_);
+                            FillForm();
+                            gui::SetGadgetState(GAD_SCHREIBEN_WORD2ARCHIV, 0);
+                            gui::SetGadgetState(GAD_SCHREIBEN_OPENWORD, 1);
+                            ClickGadget(WIN_VORLAGE, GAD_SCHREIBEN_OPENWORD);
+                        }),
+               InWindow(WIN_VORLAGE, "Vorlage: Vorlage.docx", 1, [&] {
+                   // Editing wants the Word copy alone.
+                   EXPECT_EQ(gui::GetGadgetState(GAD_SCHREIBEN_WORD2ARCHIV), 1);
+                   EXPECT_EQ(gui::GetGadgetState(GAD_SCHREIBEN_PDF2ARCHIV), 0);
+                   EXPECT_TRUE(gui::IsGadgetDisabled(GAD_SCHREIBEN_PDF2ARCHIV));
+                   ClickGadget(WIN_VORLAGE, GAD_SCHREIBEN_ERSTELLEN);
+               })});
+    const auto rows = LetterRows();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(std::get<0>(rows[0].second), "Brief Müller_Schmidt GbR.docx");
+    std::lock_guard<std::mutex> lock(gProcessWatchMutex);
+    ASSERT_EQ(gProcessWatchList.size(), 1u);
+    EXPECT_EQ(gProcessWatchList[0].archivID, rows[0].first);
+    EXPECT_EQ(gProcessWatchList[0].file, "Brief Müller_Schmidt GbR.docx");
+    gProcessWatchList.clear();
+}
+
+namespace {
+int gImports = 0;
+int64_t FailSecondImport(const std::string& file, int64_t kundenID, int64_t projID, int64_t projAktenID,
+                         int64_t kundenAktenID, int64_t subArchivID, int64_t docTypID) {
+    if (++gImports == 2) return 0;
+    return ImportDokument(file, kundenID, projID, projAktenID, kundenAktenID, subArchivID, docTypID);
+}
+}  // namespace
+
+TEST_F(LetterWriting, AFailedSecondImportTakesTheFirstCopyOutAgain) {
+    const ArchiveOperations saved = gArchiveOps;
+    gArchiveOps.ImportDokument = FailSecondImport;
+    gImports = 0;
+    const std::vector<std::string> filesBefore = ArchiveFiles();
+    RunWindow({InWindow(WIN_VORLAGE, "Vorlage: Vorlage.docx", 1,
+                        [&] {
+                            SelectGadget_SetValue(gPlatzhalterForm.adresseSelect, adrID_);
+                            FillForm();
+                            ClickGadget(WIN_VORLAGE, GAD_SCHREIBEN_ERSTELLEN);
+                        }),
+               InWindow(WIN_VORLAGE, "Vorlage: Vorlage.docx", 1, [&] {
+                   EXPECT_EQ(gImports, 2);
+                   CloseBox(WIN_VORLAGE);
+               })});
+    gArchiveOps = saved;
+    EXPECT_TRUE(LetterRows().empty());
+    EXPECT_EQ(ArchiveFiles(), filesBefore);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM verlauf;"), 0);
+    EXPECT_EQ(StoredZaehler(), 41);
+}

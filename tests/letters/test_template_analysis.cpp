@@ -1,0 +1,181 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/db.h"
+#include "platform/gui/gui_draw.h"
+#include "letter_fixture.h"
+#include "letters/placeholders.h"
+#include "letters/vorlage_settings.h"
+#include "scripted_responder.h"
+
+using docx_fixture::P;
+
+using TemplateAnalysis = LetterFixture;
+
+TEST_F(TemplateAnalysis, PlaceholdersInFirstAppearanceOrderAndOnePackOfThePages) {
+    const int64_t id = ImportDocx("Vorlage.docx", TemplateEntries());
+    ASSERT_GT(id, 0);
+    Pages(5);
+    ASSERT_EQ(AnalyseVorlage(id), 1);
+    EXPECT_EQ(gVorschauImages.size(), 5u);
+    EXPECT_EQ(StoredPlaceholders(id), kTemplatePlaceholders);   // footer left out
+    const std::vector<int64_t> firstPack = PackRows(id);
+    ASSERT_EQ(firstPack.size(), 1u);
+    const std::string firstFile = ArchivRowPath(firstPack[0]);
+    ASSERT_TRUE(std::filesystem::exists(firstFile));
+    EXPECT_EQ(IsVorlage(id, 1), 1);
+
+    // Analysed again with three pages: one pack row, exactly the three new pages, the old file gone.
+    Pages(3);
+    ASSERT_EQ(AnalyseVorlage(id), 1);
+    const std::vector<int64_t> pack = PackRows(id);
+    ASSERT_EQ(pack.size(), 1u);
+    EXPECT_NE(pack[0], firstPack[0]);
+    EXPECT_FALSE(std::filesystem::exists(firstFile));
+    EXPECT_EQ(EntryNames(ArchivRowPath(pack[0])),
+              (std::vector<std::string>{"orvane_preview-000001.png", "orvane_preview-000002.png", "orvane_preview-000003.png"}));
+    EXPECT_EQ(StoredPlaceholders(id), kTemplatePlaceholders);
+    EXPECT_EQ(GetDokumentZweigID(pack[0]), 0);
+
+    // The pack reads back as three pages; the flow folders are all gone.
+    std::vector<int64_t> images;
+    EXPECT_EQ(LoadVorschauPack(ArchivRowPath(pack[0]), images), 3);
+    for (int64_t image : images) gui::FreeImage(static_cast<int>(image));
+    EXPECT_TRUE(std::filesystem::is_empty(gTempDir));
+    EXPECT_TRUE(std::filesystem::is_empty(dir_ + "/wordtmp"));
+}
+
+TEST_F(TemplateAnalysis, AFailedAnalysisChangesNothing) {
+    const int64_t id = ImportDocx("Vorlage.docx", TemplateEntries());
+    ASSERT_EQ(AnalyseVorlage(id), 1);
+    const std::vector<int64_t> pack = PackRows(id);
+    const std::string stored = GetDokumentPath(id, 1);
+    const std::string good = docx_fixture::ReadFile(stored);
+
+    docx_fixture::WriteZip(dir_ + "/offen.docx", TemplateEntries(P("Gruß {{Offen")));
+    const std::string unclosed = docx_fixture::ReadFile(dir_ + "/offen.docx");
+    struct Case {
+        const char* what;
+        std::string bytes;
+        bool officeFails;
+        const char* title;
+        const char* text;
+    };
+    const std::vector<Case> cases = {
+        {"corrupt file", "kein Word-Dokument", false, "Fehler", "Beim Öffnen des Word-Documentes ist ein Fehler aufgetreten!"},
+        {"failing converter", good, true, "Fehler", "Die Vorschau der Vorlage konnte nicht erstellt werden!"},
+        {"unclosed braces", unclosed, false, "Hinweis", "Die Vorlage enthält einen nicht geschlossenen Platzhalter:\r{{Offen"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteBytes(stored, c.bytes);
+        OfficeFails(c.officeFails);
+        {
+            ScriptedResponder responder;
+            responder.ExpectMessage(c.title, c.text, gui::ID_OK);
+            EXPECT_EQ(AnalyseVorlage(id), 0);
+        }
+        OfficeFails(false);
+        EXPECT_EQ(StoredPlaceholders(id), kTemplatePlaceholders);
+        EXPECT_EQ(PackRows(id), pack);
+        EXPECT_TRUE(std::filesystem::exists(ArchivRowPath(pack[0])));
+    }
+}
+
+TEST_F(TemplateAnalysis, TemplateWindowRefusesOtherFilesAndDeletingKeepsThePresets) {
+    const int64_t pdf = gArchiveOps.ImportDokument(Source("Brief.pdf", "%PDF-1.4 x"), 0, 0, 0, 0, 0, 0);
+    {
+        ScriptedResponder responder;
+        responder.ExpectMessage("Hinweis", "Es können nur WORD-Dateien (.doc oder .docx) als Vorlage genutzt", gui::ID_OK);
+        OpenVorlagenWindow(pdf, 0);
+    }
+    EXPECT_FALSE(gui::IsWindow(WIN_VORLAGE));
+    EXPECT_EQ(PackRows(pdf).size(), 0u);
+
+    const int64_t id = ImportDocx("Vorlage.docx", TemplateEntries());
+    ASSERT_EQ(AnalyseVorlage(id), 1);
+    ASSERT_TRUE(DB_Update(gDB, "INSERT INTO vorlagen_settings (archivDocID, set_name, set_value) VALUES (?, 'PDF2ARCHIV', '1');", {id}));
+    const std::string packFile = ArchivRowPath(PackRows(id)[0]);
+    {
+        ScriptedResponder responder;
+        responder.ExpectMessage("Eintrag löschen?", "Sollen die Vorschaubilder und Platzhalter", gui::ID_NO);
+        EXPECT_EQ(DeleteVorlageDaten(id), 0);
+    }
+    EXPECT_EQ(IsVorlage(id, 1), 1);
+    {
+        ScriptedResponder responder;
+        responder.ExpectMessage("Eintrag löschen?", "Sollen die Vorschaubilder und Platzhalter", gui::ID_YES);
+        EXPECT_EQ(DeleteVorlageDaten(id), 1);
+    }
+    EXPECT_EQ(IsVorlage(id, 1), 0);
+    EXPECT_TRUE(StoredPlaceholders(id).empty());
+    EXPECT_FALSE(std::filesystem::exists(packFile));
+    std::vector<VorlageSettingData> presets;
+    LoadVorlageSettings(id, presets);
+    EXPECT_EQ(presets.size(), 1u);
+    {
+        ScriptedResponder responder;
+        responder.ExpectMessage("Hinweis", "Bei dem gewählten Dokument handelt es sich nicht um eine Vorlage.", gui::ID_OK);
+        EXPECT_EQ(IsVorlage(id, 0), 0);
+    }
+}
+
+TEST_F(TemplateAnalysis, TemplateListTakesOnlyRealPackNamesSortedWithoutCase) {
+    const int64_t rechnung = ImportDocx("Rechnung.docx", TemplateEntries());
+    const int64_t brief = ImportDocx("brief.docx", TemplateEntries());
+    ASSERT_EQ(AnalyseVorlage(rechnung), 1);
+    ASSERT_EQ(AnalyseVorlage(brief), 1);
+    // A pack of a deleted document and names that only look like packs are left out.
+    AddDocument(90, "orvane_preview_images_77.opi", "0000005A.opi", "01.01.2026 08:00:00");
+    AddDocument(91, "orvane_preview_images_1x.opi", "0000005B.opi", "01.01.2026 08:00:00");
+    AddDocument(92, "orvaneXpreview_images_" + std::to_string(brief) + ".opi", "0000005C.opi", "01.01.2026 08:00:00");
+    std::vector<VorlageListItem> list;
+    ASSERT_EQ(LoadVorlageList(list), 1);
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[0].name, "brief.docx");
+    EXPECT_EQ(list[0].vorlageDokID, brief);
+    EXPECT_EQ(list[1].name, "Rechnung.docx");
+    EXPECT_EQ(VorlageIDOfPackName("orvane_preview_images_42.opi"), 42);
+    EXPECT_EQ(VorlageIDOfPackName("orvane_preview_images_.opi"), 0);
+    EXPECT_EQ(VorlageIDOfPackName("orvane_preview_images_../1.opi"), 0);
+}
+
+TEST(LetterFiles, SafeNames) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"Brief Müller/Schmidt GbR", "Brief Müller_Schmidt GbR"},
+        {"a\\b:c*d?e\"f<g>h|i\tj", "a_b_c_d_e_f_g_h_i_j"},
+        {"  ..Rechnung 2021-17.. ", "Rechnung 2021-17"},
+        {" . ", "Basis"},
+        {"../../etc/passwd", "_.._etc_passwd"},
+    };
+    for (const auto& [name, safe] : cases) EXPECT_EQ(SafeFileName(name, "Basis"), safe) << name;
+    const std::string longName(150, 'a');
+    const std::string cut = SafeFileName(longName + std::string(60, 'x') + "ü", "Basis");
+    EXPECT_EQ(cut.size(), 200u);
+    // A two-byte character is never cut in half.
+    EXPECT_EQ(SafeFileName(std::string(199, 'a') + "ü", "Basis"), std::string(199, 'a'));
+}
+
+TEST_F(TemplateAnalysis, PackEntriesThatAreNoImagesAreSkipped) {
+    auto png = [](int width) {
+        const int image = gui::CreateImage(gui::ANY, width, 10);
+        const std::vector<uint8_t> bytes = gui::EncodeImagePng(image);
+        gui::FreeImage(image);
+        return std::string(bytes.begin(), bytes.end());
+    };
+    docx_fixture::WriteZip(dir_ + "/pack.opi", {{"orvane_preview-000001.png", png(11)},
+                                                {"orvane_preview-000002.png", "kein Bild"},
+                                                {"../orvane_preview-000003.png", png(13)}});
+    std::vector<int64_t> images;
+    ASSERT_EQ(LoadVorschauPack(dir_ + "/pack.opi", images), 2);
+    EXPECT_EQ(gui::ImageWidth(static_cast<int>(images[0])), 11);
+    EXPECT_EQ(gui::ImageWidth(static_cast<int>(images[1])), 13);
+    for (int64_t image : images) gui::FreeImage(static_cast<int>(image));
+    // Read in memory: nothing is unpacked anywhere.
+    EXPECT_FALSE(std::filesystem::exists(dir_ + "/orvane_preview-000003.png"));
+    EXPECT_TRUE(std::filesystem::is_empty(gTempDir));
+    EXPECT_EQ(LoadVorschauPack(dir_ + "/fehlt.opi", images), 0);
+}

@@ -1,0 +1,153 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/db.h"
+#include "core/numbers/gadgets_placeholder_form.h"
+#include "letter_fixture.h"
+#include "letters/placeholders.h"
+#include "modal_steps.h"
+#include "platform/gui/gui_gadgets.h"
+#include "scripted_responder.h"
+#include "users/rights.h"
+#include "widgets/select_gadget.h"
+
+namespace {
+
+class VorlagenWindow : public LetterFixture {
+protected:
+    void SetUp() override {
+        LetterFixture::SetUp();
+        if (HasFatalFailure()) return;
+        vorlageID_ = ImportDocx("Vorlage.docx", TemplateEntries());
+        ASSERT_EQ(AnalyseVorlage(vorlageID_), 1);
+        FreeVorschauImages();
+    }
+    void Run(int64_t analyseID, int64_t vorlageID, const std::vector<Step>& steps) {
+        DriveModalSteps([&] { OpenVorlagenWindow(analyseID, vorlageID); }, steps, [] { CloseBox(WIN_VORLAGE); });
+        EXPECT_FALSE(gui::IsWindow(WIN_VORLAGE));
+    }
+    static int RowOf(const std::string& placeholder) {
+        for (int row = 0; row < gui::CountGadgetItems(GAD_VORLAGE_PLATZHALTER_LIST); ++row)
+            if (gui::GetGadgetItemText(GAD_VORLAGE_PLATZHALTER_LIST, row, 0) == placeholder) return row;
+        return -1;
+    }
+    static void DoubleClickRow(const std::string& placeholder) {
+        gui::SetGadgetState(GAD_VORLAGE_PLATZHALTER_LIST, RowOf(placeholder));
+        ClickGadget(WIN_VORLAGE, GAD_VORLAGE_PLATZHALTER_LIST, gui::ET_LEFT_DOUBLE_CLICK);
+    }
+    Step Then(std::function<void()> action) {
+        return InWindow(WIN_VORLAGE, "Vorlage: Vorlage.docx", 1, std::move(action));
+    }
+    int64_t vorlageID_ = 0;
+};
+
+}  // namespace
+
+TEST_F(VorlagenWindow, ShowsKindsPagesAndStoresLabels) {
+    ScriptedResponder responder;
+    responder.ExpectInput("Anzeige als ...", "Betreff: O'Neil");
+    const int middle = 250, right = 370 - 32;
+    Run(0, vorlageID_,
+        {Then([&] {
+             ASSERT_EQ(gui::CountGadgetItems(GAD_VORLAGE_PLATZHALTER_LIST), 7);
+             EXPECT_EQ(gui::GetGadgetItemText(GAD_VORLAGE_PLATZHALTER_LIST, 0, 0), "{{Betreff}}");
+             EXPECT_EQ(gui::GetGadgetItemText(GAD_VORLAGE_PLATZHALTER_LIST, 0, 1), "separate Eingabe");
+             EXPECT_EQ(gui::GetGadgetItemText(GAD_VORLAGE_PLATZHALTER_LIST, RowOf("{{Adr.Name}}"), 1), "INTERN: Adressbezug");
+             EXPECT_EQ(gui::GetGadgetItemText(GAD_VORLAGE_PLATZHALTER_LIST, RowOf("{{Zähler.Brief}}"), 1),
+                       "INTERN: Zählerbezug");
+             EXPECT_EQ(gVorschauImages.size(), 3u);
+             EXPECT_EQ(gVorschauPage, 1);
+             ClickCanvasAt(WIN_VORLAGE, GAD_VORSCHAU_CANVAS, right, gui::ET_LEFT_CLICK, middle);
+         }),
+         Then([&] {
+             EXPECT_EQ(gVorschauPage, 2);
+             ClickCanvasAt(WIN_VORLAGE, GAD_VORSCHAU_CANVAS, right, gui::ET_LEFT_CLICK, middle - 17);   // above the band
+         }),
+         Then([&] {
+             EXPECT_EQ(gVorschauPage, 2);
+             ClickCanvasAt(WIN_VORLAGE, GAD_VORSCHAU_CANVAS, 0, gui::ET_LEFT_CLICK, middle);
+         }),
+         Then([&] {
+             EXPECT_EQ(gVorschauPage, 1);
+             DoubleClickRow("{{Zähler.Brief}}");   // filled by the program: no question
+         }),
+         Then([&] { DoubleClickRow("{{Betreff}}"); }),
+         Then([&] {
+             EXPECT_EQ(gui::GetGadgetItemText(GAD_VORLAGE_PLATZHALTER_LIST, RowOf("{{Betreff}}"), 2), "Betreff: O'Neil");
+             ClickGadget(WIN_VORLAGE, GAD_VORLAGE_SCHLIESSEN);
+         })});
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM vorlagen_platzhalter WHERE new_label='Betreff: O''Neil' AND platzhalter='{{Betreff}}';"), 1);
+    EXPECT_TRUE(gVorschauImages.empty());
+}
+
+TEST_F(VorlagenWindow, ReadOnlyUsersOnlyView) {
+    LogIn(5, "1");
+    gNutzerRechte[RECHT_VORLAGEN_BEARBEITEN - 1] = 'r';
+    Run(0, vorlageID_, {Then([&] {
+            EXPECT_EQ(gui::CountGadgetItems(GAD_VORLAGE_PLATZHALTER_LIST), 7);
+            for (int gadget : {GAD_VORLAGE_SETTINGS_SPEICHERN, GAD_VORLAGE_DATEN_LOESCHEN, GAD_VORLAGE_ARCHIVNAME})
+                EXPECT_TRUE(gui::IsGadgetDisabled(gadget)) << gadget;
+            ClickGadget(WIN_VORLAGE, GAD_VORLAGE_SCHLIESSEN);
+        })});
+
+    // Analysing is refused with the rights message; nothing is stored.
+    const int64_t other = ImportDocx("Andere.docx", TemplateEntries());
+    {
+        ScriptedResponder responder;
+        responder.ExpectMessage("Fehlende Berechtigung", "Sie haben nicht die entsprechende Berechtigung", gui::ID_OK);
+        OpenVorlagenWindow(other, 0);
+    }
+    EXPECT_EQ(IsVorlage(other, 1), 0);
+    EXPECT_TRUE(StoredPlaceholders(other).empty());
+
+    gNutzerRechte[RECHT_VORLAGEN_BEARBEITEN - 1] = '-';
+    {
+        ScriptedResponder responder;
+        responder.ExpectMessage("Fehlende Berechtigung", "Sie haben kein Berechtigung", gui::ID_OK);
+        OpenVorlagenWindow(0, vorlageID_);
+    }
+    EXPECT_FALSE(gui::IsWindow(WIN_VORLAGE));
+}
+
+TEST_F(VorlagenWindow, AnalysingFromTheWindowShowsTheTemplate) {
+    const int64_t other = ImportDocx("Zweite.docx", TemplateEntries());
+    DriveModalSteps([&] { OpenVorlagenWindow(other, 0); },
+                    {InWindow(WIN_VORLAGE, "Vorlage: Zweite.docx", 1,
+                              [&] {
+                                  EXPECT_EQ(gVorlageDokumentID, other);
+                                  EXPECT_EQ(gui::CountGadgetItems(GAD_VORLAGE_PLATZHALTER_LIST), 7);
+                                  EXPECT_GT(gui::GetGadgetItemData(GAD_VORLAGE_PLATZHALTER_LIST, 0), 0);
+                                  ClickGadget(WIN_VORLAGE, GAD_VORLAGE_SCHLIESSEN);
+                              })},
+                    [] { CloseBox(WIN_VORLAGE); });
+    EXPECT_EQ(IsVorlage(other, 1), 1);
+}
+
+TEST_F(VorlagenWindow, ChooserGivesTheDoubleClickedTemplateOrNothing) {
+    const int64_t other = ImportDocx("anschreiben.docx", TemplateEntries());
+    ASSERT_EQ(AnalyseVorlage(other), 1);
+    int64_t chosen = -1;
+    DriveModalSteps([&] { chosen = ChooseVorlage(); },
+                    {InWindow(WIN_VORLAGE_CHOOSER, "Vorlage auswählen ...", 1,
+                              [&] {
+                                  ASSERT_EQ(gui::CountGadgetItems(GAD_VORLAGE_CHOOSER_LIST), 2);
+                                  EXPECT_EQ(gui::GetGadgetItemText(GAD_VORLAGE_CHOOSER_LIST, 0, 1), "anschreiben.docx");
+                                  gui::SetGadgetState(GAD_VORLAGE_CHOOSER_LIST, 1);
+                                  ClickGadget(WIN_VORLAGE_CHOOSER, GAD_VORLAGE_CHOOSER_LIST, gui::ET_LEFT_DOUBLE_CLICK);
+                              })},
+                    [] { CloseBox(WIN_VORLAGE_CHOOSER); });
+    EXPECT_EQ(chosen, vorlageID_);
+    DriveModalSteps([&] { chosen = ChooseVorlage(); },
+                    {InWindow(WIN_VORLAGE_CHOOSER, "Vorlage auswählen ...", 1, [] { CloseBox(WIN_VORLAGE_CHOOSER); })},
+                    [] { CloseBox(WIN_VORLAGE_CHOOSER); });
+    EXPECT_EQ(chosen, 0);
+
+    // A document without a pack gets the hint and no letter window.
+    ScriptedResponder responder;
+    responder.ExpectMessage("Hinweis", "Bei dem gewählten Dokument handelt es sich nicht um eine Vorlage.", gui::ID_OK);
+    const int64_t plain = ImportDocx("Ohne.docx", TemplateEntries());
+    OpenVorlageSchreiben(plain);
+    EXPECT_FALSE(gui::IsWindow(WIN_VORLAGE));
+}
