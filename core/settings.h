@@ -32,7 +32,7 @@ extern std::string gUpdateServer;       // UpdateServer: https base address of t
 // The archive folder as worker threads see it: a copy under a lock, refreshed by LoadSettings,
 // SaveSettings and PublishArchivPfad. Thread-safe.
 std::string ArchivPfadCopy();
-// Interface thread: hands the current gArchivPfad to the workers.
+// Interface thread: hands the current gArchivPfad and gUpdateServer to the workers.
 void PublishArchivPfad();
 // gUpdateServer as the update-check thread sees it, refreshed with ArchivPfadCopy. Thread-safe.
 std::string UpdateServerCopy();
