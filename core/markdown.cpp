@@ -175,12 +175,12 @@ int Markdown_Blit(MarkdownViewData& view) {
 }
 
 int Markdown_Open(const std::string& fileName) {
-    int window = gui::GetActiveWindow();
-    if (window < 1) window = gui::CurrentGadgetListWindow();   // headless windows need not be active
+    // The window just opened: the current gadget list, where the gadgets go. Activation may come later.
+    int window = gui::CurrentGadgetListWindow();
+    if (!gui::IsWindow(window)) window = gui::GetActiveWindow();
     gMarkdownViewList.emplace_back();
     MarkdownViewData& view = gMarkdownViewList.back();
     view.window = window;
-    gui::UseGadgetList(window);
     const int w = gui::WindowWidth(window);
     const int h = gui::WindowHeight(window);
     view.canvas = gui::CanvasGadget(gui::ANY, kMargin, kMargin, w - 30, h - 10, gui::CANVAS_KEYBOARD);

@@ -34,7 +34,7 @@ struct MarkdownPlacedWord {
     int y = 0;
 };
 
-// Builds a viewer of the file in the window that is active now; the caller runs the window's loop
+// Builds a viewer of the file in the window just opened (the current gadget list); the caller runs the window's loop
 // until its close event and closes it. Returns 0.
 int Markdown_Open(const std::string& fileName);
 // Loads the fonts on the first call: 1 when they were loaded already, 0 after loading them.

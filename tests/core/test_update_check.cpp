@@ -117,9 +117,14 @@ TEST_F(UpdateCheckTest, OnlyAVerifiedAnswerWithStatus200Counts) {
     EXPECT_NE(Requests().find("/c221/download/orvane_current_version_v2.txt\tORVANE/2.20\n"), std::string::npos);
 }
 
-TEST_F(UpdateCheckTest, CertificatesOfAnotherAuthorityAreRefused) {
+TEST_F(UpdateCheckTest, CertificatesOfAnotherAuthorityOrHostAreRefused) {
     SetUpdateCheckTestOptions(gStubDir + "/other_ca.pem", 10000);
     EXPECT_EQ(Check("c221"), "");
+    EXPECT_EQ(LastUpdateCheckEnd(), UPDATE_FAILED);
+    SetUpdateCheckTestOptions(gStubDir + "/ca.pem", 10000);
+    SetServer("https://127.0.0.1:" + std::to_string(gPort) + "/c221");   // the certificate names localhost only
+    std::thread(CheckForUpdate, 0).join();
+    EXPECT_EQ(NewVersionText(), "");
     EXPECT_EQ(LastUpdateCheckEnd(), UPDATE_FAILED);
     SetUpdateCheckTestOptions("", 10000);   // the system's store does not know the test CA
     EXPECT_EQ(Check("c221"), "");

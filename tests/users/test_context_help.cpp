@@ -14,6 +14,7 @@
 #include "platform/gui/gui.h"
 #include "user_database.h"
 #include "users/rights.h"
+#include "users/settings_windows.h"
 #include "users/type_windows.h"
 
 namespace {
