@@ -2,6 +2,8 @@
 // the plug-in, and the pages the main window asks the plug-ins for.
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
 #include <string>
 #include <utility>
 #include <vector>
@@ -143,5 +145,16 @@ TEST_F(PluginPageTest, OnlyPluginsWithABarPositionAreAskedForTheirPage) {
     EXPECT_TRUE(gPluginList[0].description.empty());
     EXPECT_TRUE(gTold.empty());
     EXPECT_TRUE(gui::IsGadget(gPluginList[0].pageContainer));
+    gPluginList.clear();
+}
+
+TEST(PluginLibraries, ShutdownReleasesEachLoadedLibraryOnce) {
+    PluginData loaded;
+    loaded.library = dlopen("libz.so.1", RTLD_NOW);
+    ASSERT_NE(loaded.library, nullptr);
+    gPluginList = {loaded, PluginData{}};
+    ClosePluginLibraries();
+    EXPECT_EQ(gPluginList[0].library, nullptr);
+    ClosePluginLibraries();   // nothing left to release
     gPluginList.clear();
 }

@@ -195,3 +195,16 @@ TEST_F(MarkdownTest, WheelOnAShortPageLeavesItWhereItIs) {
     gui::FlushWindowEvents();
     EXPECT_EQ(view.scrollOffset, 0);
 }
+
+TEST_F(MarkdownTest, MissingFileShowsAnEmptyWhitePageFivePixelsHigh) {
+    gui::OpenWindow(kWindow, 0, 0, 400, 400, "Hilfe", gui::WF_TITLEBAR);
+    Markdown_Open(dir + "/fehlt.md");
+    ASSERT_EQ(gMarkdownViewList.size(), 1u);
+    const MarkdownViewData& view = gMarkdownViewList.back();
+    EXPECT_TRUE(view.lines.empty());
+    ASSERT_TRUE(gui::IsImage(view.image));
+    EXPECT_EQ(gui::ImageHeight(view.image), 5);
+    ASSERT_TRUE(gui::StartDrawing(gui::CanvasOutput(view.canvas)));
+    EXPECT_EQ(gui::Point(100, 100), gui::RGB(255, 255, 255));
+    gui::StopDrawing();
+}
