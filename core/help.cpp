@@ -115,7 +115,9 @@ int Help_MarkWindow(int window) {
 
 int Help_CheckF1() {
     if (gui::GetAsyncKeyState(gui::VK_F1) == 0) return 0;
-    while (gui::GetAsyncKeyState(gui::VK_F1) & gui::KEY_HELD) gui::ProcessPendingInput(5);
+    // A release while none of our windows is active never reaches us: stop waiting then.
+    while ((gui::GetAsyncKeyState(gui::VK_F1) & gui::KEY_HELD) && gui::GetActiveWindow() >= 0)
+        gui::ProcessPendingInput(5);
     const int gadget = gui::GetActiveGadget();
     if (gadget > 0) Help_Show(gadget);
     return 0;
