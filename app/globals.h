@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <list>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,12 @@ struct PluginData {
     std::string description;
     std::vector<PluginGadgetData> gadgets;
     void (*showProcedure)() = nullptr;
+    // The library's page description for a page of that size (UTF-8); null gives an empty page.
+    const char* (*getMUIData)(int width, int height) = nullptr;
+    // Tells the library the gadget built for a record name (0 for none). The name stays valid as
+    // long as the page: the host keeps every copy it hands out in gadgetNames.
+    void (*setGadget)(const char* name, int gadget) = nullptr;
+    std::list<std::string> gadgetNames;
     std::string loaderText1, loaderText2, loaderText3, loaderText4;   // the loader's own use
     int64_t loaderValue = 0;
 };

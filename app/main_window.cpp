@@ -12,6 +12,7 @@
 #include "app/main_loop.h"
 #include "app/named_procedures.h"
 #include "app/page_switching.h"
+#include "app/plugin_host.h"
 #include "app/reload.h"
 #include "app/startup.h"
 #include "app/toolbar_config.h"
@@ -311,7 +312,11 @@ void BuildPluginPages(const Page& p) {
         if (plugin.barPosition <= 0) continue;
         plugin.pageContainer =
             gui::ContainerGadget(gui::ANY, 0, MODULE_BAR_HEIGHT, p.W, p.H - MODULE_BAR_HEIGHT, gui::CONT_BORDERLESS);
-        gui::HideGadget(plugin.pageContainer, true);
+        gui::OpenGadgetList(plugin.pageContainer);
+        plugin.description = PluginPageDescription(plugin, gui::GadgetWidth(plugin.pageContainer),
+                                                   gui::GadgetHeight(plugin.pageContainer));
+        if (!plugin.description.empty()) BuildPluginPage(plugin);
+        ClosePage(plugin.pageContainer);
     }
 }
 

@@ -9,6 +9,7 @@
 #include "core/extension_images.h"
 #include "core/open_databases.h"
 #include "core/process_watch.h"
+#include "core/update_check.h"
 #include "dategadgets/dategadgets.h"
 #include "mail/mail.h"
 
@@ -16,6 +17,7 @@ void ShutdownApp() {
     StopProcessWatch();
     PreviewImage_StopThread();
     Dashboard_KillThreads();
+    StopUpdateCheck();   // ends a request in flight at once
     if (gUpdateCheckThread.joinable()) gUpdateCheckThread.join();
     if (gExtensionImageThread.joinable()) gExtensionImageThread.join();
     gDateGadgetsOps.Calendar_StopCaretThread();

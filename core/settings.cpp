@@ -35,6 +35,7 @@ int64_t gShowMarkedComment4Adr = 0;
 int64_t gThumbnailService = 0;
 int64_t gThumbnailPreview = 0;
 int64_t gMarkListWCapital = 0;
+std::string gUpdateServer;
 
 namespace {
 
@@ -160,6 +161,7 @@ void SyncFolderOf(const std::string& path) {
 namespace {
 std::mutex gArchivPfadCopyMutex;
 std::string gArchivPfadCopy;
+std::string gUpdateServerCopy;
 }  // namespace
 
 std::string ArchivPfadCopy() {
@@ -170,6 +172,12 @@ std::string ArchivPfadCopy() {
 void PublishArchivPfad() {
     std::lock_guard<std::mutex> lock(gArchivPfadCopyMutex);
     gArchivPfadCopy = gArchivPfad;
+    gUpdateServerCopy = gUpdateServer;
+}
+
+std::string UpdateServerCopy() {
+    std::lock_guard<std::mutex> lock(gArchivPfadCopyMutex);
+    return gUpdateServerCopy;
 }
 
 bool LoadSettings() {
@@ -189,6 +197,7 @@ bool LoadSettings() {
     gThumbnailService = ReadInt(lines, "ThumbnailService", 0);
     gThumbnailPreview = ReadInt(lines, "ThumbnailPreview", 0);
     gMarkListWCapital = ReadInt(lines, "MarkListWCapital", 0);
+    gUpdateServer = ReadText(lines, "UpdateServer", "");
     PublishArchivPfad();
 
     // The folder itself only: a missing parent means the path is wrong, which the user should fix.
@@ -214,6 +223,7 @@ std::string SettingsFileContent() {
     AppendLine(out, "ThumbnailService", std::to_string(gThumbnailService));
     AppendLine(out, "ThumbnailPreview", std::to_string(gThumbnailPreview));
     AppendLine(out, "MarkListWCapital", std::to_string(gMarkListWCapital));
+    AppendLine(out, "UpdateServer", gUpdateServer);
     return out;
 }
 

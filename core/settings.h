@@ -27,14 +27,17 @@ extern int64_t gShowMarkedComment4Adr;  // ShowMarkedComment4Adr
 extern int64_t gThumbnailService;       // ThumbnailService
 extern int64_t gThumbnailPreview;       // ThumbnailPreview
 extern int64_t gMarkListWCapital;       // MarkListWCapital
+extern std::string gUpdateServer;       // UpdateServer: https base address of the update check, "" = no check
 
 // The archive folder as worker threads see it: a copy under a lock, refreshed by LoadSettings,
 // SaveSettings and PublishArchivPfad. Thread-safe.
 std::string ArchivPfadCopy();
-// Interface thread: hands the current gArchivPfad to the workers.
+// Interface thread: hands the current gArchivPfad and gUpdateServer to the workers.
 void PublishArchivPfad();
+// gUpdateServer as the update-check thread sees it, refreshed with ArchivPfadCopy. Thread-safe.
+std::string UpdateServerCopy();
 
-// Reads gSettingsFile into the ten globals, a missing key taking its default, and creates the
+// Reads gSettingsFile into the settings globals, a missing key taking its default, and creates the
 // archive folder when it does not exist ("Fehler" box when that fails). When the file cannot be
 // opened nothing changes and the result is false.
 bool LoadSettings();

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/db.h"
+#include "core/help.h"
 #include "core/helpers.h"
 #include "core/numbers/gadgets_datenfelder.h"
 #include "core/numbers/windows.h"
@@ -100,6 +101,7 @@ void OpenEditor(int64_t defID) {
     gui::ButtonGadget(GAD_DATENFELD_LOESCHEN, 10, 250, 80, 25, "Löschen");
     gui::ButtonGadget(GAD_DATENFELD_SPEICHERN, 100, 250, 100, 25, "Speichern");
     gui::ButtonGadget(GAD_DATENFELD_SCHLIESSEN, 210, 250, 100, 25, "Schließen");
+    Help_MarkWindow(WIN_DATENFELD_DEF_EDIT);
 }
 
 void ShowDefinition(int64_t defID) {
@@ -165,6 +167,7 @@ int RunEditor(int64_t defID) {
     gui::ModalLoop modal(WIN_DATENFELD_DEF_EDIT);
     for (;;) {
         const int event = gui::WaitWindowEvent(10);
+        Help_CheckF1();
         if (event == gui::EVENT_NONE) continue;
         if (event == gui::EVENT_HOTKEY) {
             SaveScreenshot(0, 0, 1920, 1030);

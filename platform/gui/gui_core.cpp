@@ -6,11 +6,13 @@
 #include <QCursor>
 #include <QDateTime>
 #include <QKeyEvent>
+#include <QLibraryInfo>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QScreen>
 #include <QThread>
 #include <QTimer>
+#include <QTranslator>
 #include <array>
 #include <atomic>
 #include <cstdio>
@@ -407,6 +409,15 @@ void ProcessPendingToolkitWork() {
 
 // ---------------------------------------------------------------- start and end
 
+// Qt's own dialogs (file and folder requesters, standard buttons) speak the program's language.
+static void LoadQtGermanTranslation() {
+    static QTranslator* translator = nullptr;
+    if (translator) return;
+    translator = new QTranslator(qApp);
+    if (translator->load("qtbase_de", QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(translator);
+}
+
 bool Init(int& argc, char** argv) {
     if (!QApplication::instance()) {
         if (argc <= 0 || !argv) new QApplication(gArgc, gArgv);
@@ -414,6 +425,7 @@ bool Init(int& argc, char** argv) {
     }
     QApplication::setQuitOnLastWindowClosed(false);
     gUiThread = QThread::currentThread();
+    LoadQtGermanTranslation();
     if (!gAppFilter) {
         gAppFilter = new ApplicationFilter;
         qApp->installEventFilter(gAppFilter);

@@ -201,8 +201,8 @@ TEST_F(MainWindowTest, ListColumnsWidthsAndAlignments) {
             EXPECT_EQ(gui::GetColumnWidth(c.list, column), c.columns[i].width) << column;
             EXPECT_EQ(gui::GetColumnAlign(c.list, column), c.columns[i].align) << column;
         }
-        // An empty database fills no row.
-        EXPECT_EQ(gui::CountGadgetItems(c.list), 0);
+        // An empty database fills no row; the help list shows the seven manuals.
+        EXPECT_EQ(gui::CountGadgetItems(c.list), c.list == GAD_HELP_LIST ? 7 : 0);
     }
 
     // Geometry inside the pages (w, h: the page's size).

@@ -39,18 +39,20 @@ protected:
     static void ResetGlobals() {
         gDBFile = gThumbDBFile = gArchivPfad = gDashboardBGImage = "";
         gCheck4Updates = 0;
+        gUpdateServer = "";
         gUseInternalMail2Send = gShowMarkedComment4Adr = gThumbnailService = gThumbnailPreview = gMarkListWCapital = 0;
     }
 
     // The file as the program writes it, with the given values in the order of the keys.
     std::string ProgramForm(const std::string& dbFile, const std::string& thumbs, const std::string& archiv,
-                            const std::string& image, const std::string numbers[6]) {
+                            const std::string& image, const std::string numbers[6],
+                            const std::string& updateServer = "") {
         static const char* const numberKeys[6] = {"Check4Updates", "UseInternalMail2Send", "ShowMarkedComment4Adr",
                                                   "ThumbnailService", "ThumbnailPreview", "MarkListWCapital"};
         std::string out = kBom + "\r\nDBFile = " + dbFile + "\r\nThumbDBFile = " + thumbs + "\r\nArchivPfad = " +
                           archiv + "\r\nDashboardBGImage = " + image + "\r\n";
         for (int i = 0; i < 6; ++i) out += std::string(numberKeys[i]) + " = " + numbers[i] + "\r\n";
-        return out;
+        return out + "UpdateServer = " + updateServer + "\r\n";
     }
 
     std::string dir;
@@ -62,7 +64,8 @@ protected:
 TEST_F(SettingsTest, RoundTripIsByteExact) {
     const std::string numbers[6] = {"0", "1", "0", "1", "1", "7"};
     const std::string original = ProgramForm("/daten/Kundenbüro/OrVaNe.db", "/daten/thumbs.db", archive,
-                                             "/bilder/hintergrund mit = zeichen.png", numbers);
+                                             "/bilder/hintergrund mit = zeichen.png", numbers,
+                                             "https://updates.example.org");
     WriteBytes(gSettingsFile, original);
     ASSERT_TRUE(LoadSettings());
     EXPECT_EQ(gDBFile, "/daten/Kundenbüro/OrVaNe.db");
@@ -75,6 +78,7 @@ TEST_F(SettingsTest, RoundTripIsByteExact) {
     EXPECT_EQ(gThumbnailService, 1);
     EXPECT_EQ(gThumbnailPreview, 1);
     EXPECT_EQ(gMarkListWCapital, 7);   // any number read stays as it is
+    EXPECT_EQ(UpdateServerCopy(), "https://updates.example.org");
 
     fs::remove(gSettingsFile);
     ASSERT_TRUE(SaveSettings());
@@ -82,7 +86,7 @@ TEST_F(SettingsTest, RoundTripIsByteExact) {
     EXPECT_FALSE(fs::exists(TempPathFor(gSettingsFile)));
 }
 
-TEST_F(SettingsTest, WizardFileTakesDefaultsAndTheNextSaveWritesAllTen) {
+TEST_F(SettingsTest, WizardFileTakesDefaultsAndTheNextSaveWritesEveryKey) {
     WriteBytes(gSettingsFile, kBom + "\r\nDBFile = /d/main.db\r\nThumbDBFile = /d/thumbs.db\r\nArchivPfad = " +
                                   archive + "\r\n");
     ASSERT_TRUE(LoadSettings());
@@ -93,6 +97,7 @@ TEST_F(SettingsTest, WizardFileTakesDefaultsAndTheNextSaveWritesAllTen) {
     EXPECT_EQ(gThumbnailService, 0);
     EXPECT_EQ(gThumbnailPreview, 0);
     EXPECT_EQ(gMarkListWCapital, 0);
+    EXPECT_EQ(gUpdateServer, "");
     ASSERT_TRUE(SaveSettings());
     const std::string numbers[6] = {"1", "0", "1", "0", "0", "0"};
     EXPECT_EQ(ReadBytes(gSettingsFile), ProgramForm("/d/main.db", "/d/thumbs.db", archive, "", numbers));
