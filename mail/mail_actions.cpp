@@ -38,15 +38,8 @@ std::string FolderOfMail(const MailAccountData& account, int64_t uid) {
 }
 
 maillib::ImapConnection ConnectToFolder(const MailAccountData& account, const std::string& folder, bool readOnly) {
-    maillib::ServerValues server;
-    server.host = account.imap_server;
-    server.port = static_cast<int>(account.imap_port);
-    server.ssl = account.useSSL != 0;
-    server.login = account.login;
-    server.password = account.pass;
-    server.timeoutSeconds = gMailTimeoutSeconds;
     std::string error;
-    maillib::ImapConnection imap = maillib::ImapConnect(server, error);
+    maillib::ImapConnection imap = maillib::ImapConnect(ImapServerValues(account), error);
     if (!imap) return nullptr;
     maillib::ImapFolderInfo info;
     if (!maillib::ImapLogin(*imap, error) || !maillib::ImapOpenFolder(*imap, folder, readOnly, info, error)) {
@@ -67,7 +60,19 @@ bool FetchRaw(maillib::ImapState& imap, int64_t uid, std::string& raw) {
     return got;
 }
 
-// A folder of our own under the temporary folder, readable by the user only.
+}  // namespace
+
+maillib::ServerValues ImapServerValues(const MailAccountData& account) {
+    maillib::ServerValues server;
+    server.host = account.imap_server;
+    server.port = static_cast<int>(account.imap_port);
+    server.ssl = account.useSSL != 0;
+    server.login = account.login;
+    server.password = account.pass;
+    server.timeoutSeconds = gMailTimeoutSeconds;
+    return server;
+}
+
 std::string NewPrivateFolder() {
     std::error_code ec;
     std::string base = std::filesystem::temp_directory_path(ec).string();
@@ -92,8 +97,6 @@ bool WritePrivateFile(const std::string& path, const std::string& bytes) {
     }
     return close(fd) == 0;
 }
-
-}  // namespace
 
 // The last part of a name from the mail, safe as a file name in a folder of ours.
 std::string SafeAttachmentFileName(const std::string& name) {

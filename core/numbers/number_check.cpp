@@ -19,6 +19,7 @@
 #include "core/numbers/gadgets_history_dialog.h"
 #include "core/numbers/gadgets_invoicing.h"
 #include "core/numbers/gadgets_mail_settings.h"
+#include "core/numbers/gadgets_mail_compose.h"
 #include "core/numbers/gadgets_offene_termine.h"
 #include "core/numbers/gadgets_period.h"
 #include "core/numbers/gadgets_placeholder_form.h"
@@ -75,6 +76,7 @@ constexpr NumberEntry kGadgets[] = {
     ORVANE_PLACEHOLDER_FORM_GADGETS(ORVANE_NUMBER_ENTRY)
     ORVANE_ARCHIVE_WINDOWS_GADGETS(ORVANE_NUMBER_ENTRY)
     ORVANE_ARCHIVE_PREVIEW_GADGETS(ORVANE_NUMBER_ENTRY)
+    ORVANE_MAIL_COMPOSE_GADGETS(ORVANE_NUMBER_ENTRY)
 };
 
 // Not constexpr: reaching it in a constant expression stops the compilation at the duplicate.
