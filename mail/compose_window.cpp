@@ -68,7 +68,8 @@ void CreateGadgets() {
                         gui::LI_FULL_ROW_SELECT | gui::LI_ALWAYS_SHOW_SELECTION);
     gui::AddGadgetColumn(GAD_COMPOSE_ATTACHMENTS, 1, "Datei", 240);
     gui::AddGadgetColumn(GAD_COMPOSE_ATTACHMENTS, 2, "Größe", 80);
-    gui::EnableGadgetDrop(GAD_COMPOSE_ATTACHMENTS, gui::DROP_PRIVATE, gui::DRAG_MOVE, DRAG_TYPE_DOKUMENT);
+    // The address and project windows drag their documents with the copy action, the main window with move.
+    gui::EnableGadgetDrop(GAD_COMPOSE_ATTACHMENTS, gui::DROP_PRIVATE, gui::DRAG_MOVE | gui::DRAG_COPY, DRAG_TYPE_DOKUMENT);
     gui::EnableGadgetDrop(GAD_COMPOSE_ATTACHMENTS, gui::DROP_FILES, gui::DRAG_COPY | gui::DRAG_MOVE | gui::DRAG_LINK);
     gui::ButtonGadget(GAD_COMPOSE_TEMPLATE, 10, 580, 200, 25, "Vorlage neu setzen");
     gui::CheckBoxGadget(GAD_COMPOSE_COPY, 220, 580, 300, 25, "Kopie der E-Mail in Adresse speichern");
