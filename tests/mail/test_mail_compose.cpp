@@ -474,3 +474,38 @@ TEST_F(MailCompose, AttachmentRowsDeleteAndCloseDiscards) {
     EXPECT_TRUE(gMailAttachmentList.empty());
     EXPECT_TRUE(gMailComposeTo.empty());
 }
+
+TEST_F(MailCompose, AttachmentsThatFailAreLeftOffOneByOne) {
+    ASSERT_EQ(OpenMailComposeWindow(accountID_), 1);
+    gui::SetGadgetText(GAD_COMPOSE_TO, "anna@example.org");
+    gui::SetGadgetText(GAD_COMPOSE_SUBJECT, "Teilweise");
+    gui::SetGadgetState(GAD_COMPOSE_COPY, 0);
+    const std::string vanishing = (work_ / "drop" / "weg.txt").string();
+    WriteBytes(vanishing, "gleich weg");
+    AddMailAttachmentDokument(3);   // no stored file
+    AddMailAttachmentDokument(1);
+    AddMailAttachmentFiles(vanishing);
+    AddMailAttachmentDokument(2);
+    fs::remove(vanishing);
+    const int before = ReceivedCount();
+    {
+        ScriptedResponder responder;
+        responder.ExpectMessage("Anhang Fehler", "Die Datei [Angebot.pdf] konnte nicht dem Anhang hinzugefügt werden!",
+                                gui::ID_YES);
+        responder.ExpectMessage("Anhang Fehler", "Die Datei [weg.txt] konnte nicht der E-Mail angehangen werden!",
+                                gui::ID_NO);
+        ClickSend();
+        Pump(20000);
+    }
+    ASSERT_EQ(ReceivedCount(), before + 1);
+    const std::string raw = LastReceived(".eml");
+    maillib::ParsedMail parsed;
+    std::string error, bytes;
+    ASSERT_TRUE(maillib::ParseMail(raw, parsed, error)) << error;
+    ASSERT_EQ(parsed.attachments.size(), 2u);
+    ASSERT_TRUE(maillib::ExtractAttachment(raw, 0, bytes, error));
+    EXPECT_EQ(bytes, ReadBytes(gStoredFiles[1]));
+    ASSERT_TRUE(maillib::ExtractAttachment(raw, 1, bytes, error));
+    EXPECT_EQ(bytes, ReadBytes(gStoredFiles[2]));
+    EXPECT_TRUE(gImports.empty());   // the box was not ticked
+}
