@@ -509,3 +509,28 @@ TEST_F(MailCompose, AttachmentsThatFailAreLeftOffOneByOne) {
     EXPECT_EQ(bytes, ReadBytes(gStoredFiles[2]));
     EXPECT_TRUE(gImports.empty());   // the box was not ticked
 }
+
+TEST_F(MailCompose, OpensOnlyForAnAccountTheUserMayUseAndOnlyOnce) {
+    {
+        ScriptedResponder responder;
+        gMailOps.ChooseMailAccount = [] { return int64_t{0}; };
+        responder.ExpectMessage("Fehlender Account", "Ihne die Angabe eines E-Mail Accounts", gui::ID_OK);
+        EXPECT_EQ(OpenMailComposeWindow(0), 0);
+        gMailOps = kMailOperations;
+        gNutzerverwaltungAktiv = 1;
+        gNutzerID = 5;
+        responder.ExpectMessage("Fehler", "Ihr Benutzer-Account ist nicht mit diesem E-Mail Account verknüpft!", gui::ID_OK);
+        EXPECT_EQ(OpenMailComposeWindow(accountID_), 0);
+    }
+    EXPECT_EQ(gMailComposeWindow, 0);
+    LinkUser(accountID_, 5);
+    gMailComposeSubject = "Vorgabe";
+    ASSERT_EQ(OpenMailComposeWindow(accountID_), 1);
+    const int window = gMailComposeWindow;
+    EXPECT_EQ(gui::GetGadgetText(GAD_COMPOSE_SUBJECT), "Vorgabe");
+    EXPECT_EQ(gui::GetGadgetState(GAD_COMPOSE_COPY), 1);
+    gMailComposeSubject = "Später";
+    EXPECT_EQ(OpenMailComposeWindow(accountID_), 1);
+    EXPECT_EQ(gMailComposeWindow, window);
+    EXPECT_EQ(gui::GetGadgetText(GAD_COMPOSE_SUBJECT), "Vorgabe");
+}
