@@ -38,6 +38,8 @@ int CloseMailComposeWebView();
 // The editor's HTML; ok false when it could not be read (no editor, time limit, window closing).
 std::string GetEditorHtml(bool& ok);
 int SetEditorHtml(const std::string& html);
+// The last part of a path: the name a dropped file is shown and attached with.
+std::string FilePartOf(const std::string& path);
 // True while a close of the compose window waits in the queue: waits on the editor end then.
 bool MailComposeCloseRequested();
 

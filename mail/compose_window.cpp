@@ -42,11 +42,6 @@ constexpr int kRecipientFields[] = {GAD_COMPOSE_TO, GAD_COMPOSE_CC, GAD_COMPOSE_
 // Set from the click on "Senden" until its result: a second click meanwhile sends nothing.
 bool tSendBusy = false;
 
-std::string FilePart(const std::string& path) {
-    const size_t cut = path.find_last_of('/');
-    return cut == std::string::npos ? path : path.substr(cut + 1);
-}
-
 std::string ExtensionOf(const std::string& name) {
     const size_t dot = name.find_last_of('.');
     return dot == std::string::npos ? std::string() : name.substr(dot + 1);
@@ -192,6 +187,11 @@ void OnDrop() {
 
 }  // namespace
 
+std::string FilePartOf(const std::string& path) {
+    const size_t cut = path.find_last_of('/');
+    return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
 bool MailComposeCloseRequested() {
     return gMailComposeWindow != 0 && gui::IsEventQueued(gui::EVENT_CLOSE_WINDOW, gMailComposeWindow);
 }
@@ -284,7 +284,7 @@ int AddMailAttachmentFiles(const std::string& fileListText) {
         const auto size = std::filesystem::file_size(path, ec);
         if (ec || size < 1) continue;
         MailComposeAttachment attachment;
-        attachment.name = FilePart(path);
+        attachment.name = FilePartOf(path);
         attachment.path = path;
         attachment.size = static_cast<int64_t>(size);
         attachment.sizeText = FormatByteSize(attachment.size);

@@ -51,11 +51,6 @@ bool SplitField(int gadget, std::vector<MailRecipient>& list) {
     return false;
 }
 
-std::string FilePart(const std::string& path) {
-    const size_t cut = path.find_last_of('/');
-    return cut == std::string::npos ? path : path.substr(cut + 1);
-}
-
 // The stored file of an archive document, copied into a subfolder of its own (two documents of the
 // same name keep their own bytes); "" when there is none or the copy failed.
 std::string CopyDokument(const MailComposeAttachment& attachment, const std::string& workFolder, size_t index) {
@@ -154,7 +149,7 @@ bool ReadableAttachments(const std::vector<MailSendAttachment>& attachments, std
         }
         const int answer = gui::MessageRequester(
             "Anhang Fehler",
-            "Die Datei [" + FilePart(attachment.path) + "] konnte nicht der E-Mail angehangen werden!\r\rSoll der Versandt "
+            "Die Datei [" + FilePartOf(attachment.path) + "] konnte nicht der E-Mail angehangen werden!\r\rSoll der Versandt "
             "der E-Mail abgebrochen werden?\r\r" + error,
             gui::MB_YESNOCANCEL | gui::MB_ICONERROR);
         if (answer == gui::ID_YES) return false;
