@@ -382,10 +382,18 @@ TEST_F(MailCompose, TwoQueuedSendClicksSendOneMail) {
 
 TEST_F(MailCompose, TemplateReachesTheEditorUnchanged) {
     ASSERT_EQ(OpenMailComposeWindow(accountID_), 1);
-    LoadMailTemplate(accountID_);
     bool ok = false;
-    const std::string html = GetEditorHtml(ok);
+    Pump(2500);   // the template comes two seconds after opening
+    std::string html = GetEditorHtml(ok);
     ASSERT_TRUE(ok);
+    EXPECT_NE(html.find("Pfad"), std::string::npos) << html;
+    // "Vorlage neu setzen" replaces what was typed.
+    SetEditorHtml("<p>getippt</p>");
+    gui::PostEvent(gui::EVENT_GADGET, gMailComposeWindow, GAD_COMPOSE_TEMPLATE, gui::ET_LEFT_CLICK);
+    Pump(300);
+    html = GetEditorHtml(ok);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(html.find("getippt"), std::string::npos) << html;
     EXPECT_NE(html.find("<!-- ORVANE_HTML_REPLY -->"), std::string::npos) << html;
     EXPECT_NE(html.find("\"Zitat\" C:\\Pfad ä €"), std::string::npos) << html;
     EXPECT_EQ(html.find("&auml;"), std::string::npos);
