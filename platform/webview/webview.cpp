@@ -95,6 +95,7 @@ struct ScriptState {
 // Runs the script and waits for its result; the state outlives an early end of the wait.
 WaitEnd Evaluate(ViewRec& rec, const QString& script, QVariant& result, Clock::time_point deadline,
                  const StopCheck& stop) {
+    if (!rec.page) return WAIT_TIMEOUT;
     auto state = std::make_shared<ScriptState>();
     rec.page->runJavaScript(script, [state](const QVariant& value) {
         state->result = value;
