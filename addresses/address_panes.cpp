@@ -30,7 +30,6 @@ namespace {
 
 // Private drag of a document row out of the documents list.
 constexpr int DRAG_TYPE_DOKUMENT = 52;
-int64_t gDraggedDokumentID = 0;
 
 bool FullRight() { return CheckRecht(RECHT_ADRESSEN, 1, 1) == RECHTSTUFE_VOLL; }
 
@@ -93,7 +92,7 @@ void OnDokumentList(int64_t adrID, int type) {
         break;
     case gui::ET_DRAG_START:
         if (gui::GetGadgetState(GAD_ADRESSE_DOKUMENT_LIST) < 0) break;
-        gDraggedDokumentID = id;
+        gDragDokumentID = id;
         gui::DragPrivate(DRAG_TYPE_DOKUMENT, gui::DRAG_COPY);
         break;
     default: break;
@@ -289,7 +288,7 @@ bool AdressePanes_HandleDrop(int64_t adrID, int gadget) {
 }
 
 int64_t TakeDraggedAdresseDokument() {
-    const int64_t id = gDraggedDokumentID;
-    gDraggedDokumentID = 0;
+    const int64_t id = gDragDokumentID;
+    gDragDokumentID = 0;
     return id > 0 ? id : 0;
 }

@@ -27,7 +27,6 @@
 
 namespace {
 
-int64_t tDragged = 0;
 int tPopupList = 0;   // the list whose row the document popup was opened for
 
 bool FullRight() { return CheckRecht(RECHT_PROJEKTE, 1, 1) == RECHTSTUFE_VOLL; }
@@ -129,7 +128,7 @@ void OnDokumentList(int type, int64_t projID) {
         gui::DisplayPopupMenu(POPUP_RECORD_DMS, WIN_PROJEKT);
     } else if (type == gui::ET_DRAG_START) {
         if (!has) return;
-        tDragged = docID;
+        gDragDokumentID = docID;
         gui::DragPrivate(DRAG_TYPE_DOKUMENT, gui::DRAG_COPY);
     }
 }
@@ -300,17 +299,17 @@ int FillProjektRechnungTab(int64_t projID) {
 }
 
 void ProjektPanes_Reset() {
-    tDragged = 0;
+    gDragDokumentID = 0;
     tPopupList = 0;
 }
 
-int64_t ProjektPanes_DraggedDokument() { return tDragged; }
+int64_t ProjektPanes_DraggedDokument() { return gDragDokumentID; }
 
 bool ProjektPanes_OnComposeDrop() {
-    if (tDragged == 0 || gui::EventDropFormat() != gui::DROP_PRIVATE || gui::EventDropPrivate() != DRAG_TYPE_DOKUMENT)
+    if (gDragDokumentID == 0 || gui::EventDropFormat() != gui::DROP_PRIVATE || gui::EventDropPrivate() != DRAG_TYPE_DOKUMENT)
         return false;
-    gMailOps.AddMailAttachmentDokument(tDragged);
-    tDragged = 0;
+    gMailOps.AddMailAttachmentDokument(gDragDokumentID);
+    gDragDokumentID = 0;
     return true;
 }
 

@@ -22,7 +22,6 @@
 #include "platform/gui/gui.h"
 #include "users/rights.h"
 
-int64_t gDragDokumentID = 0;
 std::thread gUpdateCheckThread;
 
 
@@ -164,7 +163,12 @@ bool MainLoopPass(int waitMs) {
         PollKeys(false);
         return false;
     }
-    if (gMailComposeWindow != 0) gMailOps.HandleMailComposeEvent(kind);
+    // The compose window's events are its own: the rest of the loop does not see them.
+    if (gMailComposeWindow != 0 && (gui::EventWindow() == gMailComposeWindow ||
+                                    (kind == gui::EVENT_MENU && gui::EventMenu() == MENU_ANHANG_LOESCHEN))) {
+        gMailOps.HandleMailComposeEvent(kind);
+        return false;
+    }
     if (gMailWindow != 0 && gui::EventWindow() == gMailWindow) {
         gMailOps.HandleMailWindowEvent(kind);
         return false;

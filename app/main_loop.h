@@ -10,8 +10,6 @@
 
 
 
-// The archive document whose row was last dragged out of the archive list.
-extern int64_t gDragDokumentID;
 // The thread of the update check, started on timer 1; joined by the shutdown.
 extern std::thread gUpdateCheckThread;
 

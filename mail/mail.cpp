@@ -9,9 +9,7 @@ int gMailComposeWindow = 0;
 DbHandle gMailDB = 0;
 int64_t gCurrentMailAccountID = 0;
 int gMailTimeoutSeconds = 30;
+int64_t gDragDokumentID = 0;
 
-int HandleMailComposeEvent(int) { return 0; }
-int AddMailAttachmentDokument(int64_t) { return 0; }
-int OpenMailComposeWindow(int64_t) { return 0; }
 
 ORVANE_DEFINE_OPERATIONS(MailOperations, gMailOps, kMailOperations, MAIL_OPERATIONS)

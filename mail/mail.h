@@ -95,6 +95,9 @@ extern DbHandle gMailDB;
 extern int64_t gCurrentMailAccountID;
 // Network time-out of the mail connections in seconds.
 extern int gMailTimeoutSeconds;
+// The archive document being dragged from an archive list (set at the drag's start); a drop on the
+// compose window's attachment list takes it and sets it back to 0.
+extern int64_t gDragDokumentID;
 
 // The double-click action of the mail tiles, handed in by the application before RegisterMailTiles.
 extern void (*gMailTileAction)(int64_t accountID);

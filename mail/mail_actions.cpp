@@ -48,7 +48,19 @@ bool FetchRaw(maillib::ImapState& imap, int64_t uid, std::string& raw) {
     return got;
 }
 
-// A folder of our own under the temporary folder, readable by the user only.
+}  // namespace
+
+maillib::ServerValues ImapServerValues(const MailAccountData& account) {
+    maillib::ServerValues server;
+    server.host = account.imap_server;
+    server.port = static_cast<int>(account.imap_port);
+    server.ssl = account.useSSL != 0;
+    server.login = account.login;
+    server.password = account.pass;
+    server.timeoutSeconds = gMailTimeoutSeconds;
+    return server;
+}
+
 std::string NewPrivateFolder() {
     std::error_code ec;
     std::string base = std::filesystem::temp_directory_path(ec).string();
@@ -72,19 +84,6 @@ bool WritePrivateFile(const std::string& path, const std::string& bytes) {
         done += static_cast<size_t>(n);
     }
     return close(fd) == 0;
-}
-
-}  // namespace
-
-maillib::ServerValues ImapServerValues(const MailAccountData& account) {
-    maillib::ServerValues server;
-    server.host = account.imap_server;
-    server.port = static_cast<int>(account.imap_port);
-    server.ssl = account.useSSL != 0;
-    server.login = account.login;
-    server.password = account.pass;
-    server.timeoutSeconds = gMailTimeoutSeconds;
-    return server;
 }
 
 maillib::ImapConnection ConnectToFolder(const MailAccountData& account, const std::string& folder, bool readOnly,

@@ -136,3 +136,7 @@ int PaintMailTile(DashboardItemData& tile);
 std::string MailBodyForView(const std::string& html);
 // The last part of a file name from a mail, safe to create in a folder of ours.
 std::string SafeAttachmentFileName(const std::string& name);
+// A fresh folder of our own under the system's temporary folder, readable by the user only; "" on failure.
+std::string NewPrivateFolder();
+// Writes a new file (never an existing one or through a link), readable by the user only.
+bool WritePrivateFile(const std::string& path, const std::string& bytes);

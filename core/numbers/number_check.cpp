@@ -22,6 +22,7 @@
 #include "core/numbers/gadgets_dunning.h"
 #include "core/numbers/gadgets_letters.h"
 #include "core/numbers/gadgets_mail_settings.h"
+#include "core/numbers/gadgets_mail_compose.h"
 #include "core/numbers/gadgets_offene_termine.h"
 #include "core/numbers/gadgets_period.h"
 #include "core/numbers/gadgets_placeholder_form.h"
@@ -85,6 +86,7 @@ constexpr NumberEntry kGadgets[] = {
     ORVANE_QUOTES_GADGETS(ORVANE_NUMBER_ENTRY)
     ORVANE_RECHNUNG_GADGETS(ORVANE_NUMBER_ENTRY)
     ORVANE_LETTERS_GADGETS(ORVANE_NUMBER_ENTRY)
+    ORVANE_MAIL_COMPOSE_GADGETS(ORVANE_NUMBER_ENTRY)
 };
 
 // Not constexpr: reaching it in a constant expression stops the compilation at the duplicate.

@@ -350,6 +350,13 @@ int64_t MsUntilNextTimer() {
 
 }  // namespace
 
+bool IsEventQueued(int kind, int window) {
+    std::lock_guard<std::mutex> lock(gQueueMutex);
+    for (const Event& e : gQueue)
+        if (e.kind == kind && e.window == window) return true;
+    return false;
+}
+
 bool HasPendingEvent() {
     std::lock_guard<std::mutex> lock(gQueueMutex);
     for (const Event& e : gQueue)

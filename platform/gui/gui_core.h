@@ -144,6 +144,9 @@ int EventDropY();
 // True while the running loop has a queued event that it would take or drop; events kept for
 // another loop do not count. Lets test drivers wait until what they posted was handled.
 bool HasPendingEvent();
+// Thread-safe. True when an event of that kind for that window waits in the queue (any loop's);
+// lets a wait that takes no event notice, say, a close request.
+bool IsEventQueued(int kind, int window);
 // Thread-safe. Queues an event; it reaches the loops in the order of posting.
 void PostEvent(int kind, int window, int object, int type = ET_NONE, int64_t data = 0);
 void PostEventFull(const Event& ev);

@@ -13,6 +13,8 @@
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextDocument>
+#include <QImage>
 #include <QValidator>
 #include <algorithm>
 #include <vector>
@@ -759,11 +761,28 @@ private:
 
 // ---------------------------------------------------------------- html
 
+// Shows text from outside (received mail): it fetches no image, style sheet or other resource, from
+// the network or from disk, so that a mail can neither reveal that it was read nor pull in local files.
+// Scripts never run in a text browser.
+class ClosedTextBrowser final : public QTextBrowser {
+public:
+    // A harmless value of the right kind: an empty one would let the document read local files itself.
+    QVariant loadResource(int type, const QUrl&) override {
+        if (type == QTextDocument::ImageResource) {
+            QImage blank(1, 1, QImage::Format_ARGB32);
+            blank.fill(Qt::transparent);
+            return blank;
+        }
+        if (type == QTextDocument::StyleSheetResource) return QString(" ");
+        return QByteArray(" ");
+    }
+};
+
 // Shows HTML without ever navigating: a clicked link posts ET_CHANGE, and GetGadgetItemText(g, 0)
 // gives its URL; the program decides what to open.
 class HtmlGadgetImpl final : public BasicGadget {
 public:
-    explicit HtmlGadgetImpl(const std::string& html) : view_(new QTextBrowser) {
+    explicit HtmlGadgetImpl(const std::string& html) : view_(new ClosedTextBrowser) {
         view_->setOpenLinks(false);
         view_->setOpenExternalLinks(false);
         setText(html);

@@ -1,0 +1,20 @@
+// Gadgets of the compose window "E-Mail schreiben von: ".
+#pragma once
+
+#include "core/numbers/number_table.h"
+
+#define ORVANE_MAIL_COMPOSE_GADGETS(X) \
+    X(GAD_COMPOSE_TO_BUTTON, 475) \
+    X(GAD_COMPOSE_TO, 476) \
+    X(GAD_COMPOSE_CC_BUTTON, 477) \
+    X(GAD_COMPOSE_CC, 478) \
+    X(GAD_COMPOSE_BCC_BUTTON, 479) \
+    X(GAD_COMPOSE_BCC, 480) \
+    X(GAD_COMPOSE_ATTACH_LABEL, 481) \
+    X(GAD_COMPOSE_ATTACHMENTS, 482) \
+    X(GAD_COMPOSE_SUBJECT, 483) \
+    X(GAD_COMPOSE_TEMPLATE, 484) \
+    X(GAD_COMPOSE_COPY, 485) \
+    X(GAD_COMPOSE_SEND, 486) \
+
+ORVANE_MAIL_COMPOSE_GADGETS(ORVANE_DEFINE_NUMBER)

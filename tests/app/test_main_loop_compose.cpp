@@ -1,0 +1,63 @@
+// The main loop and an open compose window: the window's events reach its handler alone.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "app/main_loop.h"
+#include "core/numbers/gadgets_mail_compose.h"
+#include "core/numbers/main_window.h"
+#include "core/numbers/menus.h"
+#include "core/numbers/resources.h"
+#include "core/numbers/windows.h"
+#include "mail/mail.h"
+#include "platform/gui/gui.h"
+#include "dispatch_recorder.h"
+
+namespace {
+
+std::vector<int> gComposeKinds;
+int gMainGadgets = 0, gMainMenus = 0;
+
+}  // namespace
+
+TEST(MainLoopCompose, EventsOfTheComposeWindowGoToItsHandlerAlone) {
+    RestoreSubsystems();
+    gComposeKinds.clear();
+    gMainGadgets = gMainMenus = 0;
+    gMailOps.HandleMailComposeEvent = [](int kind) {   // activations of the fresh window aside
+        if (kind != gui::EVENT_ACTIVATE_WINDOW && kind != gui::EVENT_DEACTIVATE_WINDOW) gComposeKinds.push_back(kind);
+        return 0;
+    };
+    gAppOps.DispatchMainGadgetEvent = [] { ++gMainGadgets; };
+    gAppOps.DispatchMainMenuEvent = [] { return ++gMainMenus, 1; };
+    gui::OpenWindow(WIN_MAIN, 0, 0, 400, 300, "Main", gui::WF_TITLEBAR | gui::WF_SYSTEM_MENU);
+    const int compose = gui::OpenWindow(gui::ANY, 0, 0, 400, 300, "E-Mail schreiben von: Büro", gui::WF_TITLEBAR);
+    gMailComposeWindow = compose;
+
+    gui::PostEvent(gui::EVENT_GADGET, compose, GAD_COMPOSE_SEND, gui::ET_LEFT_CLICK);
+    gui::PostTimerEvent(compose, TIMER_MAIL_COMPOSE);
+    gui::Event menu;
+    menu.kind = gui::EVENT_MENU;
+    menu.window = compose;
+    menu.menuItem = MENU_ANHANG_LOESCHEN;
+    gui::PostEventFull(menu);
+    gui::Event drop;
+    drop.kind = gui::EVENT_DROP;
+    drop.window = compose;
+    drop.gadget = GAD_COMPOSE_ATTACHMENTS;
+    drop.dropFormat = gui::DROP_PRIVATE;
+    drop.dropPrivateType = DRAG_TYPE_DOKUMENT;
+    gui::PostEventFull(drop);
+    gui::PostEvent(gui::EVENT_GADGET, WIN_MAIN, GAD_PAGE_ADRESSEN, gui::ET_LEFT_CLICK);
+    for (int pass = 0; pass < 10; ++pass) EXPECT_FALSE(MainLoopPass(5));
+
+    EXPECT_EQ(gComposeKinds, std::vector<int>({gui::EVENT_GADGET, gui::EVENT_TIMER, gui::EVENT_MENU, gui::EVENT_DROP}));
+    EXPECT_EQ(gMainGadgets, 1);
+    EXPECT_EQ(gMainMenus, 0);
+
+    gMailComposeWindow = 0;
+    gui::CloseWindow(compose);
+    gui::CloseWindow(WIN_MAIN);
+    while (gui::WindowEvent() != gui::EVENT_NONE) {}
+    RestoreSubsystems();
+}

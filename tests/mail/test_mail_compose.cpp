@@ -1,0 +1,544 @@
+// The compose window against the local servers: what the SMTP server receives, the copy in Sent, the
+// archive copies, the answered flag; the checks before sending; the editor with the account's template.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <thread>
+
+#include "../support/file_bytes.h"
+#include "../support/scripted_responder.h"
+#include "archive/archive.h"
+#include "core/numbers/gadgets_mail_compose.h"
+#include "core/numbers/menus.h"
+#include "core/settings.h"
+#include "mail/compose.h"
+#include "mail_sync_fixture.h"
+#include "platform/gui/gui_gadgets.h"
+#include "platform/gui/gui_menu.h"
+#include "platform/webview/webview.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+const std::string kTemplate =
+    "<p>\"Zitat\" C:\\Pfad ä €</p>\n<!-- ORVANE_HTML_REPLY -->\n<p>Mit freundlichen\nGrüßen</p>";
+
+// The archive as the tests see it: two documents named "Angebot.pdf" with their own bytes.
+std::map<int64_t, std::string> gStoredFiles;
+struct ImportRecord {
+    int64_t adrID;
+    std::string bytes;
+    std::string name;
+};
+std::vector<ImportRecord> gImports;
+
+std::string StoredName(int64_t) { return "Angebot.pdf"; }
+int64_t StoredSize(int64_t docID) { return static_cast<int64_t>(ReadBytes(gStoredFiles[docID]).size()); }
+std::string StoredPath(int64_t docID, int) { return gStoredFiles.count(docID) ? gStoredFiles[docID] : ""; }
+int64_t RecordImport(const std::string& file, int64_t adrID, int64_t, int64_t, int64_t, int64_t, int64_t) {
+    gImports.push_back({adrID, ReadBytes(file), ""});
+    return static_cast<int64_t>(gImports.size()) + 100;
+}
+int RecordRename(int64_t docID, const std::string& name) {
+    gImports.at(static_cast<size_t>(docID - 101)).name = name;
+    return 1;
+}
+
+std::string SmtpOut() { return MailEnvDir() + "/smtp-out"; }
+int ReceivedCount() {
+    int n = 0;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(SmtpOut(), ec))
+        if (entry.path().extension() == ".eml") ++n;
+    return n;
+}
+std::set<std::string> SendFolders() {
+    std::set<std::string> folders;
+    for (const auto& entry : fs::directory_iterator(fs::temp_directory_path()))
+        if (entry.path().filename().string().rfind("orvane-mail-", 0) == 0) folders.insert(entry.path().string());
+    return folders;
+}
+int Occurrences(const std::string& text, const std::string& part) {
+    int n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+}
+// The header lines, each starting after a line feed.
+std::string HeaderBlock(const std::string& raw) { return "\n" + raw.substr(0, raw.find("\r\n\r\n") + 2); }
+
+}  // namespace
+
+class MailCompose : public MailSyncDatabase {
+protected:
+    void SetUp() override {
+        MailSyncDatabase::SetUp();
+        if (HasFatalFailure()) return;
+        work_ = fs::temp_directory_path() / ("orvane-compose-test-" + std::to_string(getpid()));
+        fs::create_directories(work_);
+        templateFile_ = (work_ / "vorlage.html").string();
+        WriteBytes(templateFile_, kTemplate);
+        gStoredFiles = {{1, (work_ / "a.pdf").string()}, {2, (work_ / "b.pdf").string()}};
+        WriteBytes(gStoredFiles[1], "%PDF erstes Angebot");
+        WriteBytes(gStoredFiles[2], "%PDF zweites Angebot, andere Bytes");
+        fs::create_directories(work_ / "drop");
+        droppedFile_ = (work_ / "drop" / "Plan ü.txt").string();
+        WriteBytes(droppedFile_, "Plan\r\nZeile zwei\r\n");
+        gImports.clear();
+        gArchiveOps.GetDokumentName = StoredName;
+        gArchiveOps.GetDokumentSize = StoredSize;
+        gArchiveOps.GetDokumentPath = StoredPath;
+        gArchiveOps.ImportDokument = RecordImport;
+        gArchiveOps.RenameDokument = RecordRename;
+        AddPerson(11, "Albers", "Anna", "anna@example.org");
+        AddPerson(12, "Bauer", "", "bob@example.org");
+        UseSmtp(10025, false);
+        oldBinDir_ = gBinDir;
+        gBinDir = std::string(ORVANE_SOURCE_DIR) + "/resources/bin/";
+        gui::CreatePopupMenu(POPUP_COMPOSE_ATTACHMENTS);
+        gui::MenuItem(MENU_ANHANG_LOESCHEN, "Löschen");
+        foldersBefore_ = SendFolders();
+    }
+    void TearDown() override {
+        if (gMailComposeWindow != 0) {
+            gui::PostEvent(gui::EVENT_CLOSE_WINDOW, gMailComposeWindow, 0);
+            Pump(5000);
+        }
+        gMailAttachmentList.clear();
+        gMailComposeTo.clear();
+        gMailComposeSubject.clear();
+        gMailComposeQuote.clear();
+        gMailComposeReplyUID = 0;
+        gBinDir = oldBinDir_;
+        gArchiveOps = kArchiveOperations;
+        fs::remove_all(work_);
+        MailSyncDatabase::TearDown();
+    }
+
+    static void AddPerson(int64_t id, const std::string& name, const std::string& vorname, const std::string& email) {
+        AdresseData a;
+        a.ID = id;
+        a.name = name;
+        a.vorname = vorname;
+        a.email = email;
+        gAdressList.push_back(a);
+    }
+    void UseSmtp(int port, bool ssl, const std::string& smtpPass = "secret", const std::string& imapPass = "secret") {
+        ASSERT_TRUE(DB_Update(gDB,
+                              "UPDATE mail_accounts SET useSMTP=1, SMTPHost='localhost', SMTPUser='testuser', SMTPPass=?, "
+                              "SMTPPort=?, SMTPSSL=?, SMTPTLS=?, SMTPDisplayName='Büro Test', copy2imap=1, "
+                              "altOutBoxName='Sent', HTMLTemplateFile=?, pass=? WHERE ID=?;",
+                              {smtpPass, port, ssl ? 1 : 0, ssl ? 0 : 1, templateFile_, imapPass, accountID_}))
+            << DB_ErrorText();
+        LoadMailAccountList(1);
+    }
+
+    // The main loop's part for the compose window: its events go to its handler.
+    void Pump(int ms) {
+        const auto end = Clock::now() + std::chrono::milliseconds(ms);
+        while (Clock::now() < end) {
+            const int kind = gui::WaitWindowEvent(10);
+            if (kind != gui::EVENT_NONE && gMailComposeWindow != 0 && gui::EventWindow() == gMailComposeWindow)
+                HandleMailComposeEvent(kind);
+            if (kind == gui::EVENT_NONE && !gui::HasPendingEvent() && gMailComposeWindow == 0) return;
+        }
+    }
+    void ClickSend() { gui::PostEvent(gui::EVENT_GADGET, gMailComposeWindow, GAD_COMPOSE_SEND, gui::ET_LEFT_CLICK); }
+
+    // Opens the window with the template in the editor and the three test attachments.
+    void OpenFilled(const std::string& to, const std::string& cc, const std::string& bcc, const std::string& subject) {
+        ASSERT_EQ(OpenMailComposeWindow(accountID_), 1);
+        ASSERT_TRUE(webview::HasView(gMailComposeWindow));
+        LoadMailTemplate(accountID_);
+        gui::SetGadgetText(GAD_COMPOSE_TO, to);
+        gui::SetGadgetText(GAD_COMPOSE_CC, cc);
+        gui::SetGadgetText(GAD_COMPOSE_BCC, bcc);
+        gui::SetGadgetText(GAD_COMPOSE_SUBJECT, subject);
+        AddMailAttachmentDokument(1);
+        AddMailAttachmentDokument(2);
+        AddMailAttachmentFiles(droppedFile_ + "\n");
+        ASSERT_EQ(gui::CountGadgetItems(GAD_COMPOSE_ATTACHMENTS), 3);
+    }
+    std::string LastReceived(const std::string& ext) { return ReadBytes(SmtpOut() + "/" + std::to_string(ReceivedCount()) + ext); }
+
+    static std::vector<maillib::ImapMessage> Fetch(const std::string& folder) {
+        std::vector<maillib::ImapMessage> messages;
+        std::string error;
+        if (maillib::ImapConnection imap = Server(folder)) {
+            std::vector<int64_t> uids;
+            EXPECT_TRUE(maillib::ImapSearchUids(*imap, "ALL", uids, error)) << error;
+            EXPECT_TRUE(maillib::ImapFetchMessages(*imap, uids, 50, [&](maillib::ImapMessage& m) { messages.push_back(m); }, error))
+                << error;
+            maillib::ImapLogout(*imap);
+        }
+        return messages;
+    }
+
+    fs::path work_;
+    std::string templateFile_;
+    std::string droppedFile_;
+    std::string oldBinDir_;
+    std::set<std::string> foldersBefore_;
+};
+
+TEST_F(MailCompose, SendsToEveryRecipientOnceWithCopiesInSentAndArchives) {
+    for (const bool implicitTls : {false, true}) {
+        SCOPED_TRACE(implicitTls ? "10465" : "10025");
+        gImports.clear();
+        UseSmtp(implicitTls ? 10465 : 10025, implicitTls);
+        OpenFilled("anna@example.org", "bob@example.org;", "carl@example.net", "Grüße €");
+        const int before = ReceivedCount();
+        ClickSend();
+        Pump(20000);
+        ASSERT_EQ(gMailComposeWindow, 0);
+        ASSERT_EQ(ReceivedCount(), before + 1);
+
+        const std::string envelope = LastReceived(".json");
+        for (const char* address : {"\"anna@example.org\"", "\"bob@example.org\"", "\"carl@example.net\""})
+            EXPECT_EQ(Occurrences(envelope, address), 1) << envelope;
+        EXPECT_NE(envelope.find("\"mail_from\": \"testuser\""), std::string::npos) << envelope;
+
+        const std::string raw = LastReceived(".eml");
+        const std::string headers = HeaderBlock(raw);
+        EXPECT_NE(headers.find("\"Albers, Anna\" <anna@example.org>"), std::string::npos) << headers;
+        EXPECT_NE(headers.find("bob@example.org"), std::string::npos);
+        EXPECT_EQ(raw.find("carl@example.net"), std::string::npos);
+        EXPECT_EQ(headers.find("\nBcc:"), std::string::npos);
+        EXPECT_NE(headers.find("\nDate: "), std::string::npos);
+        EXPECT_NE(headers.find("\nMessage-Id: <"), std::string::npos) << headers;
+        maillib::ParsedMail parsed;
+        std::string error;
+        ASSERT_TRUE(maillib::ParseMail(raw, parsed, error)) << error;
+        EXPECT_EQ(parsed.subject, "Grüße €");
+        EXPECT_EQ(parsed.fromAddress, "testuser");
+        EXPECT_EQ(parsed.fromName, "Büro Test");
+        EXPECT_NE(parsed.bodyHTML.find("C:\\Pfad ä €"), std::string::npos) << parsed.bodyHTML;
+        ASSERT_EQ(parsed.attachments.size(), 3u);
+        const std::string expected[] = {ReadBytes(gStoredFiles[1]), ReadBytes(gStoredFiles[2]), ReadBytes(droppedFile_)};
+        const char* names[] = {"Angebot.pdf", "Angebot.pdf", "Plan ü.txt"};
+        for (size_t i = 0; i < 3; ++i) {
+            std::string bytes;
+            EXPECT_EQ(parsed.attachments[i].name, names[i]);
+            ASSERT_TRUE(maillib::ExtractAttachment(raw, i, bytes, error)) << error;
+            EXPECT_EQ(bytes, expected[i]) << i;
+        }
+
+        // The sent folder holds the same bytes, read.
+        const size_t idStart = headers.find("Message-Id: <") + 12;
+        const std::string messageId = headers.substr(idStart, headers.find('>', idStart) - idStart + 1);
+        const maillib::ImapMessage* copy = nullptr;
+        std::vector<maillib::ImapMessage> sent = Fetch("Sent");
+        for (const maillib::ImapMessage& m : sent)
+            if (m.raw.find(messageId) != std::string::npos) copy = &m;
+        ASSERT_NE(copy, nullptr) << messageId;
+        EXPECT_EQ(copy->raw, raw);
+        EXPECT_NE(std::find(copy->flags.begin(), copy->flags.end(), "\\Seen"), copy->flags.end());
+
+        ASSERT_EQ(gImports.size(), 2u);
+        EXPECT_EQ(gImports[0].adrID, 11);
+        EXPECT_EQ(gImports[1].adrID, 12);
+        for (const ImportRecord& record : gImports) {
+            EXPECT_EQ(record.name, "Grüße €.eml");
+            EXPECT_EQ(record.bytes, raw);
+        }
+        EXPECT_TRUE(gMailAttachmentList.empty());
+        EXPECT_EQ(SendFolders(), foldersBefore_);
+    }
+}
+
+TEST_F(MailCompose, SmtpRefusalKeepsEverything) {
+    struct Case {
+        const char* what;
+        const char* caFile;
+        const char* password;
+    } cases[] = {{"falsches Passwort", "", "falsch"}, {"fremde CA", "/tls/other-ca.crt", "secret"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        UseSmtp(10025, false, c.password);
+        std::unique_ptr<ScopedEnv> ca;
+        if (*c.caFile) ca = std::make_unique<ScopedEnv>("ORVANE_MAIL_CA_FILE", MailEnvDir() + c.caFile);
+        if (gMailComposeWindow == 0) OpenFilled("anna@example.org", "", "", "Betreff");
+        const int before = ReceivedCount();
+        {
+            ScriptedResponder responder;
+            responder.ExpectMessage("Mail Fehler", "Die E-Mail konnte nicht versandt werden!", gui::ID_OK);
+            ClickSend();
+            Pump(3000);
+        }
+        EXPECT_EQ(ReceivedCount(), before);
+        ASSERT_NE(gMailComposeWindow, 0);
+        EXPECT_EQ(gui::GetGadgetText(GAD_COMPOSE_TO), "anna@example.org");
+        EXPECT_EQ(gMailAttachmentList.size(), 3u);
+        EXPECT_FALSE(gui::IsGadgetDisabled(GAD_COMPOSE_SEND));
+        EXPECT_TRUE(gImports.empty());
+        EXPECT_EQ(SendFolders(), foldersBefore_);
+    }
+}
+
+TEST_F(MailCompose, FailedSentCopyStillWritesArchiveCopies) {
+    UseSmtp(10025, false, "secret", "falsch");
+    OpenFilled("anna@example.org", "", "", "Ohne Ausgang");
+    const int before = ReceivedCount();
+    {
+        ScriptedResponder responder;
+        responder.ExpectMessage("IMAP Fehler", "Die E-Mail wurde versandt", gui::ID_OK);
+        ClickSend();
+        Pump(20000);
+    }
+    EXPECT_EQ(ReceivedCount(), before + 1);
+    ASSERT_EQ(gImports.size(), 1u);
+    EXPECT_EQ(gImports[0].adrID, 11);
+    EXPECT_EQ(gMailComposeWindow, 0);
+}
+
+TEST_F(MailCompose, ReplyQuoteIsEscapedAtTheMarkerAndTheMailAnswered) {
+    const std::vector<int64_t> inbox = Search("INBOX", "ALL");
+    ASSERT_FALSE(inbox.empty());
+    gMailComposeQuote = "a <b>x</b> & y\nz";
+    gMailComposeReplyUID = inbox.front();
+    OpenFilled("anna@example.org", "", "", "Re: Frage");
+    const int before = ReceivedCount();
+    ClickSend();
+    Pump(20000);
+    ASSERT_EQ(ReceivedCount(), before + 1);
+    maillib::ParsedMail parsed;
+    std::string error;
+    ASSERT_TRUE(maillib::ParseMail(LastReceived(".eml"), parsed, error)) << error;
+    EXPECT_NE(parsed.bodyHTML.find("Ursprüngliche Nachricht: <br/>a &lt;b&gt;x&lt;/b&gt; &amp; y<br/>z"), std::string::npos)
+        << parsed.bodyHTML;
+    EXPECT_EQ(parsed.bodyHTML.find("ORVANE_HTML_REPLY"), std::string::npos);
+
+    bool answered = false;
+    for (const maillib::ImapMessage& m : Fetch("INBOX"))
+        if (m.uid == inbox.front())
+            answered = std::find(m.flags.begin(), m.flags.end(), "\\Answered") != m.flags.end();
+    EXPECT_TRUE(answered);
+    if (maillib::ImapConnection imap = Server("INBOX", false)) {   // leave the seeded mail as it was
+        maillib::ImapStoreFlag(*imap, inbox.front(), "\\Answered", false, error);
+        maillib::ImapLogout(*imap);
+    }
+}
+
+TEST_F(MailCompose, RecipientChecksSendNothing) {
+    struct Case {
+        const char* to;
+        const char* cc;
+        const char* hint;
+    } cases[] = {
+        {"a@x.de b", "", "Keine gültige E-Mail-Adresse: b"},
+        {"", "bob@example.org", "Bitte geben Sie im Bereich 'An' mindestens einen Empfänger ein!"},
+        {"anna@example.org", "bob@@example.org", "Keine gültige E-Mail-Adresse: bob@@example.org"},
+        {"<anna@example.org>", "", "Keine gültige E-Mail-Adresse: <anna@example.org>"},
+    };
+    OpenFilled("", "", "", "Betreff");
+    const int before = ReceivedCount();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.to);
+        gui::SetGadgetText(GAD_COMPOSE_TO, c.to);
+        gui::SetGadgetText(GAD_COMPOSE_CC, c.cc);
+        ScriptedResponder responder;
+        responder.ExpectMessage("Hinweis", c.hint, gui::ID_OK);
+        ClickSend();
+        Pump(1500);
+    }
+    EXPECT_EQ(ReceivedCount(), before);
+    EXPECT_NE(gMailComposeWindow, 0);
+}
+
+TEST(MailRecipients, SplitAtBlanksCommasAndSemicolons) {
+    gAdressList.clear();
+    AdresseData anna;
+    anna.ID = 11;
+    anna.email = "Anna@Example.org";
+    gAdressList.push_back(anna);
+    std::vector<MailRecipient> list;
+    std::string bad;
+    ASSERT_TRUE(SplitMailRecipients("  ANNA@example.org,bob@example.org ;; carl@example.net  ", list, bad));
+    ASSERT_EQ(list.size(), 3u);
+    EXPECT_EQ(list[0].email, "anna@example.org");
+    EXPECT_EQ(list[0].adrID, 11);
+    EXPECT_EQ(list[1].email, "bob@example.org");
+    EXPECT_EQ(list[1].adrID, 0);
+    EXPECT_EQ(list[2].email, "carl@example.net");
+    EXPECT_FALSE(SplitMailRecipients("dora@example.org @example.org", list, bad));
+    EXPECT_EQ(bad, "@example.org");
+    EXPECT_EQ(list.size(), 3u);
+    gAdressList.clear();
+}
+
+TEST_F(MailCompose, TwoQueuedSendClicksSendOneMail) {
+    OpenFilled("anna@example.org", "", "", "Einmal");
+    const int before = ReceivedCount();
+    ClickSend();
+    ClickSend();
+    Pump(20000);
+    EXPECT_EQ(ReceivedCount(), before + 1);
+    EXPECT_EQ(gMailComposeWindow, 0);
+}
+
+TEST_F(MailCompose, TemplateReachesTheEditorUnchanged) {
+    ASSERT_EQ(OpenMailComposeWindow(accountID_), 1);
+    bool ok = false;
+    Pump(2500);   // the template comes two seconds after opening
+    std::string html = GetEditorHtml(ok);
+    ASSERT_TRUE(ok);
+    EXPECT_NE(html.find("Pfad"), std::string::npos) << html;
+    // "Vorlage neu setzen" replaces what was typed.
+    SetEditorHtml("<p>getippt</p>");
+    gui::PostEvent(gui::EVENT_GADGET, gMailComposeWindow, GAD_COMPOSE_TEMPLATE, gui::ET_LEFT_CLICK);
+    Pump(300);
+    html = GetEditorHtml(ok);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(html.find("getippt"), std::string::npos) << html;
+    EXPECT_NE(html.find("<!-- ORVANE_HTML_REPLY -->"), std::string::npos) << html;
+    EXPECT_NE(html.find("\"Zitat\" C:\\Pfad ä €"), std::string::npos) << html;
+    EXPECT_EQ(html.find("&auml;"), std::string::npos);
+    EXPECT_EQ(html.find("freundlichenGrüßen"), std::string::npos) << html;
+    EXPECT_NE(html.find("Grüßen"), std::string::npos) << html;
+}
+
+TEST_F(MailCompose, EditorNeverReadySendsNothing) {
+    const fs::path bin = work_ / "bin";
+    fs::create_directories(bin / "web");
+    WriteBytes((bin / "web" / "orvane_vorlage.html").string(), "<html><body>kein Editor</body></html>");
+    gBinDir = bin.string() + "/";
+    ASSERT_EQ(OpenMailComposeWindow(accountID_), 1);
+    gui::SetGadgetText(GAD_COMPOSE_TO, "anna@example.org");
+    gui::SetGadgetText(GAD_COMPOSE_SUBJECT, "Leer");
+    const int before = ReceivedCount();
+    {
+        ScriptedResponder responder;
+        responder.ExpectMessage("Fehler", "Der Text der E-Mail konnte nicht aus dem Editor gelesen werden!", gui::ID_OK);
+        const auto start = Clock::now();
+        ClickSend();
+        Pump(1000);
+        EXPECT_LE(Clock::now() - start, std::chrono::seconds(12));
+    }
+    EXPECT_EQ(ReceivedCount(), before);
+    EXPECT_NE(gMailComposeWindow, 0);
+}
+
+TEST_F(MailCompose, LayoutFollowsTheWindowSize) {
+    ASSERT_EQ(OpenMailComposeWindow(accountID_), 1);
+    const int window = gMailComposeWindow;
+    EXPECT_EQ(gui::GetWindowTitle(window), "E-Mail schreiben von: Büro");
+    int x = 0, y = 0, w = 0, h = 0;
+    ASSERT_TRUE(webview::ViewBounds(window, x, y, w, h));
+    EXPECT_EQ(std::vector<int>({x, y, w, h}), std::vector<int>({2, 105, 896, 468}));
+
+    gui::ResizeWindow(window, gui::IGNORE, gui::IGNORE, 1200, 700);
+    Pump(300);
+    EXPECT_EQ(gui::GadgetWidth(GAD_COMPOSE_TO), 550);
+    EXPECT_EQ(gui::GadgetWidth(GAD_COMPOSE_SUBJECT), 550);
+    EXPECT_EQ(gui::GadgetX(GAD_COMPOSE_ATTACHMENTS), 680);
+    EXPECT_EQ(gui::GadgetWidth(GAD_COMPOSE_ATTACHMENTS), 510);
+    EXPECT_EQ(gui::GadgetX(GAD_COMPOSE_SEND), 1095);
+    EXPECT_EQ(gui::GadgetY(GAD_COMPOSE_SEND), 670);
+    ASSERT_TRUE(webview::ViewBounds(window, x, y, w, h));
+    EXPECT_EQ(std::vector<int>({w, h}), std::vector<int>({1196, 558}));
+
+    gui::ResizeWindow(window, gui::IGNORE, gui::IGNORE, 700, 500);
+    Pump(300);
+    EXPECT_EQ(gui::WindowWidth(window), 900);
+    EXPECT_EQ(gui::WindowHeight(window), 610);
+}
+
+TEST_F(MailCompose, AttachmentRowsDeleteAndCloseDiscards) {
+    ASSERT_EQ(OpenMailComposeWindow(accountID_), 1);
+    AddMailAttachmentFiles(droppedFile_ + "\n" + (work_ / "fehlt.txt").string() + "\n\n");
+    gDragDokumentID = 2;
+    gui::Event drop;
+    drop.kind = gui::EVENT_DROP;
+    drop.window = gMailComposeWindow;
+    drop.gadget = GAD_COMPOSE_ATTACHMENTS;
+    drop.dropFormat = gui::DROP_PRIVATE;
+    drop.dropPrivateType = 52;
+    gui::PostEventFull(drop);
+    Pump(300);
+    EXPECT_EQ(gDragDokumentID, 0);
+    ASSERT_EQ(gui::CountGadgetItems(GAD_COMPOSE_ATTACHMENTS), 2);
+    EXPECT_EQ(gui::GetGadgetItemText(GAD_COMPOSE_ATTACHMENTS, 0, 1), "Plan ü.txt");
+    EXPECT_EQ(gui::GetGadgetItemText(GAD_COMPOSE_ATTACHMENTS, 1, 1), "Angebot.pdf");
+    EXPECT_EQ(gui::GetGadgetItemData(GAD_COMPOSE_ATTACHMENTS, 1), 2);
+
+    gui::SetGadgetState(GAD_COMPOSE_ATTACHMENTS, 0);
+    gui::Event menu;
+    menu.kind = gui::EVENT_MENU;
+    menu.window = gMailComposeWindow;
+    menu.menuItem = MENU_ANHANG_LOESCHEN;
+    gui::PostEventFull(menu);
+    Pump(300);
+    ASSERT_EQ(gMailAttachmentList.size(), 1u);
+    EXPECT_EQ(gMailAttachmentList[0].dokID, 2);
+
+    gMailComposeTo = "anna@example.org";
+    gui::PostEvent(gui::EVENT_CLOSE_WINDOW, gMailComposeWindow, 0);
+    Pump(1000);
+    EXPECT_EQ(gMailComposeWindow, 0);
+    EXPECT_TRUE(gMailAttachmentList.empty());
+    EXPECT_TRUE(gMailComposeTo.empty());
+}
+
+TEST_F(MailCompose, AttachmentsThatFailAreLeftOffOneByOne) {
+    ASSERT_EQ(OpenMailComposeWindow(accountID_), 1);
+    gui::SetGadgetText(GAD_COMPOSE_TO, "anna@example.org");
+    gui::SetGadgetText(GAD_COMPOSE_SUBJECT, "Teilweise");
+    gui::SetGadgetState(GAD_COMPOSE_COPY, 0);
+    const std::string vanishing = (work_ / "drop" / "weg.txt").string();
+    WriteBytes(vanishing, "gleich weg");
+    AddMailAttachmentDokument(3);   // no stored file
+    AddMailAttachmentDokument(1);
+    AddMailAttachmentFiles(vanishing);
+    AddMailAttachmentDokument(2);
+    fs::remove(vanishing);
+    const int before = ReceivedCount();
+    {
+        ScriptedResponder responder;
+        responder.ExpectMessage("Anhang Fehler", "Die Datei [Angebot.pdf] konnte nicht dem Anhang hinzugefügt werden!",
+                                gui::ID_YES);
+        responder.ExpectMessage("Anhang Fehler", "Die Datei [weg.txt] konnte nicht der E-Mail angehangen werden!",
+                                gui::ID_NO);
+        ClickSend();
+        Pump(20000);
+    }
+    ASSERT_EQ(ReceivedCount(), before + 1);
+    const std::string raw = LastReceived(".eml");
+    maillib::ParsedMail parsed;
+    std::string error, bytes;
+    ASSERT_TRUE(maillib::ParseMail(raw, parsed, error)) << error;
+    ASSERT_EQ(parsed.attachments.size(), 2u);
+    ASSERT_TRUE(maillib::ExtractAttachment(raw, 0, bytes, error));
+    EXPECT_EQ(bytes, ReadBytes(gStoredFiles[1]));
+    ASSERT_TRUE(maillib::ExtractAttachment(raw, 1, bytes, error));
+    EXPECT_EQ(bytes, ReadBytes(gStoredFiles[2]));
+    EXPECT_TRUE(gImports.empty());   // the box was not ticked
+}
+
+TEST_F(MailCompose, OpensOnlyForAnAccountTheUserMayUseAndOnlyOnce) {
+    {
+        ScriptedResponder responder;
+        gMailOps.ChooseMailAccount = [] { return int64_t{0}; };
+        responder.ExpectMessage("Fehlender Account", "Ihne die Angabe eines E-Mail Accounts", gui::ID_OK);
+        EXPECT_EQ(OpenMailComposeWindow(0), 0);
+        gMailOps = kMailOperations;
+        gNutzerverwaltungAktiv = 1;
+        gNutzerID = 5;
+        responder.ExpectMessage("Fehler", "Ihr Benutzer-Account ist nicht mit diesem E-Mail Account verknüpft!", gui::ID_OK);
+        EXPECT_EQ(OpenMailComposeWindow(accountID_), 0);
+    }
+    EXPECT_EQ(gMailComposeWindow, 0);
+    LinkUser(accountID_, 5);
+    gMailComposeSubject = "Vorgabe";
+    ASSERT_EQ(OpenMailComposeWindow(accountID_), 1);
+    const int window = gMailComposeWindow;
+    EXPECT_EQ(gui::GetGadgetText(GAD_COMPOSE_SUBJECT), "Vorgabe");
+    EXPECT_EQ(gui::GetGadgetState(GAD_COMPOSE_COPY), 1);
+    gMailComposeSubject = "Später";
+    EXPECT_EQ(OpenMailComposeWindow(accountID_), 1);
+    EXPECT_EQ(gMailComposeWindow, window);
+    EXPECT_EQ(gui::GetGadgetText(GAD_COMPOSE_SUBJECT), "Vorgabe");
+}

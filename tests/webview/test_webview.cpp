@@ -1,0 +1,180 @@
+// The editor view: its waits, what the page may not do, the JSON helpers; and the read-only HTML view
+// of the GUI layer, which must load nothing a received mail points at.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QTextBrowser>
+#include <QTextDocument>
+
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "platform/gui/gui_core.h"
+#include "platform/gui/gui_gadgets.h"
+#include "platform/gui/gui_internal.h"
+#include "platform/webview/webview.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+class WebView : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = std::filesystem::temp_directory_path() / ("orvane-webview-" + std::to_string(getpid()));
+        std::filesystem::create_directories(dir_);
+        window_ = gui::OpenWindow(gui::ANY, 0, 0, 500, 400, "Test", gui::WF_TITLEBAR | gui::WF_SYSTEM_MENU);
+        ASSERT_GT(window_, 0);
+    }
+    void TearDown() override {
+        webview::CloseView(window_);
+        gui::CloseWindow(window_);
+        while (gui::WaitWindowEvent(0) != gui::EVENT_NONE) {}
+        std::filesystem::remove_all(dir_);
+    }
+    std::string Page(const std::string& name, const std::string& html) {
+        const std::string path = (dir_ / name).string();
+        std::ofstream(path) << html;
+        return path;
+    }
+    bool CloseQueued() { return gui::IsEventQueued(gui::EVENT_CLOSE_WINDOW, window_); }
+    std::string Run(const std::string& script, int timeoutMs = 5000) {
+        std::string json;
+        EXPECT_EQ(webview::RunScript(window_, script, json, timeoutMs, nullptr), webview::SCRIPT_DONE) << script;
+        return json;
+    }
+
+    std::filesystem::path dir_;
+    int window_ = 0;
+};
+
+const char* kReadyPage = "<html><body><p id='p'>x</p><script>window.orvaneEditorReady = true;</script></body></html>";
+
+}  // namespace
+
+TEST_F(WebView, MissingPageLeavesNoView) {
+    const std::string reason = webview::OpenView(window_, 2, 105, 400, 200, (dir_ / "fehlt.html").string(), 5000, nullptr);
+    EXPECT_NE(reason.find("fehlt.html"), std::string::npos) << reason;
+    EXPECT_FALSE(webview::HasView(window_));
+    std::string json;
+    EXPECT_EQ(webview::RunScript(window_, "1", json, 1000, nullptr), webview::SCRIPT_NO_VIEW);
+}
+
+TEST_F(WebView, ScriptResultsComeBackAsJson) {
+    ASSERT_EQ(webview::OpenView(window_, 2, 105, 496, 258, Page("ready.html", kReadyPage), 10000, nullptr), "");
+    int x = 0, y = 0, w = 0, h = 0;
+    ASSERT_TRUE(webview::ViewBounds(window_, x, y, w, h));
+    EXPECT_EQ(std::vector<int>({x, y, w, h}), std::vector<int>({2, 105, 496, 258}));
+    EXPECT_EQ(Run("'a\"b\\\\c ä €'"), "\"a\\\"b\\\\c ä €\"");
+    EXPECT_EQ(Run("undefined"), "null");
+    EXPECT_EQ(Run("document.getElementById('p').textContent = " + webview::JsonStringLiteral("\"\\\n</script>ä") +
+                  "; document.getElementById('p').textContent"),
+              "\"\\\"\\\\\\n</script>ä\"");
+}
+
+TEST_F(WebView, PageStaysHomeAndOpensNoWindow) {
+    const std::string page = Page("home.html", kReadyPage);
+    ASSERT_EQ(webview::OpenView(window_, 0, 0, 300, 200, page, 10000, nullptr), "");
+    EXPECT_EQ(Run("window.open('" + (dir_ / "home.html").string() + "') === null"), "true");
+    Run("location.href = 'http://127.0.0.1:9/'; 1");
+    Run("document.body.innerHTML += \"<a id='a' href='https://127.0.0.1:9/'>a</a>\"; document.getElementById('a').click(); 1");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const std::string location = webview::ParseJsonString(Run("location.href"));
+    EXPECT_EQ(location, "file://" + page);
+}
+
+TEST_F(WebView, WaitForAPageNeverReadyEndsAtItsLimitOrAtAClose) {
+    ASSERT_EQ(webview::OpenView(window_, 0, 0, 300, 200, Page("never.html", "<html><body>kein Editor</body></html>"),
+                                10000, nullptr),
+              "");
+    std::string json;
+    const auto start = Clock::now();
+    EXPECT_EQ(webview::RunScript(window_, "1", json, 1500, [this] { return CloseQueued(); }), webview::SCRIPT_NOT_READY);
+    EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(1400));
+    EXPECT_EQ(json, "null");
+
+    // A close request ends the wait and stays queued for the window's own loop.
+    gui::PostEvent(gui::EVENT_CLOSE_WINDOW, window_, 0);
+    EXPECT_EQ(webview::RunScript(window_, "1", json, 60000, [this] { return CloseQueued(); }), webview::SCRIPT_STOPPED);
+    EXPECT_TRUE(CloseQueued());
+}
+
+TEST(WebViewJson, StringsOnly) {
+    struct Case {
+        const char* json;
+        const char* text;
+        bool ok;
+    } cases[] = {
+        {"\"<p>a \\\"b\\\" C:\\\\x</p>\"", "<p>a \"b\" C:\\x</p>", true},
+        {"\"\\u00e4\\n\"", "ä\n", true},
+        {"null", "", false},
+        {"42", "", false},
+        {"\"offen", "", false},
+        {"", "", false},
+    };
+    for (const Case& c : cases) {
+        bool ok = !c.ok;
+        EXPECT_EQ(webview::ParseJsonString(c.json, &ok), c.text) << c.json;
+        EXPECT_EQ(ok, c.ok) << c.json;
+    }
+    const std::string text = "\"\\\n\r\t</script>\xE2\x80\xA8 ä €";
+    const std::string literal = webview::JsonStringLiteral(text);
+    EXPECT_EQ(literal.find('\n'), std::string::npos);
+    EXPECT_EQ(literal.find("\xE2\x80\xA8"), std::string::npos);
+    EXPECT_EQ(webview::ParseJsonString(literal), text);
+}
+
+// A local listener that counts the connections it gets.
+struct CountingListener {
+    int fd = -1;
+    int port = 0;
+    CountingListener() {
+        fd = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        listen(fd, 4);
+        socklen_t len = sizeof address;
+        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &len);
+        port = ntohs(address.sin_port);
+        fcntl(fd, F_SETFL, O_NONBLOCK);
+    }
+    ~CountingListener() { close(fd); }
+    int Accepted() {
+        int n = 0;
+        for (int c; (c = accept(fd, nullptr, nullptr)) >= 0; ++n) close(c);
+        return n;
+    }
+};
+
+TEST_F(WebView, MailBodyViewLoadsNothing) {
+    const std::string image = (dir_ / "hoch.png").string();
+    QImage tall(10, 600, QImage::Format_RGB32);
+    tall.fill(Qt::red);
+    ASSERT_TRUE(tall.save(QString::fromStdString(image)));
+    CountingListener server;
+    gui::UseGadgetList(window_);
+    const int gadget = gui::HtmlGadget(gui::ANY, 0, 0, 400, 300);
+    auto* browser = qobject_cast<QTextBrowser*>(gui::internal::PeekGadget(gadget)->widget());
+    ASSERT_NE(browser, nullptr);
+    const std::string body = "<p>Hallo</p><img src='http://127.0.0.1:" + std::to_string(server.port) +
+                             "/pixel.png'><img src='file://" + image +
+                             "'><img src='" + image + "'><script>document.title='lief'</script>";
+    gui::SetGadgetText(gadget, body);
+    for (int i = 0; i < 20; ++i) {
+        gui::ProcessPendingInput(10);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(server.Accepted(), 0);
+    // A loaded 600 pixel image would make the document at least that tall.
+    EXPECT_LT(browser->document()->size().height(), 300);
+    EXPECT_EQ(browser->documentTitle().toStdString(), "");
+}
