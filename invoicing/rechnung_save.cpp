@@ -162,7 +162,7 @@ int SaveRechnung(int64_t rechnungID, RechnungData& record) {
         if (DB_ChangedRows(gDB) == 0) return write.Abandon(std::string(kNotSaved) + "\r" + kGone, false);
     }
     if (!RegisterKostenstelle(kst)) return write.Abandon("");
-    if (gDatenfeldRefUsed[DFREF_RECHNUNGEN] == 1) SaveDatenfeldPanel(DFREF_RECHNUNGEN, id);
+    if (gDatenfeldRefUsed[DFREF_RECHNUNGEN] == 1 && !SaveDatenfeldPanel(DFREF_RECHNUNGEN, id)) return write.Abandon("");
 
     // Positions: rows taken out in the window go now, the stock follows the difference.
     std::vector<WarenMenge> stored;

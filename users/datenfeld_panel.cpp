@@ -57,9 +57,13 @@ bool WriteField(DatenfeldPanelFieldData& field, int64_t recordID) {
         field.valueRecordID = recordID;
     }
     const std::string value = EditorValue(field);
-    if (field.valueID != 0)
-        return DB_Update(gDB, "UPDATE datenfelder_data SET dfValue=? WHERE dfID=? AND fID=?;",
-                         {value, field.dfID, recordID});
+    if (field.valueID != 0) {
+        if (!DB_Update(gDB, "UPDATE datenfelder_data SET dfValue=? WHERE dfID=? AND fID=?;",
+                       {value, field.dfID, recordID}))
+            return false;
+        // The remembered row may have gone with a rolled-back save of the record: then it is written anew.
+        if (DB_ChangedRows(gDB) > 0) return true;
+    }
     if (!DB_Update(gDB, "INSERT INTO datenfelder_data (dfID, fID, dfValue) VALUES (?, ?, ?);",
                    {field.dfID, recordID, value}))
         return false;
@@ -142,14 +146,23 @@ int SaveDatenfeldPanel(int kind, int64_t recordID) {
     if (recordID < 1) return 0;
     for (DatenfeldPanelData& panel : gDatenfeldPanelList) {
         if (panel.kind != kind) continue;
-        for (DatenfeldPanelFieldData& field : panel.fields)
-            if (!WriteField(field, recordID))
-                gui::MessageRequester("DB Fehler",
-                                      "Der Eintrag für das Datenfeld konnte nicht gespeichert werden!\r\r" + DB_ErrorText(),
-                                      gui::MB_ICONERROR);
+        // Nested in the caller's transaction when one runs, so that its save can be undone as a whole.
+        bool written = DB_BeginSavepoint(gDB, "datenfelder_speichern");
+        for (DatenfeldPanelFieldData& field : panel.fields) {
+            if (!written) break;
+            written = WriteField(field, recordID);
+        }
+        if (written) written = DB_ReleaseSavepoint(gDB, "datenfelder_speichern");
+        if (!written) {
+            DB_RollbackSavepoint(gDB, "datenfelder_speichern");
+            gui::MessageRequester("DB Fehler",
+                                  "Der Eintrag für das Datenfeld konnte nicht gespeichert werden!\r\r" + DB_ErrorText(),
+                                  gui::MB_ICONERROR);
+            return 0;
+        }
         break;
     }
-    return 0;
+    return 1;
 }
 
 int FreeDatenfeldPanel(int window) {

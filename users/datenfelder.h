@@ -104,7 +104,9 @@ int CreateDatenfeldPanel(int kind, int64_t recordID, int x, int y, int width, in
 int BuildDatenfeldPanel(int kind, int64_t recordID, int x, int y, int width, int height);
 // Bound to the panel's scroll bar.
 void ScrollDatenfeldPanel();
-// Writes the open panel's values of that kind for the stored record, one row per (dfID, fID).
+// Writes the open panel's values of that kind for the stored record, one row per (dfID, fID), all or
+// none (a savepoint, nested in the caller's transaction). 1 when written or no panel of the kind is
+// open; 0 after a failure, shown in the "DB Fehler" box, or for no record.
 int SaveDatenfeldPanel(int kind, int64_t recordID);
 int FreeDatenfeldPanel(int window);
 // A hidden window "Datenfelder" with the panel; its number, 0 when it could not be opened.

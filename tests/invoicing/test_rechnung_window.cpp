@@ -252,6 +252,65 @@ TEST_F(RechnungWindow, FailedSaveKeepsNothingNotEvenTheImportedFileAndARetrySave
     EXPECT_EQ(Value("SELECT COUNT(*) FROM Rechnung_Pos;"), "1");
 }
 
+TEST_F(RechnungWindow, AFailedDataFieldWriteUndoesTheWholeSaveAndAFailureAfterItKeepsTheFieldForTheRetry) {
+    ASSERT_TRUE(DB_Update(gDB, "INSERT INTO datenfelder_def (dfName, dfRef, dfTyp, rankInList, bedingung) "
+                               "VALUES ('Farbe', ?, ?, 0, '');",
+                          {int64_t{DFREF_RECHNUNGEN}, int64_t{DFTYP_TEXT}}));
+    const int64_t feld = DB_LastInsertID(gDB);
+    LoadDatenfelder(0);
+    ASSERT_TRUE(DB_Update(gDB, "CREATE TRIGGER kaputt BEFORE INSERT ON datenfelder_data BEGIN SELECT RAISE(ABORT, "
+                               "'Platte voll'); END;"));
+    ScriptedResponder responder;
+    responder
+        .ExpectMessage("DB Fehler", "Der Eintrag für das Datenfeld konnte nicht gespeichert werden!\r\rPlatte voll",
+                       gui::ID_OK)
+        .ExpectMessage("DB Fehler", "Beim Speichern der Rechnungsposition ist folgender Fehler aufgetreten:\rPlatte voll",
+                       gui::ID_OK);
+    // After a failed save: nothing stored, the window as typed; then the next trigger (or none) and a retry.
+    auto failedThenRetry = [this](const std::string& nextTrigger) {
+        EXPECT_EQ(Value("SELECT COUNT(*) FROM Rechnungen;"), "1");
+        EXPECT_EQ(Value("SELECT COUNT(*) FROM Rechnung_Pos;"), "0");
+        EXPECT_EQ(Value("SELECT COUNT(*) FROM datenfelder_data;"), "0");
+        EXPECT_EQ(Value("SELECT COUNT(*) FROM KST_data;"), "0");
+        EXPECT_EQ(Value("SELECT valueInt FROM Counter_data WHERE ID=1;"), "7");
+        EXPECT_EQ(Stock(1), "10");
+        EXPECT_EQ(gui::GetGadgetText(GAD_RECHNUNG_NR), "R-007");
+        EXPECT_EQ(gui::GetGadgetText(GAD_RECHNUNG_KST), "Vertrieb Süd");
+        EXPECT_EQ(gui::GetGadgetItemText(GAD_RECHNUNG_POS_LIST, 0, 1), "G");
+        ASSERT_EQ(gDatenfeldPanelList.size(), 1u);
+        EXPECT_EQ(gui::GetGadgetText(gDatenfeldPanelList[0].fields.at(0).editor), "rot");
+        ASSERT_TRUE(DB_Update(gDB, "DROP TRIGGER kaputt;"));
+        if (!nextTrigger.empty()) ASSERT_TRUE(DB_Update(gDB, nextTrigger));
+        ClickGadget(WIN_RECHNUNG, GAD_RECHNUNG_SAVE);
+    };
+    int result = -1;
+    DriveModalSteps(
+        [&result] { result = EditRechnung(0, 0, 0); },
+        Join({AddPositionSteps(0, "2"),
+              {InInvoice("Neue Rechnung",
+                         [] {
+                             gui::SetGadgetText(GAD_RECHNUNG_KST, "Vertrieb Süd");
+                             ASSERT_EQ(gDatenfeldPanelList.size(), 1u);
+                             gui::SetGadgetText(gDatenfeldPanelList[0].fields.at(0).editor, "rot");
+                             ClickGadget(WIN_RECHNUNG, GAD_RECHNUNG_SAVE);
+                         }),
+               // Then the data field is written and a later step fails.
+               InInvoice("Neue Rechnung",
+                         [&] {
+                             failedThenRetry("CREATE TRIGGER kaputt BEFORE INSERT ON Rechnung_Pos BEGIN "
+                                             "SELECT RAISE(ABORT, 'Platte voll'); END;");
+                         }),
+               InInvoice("Neue Rechnung", [&] { failedThenRetry(""); })}}),
+        CloseAll);
+    EXPECT_EQ(result, 1);
+    const std::string id = Value("SELECT ID FROM Rechnungen WHERE renr='R-007';");
+    ASSERT_NE(id, "-");
+    EXPECT_EQ(Value("SELECT dfValue FROM datenfelder_data WHERE dfID=? AND fID=?;", {feld, TextToInt(id)}), "rot");
+    EXPECT_EQ(Value("SELECT COUNT(*) FROM Rechnung_Pos WHERE reID=?;", {TextToInt(id)}), "1");
+    EXPECT_EQ(Stock(1), "8");
+    EXPECT_EQ(Value("SELECT valueInt FROM Counter_data WHERE ID=1;"), "8");
+}
+
 TEST_F(RechnungWindow, PositionsDeletedInTheDialogGoOnlyWithTheSave) {
     AddPos(5, 1, 2);
     AddPos(5, -1, 1, 500, "Beratung");

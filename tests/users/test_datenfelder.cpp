@@ -315,10 +315,10 @@ TEST_F(Datenfelder, PanelShowsStoredValuesAndSavesOneRowPerFieldAndRecord) {
     ASSERT_EQ(fields.size(), 3u);
     EXPECT_EQ(gui::GetGadgetState(fields[2].editor), 0) << "a new record has no date";
     gui::SetGadgetText(fields[0].editor, "  O'Brien ");
-    SaveDatenfeldPanel(DFREF_PROJEKTE, 0);
+    EXPECT_EQ(SaveDatenfeldPanel(DFREF_PROJEKTE, 0), 0);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM datenfelder_data;"), 1) << "no record yet, nothing written";
-    SaveDatenfeldPanel(DFREF_PROJEKTE, 9);
-    SaveDatenfeldPanel(DFREF_PROJEKTE, 9);
+    EXPECT_EQ(SaveDatenfeldPanel(DFREF_PROJEKTE, 9), 1);
+    EXPECT_EQ(SaveDatenfeldPanel(DFREF_PROJEKTE, 9), 1);
     EXPECT_EQ(Rows("SELECT dfID, dfValue FROM datenfelder_data WHERE fID=9 ORDER BY dfID;"),
               (std::vector<std::string>{std::to_string(name) + "|O'Brien", std::to_string(nummer) + "|0",
                                         std::to_string(datum) + "|0"}));
@@ -524,3 +524,37 @@ TEST_F(Datenfelder, DefinitionsWindowListsAndReloadsAfterAnEdit) {
 }
 
 }  // namespace
+
+TEST_F(Datenfelder, APanelSaveIsAllOrNothingAndReportsItsFailure) {
+    const int64_t name = AddDef("Name", DFREF_PROJEKTE, DFTYP_TEXT);
+    AddDef("Nummer", DFREF_PROJEKTE, DFTYP_ZAHL);
+    AddValue(name, 9, "alt");
+    LoadDatenfelder(0);
+    gui::UseGadgetList(WIN_TEST);
+    CreateDatenfeldPanel(DFREF_PROJEKTE, 9, 0, 0, 300, 200);
+    const std::vector<DatenfeldPanelFieldData> fields = gDatenfeldPanelList.at(0).fields;
+    ASSERT_EQ(fields.size(), 2u);
+    gui::SetGadgetText(fields[0].editor, "neu");
+    gui::SetGadgetText(fields[1].editor, "5");
+    ASSERT_TRUE(DB_Update(gDB, "CREATE TRIGGER kaputt BEFORE INSERT ON datenfelder_data BEGIN SELECT RAISE(ABORT, "
+                               "'Platte voll'); END;"));
+    {
+        ScriptedResponder responder;
+        responder.ExpectMessage("DB Fehler", "Der Eintrag für das Datenfeld konnte nicht gespeichert werden!\r\rPlatte voll",
+                                gui::ID_OK);
+        EXPECT_EQ(SaveDatenfeldPanel(DFREF_PROJEKTE, 9), 0);
+    }
+    EXPECT_EQ(Rows("SELECT dfValue FROM datenfelder_data WHERE fID=9;"), (std::vector<std::string>{"alt"}))
+        << "the first field's update went with the second one's failure";
+
+    // Inside a caller's transaction that is undone afterwards the panel's rows go, too; the next save
+    // writes them again rather than updating rows that are no longer there.
+    ASSERT_TRUE(DB_Update(gDB, "DROP TRIGGER kaputt;"));
+    ASSERT_TRUE(DB_Begin(gDB));
+    EXPECT_EQ(SaveDatenfeldPanel(DFREF_PROJEKTE, 9), 1);
+    DB_Rollback(gDB);
+    EXPECT_EQ(Rows("SELECT dfValue FROM datenfelder_data WHERE fID=9;"), (std::vector<std::string>{"alt"}));
+    EXPECT_EQ(SaveDatenfeldPanel(DFREF_PROJEKTE, 9), 1);
+    EXPECT_EQ(Rows("SELECT dfValue FROM datenfelder_data WHERE fID=9 ORDER BY dfID;"),
+              (std::vector<std::string>{"neu", "5"}));
+}
