@@ -21,6 +21,7 @@
 #include "addresses/address_window.h"
 #include "core/numbers/gadgets_addresses.h"
 #include "modal_steps.h"
+#include "invoice_pane_rights.h"
 #include "scripted_responder.h"
 #include "users/rights.h"
 
@@ -61,6 +62,7 @@ protected:
     void TearDown() override {
         if (gui::IsWindow(WIN_ADRESSE)) gui::CloseWindow(WIN_ADRESSE);
         gArchiveOps = kArchiveOperations;
+        gInvoicingOps = kInvoicingOperations;
         gNutzerID = 0;
         gNutzerRechte.clear();
         gAdressAkten.clear();
@@ -156,6 +158,15 @@ TEST_F(AddressPanes, InvoicesPaneShowsTheAddressesInvoicesOfThePeriodWithAlterna
     gRechnungList.clear();
     FillAdresseRechnungTab(5);
     EXPECT_EQ(gui::CountGadgetItems(GAD_ADRESSE_RECHNUNG_LIST), 0) << "outside the period: empty";
+}
+
+TEST_F(AddressPanes, ANewInvoiceFromThePaneNeedsTheFullAddressRightAnOpenOneAnyRight) {
+    gRechnungList = {RechnungData{}};
+    gRechnungList[0].ID = 3;
+    gRechnungList[0].adrID = 5;
+    FillAdresseRechnungTab(5);
+    CheckNewInvoiceRights(RECHT_ADRESSEN, GAD_ADRESSE_RECHNUNG_LIST, 3, 5, 0,
+                          [] { AdressePanes_HandleGadget(5, GAD_ADRESSE_RECHNUNG_LIST, gui::ET_LEFT_DOUBLE_CLICK); });
 }
 
 TEST_F(AddressPanes, DoubleClicksImportAChosenFileOrToggleAFolderRow) {

@@ -21,6 +21,7 @@
 #include "modal_steps.h"
 #include "platform/gui/gui.h"
 #include "platform/gui/gui_menu.h"
+#include "invoice_pane_rights.h"
 #include "scripted_responder.h"
 #include "users/rights.h"
 #include "users/user_database.h"
@@ -82,6 +83,7 @@ protected:
     }
     void TearDown() override {
         gArchiveOps = kArchiveOperations;
+        gInvoicingOps = kInvoicingOperations;
         gui::FreeMenu(POPUP_RECORD_DMS);
         gRecordDokumentList.clear();
         gRechnungList.clear();
@@ -233,6 +235,19 @@ TEST_F(ProjectPanes, InvoicesPaneShowsTheProjectsInvoicesWithTheRate) {
     EXPECT_NE(gui::GetGadgetItemColor(list, 0, gui::COLOR_BACK), gui::GetGadgetItemColor(list, 1, gui::COLOR_BACK));
     FillProjektRechnungTab(0);   // a project not yet saved leaves the list as it is
     EXPECT_EQ(gui::CountGadgetItems(list), 2);
+    gui::CloseWindow(901);
+}
+
+TEST_F(ProjectPanes, ANewInvoiceFromThePaneNeedsTheFullProjectRightAnOpenOneAnyRight) {
+    gui::OpenWindow(901, 0, 0, 700, 300, "Rechnungen", gui::WF_TITLEBAR);
+    const int list = GAD_PROJEKT_RECHNUNGEN_LIST;
+    gui::ListIconGadget(list, 5, 5, 690, 290, "", 26, 0);
+    gRechnungList = {RechnungData{}};
+    gRechnungList[0].ID = 3;
+    gRechnungList[0].projID = kProj;
+    FillProjektRechnungTab(kProj);
+    CheckNewInvoiceRights(RECHT_PROJEKTE, list, 3, 0, kProj,
+                          [list] { ProjektPanes_OnGadget(list, gui::ET_LEFT_DOUBLE_CLICK, kProj); });
     gui::CloseWindow(901);
 }
 
