@@ -1,10 +1,14 @@
-// Fetching and parsing side by side: the server's answer for the next batch is awaited while worker
-// threads parse the last one, so that parsing costs little of the fetch's speed. The workers live for
-// the whole call, so that their parsers and memory are reused from batch to batch.
+// Fetching and parsing side by side: a thread of its own keeps the connection busy with the next
+// batch while the caller parses the last one and hands its mails on, so that parsing and whatever
+// the caller does with the mails cost little of the fetch's speed. The parsing stays on one thread:
+// GMime's objects share locks and counters between threads, and parsers on several threads were
+// slower together than one alone. At most one fetched batch waits for the caller: the memory stays
+// flat however many mails there are.
 #include "platform/mail/mail_lib.h"
 
 #include <algorithm>
 #include <condition_variable>
+#include <deque>
 #include <mutex>
 #include <thread>
 
@@ -12,65 +16,15 @@ namespace maillib {
 
 namespace {
 
-class ParsePool {
-public:
-    explicit ParsePool(size_t workers) {
-        for (size_t i = 0; i < workers; ++i) threads_.emplace_back([this, i] { Work(i); });
-    }
-    ~ParsePool() {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            stopping_ = true;
-        }
-        wake_.notify_all();
-        for (std::thread& thread : threads_) thread.join();
-    }
-    // Hands the batch to the workers; Wait() returns once every mail of it is parsed.
-    void Start(std::vector<FetchedMail>* batch) {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            batch_ = batch;
-            ++generation_;
-            busy_ = threads_.size();
-        }
-        wake_.notify_all();
-    }
-    void Wait() {
-        std::unique_lock<std::mutex> lock(mutex_);
-        done_.wait(lock, [this] { return busy_ == 0; });
-        batch_ = nullptr;
-    }
-
-private:
-    void Work(size_t index) {
-        size_t seen = 0;
-        for (;;) {
-            std::vector<FetchedMail>* batch;
-            {
-                std::unique_lock<std::mutex> lock(mutex_);
-                wake_.wait(lock, [&] { return stopping_ || generation_ != seen; });
-                if (stopping_) return;
-                seen = generation_;
-                batch = batch_;
-            }
-            for (size_t i = index; i < batch->size(); i += threads_.size()) {
-                FetchedMail& mail = (*batch)[i];
-                mail.parsed = ParseMail(mail.message.raw, mail.mail, mail.parseError);
-            }
-            {
-                std::lock_guard<std::mutex> lock(mutex_);
-                if (--busy_ == 0) done_.notify_all();
-            }
-        }
-    }
-    std::vector<std::thread> threads_;
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    std::condition_variable done_;
-    std::vector<FetchedMail>* batch_ = nullptr;
-    size_t generation_ = 0;
-    size_t busy_ = 0;
-    bool stopping_ = false;
+// The fetched batches between the fetching thread and the caller.
+struct BatchQueue {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::deque<std::vector<FetchedMail>> batches;
+    bool fetchEnded = false;
+    bool fetchFailed = false;
+    bool callerGone = false;
+    std::string error;
 };
 
 }  // namespace
@@ -79,30 +33,68 @@ bool ImapFetchParsed(ImapState& imap, const std::vector<int64_t>& uids, size_t b
                      const std::function<void(FetchedMail&)>& sink, std::string& error) {
     if (batchSize == 0) batchSize = 100;
     BindMailLibrary();
-    ParsePool pool(std::max(1u, std::min(8u, std::thread::hardware_concurrency())));
-    std::vector<FetchedMail> parsing;
-    bool pending = false;
-    auto deliver = [&] {
-        if (!pending) return;
-        pool.Wait();
-        pending = false;
-        for (FetchedMail& mail : parsing) sink(mail);
-    };
-    for (size_t from = 0; from < uids.size(); from += batchSize) {
-        std::vector<int64_t> slice(uids.begin() + from, uids.begin() + std::min(uids.size(), from + batchSize));
-        std::vector<FetchedMail> fetched;
-        fetched.reserve(slice.size());
-        const bool ok = ImapFetchMessages(imap, slice, slice.size(), [&fetched](ImapMessage& m) {
-            fetched.emplace_back();
-            fetched.back().message = std::move(m);
-        }, error);
-        deliver();
-        if (!ok) return false;
-        parsing = std::move(fetched);
-        pool.Start(&parsing);
-        pending = true;
+    BatchQueue queue;
+    std::thread fetcher([&] {
+        for (size_t from = 0; from < uids.size(); from += batchSize) {
+            std::vector<int64_t> slice(uids.begin() + from, uids.begin() + std::min(uids.size(), from + batchSize));
+            std::vector<FetchedMail> fetched;
+            fetched.reserve(slice.size());
+            std::string fetchError;
+            const bool ok = ImapFetchMessages(imap, slice, slice.size(), [&fetched](ImapMessage& m) {
+                fetched.emplace_back();
+                fetched.back().message = std::move(m);
+            }, fetchError);
+            std::unique_lock<std::mutex> lock(queue.mutex);
+            queue.changed.wait(lock, [&] { return queue.batches.empty() || queue.callerGone; });
+            if (ok && !fetched.empty()) queue.batches.push_back(std::move(fetched));
+            if (!ok) {
+                queue.fetchFailed = true;
+                queue.error = fetchError;
+            }
+            if (!ok || queue.callerGone) break;
+            lock.unlock();
+            queue.changed.notify_all();
+        }
+        {
+            std::lock_guard<std::mutex> lock(queue.mutex);
+            queue.fetchEnded = true;
+        }
+        queue.changed.notify_all();
+    });
+    // The fetcher is ended and joined however this call is left.
+    struct JoinFetcher {
+        BatchQueue& queue;
+        std::thread& fetcher;
+        ~JoinFetcher() {
+            {
+                std::lock_guard<std::mutex> lock(queue.mutex);
+                queue.callerGone = true;
+            }
+            queue.changed.notify_all();
+            fetcher.join();
+        }
+    } joinFetcher{queue, fetcher};
+
+    for (;;) {
+        std::vector<FetchedMail> batch;
+        {
+            std::unique_lock<std::mutex> lock(queue.mutex);
+            queue.changed.wait(lock, [&] { return !queue.batches.empty() || queue.fetchEnded; });
+            if (queue.batches.empty()) break;
+            batch = std::move(queue.batches.front());
+            queue.batches.pop_front();
+        }
+        queue.changed.notify_all();
+        for (FetchedMail& mail : batch) {
+            mail.parsed = ParseMail(mail.message.raw, mail.mail, mail.parseError);
+            sink(mail);
+        }
     }
-    deliver();
+    std::lock_guard<std::mutex> lock(queue.mutex);
+    if (queue.fetchFailed) {
+        error = queue.error;
+        return false;
+    }
     return true;
 }
 
