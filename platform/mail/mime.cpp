@@ -177,7 +177,7 @@ bool ParseMail(const std::string& raw, ParsedMail& mail, std::string& error) {
         else VisitPart(nullptr, body, &walk);
     }
     mail.attachments = std::move(walk.attachments);
-    mail.bodyHTML = walk.haveHtml ? walk.html : "<pre>" + EscapeHtml(walk.text) + "</pre>";
+    mail.bodyHTML = walk.haveHtml ? std::move(walk.html) : "<pre>" + EscapeHtml(walk.text) + "</pre>";
     mail.bodyPLAIN = HtmlToText(mail.bodyHTML);
     return true;
 }
