@@ -101,7 +101,7 @@ private:
 };
 
 // Batches between two waits for the log to be copied through: the log holds about as many.
-constexpr int kBatchesPerLogRound = 8;
+constexpr int kBatchesPerLogRound = 16;
 
 MailData ToMailData(maillib::FetchedMail& fetched, int64_t accountID, const std::string& folder) {
     MailData mail;
