@@ -195,7 +195,7 @@ bool StoredKeys(DbHandle db, const std::vector<MailData>& mails, std::set<std::p
 
 }  // namespace
 
-int64_t StoreMailBatch(DbHandle db, int64_t accountID, const std::vector<MailData>& mails, std::string& error) {
+int64_t StoreMailBatch(DbHandle db, int64_t accountID, std::vector<MailData> mails, std::string& error) {
     if (mails.empty()) return 0;
     if (!DB_BeginSavepoint(db, "mail_batch")) {
         error = DB_ErrorText();
@@ -204,9 +204,9 @@ int64_t StoreMailBatch(DbHandle db, int64_t accountID, const std::vector<MailDat
     // A (folder, UID) stored before, or twice in the batch, is stored once.
     std::set<std::pair<std::string, int64_t>> keys;
     bool ok = StoredKeys(db, mails, keys);
-    std::vector<const MailData*> fresh;
+    std::vector<MailData*> fresh;
     if (ok)
-        for (const MailData& mail : mails)
+        for (MailData& mail : mails)
             if (keys.emplace(mail.accountFolder, mail.UID).second) fresh.push_back(&mail);
 
     // Many rows per statement: preparing one statement per mail cost more than storing it.
@@ -215,15 +215,15 @@ int64_t StoreMailBatch(DbHandle db, int64_t accountID, const std::vector<MailDat
         DbParams params;
         params.reserve(rows * 14);
         for (size_t i = from; i < from + rows; ++i) {
-            const MailData& mail = *fresh[i];
+            MailData& mail = *fresh[i];
             const int64_t adrID =
                 mail.adrID > 0 && mail.linkByDomain == 1 && mail.linkByEmail == 0 ? -mail.adrID : mail.adrID;
             for (DbValue value : {DbValue(accountID), DbValue(mail.UID), DbValue(mail.accountFolder), DbValue(mail.from_name),
                                   DbValue(mail.from_email), DbValue(mail.subject), DbValue(mail.datum), DbValue(mail.size),
                                   DbValue(mail.numAttachements), DbValue(mail.seen)})
                 params.push_back(std::move(value));
-            params.emplace_back(mail.bodyHTML);
-            params.emplace_back(mail.bodyPLAIN);
+            params.emplace_back(std::move(mail.bodyHTML));   // the bodies are large: moved, not copied
+            params.emplace_back(std::move(mail.bodyPLAIN));
             params.emplace_back(mail.answered);
             params.emplace_back(adrID);
         }

@@ -362,7 +362,7 @@ void RunMailSync(const MailSyncRequest& request, MailSyncOutcome& outcome, const
                 }
                 queueChanged.notify_all();
                 std::string storeError;
-                const int64_t stored = StoreMailBatch(cache, request.accountID, next, storeError);
+                const int64_t stored = StoreMailBatch(cache, request.accountID, std::move(next), storeError);
                 if (checkpointer->Running()) {
                     if (++sinceDrain < kBatchesPerLogRound) {
                         checkpointer->Committed();

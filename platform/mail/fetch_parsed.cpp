@@ -16,15 +16,67 @@ namespace maillib {
 
 namespace {
 
-// The fetched batches between the fetching thread and the caller.
-struct BatchQueue {
-    std::mutex mutex;
-    std::condition_variable changed;
-    std::deque<std::vector<FetchedMail>> batches;
-    bool fetchEnded = false;
-    bool fetchFailed = false;
-    bool callerGone = false;
-    std::string error;
+// Takes batches from one stage and hands them to the next; at most one waits between two stages.
+class Stage {
+public:
+    template <typename Work>
+    void Run(Work work) {
+        thread_ = std::thread(std::move(work));
+    }
+    // The producer: false when the consumer is gone.
+    bool Put(std::vector<FetchedMail>&& batch) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        changed_.wait(lock, [&] { return batches_.empty() || consumerGone_; });
+        if (consumerGone_) return false;
+        batches_.push_back(std::move(batch));
+        lock.unlock();
+        changed_.notify_all();
+        return true;
+    }
+    void End(bool failed, const std::string& error) {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            ended_ = true;
+            failed_ = failed;
+            error_ = error;
+        }
+        changed_.notify_all();
+    }
+    // The consumer: false when the producer ended and nothing waits.
+    bool Take(std::vector<FetchedMail>& batch) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        changed_.wait(lock, [&] { return !batches_.empty() || ended_; });
+        if (batches_.empty()) return false;
+        batch = std::move(batches_.front());
+        batches_.pop_front();
+        lock.unlock();
+        changed_.notify_all();
+        return true;
+    }
+    bool Failed(std::string& error) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (failed_) error = error_;
+        return failed_;
+    }
+    // The consumer leaves; the producer's thread is joined.
+    ~Stage() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            consumerGone_ = true;
+        }
+        changed_.notify_all();
+        if (thread_.joinable()) thread_.join();
+    }
+
+private:
+    std::thread thread_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<std::vector<FetchedMail>> batches_;
+    bool ended_ = false;
+    bool failed_ = false;
+    bool consumerGone_ = false;
+    std::string error_;
 };
 
 }  // namespace
@@ -33,69 +85,44 @@ bool ImapFetchParsed(ImapState& imap, const std::vector<int64_t>& uids, size_t b
                      const std::function<void(FetchedMail&)>& sink, std::string& error) {
     if (batchSize == 0) batchSize = 100;
     BindMailLibrary();
-    BatchQueue queue;
-    std::thread fetcher([&] {
+    // Three stages on three threads: fetching, GMime's parsing, and on the caller's thread the plain
+    // text of the body and the sink. Declared in this order, they end from the last stage back.
+    Stage fetched;
+    Stage parsed;
+    fetched.Run([&] {
         for (size_t from = 0; from < uids.size(); from += batchSize) {
             std::vector<int64_t> slice(uids.begin() + from, uids.begin() + std::min(uids.size(), from + batchSize));
-            std::vector<FetchedMail> fetched;
-            fetched.reserve(slice.size());
+            std::vector<FetchedMail> batch;
+            batch.reserve(slice.size());
             std::string fetchError;
-            const bool ok = ImapFetchMessages(imap, slice, slice.size(), [&fetched](ImapMessage& m) {
-                fetched.emplace_back();
-                fetched.back().message = std::move(m);
+            const bool ok = ImapFetchMessages(imap, slice, slice.size(), [&batch](ImapMessage& m) {
+                batch.emplace_back();
+                batch.back().message = std::move(m);
             }, fetchError);
-            std::unique_lock<std::mutex> lock(queue.mutex);
-            queue.changed.wait(lock, [&] { return queue.batches.empty() || queue.callerGone; });
-            if (ok && !fetched.empty()) queue.batches.push_back(std::move(fetched));
             if (!ok) {
-                queue.fetchFailed = true;
-                queue.error = fetchError;
+                fetched.End(true, fetchError);
+                return;
             }
-            if (!ok || queue.callerGone) break;
-            lock.unlock();
-            queue.changed.notify_all();
+            if (!batch.empty() && !fetched.Put(std::move(batch))) break;
         }
-        {
-            std::lock_guard<std::mutex> lock(queue.mutex);
-            queue.fetchEnded = true;
-        }
-        queue.changed.notify_all();
+        fetched.End(false, "");
     });
-    // The fetcher is ended and joined however this call is left.
-    struct JoinFetcher {
-        BatchQueue& queue;
-        std::thread& fetcher;
-        ~JoinFetcher() {
-            {
-                std::lock_guard<std::mutex> lock(queue.mutex);
-                queue.callerGone = true;
-            }
-            queue.changed.notify_all();
-            fetcher.join();
-        }
-    } joinFetcher{queue, fetcher};
-
-    for (;;) {
+    parsed.Run([&] {
         std::vector<FetchedMail> batch;
-        {
-            std::unique_lock<std::mutex> lock(queue.mutex);
-            queue.changed.wait(lock, [&] { return !queue.batches.empty() || queue.fetchEnded; });
-            if (queue.batches.empty()) break;
-            batch = std::move(queue.batches.front());
-            queue.batches.pop_front();
+        while (fetched.Take(batch)) {
+            for (FetchedMail& mail : batch)
+                mail.parsed = ParseMailWithoutText(mail.message.raw, mail.mail, mail.parseError);
+            if (!parsed.Put(std::move(batch))) break;
         }
-        queue.changed.notify_all();
+        parsed.End(false, "");
+    });
+    std::vector<FetchedMail> batch;
+    while (parsed.Take(batch))
         for (FetchedMail& mail : batch) {
-            mail.parsed = ParseMail(mail.message.raw, mail.mail, mail.parseError);
+            if (mail.parsed) mail.mail.bodyPLAIN = HtmlToText(mail.mail.bodyHTML);
             sink(mail);
         }
-    }
-    std::lock_guard<std::mutex> lock(queue.mutex);
-    if (queue.fetchFailed) {
-        error = queue.error;
-        return false;
-    }
-    return true;
+    return !fetched.Failed(error);
 }
 
 }  // namespace maillib

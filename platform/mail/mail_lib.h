@@ -103,6 +103,8 @@ struct ParsedMail {
     std::vector<MailAttachmentInfo> attachments;
 };
 bool ParseMail(const std::string& raw, ParsedMail& mail, std::string& error);
+// ParseMail without bodyPLAIN (left empty), for a caller that makes the text on another thread.
+bool ParseMailWithoutText(const std::string& raw, ParsedMail& mail, std::string& error);
 // The decoded bytes of the attachment at that position of ParsedMail::attachments.
 bool ExtractAttachment(const std::string& raw, size_t index, std::string& bytes, std::string& error);
 // Plain text of an HTML body; thread-safe, no library state.

@@ -68,20 +68,22 @@ void ParseAlone(int mails) {
         }) * 1000 / mails);
     }
     std::printf("ParseMail on one thread:   %.1f us per mail (of which HTML to text %.1f us)\n", Median(parse), Median(text));
-    // The same on four threads at once: what the threads cost each other.
-    std::vector<double> parallel;
-    for (int run = 0; run < 5; ++run)
-        parallel.push_back(TimeMs([&] {
-            std::vector<std::thread> threads;
-            for (size_t t = 0; t < 4; ++t)
-                threads.emplace_back([&raws, t] {
-                    maillib::ParsedMail parsed;
-                    std::string error;
-                    for (size_t i = t; i < raws.size(); i += 4) maillib::ParseMail(raws[i], parsed, error);
-                });
-            for (std::thread& thread : threads) thread.join();
-        }) * 1000 / mails);
-    std::printf("ParseMail on four threads: %.1f us per mail\n", Median(parallel));
+    // The same on two and four threads at once: what the threads cost each other.
+    for (size_t threadCount : {2, 4}) {
+        std::vector<double> parallel;
+        for (int run = 0; run < 5; ++run)
+            parallel.push_back(TimeMs([&] {
+                std::vector<std::thread> threads;
+                for (size_t t = 0; t < threadCount; ++t)
+                    threads.emplace_back([&raws, t, threadCount] {
+                        maillib::ParsedMail parsed;
+                        std::string error;
+                        for (size_t i = t; i < raws.size(); i += threadCount) maillib::ParseMail(raws[i], parsed, error);
+                    });
+                for (std::thread& thread : threads) thread.join();
+            }) * 1000 / mails);
+        std::printf("ParseMail on %zu threads:   %.1f us per mail\n", threadCount, Median(parallel));
+    }
 }
 
 }  // namespace

@@ -115,7 +115,7 @@ double StoreAlone(const std::string& file, const std::vector<MailData>& mails) {
     const double ms = TimeMs([&] {
         for (size_t from = 0; from < mails.size(); from += 100) {
             std::vector<MailData> batch(mails.begin() + from, mails.begin() + std::min(mails.size(), from + 100));
-            StoreMailBatch(db, 1, batch, error);
+            StoreMailBatch(db, 1, std::move(batch), error);
         }
     });
     DB_Close(db);
