@@ -1,9 +1,9 @@
-// Fetching and parsing side by side: a thread of its own keeps the connection busy with the next
-// batch while the caller parses the last one and hands its mails on, so that parsing and whatever
-// the caller does with the mails cost little of the fetch's speed. The parsing stays on one thread:
-// GMime's objects share locks and counters between threads, and parsers on several threads were
-// slower together than one alone. At most one fetched batch waits for the caller: the memory stays
-// flat however many mails there are.
+// Fetching and parsing side by side: one thread keeps the connection busy with the next batch,
+// another parses the batch before with GMime, and the caller makes the bodies' plain text and hands
+// the mails on, so that parsing and whatever the caller does with the mails cost little of the
+// fetch's speed. GMime's parsing stays on one thread: its objects share locks and counters between
+// threads, and parsers on several threads were slower together than one alone. At most one batch
+// waits between two stages: the memory stays flat however many mails there are.
 #include "platform/mail/mail_lib.h"
 
 #include <algorithm>

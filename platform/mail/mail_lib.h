@@ -118,9 +118,9 @@ struct FetchedMail {
     bool parsed = false;
     std::string parseError;
 };
-// UID FETCH in batches as ImapFetchMessages, with every batch parsed on the calling thread while a
-// thread of the call fetches the next one (the connection's protocol log is then written from that
-// thread); the sink gets the mails in the server's order on the calling thread.
+// UID FETCH in batches as ImapFetchMessages, with every batch parsed on a thread of the call while
+// another one fetches the next (the connection's protocol log is then written from that thread); the
+// sink gets the mails in the server's order on the calling thread.
 bool ImapFetchParsed(ImapState& imap, const std::vector<int64_t>& uids, size_t batchSize,
                      const std::function<void(FetchedMail&)>& sink, std::string& error);
 
