@@ -80,9 +80,6 @@ int CreateMailCache(int64_t accountID) {
         std::remove(path.c_str());
         return 0;
     }
-    // Mail rows run to several kilobytes: larger pages spare most of their overflow pages, which made
-    // storing and copying the log slower. Only a new, empty file takes it.
-    DB_Update(db, "PRAGMA page_size=16384;");
     int failures = 0;
     for (const char* sql : kCacheTables)
         if (!DB_Update(db, sql)) {

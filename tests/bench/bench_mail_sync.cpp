@@ -109,7 +109,6 @@ double StoreAlone(const std::string& file, const std::vector<MailData>& mails) {
     if (!DB_CreateFile(file)) return -1;
     DbHandle db = DB_Open(file);
     std::string error;
-    DB_Update(db, "PRAGMA page_size=16384;");   // as CreateMailCache
     DB_Update(db, "PRAGMA journal_mode=WAL;");
     DB_Update(db, "PRAGMA synchronous=NORMAL;");
     EnsureMailCacheTables(db, error);
