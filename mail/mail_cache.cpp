@@ -156,40 +156,105 @@ bool CheckFolderValidity(DbHandle db, const std::string& folder, int64_t uidVali
     return true;
 }
 
-int64_t StoreMailBatch(DbHandle db, int64_t accountID, const std::vector<MailData>& mails, std::string& error) {
+namespace {
+
+// Rows per INSERT: one statement carries many mails, far below every limit on bound parameters.
+constexpr size_t kRowsPerInsert = 50;
+
+// "INSERT INTO table (columns) VALUES (?, ...), ..." for rows rows of width parameters.
+std::string MultiRowInsert(const char* head, size_t width, size_t rows) {
+    std::string row = "(";
+    for (size_t i = 0; i < width; ++i) row += i == 0 ? "?" : ", ?";
+    row += ")";
+    std::string sql = head;
+    for (size_t i = 0; i < rows; ++i) sql += (i == 0 ? " VALUES " : ", ") + row;
+    return sql + ";";
+}
+
+// The (folder, UID) pairs of the mails that are stored already.
+bool StoredKeys(DbHandle db, const std::vector<MailData>& mails, std::set<std::pair<std::string, int64_t>>& keys) {
+    std::map<std::string, std::pair<int64_t, int64_t>> ranges;   // folder -> lowest and highest UID
+    for (const MailData& mail : mails) {
+        auto [it, added] = ranges.emplace(mail.accountFolder, std::make_pair(mail.UID, mail.UID));
+        if (!added) {
+            it->second.first = std::min(it->second.first, mail.UID);
+            it->second.second = std::max(it->second.second, mail.UID);
+        }
+    }
+    for (const auto& [folder, range] : ranges) {
+        if (!DB_Query(db, "SELECT UID FROM Mails WHERE accountFolder=? AND UID BETWEEN ? AND ?;",
+                      {folder, range.first, range.second}))
+            return false;
+        while (DB_NextRow(db)) keys.emplace(folder, DB_GetInt(db, 0));
+        const bool failed = DB_QueryFailed(db);
+        DB_Finish(db);
+        if (failed) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int64_t StoreMailBatch(DbHandle db, int64_t accountID, std::vector<MailData> mails, std::string& error) {
     if (mails.empty()) return 0;
     if (!DB_BeginSavepoint(db, "mail_batch")) {
         error = DB_ErrorText();
         return -1;
     }
-    int64_t stored = 0;
-    bool ok = true;
-    for (const MailData& mail : mails) {
-        const int64_t adrID = mail.adrID > 0 && mail.linkByDomain == 1 && mail.linkByEmail == 0 ? -mail.adrID : mail.adrID;
-        ok = DB_Update(db,
-                       "INSERT INTO Mails (accountID, UID, accountFolder, from_name, from_email, subject, datum, size, "
-                       "numAttachements, seen, bodyHTML, bodyPLAIN, answered, adrID) SELECT ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
-                       "?, ?, ?, ? WHERE NOT EXISTS (SELECT 1 FROM Mails WHERE accountFolder=? AND UID=?);",
-                       {accountID, mail.UID, mail.accountFolder, mail.from_name, mail.from_email, mail.subject, mail.datum,
-                        mail.size, mail.numAttachements, mail.seen, mail.bodyHTML, mail.bodyPLAIN, mail.answered, adrID,
-                        mail.accountFolder, mail.UID});
-        if (!ok) break;
-        if (DB_ChangedRows(db) == 0) continue;
-        ++stored;
-        for (const MailAttachementData& attachment : mail.attachements) {
-            ok = DB_Update(db,
-                           "INSERT INTO Attachements (accountID, MailUID, accountFolder, name, size) VALUES (?, ?, ?, ?, ?);",
-                           {accountID, mail.UID, mail.accountFolder, attachment.name, attachment.size});
-            if (!ok) break;
+    // A (folder, UID) stored before, or twice in the batch, is stored once.
+    std::set<std::pair<std::string, int64_t>> keys;
+    bool ok = StoredKeys(db, mails, keys);
+    std::vector<MailData*> fresh;
+    if (ok)
+        for (MailData& mail : mails)
+            if (keys.emplace(mail.accountFolder, mail.UID).second) fresh.push_back(&mail);
+
+    // Many rows per statement: preparing one statement per mail cost more than storing it.
+    for (size_t from = 0; ok && from < fresh.size(); from += kRowsPerInsert) {
+        const size_t rows = std::min(kRowsPerInsert, fresh.size() - from);
+        DbParams params;
+        params.reserve(rows * 14);
+        for (size_t i = from; i < from + rows; ++i) {
+            MailData& mail = *fresh[i];
+            const int64_t adrID =
+                mail.adrID > 0 && mail.linkByDomain == 1 && mail.linkByEmail == 0 ? -mail.adrID : mail.adrID;
+            for (DbValue value : {DbValue(accountID), DbValue(mail.UID), DbValue(mail.accountFolder), DbValue(mail.from_name),
+                                  DbValue(mail.from_email), DbValue(mail.subject), DbValue(mail.datum), DbValue(mail.size),
+                                  DbValue(mail.numAttachements), DbValue(mail.seen)})
+                params.push_back(std::move(value));
+            params.emplace_back(std::move(mail.bodyHTML));   // the bodies are large: moved, not copied
+            params.emplace_back(std::move(mail.bodyPLAIN));
+            params.emplace_back(mail.answered);
+            params.emplace_back(adrID);
         }
-        if (!ok) break;
+        ok = DB_Update(db,
+                       MultiRowInsert("INSERT INTO Mails (accountID, UID, accountFolder, from_name, from_email, subject, "
+                                      "datum, size, numAttachements, seen, bodyHTML, bodyPLAIN, answered, adrID)",
+                                      14, rows),
+                       params);
+    }
+    std::vector<std::pair<const MailData*, const MailAttachementData*>> attachments;
+    for (const MailData* mail : fresh)
+        for (const MailAttachementData& attachment : mail->attachements) attachments.emplace_back(mail, &attachment);
+    for (size_t from = 0; ok && from < attachments.size(); from += kRowsPerInsert) {
+        const size_t rows = std::min(kRowsPerInsert, attachments.size() - from);
+        DbParams params;
+        params.reserve(rows * 5);
+        for (size_t i = from; i < from + rows; ++i) {
+            const auto& [mail, attachment] = attachments[i];
+            for (DbValue value : {DbValue(accountID), DbValue(mail->UID), DbValue(mail->accountFolder),
+                                  DbValue(attachment->name), DbValue(attachment->size)})
+                params.push_back(std::move(value));
+        }
+        ok = DB_Update(db, MultiRowInsert("INSERT INTO Attachements (accountID, MailUID, accountFolder, name, size)", 5, rows),
+                       params);
     }
     if (!ok || !DB_ReleaseSavepoint(db, "mail_batch")) {
         error = DB_ErrorText();
         DB_RollbackSavepoint(db, "mail_batch");
         return -1;
     }
-    return stored;
+    return static_cast<int64_t>(fresh.size());
 }
 
 void StoreMailFolders(DbHandle db, int64_t accountID, std::vector<MailFolderData>& folders) {

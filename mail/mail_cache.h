@@ -29,8 +29,9 @@ int64_t GetMaxCachedUID(DbHandle db, const std::string& folder);
 // A folder whose UIDVALIDITY changed loses its cached mails; the new value is remembered.
 bool CheckFolderValidity(DbHandle db, const std::string& folder, int64_t uidValidity, std::string& error);
 // Stores the mails in one transaction; a (folder, UID) already stored is left alone. The number of
-// mails newly stored, -1 when the transaction failed (nothing stored).
-int64_t StoreMailBatch(DbHandle db, int64_t accountID, const std::vector<MailData>& mails, std::string& error);
+// mails newly stored, -1 when the transaction failed (nothing stored). Takes the mails, since their
+// bodies are moved into the statement.
+int64_t StoreMailBatch(DbHandle db, int64_t accountID, std::vector<MailData> mails, std::string& error);
 // Stores the folders with ID 0 and sets their IDs.
 void StoreMailFolders(DbHandle db, int64_t accountID, std::vector<MailFolderData>& folders);
 // Reloads the folder list and/or the 1,000 newest mails of the folder on view from gMailDB.

@@ -1,6 +1,8 @@
 // The mail page of the main window: the account's folder list, its mail list, the header strip and
 // the body view. Everything here runs on the interface thread.
 #include <algorithm>
+#include <string>
+#include <unordered_map>
 
 #include "addresses/addresses.h"
 #include "core/helpers.h"
@@ -63,12 +65,15 @@ int FillMailList(int gadget, int64_t accountID, int showAll) {
     MailAccountData* account = gMailOps.FindMailAccount(accountID);
     if (!account) return 0;
     int shown = 0;
+    // Many mails come from the same address: each is looked up once, the list of addresses is long.
+    std::unordered_map<int64_t, std::string> addressTexts;
     for (MailData& mail : account->mails) {
         if (showAll != 1 && mail.seen != 0) continue;
         if (mail.hidden == 1) continue;
         if (mail.adrID > 0 && mail.adresseText.empty()) {
-            mail.adresseText = gAddressesOps.GetAdresseText(mail.adrID, ADRESSE_TEXT_ANREDE_NAME);
-            if (mail.linkByDomain == 1) mail.adresseText = "@DOMAIN: " + mail.adresseText;
+            auto [known, added] = addressTexts.try_emplace(mail.adrID);
+            if (added) known->second = gAddressesOps.GetAdresseText(mail.adrID, ADRESSE_TEXT_ANREDE_NAME);
+            mail.adresseText = mail.linkByDomain == 1 ? "@DOMAIN: " + known->second : known->second;
         }
         const int row = gui::AddGadgetItem(gadget, -1,
                                            "\n\n" + mail.from_email + "\n" + mail.subject + "\n" + mail.datum + "\n" +

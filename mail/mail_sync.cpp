@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <deque>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -40,6 +41,67 @@ std::string DomainPart(const std::string& email) {
     if (at == std::string::npos || at == 0) return "";
     return email.substr(at);
 }
+
+// Copies the cache's write-ahead log into the file on a connection of its own, beside the writer, so
+// that the disk flushes of those copies do not hold up storing. Every few batches the writer waits
+// until the log is copied through, so that the log starts again from its beginning and stays small.
+class LogCheckpointer {
+public:
+    explicit LogCheckpointer(const std::string& file) : db_(DB_Open(file)) {
+        if (db_ != 0) thread_ = std::thread([this] { Run(); });
+    }
+    // Copies what is left, then ends.
+    ~LogCheckpointer() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            ending_ = true;
+        }
+        changed_.notify_all();
+        if (thread_.joinable()) thread_.join();
+        if (db_ != 0) DB_Close(db_);
+    }
+    bool Running() const { return db_ != 0; }
+    // A batch is committed: copy it when free.
+    void Committed() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            ++requested_;
+        }
+        changed_.notify_all();
+    }
+    // Returns once everything committed so far is copied.
+    void Drain() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        const uint64_t target = ++requested_;
+        changed_.notify_all();
+        changed_.wait(lock, [&] { return copied_ >= target; });
+    }
+
+private:
+    void Run() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        for (;;) {
+            changed_.wait(lock, [&] { return requested_ > copied_ || ending_; });
+            if (requested_ == copied_) return;
+            const uint64_t upTo = requested_;
+            lock.unlock();
+            DB_Update(db_, "PRAGMA wal_checkpoint(PASSIVE);");
+            lock.lock();
+            copied_ = upTo;
+            changed_.notify_all();
+        }
+    }
+    DbHandle db_ = 0;
+    std::thread thread_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    uint64_t requested_ = 0;
+    uint64_t copied_ = 0;
+    bool ending_ = false;
+};
+
+// Batches between two waits for the log to be copied through: the log holds about as many.
+constexpr int kBatchesPerLogRound = 16;
 
 MailData ToMailData(maillib::FetchedMail& fetched, int64_t accountID, const std::string& folder) {
     MailData mail;
@@ -276,8 +338,14 @@ void RunMailSync(const MailSyncRequest& request, MailSyncOutcome& outcome, const
     bool fetchEnded = false;
     std::thread writer;
     const bool storing = request.storeInCache && cache != 0;
+    std::unique_ptr<LogCheckpointer> checkpointer;
+    if (storing) {
+        checkpointer = std::make_unique<LogCheckpointer>(request.cacheFile);
+        if (checkpointer->Running()) DB_Update(cache, "PRAGMA wal_autocheckpoint=0;");
+    }
     if (storing)
         writer = std::thread([&] {
+            int sinceDrain = 0;
             while (true) {
                 std::vector<MailData> next;
                 {
@@ -289,7 +357,15 @@ void RunMailSync(const MailSyncRequest& request, MailSyncOutcome& outcome, const
                 }
                 queueChanged.notify_all();
                 std::string storeError;
-                const int64_t stored = StoreMailBatch(cache, request.accountID, next, storeError);
+                const int64_t stored = StoreMailBatch(cache, request.accountID, std::move(next), storeError);
+                if (checkpointer->Running()) {
+                    if (++sinceDrain < kBatchesPerLogRound) {
+                        checkpointer->Committed();
+                    } else {
+                        checkpointer->Drain();
+                        sinceDrain = 0;
+                    }
+                }
                 std::lock_guard<std::mutex> lock(queueMutex);
                 if (stored < 0) outcome.storeErrors.push_back(storeError);
                 else outcome.stored += stored;
@@ -336,6 +412,7 @@ void RunMailSync(const MailSyncRequest& request, MailSyncOutcome& outcome, const
         queueChanged.notify_all();
         writer.join();
     }
+    checkpointer.reset();
     if (!fetched && outcome.errorText.empty()) outcome.errorText = error;
     if (cache != 0) DB_Close(cache);
     report(0, "");

@@ -1,10 +1,14 @@
-// Fetching and parsing side by side: the server's answer for the next batch is awaited while worker
-// threads parse the last one, so that parsing costs little of the fetch's speed. The workers live for
-// the whole call, so that their parsers and memory are reused from batch to batch.
+// Fetching and parsing side by side: one thread keeps the connection busy with the next batch,
+// another parses the batch before with GMime, and the caller makes the bodies' plain text and hands
+// the mails on, so that parsing and whatever the caller does with the mails cost little of the
+// fetch's speed. GMime's parsing stays on one thread: its objects share locks and counters between
+// threads, and parsers on several threads were slower together than one alone. At most one batch
+// waits between two stages: the memory stays flat however many mails there are.
 #include "platform/mail/mail_lib.h"
 
 #include <algorithm>
 #include <condition_variable>
+#include <deque>
 #include <mutex>
 #include <thread>
 
@@ -12,65 +16,67 @@ namespace maillib {
 
 namespace {
 
-class ParsePool {
+// Takes batches from one stage and hands them to the next; at most one waits between two stages.
+class Stage {
 public:
-    explicit ParsePool(size_t workers) {
-        for (size_t i = 0; i < workers; ++i) threads_.emplace_back([this, i] { Work(i); });
+    template <typename Work>
+    void Run(Work work) {
+        thread_ = std::thread(std::move(work));
     }
-    ~ParsePool() {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            stopping_ = true;
-        }
-        wake_.notify_all();
-        for (std::thread& thread : threads_) thread.join();
-    }
-    // Hands the batch to the workers; Wait() returns once every mail of it is parsed.
-    void Start(std::vector<FetchedMail>* batch) {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            batch_ = batch;
-            ++generation_;
-            busy_ = threads_.size();
-        }
-        wake_.notify_all();
-    }
-    void Wait() {
+    // The producer: false when the consumer is gone.
+    bool Put(std::vector<FetchedMail>&& batch) {
         std::unique_lock<std::mutex> lock(mutex_);
-        done_.wait(lock, [this] { return busy_ == 0; });
-        batch_ = nullptr;
+        changed_.wait(lock, [&] { return batches_.empty() || consumerGone_; });
+        if (consumerGone_) return false;
+        batches_.push_back(std::move(batch));
+        lock.unlock();
+        changed_.notify_all();
+        return true;
+    }
+    void End(bool failed, const std::string& error) {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            ended_ = true;
+            failed_ = failed;
+            error_ = error;
+        }
+        changed_.notify_all();
+    }
+    // The consumer: false when the producer ended and nothing waits.
+    bool Take(std::vector<FetchedMail>& batch) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        changed_.wait(lock, [&] { return !batches_.empty() || ended_; });
+        if (batches_.empty()) return false;
+        batch = std::move(batches_.front());
+        batches_.pop_front();
+        lock.unlock();
+        changed_.notify_all();
+        return true;
+    }
+    bool Failed(std::string& error) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (failed_) error = error_;
+        return failed_;
+    }
+    // The consumer leaves; the producer's thread is joined.
+    ~Stage() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            consumerGone_ = true;
+        }
+        changed_.notify_all();
+        if (thread_.joinable()) thread_.join();
     }
 
 private:
-    void Work(size_t index) {
-        size_t seen = 0;
-        for (;;) {
-            std::vector<FetchedMail>* batch;
-            {
-                std::unique_lock<std::mutex> lock(mutex_);
-                wake_.wait(lock, [&] { return stopping_ || generation_ != seen; });
-                if (stopping_) return;
-                seen = generation_;
-                batch = batch_;
-            }
-            for (size_t i = index; i < batch->size(); i += threads_.size()) {
-                FetchedMail& mail = (*batch)[i];
-                mail.parsed = ParseMail(mail.message.raw, mail.mail, mail.parseError);
-            }
-            {
-                std::lock_guard<std::mutex> lock(mutex_);
-                if (--busy_ == 0) done_.notify_all();
-            }
-        }
-    }
-    std::vector<std::thread> threads_;
+    std::thread thread_;
     std::mutex mutex_;
-    std::condition_variable wake_;
-    std::condition_variable done_;
-    std::vector<FetchedMail>* batch_ = nullptr;
-    size_t generation_ = 0;
-    size_t busy_ = 0;
-    bool stopping_ = false;
+    std::condition_variable changed_;
+    std::deque<std::vector<FetchedMail>> batches_;
+    bool ended_ = false;
+    bool failed_ = false;
+    bool consumerGone_ = false;
+    std::string error_;
 };
 
 }  // namespace
@@ -79,31 +85,44 @@ bool ImapFetchParsed(ImapState& imap, const std::vector<int64_t>& uids, size_t b
                      const std::function<void(FetchedMail&)>& sink, std::string& error) {
     if (batchSize == 0) batchSize = 100;
     BindMailLibrary();
-    ParsePool pool(std::max(1u, std::min(8u, std::thread::hardware_concurrency())));
-    std::vector<FetchedMail> parsing;
-    bool pending = false;
-    auto deliver = [&] {
-        if (!pending) return;
-        pool.Wait();
-        pending = false;
-        for (FetchedMail& mail : parsing) sink(mail);
-    };
-    for (size_t from = 0; from < uids.size(); from += batchSize) {
-        std::vector<int64_t> slice(uids.begin() + from, uids.begin() + std::min(uids.size(), from + batchSize));
-        std::vector<FetchedMail> fetched;
-        fetched.reserve(slice.size());
-        const bool ok = ImapFetchMessages(imap, slice, slice.size(), [&fetched](ImapMessage& m) {
-            fetched.emplace_back();
-            fetched.back().message = std::move(m);
-        }, error);
-        deliver();
-        if (!ok) return false;
-        parsing = std::move(fetched);
-        pool.Start(&parsing);
-        pending = true;
-    }
-    deliver();
-    return true;
+    // Three stages on three threads: fetching, GMime's parsing, and on the caller's thread the plain
+    // text of the body and the sink. Declared in this order, they end from the last stage back.
+    Stage fetched;
+    Stage parsed;
+    fetched.Run([&] {
+        for (size_t from = 0; from < uids.size(); from += batchSize) {
+            std::vector<int64_t> slice(uids.begin() + from, uids.begin() + std::min(uids.size(), from + batchSize));
+            std::vector<FetchedMail> batch;
+            batch.reserve(slice.size());
+            std::string fetchError;
+            const bool ok = ImapFetchMessages(imap, slice, slice.size(), [&batch](ImapMessage& m) {
+                batch.emplace_back();
+                batch.back().message = std::move(m);
+            }, fetchError);
+            if (!ok) {
+                fetched.End(true, fetchError);
+                return;
+            }
+            if (!batch.empty() && !fetched.Put(std::move(batch))) break;
+        }
+        fetched.End(false, "");
+    });
+    parsed.Run([&] {
+        std::vector<FetchedMail> batch;
+        while (fetched.Take(batch)) {
+            for (FetchedMail& mail : batch)
+                mail.parsed = ParseMailWithoutText(mail.message.raw, mail.mail, mail.parseError);
+            if (!parsed.Put(std::move(batch))) break;
+        }
+        parsed.End(false, "");
+    });
+    std::vector<FetchedMail> batch;
+    while (parsed.Take(batch))
+        for (FetchedMail& mail : batch) {
+            if (mail.parsed) mail.mail.bodyPLAIN = HtmlToText(mail.mail.bodyHTML);
+            sink(mail);
+        }
+    return !fetched.Failed(error);
 }
 
 }  // namespace maillib

@@ -48,17 +48,35 @@ size_t DecodeEntity(const std::string& text, size_t i, std::string& out) {
     return 0;
 }
 
-std::string LowerAscii(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
+// The longest tag name that matters here ("blockquote").
+constexpr size_t kLongestName = 10;
 
-bool IsBlockTag(const std::string& name) {
+// The lowered name of a tag; "" when it is longer than any name that matters (no copy of the tag).
+struct TagName {
+    char text[kLongestName + 1] = {};
+    size_t length = 0;
+    bool Is(const char* name) const { return std::strcmp(text, name) == 0; }
+};
+
+bool IsBlockTag(const TagName& name) {
     static const char* const kBlocks[] = {"br", "p", "div", "tr", "li", "h1", "h2", "h3", "h4", "h5", "h6",
                                           "table", "ul", "ol", "blockquote", "hr", "pre", "title"};
     for (const char* block : kBlocks)
-        if (name == block) return true;
+        if (name.Is(block)) return true;
     return false;
+}
+
+// Where "</name" begins at or after from, case ignored; npos when nowhere.
+size_t FindClosingTag(const std::string& html, size_t from, const TagName& name) {
+    for (size_t at = html.find("</", from); at != std::string::npos; at = html.find("</", at + 1)) {
+        if (html.size() - at - 2 < name.length) return std::string::npos;
+        size_t k = 0;
+        while (k < name.length &&
+               std::tolower(static_cast<unsigned char>(html[at + 2 + k])) == static_cast<unsigned char>(name.text[k]))
+            ++k;
+        if (k == name.length) return at;
+    }
+    return std::string::npos;
 }
 
 }  // namespace
@@ -84,23 +102,27 @@ std::string HtmlToText(const std::string& html) {
             }
             size_t end = html.find('>', i);
             if (end == std::string::npos) break;
-            std::string tag = html.substr(i + 1, end - i - 1);
-            bool closing = !tag.empty() && tag[0] == '/';
-            size_t start = closing ? 1 : 0;
-            size_t stop = start;
-            while (stop < tag.size() && std::isalnum(static_cast<unsigned char>(tag[stop]))) ++stop;
-            std::string name = LowerAscii(tag.substr(start, stop - start));
+            const bool closing = end > i + 1 && html[i + 1] == '/';
+            size_t stop = i + (closing ? 2 : 1);
+            TagName name;
+            while (stop < end && std::isalnum(static_cast<unsigned char>(html[stop]))) {
+                if (name.length < kLongestName)
+                    name.text[name.length] = static_cast<char>(std::tolower(static_cast<unsigned char>(html[stop])));
+                ++name.length;
+                ++stop;
+            }
+            if (name.length > kLongestName) name = TagName();   // no name that matters is this long
             i = end + 1;
-            if (!closing && (name == "script" || name == "style" || name == "head")) {
-                size_t close = LowerAscii(html.substr(i)).find("</" + name);
+            if (!closing && (name.Is("script") || name.Is("style") || name.Is("head"))) {
+                const size_t close = FindClosingTag(html, i, name);
                 if (close == std::string::npos) break;
-                size_t closeEnd = html.find('>', i + close);
+                size_t closeEnd = html.find('>', close);
                 i = closeEnd == std::string::npos ? html.size() : closeEnd + 1;
                 continue;
             }
-            if (name == "pre") preDepth += closing ? (preDepth > 0 ? -1 : 0) : 1;
+            if (name.Is("pre")) preDepth += closing ? (preDepth > 0 ? -1 : 0) : 1;
             if (IsBlockTag(name)) newline();
-            else if (name == "td" || name == "th") pendingBlank = !out.empty() && out.back() != '\n';
+            else if (name.Is("td") || name.Is("th")) pendingBlank = !out.empty() && out.back() != '\n';
             continue;
         }
         if (preDepth == 0 && (c == ' ' || c == '\t' || c == '\r' || c == '\n')) {

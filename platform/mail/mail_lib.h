@@ -103,6 +103,8 @@ struct ParsedMail {
     std::vector<MailAttachmentInfo> attachments;
 };
 bool ParseMail(const std::string& raw, ParsedMail& mail, std::string& error);
+// ParseMail without bodyPLAIN (left empty), for a caller that makes the text on another thread.
+bool ParseMailWithoutText(const std::string& raw, ParsedMail& mail, std::string& error);
 // The decoded bytes of the attachment at that position of ParsedMail::attachments.
 bool ExtractAttachment(const std::string& raw, size_t index, std::string& bytes, std::string& error);
 // Plain text of an HTML body; thread-safe, no library state.
@@ -116,8 +118,9 @@ struct FetchedMail {
     bool parsed = false;
     std::string parseError;
 };
-// UID FETCH in batches as ImapFetchMessages, with every batch parsed on worker threads while the
-// next one is fetched; the sink gets the mails in the server's order on the calling thread.
+// UID FETCH in batches as ImapFetchMessages, with every batch parsed on a thread of the call while
+// another one fetches the next (the connection's protocol log is then written from that thread); the
+// sink gets the mails in the server's order on the calling thread.
 bool ImapFetchParsed(ImapState& imap, const std::vector<int64_t>& uids, size_t batchSize,
                      const std::function<void(FetchedMail&)>& sink, std::string& error);
 

@@ -146,7 +146,7 @@ std::string EscapeHtml(const std::string& text) {
     return out;
 }
 
-bool ParseMail(const std::string& raw, ParsedMail& mail, std::string& error) {
+bool ParseMailWithoutText(const std::string& raw, ParsedMail& mail, std::string& error) {
     BindMailLibrary();
     mail = {};
     GObjectRef<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(raw.data(), raw.size()));
@@ -177,7 +177,12 @@ bool ParseMail(const std::string& raw, ParsedMail& mail, std::string& error) {
         else VisitPart(nullptr, body, &walk);
     }
     mail.attachments = std::move(walk.attachments);
-    mail.bodyHTML = walk.haveHtml ? walk.html : "<pre>" + EscapeHtml(walk.text) + "</pre>";
+    mail.bodyHTML = walk.haveHtml ? std::move(walk.html) : "<pre>" + EscapeHtml(walk.text) + "</pre>";
+    return true;
+}
+
+bool ParseMail(const std::string& raw, ParsedMail& mail, std::string& error) {
+    if (!ParseMailWithoutText(raw, mail, error)) return false;
     mail.bodyPLAIN = HtmlToText(mail.bodyHTML);
     return true;
 }

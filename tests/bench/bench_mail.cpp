@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/mail/mail_lib.h"
@@ -51,12 +52,48 @@ double Seconds(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// Parsing alone on one thread, without the server: the median of the runs, in microseconds per mail.
+void ParseAlone(int mails) {
+    std::vector<std::string> raws;
+    for (int n = 0; n < mails; ++n) raws.push_back(BenchMail(n));
+    std::vector<double> parse, text;
+    for (int run = 0; run < 5; ++run) {
+        maillib::ParsedMail parsed;
+        std::string error;
+        parse.push_back(TimeMs([&] {
+            for (const std::string& raw : raws) maillib::ParseMail(raw, parsed, error);
+        }) * 1000 / mails);
+        text.push_back(TimeMs([&] {
+            for (int n = 0; n < mails; ++n) maillib::HtmlToText(parsed.bodyHTML);
+        }) * 1000 / mails);
+    }
+    std::printf("ParseMail on one thread:   %.1f us per mail (of which HTML to text %.1f us)\n", Median(parse), Median(text));
+    // The same on two and four threads at once: what the threads cost each other.
+    for (size_t threadCount : {2, 4}) {
+        std::vector<double> parallel;
+        for (int run = 0; run < 5; ++run)
+            parallel.push_back(TimeMs([&] {
+                std::vector<std::thread> threads;
+                for (size_t t = 0; t < threadCount; ++t)
+                    threads.emplace_back([&raws, t, threadCount] {
+                        maillib::ParsedMail parsed;
+                        std::string error;
+                        for (size_t i = t; i < raws.size(); i += threadCount) maillib::ParseMail(raws[i], parsed, error);
+                    });
+                for (std::thread& thread : threads) thread.join();
+            }) * 1000 / mails);
+        std::printf("ParseMail on %zu threads:   %.1f us per mail\n", threadCount, Median(parallel));
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     const int mails = PositiveArgument(argc, argv, 1, 10000);
     const int batch = PositiveArgument(argc, argv, 2, 250);
     maillib::BindMailLibrary();
+    ParseAlone(std::min(mails, 2000));
+    if (argc > 3 && std::string(argv[3]) == "offline") return 0;
     std::string error;
     maillib::ImapConnection imap = Open(error);
     if (!imap) {

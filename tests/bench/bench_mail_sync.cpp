@@ -1,9 +1,12 @@
 // The first synchronisation of 10000 mails of about 5 KB into an empty cache, against a raw batched
-// fetch of the same UIDs; the peak memory before and after; loading the folder's list ("Alle E-Mails")
-// from the full cache; linking 10000 mails to 100000 addresses. Needs the local test servers, e.g.
+// fetch of the same UIDs (goal: within 1.5 times); the peak memory before and after; "Alle E-Mails"
+// over the full cache: the load of the folder with the list fill and the folder list drawn (goal:
+// under 0.3 s); linking 10000 mails to 100000 addresses (goal: under 0.5 s). Every figure is the
+// median of the runs. Needs the local test servers, e.g.
 //   MAILENV=/tmp/orvane-mailenv tools-dir/mail-test-env.sh start
-//   MAILENV=/tmp/orvane-mailenv ORVANE_MAIL_CA_FILE=/tmp/orvane-mailenv/tls/ca.crt build/tests/bench_mail_sync [mails]
+//   MAILENV=/tmp/orvane-mailenv ORVANE_MAIL_CA_FILE=/tmp/orvane-mailenv/tls/ca.crt build/tests/bench_mail_sync [mails] [runs]
 // The first run fills the test account's "Trash" folder by APPEND; later runs reuse it.
+#include <QCoreApplication>
 #include <unistd.h>
 
 #include <chrono>
@@ -15,14 +18,20 @@
 #include <vector>
 
 #include "addresses/addresses.h"
+#include "core/db.h"
+#include "core/numbers/main_window.h"
 #include "core/settings.h"
 #include "mail/mail.h"
 #include "mail/mail_cache.h"
+#include "platform/gui/gui.h"
 #include "platform/mail/mail_lib.h"
+#include "bench_support.h"
 
 namespace {
 
 const char* const kFolder = "Trash";
+constexpr int WIN_BENCH = 962;
+constexpr int kAddresses = 100000;
 
 std::string BenchMail(int n) {
     std::string body;
@@ -43,10 +52,6 @@ maillib::ServerValues TestServer() {
     return server;
 }
 
-double Seconds(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
 // Peak and current resident memory in MB.
 std::pair<double, double> Memory() {
     std::ifstream status("/proc/self/status");
@@ -59,10 +64,78 @@ std::pair<double, double> Memory() {
     return {peak, now};
 }
 
+// 100000 addresses spread over the list: every 1400th carries one of the mails' 70 domains, every
+// 997th from the 50th on the exact address of one of the 500 senders, so that lookups walk the list.
+void FillAddresses() {
+    gAdressList.clear();
+    gAdressList.reserve(kAddresses);
+    for (int i = 0; i < kAddresses; ++i) {
+        AdresseData a;
+        a.ID = i + 1;
+        a.name = "Name " + std::to_string(i);
+        a.vorname = "Vorname";
+        a.anrede = "Herr";
+        if (i % 1400 == 0 && i / 1400 < 70) a.email = "info@firma" + std::to_string(i / 1400) + ".de";
+        else if (i % 997 == 50) a.email = "kunde" + std::to_string(i / 997 * 7 % 500) + "@firma" + std::to_string(i / 997 * 7 % 70) + ".de";
+        else a.email = "person" + std::to_string(i) + "@anderswo.de";
+        gAdressList.push_back(a);
+    }
+}
+
+void DropEvents() {
+    QCoreApplication::processEvents();
+    while (gui::WindowEvent() != gui::EVENT_NONE) {
+    }
+}
+
+// The mail page's list and folder canvas on a window of their own.
+void OpenPageGadgets() {
+    gui::OpenWindow(WIN_BENCH, 10, 10, 1400, 800, "E-Mails", gui::WF_TITLEBAR | gui::WF_SYSTEM_MENU);
+    gui::CanvasGadget(GAD_MAIL_FOLDERS, 5, 35, 245, 760);
+    gui::ListIconGadget(GAD_MAIL_LIST, 255, 35, 1140, 760, "", 10,
+                        gui::LI_GRID_LINES | gui::LI_FULL_ROW_SELECT | gui::LI_ALWAYS_SHOW_SELECTION);
+    int column = 1;
+    for (auto [title, width] : {std::pair{"Absender", 260}, {"Betreff", 300}, {"Datum", 150}, {"Adresse", 180}})
+        gui::AddGadgetColumn(GAD_MAIL_LIST, column++, title, width);
+    DropEvents();
+}
+
+// Storing alone: the mails in batches of 100 into a new cache, as the synchronisation's writer does,
+// with the log copied into the file on the same connection.
+double StoreAlone(const std::string& file, const std::vector<MailData>& mails) {
+    std::filesystem::remove(file);
+    std::filesystem::remove(file + "-wal");
+    std::filesystem::remove(file + "-shm");
+    if (!DB_CreateFile(file)) return -1;
+    DbHandle db = DB_Open(file);
+    std::string error;
+    DB_Update(db, "PRAGMA journal_mode=WAL;");
+    DB_Update(db, "PRAGMA synchronous=NORMAL;");
+    EnsureMailCacheTables(db, error);
+    const double ms = TimeMs([&] {
+        for (size_t from = 0; from < mails.size(); from += 100) {
+            std::vector<MailData> batch(mails.begin() + from, mails.begin() + std::min(mails.size(), from + 100));
+            StoreMailBatch(db, 1, std::move(batch), error);
+        }
+    });
+    DB_Close(db);
+    return ms / 1000;
+}
+
+void Print(const char* what, const std::vector<double>& seconds, const char* tail = "") {
+    std::printf("%-40s %7.3f s%s\n", what, Median(seconds), tail);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int mails = argc > 1 && std::atoi(argv[1]) > 0 ? std::atoi(argv[1]) : 10000;
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    const int mails = PositiveArgument(argc, argv, 1, 10000);
+    const int runs = PositiveArgument(argc, argv, 2, 5);
+    if (!gui::Init(argc, argv)) {
+        std::fprintf(stderr, "bench_mail_sync: the GUI layer did not start\n");
+        return 1;
+    }
     maillib::BindMailLibrary();
     std::string error;
     maillib::ImapConnection imap = maillib::ImapConnect(TestServer(), error);
@@ -79,11 +152,7 @@ int main(int argc, char** argv) {
     maillib::ImapOpenFolder(*imap, kFolder, true, info, error);
     std::vector<int64_t> uids;
     maillib::ImapSearchUids(*imap, "ALL", uids, error);
-    size_t bytes = 0;
-    auto start = std::chrono::steady_clock::now();
-    maillib::ImapFetchMessages(*imap, uids, 100, [&](maillib::ImapMessage& m) { bytes += m.raw.size(); }, error);
-    const double raw = Seconds(start);
-    maillib::ImapLogout(*imap);
+    if (uids.size() > static_cast<size_t>(mails)) uids.resize(mails);
 
     const std::string dir = std::filesystem::temp_directory_path().string() + "/bench_mail_sync_" + std::to_string(getpid());
     std::filesystem::create_directories(dir);
@@ -93,14 +162,7 @@ int main(int argc, char** argv) {
     account.name = "Bench";
     account.altInboxName = kFolder;
     gMailAccountList = {account};
-
-    // 100000 addresses, 70 of them carrying the mails' domains.
-    for (int i = 0; i < 100000; ++i) {
-        AdresseData a;
-        a.ID = i + 1;
-        a.email = i < 70 ? "info@firma" + std::to_string(i) + ".de" : "person" + std::to_string(i) + "@anderswo.de";
-        gAdressList.push_back(a);
-    }
+    FillAddresses();
 
     MailSyncRequest request;
     request.accountID = 1;
@@ -109,49 +171,116 @@ int main(int argc, char** argv) {
     request.mode = 1;
     request.cacheFile = MailCachePath(1);
     request.storeInCache = true;
-    if (!CreateMailCache(1)) return 1;
     request.addresses = BuildMailAddressIndex();
+
+    // Raw fetches and first synchronisations in turns, so that a busy spell of the machine hits both.
+    std::vector<double> raw, sync;
+    size_t bytes = 0;
+    int64_t stored = 0;
+    bool storeErrors = false;
     const auto before = Memory();
-    MailSyncOutcome outcome;
-    start = std::chrono::steady_clock::now();
-    RunMailSync(request, outcome, nullptr);
-    const double sync = Seconds(start);
+    for (int run = 0; run < runs; ++run) {
+        bytes = 0;
+        raw.push_back(TimeMs([&] {
+            maillib::ImapFetchMessages(*imap, uids, 100, [&](maillib::ImapMessage& m) { bytes += m.raw.size(); }, error);
+        }) / 1000);
+        CloseMailCache();
+        std::filesystem::remove(request.cacheFile);
+        std::filesystem::remove(request.cacheFile + "-wal");
+        std::filesystem::remove(request.cacheFile + "-shm");
+        if (!CreateMailCache(1)) return 1;
+        MailSyncOutcome outcome;
+        sync.push_back(TimeMs([&] { RunMailSync(request, outcome, nullptr); }) / 1000);
+        stored = outcome.stored;
+        storeErrors = storeErrors || !outcome.storeErrors.empty();
+    }
     const auto after = Memory();
 
-    // The same fetch, parse and link without the cache, to show what storing costs.
-    MailSyncRequest memoryOnly = request;
-    memoryOnly.storeInCache = false;
-    memoryOnly.cacheFile.clear();
-    MailSyncOutcome kept;
-    start = std::chrono::steady_clock::now();
-    RunMailSync(memoryOnly, kept, nullptr);
-    const double unstored = Seconds(start);
-    kept.mails.clear();
+    // The writer's share: the same mails, parsed beforehand, stored without the server.
+    std::vector<MailData> parsedMails;
+    for (int n = 0; n < mails; ++n) {
+        maillib::ParsedMail parsed;
+        maillib::ParseMail(BenchMail(n), parsed, error);
+        MailData mail;
+        mail.UID = n + 1;
+        mail.accountFolder = kFolder;
+        mail.from_name = parsed.fromName;
+        mail.from_email = parsed.fromAddress;
+        mail.subject = parsed.subject;
+        mail.datum = NormalizeMailDate(parsed.date);
+        mail.bodyHTML = parsed.bodyHTML;
+        mail.bodyPLAIN = parsed.bodyPLAIN;
+        for (const maillib::MailAttachmentInfo& info : parsed.attachments) mail.attachements.push_back({info.name, info.size});
+        mail.numAttachements = static_cast<int64_t>(mail.attachements.size());
+        parsedMails.push_back(std::move(mail));
+    }
+    std::vector<double> storeAlone;
+    for (int run = 0; run < runs; ++run) storeAlone.push_back(StoreAlone(dir + "/store_alone.db", parsedMails));
+    parsedMails.clear();
+    parsedMails.shrink_to_fit();
 
-    OpenMailCache(1);
+    // Fetch and parse alone, and the synchronisation without the cache, to show what each step costs.
+    std::vector<double> parsed, unstored;
+    for (int run = 0; run < runs; ++run) {
+        parsed.push_back(TimeMs([&] {
+            maillib::ImapFetchParsed(*imap, uids, 100, [](maillib::FetchedMail&) {}, error);
+        }) / 1000);
+        MailSyncRequest memoryOnly = request;
+        memoryOnly.storeInCache = false;
+        memoryOnly.cacheFile.clear();
+        MailSyncOutcome kept;
+        unstored.push_back(TimeMs([&] { RunMailSync(memoryOnly, kept, nullptr); }) / 1000);
+    }
+    maillib::ImapLogout(*imap);
+
+    // "Alle E-Mails": what the page does on showing the folder, without the synchronisation it starts.
+    OpenPageGadgets();
     gCurrentMailFolder = kFolder;
-    start = std::chrono::steady_clock::now();
-    LoadCachedMails(1, 1, 1);
-    const double load = Seconds(start);
+    std::vector<double> allMails, load, fill;
+    for (int run = 0; run < runs; ++run) {
+        allMails.push_back(TimeMs([] {
+            OpenMailCache(1);
+            LoadCachedMails(1, 1, 1);
+            FillMailList(GAD_MAIL_LIST, 1, 1);
+            DrawMailFolderList(1);
+            QCoreApplication::processEvents();
+        }) / 1000);
+        load.push_back(TimeMs([] { LoadCachedMails(1, 1, 0); }) / 1000);
+        fill.push_back(TimeMs([] {
+            FillMailList(GAD_MAIL_LIST, 1, 1);
+            QCoreApplication::processEvents();
+        }) / 1000);
+    }
+    const int rows = gui::CountGadgetItems(GAD_MAIL_LIST);
 
     std::vector<MailData> linkMails(10000);
     for (size_t i = 0; i < linkMails.size(); ++i)
         linkMails[i].from_email = "kunde" + std::to_string(i % 500) + "@firma" + std::to_string(i % 90) + ".de";
-    start = std::chrono::steady_clock::now();
-    auto index = BuildMailAddressIndex();
-    LinkMailsToAdressen(linkMails, *index);
-    const double link = Seconds(start);
+    std::vector<double> link;
+    for (int run = 0; run < runs; ++run)
+        link.push_back(TimeMs([&] {
+            auto index = BuildMailAddressIndex();
+            LinkMailsToAdressen(linkMails, *index);
+        }) / 1000);
 
-    std::printf("%zu mails, %.1f MB\n", uids.size(), bytes / 1e6);
-    std::printf("raw UID FETCH, batches of 100:     %.2f s\n", raw);
-    std::printf("first sync into the cache:         %.2f s (%.2f x raw), %lld stored%s\n", sync, sync / raw,
-                static_cast<long long>(outcome.stored), outcome.storeErrors.empty() ? "" : ", store errors");
-    std::printf("the same without storing:          %.2f s\n", unstored);
-    std::printf("peak memory before / after sync:   %.0f / %.0f MB (resident after: %.0f MB)\n", before.first,
+    std::printf("%zu mails, %.1f MB, %d runs (medians)\n", uids.size(), bytes / 1e6, runs);
+    Print("raw UID FETCH, batches of 100:", raw);
+    char ratio[96];
+    std::snprintf(ratio, sizeof ratio, " (%.2f x raw), %lld stored%s", Median(sync) / Median(raw),
+                  static_cast<long long>(stored), storeErrors ? ", store errors" : "");
+    Print("first sync into the cache:", sync, ratio);
+    Print("fetch + parse alone:", parsed);
+    Print("storing alone (log copies inline):", storeAlone);
+    Print("the sync without storing:", unstored);
+    std::printf("%-40s %.0f / %.0f MB (resident after: %.0f MB)\n", "peak memory before / after syncs:", before.first,
                 after.first, after.second);
-    std::printf("load of the folder (1000 newest):  %.3f s, %zu mails\n", load, gMailAccountList[0].mails.size());
-    std::printf("link 10000 mails, 100000 addresses: %.3f s\n", link);
+    std::snprintf(ratio, sizeof ratio, ", %d rows", rows);
+    Print("\"Alle E-Mails\" (load + list + folders):", allMails, ratio);
+    Print("  load of the folder (1000 newest):", load);
+    Print("  list fill:", fill);
+    Print("link 10000 mails, 100000 addresses:", link);
     CloseMailCache();
+    gui::CloseWindow(WIN_BENCH);
     std::filesystem::remove_all(dir);
     return 0;
 }

@@ -78,13 +78,17 @@ TEST_F(MailCache, AStoredMailIsNotStoredTwiceAndLinksSurviveTheRoundTrip) {
     MailData big = Mail(int64_t(1) << 40, "INBOX");   // UIDs beyond 32 bits
     std::string error;
     ASSERT_EQ(StoreMailBatch(gMailDB, accountID_, {byDomain, byEmail, big}, error), 3) << error;
-    ASSERT_EQ(StoreMailBatch(gMailDB, accountID_, {byDomain, Mail(3, "INBOX")}, error), 1) << error;
+    // Stored before, twice in the batch, or the same UID in another folder.
+    ASSERT_EQ(StoreMailBatch(gMailDB, accountID_, {byDomain, Mail(3, "INBOX"), Mail(3, "INBOX", 2), Mail(3, "Sent")}, error), 2)
+        << error;
     EXPECT_EQ(CachedRows("INBOX"), 4);
+    EXPECT_EQ(CachedRows("Sent"), 1);
 
     gCurrentMailFolder = "INBOX";
     LoadCachedMails(accountID_, 1, 0);
     ASSERT_EQ(Account().mails.size(), 4u);
     EXPECT_EQ(Account().mails[0].UID, 3);   // newest first
+    EXPECT_TRUE(Account().mails[0].attachements.empty());   // the second copy's attachments stay out
     EXPECT_EQ(Account().mails[1].UID, int64_t(1) << 40);
     const MailData& domain = Account().mails[3];
     EXPECT_EQ(domain.adrID, 5);
