@@ -24,6 +24,7 @@ namespace {
 std::mutex gConfigLock;
 Config gConfig;
 std::set<std::string> gCheckedOffices;   // LibreOffice programs that answered once in this run
+std::map<std::string, std::string> gOfficeVersions;   // by program, as "--version" told it ("7.4")
 
 // A LibreOffice profile is slow to set up on its first start. So each program gets one set-up
 // profile per run, held in memory (nothing of it stays on disk), and every conversion starts
@@ -190,11 +191,10 @@ bool WriteProfile(const ProfileSnapshot& snapshot, const std::string& folder, st
     return true;
 }
 
-// "7.4" from "LibreOffice 7.4.7.2 40(Build:2)"; "" when the program does not say.
-std::string OfficeVersion(const std::string& program, const std::string& profile, const std::string& work) {
-    std::string reason;
+// Runs "--version" and remembers the version it tells ("7.4" from "LibreOffice 7.4.7.2 40(Build:2)").
+bool AskVersion(const std::string& program, const std::string& profile, const std::string& work, std::string& reason) {
     const std::string file = work + "/version.txt";
-    if (!RunOffice(program, {"--version"}, profile, reason, file)) return "";
+    if (!RunOffice(program, {"--version"}, profile, reason, file)) return false;
     std::ifstream in(file);
     std::string word;
     while (in >> word) {
@@ -203,9 +203,26 @@ std::string OfficeVersion(const std::string& program, const std::string& profile
         if (end == 0 || end + 1 >= word.size() || word[end] != '.') continue;
         const size_t minor = ++end;
         while (end < word.size() && isdigit((unsigned char)word[end])) ++end;
-        if (end > minor) return word.substr(0, end);
+        if (end == minor) continue;
+        std::lock_guard<std::mutex> lock(gConfigLock);
+        gOfficeVersions[program] = word.substr(0, end);
+        break;
     }
-    return "";
+    return true;
+}
+
+std::string KnownVersion(const std::string& program) {
+    std::lock_guard<std::mutex> lock(gConfigLock);
+    const auto found = gOfficeVersions.find(program);
+    return found == gOfficeVersions.end() ? "" : found->second;
+}
+
+// The version the program told, asked now if it was not yet; "" when it does not say.
+std::string OfficeVersion(const std::string& program, const std::string& profile, const std::string& work) {
+    if (const std::string known = KnownVersion(program); !known.empty()) return known;
+    std::string ignored;
+    AskVersion(program, profile, work, ignored);
+    return KnownVersion(program);
 }
 
 // Sets up a profile by converting a tiny text to PDF with it, the way a real conversion will use it.
@@ -318,7 +335,7 @@ bool CheckOffice(std::string& reason) {
     }
     const std::string profile = MakePrivateFolder("orvane-lo-profile-", reason);
     if (profile.empty()) return false;
-    const bool ok = RunOffice(program, {"--version"}, profile, reason);
+    const bool ok = AskVersion(program, profile, profile, reason);
     RemoveFolder(profile);
     if (!ok) return false;
     std::lock_guard<std::mutex> lock(gConfigLock);

@@ -19,8 +19,8 @@ protected:
     void SetUp() override {
         WordTest::SetUp();
         WriteScript(dir_ + "/soffice",
-                    "case \"$*\" in *--version*) echo 'LibreOffice 7.4.7.2 40(Build:2)'; exit 0;; esac\n"
                     "d=\"$(dirname \"$0\")\"; profile=''; out=''; in=''\n"
+                    "case \"$*\" in *--version*) echo version >> \"$d/runs\"; echo 'LibreOffice 7.4.7.2 40(Build:2)'; exit 0;; esac\n"
                     "while [ $# -gt 0 ]; do case \"$1\" in -env:UserInstallation=file://*) profile=\"${1#*file://}\";;"
                     " --outdir) out=\"$2\"; shift;; -*) ;; *) in=\"$1\";; esac; shift; done\n"
                     "name=$(basename \"$in\")\n"
@@ -56,12 +56,17 @@ protected:
 
 TEST_F(WordProfileTest, EachConversionGetsItsOwnCopyOfAProfileSetUpOnce) {
     std::string reason;
+    const int64_t app = word::Start(reason);   // its start check tells the version once for the run
+    ASSERT_NE(app, 0) << reason;
+    word::Quit(app);
     ASSERT_TRUE(ConvertLetter("eins.pdf", reason)) << reason;
     ASSERT_TRUE(ConvertLetter("zwei.pdf", reason)) << reason;
     EXPECT_EQ(ReadFile(dir_ + "/zwei.pdf").substr(0, 5), "%PDF-");
 
-    const auto runs = Runs();
-    ASSERT_EQ(runs.size(), 3u);
+    auto runs = Runs();
+    ASSERT_EQ(runs.size(), 4u);
+    EXPECT_EQ(runs[0], std::vector<std::string>{"version"});
+    runs.erase(runs.begin());
     ASSERT_EQ(runs[0].size(), 2u);
     EXPECT_EQ(runs[0][0], "setup");
     for (size_t i : {1u, 2u}) {
@@ -87,15 +92,15 @@ TEST_F(WordProfileTest, AFailedSetUpFailsTheConversionAndIsTriedAgainNextTime) {
     EXPECT_FALSE(ConvertLetter("eins.pdf", reason));
     EXPECT_EQ(reason, "LibreOffice ist mit dem Fehlercode 3 beendet worden.");
     EXPECT_FALSE(fs::exists(dir_ + "/eins.pdf"));
-    EXPECT_TRUE(Runs().empty());
+    EXPECT_EQ(Runs(), std::vector<std::vector<std::string>>{{"version"}});
     EXPECT_TRUE(TempRootIsEmpty());
 
     fs::remove(dir_ + "/setup_fails");
     ASSERT_TRUE(ConvertLetter("eins.pdf", reason)) << reason;
     const auto runs = Runs();
-    ASSERT_EQ(runs.size(), 2u);
-    EXPECT_EQ(runs[0][0], "setup");
-    EXPECT_EQ(runs[1][0], "convert");
+    ASSERT_EQ(runs.size(), 3u);
+    EXPECT_EQ(runs[1][0], "setup");
+    EXPECT_EQ(runs[2][0], "convert");
     EXPECT_TRUE(TempRootIsEmpty());
 }
 
