@@ -104,7 +104,8 @@ bool ParagraphToTable(int64_t doc, int64_t paragraph, const TablePlan& plan, Tab
                       std::string& reason);
 
 // Runs LibreOffice once on a file into the format ("pdf", "docx", "doc", ...); a PDF or .docx must
-// check out, anything else must not be empty. Thread-safe.
+// check out, anything else must not be empty. Each run gets a private copy of a profile that the
+// first conversion of the program run sets up. Thread-safe.
 bool Convert(const std::string& input, const std::string& format, const std::string& output,
              std::string& reason);
 

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <string>
@@ -22,6 +24,20 @@ namespace {
 std::mutex gConfigLock;
 Config gConfig;
 std::set<std::string> gCheckedOffices;   // LibreOffice programs that answered once in this run
+std::map<std::string, std::string> gOfficeVersions;   // by program, as "--version" told it ("7.4")
+
+// A LibreOffice profile is slow to set up on its first start. So each program gets one set-up
+// profile per run, held in memory (nothing of it stays on disk), and every conversion starts
+// from a fresh copy of it in a folder of its own.
+struct ProfileEntry {
+    std::string relative;   // path inside the profile folder
+    bool folder = false;
+    std::string data;
+    fs::file_time_type modified;   // kept: LibreOffice compares some of them with its installation's
+};
+using ProfileSnapshot = std::vector<ProfileEntry>;
+std::mutex gProfileLock;   // held while a profile is set up, so that it happens once
+std::map<std::string, std::shared_ptr<const ProfileSnapshot>> gProfileSnapshots;
 
 std::string TempRoot() {
     const Config c = GetConfig();
@@ -72,11 +88,17 @@ bool StartsWith(const std::string& s, const std::string& head) { return s.compar
 
 // Runs LibreOffice with a profile of its own, in its own process group; ends the group whatever
 // happens so that nothing of it stays behind.
+// With an output file, its standard output goes there (through sh, every value passed as an argument).
 bool RunOffice(const std::string& program, std::vector<std::string> args, const std::string& profile,
-               std::string& reason) {
+               std::string& reason, const std::string& outputFile = "") {
     const int timeout = GetConfig().timeoutSeconds;
     args.insert(args.begin(), {"--headless", "--norestore", "-env:UserInstallation=" + FileUrl(profile)});
-    const int64_t h = proc::RunProgram(program, args, "", proc::RUN_OWN_GROUP | proc::RUN_HIDE_OUTPUT);
+    std::string executable = program;
+    if (!outputFile.empty()) {
+        args.insert(args.begin(), {"-c", "out=$1; shift; exec \"$@\" > \"$out\"", "sh", outputFile, program});
+        executable = "/bin/sh";
+    }
+    const int64_t h = proc::RunProgram(executable, args, "", proc::RUN_OWN_GROUP | proc::RUN_HIDE_OUTPUT);
     if (h == 0) {
         reason = "LibreOffice (\"" + program + "\") konnte nicht gestartet werden.";
         return false;
@@ -118,6 +140,140 @@ bool MoveInto(const std::string& from, const std::string& to, std::string& reaso
         return false;
     }
     return true;
+}
+
+bool ReadProfile(const std::string& folder, ProfileSnapshot& snapshot) {
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const fs::file_status st = it->symlink_status(ec);
+        if (ec) return false;
+        ProfileEntry entry;
+        entry.relative = fs::relative(it->path(), folder, ec).string();
+        if (ec) return false;
+        entry.modified = fs::last_write_time(it->path(), ec);
+        if (ec) return false;
+        if (fs::is_directory(st)) {
+            entry.folder = true;
+        } else if (fs::is_regular_file(st)) {
+            std::ifstream in(it->path(), std::ios::binary);
+            entry.data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+            if (in.bad()) return false;
+        } else {
+            continue;   // lock files and links belong to the run that made them
+        }
+        snapshot.push_back(std::move(entry));
+    }
+    return !ec;
+}
+
+bool WriteProfile(const ProfileSnapshot& snapshot, const std::string& folder, std::string& reason) {
+    for (const ProfileEntry& entry : snapshot) {   // a folder always comes before what it holds
+        const std::string path = folder + "/" + entry.relative;
+        bool ok;
+        if (entry.folder) {
+            ok = mkdir(path.c_str(), 0700) == 0;
+        } else {
+            std::ofstream out(path, std::ios::binary | std::ios::trunc);
+            out.write(entry.data.data(), (std::streamsize)entry.data.size());
+            out.close();
+            ok = !out.fail();
+        }
+        if (!ok) {
+            reason = "Das LibreOffice-Profil unter \"" + folder + "\" konnte nicht angelegt werden (" +
+                     std::strerror(errno) + ").";
+            return false;
+        }
+    }
+    // Last, so that writing into a folder does not change its time again; inner folders first.
+    std::error_code ec;
+    for (auto entry = snapshot.rbegin(); entry != snapshot.rend(); ++entry)
+        fs::last_write_time(folder + "/" + entry->relative, entry->modified, ec);
+    return true;
+}
+
+// Runs "--version" and remembers the version it tells ("7.4" from "LibreOffice 7.4.7.2 40(Build:2)").
+bool AskVersion(const std::string& program, const std::string& profile, const std::string& work, std::string& reason) {
+    const std::string file = work + "/version.txt";
+    if (!RunOffice(program, {"--version"}, profile, reason, file)) return false;
+    std::ifstream in(file);
+    std::string word;
+    while (in >> word) {
+        size_t end = 0;
+        while (end < word.size() && isdigit((unsigned char)word[end])) ++end;
+        if (end == 0 || end + 1 >= word.size() || word[end] != '.') continue;
+        const size_t minor = ++end;
+        while (end < word.size() && isdigit((unsigned char)word[end])) ++end;
+        if (end == minor) continue;
+        std::lock_guard<std::mutex> lock(gConfigLock);
+        gOfficeVersions[program] = word.substr(0, end);
+        break;
+    }
+    return true;
+}
+
+std::string KnownVersion(const std::string& program) {
+    std::lock_guard<std::mutex> lock(gConfigLock);
+    const auto found = gOfficeVersions.find(program);
+    return found == gOfficeVersions.end() ? "" : found->second;
+}
+
+// The version the program told, asked now if it was not yet; "" when it does not say.
+std::string OfficeVersion(const std::string& program, const std::string& profile, const std::string& work) {
+    if (const std::string known = KnownVersion(program); !known.empty()) return known;
+    std::string ignored;
+    AskVersion(program, profile, work, ignored);
+    return KnownVersion(program);
+}
+
+// Sets up a profile by converting a tiny text to PDF with it, the way a real conversion will use it.
+bool SetUpProfile(const std::string& program, ProfileSnapshot& snapshot, std::string& reason) {
+    const std::string profile = MakePrivateFolder("orvane-lo-profile-", reason);
+    if (profile.empty()) return false;
+    const std::string work = MakePrivateFolder("orvane-lo-out-", reason);
+    if (work.empty()) {
+        RemoveFolder(profile);
+        return false;
+    }
+    // A profile that has not seen this version yet makes every start run LibreOffice's graphics
+    // self-test (seconds); a headless run never records the version, so the profile gets it here.
+    const std::string version = OfficeVersion(program, profile, work);
+    if (!version.empty() && mkdir((profile + "/user").c_str(), 0700) == 0)
+        std::ofstream(profile + "/user/registrymodifications.xcu")
+            << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<oor:items xmlns:oor=\"http://openoffice.org/2001/registry\" "
+               "xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">\n"
+               "<item oor:path=\"/org.openoffice.Setup/Product\"><prop oor:name=\"ooSetupLastVersion\" oor:op=\"fuse\">"
+               "<value>" << version << "</value></prop></item>\n</oor:items>\n";
+    std::ofstream(work + "/leer.txt") << "\n";
+    bool ok = RunOffice(program, {"--convert-to", "pdf", "--outdir", work, work + "/leer.txt"}, profile, reason);
+    if (ok && !ReadProfile(profile, snapshot)) {
+        reason = "Das LibreOffice-Profil unter \"" + profile + "\" konnte nicht gelesen werden.";
+        ok = false;
+    }
+    RemoveFolder(work);
+    RemoveFolder(profile);
+    return ok;
+}
+
+// A fresh private profile folder for one run of the program, copied from its set-up profile.
+std::string MakeProfileFolder(const std::string& program, std::string& reason) {
+    std::shared_ptr<const ProfileSnapshot> snapshot;
+    {
+        std::lock_guard<std::mutex> lock(gProfileLock);
+        auto found = gProfileSnapshots.find(program);
+        if (found == gProfileSnapshots.end()) {
+            auto made = std::make_shared<ProfileSnapshot>();
+            if (!SetUpProfile(program, *made, reason)) return "";
+            found = gProfileSnapshots.emplace(program, std::move(made)).first;
+        }
+        snapshot = found->second;
+    }
+    const std::string profile = MakePrivateFolder("orvane-lo-profile-", reason);
+    if (profile.empty()) return "";
+    if (!WriteProfile(*snapshot, profile, reason)) {
+        RemoveFolder(profile);
+        return "";
+    }
+    return profile;
 }
 
 }  // namespace
@@ -179,7 +335,7 @@ bool CheckOffice(std::string& reason) {
     }
     const std::string profile = MakePrivateFolder("orvane-lo-profile-", reason);
     if (profile.empty()) return false;
-    const bool ok = RunOffice(program, {"--version"}, profile, reason);
+    const bool ok = AskVersion(program, profile, profile, reason);
     RemoveFolder(profile);
     if (!ok) return false;
     std::lock_guard<std::mutex> lock(gConfigLock);
@@ -195,7 +351,7 @@ bool Convert(const std::string& input, const std::string& format, const std::str
     }
     std::error_code ec;
     const std::string absInput = fs::absolute(input, ec).string();
-    const std::string profile = MakePrivateFolder("orvane-lo-profile-", reason);
+    const std::string profile = MakeProfileFolder(program, reason);
     if (profile.empty()) return false;
     const std::string outDir = MakePrivateFolder("orvane-lo-out-", reason);
     if (outDir.empty()) {

@@ -1,5 +1,6 @@
 // Speed of the Word layer: placeholders replaced in a long .docx and saved, a short letter made a
-// PDF by LibreOffice with a fresh profile, and a damaged file refused. Prints figures; run by hand.
+// PDF by LibreOffice (the first time with the set-up of the profile each conversion copies), and a
+// damaged file refused. Prints figures; run by hand.
 #include <archive.h>
 #include <archive_entry.h>
 #include <stdlib.h>
@@ -160,7 +161,7 @@ int main() {
         const int64_t d = word::Open(app, letter, reason);
         word::Replace(d, {{"{{Anrede}}", "Frau"}, {"{{Name}}", "Müller"}, {"{{Nummer}}", "A-2026-17"}}, word::AREA_ALL);
         const bool ok = word::SaveAs(d, dir + "/brief" + std::to_string(run) + ".pdf", word::FORMAT_PDF, reason);
-        std::printf("3-page letter to PDF, fresh profile, run %d:   %8.1f ms%s\n", run + 1, Ms(t),
+        std::printf("3-page letter to PDF, %s:   %8.1f ms%s\n", run == 0 ? "profile set up" : "profile copied", Ms(t),
                     ok ? "" : (" FAILED: " + reason).c_str());
         word::Close(d);
     }
