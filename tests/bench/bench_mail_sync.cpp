@@ -174,7 +174,7 @@ int main(int argc, char** argv) {
     request.addresses = BuildMailAddressIndex();
 
     // Raw fetches and first synchronisations in turns, so that a busy spell of the machine hits both.
-    std::vector<double> raw, sync;
+    std::vector<double> raw, rawFromScratch, sync;
     size_t bytes = 0;
     int64_t stored = 0;
     bool storeErrors = false;
@@ -183,6 +183,19 @@ int main(int argc, char** argv) {
         bytes = 0;
         raw.push_back(TimeMs([&] {
             maillib::ImapFetchMessages(*imap, uids, 100, [&](maillib::ImapMessage& m) { bytes += m.raw.size(); }, error);
+        }) / 1000);
+        // The same fetch as the sync meets it: its own connection, login, folder and search first.
+        rawFromScratch.push_back(TimeMs([&] {
+            std::string reason;
+            maillib::ImapConnection own = maillib::ImapConnect(TestServer(), reason);
+            maillib::ImapFolderInfo ownInfo;
+            std::vector<int64_t> ownUids;
+            if (!own || !maillib::ImapLogin(*own, reason) || !maillib::ImapOpenFolder(*own, kFolder, true, ownInfo, reason) ||
+                !maillib::ImapSearchUids(*own, "ALL", ownUids, reason))
+                return;
+            if (ownUids.size() > uids.size()) ownUids.resize(uids.size());
+            maillib::ImapFetchMessages(*own, ownUids, 100, [](maillib::ImapMessage&) {}, reason);
+            maillib::ImapLogout(*own);
         }) / 1000);
         CloseMailCache();
         std::filesystem::remove(request.cacheFile);
@@ -265,9 +278,10 @@ int main(int argc, char** argv) {
 
     std::printf("%zu mails, %.1f MB, %d runs (medians)\n", uids.size(), bytes / 1e6, runs);
     Print("raw UID FETCH, batches of 100:", raw);
-    char ratio[96];
-    std::snprintf(ratio, sizeof ratio, " (%.2f x raw), %lld stored%s", Median(sync) / Median(raw),
-                  static_cast<long long>(stored), storeErrors ? ", store errors" : "");
+    Print("  the same with connect, login, search:", rawFromScratch);
+    char ratio[128];
+    std::snprintf(ratio, sizeof ratio, " (%.2f x raw, %.2f x raw with connect), %lld stored%s", Median(sync) / Median(raw),
+                  Median(sync) / Median(rawFromScratch), static_cast<long long>(stored), storeErrors ? ", store errors" : "");
     Print("first sync into the cache:", sync, ratio);
     Print("fetch + parse alone:", parsed);
     Print("storing alone (log copies inline):", storeAlone);
