@@ -15,6 +15,7 @@
 #include "platform/gui/gui_core.h"
 #include "platform/gui/gui_gadgets.h"
 #include "platform/gui/gui_requester.h"
+#include "platform/gui/gui_modal.h"
 #include "platform/process/process.h"
 #include "users/master_types.h"
 #include "users/rights.h"
@@ -268,14 +269,10 @@ int ActionAssignment_EditAssignment(int64_t aaID) {
 
     int result = 0;
     {
-        gui::ModalLoop modal(WIN_ACTION_ASSIGN);
         bool done = false;
-        while (!done && gui::IsWindow(WIN_ACTION_ASSIGN)) {
-            const int event = gui::WaitWindowEvent(10);
-            if (event == gui::EVENT_NONE || gui::EventWindow() != WIN_ACTION_ASSIGN) continue;
-            if (event == gui::EVENT_CLOSE_WINDOW) break;
-            if (event != gui::EVENT_GADGET || gui::EventType() != gui::ET_LEFT_CLICK) continue;
-            if (gui::EventGadget() == GAD_ACTION_ABBRECHEN) break;
+        gui::RunModalWindow(WIN_ACTION_ASSIGN, [&](int) {
+            if (gui::EventType() != gui::ET_LEFT_CLICK) return true;
+            if (gui::EventGadget() == GAD_ACTION_ABBRECHEN) return false;
             if (gui::EventGadget() == GAD_ACTION_UEBERNEHMEN) {
                 const int item = static_cast<int>(gui::GetGadgetState(GAD_ACTION_VERLAUF_TYP));
                 const int64_t typID = item < 0 ? 0 : gui::GetGadgetItemData(GAD_ACTION_VERLAUF_TYP, item);
@@ -285,7 +282,8 @@ int ActionAssignment_EditAssignment(int64_t aaID) {
                     done = true;
                 }
             }
-        }
+            return !done;
+        });
     }
     if (gui::IsWindow(WIN_ACTION_ASSIGN)) gui::CloseWindow(WIN_ACTION_ASSIGN);
     return result;
@@ -303,22 +301,17 @@ int ActionAssignment_ShowWindow() {
     ActionAssignment_Load();
     ActionAssignment_FillList(GAD_ACTION_LIST);
     {
-        gui::ModalLoop modal(WIN_ACTION_ASSIGNMENT);
-        while (gui::IsWindow(WIN_ACTION_ASSIGNMENT)) {
-            const int event = gui::WaitWindowEvent(10);
-            if (event == gui::EVENT_NONE || gui::EventWindow() != WIN_ACTION_ASSIGNMENT) continue;
-            if (event == gui::EVENT_CLOSE_WINDOW) break;
-            if (event != gui::EVENT_GADGET || gui::EventGadget() != GAD_ACTION_LIST ||
-                gui::EventType() != gui::ET_LEFT_DOUBLE_CLICK)
-                continue;
+        gui::RunModalWindow(WIN_ACTION_ASSIGNMENT, [](int) {
+            if (gui::EventGadget() != GAD_ACTION_LIST || gui::EventType() != gui::ET_LEFT_DOUBLE_CLICK) return true;
             const int row = static_cast<int>(gui::GetGadgetState(GAD_ACTION_LIST));
-            if (row < 0) continue;
+            if (row < 0) return true;
             const int64_t aaID = gui::GetGadgetItemData(GAD_ACTION_LIST, row);
             if (aaID != 0 && ActionAssignment_EditAssignment(aaID) == 1) {
                 ActionAssignment_Load();
                 ActionAssignment_FillList(GAD_ACTION_LIST);
             }
-        }
+            return true;
+        }, gui::MODAL_GADGETS | gui::MODAL_KEEP_PENDING);
     }
     if (gui::IsWindow(WIN_ACTION_ASSIGNMENT)) gui::CloseWindow(WIN_ACTION_ASSIGNMENT);
     return 0;

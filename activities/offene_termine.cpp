@@ -9,6 +9,7 @@
 #include "platform/gui/gui_core.h"
 #include "platform/gui/gui_gadgets.h"
 #include "platform/gui/gui_requester.h"
+#include "platform/gui/gui_modal.h"
 
 namespace {
 
@@ -73,27 +74,21 @@ int RunOffeneTermineWindow(const std::vector<int64_t>& terminIDs) {
     gui::BindEvent(gui::EVENT_SIZE_WINDOW, ResizeOffeneTermineWindow, WIN_CHOOSER);
     int reload = 0;
     {
-        gui::ModalLoop modal(WIN_CHOOSER);
         bool close = false;
-        while (!close) {
-            const int event = gui::WaitWindowEvent(10);
-            if (event == gui::EVENT_NONE || gui::EventWindow() != WIN_CHOOSER) continue;
-            if (event == gui::EVENT_CLOSE_WINDOW) {
+        gui::RunModalWindow(WIN_CHOOSER, [&](int) {
+            if (gui::EventGadget() == GAD_OFFENE_TERMINE_SCHLIESSEN && gui::EventType() == gui::ET_LEFT_CLICK) {
                 close = true;
-            } else if (event == gui::EVENT_GADGET) {
-                if (gui::EventGadget() == GAD_OFFENE_TERMINE_SCHLIESSEN && gui::EventType() == gui::ET_LEFT_CLICK) {
+            } else if (gui::EventGadget() == GAD_OFFENE_TERMINE_LIST &&
+                       gui::EventType() == gui::ET_LEFT_DOUBLE_CLICK) {
+                const int64_t row = gui::GetGadgetState(GAD_OFFENE_TERMINE_LIST);
+                if (row >= 0 &&
+                    EditTermin(gui::GetGadgetItemData(GAD_OFFENE_TERMINE_LIST, static_cast<int>(row)), 0, termine) == 1) {
+                    reload = 1;
                     close = true;
-                } else if (gui::EventGadget() == GAD_OFFENE_TERMINE_LIST &&
-                           gui::EventType() == gui::ET_LEFT_DOUBLE_CLICK) {
-                    const int64_t row = gui::GetGadgetState(GAD_OFFENE_TERMINE_LIST);
-                    if (row >= 0 &&
-                        EditTermin(gui::GetGadgetItemData(GAD_OFFENE_TERMINE_LIST, static_cast<int>(row)), 0, termine) == 1) {
-                        reload = 1;
-                        close = true;
-                    }
                 }
             }
-        }
+            return !close;
+        }, gui::MODAL_GADGETS | gui::MODAL_KEEP_PENDING);
     }
     gui::UnbindEvent(gui::EVENT_SIZE_WINDOW, WIN_CHOOSER);
     gui::CloseWindow(WIN_CHOOSER);

@@ -14,6 +14,7 @@
 #include "platform/gui/gui_draw.h"
 #include "platform/gui/gui_gadgets.h"
 #include "platform/gui/gui_requester.h"
+#include "platform/gui/gui_modal.h"
 
 int gAdressPickListGadget = -1;
 
@@ -128,45 +129,33 @@ int64_t ChooseAdresse(int64_t currentID, int parentWindow) {
         if (a.isChildOnly == 0) gAdressPickList.push_back(a);
     FillAdressPickList("", currentID);
     gui::SetActiveGadget(list);
-    gui::FlushWindowEvents();
 
-    int64_t result = currentID;
-    {
-        gui::ModalLoop modal(WIN_ADRESSE_CHOOSER);
-        // Only a change of the search itself refills: the placeholder coming back when the field
-        // loses the focus must not throw away the row the user just clicked.
-        std::string lastSearch;
-        bool done = false;
-        while (!done && gui::IsWindow(WIN_ADRESSE_CHOOSER)) {
-            const int event = gui::WaitWindowEvent(10);
-            if (event == gui::EVENT_NONE || gui::EventWindow() != WIN_ADRESSE_CHOOSER) continue;
-            if (event == gui::EVENT_CLOSE_WINDOW) break;
-            if (event != gui::EVENT_GADGET) continue;
-            const int gadget = gui::EventGadget();
-            const int type = gui::EventType();
-            if (gadget == GAD_ADRESSE_CHOOSER_ABBRECHEN) break;
-            if (gadget == GAD_ADRESSE_CHOOSER_UEBERNEHMEN || (gadget == list && type == gui::ET_LEFT_DOUBLE_CLICK)) {
-                const int row = static_cast<int>(gui::GetGadgetState(list));
-                if (row < 0) {
-                    gui::MessageRequester("Hinweis", "Bitte wählen Sie eine Adresse aus!", gui::MB_ICONINFORMATION);
-                    continue;
-                }
-                result = gui::GetGadgetItemData(list, row);
-                done = true;
-            } else if (gadget == search) {
-                if (type == gui::ET_FOCUS && gui::GetGadgetText(search) == kPlaceholder) {
-                    gui::SetGadgetText(search, "");
-                } else if (type == gui::ET_LOST_FOCUS && gui::GetGadgetText(search).empty()) {
-                    gui::SetGadgetText(search, kPlaceholder);
-                } else if (type == gui::ET_CHANGE) {
-                    const std::string text = PickSearchText();
-                    if (text == lastSearch) continue;
-                    lastSearch = text;
-                    FillAdressPickList(text, currentID);
-                }
-            }
-        }
-    }
+    // Only a change of the search itself refills: the placeholder coming back when the field
+    // loses the focus must not throw away the row the user just clicked.
+    std::string lastSearch;
+    const int64_t result = gui::RunListChooser(
+        {.window = WIN_ADRESSE_CHOOSER,
+         .list = list,
+         .takeButton = GAD_ADRESSE_CHOOSER_UEBERNEHMEN,
+         .cancelButton = GAD_ADRESSE_CHOOSER_ABBRECHEN,
+         .search = search,
+         .refill =
+             [&] {
+                 const int type = gui::EventType();
+                 if (type == gui::ET_FOCUS && gui::GetGadgetText(search) == kPlaceholder) {
+                     gui::SetGadgetText(search, "");
+                 } else if (type == gui::ET_LOST_FOCUS && gui::GetGadgetText(search).empty()) {
+                     gui::SetGadgetText(search, kPlaceholder);
+                 } else if (type == gui::ET_CHANGE) {
+                     const std::string text = PickSearchText();
+                     if (text == lastSearch) return;
+                     lastSearch = text;
+                     FillAdressPickList(text, currentID);
+                 }
+             },
+         .refillOnEveryEvent = true,
+         .noRowHint = "Bitte wählen Sie eine Adresse aus!"},
+        currentID);
     if (gui::IsWindow(WIN_ADRESSE_CHOOSER)) gui::CloseWindow(WIN_ADRESSE_CHOOSER);
     ListHeader_Unregister(list);
     gAdressPickListGadget = -1;
@@ -217,15 +206,10 @@ int ChooseAdressen(std::list<int64_t>& ids, int) {
 
     int taken = 0;
     {
-        gui::ModalLoop modal(WIN_ADRESSE_CHOOSER);
         bool done = false;
-        while (!done && gui::IsWindow(WIN_ADRESSE_CHOOSER)) {
-            const int event = gui::WaitWindowEvent(10);
-            if (event == gui::EVENT_NONE || gui::EventWindow() != WIN_ADRESSE_CHOOSER) continue;
-            if (event == gui::EVENT_CLOSE_WINDOW) break;
-            if (event != gui::EVENT_GADGET) continue;
+        gui::RunModalWindow(WIN_ADRESSE_CHOOSER, [&](int) {
             const int gadget = gui::EventGadget();
-            if (gadget == GAD_ADRESSE_CHOOSER_ABBRECHEN) break;
+            if (gadget == GAD_ADRESSE_CHOOSER_ABBRECHEN) return false;
             if (gadget == GAD_ADRESSE_CHOOSER_UEBERNEHMEN) {
                 RememberTicks(ticked);
                 taken = 1;
@@ -234,7 +218,8 @@ int ChooseAdressen(std::list<int64_t>& ids, int) {
                 RememberTicks(ticked);
                 FilterAdressMultiPick(gui::GetGadgetText(search), ticked);
             }
-        }
+            return !done;
+        });
     }
     if (gui::IsWindow(WIN_ADRESSE_CHOOSER)) gui::CloseWindow(WIN_ADRESSE_CHOOSER);
     if (taken) {

@@ -19,6 +19,7 @@
 #include "platform/gui/gui_draw.h"
 #include "platform/gui/gui_gadgets.h"
 #include "platform/gui/gui_requester.h"
+#include "platform/gui/gui_modal.h"
 #include "users/master_types.h"
 
 std::vector<AdressAkteData> gAdressAkten;
@@ -187,34 +188,13 @@ int64_t ChooseAdressAkte(int64_t adrID, int64_t currentID, int parentWindow) {
             selected = true;
         }
     }
-    gui::FlushWindowEvents();
 
-    int64_t result = currentID;
-    {
-        gui::ModalLoop modal(WIN_ADRESSE_CHOOSER);
-        bool done = false;
-        while (!done) {
-            const int event = gui::WaitWindowEvent(10);
-            if (event == gui::EVENT_NONE || gui::EventWindow() != WIN_ADRESSE_CHOOSER) continue;
-            if (event == gui::EVENT_CLOSE_WINDOW) {
-                done = true;
-                continue;
-            }
-            if (event != gui::EVENT_GADGET) continue;
-            if (Clicked(GAD_ADRESS_AKTE_CHOOSER_ABBRECHEN)) {
-                done = true;
-            } else if (Clicked(GAD_ADRESS_AKTE_CHOOSER_UEBERNEHMEN) ||
-                       (gui::EventGadget() == list && gui::EventType() == gui::ET_LEFT_DOUBLE_CLICK)) {
-                const int row = static_cast<int>(gui::GetGadgetState(list));
-                if (row < 0) {
-                    gui::MessageRequester("Hinweis", "Bitte wählen Sie eine Adress-Akte aus!", gui::MB_ICONINFORMATION);
-                    continue;
-                }
-                result = gui::GetGadgetItemData(list, row);
-                done = true;
-            }
-        }
-    }
+    const int64_t result = gui::RunListChooser({.window = WIN_ADRESSE_CHOOSER,
+                                                .list = list,
+                                                .takeButton = GAD_ADRESS_AKTE_CHOOSER_UEBERNEHMEN,
+                                                .cancelButton = GAD_ADRESS_AKTE_CHOOSER_ABBRECHEN,
+                                                .noRowHint = "Bitte wählen Sie eine Adress-Akte aus!"},
+                                               currentID);
     gui::CloseWindow(WIN_ADRESSE_CHOOSER);
     return result;
 }

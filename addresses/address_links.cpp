@@ -14,6 +14,7 @@
 #include "platform/gui/gui_draw.h"
 #include "platform/gui/gui_gadgets.h"
 #include "platform/gui/gui_requester.h"
+#include "platform/gui/gui_modal.h"
 #include "users/master_types.h"
 #include "widgets/select_gadget.h"
 
@@ -123,30 +124,14 @@ int64_t ChooseAdrLinkTyp(int64_t currentID, int parentWindow) {
             selected = true;
         }
     }
-    gui::FlushWindowEvents();
 
-    int64_t result = currentID;
-    {
-        gui::ModalLoop modal(WIN_ADRESSE_CHOOSER);
-        bool done = false;
-        while (!done) {
-            const int event = gui::WaitWindowEvent(10);
-            if (event == gui::EVENT_NONE || gui::EventWindow() != WIN_ADRESSE_CHOOSER) continue;
-            if (event == gui::EVENT_CLOSE_WINDOW) {
-                done = true;
-            } else if (event == gui::EVENT_GADGET && Clicked(GAD_ADRLINK_TYP_CHOOSER_ABBRECHEN)) {
-                done = true;
-            } else if (event == gui::EVENT_GADGET && Clicked(GAD_ADRLINK_TYP_CHOOSER_UEBERNEHMEN)) {
-                const int chosen = (int)gui::GetGadgetState(list);
-                if (chosen < 0) {
-                    Hint("Bitte wählen Sie einen Verknüpfungs-Typ aus!");
-                } else {
-                    result = gui::GetGadgetItemData(list, chosen);
-                    done = true;
-                }
-            }
-        }
-    }
+    const int64_t result = gui::RunListChooser({.window = WIN_ADRESSE_CHOOSER,
+                                                .list = list,
+                                                .takeButton = GAD_ADRLINK_TYP_CHOOSER_UEBERNEHMEN,
+                                                .cancelButton = GAD_ADRLINK_TYP_CHOOSER_ABBRECHEN,
+                                                .takeOnDoubleClick = false,
+                                                .noRowHint = "Bitte wählen Sie einen Verknüpfungs-Typ aus!"},
+                                               currentID);
     gui::CloseWindow(WIN_ADRESSE_CHOOSER);
     return result;
 }

@@ -16,6 +16,7 @@
 #include "platform/gui/gui_draw.h"
 #include "platform/gui/gui_gadgets.h"
 #include "platform/gui/gui_requester.h"
+#include "platform/gui/gui_modal.h"
 #include "users/rights.h"
 #include "widgets/select_gadget.h"
 
@@ -170,28 +171,14 @@ int64_t ChooseProjektAkte(int64_t projID, int64_t currentID, int ownerWindow) {
             selected = true;
         }
     }
-    gui::FlushWindowEvents();
 
-    int64_t result = currentID;
-    {
-        gui::ModalLoop modal(WIN_PROJEKT_AKTE_CHOOSER);
-        for (;;) {
-            const int event = gui::WaitWindowEvent(10);
-            if (event == gui::EVENT_NONE || gui::EventWindow() != WIN_PROJEKT_AKTE_CHOOSER) continue;
-            if (event == gui::EVENT_CLOSE_WINDOW) break;
-            if (event != gui::EVENT_GADGET || gui::EventType() != gui::ET_LEFT_CLICK) continue;
-            const int gadget = gui::EventGadget();
-            if (gadget == GAD_PROJEKT_AKTE_CHOOSER_CANCEL) break;
-            if (gadget != GAD_PROJEKT_AKTE_CHOOSER_OK) continue;
-            const int64_t row = gui::GetGadgetState(list);
-            if (row < 0) {
-                Hint("Bitte wählen Sie eine Projekt-Akte aus!");
-                continue;
-            }
-            result = gui::GetGadgetItemData(list, static_cast<int>(row));
-            break;
-        }
-    }
+    const int64_t result = gui::RunListChooser({.window = WIN_PROJEKT_AKTE_CHOOSER,
+                                                .list = list,
+                                                .takeButton = GAD_PROJEKT_AKTE_CHOOSER_OK,
+                                                .cancelButton = GAD_PROJEKT_AKTE_CHOOSER_CANCEL,
+                                                .takeOnDoubleClick = false,
+                                                .noRowHint = "Bitte wählen Sie eine Projekt-Akte aus!"},
+                                               currentID);
     gui::CloseWindow(WIN_PROJEKT_AKTE_CHOOSER);
     return result;
 }

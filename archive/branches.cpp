@@ -9,6 +9,7 @@
 #include "platform/gui/gui_core.h"
 #include "platform/gui/gui_gadgets.h"
 #include "platform/gui/gui_requester.h"
+#include "platform/gui/gui_modal.h"
 #include "users/rights.h"
 
 std::vector<DokumentZweigData> gDokumentZweigList;
@@ -164,32 +165,13 @@ int64_t ChooseDokumentZweig(int64_t currentID) {
             selected = true;
         }
     }
-    gui::FlushWindowEvents();
 
-    int64_t result = currentID;
-    {
-        gui::ModalLoop modal(WIN_DOKUMENT_ZWEIG_CHOOSER);
-        for (;;) {
-            const int event = gui::WaitWindowEvent(10);
-            if (event == gui::EVENT_NONE || gui::EventWindow() != WIN_DOKUMENT_ZWEIG_CHOOSER) continue;
-            if (event == gui::EVENT_CLOSE_WINDOW) break;
-            if (event != gui::EVENT_GADGET) continue;
-            const int gadget = gui::EventGadget();
-            const int type = gui::EventType();
-            if (gadget == GAD_ZWEIG_CHOOSER_CANCEL && type == gui::ET_LEFT_CLICK) break;
-            const bool take = (gadget == GAD_ZWEIG_CHOOSER_OK && type == gui::ET_LEFT_CLICK) ||
-                              (gadget == list && type == gui::ET_LEFT_DOUBLE_CLICK);
-            if (!take) continue;
-            const int64_t row = gui::GetGadgetState(list);
-            if (row < 0) {
-                gui::MessageRequester("Hinweis", "Bitte wählen Sie einen DMS-Zweig aus!",
-                                      gui::MB_OK | gui::MB_ICONINFORMATION);
-                continue;
-            }
-            result = gui::GetGadgetItemData(list, static_cast<int>(row));
-            break;
-        }
-    }
+    const int64_t result = gui::RunListChooser({.window = WIN_DOKUMENT_ZWEIG_CHOOSER,
+                                                .list = list,
+                                                .takeButton = GAD_ZWEIG_CHOOSER_OK,
+                                                .cancelButton = GAD_ZWEIG_CHOOSER_CANCEL,
+                                                .noRowHint = "Bitte wählen Sie einen DMS-Zweig aus!"},
+                                               currentID);
     gui::CloseWindow(WIN_DOKUMENT_ZWEIG_CHOOSER);
     return result;
 }

@@ -10,6 +10,7 @@
 #include "platform/gui/gui_core.h"
 #include "platform/gui/gui_gadgets.h"
 #include "platform/gui/gui_requester.h"
+#include "platform/gui/gui_modal.h"
 
 namespace {
 
@@ -39,29 +40,25 @@ int64_t FieldDate(int gadget) {
 int SelectPeriodDialog(int64_t& from, int64_t& to) {
     OpenPeriodWindow(from, to);
     {
-        gui::ModalLoop modal(WIN_PERIOD);
         bool open = true;
-        while (open) {
-            const int event = gui::WaitWindowEvent(10);
-            if (event == gui::EVENT_NONE || gui::EventWindow() != WIN_PERIOD) continue;
-            if (event == gui::EVENT_CLOSE_WINDOW) {
+        gui::RunModalWindow(WIN_PERIOD, [&](int) {
+            if (gui::EventGadget() == GAD_PERIOD_ABBRECHEN) {
                 open = false;
-            } else if (event == gui::EVENT_GADGET && gui::EventGadget() == GAD_PERIOD_ABBRECHEN) {
-                open = false;
-            } else if (event == gui::EVENT_GADGET && gui::EventGadget() == GAD_PERIOD_UEBERNEHMEN) {
+            } else if (gui::EventGadget() == GAD_PERIOD_UEBERNEHMEN) {
                 const int64_t newFrom = FieldDate(GAD_PERIOD_VON);
                 const int64_t newTo = FieldDate(GAD_PERIOD_BIS);
                 // A reversed period would select no invoice at all; let the user correct it here.
                 if (newTo < newFrom) {
                     gui::MessageRequester("Hinweis", "Das Ende des Zeitraums liegt vor seinem Beginn!",
                                           gui::MB_OK | gui::MB_ICONINFORMATION);
-                    continue;
+                    return true;
                 }
                 from = newFrom;
                 to = newTo;
                 open = false;
             }
-        }
+            return open;
+        }, gui::MODAL_GADGETS | gui::MODAL_KEEP_PENDING);
     }
     gui::CloseWindow(WIN_PERIOD);
     return 0;

@@ -257,16 +257,10 @@ int EditAngebotPos(int row, int64_t angebotID) {
         row = -1;
         gui::DisableGadget(GAD_AP_LOESCHEN, true);
     }
-    gui::FlushWindowEvents();
     int result = 0;
     {
-        gui::ModalLoop modal(window);
         bool close = false;
-        while (!close && gui::IsWindow(window)) {
-            const int event = gui::WaitWindowEvent(10);
-            if (event == gui::EVENT_NONE || gui::EventWindow() != window) continue;
-            if (event == gui::EVENT_CLOSE_WINDOW) break;
-            if (event != gui::EVENT_GADGET) continue;
+        gui::RunModalWindow(window, [&](int) {
             const int gadget = gui::EventGadget();
             const int type = gui::EventType();
             switch (gadget) {
@@ -294,7 +288,8 @@ int EditAngebotPos(int row, int64_t angebotID) {
             case GAD_AP_ABBRECHEN: close = true; break;
             default: break;
             }
-        }
+            return !close;
+        });
     }
     SelectGadget_Free(GAD_AP_WARE);
     if (gui::IsWindow(window)) gui::CloseWindow(window);

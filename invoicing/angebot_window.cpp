@@ -296,21 +296,15 @@ int EditAngebot(int64_t angebotID) {
     }
     state.savedHeader = HeaderState();
     gui::SetActiveGadget(GAD_ANG_TITEL);
-    gui::FlushWindowEvents();
     bool changed = false;
     int64_t savedID = 0, rechnungID = 0;
     {
-        gui::ModalLoop modal(window);
         bool close = false;
-        while (!close && gui::IsWindow(window)) {
-            const int event = gui::WaitWindowEvent(10);
+        gui::RunModalWindow(window, [&](int event) {
             if (event == gui::EVENT_HOTKEY) {
                 SaveScreenshot(0, 0, 1920, 1030);
-                continue;
+                return true;
             }
-            if (event == gui::EVENT_NONE || gui::EventWindow() != window) continue;
-            if (event == gui::EVENT_CLOSE_WINDOW) break;
-            if (event != gui::EVENT_GADGET) continue;
             const int gadget = gui::EventGadget();
             const int type = gui::EventType();
             switch (gadget) {
@@ -359,7 +353,8 @@ int EditAngebot(int64_t angebotID) {
                 break;
             default: break;
             }
-        }
+            return !close;
+        }, gui::MODAL_GADGETS | gui::MODAL_HOT_KEYS);
     }
     SelectGadget_Free(GAD_ANG_ADRESSE);
     SelectGadget_Free(GAD_ANG_PROJEKT);

@@ -238,26 +238,9 @@ int64_t ChooseAngebot(int64_t preselectedID) {
     gui::ButtonGadget(GAD_ANGEBOT_CHOOSER_CANCEL, 695, 565, 100, 25, "Abbrechen");
     const std::vector<AngebotData> copy = gAngebotList;
     FillAngebotChooserList(list, copy, preselectedID);
-    gui::FlushWindowEvents();
-    int64_t result = preselectedID;
-    {
-        gui::ModalLoop modal(window);
-        while (gui::IsWindow(window)) {
-            const int event = gui::WaitWindowEvent(10);
-            if (event == gui::EVENT_NONE || gui::EventWindow() != window) continue;
-            if (event == gui::EVENT_CLOSE_WINDOW) break;
-            if (event != gui::EVENT_GADGET) continue;
-            const int gadget = gui::EventGadget();
-            if (gadget == GAD_ANGEBOT_CHOOSER_CANCEL) break;
-            const bool take = gadget == GAD_ANGEBOT_CHOOSER_OK ||
-                              (gadget == list && gui::EventType() == gui::ET_LEFT_DOUBLE_CLICK);
-            const int row = static_cast<int>(gui::GetGadgetState(list));
-            if (take && row >= 0) {
-                result = gui::GetGadgetItemData(list, row);
-                break;
-            }
-        }
-    }
+    const int64_t result = gui::RunListChooser(
+        {.window = window, .list = list, .takeButton = GAD_ANGEBOT_CHOOSER_OK, .cancelButton = GAD_ANGEBOT_CHOOSER_CANCEL},
+        preselectedID);
     if (gui::IsWindow(window)) gui::CloseWindow(window);
     return result;
 }

@@ -194,20 +194,15 @@ int EditZaehler(int64_t zaehlerID) {
         gui::DisableGadget(GAD_ZAEHLER_LOESCHEN, true);
     }
     UpdateZaehlerVorschau();
-    gui::FlushWindowEvents();
 
     bool changed = false;
     {
-        gui::ModalLoop modal(window);
         bool close = false;
-        while (!close && gui::IsWindow(window)) {
-            const int event = gui::WaitWindowEvent(10);
+        gui::RunModalWindow(window, [&](int event) {
             if (event == gui::EVENT_HOTKEY) {
                 SaveScreenshot(0, 0, 1920, 1030);
-                continue;
+                return true;
             }
-            if (event == gui::EVENT_NONE || gui::EventWindow() != window) continue;
-            if (event == gui::EVENT_CLOSE_WINDOW) break;
             if (event == gui::EVENT_MENU) {
                 switch (gui::EventMenu()) {
                 case MENU_ZAEHLER_PH_ZAEHLWERT: AppendToken("%Z%"); break;
@@ -217,9 +212,9 @@ int EditZaehler(int64_t zaehlerID) {
                 case MENU_ZAEHLER_PH_JAHR4: AppendToken("%YYYY%"); break;
                 default: break;
                 }
-                continue;
+                return true;
             }
-            if (event != gui::EVENT_GADGET) continue;
+            if (event != gui::EVENT_GADGET) return true;
             switch (gui::EventGadget()) {
             case GAD_ZAEHLER_PLATZHALTER:
             case GAD_ZAEHLER_WERT:
@@ -236,7 +231,8 @@ int EditZaehler(int64_t zaehlerID) {
             case GAD_ZAEHLER_ABBRECHEN: close = true; break;
             default: break;
             }
-        }
+            return !close;
+        }, gui::MODAL_GADGETS | gui::MODAL_OTHER_EVENTS | gui::MODAL_HOT_KEYS);
     }
     if (gui::IsWindow(window)) gui::CloseWindow(window);
     if (changed) LoadZaehlerList();
@@ -256,13 +252,8 @@ int OpenZaehlerListWindow() {
     gui::SetColumnAlign(list, 3, 2);
     ReloadCounterList();
     const bool mayChange = MayChangeCounters(0);
-    gui::FlushWindowEvents();
     {
-        gui::ModalLoop modal(window);
-        while (gui::IsWindow(window)) {
-            const int event = gui::WaitWindowEvent(10);
-            if (event == gui::EVENT_NONE || gui::EventWindow() != window) continue;
-            if (event == gui::EVENT_CLOSE_WINDOW) break;
+        gui::RunModalWindow(window, [&](int event) {
             if (event == gui::EVENT_MENU) {
                 const int zaehlerID = SelectedCounterID();
                 int64_t isFor = -1;
@@ -270,9 +261,9 @@ int OpenZaehlerListWindow() {
                 if (gui::EventMenu() == MENU_ZAEHLER_FUER_RECHNUNGEN) isFor = ZAEHLER_RECHNUNG;
                 if (gui::EventMenu() == MENU_ZAEHLER_FUER_ANGEBOTE) isFor = ZAEHLER_ANGEBOT;
                 if (isFor >= 0 && zaehlerID > 0 && SetZaehlerZuordnung(zaehlerID, isFor) == 1) ReloadCounterList();
-                continue;
+                return true;
             }
-            if (event != gui::EVENT_GADGET || gui::EventGadget() != list) continue;
+            if (event != gui::EVENT_GADGET || gui::EventGadget() != list) return true;
             if (gui::EventType() == gui::ET_LEFT_DOUBLE_CLICK) {
                 EditZaehler(SelectedCounterID());
                 FillZaehlerList(list);
@@ -281,7 +272,8 @@ int OpenZaehlerListWindow() {
                     gui::DisableMenuItem(POPUP_ZAEHLER_ZUORDNUNG, item, !mayChange);
                 gui::DisplayPopupMenu(POPUP_ZAEHLER_ZUORDNUNG, window);
             }
-        }
+            return true;
+        }, gui::MODAL_GADGETS | gui::MODAL_OTHER_EVENTS);
     }
     if (gui::IsWindow(window)) gui::CloseWindow(window);
     return 0;

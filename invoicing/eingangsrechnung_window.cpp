@@ -212,16 +212,10 @@ bool EditLieferantAdresse(std::string& adrNoID) {
     gui::ButtonGadget(GAD_LA_LOESCHEN, 10, 200, 80, 25, "Löschen");
     gui::ButtonGadget(GAD_LA_UEBERNEHMEN, 100, 200, 100, 25, "Übernehmen");
     gui::ButtonGadget(GAD_LA_ABBRECHEN, 210, 200, 100, 25, "Abbrechen");
-    gui::FlushWindowEvents();
     bool taken = false;
     {
-        gui::ModalLoop modal(window);
         bool close = false;
-        while (!close && gui::IsWindow(window)) {
-            const int event = gui::WaitWindowEvent(10);
-            if (event == gui::EVENT_NONE || gui::EventWindow() != window) continue;
-            if (event == gui::EVENT_CLOSE_WINDOW) break;
-            if (event != gui::EVENT_GADGET) continue;
+        gui::RunModalWindow(window, [&](int) {
             switch (gui::EventGadget()) {
             case GAD_LA_LOESCHEN:
                 for (int field : kLieferantFelder) gui::SetGadgetText(field, "");
@@ -242,7 +236,8 @@ bool EditLieferantAdresse(std::string& adrNoID) {
             case GAD_LA_ABBRECHEN: close = true; break;
             default: break;
             }
-        }
+            return !close;
+        });
     }
     if (gui::IsWindow(window)) gui::CloseWindow(window);
     return taken;
@@ -345,16 +340,10 @@ int EditEingangsrechnung(int64_t eingangsrechnungID) {
         return 0;
     BuildWindow();
     if (eingangsrechnungID != 0) ShowRecord(record);
-    gui::FlushWindowEvents();
     bool saved = false, deleted = false;
     {
-        gui::ModalLoop modal(window);
         bool close = false;
-        while (!close && gui::IsWindow(window)) {
-            const int event = gui::WaitWindowEvent(10);
-            if (event == gui::EVENT_NONE || gui::EventWindow() != window) continue;
-            if (event == gui::EVENT_CLOSE_WINDOW) break;
-            if (event != gui::EVENT_GADGET) continue;
+        gui::RunModalWindow(window, [&](int) {
             const int gadget = gui::EventGadget();
             const int type = gui::EventType();
             const bool button = (type == gui::ET_LEFT_CLICK || type == gui::ET_RIGHT_CLICK);
@@ -381,7 +370,8 @@ int EditEingangsrechnung(int64_t eingangsrechnungID) {
                 break;
             default: break;
             }
-        }
+            return !close;
+        });
     }
     for (int field : {GAD_ER_LIEFERANT, GAD_ER_DOKUMENT, GAD_ER_PROJEKT}) SelectGadget_Free(field);
     if (gui::IsWindow(window)) gui::CloseWindow(window);

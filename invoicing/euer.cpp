@@ -466,17 +466,11 @@ int OpenEuerDialog() {
     CreateSeparator(gui::ANY, 10, 200, 400, 1, 0);
     gui::ButtonGadget(GAD_EUER_CREATE, 200, 210, 100, 25, "EÜR erstellen");
     gui::ButtonGadget(GAD_EUER_CLOSE, 310, 210, 100, 25, "Schließen");
-    gui::FlushWindowEvents();
 
     EuerAuswahl auswahl;
     {
-        gui::ModalLoop modal(window);
         bool close = false;
-        while (!close && gui::IsWindow(window)) {
-            const int event = gui::WaitWindowEvent(10);
-            if (event == gui::EVENT_NONE || gui::EventWindow() != window) continue;
-            if (event == gui::EVENT_CLOSE_WINDOW) break;
-            if (event != gui::EVENT_GADGET) continue;
+        gui::RunModalWindow(window, [&](int) {
             const int gadget = gui::EventGadget();
             const int type = gui::EventType();
             if (gadget == GAD_EUER_CLOSE) {
@@ -504,7 +498,8 @@ int OpenEuerDialog() {
                                                                      : kAlleKostenstellen);
                 }
             }
-        }
+            return !close;
+        });
     }
     for (int gadget : {GAD_EUER_ADRESSEN, GAD_EUER_PROJEKTE, GAD_EUER_KST}) SelectGadget_Free(gadget);
     if (gui::IsWindow(window)) gui::CloseWindow(window);

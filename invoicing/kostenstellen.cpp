@@ -111,13 +111,8 @@ int ChooseKostenstellen(std::vector<std::string>& names) {
 
     int taken = 0;
     {
-        gui::ModalLoop modal(WIN_CHOOSER);
-        while (gui::IsWindow(WIN_CHOOSER)) {
-            const int event = gui::WaitWindowEvent(10);
-            if (event == gui::EVENT_NONE || gui::EventWindow() != WIN_CHOOSER) continue;
-            if (event == gui::EVENT_CLOSE_WINDOW) break;
-            if (event != gui::EVENT_GADGET) continue;
-            if (gui::EventGadget() == GAD_KST_CHOOSER_CANCEL) break;
+        gui::RunModalWindow(WIN_CHOOSER, [&](int) {
+            if (gui::EventGadget() == GAD_KST_CHOOSER_CANCEL) return false;
             if (gui::EventGadget() == GAD_KST_CHOOSER_OK) {
                 names.clear();
                 for (int row = 0; row < gui::CountGadgetItems(list); ++row) {
@@ -126,9 +121,10 @@ int ChooseKostenstellen(std::vector<std::string>& names) {
                         names.push_back(text);
                 }
                 taken = 1;
-                break;
+                return false;
             }
-        }
+            return true;
+        });
     }
     if (gui::IsWindow(WIN_CHOOSER)) gui::CloseWindow(WIN_CHOOSER);
     return taken;

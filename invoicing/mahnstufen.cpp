@@ -255,21 +255,15 @@ int EditMahnstufe(int64_t mahnstufeID) {
         gui::DisableGadget(GAD_MAHNSTUFE_LOESCHEN, true);
     }
     gui::SetActiveGadget(GAD_MAHNSTUFE_BEZEICHNUNG);
-    gui::FlushWindowEvents();
 
     int result = 0;
     {
-        gui::ModalLoop modal(window);
         bool close = false;
-        while (!close && gui::IsWindow(window)) {
-            const int event = gui::WaitWindowEvent(10);
+        gui::RunModalWindow(window, [&](int event) {
             if (event == gui::EVENT_HOTKEY) {
                 SaveScreenshot(0, 0, 1920, 1030);
-                continue;
+                return true;
             }
-            if (event == gui::EVENT_NONE || gui::EventWindow() != window) continue;
-            if (event == gui::EVENT_CLOSE_WINDOW) break;
-            if (event != gui::EVENT_GADGET) continue;
             switch (gui::EventGadget()) {
             case GAD_MAHNSTUFE_ABBRECHEN: close = true; break;
             case GAD_MAHNSTUFE_SPEICHERN:
@@ -293,7 +287,8 @@ int EditMahnstufe(int64_t mahnstufeID) {
                 break;
             default: break;
             }
-        }
+            return !close;
+        }, gui::MODAL_GADGETS | gui::MODAL_HOT_KEYS);
     }
     SelectGadget_Free(GAD_MAHNSTUFE_VORLAGE);
     if (gui::IsWindow(window)) gui::CloseWindow(window);
@@ -316,14 +311,9 @@ int OpenMahnstufenWindow() {
     gui::EnableGadgetDrop(list, gui::DROP_PRIVATE, gui::DRAG_MOVE, DRAG_MAHNSTUFE);
     std::vector<MahnstufeData> levels;
     ReloadLevels(levels);
-    gui::FlushWindowEvents();
     {
-        gui::ModalLoop modal(window);
         int source = -1;
-        while (gui::IsWindow(window)) {
-            const int event = gui::WaitWindowEvent(10);
-            if (event == gui::EVENT_NONE || gui::EventWindow() != window) continue;
-            if (event == gui::EVENT_CLOSE_WINDOW) break;
+        gui::RunModalWindow(window, [&](int event) {
             if (event == gui::EVENT_DROP && gui::EventGadget() == list &&
                 gui::EventDropFormat() == gui::DROP_PRIVATE && gui::EventDropPrivate() == DRAG_MAHNSTUFE) {
                 const int target = DropTargetRow(list);
@@ -332,9 +322,9 @@ int OpenMahnstufenWindow() {
                     ReloadLevels(levels);   // also after a failure: the list shows what is stored
                 }
                 source = -1;
-                continue;
+                return true;
             }
-            if (event != gui::EVENT_GADGET || gui::EventGadget() != list) continue;
+            if (event != gui::EVENT_GADGET || gui::EventGadget() != list) return true;
             if (gui::EventType() == gui::ET_LEFT_DOUBLE_CLICK) {
                 if (EditMahnstufe(SelectedRowData(list)) == 1) ReloadLevels(levels);
             } else if (gui::EventType() == gui::ET_DRAG_START) {
@@ -344,7 +334,8 @@ int OpenMahnstufenWindow() {
                     gui::DragPrivate(DRAG_MAHNSTUFE, gui::DRAG_MOVE);
                 }
             }
-        }
+            return true;
+        }, gui::MODAL_GADGETS | gui::MODAL_OTHER_EVENTS);
     }
     if (gui::IsWindow(window)) gui::CloseWindow(window);
     return 0;
@@ -375,30 +366,13 @@ int64_t ChooseMahnstufe(int64_t preselectedID) {
     Db2List_SetZebraColor(kChooserBinding, 1, gRowColors[1]);
     Db2List_Fill(kChooserBinding, gDB);
     if (preselectedID > 0) SelectItemByData(list, preselectedID);
-    gui::FlushWindowEvents();
-    int64_t result = preselectedID;
-    {
-        gui::ModalLoop modal(window);
-        bool close = false;
-        while (!close && gui::IsWindow(window)) {
-            const int event = gui::WaitWindowEvent(10);
-            if (event == gui::EVENT_NONE || gui::EventWindow() != window) continue;
-            if (event == gui::EVENT_CLOSE_WINDOW) break;
-            if (event != gui::EVENT_GADGET) continue;
-            const int gadget = gui::EventGadget();
-            const int row = static_cast<int>(gui::GetGadgetState(list));
-            if (gadget == GAD_CHOOSER_ABBRECHEN) {
-                close = true;
-            } else if ((gadget == GAD_CHOOSER_UEBERNEHMEN ||
-                        (gadget == list && gui::EventType() == gui::ET_LEFT_DOUBLE_CLICK)) &&
-                       row >= 0) {
-                result = gui::GetGadgetItemData(list, row);
-                close = true;
-            } else if (gadget == GAD_MAHN_CHOOSER_SUCHE && gui::EventType() == gui::ET_CHANGE) {
-                Db2List_Fill(kChooserBinding, gDB);
-            }
-        }
-    }
+    const int64_t result = gui::RunListChooser({.window = window,
+                                                .list = list,
+                                                .takeButton = GAD_CHOOSER_UEBERNEHMEN,
+                                                .cancelButton = GAD_CHOOSER_ABBRECHEN,
+                                                .search = GAD_MAHN_CHOOSER_SUCHE,
+                                                .refill = [] { Db2List_Fill(kChooserBinding, gDB); }},
+                                               preselectedID);
     Db2List_Free(kChooserBinding);
     if (gui::IsWindow(window)) gui::CloseWindow(window);
     return result;

@@ -243,17 +243,12 @@ int EditMahnung(int64_t rechnungID, int64_t mahnstufeID, int64_t mahnungID) {
 
     int result = 0;
     if (open) {
-        gui::ModalLoop modal(window);
         bool close = false;
-        while (!close && gui::IsWindow(window)) {
-            const int event = gui::WaitWindowEvent(10);
+        gui::RunModalWindow(window, [&](int event) {
             if (event == gui::EVENT_HOTKEY) {
                 SaveScreenshot(0, 0, 1920, 1030);
-                continue;
+                return true;
             }
-            if (event == gui::EVENT_NONE || gui::EventWindow() != window) continue;
-            if (event == gui::EVENT_CLOSE_WINDOW) break;
-            if (event != gui::EVENT_GADGET) continue;
             const int gadget = gui::EventGadget();
             const int type = gui::EventType();
             switch (gadget) {
@@ -312,7 +307,8 @@ int EditMahnung(int64_t rechnungID, int64_t mahnstufeID, int64_t mahnungID) {
                 break;
             default: break;
             }
-        }
+            return !close;
+        }, gui::MODAL_GADGETS | gui::MODAL_HOT_KEYS);
     }
     for (int gadget : {GAD_MAHNUNG_ADRESSE, GAD_MAHNUNG_PROJEKT, GAD_MAHNUNG_ZWEIG}) SelectGadget_Free(gadget);
     if (gui::IsWindow(window)) gui::CloseWindow(window);
@@ -345,30 +341,13 @@ int64_t ChooseMahnung(int64_t preselectedID, int64_t rechnungID) {
     Db2List_SetZebraColor(kChooserBinding, 0, gRowColors[0]);
     Db2List_SetZebraColor(kChooserBinding, 1, gRowColors[1]);
     Db2List_Fill(kChooserBinding, gDB);
-    gui::FlushWindowEvents();
-    int64_t result = preselectedID;
-    {
-        gui::ModalLoop modal(window);
-        bool close = false;
-        while (!close && gui::IsWindow(window)) {
-            const int event = gui::WaitWindowEvent(10);
-            if (event == gui::EVENT_NONE || gui::EventWindow() != window) continue;
-            if (event == gui::EVENT_CLOSE_WINDOW) break;
-            if (event != gui::EVENT_GADGET) continue;
-            const int gadget = gui::EventGadget();
-            const int row = static_cast<int>(gui::GetGadgetState(list));
-            if (gadget == GAD_CHOOSER_ABBRECHEN) {
-                close = true;
-            } else if ((gadget == GAD_CHOOSER_UEBERNEHMEN ||
-                        (gadget == list && gui::EventType() == gui::ET_LEFT_DOUBLE_CLICK)) &&
-                       row >= 0) {
-                result = gui::GetGadgetItemData(list, row);
-                close = true;
-            } else if (gadget == GAD_MAHN_CHOOSER_SUCHE && gui::EventType() == gui::ET_CHANGE) {
-                Db2List_Fill(kChooserBinding, gDB);
-            }
-        }
-    }
+    const int64_t result = gui::RunListChooser({.window = window,
+                                                .list = list,
+                                                .takeButton = GAD_CHOOSER_UEBERNEHMEN,
+                                                .cancelButton = GAD_CHOOSER_ABBRECHEN,
+                                                .search = GAD_MAHN_CHOOSER_SUCHE,
+                                                .refill = [] { Db2List_Fill(kChooserBinding, gDB); }},
+                                               preselectedID);
     Db2List_Free(kChooserBinding);
     if (gui::IsWindow(window)) gui::CloseWindow(window);
     return result;

@@ -168,31 +168,14 @@ int64_t ChooseRechnung(int64_t preselectedID) {
     Db2List_SetZebraColor(kChooserBinding, 1, gRowColors[1]);
     Db2List_Fill(kChooserBinding, gDB);
     if (preselectedID > 0) SelectItemByData(list, preselectedID);
-    gui::FlushWindowEvents();
 
-    int64_t result = preselectedID;
-    {
-        gui::ModalLoop modal(window);
-        while (gui::IsWindow(window)) {
-            const int event = gui::WaitWindowEvent(10);
-            if (event == gui::EVENT_NONE || gui::EventWindow() != window) continue;
-            if (event == gui::EVENT_CLOSE_WINDOW) break;
-            if (event != gui::EVENT_GADGET) continue;
-            const int gadget = gui::EventGadget();
-            if (gadget == GAD_CHOOSER_ABBRECHEN) break;
-            if (gadget == search && gui::EventType() == gui::ET_CHANGE) {
-                Db2List_Fill(kChooserBinding, gDB);
-                continue;
-            }
-            const bool take = gadget == GAD_CHOOSER_UEBERNEHMEN ||
-                              (gadget == list && gui::EventType() == gui::ET_LEFT_DOUBLE_CLICK);
-            const int row = static_cast<int>(gui::GetGadgetState(list));
-            if (take && row >= 0) {
-                result = gui::GetGadgetItemData(list, row);
-                break;
-            }
-        }
-    }
+    const int64_t result = gui::RunListChooser({.window = window,
+                                                .list = list,
+                                                .takeButton = GAD_CHOOSER_UEBERNEHMEN,
+                                                .cancelButton = GAD_CHOOSER_ABBRECHEN,
+                                                .search = search,
+                                                .refill = [] { Db2List_Fill(kChooserBinding, gDB); }},
+                                               preselectedID);
     if (gui::IsWindow(window)) gui::CloseWindow(window);
     Db2List_Free(kChooserBinding);
     return result;

@@ -492,16 +492,10 @@ int EditRechnungPos(int64_t key) {
         }
     }
     // Filling the fields is no change: the stored amount stays until goods or quantity change.
-    gui::FlushWindowEvents();
     int result = 0;
     {
-        gui::ModalLoop modal(window);
         bool close = false;
-        while (!close && gui::IsWindow(window)) {
-            const int event = gui::WaitWindowEvent(10);
-            if (event == gui::EVENT_NONE || gui::EventWindow() != window) continue;
-            if (event == gui::EVENT_CLOSE_WINDOW) break;
-            if (event != gui::EVENT_GADGET) continue;
+        gui::RunModalWindow(window, [&](int) {
             const int type = gui::EventType();
             switch (gui::EventGadget()) {
             case GAD_RECHNUNG_POS_CANCEL: close = true; break;
@@ -521,7 +515,8 @@ int EditRechnungPos(int64_t key) {
                 break;
             default: break;
             }
-        }
+            return !close;
+        });
     }
     if (gui::IsWindow(window)) gui::CloseWindow(window);
     return result;

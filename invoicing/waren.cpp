@@ -306,19 +306,15 @@ int EditWare(int64_t wareID) {
             close = true;
         }
     }
-    gui::FlushWindowEvents();
     bool saved = false;
-    {
-        gui::ModalLoop modal(window);
-        while (!close && gui::IsWindow(window)) {
-            const int event = gui::WaitWindowEvent(10);
+    if (close) {
+        gui::FlushWindowEvents();
+    } else {
+        gui::RunModalWindow(window, [&](int event) {
             if (event == gui::EVENT_HOTKEY) {
                 SaveScreenshot(0, 0, 1920, 1030);
-                continue;
+                return true;
             }
-            if (event == gui::EVENT_NONE || gui::EventWindow() != window) continue;
-            if (event == gui::EVENT_CLOSE_WINDOW) break;
-            if (event != gui::EVENT_GADGET) continue;
             switch (gui::EventGadget()) {
             case GAD_WARE_NETTO:
             case GAD_WARE_MWST:
@@ -338,7 +334,8 @@ int EditWare(int64_t wareID) {
             case GAD_WARE_CANCEL: close = true; break;
             default: break;
             }
-        }
+            return !close;
+        }, gui::MODAL_GADGETS | gui::MODAL_HOT_KEYS);
     }
     if (gDatenfeldRefUsed[DFREF_WAREN] == 1) FreeDatenfeldPanel(window);
     BlockToolbar_Free(GAD_WARE_TABS);
@@ -394,26 +391,9 @@ int64_t ChooseWare(int64_t preselectedID) {
     gui::ButtonGadget(GAD_WARE_CHOOSER_CANCEL, 495, 315, 100, 25, "Abbrechen");
     FillWareList(list);
     if (preselectedID > 0) SelectItemByData(list, preselectedID);
-    gui::FlushWindowEvents();
-    int64_t result = preselectedID;
-    {
-        gui::ModalLoop modal(window);
-        while (gui::IsWindow(window)) {
-            const int event = gui::WaitWindowEvent(10);
-            if (event == gui::EVENT_NONE || gui::EventWindow() != window) continue;
-            if (event == gui::EVENT_CLOSE_WINDOW) break;
-            if (event != gui::EVENT_GADGET) continue;
-            const int gadget = gui::EventGadget();
-            if (gadget == GAD_WARE_CHOOSER_CANCEL) break;
-            const bool take = gadget == GAD_WARE_CHOOSER_OK ||
-                              (gadget == list && gui::EventType() == gui::ET_LEFT_DOUBLE_CLICK);
-            const int row = static_cast<int>(gui::GetGadgetState(list));
-            if (take && row >= 0) {
-                result = gui::GetGadgetItemData(list, row);
-                break;
-            }
-        }
-    }
+    const int64_t result = gui::RunListChooser(
+        {.window = window, .list = list, .takeButton = GAD_WARE_CHOOSER_OK, .cancelButton = GAD_WARE_CHOOSER_CANCEL},
+        preselectedID);
     if (gui::IsWindow(window)) gui::CloseWindow(window);
     return result;
 }

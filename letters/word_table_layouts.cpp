@@ -11,6 +11,7 @@
 #include "platform/gui/gui_core.h"
 #include "platform/gui/gui_gadgets.h"
 #include "platform/gui/gui_requester.h"
+#include "platform/gui/gui_modal.h"
 #include "platform/word/word_xml.h"
 
 std::vector<WordTableListItem> gWordTableList;
@@ -156,31 +157,12 @@ int64_t RunChooser() {
         gui::SetGadgetItemData(list, row, item.ID);
         gui::SetGadgetItemColor(list, row, gui::COLOR_BACK, gRowColors[i % 2]);
     }
-    int64_t result = 0;
-    {
-        gui::ModalLoop modal(WIN_CHOOSER);
-        bool close = false;
-        while (!close) {
-            const int event = gui::WaitWindowEvent(10);
-            if (event == gui::EVENT_NONE || gui::EventWindow() != WIN_CHOOSER) continue;
-            if (event == gui::EVENT_CLOSE_WINDOW) {
-                close = true;
-            } else if (event == gui::EVENT_GADGET) {
-                const int gadget = gui::EventGadget();
-                const bool take = (gadget == GAD_CHOOSER_UEBERNEHMEN && gui::EventType() == gui::ET_LEFT_CLICK) ||
-                                  (gadget == list && gui::EventType() == gui::ET_LEFT_DOUBLE_CLICK);
-                if (gadget == GAD_CHOOSER_ABBRECHEN && gui::EventType() == gui::ET_LEFT_CLICK) {
-                    close = true;
-                } else if (take) {
-                    const int64_t row = gui::GetGadgetState(list);
-                    if (row >= 0) {
-                        result = gui::GetGadgetItemData(list, static_cast<int>(row));
-                        close = true;
-                    }
-                }
-            }
-        }
-    }
+    const int64_t result = gui::RunListChooser({.window = WIN_CHOOSER,
+                                                .list = list,
+                                                .takeButton = GAD_CHOOSER_UEBERNEHMEN,
+                                                .cancelButton = GAD_CHOOSER_ABBRECHEN,
+                                                .modalEvents = gui::MODAL_KEEP_PENDING},
+                                               0);
     gui::CloseWindow(WIN_CHOOSER);
     return result;
 }

@@ -14,6 +14,7 @@
 #include "platform/gui/gui_core.h"
 #include "platform/gui/gui_gadgets.h"
 #include "platform/gui/gui_requester.h"
+#include "platform/gui/gui_modal.h"
 #include "users/rights.h"
 
 namespace {
@@ -226,13 +227,8 @@ int64_t ChooseMailAccount() {
 
     int64_t result = 0;
     {
-        gui::ModalLoop modal(WIN_CHOOSER);
         bool done = false;
-        while (!done) {
-            const int event = gui::WaitWindowEvent(10);
-            if (event == gui::EVENT_NONE || gui::EventWindow() != WIN_CHOOSER) continue;
-            if (event == gui::EVENT_CLOSE_WINDOW) break;
-            if (event != gui::EVENT_GADGET) continue;
+        gui::RunModalWindow(WIN_CHOOSER, [&](int) {
             const int selected = static_cast<int>(gui::GetGadgetState(GAD_CHOOSER_ACCOUNT_LIST));
             switch (gui::EventGadget()) {
             case GAD_CHOOSER_ACCOUNT_ABBRECHEN:
@@ -253,7 +249,8 @@ int64_t ChooseMailAccount() {
                 break;
             default: break;
             }
-        }
+            return !done;
+        }, gui::MODAL_GADGETS | gui::MODAL_KEEP_PENDING);
     }
     gui::CloseWindow(WIN_CHOOSER);
     return result;

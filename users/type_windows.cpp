@@ -16,6 +16,7 @@
 #include "platform/gui/gui_draw.h"
 #include "platform/gui/gui_gadgets.h"
 #include "platform/gui/gui_requester.h"
+#include "platform/gui/gui_modal.h"
 #include "users/master_types.h"
 #include "users/rights.h"
 #include "widgets/row_edit.h"
@@ -254,24 +255,20 @@ std::optional<std::string> ChooseTagIcon(const std::string& caption) {
 
     std::optional<std::string> choice;
     {
-        gui::ModalLoop modal(window);
         bool done = false;
-        while (!done && gui::IsWindow(window)) {
-            const int event = gui::WaitWindowEvent(10);
-            if (event == gui::EVENT_NONE || gui::EventWindow() != window) continue;
-            if (event == gui::EVENT_CLOSE_WINDOW) break;
-            if (event != gui::EVENT_GADGET) continue;
+        gui::RunModalWindow(window, [&](int) {
             const int gadget = gui::EventGadget();
-            if (gadget == cancel) break;
+            if (gadget == cancel) return false;
             if (gadget == take || (gadget == list && gui::EventType() == gui::ET_LEFT_DOUBLE_CLICK)) {
                 const int row = static_cast<int>(gui::GetGadgetState(list));
-                if (row < 0) continue;
+                if (row < 0) return true;
                 const std::string file = gui::GetGadgetItemText(list, row, 1);
-                if (file.empty()) continue;
+                if (file.empty()) return true;
                 choice = file;
                 done = true;
             }
-        }
+            return !done;
+        }, gui::MODAL_GADGETS | gui::MODAL_KEEP_PENDING);
     }
     if (gui::IsWindow(window)) gui::CloseWindow(window);
     for (int image : images) gui::FreeImage(image);

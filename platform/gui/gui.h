@@ -6,4 +6,5 @@
 #include "platform/gui/gui_draw.h"
 #include "platform/gui/gui_gadgets.h"
 #include "platform/gui/gui_menu.h"
+#include "platform/gui/gui_modal.h"
 #include "platform/gui/gui_requester.h"

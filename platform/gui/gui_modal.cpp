@@ -1,0 +1,47 @@
+#include "platform/gui/gui_modal.h"
+
+#include "platform/gui/gui_core.h"
+#include "platform/gui/gui_gadgets.h"
+#include "platform/gui/gui_requester.h"
+
+namespace gui {
+
+void RunModalWindow(int window, const std::function<bool(int event)>& onEvent, unsigned events) {
+    if (!(events & MODAL_KEEP_PENDING)) FlushWindowEvents();
+    ModalLoop modal(window);
+    while (IsWindow(window)) {
+        const int event = WaitWindowEvent(10);
+        if (event == EVENT_HOTKEY && (events & MODAL_HOT_KEYS)) {
+            if (!onEvent(event)) break;
+            continue;
+        }
+        if (event == EVENT_NONE || EventWindow() != window) continue;
+        if (event == EVENT_CLOSE_WINDOW) break;
+        const unsigned wanted = event == EVENT_GADGET ? MODAL_GADGETS : MODAL_OTHER_EVENTS;
+        if ((events & wanted) && !onEvent(event)) break;
+    }
+}
+
+int64_t RunListChooser(const ListChooser& chooser, int64_t preselected) {
+    int64_t result = preselected;
+    RunModalWindow(chooser.window, [&](int) {
+        const int gadget = EventGadget();
+        if (gadget == chooser.cancelButton) return false;
+        if (chooser.search >= 0 && gadget == chooser.search) {
+            if ((chooser.refillOnEveryEvent || EventType() == ET_CHANGE) && chooser.refill) chooser.refill();
+            return true;
+        }
+        const bool take = gadget == chooser.takeButton || (chooser.takeOnDoubleClick && gadget == chooser.list && EventType() == ET_LEFT_DOUBLE_CLICK);
+        const int row = static_cast<int>(GetGadgetState(chooser.list));
+        if (!take) return true;
+        if (row < 0) {
+            if (!chooser.noRowHint.empty()) MessageRequester("Hinweis", chooser.noRowHint, MB_ICONINFORMATION);
+            return true;
+        }
+        result = GetGadgetItemData(chooser.list, row);
+        return false;
+    }, chooser.modalEvents | MODAL_GADGETS);
+    return result;
+}
+
+}   // namespace gui

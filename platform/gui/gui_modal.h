@@ -1,0 +1,43 @@
+// The wait loop of a window that runs modally, and the list chooser built on it.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace gui {
+
+// Which events of the window RunModalWindow hands to its handler.
+enum ModalEvents : unsigned {
+    MODAL_GADGETS = 1,        // gadget events
+    MODAL_OTHER_EVENTS = 2,   // the window's other events: menus, timers, drops, size ...
+    MODAL_HOT_KEYS = 4,       // window-less hot key events (the screenshot key)
+    MODAL_KEEP_PENDING = 8,   // the loop also sees what was queued before it started
+};
+
+// Drops the pending events (FlushWindowEvents) unless told to keep them, then waits inside a ModalLoop in 10 ms steps and hands
+// the chosen events of the window to onEvent(kind) until it returns false, the close box is used or
+// the window is gone. Events of other windows are taken and left alone.
+void RunModalWindow(int window, const std::function<bool(int event)>& onEvent, unsigned events = MODAL_GADGETS);
+
+// An open chooser window: a list whose rows carry the ID as item data, a take and a cancel button and,
+// optionally, a search field whose every change calls refill (or every event, for a field that
+// handles its own placeholder).
+struct ListChooser {
+    int window = -1;
+    int list = -1;
+    int takeButton = -1;
+    int cancelButton = -1;
+    int search = -1;
+    std::function<void()> refill;
+    bool refillOnEveryEvent = false;   // refill sees every event of the search field, not only changes
+    bool takeOnDoubleClick = true;
+    std::string noRowHint;   // shown when taking with no row selected; empty: nothing happens then
+    unsigned modalEvents = MODAL_GADGETS;   // MODAL_KEEP_PENDING for a chooser that did not flush before
+};
+
+// Runs the chooser: the take button or a double click on a selected row gives that row's item data;
+// cancel and the close box give `preselected`. The window stays open for the caller to close.
+int64_t RunListChooser(const ListChooser& chooser, int64_t preselected);
+
+}   // namespace gui
