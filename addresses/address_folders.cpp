@@ -152,18 +152,12 @@ int EditAdressAkte(int64_t adrID, int64_t folderID) {
     }
     gui::SetActiveGadget(GAD_ADRESS_AKTE_NAME);
 
-    int result = -1;
-    {
-        gui::ModalLoop modal(WIN_ADRESS_AKTE);
-        while (result < 0) {
-            const int event = gui::WaitWindowEvent(10);
-            if (event == gui::EVENT_NONE || gui::EventWindow() != WIN_ADRESS_AKTE) continue;
-            if (event == gui::EVENT_CLOSE_WINDOW) result = 0;
-            else if (event != gui::EVENT_GADGET) continue;
-            else if (Clicked(GAD_ADRESS_AKTE_ABBRECHEN)) result = 0;
-            else if (Clicked(GAD_ADRESS_AKTE_SPEICHERN) && SaveAdressAkte(adrID, folderID) == 1) result = 1;
-        }
-    }
+    int result = 0;
+    gui::RunModalWindow(WIN_ADRESS_AKTE, [&](int) {
+        if (Clicked(GAD_ADRESS_AKTE_ABBRECHEN)) return false;
+        if (Clicked(GAD_ADRESS_AKTE_SPEICHERN) && SaveAdressAkte(adrID, folderID) == 1) result = 1;
+        return result == 0;
+    }, gui::MODAL_GADGETS | gui::MODAL_KEEP_PENDING);
     gui::CloseWindow(WIN_ADRESS_AKTE);
     return result;
 }

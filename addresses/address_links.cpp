@@ -191,40 +191,31 @@ int EditAdrLink(int64_t parentAdrID, int64_t linkID) {
     if (parentAdrID < 1) return 0;
     BuildLinkDialog();
     if (linkID > 0) LoadLinkIntoDialog(linkID);
-    gui::FlushWindowEvents();
 
     int result = -1;
-    {
-        gui::ModalLoop modal(WIN_ADRESSE_LINK);
-        while (result < 0) {
-            const int event = gui::WaitWindowEvent(10);
-            if (event == gui::EVENT_NONE || gui::EventWindow() != WIN_ADRESSE_LINK) continue;
-            if (event == gui::EVENT_CLOSE_WINDOW) {
-                result = 0;
-                continue;
-            }
-            if (event != gui::EVENT_GADGET) continue;
-            const int gadget = gui::EventGadget();
-            const int type = gui::EventType();
-            if (Clicked(GAD_ADRLINK_ABBRECHEN)) {
-                result = 0;
-            } else if (Clicked(GAD_ADRLINK_SPEICHERN)) {
-                if (SaveAdrLink(parentAdrID, linkID) == 1) result = 1;
-            } else if (Clicked(GAD_ADRLINK_LOESCHEN)) {
-                if (DeleteAdrLink(linkID) == 1) result = 1;
-            } else if (gadget == GAD_ADRLINK_TYP && SelectGadget_IsButtonHit(gadget)) {
-                if (type == gui::ET_LEFT_CLICK)
-                    SetTypeField(ChooseAdrLinkTyp(SelectGadget_GetValue(gadget), WIN_ADRESSE_LINK));
-                else if (type == gui::ET_RIGHT_CLICK)
-                    SetTypeField(0);
-            } else if (gadget == GAD_ADRLINK_ZIEL && SelectGadget_IsButtonHit(gadget)) {
-                if (type == gui::ET_LEFT_CLICK)
-                    SetTargetField(ChooseAdresse(SelectGadget_GetValue(gadget), WIN_ADRESSE_LINK));
-                else if (type == gui::ET_RIGHT_CLICK)
-                    SetTargetField(0);
-            }
+    gui::RunModalWindow(WIN_ADRESSE_LINK, [&](int) {
+        const int gadget = gui::EventGadget();
+        const int type = gui::EventType();
+        if (Clicked(GAD_ADRLINK_ABBRECHEN)) {
+            result = 0;
+        } else if (Clicked(GAD_ADRLINK_SPEICHERN)) {
+            if (SaveAdrLink(parentAdrID, linkID) == 1) result = 1;
+        } else if (Clicked(GAD_ADRLINK_LOESCHEN)) {
+            if (DeleteAdrLink(linkID) == 1) result = 1;
+        } else if (gadget == GAD_ADRLINK_TYP && SelectGadget_IsButtonHit(gadget)) {
+            if (type == gui::ET_LEFT_CLICK)
+                SetTypeField(ChooseAdrLinkTyp(SelectGadget_GetValue(gadget), WIN_ADRESSE_LINK));
+            else if (type == gui::ET_RIGHT_CLICK)
+                SetTypeField(0);
+        } else if (gadget == GAD_ADRLINK_ZIEL && SelectGadget_IsButtonHit(gadget)) {
+            if (type == gui::ET_LEFT_CLICK)
+                SetTargetField(ChooseAdresse(SelectGadget_GetValue(gadget), WIN_ADRESSE_LINK));
+            else if (type == gui::ET_RIGHT_CLICK)
+                SetTargetField(0);
         }
-    }
+        return result < 0;
+    });
+    if (result < 0) result = 0;
     SelectGadget_Free(GAD_ADRLINK_ZIEL);
     SelectGadget_Free(GAD_ADRLINK_TYP);
     gui::CloseWindow(WIN_ADRESSE_LINK);

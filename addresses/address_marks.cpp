@@ -15,6 +15,7 @@
 #include "platform/gui/gui_draw.h"
 #include "platform/gui/gui_gadgets.h"
 #include "platform/gui/gui_requester.h"
+#include "platform/gui/gui_modal.h"
 #include "users/master_types.h"
 #include "users/rights.h"
 #include "users/type_windows.h"
@@ -42,11 +43,6 @@ bool Clicked(int gadget) {
 }
 
 // The selected row's item data, -1 when no row is selected.
-int64_t SelectedMark() {
-    const int row = (int)gui::GetGadgetState(GAD_MARKIERUNG_CHOOSER_LIST);
-    return row < 0 ? -1 : gui::GetGadgetItemData(GAD_MARKIERUNG_CHOOSER_LIST, row);
-}
-
 }  // namespace
 
 int AskMarkierungBemerkung(int64_t markID) {
@@ -62,22 +58,15 @@ int AskMarkierungBemerkung(int64_t markID) {
     CreateSeparator(gui::ANY, 10, 85, 250, 1, 0);
     gui::ButtonGadget(GAD_MARK_BEMERKUNG_UEBERNEHMEN, 50, 95, 100, 25, "Übernehmen");
     gui::ButtonGadget(GAD_MARK_BEMERKUNG_ABBRECHEN, 160, 95, 100, 25, "Abbrechen");
-    gui::FlushWindowEvents();
 
-    int result = -1;
-    {
-        gui::ModalLoop modal(WIN_CHOOSER);
-        while (result < 0) {
-            const int event = gui::WaitWindowEvent(10);
-            if (event == gui::EVENT_NONE || gui::EventWindow() != WIN_CHOOSER) continue;
-            if (event == gui::EVENT_CLOSE_WINDOW || (event == gui::EVENT_GADGET && Clicked(GAD_MARK_BEMERKUNG_ABBRECHEN))) {
-                result = 0;
-            } else if (event == gui::EVENT_GADGET && Clicked(GAD_MARK_BEMERKUNG_UEBERNEHMEN)) {
-                gMarkierungBemerkung = TrimSpaces(gui::GetGadgetText(GAD_MARK_BEMERKUNG_TEXT));
-                result = 1;
-            }
-        }
-    }
+    int result = 0;
+    gui::RunModalWindow(WIN_CHOOSER, [&](int) {
+        if (Clicked(GAD_MARK_BEMERKUNG_ABBRECHEN)) return false;
+        if (!Clicked(GAD_MARK_BEMERKUNG_UEBERNEHMEN)) return true;
+        gMarkierungBemerkung = TrimSpaces(gui::GetGadgetText(GAD_MARK_BEMERKUNG_TEXT));
+        result = 1;
+        return false;
+    });
     gui::CloseWindow(WIN_CHOOSER);
     return result;
 }
@@ -140,30 +129,12 @@ int64_t ChooseMarkierung(int64_t adrID, int withNone) {
     FillMarkierungList(GAD_MARKIERUNG_CHOOSER_LIST, withNone);
     gui::ButtonGadget(GAD_CHOOSER_UEBERNEHMEN, 40, 270, 100, 25, "Übernehmen");
     gui::ButtonGadget(GAD_CHOOSER_ABBRECHEN, 145, 270, 100, 25, "Abbrechen");
-    gui::FlushWindowEvents();
 
-    int64_t chosen = -1;
-    {
-        gui::ModalLoop modal(WIN_CHOOSER);
-        bool done = false;
-        while (!done) {
-            const int event = gui::WaitWindowEvent(10);
-            if (event == gui::EVENT_NONE || gui::EventWindow() != WIN_CHOOSER) continue;
-            if (event == gui::EVENT_CLOSE_WINDOW) {
-                done = true;
-            } else if (event == gui::EVENT_GADGET) {
-                const bool take = Clicked(GAD_CHOOSER_UEBERNEHMEN) ||
-                                  (gui::EventGadget() == GAD_MARKIERUNG_CHOOSER_LIST &&
-                                   gui::EventType() == gui::ET_LEFT_DOUBLE_CLICK);
-                if (Clicked(GAD_CHOOSER_ABBRECHEN)) {
-                    done = true;
-                } else if (take && SelectedMark() >= 0) {
-                    chosen = SelectedMark();
-                    done = true;
-                }
-            }
-        }
-    }
+    const int64_t chosen = gui::RunListChooser({.window = WIN_CHOOSER,
+                                                .list = GAD_MARKIERUNG_CHOOSER_LIST,
+                                                .takeButton = GAD_CHOOSER_UEBERNEHMEN,
+                                                .cancelButton = GAD_CHOOSER_ABBRECHEN},
+                                               -1);
     gui::CloseWindow(WIN_CHOOSER);
     if (chosen < 0) return -1;
     // Only a stored mark is handed back, so no window shows one the table lacks.

@@ -6,6 +6,7 @@
 #include "core/numbers/windows.h"
 #include "platform/gui/gui_core.h"
 #include "platform/gui/gui_gadgets.h"
+#include "platform/gui/gui_modal.h"
 #include "users/users.h"
 
 namespace {
@@ -34,28 +35,17 @@ int ChooseNutzer(std::vector<int64_t>& userIDs) {
         if (std::find(userIDs.begin(), userIDs.end(), nutzer.ID) != userIDs.end())
             gui::SetGadgetItemState(GAD_CHOOSER_NUTZER_LIST, row, gui::ITEM_CHECKED);
     }
-    {
-        gui::ModalLoop modal(WIN_CHOOSER);
-        bool close = false;
-        while (!close) {
-            const int event = gui::WaitWindowEvent(10);
-            if (event == gui::EVENT_NONE || gui::EventWindow() != WIN_CHOOSER) continue;
-            if (event == gui::EVENT_CLOSE_WINDOW) {
-                close = true;
-            } else if (event == gui::EVENT_GADGET && gui::EventType() == gui::ET_LEFT_CLICK) {
-                if (gui::EventGadget() == GAD_CHOOSER_ABBRECHEN) {
-                    close = true;
-                } else if (gui::EventGadget() == GAD_CHOOSER_UEBERNEHMEN) {
-                    userIDs.clear();
-                    const int count = gui::CountGadgetItems(GAD_CHOOSER_NUTZER_LIST);
-                    for (int row = 0; row < count; ++row)
-                        if (gui::GetGadgetItemState(GAD_CHOOSER_NUTZER_LIST, row) & gui::ITEM_CHECKED)
-                            userIDs.push_back(gui::GetGadgetItemData(GAD_CHOOSER_NUTZER_LIST, row));
-                    close = true;
-                }
-            }
-        }
-    }
+    gui::RunModalWindow(WIN_CHOOSER, [&](int) {
+        if (gui::EventType() != gui::ET_LEFT_CLICK) return true;
+        if (gui::EventGadget() == GAD_CHOOSER_ABBRECHEN) return false;
+        if (gui::EventGadget() != GAD_CHOOSER_UEBERNEHMEN) return true;
+        userIDs.clear();
+        const int count = gui::CountGadgetItems(GAD_CHOOSER_NUTZER_LIST);
+        for (int row = 0; row < count; ++row)
+            if (gui::GetGadgetItemState(GAD_CHOOSER_NUTZER_LIST, row) & gui::ITEM_CHECKED)
+                userIDs.push_back(gui::GetGadgetItemData(GAD_CHOOSER_NUTZER_LIST, row));
+        return false;
+    }, gui::MODAL_GADGETS | gui::MODAL_KEEP_PENDING);
     gui::CloseWindow(WIN_CHOOSER);
     return 0;
 }

@@ -29,10 +29,10 @@ struct ListChooser {
     int takeButton = -1;
     int cancelButton = -1;
     int search = -1;
-    std::function<void()> refill;
+    std::function<void()> refill = {};
     bool refillOnEveryEvent = false;   // refill sees every event of the search field, not only changes
     bool takeOnDoubleClick = true;
-    std::string noRowHint;   // shown when taking with no row selected; empty: nothing happens then
+    std::string noRowHint = {};   // shown when taking with no row selected; empty: nothing happens then
     unsigned modalEvents = MODAL_GADGETS;   // MODAL_KEEP_PENDING for a chooser that did not flush before
 };
 

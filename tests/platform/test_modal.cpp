@@ -108,7 +108,9 @@ TEST_F(ModalTest, ChooserWithoutRowHintsAndWaitsSearchRefillsAndDoubleClickCanBe
     std::vector<std::string> hints;
     gui::SetResponder([&](const gui::RequesterCall& call) {
         hints.push_back(call.text);
-        return gui::RequesterAnswer{gui::ID_OK};
+        gui::RequesterAnswer answer;
+        answer.button = gui::ID_OK;
+        return answer;
     });
     int refills = 0;
     gui::ListChooser chooser = Chooser();
