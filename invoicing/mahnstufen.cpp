@@ -361,19 +361,8 @@ int64_t ChooseMahnstufe(int64_t preselectedID) {
                      "Dok_Archiv.datei_name FROM mahnstufen LEFT JOIN Dok_Archiv ON mahnstufen.vorlageID = "
                      "Dok_Archiv.ID ORDER BY mahnstufen.rank DESC, mahnstufen.ID DESC;",
                      list);
-    Db2List_SetFilterGadget(kChooserBinding, GAD_MAHN_CHOOSER_SUCHE);
-    Db2List_SetZebraColor(kChooserBinding, 0, gRowColors[0]);
-    Db2List_SetZebraColor(kChooserBinding, 1, gRowColors[1]);
-    Db2List_Fill(kChooserBinding, gDB);
-    if (preselectedID > 0) SelectItemByData(list, preselectedID);
-    const int64_t result = gui::RunListChooser({.window = window,
-                                                .list = list,
-                                                .takeButton = GAD_CHOOSER_UEBERNEHMEN,
-                                                .cancelButton = GAD_CHOOSER_ABBRECHEN,
-                                                .search = GAD_MAHN_CHOOSER_SUCHE,
-                                                .refill = [] { Db2List_Fill(kChooserBinding, gDB); }},
-                                               preselectedID);
-    Db2List_Free(kChooserBinding);
+    const int64_t result =
+        Db2List_RunChooser(kChooserBinding, gDB, window, list, GAD_MAHN_CHOOSER_SUCHE, preselectedID, true);
     if (gui::IsWindow(window)) gui::CloseWindow(window);
     return result;
 }

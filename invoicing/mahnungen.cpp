@@ -337,18 +337,8 @@ int64_t ChooseMahnung(int64_t preselectedID, int64_t rechnungID) {
     Db2List_AddFormatter(kChooserBinding, 2, FormatChooserCell, CELL_FORMAT_DATUM);
     Db2List_AddFormatter(kChooserBinding, 3, FormatChooserCell, CELL_FORMAT_BETRAG);
     Db2List_AddFormatter(kChooserBinding, 4, FormatChooserCell, CELL_FORMAT_DATUM);
-    Db2List_SetFilterGadget(kChooserBinding, GAD_MAHN_CHOOSER_SUCHE);
-    Db2List_SetZebraColor(kChooserBinding, 0, gRowColors[0]);
-    Db2List_SetZebraColor(kChooserBinding, 1, gRowColors[1]);
-    Db2List_Fill(kChooserBinding, gDB);
-    const int64_t result = gui::RunListChooser({.window = window,
-                                                .list = list,
-                                                .takeButton = GAD_CHOOSER_UEBERNEHMEN,
-                                                .cancelButton = GAD_CHOOSER_ABBRECHEN,
-                                                .search = GAD_MAHN_CHOOSER_SUCHE,
-                                                .refill = [] { Db2List_Fill(kChooserBinding, gDB); }},
-                                               preselectedID);
-    Db2List_Free(kChooserBinding);
+    const int64_t result =
+        Db2List_RunChooser(kChooserBinding, gDB, window, list, GAD_MAHN_CHOOSER_SUCHE, preselectedID, false);
     if (gui::IsWindow(window)) gui::CloseWindow(window);
     return result;
 }

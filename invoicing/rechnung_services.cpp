@@ -163,20 +163,7 @@ int64_t ChooseRechnung(int64_t preselectedID) {
                                             {4, CELL_FORMAT_BETRAG}, {6, CELL_FORMAT_BETRAG},
                                             {7, CELL_FORMAT_RECHNUNG_STATUS}})
         Db2List_AddFormatter(kChooserBinding, queryColumn, FormatChooserCell, kind);
-    Db2List_SetFilterGadget(kChooserBinding, search);
-    Db2List_SetZebraColor(kChooserBinding, 0, gRowColors[0]);
-    Db2List_SetZebraColor(kChooserBinding, 1, gRowColors[1]);
-    Db2List_Fill(kChooserBinding, gDB);
-    if (preselectedID > 0) SelectItemByData(list, preselectedID);
-
-    const int64_t result = gui::RunListChooser({.window = window,
-                                                .list = list,
-                                                .takeButton = GAD_CHOOSER_UEBERNEHMEN,
-                                                .cancelButton = GAD_CHOOSER_ABBRECHEN,
-                                                .search = search,
-                                                .refill = [] { Db2List_Fill(kChooserBinding, gDB); }},
-                                               preselectedID);
+    const int64_t result = Db2List_RunChooser(kChooserBinding, gDB, window, list, search, preselectedID, true);
     if (gui::IsWindow(window)) gui::CloseWindow(window);
-    Db2List_Free(kChooserBinding);
     return result;
 }

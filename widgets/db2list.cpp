@@ -3,7 +3,9 @@
 #include <utility>
 
 #include "core/helpers.h"
+#include "core/numbers/gadgets_users.h"
 #include "platform/gui/gui_gadgets.h"
+#include "platform/gui/gui_modal.h"
 
 std::list<Db2ListData> gDb2ListList;
 
@@ -121,4 +123,22 @@ int Db2List_Fill(int64_t id, DbHandle db) {
         zebra = 1 - zebra;
     }
     return 0;
+}
+
+int64_t Db2List_RunChooser(int64_t id, DbHandle db, int window, int list, int search, int64_t preselectedID,
+                           bool selectPreselected) {
+    Db2List_SetFilterGadget(id, search);
+    Db2List_SetZebraColor(id, 0, gRowColors[0]);
+    Db2List_SetZebraColor(id, 1, gRowColors[1]);
+    Db2List_Fill(id, db);
+    if (selectPreselected && preselectedID > 0) SelectItemByData(list, preselectedID);
+    const int64_t result = gui::RunListChooser({.window = window,
+                                                .list = list,
+                                                .takeButton = GAD_CHOOSER_UEBERNEHMEN,
+                                                .cancelButton = GAD_CHOOSER_ABBRECHEN,
+                                                .search = search,
+                                                .refill = [id, db] { Db2List_Fill(id, db); }},
+                                               preselectedID);
+    Db2List_Free(id);
+    return result;
 }

@@ -48,3 +48,8 @@ int Db2List_SetZebraColor(int64_t id, int index, int64_t colour);  // index 0 or
 int Db2List_Fill(int64_t id, DbHandle db);
 int Db2List_Free(int64_t id);   // the list keeps its rows; returns 0
 std::string Db2List_FormatCell(const Db2ListData& binding, int column, const std::string& text);
+// Runs a chooser window over a registered binding: filtered by the search field, rows in the zebra
+// colours, the preselected row selected when selectPreselected; "Übernehmen" or a double click gives
+// the row's ID, cancel the preselected one. The binding is freed; the window stays open.
+int64_t Db2List_RunChooser(int64_t id, DbHandle db, int window, int list, int search, int64_t preselectedID,
+                           bool selectPreselected);
