@@ -92,7 +92,12 @@ bool NothingRunsAfter(sqlite3* db, const char* tail) {
     return true;
 }
 
-bool BindParams(sqlite3* db, sqlite3_stmt* statement, const DbParams& params) {
+// How long SQLite may read the bound texts and blobs: only while the call that bound them runs
+// (no copy), or beyond it, for a query whose rows are read later.
+enum class ParamLife { Call, Statement };
+
+bool BindParams(sqlite3* db, sqlite3_stmt* statement, const DbParams& params, ParamLife life) {
+    const sqlite3_destructor_type keep = life == ParamLife::Call ? SQLITE_STATIC : SQLITE_TRANSIENT;
     const int expected = sqlite3_bind_parameter_count(statement);
     if (static_cast<int>(params.size()) != expected) {
         SetError("Die Anweisung erwartet " + std::to_string(expected) + " Parameter, übergeben wurden " +
@@ -110,12 +115,12 @@ bool BindParams(sqlite3* db, sqlite3_stmt* statement, const DbParams& params) {
         } else if (const double* real = std::get_if<double>(&value)) {
             rc = sqlite3_bind_double(statement, index, *real);
         } else if (const std::string* text = std::get_if<std::string>(&value)) {
-            rc = sqlite3_bind_text64(statement, index, text->data(), text->size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+            rc = sqlite3_bind_text64(statement, index, text->data(), text->size(), keep, SQLITE_UTF8);
         } else if (const DbBlob* blob = std::get_if<DbBlob>(&value)) {
             // A zero-length blob bound from an empty buffer would read back as NULL.
             rc = blob->bytes.empty()
                      ? sqlite3_bind_zeroblob(statement, index, 0)
-                     : sqlite3_bind_blob64(statement, index, blob->bytes.data(), blob->bytes.size(), SQLITE_TRANSIENT);
+                     : sqlite3_bind_blob64(statement, index, blob->bytes.data(), blob->bytes.size(), keep);
         }
         if (rc != SQLITE_OK) {
             SetErrorFrom(db);
@@ -126,7 +131,7 @@ bool BindParams(sqlite3* db, sqlite3_stmt* statement, const DbParams& params) {
 }
 
 // Prepares exactly one statement with its parameters; a text with a second statement is refused.
-Statement PrepareOne(sqlite3* db, const std::string& sql, const DbParams& params) {
+Statement PrepareOne(sqlite3* db, const std::string& sql, const DbParams& params, ParamLife life) {
     sqlite3_stmt* raw = nullptr;
     const char* tail = nullptr;
     if (sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()) + 1, &raw, &tail) != SQLITE_OK) {
@@ -142,7 +147,7 @@ Statement PrepareOne(sqlite3* db, const std::string& sql, const DbParams& params
         SetError("Der Text enthält mehr als eine SQL-Anweisung; sie wurde nicht ausgeführt: [" + sql + "]");
         return nullptr;
     }
-    if (!BindParams(db, statement.get(), params)) return nullptr;
+    if (!BindParams(db, statement.get(), params, life)) return nullptr;
     return statement;
 }
 
@@ -252,7 +257,7 @@ bool DB_Query(DbHandle db, const std::string& sql, const DbParams& params) {
     connection->query.reset();
     connection->queryOnRow = false;
     connection->queryStepFailed = false;
-    connection->query = PrepareOne(connection->db.get(), sql, params);
+    connection->query = PrepareOne(connection->db.get(), sql, params, ParamLife::Statement);
     return connection->query != nullptr;
 }
 
@@ -330,7 +335,7 @@ bool DB_Update(DbHandle db, const std::string& sql, const DbParams& params) {
         SetError("Keine offene Datenbankverbindung.");
         return false;
     }
-    Statement statement = PrepareOne(connection->db.get(), sql, params);
+    Statement statement = PrepareOne(connection->db.get(), sql, params, ParamLife::Call);
     return statement && RunToEnd(connection->db.get(), statement.get());
 }
 
@@ -459,7 +464,7 @@ bool DB_QueryIdList(DbHandle db, const std::string& sql, int column, std::list<i
     std::list<int64_t> rows;
     if (!connection) {
         SetError("Keine offene Datenbankverbindung.");
-    } else if (Statement statement = PrepareOne(connection->db.get(), sql, params)) {
+    } else if (Statement statement = PrepareOne(connection->db.get(), sql, params, ParamLife::Call)) {
         const bool columnExists = column >= 0 && column < sqlite3_column_count(statement.get());
         int rc;
         while ((rc = sqlite3_step(statement.get())) == SQLITE_ROW)
@@ -478,7 +483,7 @@ bool DB_QueryIdList(DbHandle db, const std::string& sql, int column, std::list<i
 int DB_CacheColumnCount(const std::string& table) {
     Connection* connection = FindConnection(gDB);
     if (!connection) return 0;
-    Statement statement = PrepareOne(connection->db.get(), "SELECT * FROM " + table + " LIMIT 1;", {});
+    Statement statement = PrepareOne(connection->db.get(), "SELECT * FROM " + table + " LIMIT 1;", {}, ParamLife::Call);
     if (statement) gColumnCountCache[table] = sqlite3_column_count(statement.get());
     return 0;
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -30,6 +31,8 @@
 namespace {
 
 constexpr size_t kFetchBatch = 100;
+// From this many batches on, a second connection is worth its login.
+constexpr size_t kHelperFromBatches = 3;
 
 bool EndsWith(const std::string& text, const std::string& tail) {
     return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
@@ -305,10 +308,10 @@ void RunMailSync(const MailSyncRequest& request, MailSyncOutcome& outcome, const
     if (cache != 0 && request.storeInCache) {
         // A cache can be fetched again: the write-ahead log spares a disk flush per batch and still
         // keeps the file whole when the machine stops.
+        std::string tableError;
+        EnsureMailCacheTables(cache, tableError);   // first: a new file takes its page size before the log
         DB_Update(cache, "PRAGMA journal_mode=WAL;");
         DB_Update(cache, "PRAGMA synchronous=NORMAL;");
-        std::string tableError;
-        EnsureMailCacheTables(cache, tableError);
         if (!CheckFolderValidity(cache, request.folder, info.uidValidity, tableError))
             outcome.storeErrors.push_back(tableError);
     }
@@ -396,13 +399,27 @@ void RunMailSync(const MailSyncRequest& request, MailSyncOutcome& outcome, const
         }
         batch.clear();
     };
+    // A long fetch takes a second connection beside the first, on the same folder as long as its
+    // UIDVALIDITY is the same; the mails still come in order.
+    std::function<maillib::ImapConnection()> openHelper;
+    if (uids.size() > kHelperFromBatches * kFetchBatch)
+        openHelper = [&request, &info]() -> maillib::ImapConnection {
+            std::string ignored;
+            maillib::ImapConnection helper = maillib::ImapConnect(request.server, ignored);
+            maillib::ImapFolderInfo helperInfo;
+            if (!helper || !maillib::ImapLogin(*helper, ignored) ||
+                !maillib::ImapOpenFolder(*helper, request.folder, true, helperInfo, ignored) ||
+                helperInfo.uidValidity != info.uidValidity)
+                return nullptr;
+            return helper;
+        };
     const bool fetched = maillib::ImapFetchParsed(*imap, uids, kFetchBatch, [&](maillib::FetchedMail& one) {
         ++done;
         report(static_cast<int>(done * 100 / std::max<size_t>(total, 1)),
                "E-Mail: " + std::to_string(done) + " / " + std::to_string(total));
         batch.push_back(ToMailData(one, request.accountID, request.folder));
         if (batch.size() >= kFetchBatch) flush();
-    }, error);
+    }, error, openHelper);
     flush();
     if (writer.joinable()) {
         {

@@ -120,9 +120,13 @@ struct FetchedMail {
 };
 // UID FETCH in batches as ImapFetchMessages, with every batch parsed on a thread of the call while
 // another one fetches the next (the connection's protocol log is then written from that thread); the
-// sink gets the mails in the server's order on the calling thread.
+// sink gets the mails in the server's order on the calling thread. openHelper, when given and there
+// is more than one batch, is called on a thread of the call for a second connection, logged in and on
+// the same folder, that fetches batches beside the first; without it, or when it fails, the first
+// connection fetches them all. Only a failure of the first connection fails the call.
 bool ImapFetchParsed(ImapState& imap, const std::vector<int64_t>& uids, size_t batchSize,
-                     const std::function<void(FetchedMail&)>& sink, std::string& error);
+                     const std::function<void(FetchedMail&)>& sink, std::string& error,
+                     const std::function<ImapConnection()>& openHelper = nullptr);
 
 // ---------------------------------------------------------------- SMTP
 // Connects, secures, authenticates and quits.

@@ -3,6 +3,9 @@
 #include "platform/mail/mail_lib.h"
 
 #include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <string>
 
 #include <gnutls/gnutls.h>
 #include <gnutls/x509.h>
@@ -18,11 +21,29 @@ namespace {
 
 struct TrustList {
     gnutls_x509_trust_list_t list = nullptr;
+    std::string extraFile;
     TrustList() { gnutls_x509_trust_list_init(&list, 0); }
     ~TrustList() {
         if (list) gnutls_x509_trust_list_deinit(list, 1);
     }
 };
+
+// Reading the system's certificates costs several milliseconds, on every connection of every tile
+// and synchronisation: they are read once per program run and the list is shared under a lock. A
+// changed extra file makes a new list.
+std::mutex gTrustMutex;
+std::unique_ptr<TrustList> gTrust;
+
+TrustList* SharedTrust(const std::string& extra) {
+    if (gTrust && gTrust->extraFile == extra) return gTrust.get();
+    auto trust = std::make_unique<TrustList>();
+    if (!trust->list) return nullptr;
+    gnutls_x509_trust_list_add_system_trust(trust->list, 0, 0);
+    if (!extra.empty()) gnutls_x509_trust_list_add_trust_file(trust->list, extra.c_str(), nullptr, GNUTLS_X509_FMT_PEM, 0, 0);
+    trust->extraFile = extra;
+    gTrust = std::move(trust);
+    return gTrust.get();
+}
 
 struct CertificateList {
     std::vector<gnutls_x509_crt_t> certs;
@@ -37,12 +58,6 @@ const std::string kUnknownCa = "Das Zertifikat des Servers stammt von einer unbe
 
 std::string VerifyCertificateChain(const std::vector<std::string>& derChain, const std::string& host) {
     if (derChain.empty()) return "Der Server hat kein Zertifikat gesendet.";
-    TrustList trust;
-    if (!trust.list) return kUnknownCa;
-    gnutls_x509_trust_list_add_system_trust(trust.list, 0, 0);
-    std::string extra = ExtraCaFile();
-    if (!extra.empty()) gnutls_x509_trust_list_add_trust_file(trust.list, extra.c_str(), nullptr, GNUTLS_X509_FMT_PEM, 0, 0);
-
     CertificateList chain;
     for (const std::string& der : derChain) {
         gnutls_x509_crt_t cert = nullptr;
@@ -61,7 +76,10 @@ std::string VerifyCertificateChain(const std::vector<std::string>& derChain, con
     data[1].data = reinterpret_cast<unsigned char*>(const_cast<char*>(GNUTLS_KP_TLS_WWW_SERVER));
     data[1].size = 0;
     unsigned int status = 0;
-    int rc = gnutls_x509_trust_list_verify_crt2(trust.list, chain.certs.data(), static_cast<unsigned>(chain.certs.size()),
+    std::lock_guard<std::mutex> lock(gTrustMutex);
+    TrustList* trust = SharedTrust(ExtraCaFile());
+    if (!trust) return kUnknownCa;
+    int rc = gnutls_x509_trust_list_verify_crt2(trust->list, chain.certs.data(), static_cast<unsigned>(chain.certs.size()),
                                                 data, 2, 0, &status, nullptr);
     if (rc < 0) return kUnknownCa;
     if (status == 0) return "";

@@ -5,8 +5,12 @@
 #include <unistd.h>
 
 #include <QByteArray>
+#include <atomic>
+#include <chrono>
 #include <map>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "mail_env.h"
 
@@ -208,13 +212,22 @@ TEST(MailImap, FoldersFetchFlagsAndAppend) {
     ImapLogout(*imap);
 }
 
+namespace {
+
+// A connection logged in and on the seeded INBOX, read-only; null with the reason on failure.
+ImapConnection OpenInbox(const ServerValues& server, std::string& error) {
+    ImapConnection imap = ImapConnect(server, error);
+    ImapFolderInfo info;
+    if (!imap || !ImapLogin(*imap, error) || !ImapOpenFolder(*imap, "INBOX", true, info, error)) return nullptr;
+    return imap;
+}
+
+}  // namespace
+
 TEST(MailMime, SeedMailsParsed) {
     std::string error;
-    ImapConnection imap = ImapConnect(TestImap(), error);
+    ImapConnection imap = OpenInbox(TestImap(), error);
     ASSERT_TRUE(imap) << error;
-    ASSERT_TRUE(ImapLogin(*imap, error)) << error;
-    ImapFolderInfo info;
-    ASSERT_TRUE(ImapOpenFolder(*imap, "INBOX", true, info, error)) << error;
     std::vector<int64_t> uids;
     ASSERT_TRUE(ImapSearchUids(*imap, "ALL", uids, error)) << error;
     ASSERT_EQ(uids.size(), 4u);
@@ -249,6 +262,60 @@ TEST(MailMime, SeedMailsParsed) {
     EXPECT_TRUE(mails[2].attachments.empty());
 
     EXPECT_EQ(mails[3].subject, "Ihr Angebot – 99 €");
+}
+
+// A second connection fetches beside the first; one cut off after its first fetch gives its batch
+// back. Either way every mail comes once, in order, and none is marked read. The four mails are asked
+// for ten times over, one per batch, and taken slowly, so that the helper gets batches to fetch.
+TEST(MailMime, FetchParsedWithHelperConnection) {
+    std::string error;
+    ImapConnection imap = OpenInbox(TestImap(), error);
+    ASSERT_TRUE(imap) << error;
+    std::vector<int64_t> seeded, unseenBefore;
+    ASSERT_TRUE(ImapSearchUids(*imap, "ALL", seeded, error)) << error;
+    ASSERT_TRUE(ImapSearchUids(*imap, "UNSEEN", unseenBefore, error)) << error;
+    ASSERT_EQ(seeded.size(), 4u);
+    std::vector<int64_t> uids;
+    for (int round = 0; round < 10; ++round) uids.insert(uids.end(), seeded.begin(), seeded.end());
+
+    enum Helper { WORKING, CUT_OFF, NONE };
+    for (Helper kind : {WORKING, CUT_OFF, NONE}) {
+        SCOPED_TRACE(kind);
+        int opened = 0;
+        std::atomic<int> helperFetches{0};
+        std::atomic<bool> cut{false};
+        auto openHelper = [&]() -> ImapConnection {
+            ++opened;
+            if (kind == NONE) return nullptr;
+            ServerValues server = TestImap();
+            server.stop = &cut;
+            server.log = [&](bool sent, const std::string& line) {
+                if (!sent || line.find("FETCH") == std::string::npos) return;
+                ++helperFetches;
+                if (kind == CUT_OFF) cut = true;   // its connection is cancelled shortly after
+            };
+            std::string helperError;
+            return OpenInbox(server, helperError);
+        };
+        std::vector<int64_t> order;
+        std::vector<std::string> subjects;
+        ASSERT_TRUE(ImapFetchParsed(*imap, uids, 1, [&](FetchedMail& m) {
+            EXPECT_TRUE(m.parsed) << m.parseError;
+            order.push_back(m.message.uid);
+            subjects.push_back(m.mail.subject);
+            std::this_thread::sleep_for(std::chrono::milliseconds(8));
+        }, error, openHelper)) << error;
+        EXPECT_EQ(opened, 1);
+        EXPECT_EQ(order, uids);
+        ASSERT_EQ(subjects.size(), uids.size());
+        EXPECT_EQ(subjects[37], "Report with two attachments");
+        EXPECT_EQ(subjects[39], "Ihr Angebot – 99 €");
+        if (kind != NONE) EXPECT_GE(helperFetches.load(), 1);
+    }
+    std::vector<int64_t> unseenAfter;
+    ASSERT_TRUE(ImapSearchUids(*imap, "UNSEEN", unseenAfter, error)) << error;
+    EXPECT_EQ(unseenAfter, unseenBefore);
+    ImapLogout(*imap);
 }
 
 TEST(MailSmtp, TestAndSendOverTlsAndStartTls) {
