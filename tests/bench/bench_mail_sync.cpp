@@ -109,9 +109,9 @@ double StoreAlone(const std::string& file, const std::vector<MailData>& mails) {
     if (!DB_CreateFile(file)) return -1;
     DbHandle db = DB_Open(file);
     std::string error;
+    EnsureMailCacheTables(db, error);   // first, so that the file gets the cache's page size
     DB_Update(db, "PRAGMA journal_mode=WAL;");
     DB_Update(db, "PRAGMA synchronous=NORMAL;");
-    EnsureMailCacheTables(db, error);
     const double ms = TimeMs([&] {
         for (size_t from = 0; from < mails.size(); from += 100) {
             std::vector<MailData> batch(mails.begin() + from, mails.begin() + std::min(mails.size(), from + 100));
