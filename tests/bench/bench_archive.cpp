@@ -23,6 +23,7 @@
 #include "core/settings.h"
 #include "platform/gui/gui.h"
 #include "users/rights.h"
+#include "bench_data.h"
 #include "bench_support.h"
 
 namespace {
@@ -31,12 +32,6 @@ constexpr int kDocuments = 100000;
 constexpr int kAccessRows = 20000;
 constexpr int kAddressDocuments = 1000;
 constexpr int64_t kImportBytes = 200LL * 1024 * 1024;
-
-bool Run(const std::string& sql, const DbParams& params = {}) {
-    if (DB_Update(gDB, sql, params)) return true;
-    std::fprintf(stderr, "bench_archive: %s: %s\n", sql.c_str(), DB_ErrorText().c_str());
-    return false;
-}
 
 // Address 9 holds every 100th document; the others spread over 2000 addresses. Access rows go to
 // every seventh document: owners 1 to 20 and groups 1 to 10.

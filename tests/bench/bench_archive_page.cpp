@@ -28,6 +28,7 @@
 #include "core/open_databases.h"
 #include "platform/gui/gui.h"
 #include "users/rights.h"
+#include "bench_data.h"
 #include "bench_support.h"
 
 namespace {
@@ -37,12 +38,6 @@ constexpr int kAddresses = 10000;
 constexpr int kProjects = 200;
 constexpr int kBranches = 30;
 constexpr int kAccessRows = 5000;
-
-bool Run(const std::string& sql, const DbParams& params = {}) {
-    if (DB_Update(gDB, sql, params)) return true;
-    std::fprintf(stderr, "bench_archive_page: %s: %s\n", sql.c_str(), DB_ErrorText().c_str());
-    return false;
-}
 
 std::string DateText(int i) {
     char text[32];
@@ -114,18 +109,17 @@ void FillAddressesAndProjects() {
     gProjekteLoaded = 1;
 }
 
+// Milliseconds of the action with the events it leaves handled.
 double Time(const std::function<void()>& action) {
-    const auto start = std::chrono::steady_clock::now();
-    action();
-    QCoreApplication::processEvents();
-    const std::chrono::duration<double, std::milli> elapsed = std::chrono::steady_clock::now() - start;
-    return elapsed.count();
+    return TimeMs([&] {
+        action();
+        QCoreApplication::processEvents();
+    });
 }
 
 void Report(const char* what, std::vector<double> times) {
     std::sort(times.begin(), times.end());
-    const size_t middle = times.size() / 2;
-    const double median = times.size() % 2 ? times[middle] : (times[middle - 1] + times[middle]) / 2;
+    const double median = Median(times);
     std::printf("bench_archive_page: %-46s min %7.1f ms, median %7.1f ms, max %7.1f ms (%zu runs)\n", what,
                 times.front(), median, times.back(), times.size());
 }

@@ -16,6 +16,7 @@
 #include "invoicing/invoice_period.h"
 #include "platform/clock/clock.h"
 #include "platform/gui/gui.h"
+#include "bench_data.h"
 #include "bench_support.h"
 
 namespace {
@@ -25,12 +26,6 @@ constexpr int kMahnungen = 2000;
 constexpr int kEingaenge = 20000;
 constexpr int kSerien = 500;
 constexpr int kAddresses = 20000;
-
-bool Run(const std::string& sql, const DbParams& params = {}) {
-    if (DB_Update(gDB, sql, params)) return true;
-    std::fprintf(stderr, "bench_euer: %s: %s\n", sql.c_str(), DB_ErrorText().c_str());
-    return false;
-}
 
 // The invoices spread evenly over days days from first.
 bool MakeDatabase(const std::string& file, int64_t first, int days) {
@@ -105,13 +100,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "bench_euer: no GUI\n");
         return 1;
     }
-    for (int64_t i = 1; i <= kAddresses; ++i) {
-        AdresseData a;
-        a.ID = i;
-        a.anrede = "Firma";
-        a.name = "Kunde " + std::to_string(i);
-        gAdressList.push_back(std::move(a));
-    }
+    FillFirmAddresses(kAddresses);
     const std::string dir = std::filesystem::temp_directory_path() / "orvane-bench-euer";
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);

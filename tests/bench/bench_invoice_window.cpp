@@ -25,6 +25,7 @@
 #include "platform/clock/clock.h"
 #include "platform/gui/gui.h"
 #include "widgets/select_gadget.h"
+#include "bench_data.h"
 #include "bench_support.h"
 
 namespace {
@@ -34,12 +35,6 @@ constexpr int kPositions = 100000;
 constexpr int kBigPositions = 500;
 constexpr int kGoods = 100;
 constexpr int64_t kBigInvoice = 1;
-
-bool Run(const std::string& sql, const DbParams& params = {}) {
-    if (DB_Update(gDB, sql, params)) return true;
-    std::fprintf(stderr, "bench_invoice_window: %s: %s\n", sql.c_str(), DB_ErrorText().c_str());
-    return false;
-}
 
 bool MakeDatabase(const std::string& file, const std::string& initScript) {
     if (!DB_CreateFile(file) || !(gDB = DB_Open(file))) return false;

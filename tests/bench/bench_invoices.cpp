@@ -20,6 +20,7 @@
 #include "invoicing/invoicing.h"
 #include "platform/clock/clock.h"
 #include "platform/gui/gui.h"
+#include "bench_data.h"
 #include "bench_support.h"
 
 namespace {
@@ -27,12 +28,6 @@ namespace {
 constexpr int kInvoices = 20000;
 constexpr int kLetters = 2000;
 constexpr int kAddresses = 100000;
-
-bool Run(const std::string& sql, const DbParams& params = {}) {
-    if (DB_Update(gDB, sql, params)) return true;
-    std::fprintf(stderr, "bench_invoices: %s: %s\n", sql.c_str(), DB_ErrorText().c_str());
-    return false;
-}
 
 bool MakeDatabase(const std::string& file) {
     if (!DB_CreateFile(file) || !(gDB = DB_Open(file))) return false;
@@ -81,13 +76,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "bench_invoices: the database could not be made\n");
         return 1;
     }
-    for (int64_t i = 1; i <= kAddresses; ++i) {
-        AdresseData a;
-        a.ID = i;
-        a.anrede = "Firma";
-        a.name = "Kunde " + std::to_string(i);
-        gAdressList.push_back(std::move(a));
-    }
+    FillFirmAddresses(kAddresses);
     gAddressesOps.GetProjektText = [](int64_t, int) { return std::string(); };
     clk::SetManual(0, clk::MakeDate(2027, 12, 31, 12, 0, 0));
 

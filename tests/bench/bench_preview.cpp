@@ -23,6 +23,7 @@
 #include "platform/gui/gui.h"
 #include "platform/imagecodec/imagecodec.h"
 #include "tests/archive/preview_images.h"
+#include "bench_data.h"
 #include "bench_support.h"
 #include "tests/support/pdf_fixture.cpp"   // MakeGreyPdf; the bench links no test support
 
@@ -36,12 +37,6 @@ void Report(const char* what, std::vector<double> times) {
     std::sort(times.begin(), times.end());
     std::printf("bench_preview: %-48s median %8.2f ms, worst %8.2f ms (%zu runs)\n", what, times[times.size() / 2],
                 times.back(), times.size());
-}
-
-bool Run(DbHandle db, const std::string& sql, const DbParams& params = {}) {
-    if (DB_Update(db, sql, params)) return true;
-    std::fprintf(stderr, "bench_preview: %s: %s\n", sql.c_str(), DB_ErrorText().c_str());
-    return false;
 }
 
 DbHandle MakeDatabase(const std::string& file, const std::string& schema) {

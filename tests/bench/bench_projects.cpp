@@ -22,17 +22,12 @@
 #include "core/settings.h"
 #include "platform/gui/gui.h"
 #include "users/datenfelder.h"
+#include "bench_data.h"
 #include "bench_support.h"
 
 namespace {
 
 constexpr int WIN_BENCH = 960;
-
-bool Run(const std::string& sql, const DbParams& params = {}) {
-    if (DB_Update(gDB, sql, params)) return true;
-    std::fprintf(stderr, "bench_projects: %s: %s\n", sql.c_str(), DB_ErrorText().c_str());
-    return false;
-}
 
 bool MakeDatabase(const std::string& file, int projects) {
     if (!DB_CreateFile(file) || !(gDB = DB_Open(file))) return false;
@@ -59,18 +54,17 @@ bool MakeDatabase(const std::string& file, int projects) {
 }
 
 // Milliseconds of one refill, until the view has taken the rows in.
+// Milliseconds of the action with the events it leaves handled.
 double Time(const std::function<void()>& action) {
-    const auto start = std::chrono::steady_clock::now();
-    action();
-    QCoreApplication::processEvents();
-    const std::chrono::duration<double, std::milli> elapsed = std::chrono::steady_clock::now() - start;
-    return elapsed.count();
+    return TimeMs([&] {
+        action();
+        QCoreApplication::processEvents();
+    });
 }
 
 void Report(const char* what, std::vector<double> times) {
     std::sort(times.begin(), times.end());
-    const size_t middle = times.size() / 2;
-    const double median = times.size() % 2 ? times[middle] : (times[middle - 1] + times[middle]) / 2;
+    const double median = Median(times);
     std::printf("bench_projects: %-44s min %6.1f ms, median %6.1f ms, max %6.1f ms (%zu runs)\n", what, times.front(),
                 median, times.back(), times.size());
 }
