@@ -4,7 +4,6 @@
 // fetched with PEEK.
 #include <algorithm>
 #include <condition_variable>
-#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -26,6 +25,7 @@
 #include "platform/gui/gui_draw.h"
 #include "platform/gui/gui_gadgets.h"
 #include "platform/gui/gui_requester.h"
+#include "platform/mail/handoff.h"
 #include "platform/text/text.h"
 
 namespace {
@@ -335,10 +335,7 @@ void RunMailSync(const MailSyncRequest& request, MailSyncOutcome& outcome, const
     const size_t total = uids.size();
     size_t done = 0;
     // Batches are stored by a writer of their own while the next ones are fetched; at most two wait.
-    std::mutex queueMutex;
-    std::condition_variable queueChanged;
-    std::deque<std::vector<MailData>> queue;
-    bool fetchEnded = false;
+    maillib::Handoff<std::vector<MailData>> toWriter(2);
     std::thread writer;
     const bool storing = request.storeInCache && cache != 0;
     std::unique_ptr<LogCheckpointer> checkpointer;
@@ -349,16 +346,8 @@ void RunMailSync(const MailSyncRequest& request, MailSyncOutcome& outcome, const
     if (storing)
         writer = std::thread([&] {
             int sinceDrain = 0;
-            while (true) {
-                std::vector<MailData> next;
-                {
-                    std::unique_lock<std::mutex> lock(queueMutex);
-                    queueChanged.wait(lock, [&] { return !queue.empty() || fetchEnded; });
-                    if (queue.empty()) return;
-                    next = std::move(queue.front());
-                    queue.pop_front();
-                }
-                queueChanged.notify_all();
+            std::vector<MailData> next;
+            while (toWriter.Take(next)) {
                 std::string storeError;
                 const int64_t stored = StoreMailBatch(cache, request.accountID, std::move(next), storeError);
                 if (checkpointer->Running()) {
@@ -369,7 +358,7 @@ void RunMailSync(const MailSyncRequest& request, MailSyncOutcome& outcome, const
                         sinceDrain = 0;
                     }
                 }
-                std::lock_guard<std::mutex> lock(queueMutex);
+                // Read only after the writer is joined.
                 if (stored < 0) outcome.storeErrors.push_back(storeError);
                 else outcome.stored += stored;
             }
@@ -389,11 +378,7 @@ void RunMailSync(const MailSyncRequest& request, MailSyncOutcome& outcome, const
             LinkMailsToAdressen(batch, *request.addresses);
         }
         if (storing) {
-            std::unique_lock<std::mutex> lock(queueMutex);
-            queueChanged.wait(lock, [&] { return queue.size() < 2; });
-            queue.push_back(std::move(batch));
-            lock.unlock();
-            queueChanged.notify_all();
+            toWriter.Put(std::move(batch));
         } else {
             for (MailData& mail : batch) outcome.mails.push_back(std::move(mail));
         }
@@ -421,14 +406,8 @@ void RunMailSync(const MailSyncRequest& request, MailSyncOutcome& outcome, const
         if (batch.size() >= kFetchBatch) flush();
     }, error, openHelper);
     flush();
-    if (writer.joinable()) {
-        {
-            std::lock_guard<std::mutex> lock(queueMutex);
-            fetchEnded = true;
-        }
-        queueChanged.notify_all();
-        writer.join();
-    }
+    toWriter.End();
+    if (writer.joinable()) writer.join();
     checkpointer.reset();
     if (!fetched && outcome.errorText.empty()) outcome.errorText = error;
     if (cache != 0) DB_Close(cache);

@@ -7,10 +7,11 @@
 // together than one alone. Only a few batches wait between two stages: the memory stays flat however
 // many mails there are.
 #include "platform/mail/mail_lib.h"
+#include "platform/mail/handoff.h"
 
 #include <algorithm>
 #include <condition_variable>
-#include <deque>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <set>
@@ -19,60 +20,6 @@
 namespace maillib {
 
 namespace {
-
-// Takes parsed batches to the caller; at most one waits between the two.
-class Stage {
-public:
-    template <typename Work>
-    void Run(Work work) {
-        thread_ = std::thread(std::move(work));
-    }
-    // The producer: false when the consumer is gone.
-    bool Put(std::vector<FetchedMail>&& batch) {
-        std::unique_lock<std::mutex> lock(mutex_);
-        changed_.wait(lock, [&] { return batches_.empty() || consumerGone_; });
-        if (consumerGone_) return false;
-        batches_.push_back(std::move(batch));
-        lock.unlock();
-        changed_.notify_all();
-        return true;
-    }
-    void End() {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            ended_ = true;
-        }
-        changed_.notify_all();
-    }
-    // The consumer: false when the producer ended and nothing waits.
-    bool Take(std::vector<FetchedMail>& batch) {
-        std::unique_lock<std::mutex> lock(mutex_);
-        changed_.wait(lock, [&] { return !batches_.empty() || ended_; });
-        if (batches_.empty()) return false;
-        batch = std::move(batches_.front());
-        batches_.pop_front();
-        lock.unlock();
-        changed_.notify_all();
-        return true;
-    }
-    // The consumer leaves; the producer's thread is joined.
-    ~Stage() {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            consumerGone_ = true;
-        }
-        changed_.notify_all();
-        if (thread_.joinable()) thread_.join();
-    }
-
-private:
-    std::thread thread_;
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    std::deque<std::vector<FetchedMail>> batches_;
-    bool ended_ = false;
-    bool consumerGone_ = false;
-};
 
 // Batches by number between the fetchers and the parser: a fetcher claims the next number, the
 // parser takes them in order. A fetcher claims no number further than the window ahead of the parser.
@@ -166,16 +113,15 @@ private:
     std::string error_;
 };
 
-// The fetcher threads; on leaving, the parser's side is gone and they are joined.
-struct Fetchers {
-    explicit Fetchers(BatchOrder& order) : order(order) {}
-    ~Fetchers() {
-        order.Leave();
-        for (std::thread& thread : threads)
+// The threads of a call; on leaving, the consumers' sides are gone and the threads are joined.
+struct Threads {
+    std::function<void()> leave;
+    std::vector<std::thread> list;
+    ~Threads() {
+        leave();
+        for (std::thread& thread : list)
             if (thread.joinable()) thread.join();
     }
-    BatchOrder& order;
-    std::vector<std::thread> threads;
 };
 
 // Fetches claimed batches until none is left. false when a fetch failed; the batch's number is then
@@ -208,17 +154,19 @@ bool ImapFetchParsed(ImapState& imap, const std::vector<int64_t>& uids, size_t b
     if (batchSize == 0) batchSize = 100;
     BindMailLibrary();
     const size_t batches = (uids.size() + batchSize - 1) / batchSize;
-    // Declared in this order, the stages end from the last one back.
     BatchOrder order(batches, openHelper ? 3 : 2);
-    Stage parsed;
-    Fetchers fetchers(order);
-    fetchers.threads.emplace_back([&] {
+    Handoff<std::vector<FetchedMail>> parsed(1);
+    Threads threads{[&] {
+        order.Leave();
+        parsed.Leave();
+    }, {}};
+    threads.list.emplace_back([&] {
         size_t failedIndex = 0;
         std::string fetchError;
         if (!FetchClaimed(imap, uids, batchSize, order, failedIndex, fetchError)) order.Fail(fetchError);
     });
     if (openHelper && batches > 1)
-        fetchers.threads.emplace_back([&] {
+        threads.list.emplace_back([&] {
             ImapConnection helper = openHelper();
             if (!helper) return;
             size_t failedIndex = 0;
@@ -226,7 +174,7 @@ bool ImapFetchParsed(ImapState& imap, const std::vector<int64_t>& uids, size_t b
             if (FetchClaimed(*helper, uids, batchSize, order, failedIndex, ignored)) ImapLogout(*helper);
             else order.GiveBack(failedIndex);
         });
-    parsed.Run([&] {
+    threads.list.emplace_back([&] {
         std::vector<FetchedMail> batch;
         while (order.Take(batch)) {
             for (FetchedMail& mail : batch)
