@@ -27,6 +27,7 @@
 #include "core/numbers/windows.h"
 #include "core/process_watch.h"
 #include "core/sample_data.h"
+#include "core/screenshot.h"
 #include "core/settings.h"
 #include "invoicing/invoicing.h"
 #include "mail/mail.h"
@@ -433,6 +434,7 @@ void BuildMainWindow() {
     gui::AddWindowTimer(WIN_MAIN, TIMER_UPDATE_CHECK, 30000);
     gui::AddWindowTimer(WIN_MAIN, TIMER_PROCESS_WATCH, 1000);
     gui::RegisterHotKey(HOTKEY_SCREENSHOT, gui::MOD_CONTROL, gui::VK_2);
+    gui::SetModalHotKeyHandler([](int) { SaveScreenshot(0, 0, 1920, 1030); });
     if (!gProcessWatchThread.joinable()) gProcessWatchThread = std::thread(ProcessWatch_Thread, 12);
 }
 

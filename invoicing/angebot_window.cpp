@@ -11,7 +11,6 @@
 #include "core/numbers/gadgets_quotes.h"
 #include "core/numbers/main_window.h"
 #include "core/numbers/windows.h"
-#include "core/screenshot.h"
 #include "invoicing/angebote.h"
 #include "invoicing/counters.h"
 #include "invoicing/dialog_helpers.h"
@@ -301,10 +300,6 @@ int EditAngebot(int64_t angebotID) {
     {
         bool close = false;
         gui::RunModalWindow(window, [&](int event) {
-            if (event == gui::EVENT_HOTKEY) {
-                SaveScreenshot(0, 0, 1920, 1030);
-                return true;
-            }
             const int gadget = gui::EventGadget();
             const int type = gui::EventType();
             switch (gadget) {

@@ -9,7 +9,6 @@
 #include "core/numbers/menus.h"
 #include "core/numbers/resources.h"
 #include "core/numbers/windows.h"
-#include "core/screenshot.h"
 #include "invoicing/counters.h"
 #include "invoicing/invoicing.h"
 #include "platform/gui/gui.h"
@@ -199,10 +198,6 @@ int EditZaehler(int64_t zaehlerID) {
     {
         bool close = false;
         gui::RunModalWindow(window, [&](int event) {
-            if (event == gui::EVENT_HOTKEY) {
-                SaveScreenshot(0, 0, 1920, 1030);
-                return true;
-            }
             if (event == gui::EVENT_MENU) {
                 switch (gui::EventMenu()) {
                 case MENU_ZAEHLER_PH_ZAEHLWERT: AppendToken("%Z%"); break;

@@ -11,7 +11,6 @@
 #include "core/numbers/gadgets_dunning.h"
 #include "core/numbers/resources.h"
 #include "core/numbers/windows.h"
-#include "core/screenshot.h"
 #include "invoicing/invoicing.h"
 #include "letters/letters.h"
 #include "platform/gui/gui.h"
@@ -260,10 +259,6 @@ int EditMahnstufe(int64_t mahnstufeID) {
     {
         bool close = false;
         gui::RunModalWindow(window, [&](int event) {
-            if (event == gui::EVENT_HOTKEY) {
-                SaveScreenshot(0, 0, 1920, 1030);
-                return true;
-            }
             switch (gui::EventGadget()) {
             case GAD_MAHNSTUFE_ABBRECHEN: close = true; break;
             case GAD_MAHNSTUFE_SPEICHERN:

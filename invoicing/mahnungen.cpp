@@ -13,7 +13,6 @@
 #include "core/money.h"
 #include "core/numbers/gadgets_dunning.h"
 #include "core/numbers/windows.h"
-#include "core/screenshot.h"
 #include "invoicing/invoice_period.h"
 #include "invoicing/invoicing.h"
 #include "invoicing/mahnstufen.h"
@@ -245,10 +244,6 @@ int EditMahnung(int64_t rechnungID, int64_t mahnstufeID, int64_t mahnungID) {
     if (open) {
         bool close = false;
         gui::RunModalWindow(window, [&](int event) {
-            if (event == gui::EVENT_HOTKEY) {
-                SaveScreenshot(0, 0, 1920, 1030);
-                return true;
-            }
             const int gadget = gui::EventGadget();
             const int type = gui::EventType();
             switch (gadget) {

@@ -48,8 +48,6 @@ struct RechnungWindowState {
 };
 RechnungWindowState gWindow;
 
-int64_t YyyymmddOf(int64_t date) { return TextToInt(clk::FormatDate("%yyyy%mm%dd", date)); }
-
 int64_t DateOfYyyymmdd(int64_t yyyymmdd) {
     if (yyyymmdd < 10000101) return 0;
     return clk::MakeDate(static_cast<int>(yyyymmdd / 10000), static_cast<int>(yyyymmdd / 100 % 100),

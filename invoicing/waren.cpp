@@ -11,7 +11,6 @@
 #include "core/numbers/gadgets_invoicing.h"
 #include "core/numbers/main_window.h"
 #include "core/numbers/windows.h"
-#include "core/screenshot.h"
 #include "core/settings.h"
 #include "invoicing/invoicing.h"
 #include "invoicing/rechnung_services.h"
@@ -311,10 +310,6 @@ int EditWare(int64_t wareID) {
         gui::FlushWindowEvents();
     } else {
         gui::RunModalWindow(window, [&](int event) {
-            if (event == gui::EVENT_HOTKEY) {
-                SaveScreenshot(0, 0, 1920, 1030);
-                return true;
-            }
             switch (gui::EventGadget()) {
             case GAD_WARE_NETTO:
             case GAD_WARE_MWST:

@@ -4,7 +4,15 @@
 #include "platform/gui/gui_gadgets.h"
 #include "platform/gui/gui_requester.h"
 
+#include <utility>
+
 namespace gui {
+
+namespace {
+std::function<void(int)> gModalHotKeyHandler;
+}
+
+void SetModalHotKeyHandler(std::function<void(int hotKey)> handler) { gModalHotKeyHandler = std::move(handler); }
 
 void RunModalWindow(int window, const std::function<bool(int event)>& onEvent, unsigned events) {
     if (!(events & MODAL_KEEP_PENDING)) FlushWindowEvents();
@@ -12,7 +20,7 @@ void RunModalWindow(int window, const std::function<bool(int event)>& onEvent, u
     while (IsWindow(window)) {
         const int event = WaitWindowEvent(10);
         if (event == EVENT_HOTKEY && (events & MODAL_HOT_KEYS)) {
-            if (!onEvent(event)) break;
+            if (gModalHotKeyHandler) gModalHotKeyHandler(EventHotKey());
             continue;
         }
         if (event == EVENT_NONE || EventWindow() != window) continue;

@@ -11,7 +11,7 @@ namespace gui {
 enum ModalEvents : unsigned {
     MODAL_GADGETS = 1,        // gadget events
     MODAL_OTHER_EVENTS = 2,   // the window's other events: menus, timers, drops, size ...
-    MODAL_HOT_KEYS = 4,       // window-less hot key events (the screenshot key)
+    MODAL_HOT_KEYS = 4,       // window-less hot key events go to the modal hot key handler
     MODAL_KEEP_PENDING = 8,   // the loop also sees what was queued before it started
 };
 
@@ -19,6 +19,10 @@ enum ModalEvents : unsigned {
 // the chosen events of the window to onEvent(kind) until it returns false, the close box is used or
 // the window is gone. Events of other windows are taken and left alone.
 void RunModalWindow(int window, const std::function<bool(int event)>& onEvent, unsigned events = MODAL_GADGETS);
+
+// What the modal loops asked for hot keys do with one (the program hands in its screenshot at
+// start-up); without a handler the key is ignored.
+void SetModalHotKeyHandler(std::function<void(int hotKey)> handler);
 
 // An open chooser window: a list whose rows carry the ID as item data, a take and a cancel button and,
 // optionally, a search field whose every change calls refill (or every event, for a field that

@@ -38,6 +38,7 @@ class ModalTest : public ::testing::Test {
 protected:
     void TearDown() override {
         gui::SetResponder(gui::Responder());
+        gui::SetModalHotKeyHandler(nullptr);
         CloseAll();
     }
 };
@@ -79,6 +80,32 @@ TEST_F(ModalTest, CloseBoxEndsTheLoopAndOtherEventsArriveWhenAskedFor) {
         },
         {Act([] { gui::PostEvent(gui::EVENT_MENU, WIN_DIALOG, 7); }), Act([] { CloseBox(WIN_DIALOG); })}, CloseAll);
     EXPECT_EQ(seen, std::vector<int>{7});
+}
+
+TEST_F(ModalTest, HotKeysGoToTheHandlerOnlyWhenAskedForAndTheLoopGoesOn) {
+    gui::OpenWindow(WIN_DIALOG, 10, 10, 300, 200, "Wahl", gui::WF_TITLEBAR | gui::WF_SYSTEM_MENU);
+    gui::ButtonGadget(GAD_BUTTON, 5, 5, 80, 25, "Knopf");
+    std::vector<int> handled;
+    gui::SetModalHotKeyHandler([&](int hotKey) { handled.push_back(hotKey); });
+    for (unsigned events : {unsigned{gui::MODAL_GADGETS | gui::MODAL_HOT_KEYS}, unsigned{gui::MODAL_GADGETS}}) {
+        SCOPED_TRACE(events);
+        handled.clear();
+        std::vector<int> seen;
+        DriveModalSteps(
+            [&] {
+                gui::RunModalWindow(WIN_DIALOG, [&](int event) {
+                    seen.push_back(event);
+                    return false;
+                }, events);
+            },
+            {Act([] {
+                gui::PostEvent(gui::EVENT_HOTKEY, -1, 3);
+                ClickGadget(WIN_DIALOG, GAD_BUTTON);
+            })},
+            CloseAll);
+        EXPECT_EQ(seen, std::vector<int>{gui::EVENT_GADGET});
+        EXPECT_EQ(handled, events & gui::MODAL_HOT_KEYS ? std::vector<int>{3} : std::vector<int>{});
+    }
 }
 
 TEST_F(ModalTest, ChooserGivesTheTakenRowOrThePreselectedID) {
