@@ -6,11 +6,8 @@
 #include <sstream>
 #include <string>
 
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include "platform/mail/mail_lib.h"
+#include "loopback_listener.h"
 
 inline std::string MailEnvDir() {
     const char* dir = std::getenv("MAILENV");
@@ -70,19 +67,4 @@ struct ScopedEnv {
 };
 
 // A listener that accepts and never answers.
-struct SilentListener {
-    int fd = -1;
-    int port = 0;
-    SilentListener() {
-        fd = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        listen(fd, 4);
-        socklen_t len = sizeof address;
-        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &len);
-        port = ntohs(address.sin_port);
-    }
-    ~SilentListener() { close(fd); }
-};
+using SilentListener = LoopbackListener;

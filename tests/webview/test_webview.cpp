@@ -6,11 +6,6 @@
 #include <QTextBrowser>
 #include <QTextDocument>
 
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -20,6 +15,7 @@
 #include "platform/gui/gui_gadgets.h"
 #include "platform/gui/gui_internal.h"
 #include "platform/webview/webview.h"
+#include "loopback_listener.h"
 
 namespace {
 
@@ -131,36 +127,12 @@ TEST(WebViewJson, StringsOnly) {
     EXPECT_EQ(webview::ParseJsonString(literal), text);
 }
 
-// A local listener that counts the connections it gets.
-struct CountingListener {
-    int fd = -1;
-    int port = 0;
-    CountingListener() {
-        fd = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        listen(fd, 4);
-        socklen_t len = sizeof address;
-        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &len);
-        port = ntohs(address.sin_port);
-        fcntl(fd, F_SETFL, O_NONBLOCK);
-    }
-    ~CountingListener() { close(fd); }
-    int Accepted() {
-        int n = 0;
-        for (int c; (c = accept(fd, nullptr, nullptr)) >= 0; ++n) close(c);
-        return n;
-    }
-};
-
 TEST_F(WebView, MailBodyViewLoadsNothing) {
     const std::string image = (dir_ / "hoch.png").string();
     QImage tall(10, 600, QImage::Format_RGB32);
     tall.fill(Qt::red);
     ASSERT_TRUE(tall.save(QString::fromStdString(image)));
-    CountingListener server;
+    LoopbackListener server;
     gui::UseGadgetList(window_);
     const int gadget = gui::HtmlGadget(gui::ANY, 0, 0, 400, 300);
     auto* browser = qobject_cast<QTextBrowser*>(gui::internal::PeekGadget(gadget)->widget());
