@@ -8,12 +8,10 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -109,14 +107,6 @@ void FillAddressesAndProjects() {
     gProjekteLoaded = 1;
 }
 
-// Milliseconds of the action with the events it leaves handled.
-double Time(const std::function<void()>& action) {
-    return TimeMs([&] {
-        action();
-        QCoreApplication::processEvents();
-    });
-}
-
 void Report(const char* what, std::vector<double> times) {
     std::sort(times.begin(), times.end());
     const double median = Median(times);
@@ -171,25 +161,25 @@ int main(int argc, char** argv) {
     for (int run = 0; run < runs; ++run) {
         // Fresh records each run: the display texts are looked up again.
         gui::SetGadgetState(GAD_DMS_TREE, -1);
-        open.push_back(Time([] {
+        open.push_back(TimeMsWithEvents([] {
             LoadDokumentList(0, 0, 0);
             RefreshDokumentView(0);
         }));
         rowsOpen = gDokumentList.size();
         const int item = TreeItemOfBranch(1);
         gui::SetGadgetState(GAD_DMS_TREE, item);
-        branch.push_back(Time([] { ApplyDokumentTreeSelection(); }));
+        branch.push_back(TimeMsWithEvents([] { ApplyDokumentTreeSelection(); }));
         rowsBranch = gDokumentList.size();
-        branchLoad.push_back(Time([] { LoadDokumentList(0, 0, 1); }));
-        branchFill.push_back(Time([] { RefreshDokumentView(1); }));
-        keyMany.push_back(Time([] { FilterDokumentList("a"); }));
+        branchLoad.push_back(TimeMsWithEvents([] { LoadDokumentList(0, 0, 1); }));
+        branchFill.push_back(TimeMsWithEvents([] { RefreshDokumentView(1); }));
+        keyMany.push_back(TimeMsWithEvents([] { FilterDokumentList("a"); }));
         rowsMany = gui::CountGadgetItems(GAD_DMS_LIST);
-        keyFew.push_back(Time([] { FilterDokumentList("vertrag 12"); }));
+        keyFew.push_back(TimeMsWithEvents([] { FilterDokumentList("vertrag 12"); }));
         rowsFew = gui::CountGadgetItems(GAD_DMS_LIST);
-        cleared.push_back(Time([] { FilterDokumentList(""); }));
+        cleared.push_back(TimeMsWithEvents([] { FilterDokumentList(""); }));
         for (int col = 1; col <= 6; ++col)
             for (int direction : {0, 1}) {
-                const double ms = Time([&] { SortDokumentList(GAD_DMS_LIST, col, direction); });
+                const double ms = TimeMsWithEvents([&] { SortDokumentList(GAD_DMS_LIST, col, direction); });
                 sorts.push_back(ms);
                 if (run == 0) std::printf("bench_archive_page: sort column %d direction %d: %.1f ms\n", col, direction, ms);
             }

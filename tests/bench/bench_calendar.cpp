@@ -6,11 +6,9 @@
 #include <QCoreApplication>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,12 +27,6 @@ namespace {
 
 constexpr int WIN_BENCH = 961;
 
-double Milliseconds(const std::function<void()>& work) {
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    const std::chrono::duration<double, std::milli> elapsed = std::chrono::steady_clock::now() - start;
-    return elapsed.count();
-}
 
 // count appointments over the days of the load window of 15.03.2021, at times through the day.
 bool FillDatabase(int count) {
@@ -93,12 +85,12 @@ int main(int argc, char** argv) {
     gCalendarDate = clk::MakeDate(2021, 3, 15, 10, 0, 0);
     std::vector<double> load, month, week, list;
     for (int run = 0; run < runs; ++run) {
-        load.push_back(Milliseconds([] { LoadTermine(-1); }));
+        load.push_back(TimeMs([] { LoadTermine(-1); }));
         gCalendarView = CALENDAR_VIEW_MONTH;
-        month.push_back(Milliseconds([] { DrawTerminMonth(GAD_CALENDAR); }));
+        month.push_back(TimeMs([] { DrawTerminMonth(GAD_CALENDAR); }));
         gCalendarView = CALENDAR_VIEW_WEEK;
-        week.push_back(Milliseconds([] { DrawTerminMonth(GAD_CALENDAR); }));
-        list.push_back(Milliseconds([] {
+        week.push_back(TimeMs([] { DrawTerminMonth(GAD_CALENDAR); }));
+        list.push_back(TimeMs([] {
             FillTerminList();
             QCoreApplication::processEvents();
         }));

@@ -7,11 +7,9 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -51,15 +49,6 @@ bool MakeDatabase(const std::string& file, int projects) {
         if (i % 3 == 0) Run("INSERT INTO datenfelder_data (dfID, fID, dfValue) VALUES (1, ?, ?);", {int64_t{i}, "Ort " + std::to_string(i % 50)});
     }
     return DB_Commit(gDB);
-}
-
-// Milliseconds of one refill, until the view has taken the rows in.
-// Milliseconds of the action with the events it leaves handled.
-double Time(const std::function<void()>& action) {
-    return TimeMs([&] {
-        action();
-        QCoreApplication::processEvents();
-    });
 }
 
 void Report(const char* what, std::vector<double> times) {
@@ -106,13 +95,14 @@ int main(int argc, char** argv) {
     std::vector<double> all, few, cleared, sorts;
     int rowsAll = 0, rowsFew = 0;
     for (int run = 0; run < runs; ++run) {
-        all.push_back(Time([] { FilterProjektList("e"); }));
+        all.push_back(TimeMsWithEvents([] { FilterProjektList("e"); }));
         rowsAll = gui::CountGadgetItems(GAD_PROJEKT_LIST);
-        few.push_back(Time([] { FilterProjektList("brücke 1"); }));
+        few.push_back(TimeMsWithEvents([] { FilterProjektList("brücke 1"); }));
         rowsFew = gui::CountGadgetItems(GAD_PROJEKT_LIST);
-        cleared.push_back(Time([] { FilterProjektList(""); }));
+        cleared.push_back(TimeMsWithEvents([] { FilterProjektList(""); }));
         for (int col : {1, 2, 3, 4, 5})
-            for (int direction : {0, 1}) sorts.push_back(Time([&] { SortProjektList(GAD_PROJEKT_LIST, col, direction); }));
+            for (int direction : {0, 1})
+                sorts.push_back(TimeMsWithEvents([&] { SortProjektList(GAD_PROJEKT_LIST, col, direction); }));
     }
     std::printf("bench_projects: %d projects; rows after the keystrokes: %d (\"e\"), %d (\"brücke 1\")\n", projects,
                 rowsAll, rowsFew);

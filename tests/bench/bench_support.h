@@ -1,5 +1,7 @@
-// Small helpers that every speed program uses.
+// Small helpers that the speed programs use.
 #pragma once
+
+#include <QCoreApplication>
 
 #include <algorithm>
 #include <chrono>
@@ -26,4 +28,12 @@ inline double TimeMs(const std::function<void()>& action) {
     action();
     const std::chrono::duration<double, std::milli> elapsed = std::chrono::steady_clock::now() - start;
     return elapsed.count();
+}
+
+// Milliseconds of the action with the events it leaves handled, such as a view taking its rows in.
+inline double TimeMsWithEvents(const std::function<void()>& action) {
+    return TimeMs([&] {
+        action();
+        QCoreApplication::processEvents();
+    });
 }
