@@ -20,23 +20,27 @@
 
 std::vector<EingangsrechnungData> gEingangsrechnungList;
 
+void ReadEingangsrechnungRow(EingangsrechnungRow& row) {
+    row.ID = DB_GetInt(gDB, 0);
+    row.renr = DB_GetText(gDB, 1);
+    row.datumISO = DB_GetInt(gDB, 2);
+    row.adrID = DB_GetInt(gDB, 3);
+    row.bezeichnung = DB_GetText(gDB, 4);
+    row.netto = DB_GetInt(gDB, 5);
+    row.mwst = DB_GetInt(gDB, 6);
+    row.brutto = DB_GetInt(gDB, 7);
+    row.projID = DB_GetInt(gDB, 8);
+    row.archivID = DB_GetInt(gDB, 9);
+    row.drIntervallMonat = DB_GetInt(gDB, 10);
+    row.drEndDatumISO = DB_GetInt(gDB, 11);
+    row.kst = DB_GetText(gDB, 12);
+    row.adrNoID = DB_GetText(gDB, 13);
+}
+
 namespace {
 
 void ReadRow(EingangsrechnungData& e) {
-    e.ID = DB_GetInt(gDB, 0);
-    e.renr = DB_GetText(gDB, 1);
-    e.datumISO = DB_GetInt(gDB, 2);
-    e.adrID = DB_GetInt(gDB, 3);
-    e.bezeichnung = DB_GetText(gDB, 4);
-    e.netto = DB_GetInt(gDB, 5);
-    e.mwst = DB_GetInt(gDB, 6);
-    e.brutto = DB_GetInt(gDB, 7);
-    e.projID = DB_GetInt(gDB, 8);
-    e.archivID = DB_GetInt(gDB, 9);
-    e.drIntervallMonat = DB_GetInt(gDB, 10);
-    e.drEndDatumISO = DB_GetInt(gDB, 11);
-    e.kst = DB_GetText(gDB, 12);
-    e.adrNoID = DB_GetText(gDB, 13);
+    ReadEingangsrechnungRow(e);
     e.newFlag = 0;
     e.datumText = mIntDate_ToText(e.datumISO);
     e.nettoText = FormatMoney(e.netto);

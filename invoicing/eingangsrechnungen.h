@@ -6,6 +6,9 @@
 
 #include "invoicing/invoicing.h"
 
+// The current row of gDB's query, its columns in the table's order (SELECT * or the same list).
+void ReadEingangsrechnungRow(EingangsrechnungRow& row);
+
 // The seven fields of a free supplier address in the order Firma, Name, Vorname, Anschrift, PLZ,
 // Ort, Land; each trimmed and joined by "|", "" when all are empty.
 std::string JoinLieferantFelder(const std::string (&fields)[7]);

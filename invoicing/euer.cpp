@@ -13,6 +13,7 @@
 #include "core/money.h"
 #include "core/numbers/gadgets_dunning.h"
 #include "core/numbers/windows.h"
+#include "invoicing/eingangsrechnungen.h"
 #include "invoicing/invoice_period.h"
 #include "invoicing/invoicing.h"
 #include "invoicing/kostenstellen.h"
@@ -111,19 +112,7 @@ bool ReadAusgaenge(int64_t start, int64_t last, std::vector<EuerAusgang>& list) 
 
 EuerEingangData ReadEingangRow() {
     EuerEingangData e;
-    e.ID = DB_GetInt(gDB, 0);
-    e.renr = DB_GetText(gDB, 1);
-    e.datumISO = DB_GetInt(gDB, 2);
-    e.adrID = DB_GetInt(gDB, 3);
-    e.bezeichnung = DB_GetText(gDB, 4);
-    e.netto = DB_GetInt(gDB, 5);
-    e.mwst = DB_GetInt(gDB, 6);
-    e.brutto = DB_GetInt(gDB, 7);
-    e.projID = DB_GetInt(gDB, 8);
-    e.drIntervallMonat = DB_GetInt(gDB, 10);
-    e.drEndDatumISO = DB_GetInt(gDB, 11);
-    e.kst = DB_GetText(gDB, 12);
-    e.adrNoID = DB_GetText(gDB, 13);
+    ReadEingangsrechnungRow(e);
     return e;
 }
 

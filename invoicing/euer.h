@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "invoicing/invoicing.h"
 #include "platform/pdf/pdf.h"
 
 // What the dialog narrows the report to; empty selections filter nothing.
@@ -21,20 +22,7 @@ struct EuerAuswahl {
 };
 
 // One incoming invoice of a report run, or an occurrence of a recurring one.
-struct EuerEingangData {
-    int64_t ID = 0;
-    std::string renr;
-    int64_t datumISO = 0;
-    int64_t adrID = 0;
-    std::string bezeichnung;
-    int64_t netto = 0;
-    int64_t mwst = 0;
-    int64_t brutto = 0;
-    int64_t projID = 0;
-    int64_t drIntervallMonat = 0;
-    int64_t drEndDatumISO = 0;
-    std::string kst;
-    std::string adrNoID;
+struct EuerEingangData : EingangsrechnungRow {
     bool wiederholung = false;   // an occurrence made from a series, listed after a day's originals
 };
 

@@ -83,7 +83,8 @@ struct RechnungPosData {
 // The positions of the invoice being edited (or of the invoice whose table a letter writes).
 extern std::vector<RechnungPosData> gRechnungPosList;
 // One incoming invoice: the columns of `Rechnungen_In` and the list texts.
-struct EingangsrechnungData {
+// The stored columns of an incoming invoice, in the table's order.
+struct EingangsrechnungRow {
     int64_t ID = 0;
     std::string renr;
     int64_t datumISO = 0;        // yyyymmdd
@@ -98,6 +99,10 @@ struct EingangsrechnungData {
     int64_t drEndDatumISO = 0;      // 0 = no end
     std::string kst;
     std::string adrNoID;         // free supplier: Firma|Name|Vorname|Anschrift|PLZ|Ort|Land, or ""
+};
+
+// An incoming invoice of the page's list: the stored columns and the list's texts.
+struct EingangsrechnungData : EingangsrechnungRow {
     std::string dokumentPfad;    // file to import on the next save
     int64_t newFlag = 0;         // 1 once a new invoice was saved
     std::string datumText, nettoText, bruttoText;
