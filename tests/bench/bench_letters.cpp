@@ -3,8 +3,6 @@
 //   build/tests/bench_letters [runs]
 // Target: each under 3 s. With --write-demo-pack DIR it analyses the sample template of the help
 // folder as document 1 and writes its pack orvane_preview_images_1.opi into DIR.
-#include <archive.h>
-#include <archive_entry.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -18,6 +16,7 @@
 
 #include "archive/archive.h"
 #include "bench_support.h"
+#include "tests/support/zip_entries.h"
 #include "core/db.h"
 #include "core/numbers/gadgets_placeholder_form.h"
 #include "core/numbers/windows.h"
@@ -37,47 +36,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using Entries = std::vector<std::pair<std::string, std::string>>;
-
-Entries ReadZip(const std::string& path) {
-    Entries entries;
-    archive* a = archive_read_new();
-    archive_read_support_format_zip(a);
-    if (archive_read_open_filename(a, path.c_str(), 1 << 16) == ARCHIVE_OK) {
-        archive_entry* e = nullptr;
-        while (archive_read_next_header(a, &e) == ARCHIVE_OK) {
-            std::string data;
-            char buffer[1 << 16];
-            la_ssize_t n;
-            while ((n = archive_read_data(a, buffer, sizeof buffer)) > 0) data.append(buffer, static_cast<size_t>(n));
-            entries.emplace_back(archive_entry_pathname(e), data);
-        }
-    }
-    archive_read_free(a);
-    return entries;
-}
-
-void WriteZip(const std::string& path, const Entries& entries) {
-    archive* a = archive_write_new();
-    archive_write_set_format_zip(a);
-    archive_write_open_filename(a, path.c_str());
-    for (const auto& [name, data] : entries) {
-        archive_entry* e = archive_entry_new();
-        archive_entry_set_pathname(e, name.c_str());
-        archive_entry_set_filetype(e, AE_IFREG);
-        archive_entry_set_perm(e, 0644);
-        archive_entry_set_size(e, static_cast<la_int64_t>(data.size()));
-        archive_write_header(a, e);
-        archive_write_data(a, data.data(), data.size());
-        archive_entry_free(e);
-    }
-    archive_write_close(a);
-    archive_write_free(a);
-}
-
 // The sample template with its body three times, a page break between the copies.
 void WriteThreePageLetter(const std::string& demo, const std::string& target) {
-    Entries entries = ReadZip(demo);
+    ZipEntries entries = ReadZipEntries(demo);
     for (auto& [name, data] : entries) {
         if (name != "word/document.xml") continue;
         const size_t open = data.find("<w:body>") + 8;
@@ -86,7 +47,7 @@ void WriteThreePageLetter(const std::string& demo, const std::string& target) {
         const std::string pageBreak = "<w:p><w:r><w:br w:type=\"page\"/></w:r></w:p>";
         data = data.substr(0, open) + body + pageBreak + body + pageBreak + body + data.substr(sect);
     }
-    WriteZip(target, entries);
+    WriteZipEntries(target, entries);
 }
 
 bool LoadInitScript(const std::string& bin) {

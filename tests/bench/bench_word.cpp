@@ -1,8 +1,6 @@
 // Speed of the Word layer: placeholders replaced in a long .docx and saved, a short letter made a
 // PDF by LibreOffice (the first time with the set-up of the profile each conversion copies), and a
 // damaged file refused. Prints figures; run by hand.
-#include <archive.h>
-#include <archive_entry.h>
 #include <stdlib.h>
 
 #include <chrono>
@@ -14,6 +12,7 @@
 #include <vector>
 
 #include "platform/word/word.h"
+#include "tests/support/zip_entries.h"
 
 namespace fs = std::filesystem;
 
@@ -22,25 +21,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 double Ms(Clock::time_point since) { return std::chrono::duration<double, std::milli>(Clock::now() - since).count(); }
-
-void WriteZip(const std::string& path, const std::vector<std::pair<std::string, std::string>>& entries) {
-    archive* a = archive_write_new();
-    archive_write_set_format_zip(a);
-    archive_write_zip_set_compression_deflate(a);
-    archive_write_open_filename(a, path.c_str());
-    for (const auto& [name, data] : entries) {
-        archive_entry* e = archive_entry_new();
-        archive_entry_set_pathname(e, name.c_str());
-        archive_entry_set_filetype(e, AE_IFREG);
-        archive_entry_set_perm(e, 0644);
-        archive_entry_set_size(e, (la_int64_t)data.size());
-        archive_write_header(a, e);
-        archive_write_data(a, data.data(), data.size());
-        archive_entry_free(e);
-    }
-    archive_write_close(a);
-    archive_write_free(a);
-}
 
 const char* kNs = " xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\""
                   " xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"";
@@ -118,7 +98,7 @@ int main() {
     word::SetConfig(config);
 
     const std::string longDocx = dir + "/lang.docx";
-    WriteZip(longDocx, Package(LongBody(), "<w:p>" + Run("Kopf {{Feld1}}") + "</w:p>"));
+    WriteZipEntries(longDocx, Package(LongBody(), "<w:p>" + Run("Kopf {{Feld1}}") + "</w:p>"));
     word::Replacements pairs;
     for (int i = 0; i < 200; ++i) pairs.emplace_back("{{Feld" + std::to_string(i) + "}}", "Wert Nummer " + std::to_string(i));
 
@@ -155,7 +135,7 @@ int main() {
     word::Close(check);
 
     const std::string letter = dir + "/brief.docx";
-    WriteZip(letter, Package(LetterBody(), "<w:p>" + Run("Firma {{Name}}") + "</w:p>"));
+    WriteZipEntries(letter, Package(LetterBody(), "<w:p>" + Run("Firma {{Name}}") + "</w:p>"));
     for (int run = 0; run < 2; ++run) {
         t = Clock::now();
         const int64_t d = word::Open(app, letter, reason);
@@ -170,7 +150,7 @@ int main() {
     const std::string big = dir + "/gross.docx";
     auto entries = Package("<w:p/>", "<w:p/>");
     entries[3].second = std::string(200u << 20, '\0');
-    WriteZip(big, entries);
+    WriteZipEntries(big, entries);
     t = Clock::now();
     const int64_t bad = word::Open(app, big, reason);
     std::printf("damaged file with a 200 MB part refused:     %8.1f ms (%s)\n", Ms(t), bad ? "opened!" : reason.c_str());

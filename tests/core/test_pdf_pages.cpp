@@ -1,8 +1,6 @@
 // PDF pages through bin/pdftopng, the ZIP packer, and the file-type icons.
 #include <gtest/gtest.h>
 
-#include <archive.h>
-#include <archive_entry.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 
@@ -23,6 +21,7 @@
 #include "platform/gui/gui.h"
 #include "platform/imagecodec/imagecodec.h"
 #include "platform/process/process.h"
+#include "zip_entries.h"
 
 namespace fs = std::filesystem;
 
@@ -180,22 +179,6 @@ TEST_F(PdfPages, AToolThatHangsIsKilledAndAStopEndsTheWait) {
     EXPECT_TRUE(FilesIn(gTempDir).empty()) << "no page folder is left";
 }
 
-std::vector<std::pair<std::string, std::string>> ZipEntries(const std::string& path) {
-    std::vector<std::pair<std::string, std::string>> entries;
-    archive* pack = archive_read_new();
-    archive_read_support_format_zip(pack);
-    if (archive_read_open_filename(pack, path.c_str(), 10240) == ARCHIVE_OK) {
-        archive_entry* entry = nullptr;
-        while (archive_read_next_header(pack, &entry) == ARCHIVE_OK) {
-            std::string data(static_cast<size_t>(archive_entry_size(entry)), '\0');
-            archive_read_data(pack, data.data(), data.size());
-            entries.emplace_back(archive_entry_pathname(entry), data);
-        }
-    }
-    archive_read_free(pack);
-    return entries;
-}
-
 TEST_F(PdfPages, ZipPacksFilesByNameAndRefusesWhatItCannotPackWhole) {
     fs::create_directories(dir_ + "a");
     fs::create_directories(dir_ + "b");
@@ -203,7 +186,7 @@ TEST_F(PdfPages, ZipPacksFilesByNameAndRefusesWhatItCannotPackWhole) {
     ASSERT_TRUE(WriteBytes(dir_ + "b/seite.png", "zwei"));
     const std::string pack = ZipFilesToTemp("vorschau.opi", {dir_ + "a/seite.png", dir_ + "b/seite.png"});
     EXPECT_EQ(pack, gTempDir + "vorschau.opi");
-    const auto entries = ZipEntries(pack);
+    const auto entries = ReadZipEntries(pack);
     ASSERT_EQ(entries.size(), 2u);
     EXPECT_EQ(entries[0].first, "seite.png");
     EXPECT_TRUE(entries[0].second == std::string(5000, 'a')) << "first entry: " << entries[0].second.size() << " bytes";
@@ -218,7 +201,7 @@ TEST_F(PdfPages, ZipPacksFilesByNameAndRefusesWhatItCannotPackWhole) {
                    {"a/b", {dir_ + "a/seite.png"}},
                    {"vorschau.opi", {dir_ + "a/seite.png", dir_ + "fehlt.png"}}};
     for (const auto& r : refused) EXPECT_EQ(ZipFilesToTemp(r.name, r.files), "") << r.name;
-    EXPECT_EQ(ZipEntries(pack).size(), 2u) << "a failed pack leaves the earlier one whole";
+    EXPECT_EQ(ReadZipEntries(pack).size(), 2u) << "a failed pack leaves the earlier one whole";
     EXPECT_EQ(FilesIn(gTempDir), std::vector<std::string>{"vorschau.opi"});
 }
 

@@ -2,8 +2,6 @@
 // the Word layer keeps its files during a test.
 #pragma once
 
-#include <archive.h>
-#include <archive_entry.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -16,47 +14,19 @@
 #include <vector>
 
 #include "platform/word/word.h"
+#include "zip_entries.h"
 
 namespace docx_fixture {
 
 namespace fs = std::filesystem;
 
-using Entries = std::vector<std::pair<std::string, std::string>>;
+using Entries = ZipEntries;
 
-inline void WriteZip(const std::string& path, const Entries& entries) {
-    archive* a = archive_write_new();
-    archive_write_set_format_zip(a);
-    archive_write_zip_set_compression_deflate(a);
-    ASSERT_EQ(archive_write_open_filename(a, path.c_str()), ARCHIVE_OK);
-    for (const auto& [name, data] : entries) {
-        archive_entry* e = archive_entry_new();
-        archive_entry_set_pathname(e, name.c_str());
-        archive_entry_set_filetype(e, AE_IFREG);
-        archive_entry_set_perm(e, 0644);
-        archive_entry_set_size(e, (la_int64_t)data.size());
-        archive_write_header(a, e);
-        archive_write_data(a, data.data(), data.size());
-        archive_entry_free(e);
-    }
-    archive_write_close(a);
-    archive_write_free(a);
-}
+inline void WriteZip(const std::string& path, const Entries& entries) { ASSERT_TRUE(WriteZipEntries(path, entries)) << path; }
 
 inline std::map<std::string, std::string> ReadZip(const std::string& path) {
     std::map<std::string, std::string> out;
-    archive* a = archive_read_new();
-    archive_read_support_format_zip(a);
-    if (archive_read_open_filename(a, path.c_str(), 1 << 16) == ARCHIVE_OK) {
-        archive_entry* e = nullptr;
-        while (archive_read_next_header(a, &e) == ARCHIVE_OK) {
-            std::string data;
-            char buf[1 << 16];
-            la_ssize_t n;
-            while ((n = archive_read_data(a, buf, sizeof buf)) > 0) data.append(buf, (size_t)n);
-            out[archive_entry_pathname(e)] = data;
-        }
-    }
-    archive_read_free(a);
+    for (auto& [name, data] : ReadZipEntries(path)) out[name] = std::move(data);
     return out;
 }
 

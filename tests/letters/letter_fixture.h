@@ -3,8 +3,6 @@
 // the page tool of the runnable tree renders that PDF. Temporary folders lie below the test's folder.
 #pragma once
 
-#include <archive.h>
-#include <archive_entry.h>
 
 #include <filesystem>
 #include <fstream>
@@ -15,6 +13,7 @@
 #include "archive/archive_fixture.h"
 #include "core/settings.h"
 #include "docx_fixture.h"
+#include "zip_entries.h"
 #include "letters/letter_files.h"
 #include "letters/letters.h"
 #include "letters/template_analysis.h"
@@ -96,13 +95,7 @@ protected:
     // The entry names of a ZIP file in the order they stand in it.
     static std::vector<std::string> EntryNames(const std::string& path) {
         std::vector<std::string> names;
-        archive* a = archive_read_new();
-        archive_read_support_format_zip(a);
-        if (archive_read_open_filename(a, path.c_str(), 1 << 16) == ARCHIVE_OK) {
-            archive_entry* e = nullptr;
-            while (archive_read_next_header(a, &e) == ARCHIVE_OK) names.push_back(archive_entry_pathname(e));
-        }
-        archive_read_free(a);
+        for (const auto& entry : ReadZipEntries(path)) names.push_back(entry.first);
         return names;
     }
 
