@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "addresses/address_panes.h"
+#include "addresses/licences.h"
 #include "addresses/addresses.h"
 #include "core/db.h"
 #include "core/helpers.h"

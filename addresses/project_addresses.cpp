@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "addresses/addresses.h"
-#include "addresses/project_panes.h"
+#include "addresses/project_addresses.h"
 #include "core/db.h"
 #include "core/numbers/gadgets_project_window.h"
 #include "core/numbers/windows.h"

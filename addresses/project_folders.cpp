@@ -3,14 +3,10 @@
 #include <vector>
 
 #include "addresses/addresses.h"
-#include "addresses/project_panes.h"
-#include "archive/archive.h"
-#include "core/core.h"
+#include "addresses/project_folders.h"
 #include "core/db.h"
 #include "core/helpers.h"
 #include "core/numbers/gadgets_project_panes.h"
-#include "core/numbers/gadgets_project_window.h"
-#include "core/numbers/resources.h"
 #include "core/numbers/windows.h"
 #include "platform/gui/gui_core.h"
 #include "platform/gui/gui_draw.h"
@@ -27,15 +23,6 @@ namespace {
 constexpr const char* kFolderQuery = "SELECT * FROM Projekt_Akten WHERE projID=0 OR projID=? ORDER BY ID;";
 
 void Hint(const std::string& text) { gui::MessageRequester("Hinweis", text, gui::MB_OK | gui::MB_ICONINFORMATION); }
-
-std::string Extension(const std::string& file) {
-    const size_t dot = file.find_last_of('.');
-    const size_t slash = file.find_last_of("/\\");
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
-    return file.substr(dot + 1);
-}
-
-int ImageOrNone(int image) { return gui::IsImage(image) ? image : 0; }
 
 void BuildFolderDialog() {
     const int parent = gui::IsWindow(WIN_PROJEKT) ? WIN_PROJEKT : -1;
@@ -97,36 +84,6 @@ int64_t ToggleProjektAkte(int64_t folderID) {
     if (!f) return 0;
     f->expanded = 1 - f->expanded;
     return f->expanded;
-}
-
-int LoadProjektAkteDokumente(int64_t folderID) {
-    if (folderID < 1) return 0;
-    ProjektAkteData* f = FindProjektAkte(folderID);
-    if (!f) return 0;
-    // Only the documents the user may see, as in the project's document list.
-    if (!gArchiveOps.QueryDokumente("Dok_Archiv.projAktenID=? ORDER BY Dok_Archiv.ID;", {folderID}, f->documents))
-        DB_ShowError("Die DMS-Daten konnten nicht geladen werden!");
-    return 0;
-}
-
-int FillProjektAkteTab() {
-    const int list = GAD_PROJEKT_AKTEN_LIST;
-    gui::ClearGadgetItems(list);
-    for (ProjektAkteData& f : gProjektAkten) {
-        const std::string scope = f.projID == 0 ? "global" : "";
-        if (f.kundenID > 0 && f.text.empty()) f.text = GetAdresseText(f.kundenID, ADRESSE_TEXT_FULL);
-        const int image = ImageOrNone(f.expanded == 1 ? IMG_FOLDER_OPEN : IMG_FOLDER_CLOSED);
-        const int row = gui::AddGadgetItem(list, -1, "\n" + f.name + "\n" + scope + "\n" + f.text, image);
-        gui::SetGadgetItemData(list, row, f.ID);
-        if (f.expanded != 1) continue;
-        for (const DokumentData& d : f.documents) {
-            const int docRow = gui::AddGadgetItem(list, -1, "\n" + d.datei_name + "\n\n" + d.datei_datum,
-                                                  ImageOrNone(GetExtensionImage(Extension(d.datei_name))));
-            gui::SetGadgetItemData(list, docRow, -d.ID);
-            gui::SetGadgetItemColor(list, docRow, gui::COLOR_BACK, gui::RGB(225, 225, 255));
-        }
-    }
-    return 0;
 }
 
 int64_t ChooseProjektAkte(int64_t projID, int64_t currentID, int ownerWindow) {

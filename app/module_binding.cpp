@@ -6,7 +6,7 @@
 
 #include "activities/activities.h"
 #include "addresses/addresses.h"
-#include "addresses/project_window.h"
+#include "windows/project_window.h"
 #include "app/app_operations.h"
 #include "app/popup_menus.h"
 #include "archive/archive.h"

@@ -1,6 +1,6 @@
 # Fails when a source file includes a header of a layer above its own, or when a library of the
 # program links one above it. Layers, lowest first: platform, core, widgets, users, the subsystems
-# (side by side; dategadgets on platform alone), app. Run: cmake -DSOURCE_DIR=<repo> [-DLINK_GRAPH=<file>] -P tools/check_layers.cmake
+# (side by side; dategadgets on platform alone), windows, app. Run: cmake -DSOURCE_DIR=<repo> [-DLINK_GRAPH=<file>] -P tools/check_layers.cmake
 set(_rank_platform 0)
 set(_rank_core 1)
 set(_rank_widgets 2)
@@ -8,10 +8,11 @@ set(_rank_users 3)
 foreach(_sub addresses activities archive invoicing letters mail dategadgets)
   set(_rank_${_sub} 4)
 endforeach()
-set(_rank_app 5)
+set(_rank_windows 5)
+set(_rank_app 6)
 
 set(_faults "")
-foreach(_folder platform core widgets users addresses activities archive invoicing letters mail dategadgets app)
+foreach(_folder platform core widgets users addresses activities archive invoicing letters mail dategadgets windows app)
   file(GLOB_RECURSE _files ${SOURCE_DIR}/${_folder}/*.h ${SOURCE_DIR}/${_folder}/*.cpp)
   foreach(_file ${_files})
     file(STRINGS ${_file} _includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"[a-z_]+/")

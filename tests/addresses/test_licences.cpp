@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "address_fixture.h"
-#include "addresses/address_panes.h"
+#include "addresses/licences.h"
 #include "core/db.h"
 #include "core/numbers/gadgets_address_panes.h"
 #include "core/numbers/gadgets_address_window.h"

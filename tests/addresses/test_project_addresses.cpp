@@ -9,7 +9,7 @@
 
 #include "address_fixture.h"
 #include "addresses/addresses.h"
-#include "addresses/project_panes.h"
+#include "addresses/project_addresses.h"
 #include "core/db.h"
 #include "core/numbers/gadgets_address_choosers.h"
 #include "core/numbers/gadgets_project_window.h"

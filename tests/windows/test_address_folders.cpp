@@ -6,8 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "address_fixture.h"
-#include "addresses/address_panes.h"
+#include "addresses/address_fixture.h"
+#include "addresses/address_folders.h"
+#include "windows/address_panes.h"
 #include "addresses/addresses.h"
 #include "archive/archive.h"
 #include "core/db.h"

@@ -14,7 +14,7 @@
 #include "activities/action_assignment.h"
 #include "activities/activities.h"
 #include "addresses/addresses.h"
-#include "addresses/project_window.h"
+#include "windows/project_window.h"
 #include "addresses/projects.h"
 #include "core/db.h"
 #include "core/iso_date.h"

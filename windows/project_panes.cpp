@@ -1,11 +1,13 @@
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "activities/activities.h"
 #include "activities/history.h"
 #include "addresses/addresses.h"
-#include "addresses/project_panes.h"
+#include "addresses/project_addresses.h"
+#include "addresses/project_folders.h"
 #include "archive/archive.h"
 #include "core/core.h"
 #include "core/helpers.h"
@@ -24,10 +26,13 @@
 #include "platform/gui/gui_menu.h"
 #include "platform/gui/gui_requester.h"
 #include "users/rights.h"
+#include "windows/project_panes.h"
 
 namespace {
 
 int tPopupList = 0;   // the list whose row the document popup was opened for
+// The documents of each opened folder, by folder ID; shown only while the folder is open.
+std::map<int64_t, std::vector<DokumentData>> tFolderDokumente;
 
 bool FullRight() { return CheckRecht(RECHT_PROJEKTE, 1, 1) == RECHTSTUFE_VOLL; }
 bool FullFolderRight() { return FullRight() && CheckRecht(RECHT_PROJEKT_AKTEN, 1, 1) == RECHTSTUFE_VOLL; }
@@ -38,6 +43,8 @@ std::string Extension(const std::string& file) {
     if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
     return file.substr(dot + 1);
 }
+
+int ImageOrNone(int image) { return gui::IsImage(image) ? image : 0; }
 
 bool EndsWith(const std::string& text, const std::string& end) {
     return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
@@ -67,7 +74,7 @@ int64_t ListedFolderDokument() {
     if (!has || data >= 0) return 0;
     for (const ProjektAkteData& f : gProjektAkten) {
         if (f.expanded != 1) continue;
-        for (const DokumentData& d : f.documents)
+        for (const DokumentData& d : ProjektAkteDokumente(f.ID))
             if (d.ID == -data) return d.ID;
     }
     return 0;
@@ -245,6 +252,42 @@ void OnDokumentMenu(int item, int64_t projID) {
 }
 
 }  // namespace
+
+int LoadProjektAkteDokumente(int64_t folderID) {
+    if (folderID < 1) return 0;
+    if (!FindProjektAkte(folderID)) return 0;
+    // Only the documents the user may see, as in the project's document list.
+    if (!gArchiveOps.QueryDokumente("Dok_Archiv.projAktenID=? ORDER BY Dok_Archiv.ID;", {folderID},
+                                    tFolderDokumente[folderID]))
+        DB_ShowError("Die DMS-Daten konnten nicht geladen werden!");
+    return 0;
+}
+
+const std::vector<DokumentData>& ProjektAkteDokumente(int64_t folderID) {
+    static const std::vector<DokumentData> kNone;
+    const auto found = tFolderDokumente.find(folderID);
+    return found == tFolderDokumente.end() ? kNone : found->second;
+}
+
+int FillProjektAkteTab() {
+    const int list = GAD_PROJEKT_AKTEN_LIST;
+    gui::ClearGadgetItems(list);
+    for (ProjektAkteData& f : gProjektAkten) {
+        const std::string scope = f.projID == 0 ? "global" : "";
+        if (f.kundenID > 0 && f.text.empty()) f.text = GetAdresseText(f.kundenID, ADRESSE_TEXT_FULL);
+        const int image = ImageOrNone(f.expanded == 1 ? IMG_FOLDER_OPEN : IMG_FOLDER_CLOSED);
+        const int row = gui::AddGadgetItem(list, -1, "\n" + f.name + "\n" + scope + "\n" + f.text, image);
+        gui::SetGadgetItemData(list, row, f.ID);
+        if (f.expanded != 1) continue;
+        for (const DokumentData& d : ProjektAkteDokumente(f.ID)) {
+            const int docRow = gui::AddGadgetItem(list, -1, "\n" + d.datei_name + "\n\n" + d.datei_datum,
+                                                  ImageOrNone(GetExtensionImage(Extension(d.datei_name))));
+            gui::SetGadgetItemData(list, docRow, -d.ID);
+            gui::SetGadgetItemColor(list, docRow, gui::COLOR_BACK, gui::RGB(225, 225, 255));
+        }
+    }
+    return 0;
+}
 
 int FillProjektDokumentTab() {
     const int list = GAD_PROJEKT_DOKUMENTE_LIST;

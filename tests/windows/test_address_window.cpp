@@ -14,8 +14,8 @@
 
 #include "activities/action_assignment.h"
 #include "activities/activities.h"
-#include "address_fixture.h"
-#include "addresses/address_window.h"
+#include "addresses/address_fixture.h"
+#include "windows/address_window.h"
 #include "addresses/addresses.h"
 #include "core/db.h"
 #include "core/numbers/gadgets_address_links.h"

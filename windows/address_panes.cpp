@@ -1,19 +1,24 @@
 // The record panes of the address window: documents in their folders, projects, licences, invoices
-// and history, with their clicks, drops and popup menus.
+// and history, with their clicks, drops and popup menus, and the refusal to delete a folder that
+// still holds documents.
 #include <cstdint>
 #include <list>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "activities/activities.h"
-#include "addresses/address_panes.h"
+#include "addresses/address_folders.h"
 #include "addresses/addresses.h"
+#include "addresses/licences.h"
 #include "archive/archive.h"
+#include "core/core.h"
 #include "core/db.h"
 #include "core/helpers.h"
 #include "core/numbers/gadgets_address_window.h"
 #include "core/numbers/gadgets_addresses.h"
 #include "core/numbers/menus.h"
+#include "core/numbers/resources.h"
 #include "core/numbers/windows.h"
 #include "core/settings.h"
 #include "invoicing/invoicing.h"
@@ -21,10 +26,13 @@
 #include "mail/mail.h"
 #include "platform/clock/clock.h"
 #include "platform/gui/gui_core.h"
+#include "platform/gui/gui_draw.h"
 #include "platform/gui/gui_gadgets.h"
 #include "platform/gui/gui_menu.h"
 #include "platform/gui/gui_requester.h"
+#include "users/master_types.h"
 #include "users/rights.h"
+#include "windows/address_panes.h"
 
 namespace {
 
@@ -117,7 +125,73 @@ void OnVerlaufList(int64_t adrID, int type) {
     }
 }
 
+// The tint of the documents inside an open folder row.
+const int64_t kFolderDocumentColour = gui::RGB(225, 225, 255);
+
+int ImageIfLoaded(int image) { return image > 0 && gui::IsImage(image) ? image : 0; }
+
+std::string Extension(const std::string& name) {
+    const size_t dot = name.rfind('.');
+    return dot == std::string::npos ? "" : name.substr(dot + 1);
+}
+
+void AddDokumentRow(const DokumentData& dokument, bool inFolder) {
+    std::string typeName;
+    if (dokument.docTypID > 0) {
+        const auto found = gDokumentTypMap.find(std::to_string(dokument.docTypID));
+        if (found != gDokumentTypMap.end()) typeName = found->second;
+    }
+    const int row = gui::AddGadgetItem(GAD_ADRESSE_DOKUMENT_LIST, -1,
+                                       "\n" + dokument.datei_name + "\n" + typeName + "\n" + dokument.datei_datum,
+                                       ImageIfLoaded(GetExtensionImage(Extension(dokument.datei_name))));
+    gui::SetGadgetItemData(GAD_ADRESSE_DOKUMENT_LIST, row, dokument.ID);
+    if (inFolder) gui::SetGadgetItemColor(GAD_ADRESSE_DOKUMENT_LIST, row, gui::COLOR_BACK, kFolderDocumentColour);
+}
+
 }  // namespace
+
+int FillAdressDokumentTab(int64_t adrID) {
+    gui::ClearGadgetItems(GAD_ADRESSE_DOKUMENT_LIST);
+    std::set<int64_t> listed;
+    for (const AdressAkteData& folder : gAdressAkten) {
+        if (folder.kundenID != 0 && folder.kundenID != adrID) continue;
+        listed.insert(folder.ID);
+        const bool open = folder.expanded == 1;
+        const int row = gui::AddGadgetItem(GAD_ADRESSE_DOKUMENT_LIST, -1,
+                                           "\n" + folder.name + "\n" + (folder.kundenID == 0 ? "global" : "") + "\n",
+                                           ImageIfLoaded(open ? IMG_FOLDER_OPEN : IMG_FOLDER_CLOSED));
+        gui::SetGadgetItemData(GAD_ADRESSE_DOKUMENT_LIST, row, -folder.ID);
+        if (!open) continue;
+        for (const DokumentData& dokument : gRecordDokumentList)
+            if (dokument.kundenAktenID == folder.ID && dokument.kundenID == adrID) AddDokumentRow(dokument, true);
+    }
+    // A document in a folder the address does not list (another address's, or gone) would vanish.
+    for (const DokumentData& dokument : gRecordDokumentList)
+        if (dokument.kundenID == adrID && !listed.contains(dokument.kundenAktenID)) AddDokumentRow(dokument, false);
+    return 0;
+}
+
+int DeleteAdressAkte(int64_t folderID) {
+    if (gui::MessageRequester("Akte löschen?", "Soll die gewählte Dokumenten-Akte gelöscht werden?",
+                              gui::MB_YESNOCANCEL | gui::MB_ICONQUESTION) != gui::ID_YES)
+        return 0;
+    const int64_t count = gArchiveOps.CountAdressAkteDokumente(folderID);
+    // A count that failed must not pass for an empty folder.
+    if (count < 0) {
+        DB_ShowError("Der Eintrag konnte nicht gelöscht werden!");
+        return 0;
+    }
+    if (count >= 1) {
+        gui::MessageRequester("Akte löschen",
+                              "Die Dokumenten-Akte kann nicht gelöscht werden, da sich noch " + std::to_string(count) +
+                                  " Dokument(e) in dieser befinden!",
+                              gui::MB_ICONERROR);
+        return 0;
+    }
+    if (!DB_Update(gDB, "DELETE FROM Kunden_Akten WHERE ID=?;", {folderID}))
+        DB_ShowError("Der Eintrag konnte nicht gelöscht werden!");
+    return 1;
+}
 
 int FillAdresseProjektTab(int64_t adrID) {
     gui::ClearGadgetItems(GAD_ADRESSE_PROJEKT_LIST);

@@ -1,4 +1,4 @@
-#include "addresses/project_window.h"
+#include "windows/project_window.h"
 
 #include <cstdint>
 #include <string>
@@ -8,7 +8,7 @@
 #include "activities/activities.h"
 #include "activities/history.h"
 #include "addresses/addresses.h"
-#include "addresses/project_panes.h"
+#include "addresses/project_addresses.h"
 #include "addresses/projects.h"
 #include "archive/archive.h"
 #include "core/db.h"
@@ -33,6 +33,7 @@
 #include "users/rights.h"
 #include "widgets/block_toolbar.h"
 #include "widgets/list_edit_sort.h"
+#include "windows/project_panes.h"
 
 namespace {
 

@@ -7,9 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "address_fixture.h"
+#include "addresses/address_fixture.h"
 #include "addresses/addresses.h"
-#include "addresses/project_panes.h"
+#include "addresses/project_folders.h"
+#include "windows/project_panes.h"
 #include "core/db.h"
 #include "core/numbers/gadgets_project_panes.h"
 #include "core/numbers/gadgets_project_window.h"
@@ -70,8 +71,8 @@ protected:
     }
     static std::vector<int64_t> DocumentIds(int64_t folder) {
         std::vector<int64_t> ids;
-        if (const ProjektAkteData* f = FindProjektAkte(folder))
-            for (const DokumentData& d : f->documents) ids.push_back(d.ID);
+        if (FindProjektAkte(folder))
+            for (const DokumentData& d : ProjektAkteDokumente(folder)) ids.push_back(d.ID);
         return ids;
     }
     int64_t savedUser_ = 0;

@@ -8,7 +8,8 @@
 #include <vector>
 
 #include "addresses/addresses.h"
-#include "addresses/project_panes.h"
+#include "addresses/project_folders.h"
+#include "windows/project_panes.h"
 #include "archive/archive.h"
 #include "core/db.h"
 #include "core/helpers.h"

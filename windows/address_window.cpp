@@ -1,6 +1,6 @@
 // The address window (WIN_ADRESSE): the fields of one address, its mark line, the tab bar over the
 // record panes, its own event loop; saving, the mark write-back and deleting an address.
-#include "addresses/address_window.h"
+#include "windows/address_window.h"
 
 #include <array>
 #include <cstdint>
@@ -9,8 +9,8 @@
 
 #include "activities/action_assignment.h"
 #include "activities/activities.h"
-#include "addresses/address_panes.h"
 #include "addresses/addresses.h"
+#include "addresses/licences.h"
 #include "archive/archive.h"
 #include "core/db.h"
 #include "core/helpers.h"
@@ -32,6 +32,7 @@
 #include "users/rights.h"
 #include "widgets/block_toolbar.h"
 #include "widgets/list_edit_sort.h"
+#include "windows/address_panes.h"
 
 namespace {
 

@@ -6,8 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "address_fixture.h"
-#include "addresses/address_panes.h"
+#include "addresses/address_fixture.h"
+#include "addresses/address_folders.h"
+#include "windows/address_panes.h"
 #include "addresses/addresses.h"
 #include "archive/archive.h"
 #include "core/db.h"
@@ -18,7 +19,7 @@
 #include "invoicing/invoicing.h"
 #include "platform/gui/gui.h"
 #include "activities/activities.h"
-#include "addresses/address_window.h"
+#include "windows/address_window.h"
 #include "core/numbers/gadgets_addresses.h"
 #include "modal_steps.h"
 #include "invoice_pane_rights.h"
