@@ -10,8 +10,8 @@
 #include "core/helpers.h"
 #include "core/numbers/gadgets_activities.h"
 #include "core/numbers/windows.h"
+#include "core/record_kinds.h"
 #include "core/settings.h"
-#include "mail/mail.h"
 #include "platform/gui/gui_core.h"
 #include "platform/gui/gui_gadgets.h"
 #include "platform/gui/gui_requester.h"
@@ -83,10 +83,7 @@ std::string MailtoUrl(const std::string& address) {
 
 void RunMailAction(const ActionData& action, const std::string& address) {
     if (gUseInternalMail2Send == 1) {
-        const int64_t account = GetDefaultMailAccount();
-        if (account <= 0) return;
-        gMailComposeTo = address;
-        OpenMailComposeWindow(account);
+        ComposeMail(address);
         return;
     }
     if (!proc::OpenWithDesktop(MailtoUrl(address))) {

@@ -15,10 +15,8 @@
 #include "archive/archive.h"
 #include "core/helpers.h"
 #include "core/int_date.h"
+#include "core/record_kinds.h"
 #include "core/settings.h"
-#include "invoicing/invoicing.h"
-#include "letters/letters.h"
-#include "mail/mail.h"
 #include "platform/gui/gui_draw.h"
 #include "platform/gui/gui_requester.h"
 
@@ -226,8 +224,10 @@ int Dashboard_AddShortcut(const std::string& name, const std::string& kind, int6
 }
 
 int Dashboard_PinVorlage(int64_t docID) {
-    if (docID < 1 || gLettersOps.IsVorlage(docID, 0) != 1) return 0;
-    return PinShortcut(gArchiveOps.GetDokumentName(docID), DASHBOARD_KIND_VORLAGE, docID);
+    if (docID < 1) return 0;
+    const std::string name = RecordCaption(RECORD_VORLAGE, docID);
+    if (name.empty()) return 0;
+    return PinShortcut(name, DASHBOARD_KIND_VORLAGE, docID);
 }
 int Dashboard_PinAdresse(int64_t adrID) {
     if (adrID < 1) return 0;
@@ -243,11 +243,11 @@ int Dashboard_PinDokument(int64_t docID) {
 }
 int Dashboard_PinMail(int64_t accountID) {
     if (accountID < 1) return 0;
-    return PinShortcut(gMailOps.GetMailAccountText(accountID, 0), DASHBOARD_KIND_MAIL, accountID);
+    return PinShortcut(RecordCaption(RECORD_MAIL_KONTO, accountID), DASHBOARD_KIND_MAIL, accountID);
 }
 int Dashboard_PinAngebot(int64_t angebotID) {
     if (angebotID < 1) return 0;
-    return PinShortcut(gInvoicingOps.GetAngebotCaption(angebotID, 1), DASHBOARD_KIND_ANGEBOT, angebotID);
+    return PinShortcut(RecordCaption(RECORD_ANGEBOT, angebotID), DASHBOARD_KIND_ANGEBOT, angebotID);
 }
 int Dashboard_PinAufgabe(int64_t aufgabeID) {
     if (aufgabeID < 1) return 0;

@@ -5,15 +5,12 @@
 
 #include "activities/activities.h"
 #include "activities/dashboard.h"
-#include "addresses/addresses.h"
 #include "archive/archive.h"
 #include "core/numbers/gadgets_dashboard.h"
 #include "core/numbers/main_window.h"
 #include "core/numbers/menus.h"
 #include "core/numbers/windows.h"
-#include "invoicing/invoicing.h"
-#include "letters/letters.h"
-#include "mail/mail.h"
+#include "core/record_kinds.h"
 #include "platform/gui/gui_core.h"
 #include "platform/gui/gui_draw.h"
 #include "platform/gui/gui_gadgets.h"
@@ -69,13 +66,13 @@ void ClampToCanvas(int32_t& x, int32_t& y) {
 void OpenShortcut(const DashboardItemData& tile) {
     const std::string& kind = tile.kind;
     const int64_t id = tile.extraValue;
-    if (kind == DASHBOARD_KIND_VORLAGE) gLettersOps.OpenSchreibenWindow(id);
-    else if (kind == DASHBOARD_KIND_ADRESSE) gAddressesOps.EditAdresse(id);
-    else if (kind == DASHBOARD_KIND_PROJEKT) gAddressesOps.EditProjekt(id);
+    if (kind == DASHBOARD_KIND_VORLAGE) OpenRecord(RECORD_VORLAGE, id);
+    else if (kind == DASHBOARD_KIND_ADRESSE) OpenRecord(RECORD_ADRESSE, id);
+    else if (kind == DASHBOARD_KIND_PROJEKT) OpenRecord(RECORD_PROJEKT, id);
     else if (kind == DASHBOARD_KIND_DOKUMENT) gArchiveOps.OpenDokument(id);
-    else if (kind == DASHBOARD_KIND_MAIL) gMailOps.OpenMailComposeWindow(id);
+    else if (kind == DASHBOARD_KIND_MAIL) OpenRecord(RECORD_MAIL_KONTO, id);
     else if (kind == DASHBOARD_KIND_AUFGABE) gActivitiesOps.EditAufgabe(id, 0, 0);
-    else if (kind == DASHBOARD_KIND_ANGEBOT) gInvoicingOps.EditAngebot(id);
+    else if (kind == DASHBOARD_KIND_ANGEBOT) OpenRecord(RECORD_ANGEBOT, id);
 }
 
 void OnMouseMove(int mx, int my) {

@@ -15,6 +15,7 @@
 #include "core/numbers/gadgets_history_dialog.h"
 #include "core/numbers/resources.h"
 #include "core/numbers/windows.h"
+#include "core/record_kinds.h"
 #include "platform/gui/gui_core.h"
 #include "platform/gui/gui_gadgets.h"
 #include "platform/gui/gui_requester.h"
@@ -155,9 +156,9 @@ int OpenVerlaufLink(int64_t linkID) {
         if (link.fTable == "Dok_Archiv") {
             OpenDokument(link.fID);
         } else if (link.fTable == "Kunden") {
-            EditAdresse(link.fID);
+            OpenRecord(RECORD_ADRESSE, link.fID);
         } else if (link.fTable == "Projekte") {
-            EditProjekt(link.fID);
+            OpenRecord(RECORD_PROJEKT, link.fID);
         } else if (link.fTable == "Termine") {
             // The appointment need not be in any list loaded so far: it is read for its window.
             // A gone one is not offered, so the window reports it rather than showing an empty record.

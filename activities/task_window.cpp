@@ -11,6 +11,7 @@
 #include "core/helpers.h"
 #include "core/numbers/gadgets_task_window.h"
 #include "core/numbers/windows.h"
+#include "core/record_kinds.h"
 #include "core/screenshot.h"
 #include "platform/clock/clock.h"
 #include "platform/gui/gui_core.h"
@@ -139,8 +140,7 @@ void OnSelectField(int gadget, int type) {
             else SetProject(0);
         }
     } else if (type == gui::ET_LEFT_DOUBLE_CLICK && current > 0) {
-        if (address) EditAdresse(current);
-        else EditProjekt(current);
+        OpenRecord(address ? RECORD_ADRESSE : RECORD_PROJEKT, current);
     }
 }
 

@@ -10,6 +10,11 @@
 #include "app/app_operations.h"
 #include "app/popup_menus.h"
 #include "archive/archive.h"
+#include "core/record_kinds.h"
+#include "invoicing/invoicing.h"
+#include "letters/letters.h"
+#include "letters/template_analysis.h"
+#include "mail/mail.h"
 #include "platform/mail/mail_lib.h"
 #include "users/master_types.h"
 #include "users/type_windows.h"
@@ -41,4 +46,28 @@ void BindTypeWindows() {
     SetTypeWindowReloadAll([] { return gAppOps.ReloadAllData(); });
     SetMarkierungPopupBuilder(RebuildAdressListPopup);
     SetReloadAllData([] { return gAppOps.ReloadAllData(); });
+}
+
+void BindRecordKinds() {
+    // Through the seams, so that the tests of the main window can record them.
+    RecordKindEntry& adresse = gRecordKinds.kinds[RECORD_ADRESSE];
+    adresse.open = [](int64_t id) { return gAddressesOps.EditAdresse(id); };
+    RecordKindEntry& projekt = gRecordKinds.kinds[RECORD_PROJEKT];
+    projekt.open = [](int64_t id) { return gAddressesOps.EditProjekt(id); };
+    RecordKindEntry& vorlage = gRecordKinds.kinds[RECORD_VORLAGE];
+    vorlage.open = [](int64_t id) { return gLettersOps.OpenSchreibenWindow(id); };
+    // A document that is no template gets the hint and no caption.
+    vorlage.caption = [](int64_t id) {
+        return gLettersOps.IsVorlage(id, 0) == 1 ? gArchiveOps.GetDokumentName(id) : std::string();
+    };
+    vorlage.choose = [](int64_t) { return gLettersOps.ChooseVorlage(); };
+    RecordKindEntry& angebot = gRecordKinds.kinds[RECORD_ANGEBOT];
+    angebot.open = [](int64_t id) { return gInvoicingOps.EditAngebot(id); };
+    angebot.caption = [](int64_t id) { return gInvoicingOps.GetAngebotCaption(id, 1); };
+    RecordKindEntry& mailKonto = gRecordKinds.kinds[RECORD_MAIL_KONTO];
+    mailKonto.open = [](int64_t id) { return gMailOps.OpenMailComposeWindow(id); };
+    mailKonto.caption = [](int64_t id) { return gMailOps.GetMailAccountText(id, 0); };
+    gRecordKinds.writeLetter = WriteLetterWithPresets;
+    gRecordKinds.composeMail = ComposeMailTo;
+    gRecordKinds.dokumentDeleted = DeleteVorschauPackOf;
 }

@@ -11,5 +11,9 @@ void BindMailLibrary();
 // loader the builder of the address list's popup, and the address delete the reload of all data.
 // Runs before the main window is built.
 void BindTypeWindows();
+// Fills the registry of core/record_kinds.h, the one way up for the parts below: the windows of
+// addresses, projects, templates, quotes and mail accounts, the letter and the mail, and the hook
+// on deleted documents. Runs before the main window is built.
+void BindRecordKinds();
 // The builder handed to the mark loader: numbers the marks' popup items and rebuilds the popup.
 void RebuildAdressListPopup();

@@ -198,6 +198,7 @@ void InitApp() {
     LoadEmbeddedImages();
     BuildPopupMenus();
     BindTypeWindows();
+    BindRecordKinds();
     FillFixedTables();
 
     // When the switch cannot be read the program must not start without a login and with every

@@ -8,8 +8,8 @@
 #include "archive/archive.h"
 #include "archive/archive_store.h"
 #include "core/db.h"
+#include "core/record_kinds.h"
 #include "core/settings.h"
-#include "letters/letters.h"
 #include "platform/clock/clock.h"
 #include "platform/gui/gui_requester.h"
 #include "platform/process/process.h"
@@ -233,9 +233,7 @@ int DeleteDokument(int64_t docID) {
     if (ok && !path.empty()) {
         ok = DB_Update(gDB, "DELETE FROM vorlagen_platzhalter WHERE vorlagenID=?;", {docID}) &&
              DB_Update(gDB, "DELETE FROM vorlagen_settings WHERE archivDocID=?;", {docID});
-        if (ok && gLettersOps.IsVorlage(docID, 1))
-            ok = DB_Update(gDB, "DELETE FROM Dok_Archiv WHERE datei_name=?;",
-                           {std::string(kPackPrefix) + std::to_string(docID) + ".opi"});
+        if (ok) ok = HandOnDokumentDeleted(docID);
     }
     if (ok) ok = DB_ReleaseSavepoint(gDB, "dokument_loeschen");
     if (!ok) {

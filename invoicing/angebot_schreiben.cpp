@@ -6,10 +6,10 @@
 #include <utility>
 #include <vector>
 
+#include "core/record_kinds.h"
 #include "invoicing/angebote.h"
 #include "invoicing/dialog_helpers.h"
 #include "invoicing/invoicing.h"
-#include "letters/letters.h"
 
 namespace {
 
@@ -29,12 +29,9 @@ std::string ReplaceEach(const std::string& text, const std::vector<std::pair<con
 }  // namespace
 
 int CreateAngebotSchreiben(int64_t angebotID, int64_t adrID, int64_t projID) {
-    const int64_t vorlage = gLettersOps.ChooseVorlage();
+    const int64_t vorlage = ChooseRecord(RECORD_VORLAGE, 0);
     if (vorlage <= 0) return 0;
-    gSchreibenAngebotID = angebotID;
-    gSchreibenAdresseID = adrID;
-    gSchreibenProjektID = projID;
-    gLettersOps.OpenSchreibenWindow(vorlage);
+    WriteLetter(vorlage, {.adresseID = adrID, .projektID = projID, .angebotID = angebotID});
     return 0;
 }
 

@@ -11,8 +11,8 @@
 #include "core/numbers/gadgets_dunning.h"
 #include "core/numbers/resources.h"
 #include "core/numbers/windows.h"
+#include "core/record_kinds.h"
 #include "invoicing/invoicing.h"
-#include "letters/letters.h"
 #include "platform/gui/gui.h"
 #include "users/rights.h"
 #include "widgets/db2list.h"
@@ -270,7 +270,7 @@ int EditMahnstufe(int64_t mahnstufeID) {
             case GAD_MAHNSTUFE_VORLAGE:
                 if (!SelectGadget_IsButtonHit(GAD_MAHNSTUFE_VORLAGE)) break;
                 if (gui::EventType() == gui::ET_LEFT_CLICK) {
-                    const int64_t chosen = gLettersOps.ChooseVorlage();
+                    const int64_t chosen = ChooseRecord(RECORD_VORLAGE, 0);
                     if (chosen > 0) {
                         SelectGadget_SetValue(GAD_MAHNSTUFE_VORLAGE, chosen);
                         SelectGadget_SetText(GAD_MAHNSTUFE_VORLAGE, gArchiveOps.GetDokumentName(chosen));

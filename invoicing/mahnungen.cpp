@@ -13,11 +13,11 @@
 #include "core/money.h"
 #include "core/numbers/gadgets_dunning.h"
 #include "core/numbers/windows.h"
+#include "core/record_kinds.h"
 #include "invoicing/invoice_period.h"
 #include "invoicing/invoicing.h"
 #include "invoicing/mahnstufen.h"
 #include "invoicing/rechnung_services.h"
-#include "letters/letters.h"
 #include "platform/gui/gui.h"
 #include "users/rights.h"
 #include "widgets/db2list.h"
@@ -292,11 +292,10 @@ int EditMahnung(int64_t rechnungID, int64_t mahnstufeID, int64_t mahnungID) {
                 if (mahnungID >= 1) {
                     std::unique_ptr<MahnungData> stored = LoadMahnung(mahnungID);
                     if (stored->vorlageID > 0) {
-                        gSchreibenMahnungID = stored->ID;
-                        gSchreibenAdresseID = stored->adrID;
-                        gSchreibenProjektID = stored->projID;
-                        gSchreibenRechnungID = stored->reID;
-                        gLettersOps.OpenSchreibenWindow(stored->vorlageID);
+                        WriteLetter(stored->vorlageID, {.adresseID = stored->adrID,
+                                                        .projektID = stored->projID,
+                                                        .rechnungID = stored->reID,
+                                                        .mahnungID = stored->ID});
                     }
                 }
                 break;

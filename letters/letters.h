@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/operations.h"
+#include "core/record_kinds.h"
 
 // Presets that OpenSchreibenWindow preselects when above 0.
 extern int64_t gSchreibenAdresseID;
@@ -14,6 +15,9 @@ extern int64_t gSchreibenProjektID;
 extern int64_t gSchreibenAngebotID;
 extern int64_t gSchreibenRechnungID;
 extern int64_t gSchreibenMahnungID;
+
+// The letter window for the template with exactly those presets (the registry's letter).
+int WriteLetterWithPresets(int64_t vorlageID, const LetterPresets& presets);
 
 // The filing record of the letter being written; the resolution sets adrID and projID.
 struct SchreibenAblageData {

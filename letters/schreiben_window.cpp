@@ -277,6 +277,15 @@ bool OnSchreibenGadget(int64_t vorlageID, WriteOutcome& outcome) {
 
 }  // namespace
 
+int WriteLetterWithPresets(int64_t vorlageID, const LetterPresets& presets) {
+    gSchreibenAdresseID = presets.adresseID;
+    gSchreibenProjektID = presets.projektID;
+    gSchreibenAngebotID = presets.angebotID;
+    gSchreibenRechnungID = presets.rechnungID;
+    gSchreibenMahnungID = presets.mahnungID;
+    return OpenSchreibenWindow(vorlageID);
+}
+
 int OpenSchreibenWindow(int64_t vorlageID) {
     if (vorlageID <= 0) return 0;
     // Without its pack a document is no template: the hint, and no window with an empty form.

@@ -160,6 +160,11 @@ int IsVorlage(int64_t docID, int quiet) {
     return 0;
 }
 
+bool DeleteVorschauPackOf(int64_t docID) {
+    if (!IsVorlage(docID, 1)) return true;
+    return DB_Update(gDB, "DELETE FROM Dok_Archiv WHERE datei_name=?;", {VorschauPackName(docID)});
+}
+
 int AnalyseVorlage(int64_t docID) {
     if (docID <= 0) return 0;
     const std::string path = gArchiveOps.GetDokumentPath(docID, 1);

@@ -25,6 +25,8 @@ int64_t VorlageIDOfPackName(const std::string& name);
 // The archive ID of the template's pack row (the last one), 0 when none; failed is set when the query
 // failed.
 int64_t FindVorschauPackID(int64_t vorlageID, bool& failed);
+// Inside the delete of an archive document: a template's pack rows go with it. false when that failed.
+bool DeleteVorschauPackOf(int64_t docID);
 
 // Analyses the archived Word document as a template; the template window shows the result. A failed
 // analysis changes nothing stored. 1 when the template was stored.

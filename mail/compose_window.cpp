@@ -196,6 +196,13 @@ bool MailComposeCloseRequested() {
     return gMailComposeWindow != 0 && gui::IsEventQueued(gui::EVENT_CLOSE_WINDOW, gMailComposeWindow);
 }
 
+int ComposeMailTo(const std::string& to) {
+    const int64_t account = GetDefaultMailAccount();
+    if (account <= 0) return 0;
+    gMailComposeTo = to;
+    return OpenMailComposeWindow(account);
+}
+
 int OpenMailComposeWindow(int64_t accountID) {
     if (gMailComposeWindow != 0) return 1;
     if (accountID == 0) accountID = gMailOps.ChooseMailAccount();

@@ -85,6 +85,9 @@ extern std::string gMailComposeTo;
 extern std::string gMailComposeSubject;
 extern std::string gMailComposeQuote;
 extern int64_t gMailComposeReplyUID;
+// The compose window of the default account with the recipient filled in; nothing without a
+// default account (the registry's mail).
+int ComposeMailTo(const std::string& to);
 // Window number of the open compose window, 0 when none is open.
 extern int gMailComposeWindow;
 // The separate mail window (mail_window.h): its number, 0 while it is not open.

@@ -18,8 +18,8 @@
 #include "core/db.h"
 #include "core/numbers/gadgets_activities.h"
 #include "core/numbers/windows.h"
+#include "core/record_kinds.h"
 #include "core/settings.h"
-#include "mail/mail.h"
 #include "platform/gui/gui.h"
 #include "platform/process/process.h"
 #include "scripted_responder.h"
@@ -282,12 +282,17 @@ protected:
         });
         window_ = gui::OpenWindow(gui::ANY, 0, 0, 400, 200, "Adresse", gui::WF_TITLEBAR);
         for (int field : {26, 28, 29}) gui::StringGadget(field, 10, field * 5, 300, 20, "");
-        composeToBefore_ = gMailComposeTo;
+        savedRecordKinds_ = gRecordKinds;
+        sComposed.clear();
+        gRecordKinds.composeMail = [](const std::string& to) {
+            sComposed.push_back(to);
+            return 0;
+        };
     }
     void TearDown() override {
         proc::SetDesktopOpener(previousOpener_);
         if (gui::IsWindow(window_)) gui::CloseWindow(window_);
-        gMailComposeTo = composeToBefore_;
+        gRecordKinds = savedRecordKinds_;
         ActionAssignment::TearDown();
     }
     // Types the text into the field and presses F4 there.
@@ -300,7 +305,8 @@ protected:
     bool openerStarts_ = true;
     proc::DesktopOpener previousOpener_;
     int window_ = 0;
-    std::string composeToBefore_;
+    RecordKindRegistry savedRecordKinds_;
+    static inline std::vector<std::string> sComposed;
 };
 
 TEST_F(FieldAction, TheEmailFieldHandsOneEncodedMailtoAddressToTheOpenerAndWritesTheEntry) {
@@ -352,12 +358,11 @@ TEST_F(FieldAction, NoEntryWithoutAStartedOpenerAndNothingForOtherFields) {
     EXPECT_EQ(opened_, std::vector<std::string>{});
     EXPECT_EQ(Entries(), std::vector<std::string>{});
 
-    // The internal mail window needs a default account; without one nothing happens.
+    // The internal mail window gets the address instead: no mailto, no entry.
     gUseInternalMail2Send = 1;
-    gMailComposeTo = "vorher";
     Run(26, "a@x.de");
     EXPECT_EQ(opened_, std::vector<std::string>{});
-    EXPECT_EQ(gMailComposeTo, "vorher");
+    EXPECT_EQ(sComposed, std::vector<std::string>{"a@x.de"});
     EXPECT_EQ(Entries(), std::vector<std::string>{});
 
     // Without a type the address is still opened, but nothing is written.

@@ -10,10 +10,9 @@
 #include "activities/dashboard.h"
 #include "addresses/addresses.h"
 #include "archive/archive.h"
-#include "invoicing/invoicing.h"
 #include "letters/letters.h"
-#include "mail/mail.h"
 #include "core/numbers/menus.h"
+#include "core/record_kinds.h"
 #include "dashboard_fixture.h"
 #include "platform/gui/gui.h"
 #include "scripted_responder.h"
@@ -270,22 +269,19 @@ int Record(const std::string& what, int64_t id) {
 }
 
 TEST_F(DashboardMouse, DoubleClicksRunTheTopTilesActionOrOpenTheShortcut) {
-    const AddressesOperations addresses = gAddressesOps;
+    const RecordKindRegistry recordKinds = gRecordKinds;
     const ArchiveOperations archive = gArchiveOps;
-    const LettersOperations letters = gLettersOps;
-    const MailOperations mail = gMailOps;
-    const InvoicingOperations invoicing = gInvoicingOps;
     const ActivitiesOperations activities = gActivitiesOps;
     sOpened.clear();
-    gLettersOps.OpenSchreibenWindow = [](int64_t id) { return Record("OpenSchreibenWindow", id); };
-    gAddressesOps.EditAdresse = [](int64_t id) { return Record("EditAdresse", id); };
-    gAddressesOps.EditProjekt = [](int64_t id) { return Record("EditProjekt", id); };
+    gRecordKinds.kinds[RECORD_VORLAGE].open = [](int64_t id) { return Record("OpenSchreibenWindow", id); };
+    gRecordKinds.kinds[RECORD_ADRESSE].open = [](int64_t id) { return Record("EditAdresse", id); };
+    gRecordKinds.kinds[RECORD_PROJEKT].open = [](int64_t id) { return Record("EditProjekt", id); };
     gArchiveOps.OpenDokument = [](int64_t id) { return Record("OpenDokument", id); };
-    gMailOps.OpenMailComposeWindow = [](int64_t id) { return Record("OpenMailComposeWindow", id); };
+    gRecordKinds.kinds[RECORD_MAIL_KONTO].open = [](int64_t id) { return Record("OpenMailComposeWindow", id); };
     gActivitiesOps.EditAufgabe = [](int64_t id, int64_t adr, int64_t proj) {
         return Record("EditAufgabe(" + std::to_string(adr) + "," + std::to_string(proj) + ")", id);
     };
-    gInvoicingOps.EditAngebot = [](int64_t id) { return Record("EditAngebot", id); };
+    gRecordKinds.kinds[RECORD_ANGEBOT].open = [](int64_t id) { return Record("EditAngebot", id); };
     const std::vector<const char*> kinds = {DASHBOARD_KIND_VORLAGE, DASHBOARD_KIND_ADRESSE, DASHBOARD_KIND_PROJEKT,
                                             DASHBOARD_KIND_DOKUMENT, DASHBOARD_KIND_MAIL,   DASHBOARD_KIND_AUFGABE,
                                             DASHBOARD_KIND_ANGEBOT};
@@ -300,11 +296,8 @@ TEST_F(DashboardMouse, DoubleClicksRunTheTopTilesActionOrOpenTheShortcut) {
     Mouse(gui::ET_LEFT_DOUBLE_CLICK, 105, 105);
     for (int i = 0; i < static_cast<int>(kinds.size()); ++i) Mouse(gui::ET_LEFT_DOUBLE_CLICK, 410, 40 * i + 210);
     Mouse(gui::ET_LEFT_DOUBLE_CLICK, 5, 5);
-    gAddressesOps = addresses;
+    gRecordKinds = recordKinds;
     gArchiveOps = archive;
-    gLettersOps = letters;
-    gMailOps = mail;
-    gInvoicingOps = invoicing;
     gActivitiesOps = activities;
     EXPECT_EQ(sActions, (std::vector<int64_t>{2, 1}));
     EXPECT_EQ(sOpened, (std::vector<std::string>{"OpenSchreibenWindow 10", "EditAdresse 11", "EditProjekt 12",

@@ -12,10 +12,9 @@
 #include "activities/activities.h"
 #include "activities/dashboard.h"
 #include "addresses/addresses.h"
-#include "archive/archive.h"
 #include "dashboard_fixture.h"
+#include "core/record_kinds.h"
 #include "file_bytes.h"
-#include "letters/letters.h"
 #include "scripted_responder.h"
 
 namespace {
@@ -168,12 +167,12 @@ TEST_F(DashboardLayout, PinsNameTheirTilesAndShowThemAtTheOrigin) {
     adresse.name = "Huber";
     adresse.vorname = "Anna";
     gAdressList = {adresse};
-    const LettersOperations letters = gLettersOps;
-    const ArchiveOperations archive = gArchiveOps;
+    const RecordKindRegistry recordKinds = gRecordKinds;
     static int vorlageAnswer;
     vorlageAnswer = 0;
-    gLettersOps.IsVorlage = [](int64_t, int) { return vorlageAnswer; };
-    gArchiveOps.GetDokumentName = [](int64_t id) { return "Brief " + std::to_string(id); };
+    gRecordKinds.kinds[RECORD_VORLAGE].caption = [](int64_t id) {
+        return vorlageAnswer == 1 ? "Brief " + std::to_string(id) : std::string();
+    };
 
     {
         ScriptedResponder responder;
@@ -190,8 +189,7 @@ TEST_F(DashboardLayout, PinsNameTheirTilesAndShowThemAtTheOrigin) {
         vorlageAnswer = 1;
         Dashboard_PinVorlage(31);
     }
-    gLettersOps = letters;
-    gArchiveOps = archive;
+    gRecordKinds = recordKinds;
     gAufgabenList.clear();
     gAdressList.clear();
 

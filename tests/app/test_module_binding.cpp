@@ -1,5 +1,6 @@
 // What the start-up hands down to the type windows: the owners' loaders, the reload of all data and
-// the builder of the address list's popup; and to the address delete, the reload of all data.
+// the builder of the address list's popup; to the address delete, the reload of all data; and to the
+// registry of record kinds, the windows and captions of the subsystems above its callers.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,6 +10,7 @@
 #include "app/module_binding.h"
 #include "core/db.h"
 #include "core/numbers/menus.h"
+#include "core/record_kinds.h"
 #include "dispatch_recorder.h"
 #include "platform/gui/gui_menu.h"
 #include "scripted_responder.h"
@@ -35,6 +37,7 @@ protected:
         SetTypeWindowReloadAll(nullptr);
         SetMarkierungPopupBuilder(nullptr);
         SetReloadAllData(nullptr);
+        gRecordKinds = {};
         RestoreSubsystems();
         gMarkierungen.clear();
         InitScriptDatabase::TearDown();
@@ -69,6 +72,32 @@ TEST_F(TypeWindowBinding, DeletingAnAddressReloadsAllData) {
     responder.ExpectMessage("Löschen bestätigen", "", gui::ID_YES);
     DeleteAdresse(1);
     EXPECT_EQ(gCalls, std::vector<std::string>{"ReloadAllData()"});
+}
+
+TEST_F(TypeWindowBinding, TheRegistryOpensAndCaptionsThroughTheSubsystems) {
+    BindRecordKinds();
+    const std::vector<std::pair<RecordKind, std::string>> opened = {
+        {RECORD_ADRESSE, "EditAdresse(3)"},         {RECORD_PROJEKT, "EditProjekt(3)"},
+        {RECORD_VORLAGE, "OpenSchreibenWindow(3)"}, {RECORD_ANGEBOT, "EditAngebot(3)"},
+        {RECORD_MAIL_KONTO, "OpenMailComposeWindow(3)"},
+    };
+    for (const auto& [kind, call] : opened) {
+        SCOPED_TRACE(call);
+        gCalls.clear();
+        OpenRecord(kind, 3);
+        EXPECT_EQ(gCalls, std::vector<std::string>{call});
+    }
+    gCalls.clear();
+    gCallResults["GetAngebotCaption"] = std::string("A-1 | Umbau");
+    gCallResults["GetMailAccountText"] = std::string("Büro");
+    gCallResults["GetDokumentName"] = std::string("Brief.docx");
+    EXPECT_EQ(RecordCaption(RECORD_ANGEBOT, 4), "A-1 | Umbau");
+    EXPECT_EQ(RecordCaption(RECORD_MAIL_KONTO, 2), "Büro");
+    EXPECT_EQ(RecordCaption(RECORD_VORLAGE, 5), "");   // no template
+    gCallResults["IsVorlage"] = 1;
+    EXPECT_EQ(RecordCaption(RECORD_VORLAGE, 5), "Brief.docx");
+    EXPECT_EQ(gCalls, (std::vector<std::string>{"GetAngebotCaption(4, 1)", "GetMailAccountText(2, 0)", "IsVorlage(5, 0)",
+                                                "IsVorlage(5, 0)", "GetDokumentName(5)"}));
 }
 
 TEST_F(TypeWindowBinding, PopupBuilderNumbersTheMarkItemsBeforeBuilding) {

@@ -8,6 +8,7 @@
 
 #include "core/numbers/gadgets_quotes.h"
 #include "core/numbers/windows.h"
+#include "core/record_kinds.h"
 #include "invoicing/angebote.h"
 #include "invoicing/counters.h"
 #include "invoicing/waren.h"
@@ -27,7 +28,7 @@ protected:
         gAngebotList.clear();
         gAngebotPosList.clear();
         gWareList.clear();
-        savedLetters_ = gLettersOps;
+        savedRecordKinds_ = gRecordKinds;
         savedInvoicing_ = gInvoicingOps;
         gInvoicingOps.EditRechnung = [](int64_t id, int64_t, int64_t) {
             gOpenedInvoice = id;
@@ -42,7 +43,7 @@ protected:
             gui::AddGadgetColumn(GAD_ANGEBOT_LIST, column++, title, 100);
     }
     void TearDown() override {
-        gLettersOps = savedLetters_;
+        gRecordKinds = savedRecordKinds_;
         gInvoicingOps = savedInvoicing_;
         gAngebotList.clear();
         gAngebotPosList.clear();
@@ -129,7 +130,7 @@ protected:
     }
 
     static inline int64_t gOpenedInvoice = 0;
-    LettersOperations savedLetters_{};
+    RecordKindRegistry savedRecordKinds_{};
     InvoicingOperations savedInvoicing_{};
 };
 
@@ -326,12 +327,12 @@ TEST_F(Angebote, ALetterFromAnUnsavedQuoteUsesTheStoredPositionsWhenNotSaved) {
     AddQuote(1, "A-1", "Umbau", 20270301);
     AddPosition(1, "Tisch", 1, 1000, 19);
     gLetterPositions.clear();
-    gLettersOps.ChooseVorlage = [] { return int64_t{5}; };
-    gLettersOps.OpenSchreibenWindow = [](int64_t vorlage) {
+    gRecordKinds.kinds[RECORD_VORLAGE].choose = [](int64_t) { return int64_t{5}; };
+    gRecordKinds.writeLetter = [](int64_t vorlage, const LetterPresets& presets) {
         EXPECT_EQ(vorlage, 5);
-        EXPECT_EQ(gSchreibenAngebotID, 1);
+        EXPECT_EQ(presets.angebotID, 1);
         std::vector<AngebotPosData> own;
-        gInvoicingOps.LoadAngebotPositions(gSchreibenAngebotID, own);
+        gInvoicingOps.LoadAngebotPositions(presets.angebotID, own);
         for (const AngebotPosData& p : own) gLetterPositions.push_back(p.bezeichnung);
         return 0;
     };

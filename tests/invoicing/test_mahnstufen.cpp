@@ -7,11 +7,11 @@
 
 #include "core/numbers/gadgets_dunning.h"
 #include "core/numbers/windows.h"
+#include "core/record_kinds.h"
 #include "invoicing/mahnstufen.h"
 #include "invoicing_fixture.h"
 #include "modal_steps.h"
 #include "scripted_responder.h"
-#include "letters/letters.h"
 #include "users/rights.h"
 #include "widgets/select_gadget.h"
 
@@ -108,8 +108,8 @@ TEST_F(Mahnstufen, ABlankNameOrAVanishedLevelKeepsTheDialogOpen) {
 
 TEST_F(Mahnstufen, TheTemplateFieldTakesAChosenTemplateAndARightClickClearsIt) {
     ASSERT_TRUE(DB_Update(gDB, "INSERT INTO Dok_Archiv (ID, datei_name) VALUES (42, 'Mahnung.docx');"));
-    const LettersOperations savedLetters = gLettersOps;
-    gLettersOps.ChooseVorlage = [] { return int64_t{42}; };
+    const RecordKindRegistry savedRecordKinds = gRecordKinds;
+    gRecordKinds.kinds[RECORD_VORLAGE].choose = [](int64_t) { return int64_t{42}; };
     std::string chosenText;
     DriveModalSteps([] { EditMahnstufe(0); },
                     {InWindow(WIN_MAHNSTUFE, "Neue Mahnstufe", 1,
@@ -138,7 +138,7 @@ TEST_F(Mahnstufen, TheTemplateFieldTakesAChosenTemplateAndARightClickClearsIt) {
                      }},
                     [] { CloseBox(WIN_MAHNSTUFE); });
     EXPECT_EQ(LoadMahnstufe(1)->vorlageID, 0);
-    gLettersOps = savedLetters;
+    gRecordKinds = savedRecordKinds;
 }
 
 TEST_F(Mahnstufen, DeletingALevelRenumbersTheRest) {

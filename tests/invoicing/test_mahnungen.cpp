@@ -7,9 +7,9 @@
 
 #include "core/numbers/gadgets_dunning.h"
 #include "core/numbers/windows.h"
+#include "core/record_kinds.h"
 #include "invoicing/mahnungen.h"
 #include "invoicing_fixture.h"
-#include "letters/letters.h"
 #include "modal_steps.h"
 #include "scripted_responder.h"
 #include "users/rights.h"
@@ -22,11 +22,11 @@ protected:
         InvoicingDatabase::SetUp();
         if (HasFatalFailure()) return;
         savedUser_ = gNutzerID;
-        savedLetters_ = gLettersOps;
+        savedRecordKinds_ = gRecordKinds;
         gNutzerID = 0;
         sWritten.clear();
-        gLettersOps.OpenSchreibenWindow = [](int64_t vorlageID) {
-            sWritten.push_back({vorlageID, gSchreibenMahnungID, gSchreibenRechnungID, gSchreibenAdresseID});
+        gRecordKinds.writeLetter = [](int64_t vorlageID, const LetterPresets& presets) {
+            sWritten.push_back({vorlageID, presets.mahnungID, presets.rechnungID, presets.adresseID});
             return 0;
         };
         AddInvoice(1, "RE-1", 20270310, 10000, 19, 4, 0);   // 119,00 gross
@@ -34,7 +34,7 @@ protected:
                                    "(2, 'Zweite', '10 %', 0, 2);"));
     }
     void TearDown() override {
-        gLettersOps = savedLetters_;
+        gRecordKinds = savedRecordKinds_;
         gNutzerID = savedUser_;
         InvoicingDatabase::TearDown();
     }
@@ -52,7 +52,7 @@ protected:
     };
     static inline std::vector<Written> sWritten;
     int64_t savedUser_ = 0;
-    LettersOperations savedLetters_{};
+    RecordKindRegistry savedRecordKinds_{};
 };
 
 TEST_F(Mahnungen, TheFeeRuleProposesTheAmount) {

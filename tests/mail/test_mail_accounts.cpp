@@ -132,6 +132,13 @@ TEST_F(MailAccountList, DefaultSendingAccountByUserManagement) {
     EXPECT_EQ(GetDefaultMailAccount(), linked);
     gNutzerID = 5;
     EXPECT_EQ(GetDefaultMailAccount(), 0);
+    // Composing to an address needs a default account; without one nothing happens.
+    const std::string composeTo = gMailComposeTo;
+    gMailComposeTo = "vorher";
+    EXPECT_EQ(ComposeMailTo("a@x.de"), 0);
+    EXPECT_EQ(gMailComposeTo, "vorher");
+    EXPECT_EQ(gMailComposeWindow, 0);
+    gMailComposeTo = composeTo;
 }
 
 TEST_F(MailAccountList, ChooserAsksOnlyAmongSeveralSendingAccounts) {
