@@ -62,10 +62,6 @@ extern int gDashboardDragIndex;     // -1 while no tile is dragged
     OP(int, FillAufgabenList, ())                                                                      \
     /* Refills gVerlaufTypen in name order with their icons. */                                        \
     OP(int, LoadVerlaufTypen, ())                                                                      \
-    /* Writes one entry stamped now by gNutzerID, then its links, all or nothing; 1 when written.      \
-       Nothing for type 0 or neither address nor project. */                                          \
-    OP(int, AddVerlauf, (int64_t typID, int64_t adrID, int64_t projID, const std::string& bemerkung,  \
-                         const std::vector<VerlaufLinkData>& links, int64_t addInt1))                  \
     /* Refills gVerlaufList with the history of the address, the project or both. */                  \
     OP(int, LoadVerlauf, (int64_t adrID, int64_t projID))                                              \
     /* Fills GAD_ADRESSE_VERLAUF_LIST or GAD_PROJEKT_VERLAUF_LIST from gVerlaufList. */                \
@@ -144,8 +140,6 @@ extern int gDashboardDragIndex;     // -1 while no tile is dragged
     OP(int, Dashboard_PaintAngebotShortcut, (DashboardItemData& tile))                                 \
     /* Click action of the tile "Termine": the window of the open appointments. */                     \
     OP(void, ShowOffeneTermine, (int64_t extra))                                                       \
-    /* Click action of the tile "Schreiben verfassen". */                                              \
-    OP(void, Dashboard_OnSchreibenClick, (int64_t extra))                                              \
     OP(int, Dashboard_OnCanvasEvent, ())                                                               \
     OP(int, Dashboard_ChooseModule, ())                                                                \
     OP(int, Dashboard_FillModuleList, (int gadget))                                                    \

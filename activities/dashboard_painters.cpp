@@ -7,7 +7,6 @@
 #include "activities/dashboard.h"
 #include "core/helpers.h"
 #include "core/numbers/resources.h"
-#include "letters/letters.h"
 #include "platform/clock/clock.h"
 #include "platform/gui/gui_core.h"
 #include "platform/gui/gui_draw.h"
@@ -108,9 +107,3 @@ int Dashboard_PaintDokumentShortcut(DashboardItemData& tile) { return PaintShort
 int Dashboard_PaintMailShortcut(DashboardItemData& tile) { return PaintShortcut("E-Mail senden", tile); }
 int Dashboard_PaintAufgabeShortcut(DashboardItemData& tile) { return PaintShortcut("Aufgabe", tile); }
 int Dashboard_PaintAngebotShortcut(DashboardItemData& tile) { return PaintShortcut("Angebot", tile); }
-
-void Dashboard_OnSchreibenClick(int64_t) {
-    // 0: the choice was cancelled.
-    const int64_t vorlage = gLettersOps.ChooseVorlage();
-    if (vorlage > 0) gLettersOps.OpenSchreibenWindow(vorlage);
-}

@@ -7,8 +7,7 @@
 #include <string>
 #include <vector>
 
-// Type of the entries written by setting an address mark; addInt1 holds the mark's ID.
-constexpr int64_t VERLAUF_TYP_MARKIERUNG = -1;
+#include "addresses/history_log.h"   // the link record and AddVerlauf, written below activities
 
 // One row of verlauf, then its display texts.
 struct VerlaufData {
@@ -25,17 +24,6 @@ struct VerlaufData {
     std::string dateText;     // "dd.mm.yyyy hh:ii"
     std::string projName;     // filled on first display
     std::string adrName;      // filled on first display
-};
-
-// One link of an entry (verlauf_addData). Writers fill only fTable and fID.
-struct VerlaufLinkData {
-    int64_t ID = 0;
-    int64_t verlaufID = 0;
-    std::string fTable;   // "Dok_Archiv", "Kunden", "Projekte" or "Termine"
-    int64_t fID = 0;
-    std::string text;
-    int image = 0;
-    std::string kind;     // "Dokument", "Adresse", "Projekt" or "Termin"
 };
 
 extern std::vector<VerlaufData> gVerlaufList;          // the history on view, newest date first

@@ -1,10 +1,9 @@
 #include <cstdint>
 #include <string>
 
-#include "activities/activities.h"
-#include "activities/history.h"
 #include "addresses/address_marks_links.h"
 #include "addresses/addresses.h"
+#include "addresses/history_log.h"
 #include "core/db.h"
 #include "core/helpers.h"
 #include "core/numbers/gadgets_address_links.h"

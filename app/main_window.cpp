@@ -30,6 +30,7 @@
 #include "core/screenshot.h"
 #include "core/settings.h"
 #include "invoicing/invoicing.h"
+#include "letters/letters.h"
 #include "mail/mail.h"
 #include "platform/clock/clock.h"
 #include "platform/gui/gui.h"

@@ -18,6 +18,8 @@ extern int64_t gSchreibenMahnungID;
 
 // The letter window for the template with exactly those presets (the registry's letter).
 int WriteLetterWithPresets(int64_t vorlageID, const LetterPresets& presets);
+// Click action of the dashboard tile "Schreiben verfassen": the chosen template's letter window.
+void Dashboard_OnSchreibenClick(int64_t extra);
 
 // The filing record of the letter being written; the resolution sets adrID and projID.
 struct SchreibenAblageData {

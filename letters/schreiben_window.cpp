@@ -5,6 +5,7 @@
 
 #include "activities/activities.h"
 #include "addresses/addresses.h"
+#include "addresses/history_log.h"
 #include "archive/archive.h"
 #include "core/helpers.h"
 #include "core/money.h"
@@ -218,8 +219,8 @@ WriteOutcome WriteLetter(int64_t vorlageID) {
             }
             // The entry keeps the name as typed: only the placeholders are replaced.
             const std::string text = ReplacePlatzhalter(gui::GetGadgetText(GAD_SCHREIBEN_ARCHIVNAME));
-            gActivitiesOps.AddVerlauf(gui::GetGadgetItemData(GAD_SCHREIBEN_VERLAUF_TYP, typItem), gSchreibenAblage.adrID,
-                                      gSchreibenAblage.projID, text, links, 0);
+            AddVerlauf(gui::GetGadgetItemData(GAD_SCHREIBEN_VERLAUF_TYP, typItem), gSchreibenAblage.adrID,
+                       gSchreibenAblage.projID, text, links, 0);
         }
     }
     gui::DisableGadget(GAD_SCHREIBEN_ERSTELLEN, false);
@@ -276,6 +277,12 @@ bool OnSchreibenGadget(int64_t vorlageID, WriteOutcome& outcome) {
 }
 
 }  // namespace
+
+void Dashboard_OnSchreibenClick(int64_t) {
+    // 0: the choice was cancelled.
+    const int64_t vorlage = gLettersOps.ChooseVorlage();
+    if (vorlage > 0) gLettersOps.OpenSchreibenWindow(vorlage);
+}
 
 int WriteLetterWithPresets(int64_t vorlageID, const LetterPresets& presets) {
     gSchreibenAdresseID = presets.adresseID;

@@ -10,7 +10,6 @@
 #include "activities/dashboard.h"
 #include "addresses/addresses.h"
 #include "archive/archive.h"
-#include "letters/letters.h"
 #include "core/numbers/menus.h"
 #include "core/record_kinds.h"
 #include "dashboard_fixture.h"
@@ -303,20 +302,6 @@ TEST_F(DashboardMouse, DoubleClicksRunTheTopTilesActionOrOpenTheShortcut) {
     EXPECT_EQ(sOpened, (std::vector<std::string>{"OpenSchreibenWindow 10", "EditAdresse 11", "EditProjekt 12",
                                                  "OpenDokument 13", "OpenMailComposeWindow 14",
                                                  "EditAufgabe(0,0) 15", "EditAngebot 16"}));
-}
-
-TEST_F(DashboardMouse, TheWritingTileOpensTheChosenTemplate) {
-    const LettersOperations letters = gLettersOps;
-    static int64_t chosen;
-    sOpened.clear();
-    gLettersOps.ChooseVorlage = [] { return chosen; };
-    gLettersOps.OpenSchreibenWindow = [](int64_t id) { return Record("OpenSchreibenWindow", id); };
-    chosen = 0;
-    Dashboard_OnSchreibenClick(0);
-    chosen = 44;
-    Dashboard_OnSchreibenClick(0);
-    gLettersOps = letters;
-    EXPECT_EQ(sOpened, std::vector<std::string>{"OpenSchreibenWindow 44"});
 }
 
 TEST_F(DashboardMouse, RightClicksChooseThePopupItemsAndRemoveOnlyTheClickedTile) {

@@ -14,6 +14,7 @@
 #include "core/process_watch.h"
 #include "invoicing/invoicing.h"
 #include "letter_fixture.h"
+#include "letters/letters.h"
 #include "letters/placeholder_form.h"
 #include "letters/placeholders.h"
 #include "modal_steps.h"
@@ -272,4 +273,22 @@ TEST_F(LetterWriting, AFailedSecondImportTakesTheFirstCopyOutAgain) {
     EXPECT_EQ(ArchiveFiles(), filesBefore);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM verlauf;"), 0);
     EXPECT_EQ(StoredZaehler(), 41);
+}
+
+TEST(DashboardWriting, TheWritingTileOpensTheChosenTemplate) {
+    const LettersOperations letters = gLettersOps;
+    static int64_t chosen;
+    static std::vector<int64_t> opened;
+    opened.clear();
+    gLettersOps.ChooseVorlage = [] { return chosen; };
+    gLettersOps.OpenSchreibenWindow = [](int64_t id) {
+        opened.push_back(id);
+        return 0;
+    };
+    chosen = 0;
+    Dashboard_OnSchreibenClick(0);
+    chosen = 44;
+    Dashboard_OnSchreibenClick(0);
+    gLettersOps = letters;
+    EXPECT_EQ(opened, std::vector<int64_t>{44});
 }
