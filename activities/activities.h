@@ -24,61 +24,61 @@ extern std::vector<TableLabelData> gVerlaufLinkTables;
 extern int gDashboardDragIndex;     // -1 while no tile is dragged
 
 // Everything is filled in when the history, appointment, task and dashboard modules land.
-#define ACTIVITIES_OPERATIONS(OP)                                                                      \
+#define ACTIVITIES_OPERATIONS(OP, FN)                                                                  \
     /* The action groups of the action assignment. */                                                  \
-    OP(int, ActionAssignment_Init, ())                                                                 \
+    FN(int, ActionAssignment_Init, ())                                                                 \
     /* Resets every action's type and reads the assignments again. */                                 \
-    OP(int, ActionAssignment_Load, ())                                                                 \
+    FN(int, ActionAssignment_Load, ())                                                                 \
     /* Replaces the action's assignment (type 0: none) all or nothing; 0 for action 0 or a failure. */  \
-    OP(int, ActionAssignment_Save, (int64_t aaID, int64_t verlaufTypID))                               \
+    FN(int, ActionAssignment_Save, (int64_t aaID, int64_t verlaufTypID))                               \
     /* Fills GAD_ACTION_LIST: each group's row, then its actions. */                                   \
-    OP(int, ActionAssignment_FillList, (int gadget))                                                   \
+    FN(int, ActionAssignment_FillList, (int gadget))                                                   \
     /* The window "Aktionen zu Aktivitäten zuweisen". */                                               \
     OP(int, ActionAssignment_ShowWindow, ())                                                           \
     /* The dialog "Zuweisen"; 1 when an assignment was stored. */                                      \
-    OP(int, ActionAssignment_EditAssignment, (int64_t aaID))                                           \
+    FN(int, ActionAssignment_EditAssignment, (int64_t aaID))                                           \
     /* Writes the entries assigned to ACTION_EVENT_* for the records of the action context. */         \
-    OP(int, ActionAssignment_Fire, (int event))                                                        \
-    OP(int, ActionAssignment_ResetContext, ())                                                         \
+    FN(int, ActionAssignment_Fire, (int event))                                                        \
+    FN(int, ActionAssignment_ResetContext, ())                                                         \
     /* F4 in the address window: runs the action bound to the field (gadget 0: none). */               \
-    OP(int, ActionAssignment_RunFieldAction, (int gadget))                                             \
-    OP(int, ActionAssignment_BindGadget, (int gadget, int64_t aaID))                                   \
+    FN(int, ActionAssignment_RunFieldAction, (int gadget))                                             \
+    FN(int, ActionAssignment_BindGadget, (int gadget, int64_t aaID))                                   \
     /* Refills gAufgabeStatus ("0" = "offen"). */                                                      \
     OP(int, LoadAufgabeStatus, ())                                                                     \
     /* date: -1 for gCalendarDate. */                                                                  \
     OP(int, LoadTermine, (int64_t date))                                                               \
     /* The rows of one kind from a first day on, of an address and a project when above 0, into list. */ \
-    OP(int, LoadTermineByAdresseProjekt, (int64_t kundenID, int64_t projID, int64_t firstDay, int64_t isAufgabe, \
+    FN(int, LoadTermineByAdresseProjekt, (int64_t kundenID, int64_t projID, int64_t firstDay, int64_t isAufgabe, \
                                           std::vector<TerminData>& list))                              \
     /* Fills the record (ID set) from its row, with dateText and periodText. */                        \
-    OP(int, LoadTermin, (TerminData& termin))                                                          \
+    FN(int, LoadTermin, (TerminData& termin))                                                          \
     /* The record with that ID in the list, nullptr when none. */                                       \
-    OP(TerminData*, FindTermin, (int64_t terminID, std::vector<TerminData>& list))                     \
+    FN(TerminData*, FindTermin, (int64_t terminID, std::vector<TerminData>& list))                     \
     /* The task in gAufgabenList, nullptr when none. */                                                 \
-    OP(AufgabeData*, FindAufgabe, (int64_t aufgabeID))                                                 \
+    FN(AufgabeData*, FindAufgabe, (int64_t aufgabeID))                                                 \
     /* "offen" (0), then the task states by ascending ID. */                                           \
-    OP(int, FillAufgabeStatusCombo, (int gadget))                                                      \
+    FN(int, FillAufgabeStatusCombo, (int gadget))                                                      \
     OP(int, LoadAufgaben, ())                                                                          \
     OP(int, FillAufgabenList, ())                                                                      \
     /* Refills gVerlaufTypen in name order with their icons. */                                        \
     OP(int, LoadVerlaufTypen, ())                                                                      \
     /* Refills gVerlaufList with the history of the address, the project or both. */                  \
-    OP(int, LoadVerlauf, (int64_t adrID, int64_t projID))                                              \
+    FN(int, LoadVerlauf, (int64_t adrID, int64_t projID))                                              \
     /* Fills GAD_ADRESSE_VERLAUF_LIST or GAD_PROJEKT_VERLAUF_LIST from gVerlaufList. */                \
-    OP(int, FillVerlaufList, (int gadget))                                                             \
+    FN(int, FillVerlaufList, (int gadget))                                                             \
     /* GAD_VERLAUF_TYP, GAD_SCHREIBEN_VERLAUF_TYP ("Bitte auswählen ..."), GAD_ACTION_VERLAUF_TYP. */        \
-    OP(int, FillVerlaufTypCombo, (int gadget))                                                         \
+    FN(int, FillVerlaufTypCombo, (int gadget))                                                         \
     /* The entry in gVerlaufList (the last with that ID), nullptr when none. */                       \
-    OP(VerlaufData*, FindVerlauf, (int64_t verlaufID))                                                 \
+    FN(VerlaufData*, FindVerlauf, (int64_t verlaufID))                                                 \
     /* The history dialog; 1 when the entry was saved or deleted. Presets only for a new entry (0);       \
        writing needs the full right of rechtModul (the calling window's module). */                    \
-    OP(int, EditVerlauf, (int64_t verlaufID, int64_t adrID, int64_t projID, int64_t rechtModul))       \
+    FN(int, EditVerlauf, (int64_t verlaufID, int64_t adrID, int64_t projID, int64_t rechtModul))       \
     /* Flips the highlight; needs the full right of the window's module. 1 when stored. */             \
-    OP(int, ToggleVerlaufMark, (int64_t verlaufID, int64_t rechtModul))                                \
+    FN(int, ToggleVerlaufMark, (int64_t verlaufID, int64_t rechtModul))                                \
     /* Asks, then deletes the entry; needs the full right of the window's module. 1 when confirmed. */ \
-    OP(int, DeleteVerlauf, (int64_t verlaufID, int64_t rechtModul))                                    \
+    FN(int, DeleteVerlauf, (int64_t verlaufID, int64_t rechtModul))                                    \
     /* Header sort callback of the task list. */                                                       \
-    OP(void, SortAufgabenList, (int64_t gadget, int64_t column, int64_t direction))                    \
+    FN(void, SortAufgabenList, (int64_t gadget, int64_t column, int64_t direction))                    \
     /* Handles the current event of GAD_CALENDAR. */                                                   \
     OP(int, OnTerminCanvasEvent, ())                                                                   \
     /* 1 when the week view was drawn. */                                                              \
@@ -91,58 +91,58 @@ extern int gDashboardDragIndex;     // -1 while no tile is dragged
     /* 1 once the user confirmed. */                                                                   \
     OP(int, DeleteAufgabe, (int64_t aufgabeID))                                                        \
     /* text already in lower case; 1 when it was empty. */                                             \
-    OP(int, FilterAufgabenList, (const std::string& text))                                             \
+    FN(int, FilterAufgabenList, (const std::string& text))                                             \
     /* Loads the picture of gDashboardBGImage and scales it to the canvas. */                          \
-    OP(int, Dashboard_LoadBackground, ())                                                              \
+    FN(int, Dashboard_LoadBackground, ())                                                              \
     /* Registration: a tile with a query, a tile without one. Neither looks for the name. */           \
-    OP(int, Dashboard_AddSqlItem, (const std::string& name, const std::string& sql, int column, int64_t flag)) \
-    OP(int, Dashboard_AddItem, (const std::string& name, int64_t flag))                                \
+    FN(int, Dashboard_AddSqlItem, (const std::string& name, const std::string& sql, int column, int64_t flag)) \
+    FN(int, Dashboard_AddItem, (const std::string& name, int64_t flag))                                \
     /* Setters: each acts on every tile of that name. */                                               \
-    OP(int, Dashboard_SetItemTitle, (const std::string& name, const std::string& title))               \
-    OP(int, Dashboard_SetItemIcon, (const std::string& name, int image))                               \
-    OP(int, Dashboard_SetItemColor, (const std::string& name, int64_t colour))                         \
-    OP(int, Dashboard_SetItemAction, (const std::string& name, DashboardAction action))                \
-    OP(int, Dashboard_SetItemExtraValue, (const std::string& name, int64_t value))                     \
-    OP(int, Dashboard_SetItemPainter, (const std::string& name, DashboardPainter painter))             \
-    OP(int, Dashboard_SetItemDataProc, (const std::string& name, DashboardDataProc dataProc))          \
-    OP(int, Dashboard_SetItemPluginFlag, (const std::string& name, int64_t pluginFlag))                \
+    FN(int, Dashboard_SetItemTitle, (const std::string& name, const std::string& title))               \
+    FN(int, Dashboard_SetItemIcon, (const std::string& name, int image))                               \
+    FN(int, Dashboard_SetItemColor, (const std::string& name, int64_t colour))                         \
+    FN(int, Dashboard_SetItemAction, (const std::string& name, DashboardAction action))                \
+    FN(int, Dashboard_SetItemExtraValue, (const std::string& name, int64_t value))                     \
+    FN(int, Dashboard_SetItemPainter, (const std::string& name, DashboardPainter painter))             \
+    FN(int, Dashboard_SetItemDataProc, (const std::string& name, DashboardDataProc dataProc))          \
+    FN(int, Dashboard_SetItemPluginFlag, (const std::string& name, int64_t pluginFlag))                \
     /* The values bound to the query's "?" at each reload. */                                          \
-    OP(int, Dashboard_SetItemSqlParams, (const std::string& name, DashboardSqlParams params))          \
-    OP(int, Dashboard_PlaceItem, (const std::string& name, int32_t x, int32_t y, int64_t isOnDashboard)) \
+    FN(int, Dashboard_SetItemSqlParams, (const std::string& name, DashboardSqlParams params))          \
+    FN(int, Dashboard_PlaceItem, (const std::string& name, int32_t x, int32_t y, int64_t isOnDashboard)) \
     /* Starts one worker per tile of that name when autostart is 1 and proc is set. */                 \
-    OP(int, Dashboard_SetItemThread, (const std::string& name, DashboardThreadProc proc, int64_t interval, \
+    FN(int, Dashboard_SetItemThread, (const std::string& name, DashboardThreadProc proc, int64_t interval, \
                                       int64_t autostart, int64_t startDelay))                          \
     /* Stops and joins the workers of every tile of that name, takes the tiles out, redraws with reload. */ \
-    OP(int, Dashboard_DeleteItem, (const std::string& name))                                           \
+    FN(int, Dashboard_DeleteItem, (const std::string& name))                                           \
     /* Thread-safe: a worker asks the interface thread to render its tile and redraw, or to delete it. */ \
-    OP(int, Dashboard_RequestTileRedraw, (const std::string& name))                                    \
-    OP(int, Dashboard_RequestDeleteItem, (const std::string& name))                                    \
+    FN(int, Dashboard_RequestTileRedraw, (const std::string& name))                                    \
+    FN(int, Dashboard_RequestDeleteItem, (const std::string& name))                                    \
     /* The interface thread's side of the requests (EVENT_DASHBOARD_REQUEST). */                       \
     OP(int, Dashboard_HandleRequests, ())                                                              \
     /* A shortcut of a record: hidden at (0, 0) until the caller places it. */                         \
-    OP(int, Dashboard_AddShortcut, (const std::string& name, const std::string& kind, int64_t recordID)) \
-    OP(int, Dashboard_LoadLayout, ())                                                                  \
+    FN(int, Dashboard_AddShortcut, (const std::string& name, const std::string& kind, int64_t recordID)) \
+    FN(int, Dashboard_LoadLayout, ())                                                                  \
     /* Runs the queries (or data procedures) of every tile. */                                         \
-    OP(int, Dashboard_LoadData, ())                                                                    \
+    FN(int, Dashboard_LoadData, ())                                                                    \
     /* Rebuilds the images of the tiles of that name, of every tile for "". */                         \
-    OP(int, Dashboard_RenderTiles, (const std::string& name))                                          \
+    FN(int, Dashboard_RenderTiles, (const std::string& name))                                          \
     /* noReload 0: data and images first. */                                                           \
     OP(int, Dashboard_Redraw, (int noReload))                                                          \
-    OP(int, PaintAufgabenTile, (DashboardItemData& tile))                                              \
-    OP(int, PaintTermineTile, (DashboardItemData& tile))                                               \
-    OP(int, Dashboard_PaintSchreibenTile, (DashboardItemData& tile))                                   \
-    OP(int, Dashboard_PaintVorlageShortcut, (DashboardItemData& tile))                                 \
-    OP(int, Dashboard_PaintAdresseShortcut, (DashboardItemData& tile))                                 \
-    OP(int, Dashboard_PaintProjektShortcut, (DashboardItemData& tile))                                 \
-    OP(int, Dashboard_PaintDokumentShortcut, (DashboardItemData& tile))                                \
-    OP(int, Dashboard_PaintMailShortcut, (DashboardItemData& tile))                                    \
-    OP(int, Dashboard_PaintAufgabeShortcut, (DashboardItemData& tile))                                 \
-    OP(int, Dashboard_PaintAngebotShortcut, (DashboardItemData& tile))                                 \
+    FN(int, PaintAufgabenTile, (DashboardItemData& tile))                                              \
+    FN(int, PaintTermineTile, (DashboardItemData& tile))                                               \
+    FN(int, Dashboard_PaintSchreibenTile, (DashboardItemData& tile))                                   \
+    FN(int, Dashboard_PaintVorlageShortcut, (DashboardItemData& tile))                                 \
+    FN(int, Dashboard_PaintAdresseShortcut, (DashboardItemData& tile))                                 \
+    FN(int, Dashboard_PaintProjektShortcut, (DashboardItemData& tile))                                 \
+    FN(int, Dashboard_PaintDokumentShortcut, (DashboardItemData& tile))                                \
+    FN(int, Dashboard_PaintMailShortcut, (DashboardItemData& tile))                                    \
+    FN(int, Dashboard_PaintAufgabeShortcut, (DashboardItemData& tile))                                 \
+    FN(int, Dashboard_PaintAngebotShortcut, (DashboardItemData& tile))                                 \
     /* Click action of the tile "Termine": the window of the open appointments. */                     \
-    OP(void, ShowOffeneTermine, (int64_t extra))                                                       \
+    FN(void, ShowOffeneTermine, (int64_t extra))                                                       \
     OP(int, Dashboard_OnCanvasEvent, ())                                                               \
     OP(int, Dashboard_ChooseModule, ())                                                                \
-    OP(int, Dashboard_FillModuleList, (int gadget))                                                    \
+    FN(int, Dashboard_FillModuleList, (int gadget))                                                    \
     /* Removes the right-clicked tile of that name (a shortcut) or hides it. */                        \
     OP(int, Dashboard_RemoveModule, (const std::string& tileName))                                     \
     OP(int, Dashboard_PinAdresse, (int64_t adrID))                                                     \
@@ -153,8 +153,8 @@ extern int gDashboardDragIndex;     // -1 while no tile is dragged
     OP(int, Dashboard_PinMail, (int64_t accountID))                                                    \
     OP(int, Dashboard_PinAngebot, (int64_t angebotID))                                                 \
     /* Writes "dashboard.xml" from the tiles. */                                                       \
-    OP(int, Dashboard_SaveLayout, ())                                                                  \
+    FN(int, Dashboard_SaveLayout, ())                                                                  \
     /* Stops every tile thread that still runs and joins it. */                                        \
-    OP(int, Dashboard_KillThreads, ())
+    FN(int, Dashboard_KillThreads, ())
 
 ORVANE_DECLARE_OPERATIONS(ActivitiesOperations, gActivitiesOps, kActivitiesOperations, ACTIVITIES_OPERATIONS)

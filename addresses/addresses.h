@@ -57,71 +57,63 @@ void SetReloadAllData(ReloadAllDataProc reloadAll);
 // Runs the handed-in reload; false when none was handed in.
 bool RunReloadAllData();
 
-#define ADDRESSES_OPERATIONS(OP)                                                        \
+#define ADDRESSES_OPERATIONS(OP, FN)                                                    \
     OP(int, LoadAdressTypen, ())                                                        \
     /* Clears the combo, then "keine Auswahl" (0) and the types by ascending ID. */     \
-    OP(int, FillAdressTypCombo, (int gadget))                                           \
+    FN(int, FillAdressTypCombo, (int gadget))                                           \
     /* Reloads the marks with their icons and rebuilds the address list's popup. */    \
     OP(int, LoadMarkierungen, ())                                                       \
     OP(int, LoadAdrLinkTypen, ())                                                       \
-    OP(int, LoadAdressAkten, ())                                                        \
+    FN(int, LoadAdressAkten, ())                                                        \
     /* "Adress-Akte auswählen ..." below 1; the name, " [global]" for a global folder. */ \
     OP(std::string, GetAdressAkteText, (int64_t folderID))                              \
     /* "Eine Adress-Akte auswählen ": the chosen folder, the current one when cancelled. */ \
     OP(int64_t, ChooseAdressAkte, (int64_t adrID, int64_t currentID, int parentWindow)) \
     /* Reloads gAdressList (name order) and then the links. */                          \
-    OP(int, LoadAdressen, ())                                                           \
-    OP(int, LoadAdrLinks, ())                                                           \
+    FN(int, LoadAdressen, ())                                                           \
+    FN(int, LoadAdrLinks, ())                                                           \
     OP(int, FillAdressList, ())                                                         \
     /* Header sort callback of the address list and the single chooser's list;          \
        direction 0 ascending, 1 descending. */                                          \
-    OP(void, SortAdressList, (int64_t gadget, int64_t column, int64_t direction))       \
+    FN(void, SortAdressList, (int64_t gadget, int64_t column, int64_t direction))       \
     /* text already in lower case; 1 when it was empty (every address shown again). */ \
-    OP(int, FilterAdressList, (const std::string& text))                                \
+    FN(int, FilterAdressList, (const std::string& text))                                \
     /* The record in gAdressList (the first with that ID), nullptr when none. */        \
-    OP(AdresseData*, FindAdresse, (int64_t adrID))                                      \
+    FN(AdresseData*, FindAdresse, (int64_t adrID))                                      \
     /* ADRESSE_TEXT_*; "Adresse auswählen ..." below 1, a not-found text for unknown IDs. */ \
     OP(std::string, GetAdresseText, (int64_t adrID, int mode))                          \
     /* The same text of a record already at hand (lookups of many IDs go through an index). */ \
-    OP(std::string, AdresseRecordText, (const AdresseData& address, int mode))          \
+    FN(std::string, AdresseRecordText, (const AdresseData& address, int mode))          \
     /* "Eine Adresse auswählen": the chosen ID, the current one when cancelled. */      \
     OP(int64_t, ChooseAdresse, (int64_t currentID, int parentWindow))                   \
     /* "Adresse auswählen": ids in = ticked; 1 taken (ids = the ticked IDs), 0 cancelled. */ \
     OP(int, ChooseAdressen, (std::list<int64_t>& ids, int window))                      \
-    /* Opens the address window; 0 = a new address. */                                  \
-    OP(int, EditAdresse, (int64_t adrID))                                               \
-    OP(int, DeleteAdresse, (int64_t adrID))                                             \
-    /* Writes the record's mark back (full address right only, else quietly 0); 1 when stored. */ \
-    OP(int, UpdateAdresse, (const AdresseData* record))                                 \
     /* markID 0 removes the mark. 1 when the table was changed. */                     \
     OP(int, MarkAdresse, (int64_t adrID, int64_t markID))                               \
     /* "Markierung auswählen": the mark stored (0 = removed), -1 when nothing was stored. */ \
-    OP(int64_t, ChooseMarkierung, (int64_t adrID, int withNone))                        \
+    FN(int64_t, ChooseMarkierung, (int64_t adrID, int withNone))                        \
     /* The link dialog of the address window; 1 when a link was saved or deleted. */    \
-    OP(int, EditAdrLink, (int64_t parentAdrID, int64_t linkID))                         \
+    FN(int, EditAdrLink, (int64_t parentAdrID, int64_t linkID))                         \
     /* Fills the address window's list of links of that address. */                    \
-    OP(int, FillAdrLinkTab, (int64_t adrID))                                            \
+    FN(int, FillAdrLinkTab, (int64_t adrID))                                            \
     OP(int, LoadProjektTypen, ())                                                       \
     /* Clears the combo, then "keine Auswahl" (0) and the types by ascending ID. */     \
-    OP(int, FillProjektTypCombo, (int gadget))                                          \
+    FN(int, FillProjektTypCombo, (int gadget))                                          \
     /* 1 when loaded, 0 after a failed query. */                                        \
-    OP(int, LoadProjekte, ())                                                           \
-    OP(int, FillProjektList, ())                                                        \
-    OP(void, SortProjektList, (int64_t gadget, int64_t column, int64_t direction))      \
-    /* 1 when the project was saved; 0 = a new project. */                              \
-    OP(int, EditProjekt, (int64_t projID))                                              \
-    OP(int, DeleteProjekt, (int64_t projID))                                            \
+    FN(int, LoadProjekte, ())                                                           \
+    FN(int, FillProjektList, ())                                                        \
+    FN(void, SortProjektList, (int64_t gadget, int64_t column, int64_t direction))      \
     /* text already in lower case; 1 when it was empty. */                              \
-    OP(int, FilterProjektList, (const std::string& text))                               \
+    FN(int, FilterProjektList, (const std::string& text))                               \
     /* The project's name; "Projekt auswählen ..." below 1, a not-found text for unknown IDs. */ \
     OP(std::string, GetProjektText, (int64_t projID, int mode))                         \
     /* The record in gProjektList (the last with that ID), nullptr when none; never loads. */ \
-    OP(ProjektData*, FindProjekt, (int64_t projID))                                     \
+    FN(ProjektData*, FindProjekt, (int64_t projID))                                     \
     /* "Ein Projekt auswählen": the chosen ID, the current one when cancelled. */       \
     OP(int64_t, ChooseProjekt, (int64_t currentID, int parentWindow))                   \
     /* "Projekte auswählen": ids in = ticked; 1 taken (ids = the ticked IDs in row order), \
        0 cancelled (ids unchanged). */                                                  \
-    OP(int, ChooseProjekte, (std::list<int64_t>& ids))                                  \
+    FN(int, ChooseProjekte, (std::list<int64_t>& ids))                                  \
     /* Reloads gProjektAkten with the project's folders and the global ones; 0 empties it. */ \
     OP(int, LoadProjektAkten, (int64_t projID))                                         \
     /* The folder's name (" [global]" appended for a global one) from gProjektAkten (mode 0). */ \

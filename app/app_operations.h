@@ -4,7 +4,7 @@
 
 #include "core/operations.h"
 
-#define APP_OPERATIONS(OP)                                                                         \
+#define APP_OPERATIONS(OP, FN)                                                                     \
     /* Shows a page of the main window (its container gadget) and hides the others (page_switching.h). */ \
     OP(int, ShowPage, (int page))                                                                  \
     /* Handles the current EVENT_GADGET of WIN_MAIN (gadget_dispatch.h). */                        \

@@ -24,6 +24,7 @@
 #include "platform/process/process.h"
 #include "users/settings_windows.h"
 #include "widgets/canvas_checkbox.h"
+#include "windows/windows.h"
 
 namespace {
 
@@ -118,8 +119,8 @@ void OpenRechnungRow(int64_t itemData) {
 bool HandleListDoubleClick(int gadget) {
     const int64_t id = SelectedRowID(gadget);
     switch (gadget) {
-    case GAD_ADRESSE_LIST: gAddressesOps.EditAdresse(id); return true;
-    case GAD_PROJEKT_LIST: gAddressesOps.EditProjekt(id); return true;
+    case GAD_ADRESSE_LIST: gWindowsOps.EditAdresse(id); return true;
+    case GAD_PROJEKT_LIST: gWindowsOps.EditProjekt(id); return true;
     case GAD_TERMIN_LIST:
         if (gCalendarView == CALENDAR_VIEW_LIST && gActivitiesOps.EditTermin(id, 0, gTerminList) == 1) gActivitiesOps.ShowTerminListView();
         return true;

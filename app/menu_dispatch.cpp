@@ -14,6 +14,7 @@
 #include "letters/letters.h"
 #include "mail/mail.h"
 #include "platform/gui/gui.h"
+#include "windows/windows.h"
 
 namespace {
 
@@ -153,9 +154,9 @@ void DispatchAdresseOrProjekt(int item) {
     const int64_t adr = SelectedRowID(GAD_ADRESSE_LIST);
     const int64_t proj = SelectedRowID(GAD_PROJEKT_LIST);
     switch (item) {
-    case MENU_ADRESSE_NEU: gAddressesOps.EditAdresse(0); break;
-    case MENU_ADRESSE_BEARBEITEN: gAddressesOps.EditAdresse(adr); break;
-    case MENU_ADRESSE_LOESCHEN: gAddressesOps.DeleteAdresse(adr); break;
+    case MENU_ADRESSE_NEU: gWindowsOps.EditAdresse(0); break;
+    case MENU_ADRESSE_BEARBEITEN: gWindowsOps.EditAdresse(adr); break;
+    case MENU_ADRESSE_LOESCHEN: gWindowsOps.DeleteAdresse(adr); break;
     case MENU_ADRESSE_DASHBOARD:
         if (HasSelectedRow(GAD_ADRESSE_LIST)) gActivitiesOps.Dashboard_PinAdresse(adr);
         break;
@@ -165,12 +166,12 @@ void DispatchAdresseOrProjekt(int item) {
         AskTemplateAndWrite();
         break;
     case MENU_ADRESSE_AUFGABE: gActivitiesOps.EditAufgabe(0, adr, 0); break;
-    case MENU_PROJEKT_NEU: gAddressesOps.EditProjekt(0); break;
-    case MENU_PROJEKT_BEARBEITEN: gAddressesOps.EditProjekt(proj); break;
+    case MENU_PROJEKT_NEU: gWindowsOps.EditProjekt(0); break;
+    case MENU_PROJEKT_BEARBEITEN: gWindowsOps.EditProjekt(proj); break;
     case MENU_PROJEKT_DASHBOARD:
         if (HasSelectedRow(GAD_PROJEKT_LIST)) gActivitiesOps.Dashboard_PinProjekt(proj);
         break;
-    case MENU_PROJEKT_LOESCHEN: gAddressesOps.DeleteProjekt(proj); break;
+    case MENU_PROJEKT_LOESCHEN: gWindowsOps.DeleteProjekt(proj); break;
     case MENU_PROJEKT_SCHREIBEN:
         ClearLetterPresets();
         gSchreibenProjektID = proj;

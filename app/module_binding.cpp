@@ -6,7 +6,6 @@
 
 #include "activities/activities.h"
 #include "addresses/addresses.h"
-#include "windows/project_window.h"
 #include "app/app_operations.h"
 #include "app/popup_menus.h"
 #include "archive/archive.h"
@@ -18,6 +17,7 @@
 #include "platform/mail/mail_lib.h"
 #include "users/master_types.h"
 #include "users/type_windows.h"
+#include "windows/windows.h"
 
 void BindMailLibrary() { maillib::BindMailLibrary(); }
 
@@ -51,9 +51,9 @@ void BindTypeWindows() {
 void BindRecordKinds() {
     // Through the seams, so that the tests of the main window can record them.
     RecordKindEntry& adresse = gRecordKinds.kinds[RECORD_ADRESSE];
-    adresse.open = [](int64_t id) { return gAddressesOps.EditAdresse(id); };
+    adresse.open = [](int64_t id) { return gWindowsOps.EditAdresse(id); };
     RecordKindEntry& projekt = gRecordKinds.kinds[RECORD_PROJEKT];
-    projekt.open = [](int64_t id) { return gAddressesOps.EditProjekt(id); };
+    projekt.open = [](int64_t id) { return gWindowsOps.EditProjekt(id); };
     RecordKindEntry& vorlage = gRecordKinds.kinds[RECORD_VORLAGE];
     vorlage.open = [](int64_t id) { return gLettersOps.OpenSchreibenWindow(id); };
     // A document that is no template gets the hint and no caption.

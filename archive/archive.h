@@ -45,7 +45,7 @@ struct DokumentQuery {
 extern std::vector<DokumentData> gDokumentList;
 extern std::vector<DokumentData> gRecordDokumentList;
 
-#define ARCHIVE_OPERATIONS(OP)                                                                        \
+#define ARCHIVE_OPERATIONS(OP, FN)                                                                    \
     /* Refills gDokumentTypMap ("0" = "keine Auswahl"). */                                            \
     OP(int, LoadDokumentTypMap, ())                                                                   \
     OP(int, LoadDokumentZweigList, ())                                                                \
@@ -54,7 +54,7 @@ extern std::vector<DokumentData> gRecordDokumentList;
     /* The chosen branch; the argument when cancelled, 0 without any branch right. */                 \
     OP(int64_t, ChooseDokumentZweig, (int64_t currentID))                                             \
     /* Header sort callback of the archive list. */                                                   \
-    OP(void, SortDokumentList, (int64_t gadget, int64_t column, int64_t direction))                   \
+    FN(void, SortDokumentList, (int64_t gadget, int64_t column, int64_t direction))                   \
     OP(int, ApplyDokumentTreeSelection, ())                                                           \
     OP(int, UpdateDokumentZweigCommands, ())                                                          \
     OP(int, PreviewImage_ShowPopup, (int64_t docID))                                                  \
@@ -63,14 +63,14 @@ extern std::vector<DokumentData> gRecordDokumentList;
     /* Each 1 when something was changed. */                                                          \
     OP(int, EditDokument, (int64_t docID))                                                            \
     /* Writes what the open edit window shows; 1 saved, 0 not (after a message). */                   \
-    OP(int, SaveDokument, (int64_t docID))                                                            \
+    FN(int, SaveDokument, (int64_t docID))                                                            \
     OP(int, EditDokumentZugriff, (int64_t docID))                                                     \
     OP(int, DeleteDokument, (int64_t docID))                                                          \
     OP(int, NewDokumentZweig, ())                                                                     \
     OP(int, RenameDokumentZweig, ())                                                                  \
     OP(int, DeleteDokumentZweig, ())                                                                  \
     /* text already in lower case; 1 when it was empty. */                                            \
-    OP(int, FilterDokumentList, (const std::string& text))                                            \
+    FN(int, FilterDokumentList, (const std::string& text))                                            \
     /* 1 when a top node of the archive tree is selected (all three 0); else 0 with the selected      \
        address, project or branch written and the others 0. */                                        \
     OP(int, GetDokumentTreeSelection, (int64_t& kundenID, int64_t& projID, int64_t& subArchivID))     \
@@ -81,15 +81,15 @@ extern std::vector<DokumentData> gRecordDokumentList;
                                        int64_t projID, int64_t subArchivID))                          \
     /* Imports every file with the assignments of the open import window (type 0); 0 when refused    \
        (no files, or none of address, project and branch chosen). */                                  \
-    OP(int, ImportDokumentFiles, (const std::vector<std::string>& files))                             \
+    FN(int, ImportDokumentFiles, (const std::vector<std::string>& files))                             \
     /* The new document's ID, or 0. */                                                                \
     OP(int64_t, ImportDokument, (const std::string& file, int64_t kundenID, int64_t projID,           \
                                  int64_t projAktenID, int64_t kundenAktenID, int64_t subArchivID,     \
                                  int64_t docTypID))                                                   \
     /* Closes the preview popup "Vorschau". */                                                        \
-    OP(int, PreviewImage_ClosePopup, ())                                                              \
+    FN(int, PreviewImage_ClosePopup, ())                                                              \
     /* Asks the preview worker thread to end and joins it; nothing when it does not run. */           \
-    OP(int, PreviewImage_StopThread, ())                                                              \
+    FN(int, PreviewImage_StopThread, ())                                                              \
     /* Refills the archive page's in-memory document list; (0, 0, 0) = all documents. */              \
     OP(int, LoadDokumentList, (int64_t kundenID, int64_t projID, int64_t subArchivID))                \
     /* 0 rebuilds the archive tree and list, 1 only the list. */                                      \
@@ -104,18 +104,18 @@ extern std::vector<DokumentData> gRecordDokumentList;
     OP(int, LoadAdresseDokumente, (int64_t adrID))                                                    \
     OP(int, LoadProjektDokumente, (int64_t projID))                                                   \
     /* The document in gRecordDokumentList, nullptr when it is not there. */                          \
-    OP(DokumentData*, FindRecordDokument, (int64_t docID))                                            \
+    FN(DokumentData*, FindRecordDokument, (int64_t docID))                                            \
     /* The number of documents in that address folder (of any address); -1 when the query failed. */  \
     OP(int64_t, CountAdressAkteDokumente, (int64_t kundenAktenID))                                    \
     /* "SELECT * FROM Dok_Archiv LEFT JOIN user_archive_link ..." limited to the documents the        \
        current user may see, then " AND " + condition; the condition's "?" take conditionParams. A     \
        document comes back once per matching access row.                                              \
     */                                                                                                \
-    OP(DokumentQuery, BuildDokumentZugriffQuery, (const std::string& condition,                       \
+    FN(DokumentQuery, BuildDokumentZugriffQuery, (const std::string& condition,                       \
                                                   const DbParams& conditionParams))                  \
     /* Runs that query (condition ordered by Dok_Archiv.ID) and replaces documents by its documents,  \
        each once. false when it failed (documents then empty; no message). */                         \
-    OP(bool, QueryDokumente, (const std::string& condition, const DbParams& conditionParams,          \
+    FN(bool, QueryDokumente, (const std::string& condition, const DbParams& conditionParams,          \
                               std::vector<DokumentData>& documents))                                  \
     /* The stored file of a document the user may see (mode 1), or of the archive page's record     \
        (other modes); "" after a message, or silently for a row without stored name. */               \
@@ -123,25 +123,25 @@ extern std::vector<DokumentData> gRecordDokumentList;
     /* 1 written, 0 not; the stored file keeps its name. */                                           \
     OP(int, RenameDokument, (int64_t docID, const std::string& name))                                 \
     /* Deletes every row of that name; 0 for an empty name. */                                        \
-    OP(int, DeleteDokumentByName, (const std::string& dateiName))                                     \
+    FN(int, DeleteDokumentByName, (const std::string& dateiName))                                     \
     OP(int64_t, GetDokumentSize, (int64_t docID))                                                     \
     /* subArchivID, -1 when none. */                                                                  \
-    OP(int64_t, GetDokumentZweigID, (int64_t docID))                                                  \
+    FN(int64_t, GetDokumentZweigID, (int64_t docID))                                                  \
     /* 1 when the current user may use the document. */                                               \
-    OP(int, CheckDokumentZugriff, (int64_t docID))                                                    \
+    FN(int, CheckDokumentZugriff, (int64_t docID))                                                    \
     /* 1 loaded into access, 0 not (after a message). */                                              \
-    OP(int, LoadDokumentZugriff, (int64_t docID, DokumentZugriffData& access))                        \
+    FN(int, LoadDokumentZugriff, (int64_t docID, DokumentZugriffData& access))                        \
     /* The groups into the list, those of access checked; 1 filled, 0 after a "DB Fehler" box. */    \
-    OP(int, FillZugriffGruppenList, (int gadget, const DokumentZugriffData& access))                  \
+    FN(int, FillZugriffGruppenList, (int gadget, const DokumentZugriffData& access))                  \
     /* Replaces the restriction by what the open access window shows; 1 saved, 0 not (old kept). */   \
-    OP(int, SaveDokumentZugriff, (const DokumentZugriffData& access))                                 \
+    FN(int, SaveDokumentZugriff, (const DokumentZugriffData& access))                                 \
     /* "keine Auswahl" (0) and the types by name into one of the document-type combos. */            \
-    OP(void, FillDokumentTypCombo, (int gadget))                                                      \
+    FN(void, FillDokumentTypCombo, (int gadget))                                                      \
     /* "Dokument auswählen": ticks documents of these addresses into selected. 1 when taken with at    \
        least one document; 0 when closed, selected then as before. */                                  \
-    OP(int, ChooseDokumente, (const std::list<int64_t>& addresses, std::list<int64_t>& selected))     \
+    FN(int, ChooseDokumente, (const std::list<int64_t>& addresses, std::list<int64_t>& selected))     \
     /* The documents of the address the user may see, by name, with their icons; those in selected    \
        ticked. A failed query is shown under "DB Fehler". */                                            \
-    OP(void, FillDokumentChooserList, (int gadget, int64_t adrID, const std::list<int64_t>& selected))
+    FN(void, FillDokumentChooserList, (int gadget, int64_t adrID, const std::list<int64_t>& selected))
 
 ORVANE_DECLARE_OPERATIONS(ArchiveOperations, gArchiveOps, kArchiveOperations, ARCHIVE_OPERATIONS)

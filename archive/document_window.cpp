@@ -151,7 +151,7 @@ bool Clicked(int gadget) { return gui::EventGadget() == gadget && gui::EventType
 }  // namespace
 
 bool MayUseDokument(int64_t docID) {
-    if (gArchiveOps.CheckDokumentZugriff(docID) == 1) return true;
+    if (CheckDokumentZugriff(docID) == 1) return true;
     gui::MessageRequester("Fehlende Berechtigung",
                           "Sie haben nicht die Berechtigung, diese Datei zu öffnen bzw. zu bearbeiten!",
                           gui::MB_OK | gui::MB_ICONERROR);
@@ -164,7 +164,7 @@ DokumentWindowOrigin CurrentDokumentWindowOrigin() {
 }
 
 const DokumentData* FindDokumentOf(const DokumentWindowOrigin& origin, int64_t docID) {
-    return origin.fromArchivePage ? gArchiveOps.FindDokument(docID) : gArchiveOps.FindRecordDokument(docID);
+    return origin.fromArchivePage ? FindDokument(docID) : FindRecordDokument(docID);
 }
 
 void CreateDokumentAssignmentFields(int y) {
@@ -257,7 +257,7 @@ int EditDokument(int64_t docID) {
 
     const DokumentWindowOrigin origin = CurrentDokumentWindowOrigin();
     OpenEditWindow(origin.owner);
-    gArchiveOps.FillDokumentTypCombo(GAD_DOKUMENT_EDIT_TYP);
+    FillDokumentTypCombo(GAD_DOKUMENT_EDIT_TYP);
     const DokumentData* document = FindDokumentOf(origin, docID);
     int result = 0;
     if (!document) {

@@ -70,7 +70,7 @@ int OpenDokumentImportWindow(const std::vector<std::string>& files, int64_t kund
             if (event == gui::EVENT_CLOSE_WINDOW) done = true;
             else if (event != gui::EVENT_GADGET) continue;
             else if (Clicked(GAD_DOKUMENT_ABBRECHEN)) done = true;
-            else if (Clicked(GAD_DOKUMENT_UEBERNEHMEN)) done = (result = gArchiveOps.ImportDokumentFiles(files)) == 1;
+            else if (Clicked(GAD_DOKUMENT_UEBERNEHMEN)) done = (result = ImportDokumentFiles(files)) == 1;
             else HandleDokumentAssignmentClick(gui::EventGadget(), gui::EventType());
         }
     }

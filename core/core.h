@@ -6,7 +6,7 @@
 
 #include "core/operations.h"
 
-#define CORE_OPERATIONS(OP)                                                                             \
+#define CORE_OPERATIONS(OP, FN)                                                                         \
     /* "Zeitraum auswählen": writes both dates (yyyymmdd) only when accepted (period_dialog.h). */       \
     OP(int, SelectPeriodDialog, (int64_t& from, int64_t& to))                                           \
     /* Opens the manual of that row of the help list (help.h). */                                       \

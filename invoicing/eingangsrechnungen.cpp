@@ -193,7 +193,7 @@ int DeleteEingangsrechnung(EingangsrechnungData* record) {
                                   "Zu dieser Eingangsrechnung ist Dokument im Archiv hinterlegt. Soll dieses auch "
                                   "gelöscht werden?",
                                   gui::MB_YESNO) == gui::ID_YES)
-            gArchiveOps.DeleteDokument(archivID);
+            DeleteDokument(archivID);
     } else {
         DB_ShowError("Der Eintrag konnte nicht gelöscht werden!\r");
     }

@@ -197,7 +197,7 @@ public:
         const auto record = index_.find(adrID);
         std::string text = record == index_.end()
                                ? gAddressesOps.GetAdresseText(adrID, ADRESSE_TEXT_ANREDE_NAME)
-                               : gAddressesOps.AdresseRecordText(*record->second, ADRESSE_TEXT_ANREDE_NAME);
+                               : AdresseRecordText(*record->second, ADRESSE_TEXT_ANREDE_NAME);
         return texts_.emplace(adrID, std::move(text)).first->second;
     }
 
@@ -473,7 +473,7 @@ int OpenEuerDialog() {
                 if (type == gui::ET_LEFT_CLICK) {
                     if (gadget == GAD_EUER_ADRESSEN && gAddressesOps.ChooseAdressen(auswahl.adressen, WIN_EUER) == 1)
                         ShowSelectionCount(gadget, auswahl.adressen.size(), kAlleAdressen);
-                    if (gadget == GAD_EUER_PROJEKTE && gAddressesOps.ChooseProjekte(auswahl.projekte) == 1)
+                    if (gadget == GAD_EUER_PROJEKTE && ChooseProjekte(auswahl.projekte) == 1)
                         ShowSelectionCount(gadget, auswahl.projekte.size(), kAlleProjekte);
                     if (gadget == GAD_EUER_KST && ChooseKostenstellen(auswahl.kostenstellen) == 1)
                         ShowSelectionCount(gadget, auswahl.kostenstellen.size(), kAlleKostenstellen);

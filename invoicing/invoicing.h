@@ -154,17 +154,17 @@ extern int gRechnungListMode;
 extern std::vector<EingangsrechnungData> gEingangsrechnungList;
 
 // Everything but FindEingangsrechnung is filled in when the invoicing modules land.
-#define INVOICING_OPERATIONS(OP)                                                                    \
-    OP(int, LoadWareList, ())                                                                       \
+#define INVOICING_OPERATIONS(OP, FN)                                                                \
+    FN(int, LoadWareList, ())                                                                       \
     OP(int, LoadRechnungList, ())                                                                   \
-    OP(int, FillWareList, (int gadget))                                                             \
+    FN(int, FillWareList, (int gadget))                                                             \
     OP(int, FillRechnungList, ())                                                                   \
     /* Header sort callbacks. */                                                                    \
-    OP(void, SortWareList, (int64_t gadget, int64_t column, int64_t direction))                     \
-    OP(void, SortRechnungList, (int64_t gadget, int64_t column, int64_t direction))                 \
-    OP(void, SortAngebotList, (int64_t gadget, int64_t column, int64_t direction))                  \
+    FN(void, SortWareList, (int64_t gadget, int64_t column, int64_t direction))                     \
+    FN(void, SortRechnungList, (int64_t gadget, int64_t column, int64_t direction))                 \
+    FN(void, SortAngebotList, (int64_t gadget, int64_t column, int64_t direction))                  \
     /* Painter of the dashboard tile "Rechnungen". */                                               \
-    OP(int, PaintRechnungTile, (DashboardItemData& tile))                                           \
+    FN(int, PaintRechnungTile, (DashboardItemData& tile))                                           \
     OP(int, EditWare, (int64_t wareID))                                                             \
     OP(int, DeleteWare, (int64_t wareID))                                                           \
     /* 1 when saved or deleted; rechnungID 0 = new, preset with adrID and projID. */                \
@@ -179,10 +179,10 @@ extern std::vector<EingangsrechnungData> gEingangsrechnungList;
     OP(int, LoadRechnungPositions, (int64_t rechnungID))                                            \
     /* The invoice and position placeholders of a letter's invoice table filled in; a null record  \
        leaves the text unchanged. */                                                                \
-    OP(std::string, ReplaceRechnungPlatzhalter, (const std::string& text, const RechnungData* rechnung)) \
-    OP(std::string, ReplaceRechnungPosPlatzhalter, (const std::string& text, const RechnungPosData* position)) \
+    FN(std::string, ReplaceRechnungPlatzhalter, (const std::string& text, const RechnungData* rechnung)) \
+    FN(std::string, ReplaceRechnungPosPlatzhalter, (const std::string& text, const RechnungPosData* position)) \
     /* "renr | date[ | gross] | address" (mode 1 with the gross); "Datensatz nicht gefunden!". */     \
-    OP(std::string, GetRechnungCaption, (int64_t rechnungID, int mode))                             \
+    FN(std::string, GetRechnungCaption, (int64_t rechnungID, int mode))                             \
     /* The pick list "Rechnung auswählen": the chosen ID, preselectedID when cancelled. */           \
     OP(int64_t, ChooseRechnung, (int64_t preselectedID))                                            \
     /* 1 when saved or deleted: (invoice, level, 0) new, (0, 0, mahnungID) existing. */             \
@@ -205,20 +205,20 @@ extern std::vector<EingangsrechnungData> gEingangsrechnungList;
     /* The chosen dunning letter of the invoice, preselectedID when cancelled. */                    \
     OP(int64_t, ChooseMahnung, (int64_t preselectedID, int64_t rechnungID))                         \
     /* name, or name + " | " + amount; "Datensatz nicht gefunden" for a missing letter. */        \
-    OP(std::string, GetMahnungCaption, (int64_t mahnungID, int nameOnly))                           \
+    FN(std::string, GetMahnungCaption, (int64_t mahnungID, int nameOnly))                           \
     OP(int, OpenZaehlerListWindow, ())                                                              \
     /* Counters: the number made from a pattern, a value text and a width (today from the clock). */ \
-    OP(std::string, FormatZaehler, (const std::string& pattern, const std::string& valueText, int64_t preZeros)) \
+    FN(std::string, FormatZaehler, (const std::string& pattern, const std::string& valueText, int64_t preZeros)) \
     /* The number the counter would issue now; "" for an ID below 1 or a missing counter. */      \
-    OP(std::string, GetZaehlerNextText, (int64_t zaehlerID))                                        \
+    FN(std::string, GetZaehlerNextText, (int64_t zaehlerID))                                        \
     /* Raises the stored value by one where it is above 0. */                                      \
-    OP(void, IncrementZaehler, (int64_t zaehlerID))                                                 \
+    FN(void, IncrementZaehler, (int64_t zaehlerID))                                                 \
     /* The counter assigned to ZAEHLER_RECHNUNG or ZAEHLER_ANGEBOT; 0 when none. */                \
-    OP(int64_t, FindZaehlerFor, (int64_t isFor))                                                    \
+    FN(int64_t, FindZaehlerFor, (int64_t isFor))                                                    \
     /* The counter of that (trimmed) name, the last row when several; 0 when none. */             \
-    OP(int64_t, FindZaehlerByName, (const std::string& name))                                       \
+    FN(int64_t, FindZaehlerByName, (const std::string& name))                                       \
     /* The dunning letter's placeholders in the text replaced; other texts unchanged. */           \
-    OP(std::string, ReplaceMahnungPlatzhalter, (const std::string& text, const MahnungData& mahnung)) \
+    FN(std::string, ReplaceMahnungPlatzhalter, (const std::string& text, const MahnungData& mahnung)) \
     /* The quote's caption (mode 1: for a dashboard tile). */                                     \
     OP(std::string, GetAngebotCaption, (int64_t angebotID, int mode))                               \
     OP(int, EditAngebot, (int64_t angebotID))                                                       \
@@ -230,21 +230,21 @@ extern std::vector<EingangsrechnungData> gEingangsrechnungList;
     OP(int, FillAngebotList, (int gadget))                                                          \
     OP(int, CreateAngebotSchreiben, (int64_t angebotID, int64_t adrID, int64_t projID))             \
     /* An owned record; ID 0 when no row has the ID. */                                            \
-    OP(std::unique_ptr<AngebotData>, LoadAngebot, (int64_t angebotID))                              \
+    FN(std::unique_ptr<AngebotData>, LoadAngebot, (int64_t angebotID))                              \
     /* The chooser "Angebot auswählen": the chosen ID, preselectedID when nothing was chosen. */    \
     OP(int64_t, ChooseAngebot, (int64_t preselectedID))                                             \
     /* Replaces list by the quote's stored positions (ID below 1: empties it); 1 loaded, 0 failed. */ \
-    OP(int, LoadAngebotPositions, (int64_t angebotID, std::vector<AngebotPosData>& list))           \
+    FN(int, LoadAngebotPositions, (int64_t angebotID, std::vector<AngebotPosData>& list))           \
     /* Line totals and money texts of every position. */                                            \
-    OP(int, CalcAngebotPositions, (std::vector<AngebotPosData>& list))                              \
+    FN(int, CalcAngebotPositions, (std::vector<AngebotPosData>& list))                              \
     /* The quote's / position's placeholders replaced; null leaves the text unchanged. */            \
-    OP(std::string, ReplaceAngebotPlatzhalter, (const std::string& text, const AngebotData* angebot)) \
-    OP(std::string, ReplaceAngebotPosPlatzhalter, (const std::string& text, const AngebotPosData* position)) \
+    FN(std::string, ReplaceAngebotPlatzhalter, (const std::string& text, const AngebotData* angebot)) \
+    FN(std::string, ReplaceAngebotPosPlatzhalter, (const std::string& text, const AngebotPosData* position)) \
     /* The new invoice's ID, 0 when none was made. */                                               \
-    OP(int64_t, CreateRechnungFromAngebot, (int64_t angebotID))                                     \
+    FN(int64_t, CreateRechnungFromAngebot, (int64_t angebotID))                                     \
     /* text already in lower case; 1 when it was empty. */                                          \
-    OP(int, FilterWareList, (const std::string& text))                                              \
-    OP(int, FilterRechnungList, (const std::string& text))                                          \
-    OP(int, FilterAngebotList, (const std::string& text))
+    FN(int, FilterWareList, (const std::string& text))                                              \
+    FN(int, FilterRechnungList, (const std::string& text))                                          \
+    FN(int, FilterAngebotList, (const std::string& text))
 
 ORVANE_DECLARE_OPERATIONS(InvoicingOperations, gInvoicingOps, kInvoicingOperations, INVOICING_OPERATIONS)

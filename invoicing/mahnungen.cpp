@@ -200,13 +200,13 @@ int EditMahnung(int64_t rechnungID, int64_t mahnstufeID, int64_t mahnungID) {
     gui::ButtonGadget(GAD_MAHNUNG_SPEICHERN, 275, 355, 100, 25, "Speichern");
     gui::ButtonGadget(GAD_MAHNUNG_SCHLIESSEN, 385, 355, 100, 25, "Schließen");
     gui::ProcessPendingInput(0);
-    gArchiveOps.LoadDokumentTypMap();
-    gArchiveOps.FillDokumentTypCombo(GAD_MAHNUNG_DOKTYP);
+    LoadDokumentTypMap();
+    FillDokumentTypCombo(GAD_MAHNUNG_DOKTYP);
 
     bool levelHasTemplate = false;
     bool open = true;
     if (mahnungID == 0) {
-        gui::SetGadgetText(GAD_MAHNUNG_RECHNUNG, gInvoicingOps.GetRechnungCaption(rechnungID, 1));
+        gui::SetGadgetText(GAD_MAHNUNG_RECHNUNG, GetRechnungCaption(rechnungID, 1));
         std::unique_ptr<MahnstufeData> level = LoadMahnstufe(mahnstufeID);
         levelHasTemplate = level->vorlageID > 0;
         gui::SetGadgetText(GAD_MAHNUNG_MAHNSTUFE, level->bezeichnung + " | " + level->gebuehr);
@@ -223,7 +223,7 @@ int EditMahnung(int64_t rechnungID, int64_t mahnstufeID, int64_t mahnungID) {
         if (m->ID != mahnungID) {
             open = false;
         } else {
-            gui::SetGadgetText(GAD_MAHNUNG_RECHNUNG, gInvoicingOps.GetRechnungCaption(m->reID, 1));
+            gui::SetGadgetText(GAD_MAHNUNG_RECHNUNG, GetRechnungCaption(m->reID, 1));
             gui::SetGadgetText(GAD_MAHNUNG_MAHNSTUFE, m->bezeichnung + " | " + m->gebuehr);
             gui::SetGadgetText(GAD_MAHNUNG_BETRAG, FormatMoney(m->mahnBetrag));
             gui::SetGadgetState(GAD_MAHNUNG_DATUM, mIntDate_ToDate(m->createDateISO));

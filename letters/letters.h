@@ -108,7 +108,7 @@ struct WordTableRowTexts {
 };
 
 // Everything else is filled in when the letters module lands.
-#define LETTERS_OPERATIONS(OP)                                                                       \
+#define LETTERS_OPERATIONS(OP, FN)                                                                   \
     /* The archive ID of the chosen template, 0 when cancelled. */                                   \
     OP(int64_t, ChooseVorlage, ())                                                                   \
     /* Does nothing for 0. */                                                                        \
@@ -123,9 +123,9 @@ struct WordTableRowTexts {
     OP(int64_t, ConvertDokumentToPdf, (int64_t docID, int fromMainList))                           \
     /* Puts the table of gWordTable in place of the paragraph of an open Word document, filled   \
        from the chosen quote (source 5) or invoice (7); 1 when a table was written. */                \
-    OP(int, WordTable_Write, (int64_t wordDocument, int64_t paragraph, int source))                  \
+    FN(int, WordTable_Write, (int64_t wordDocument, int64_t paragraph, int source))                  \
     /* The table from a layout and row texts; writes the header cells' Word and set widths. */       \
-    OP(int, WordTable_WriteRows, (int64_t wordDocument, int64_t paragraph, WordTableStructure& layout, \
+    FN(int, WordTable_WriteRows, (int64_t wordDocument, int64_t paragraph, WordTableStructure& layout, \
                                   const WordTableRowTexts& rows))                                    \
     /* Loads the record of the source and makes its row texts; 0 when it does not load. */           \
     OP(int, WordTable_LoadRowTexts, (int source, int64_t recordID, const WordTableStructure& layout,   \

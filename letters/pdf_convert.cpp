@@ -57,11 +57,11 @@ bool WritePdf(const std::string& source, const std::string& pdf) {
 int64_t ConvertDokumentToPdf(int64_t docID, int fromMainList) {
     if (docID <= 0) return 0;
     const DokumentData* found =
-        fromMainList != 0 ? gArchiveOps.FindDokument(docID) : gArchiveOps.FindRecordDokument(docID);
+        fromMainList != 0 ? FindDokument(docID) : FindRecordDokument(docID);
     // A document the list does not show (a letter just filed and edited) is read through the access
     // filter instead, so that the edit watch's offer to convert it works.
     std::vector<DokumentData> read;
-    if (!found && gArchiveOps.QueryDokumente("Dok_Archiv.ID=?;", {docID}, read) && !read.empty()) found = &read.back();
+    if (!found && QueryDokumente("Dok_Archiv.ID=?;", {docID}, read) && !read.empty()) found = &read.back();
     if (!found) {
         ShowFehler("Die Instanz des Eintrags konnte nicht ermittelt werden!");
         return 0;

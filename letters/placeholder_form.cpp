@@ -102,8 +102,8 @@ int BuildPlatzhalterForm(int scrollArea) {
     // Rows below a fixed inner area could not be reached and would go into letters empty.
     gui::SetGadgetAttribute(scrollArea, gui::ATTR_SCROLL_AREA_INNER_HEIGHT, std::max(PLATZHALTER_FORM_MIN_HEIGHT, y));
 
-    if (angebotOffered) gInvoicingOps.LoadAngebotList();
-    if (rechnungOffered) gInvoicingOps.LoadRechnungList();
+    if (angebotOffered) LoadAngebotList();
+    if (rechnungOffered) LoadRechnungList();
     for (int combo : gPlatzhalterForm.tabelleCombos) {
         gui::ClearGadgetItems(combo);
         gui::SetGadgetItemData(combo, gui::AddGadgetItem(combo, -1, "Bitte Datenbezug auswählen ..."), TABELLE_QUELLE_KEINE);

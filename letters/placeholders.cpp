@@ -96,23 +96,23 @@ bool ResolveRecord(PlatzhalterData& element, int64_t recordID) {
     const std::string& text = element.platzhalter;
     switch (element.art) {
     case PLATZHALTER_ADRESSE: {
-        const AdresseData* adresse = gAddressesOps.FindAdresse(recordID);
+        const AdresseData* adresse = FindAdresse(recordID);
         if (!adresse) return false;
         element.wert = AdresseValue(text, *adresse);
         gSchreibenAblage.adrID = adresse->ID;
         return true;
     }
     case PLATZHALTER_PROJEKT: {
-        const ProjektData* projekt = gAddressesOps.FindProjekt(recordID);
+        const ProjektData* projekt = FindProjekt(recordID);
         if (!projekt) return false;
         element.wert = ProjektValue(text, *projekt);
         gSchreibenAblage.projID = projekt->ID;
         return true;
     }
     case PLATZHALTER_ANGEBOT: {
-        const AngebotData* angebot = gInvoicingOps.FindAngebot(recordID);
+        const AngebotData* angebot = FindAngebot(recordID);
         if (!angebot) return false;
-        element.wert = gInvoicingOps.ReplaceAngebotPlatzhalter(text, angebot);
+        element.wert = ReplaceAngebotPlatzhalter(text, angebot);
         return true;
     }
     case PLATZHALTER_RECHNUNG: {
@@ -124,7 +124,7 @@ bool ResolveRecord(PlatzhalterData& element, int64_t recordID) {
     case PLATZHALTER_MAHNUNG: {
         const std::unique_ptr<MahnungData> mahnung = gInvoicingOps.LoadMahnung(recordID);
         if (!mahnung || mahnung->ID == 0) return false;
-        element.wert = gInvoicingOps.ReplaceMahnungPlatzhalter(text, *mahnung);
+        element.wert = ReplaceMahnungPlatzhalter(text, *mahnung);
         return true;
     }
     default: return false;
@@ -271,9 +271,9 @@ int ResolvePlatzhalter(int preview) {
         }
         case PLATZHALTER_ZAEHLER:
             if (element.inputGadget) {
-                const int64_t zaehlerID = gInvoicingOps.FindZaehlerByName(element.refName);
+                const int64_t zaehlerID = FindZaehlerByName(element.refName);
                 if (zaehlerID > 0) {
-                    element.wert = gInvoicingOps.GetZaehlerNextText(zaehlerID);
+                    element.wert = GetZaehlerNextText(zaehlerID);
                     if (std::find(usedZaehler.begin(), usedZaehler.end(), zaehlerID) == usedZaehler.end())
                         usedZaehler.push_back(zaehlerID);
                 } else {
@@ -305,7 +305,7 @@ int ResolvePlatzhalter(int preview) {
 }
 
 void AdvancePlatzhalterZaehler() {
-    for (int64_t zaehlerID : gPlatzhalterZaehlerIDs) gInvoicingOps.IncrementZaehler(zaehlerID);
+    for (int64_t zaehlerID : gPlatzhalterZaehlerIDs) IncrementZaehler(zaehlerID);
     gPlatzhalterZaehlerIDs.clear();
 }
 

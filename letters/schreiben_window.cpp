@@ -67,11 +67,11 @@ void BuildSchreibenWindow(const std::string& name) {
     gui::CheckBoxGadget(GAD_SCHREIBEN_OPENWORD, 805, 275, 220, 20, "WORD-Datei zum Bearbeiten öffnen");
     Label(805, 305, 210, 15, "Dokumententyp:");
     gui::ComboBoxGadget(GAD_SCHREIBEN_DOCTYPE, 805, 320, 220, 20);
-    gArchiveOps.FillDokumentTypCombo(GAD_SCHREIBEN_DOCTYPE);
+    FillDokumentTypCombo(GAD_SCHREIBEN_DOCTYPE);
     gui::SetGadgetState(GAD_SCHREIBEN_DOCTYPE, 0);
     Label(805, 355, 210, 15, "Aktivität speichern:");
     gui::ComboBoxGadget(GAD_SCHREIBEN_VERLAUF_TYP, 805, 370, 220, 20);
-    gActivitiesOps.FillVerlaufTypCombo(GAD_SCHREIBEN_VERLAUF_TYP);
+    FillVerlaufTypCombo(GAD_SCHREIBEN_VERLAUF_TYP);
     gui::SetGadgetState(GAD_SCHREIBEN_VERLAUF_TYP, 0);
     gui::ButtonGadget(GAD_SCHREIBEN_PDF_VORSCHAU, 510, 530, 200, 25, "PDF Vorschau anzeigen");
     gui::ButtonGadget(GAD_SCHREIBEN_ERSTELLEN, 715, 530, 200, 25, "Schreiben erstellen");

@@ -168,7 +168,7 @@ bool DeleteVorschauPackOf(int64_t docID) {
 int AnalyseVorlage(int64_t docID) {
     if (docID <= 0) return 0;
     const std::string path = gArchiveOps.GetDokumentPath(docID, 1);
-    const int64_t zweigID = std::max<int64_t>(0, gArchiveOps.GetDokumentZweigID(docID));
+    const int64_t zweigID = std::max<int64_t>(0, GetDokumentZweigID(docID));
     if (path.empty() || FileBytes(path) < 1) {
         ShowFehler("Die Datei [" + path + "] konnte nicht gefunden werden!");
         return 0;

@@ -53,7 +53,7 @@ void BuildVorlagenWindow() {
     SelectGadget_Create(GAD_VORLAGE_ARCHIVPFAD, 555, 420, 230, 20, kNoZweig);
     Label(415, 452, 130, "Dokumententyp:");
     gui::ComboBoxGadget(GAD_VORLAGE_DOCTYPE, 555, 450, 230, 20);
-    gArchiveOps.FillDokumentTypCombo(GAD_VORLAGE_DOCTYPE);
+    FillDokumentTypCombo(GAD_VORLAGE_DOCTYPE);
     gui::SetGadgetState(GAD_VORLAGE_DOCTYPE, 0);
     gui::ButtonGadget(GAD_VORLAGE_SETTINGS_SPEICHERN, 415, 480, 230, 20, "Voreinstellungen speichern");
     gui::ButtonGadget(GAD_VORLAGE_DATEN_LOESCHEN, 10, 525, 150, 25, "Vorlagedaten löschen");

@@ -14,11 +14,11 @@ int WordTable_LoadRechnungRows(int64_t rechnungID, const WordTableStructure& lay
     for (const RechnungPosData& position : gRechnungPosList) {
         std::vector<std::string> texts;
         for (const WordTableCellDef& cell : layout.Daten)
-            texts.push_back(gInvoicingOps.ReplaceRechnungPosPlatzhalter(cell.text, &position));
+            texts.push_back(ReplaceRechnungPosPlatzhalter(cell.text, &position));
         rows.daten.push_back(std::move(texts));
     }
     rows.footer.clear();
     for (const WordTableCellDef& cell : layout.Footer)
-        rows.footer.push_back(gInvoicingOps.ReplaceRechnungPlatzhalter(cell.text, rechnung.get()));
+        rows.footer.push_back(ReplaceRechnungPlatzhalter(cell.text, rechnung.get()));
     return 1;
 }

@@ -76,5 +76,5 @@ int WordTable_Write(int64_t wordDocument, int64_t paragraph, int source) {
     if (recordID == 0) return 0;
     WordTableRowTexts rows;
     if (!gLettersOps.WordTable_LoadRowTexts(source, recordID, gWordTable, rows)) return 0;
-    return gLettersOps.WordTable_WriteRows(wordDocument, paragraph, gWordTable, rows);
+    return WordTable_WriteRows(wordDocument, paragraph, gWordTable, rows);
 }

@@ -60,7 +60,7 @@ void WriteTables(int64_t doc) {
         const int64_t source = SelectedItemData(element->inputGadget);
         if (source == TABELLE_QUELLE_KEINE) continue;
         WordTable_Load(TextToInt(element->refName));
-        gLettersOps.WordTable_Write(doc, paragraph.id,
+        WordTable_Write(doc, paragraph.id,
                                     source == TABELLE_QUELLE_ANGEBOT ? static_cast<int>(PLATZHALTER_ANGEBOT)
                                                                      : static_cast<int>(PLATZHALTER_RECHNUNG));
     }

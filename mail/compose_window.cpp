@@ -74,8 +74,8 @@ void CreateGadgets() {
 
 bool AccountUsableByUser(int64_t accountID) {
     if (gNutzerverwaltungAktiv != 1) return true;
-    gMailOps.LoadMailAccountUsers(accountID);
-    const MailAccountData* account = gMailOps.FindMailAccount(accountID);
+    LoadMailAccountUsers(accountID);
+    const MailAccountData* account = FindMailAccount(accountID);
     if (!account) return false;
     return std::find(account->userIDs.begin(), account->userIDs.end(), gNutzerID) != account->userIDs.end();
 }
@@ -219,7 +219,7 @@ int OpenMailComposeWindow(int64_t accountID) {
     }
     const int parent = gui::IsWindow(WIN_MAIN) ? WIN_MAIN : -1;
     const int window = gui::OpenWindow(gui::ANY, gui::IGNORE, gui::IGNORE, kMinWidth, kMinHeight,
-                                       "E-Mail schreiben von: " + gMailOps.GetMailAccountText(accountID, 0),
+                                       "E-Mail schreiben von: " + GetMailAccountText(accountID, 0),
                                        gui::WF_TITLEBAR | gui::WF_SYSTEM_MENU | gui::WF_SIZE_GADGET |
                                            gui::WF_MAXIMIZE_GADGET | gui::WF_SCREEN_CENTERED,
                                        parent);
@@ -229,7 +229,7 @@ int OpenMailComposeWindow(int64_t accountID) {
     CreateGadgets();
     for (int field : kRecipientFields) Autocomplete_Register(field, SuggestMailRecipients, ApplyMailRecipientSuggestion);
     FillMailAttachmentList(GAD_COMPOSE_ATTACHMENTS);
-    gMailOps.LoadMailAccountList(0);
+    LoadMailAccountList(0);
     gui::SetGadgetData(GAD_COMPOSE_TO, accountID);
     if (!gMailComposeTo.empty()) gui::SetGadgetText(GAD_COMPOSE_TO, gMailComposeTo);
     if (!gMailComposeSubject.empty()) gui::SetGadgetText(GAD_COMPOSE_SUBJECT, gMailComposeSubject);
@@ -350,7 +350,7 @@ void ApplyMailRecipientSuggestion(int field, int list, int index) {
 
 int LoadMailTemplate(int64_t accountID) {
     if (accountID < 1) return 0;
-    const std::string path = gMailOps.GetMailAccountText(accountID, 2);
+    const std::string path = GetMailAccountText(accountID, 2);
     if (path.empty() || !IsNonEmptyFile(path)) return 0;
     std::ifstream in(path, std::ios::binary);
     if (!in) {

@@ -106,24 +106,24 @@ extern int64_t gDragDokumentID;
 extern void (*gMailTileAction)(int64_t accountID);
 
 // Everything but FindMailAccount is filled in when the mail modules land.
-#define MAIL_OPERATIONS(OP)                                                                            \
+#define MAIL_OPERATIONS(OP, FN)                                                                        \
     /* withUserLinks 1: also the users of each account. Records are refreshed in place by ID. */    \
-    OP(int, LoadMailAccountList, (int withUserLinks))                                                 \
-    OP(int, LoadMailAccountUsers, (int64_t accountID))                                                \
+    FN(int, LoadMailAccountList, (int withUserLinks))                                                 \
+    FN(int, LoadMailAccountUsers, (int64_t accountID))                                                \
     /* field 0 name, 1 login, 2 HTMLTemplateFile; "" otherwise. */                                    \
     OP(std::string, GetMailAccountText, (int64_t accountID, int field))                               \
     /* The sending account the user picks; 0 when none or cancelled. */                              \
     OP(int64_t, ChooseMailAccount, ())                                                                \
     /* The settings window's list or the chooser's list. */                                           \
-    OP(int, FillMailAccountList, (int gadget))                                                        \
+    FN(int, FillMailAccountList, (int gadget))                                                        \
     /* The account's mail cache file: the main database's folder + "MailData_<ID>.db". */             \
-    OP(std::string, MailCachePath, (int64_t accountID))                                               \
+    FN(std::string, MailCachePath, (int64_t accountID))                                               \
     /* One dashboard tile per account the user may see. */                                            \
-    OP(int, RegisterMailTiles, ())                                                                    \
+    FN(int, RegisterMailTiles, ())                                                                    \
     /* Draws the mail header canvas; accountID 0 only clears it. */                                   \
-    OP(int, DrawMailHeader, (int gadget, int64_t accountID, int64_t uid))                             \
+    FN(int, DrawMailHeader, (int gadget, int64_t accountID, int64_t uid))                             \
     /* Header sort callback of the mail list. */                                                      \
-    OP(void, SortMailList, (int64_t gadget, int64_t column, int64_t direction))                       \
+    FN(void, SortMailList, (int64_t gadget, int64_t column, int64_t direction))                       \
     /* The account in gMailAccountList, nullptr when none has that ID. */                             \
     OP(MailAccountData*, FindMailAccount, (int64_t accountID))                                        \
     /* folder "" = the account's inbox. */                                                            \
@@ -132,21 +132,21 @@ extern void (*gMailTileAction)(int64_t accountID);
     OP(int, HandleMailFolderEvent, (int eventType))                                                   \
     OP(int, OpenMailSettingsWindow, ())                                                               \
     /* accountID 0: the new-account defaults. */                                                      \
-    OP(int, FillMailSettingsForm, (int64_t accountID))                                                \
+    FN(int, FillMailSettingsForm, (int64_t accountID))                                                \
     /* The saved account's ID, 0 when refused or failed. */                                           \
-    OP(int64_t, SaveMailAccount, (int64_t accountID))                                                 \
+    FN(int64_t, SaveMailAccount, (int64_t accountID))                                                 \
     /* 1 when deleted. */                                                                             \
-    OP(int, DeleteMailAccount, (int64_t accountID))                                                   \
+    FN(int, DeleteMailAccount, (int64_t accountID))                                                   \
     /* The three connection tests of the settings window's form. */                                   \
-    OP(int, TestImapSettings, ())                                                                     \
-    OP(int, FetchImapFolders, ())                                                                     \
-    OP(int, TestSmtpSettings, ())                                                                     \
+    FN(int, TestImapSettings, ())                                                                     \
+    FN(int, FetchImapFolders, ())                                                                     \
+    FN(int, TestSmtpSettings, ())                                                                     \
     OP(int, OpenMailAttachment, (int64_t accountID, int64_t uid, const std::string& fileName, int open)) \
     /* adrID 0 asks for an address. */                                                               \
     OP(int, ArchiveMail, (int64_t uid, int64_t accountID, int64_t adrID))                             \
     OP(int, MarkMailSeen, (int64_t uid, int64_t accountID))                                           \
     /* Flags a replied mail as answered on the server; silent on failure. */                        \
-    OP(int, SetMailAnswered, (int64_t accountID, int64_t uid))                                         \
+    FN(int, SetMailAnswered, (int64_t accountID, int64_t uid))                                         \
     OP(int, DeleteCachedMail, (int64_t uid, int64_t accountID))                                       \
     /* Main-loop timers: 6 the page synchronisation ended, 7 its progress, 8 a tile's result. */     \
     OP(void, HandleMailSyncDone, (int64_t accountID))                                                 \
@@ -155,7 +155,7 @@ extern void (*gMailTileAction)(int64_t accountID);
     /* Ends and joins a running page synchronisation (shutdown, before gMailDB closes). */           \
     OP(void, StopMailSync, ())                                                                        \
     /* text already in lower case. */                                                                 \
-    OP(int, FilterMailList, (const std::string& text))                                                \
+    FN(int, FilterMailList, (const std::string& text))                                                \
     /* Sees every event of the main loop first while a compose window is open; 1 when it closed it. */ \
     OP(int, HandleMailComposeEvent, (int event))                                                      \
     /* Adds the archive document to the attachments of the compose window. */                         \
@@ -163,7 +163,7 @@ extern void (*gMailTileAction)(int64_t accountID);
     /* Opens the compose window; accountID 0 lets the user choose. 1 when it is open. */              \
     OP(int, OpenMailComposeWindow, (int64_t accountID))                                              \
     /* The account to send with: the first active one sending by SMTP that the user may use; 0 = none. */ \
-    OP(int64_t, GetDefaultMailAccount, ())                                                            \
+    FN(int64_t, GetDefaultMailAccount, ())                                                            \
     /* Every event of the window gMailWindow while it is open; 1 when it closed the window. */       \
     OP(int, HandleMailWindowEvent, (int event))
 

@@ -113,7 +113,7 @@ std::string SafeAttachmentFileName(const std::string& name) {
 
 int MarkMailSeen(int64_t uid, int64_t accountID) {
     if (accountID == 0) return 0;
-    MailAccountData* account = gMailOps.FindMailAccount(accountID);
+    MailAccountData* account = FindMailAccount(accountID);
     if (!account) {
         gui::MessageRequester("Fehler", "Das Mail-Account-Objekt konnte nicht initialisiert werden!",
                               gui::MB_OK | gui::MB_ICONERROR);
@@ -128,7 +128,7 @@ int MarkMailSeen(int64_t uid, int64_t accountID) {
 }
 
 int SetMailAnswered(int64_t accountID, int64_t uid) {
-    MailAccountData* account = gMailOps.FindMailAccount(accountID);
+    MailAccountData* account = FindMailAccount(accountID);
     if (!account || uid <= 0) return 0;
     maillib::ImapConnection imap = ConnectToFolder(*account, FolderOfMail(*account, uid), false);
     if (!imap) return 0;
@@ -143,7 +143,7 @@ int ArchiveMail(int64_t uid, int64_t accountID, int64_t adrID) {
         adrID = gAddressesOps.ChooseAdresse(0, gui::GetActiveWindow());
         if (adrID < 1) return 0;
     }
-    MailAccountData* account = gMailOps.FindMailAccount(accountID);
+    MailAccountData* account = FindMailAccount(accountID);
     if (!account) return 0;
     const std::string folder = FolderOfMail(*account, uid);
     std::string raw;
@@ -191,7 +191,7 @@ int ArchiveMail(int64_t uid, int64_t accountID, int64_t adrID) {
 }
 
 int OpenMailAttachment(int64_t accountID, int64_t uid, const std::string& fileName, int open) {
-    MailAccountData* account = gMailOps.FindMailAccount(accountID);
+    MailAccountData* account = FindMailAccount(accountID);
     if (!account) return 0;
     std::string raw;
     bool fetched = false;
@@ -241,7 +241,7 @@ int DeleteCachedMail(int64_t uid, int64_t accountID) {
                               "bleibt in Ihrem online E-Mail-Postfach bestehen. Lediglich die Kopie in ORVANE wird gelöscht!",
                               gui::MB_YESNOCANCEL | gui::MB_ICONQUESTION) != gui::ID_YES)
         return 0;
-    MailAccountData* account = gMailOps.FindMailAccount(accountID);
+    MailAccountData* account = FindMailAccount(accountID);
     const std::string folder = account ? FolderOfMail(*account, uid) : gCurrentMailFolder;
     if (!DB_BeginSavepoint(gMailDB, "mail_delete") ||
         !DB_Update(gMailDB, "DELETE FROM Mails WHERE UID=? AND accountID=? AND accountFolder=?;", {uid, accountID, folder}) ||

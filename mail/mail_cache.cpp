@@ -48,7 +48,7 @@ void ErrorBox(const std::string& title, const std::string& text) {
 
 int MailCacheExists(int64_t accountID) {
     struct stat st {};
-    if (stat(gMailOps.MailCachePath(accountID).c_str(), &st) != 0) return 0;
+    if (stat(MailCachePath(accountID).c_str(), &st) != 0) return 0;
     return st.st_size >= 1 ? 1 : 0;
 }
 
@@ -69,7 +69,7 @@ bool EnsureMailCacheTables(DbHandle db, std::string& error) {
 }
 
 int CreateMailCache(int64_t accountID) {
-    const std::string path = gMailOps.MailCachePath(accountID);
+    const std::string path = MailCachePath(accountID);
     {
         std::ofstream file(path, std::ios::binary | std::ios::trunc);
         if (!file) {
@@ -112,7 +112,7 @@ void CloseMailCache() {
 int OpenMailCache(int64_t accountID) {
     CloseMailCache();
     if (!MailCacheExists(accountID) && !CreateMailCache(accountID)) return 0;
-    gMailDB = DB_Open(gMailOps.MailCachePath(accountID));
+    gMailDB = DB_Open(MailCachePath(accountID));
     if (gMailDB == 0) {
         ErrorBox("DB Fehler", "Die Datenbank zur Speicherung der E-Mails konnte nicht verbunden werden!\r\r" + DB_ErrorText());
         return 0;
@@ -275,7 +275,7 @@ int LoadCachedMails(int64_t accountID, int loadMails, int reloadFolders) {
         ErrorBox("Fehler", "Keine Verbindung zur Datenbank!");
         return 0;
     }
-    MailAccountData* account = gMailOps.FindMailAccount(accountID);
+    MailAccountData* account = FindMailAccount(accountID);
     if (!account) {
         ErrorBox("Fehler", "Der Mail-Account konnte nicht initialisiert werden!");
         return 0;

@@ -62,7 +62,7 @@ std::string MailBodyForView(const std::string& html) {
 int FillMailList(int gadget, int64_t accountID, int showAll) {
     if (!gui::IsGadget(gadget)) return 0;
     gui::ClearGadgetItems(gadget);
-    MailAccountData* account = gMailOps.FindMailAccount(accountID);
+    MailAccountData* account = FindMailAccount(accountID);
     if (!account) return 0;
     int shown = 0;
     // Many mails come from the same address: each is looked up once, the list of addresses is long.
@@ -91,7 +91,7 @@ int FillMailList(int gadget, int64_t accountID, int showAll) {
 }
 
 int FilterMailList(const std::string& text) {
-    MailAccountData* account = gMailOps.FindMailAccount(SelectedAccountID());
+    MailAccountData* account = FindMailAccount(SelectedAccountID());
     if (!account) return 0;
     for (MailData& mail : account->mails) {
         if (text.empty()) {
@@ -111,7 +111,7 @@ int FilterMailList(const std::string& text) {
 
 void SortMailList(int64_t gadget, int64_t column, int64_t direction) {
     if (gadget != GAD_MAIL_LIST || column == 1) return;
-    MailAccountData* account = gMailOps.FindMailAccount(SelectedAccountID());
+    MailAccountData* account = FindMailAccount(SelectedAccountID());
     if (!account) return;
     const bool descending = direction == 1;
     auto byText = [&](const std::string MailData::*field) {
@@ -141,7 +141,7 @@ int DrawMailFolderList(int64_t accountID) {
     gui::Box(0, 0, w + 2, height, gui::RGB(225, 225, 225));
     gui::Box(1, 1, w, height - 2, gui::RGB(255, 255, 255));
     gui::DrawingMode(gui::DM_TRANSPARENT);
-    if (MailAccountData* account = gMailOps.FindMailAccount(accountID)) {
+    if (MailAccountData* account = FindMailAccount(accountID)) {
         int k = 0;
         for (MailFolderData& folder : account->folders) {
             const int y = 1 + 36 * k;
@@ -164,7 +164,7 @@ int DrawMailFolderList(int64_t accountID) {
 }
 
 int HandleMailFolderEvent(int eventType) {
-    MailAccountData* account = gMailOps.FindMailAccount(gCurrentMailAccountID);
+    MailAccountData* account = FindMailAccount(gCurrentMailAccountID);
     if (!account) return 0;
     const int x = static_cast<int>(gui::GetGadgetAttribute(GAD_MAIL_FOLDERS, gui::ATTR_CANVAS_MOUSE_X));
     const int y = static_cast<int>(gui::GetGadgetAttribute(GAD_MAIL_FOLDERS, gui::ATTR_CANVAS_MOUSE_Y));
@@ -195,7 +195,7 @@ int HandleMailFolderEvent(int eventType) {
 
 int OpenMailAccountView(int64_t accountID, int showAll, const std::string& folder) {
     if (accountID < 1) return 0;
-    MailAccountData* account = gMailOps.FindMailAccount(accountID);
+    MailAccountData* account = FindMailAccount(accountID);
     if (!account) return 0;
     gCurrentMailAccountID = accountID;
     gCurrentMailFolder = folder.empty() ? account->altInboxName : folder;
@@ -225,7 +225,7 @@ int DrawMailHeader(int gadget, int64_t accountID, int64_t uid) {
     gui::LinearGradient(0, 0, 0, h);
     gui::Box(0, 0, w, h, gui::RGB(255, 255, 255));
     gui::DrawingMode(gui::DM_TRANSPARENT);
-    MailAccountData* account = accountID != 0 && uid != 0 ? gMailOps.FindMailAccount(accountID) : nullptr;
+    MailAccountData* account = accountID != 0 && uid != 0 ? FindMailAccount(accountID) : nullptr;
     if (MailData* mail = account ? FindMail(*account, accountID, uid) : nullptr) {
         const int64_t black = gui::RGB(0, 0, 0);
         gui::DrawingFont(FONT_8_BOLD);
@@ -241,7 +241,7 @@ int DrawMailHeader(int gadget, int64_t accountID, int64_t uid) {
         gui::DrawingFont(FONT_8);
         if (mail->adrID == 0) {
             gui::DrawText(contactX + 40, 6, "Keine Übereinstimmung gefunden", black);
-        } else if (AdresseData* adresse = gAddressesOps.FindAdresse(mail->adrID)) {
+        } else if (AdresseData* adresse = FindAdresse(mail->adrID)) {
             gui::DrawText(contactX + 40, 6, TrimSpaces(adresse->anrede + " " + adresse->vorname + " " + adresse->name), black);
             gui::DrawText(contactX + 40, 23, TrimSpaces(adresse->anschrift + ", " + adresse->plz + " " + adresse->ort), black);
         }
@@ -255,7 +255,7 @@ int DrawMailHeader(int gadget, int64_t accountID, int64_t uid) {
 
 int ShowMailInView(int64_t accountID, int64_t uid) {
     DrawMailHeader(GAD_MAIL_HEADER, accountID, uid);
-    MailAccountData* account = gMailOps.FindMailAccount(accountID);
+    MailAccountData* account = FindMailAccount(accountID);
     if (!account) return 0;
     if (MailData* mail = FindMail(*account, accountID, uid))
         if (gui::IsGadget(GAD_MAIL_BODY)) gui::SetGadgetText(GAD_MAIL_BODY, MailBodyForView(mail->bodyHTML));

@@ -264,7 +264,7 @@ int PrepareMailSend(const std::string& editorHtml) {
 int SendMail(const std::string& subject, const std::string& html, int64_t accountID, const std::vector<MailRecipient>& to,
              const std::vector<MailRecipient>& cc, const std::vector<MailRecipient>& bcc,
              const std::vector<MailSendAttachment>& attachments, const std::string& workFolder) {
-    MailAccountData* found = gMailOps.FindMailAccount(accountID);
+    MailAccountData* found = FindMailAccount(accountID);
     if (!found) {
         gui::MessageRequester("Mail Fehler", "Die Instanz der Account-Daten konnte nicht abgerufen werden!",
                               gui::MB_OK | gui::MB_ICONERROR);
@@ -321,7 +321,7 @@ int SendMail(const std::string& subject, const std::string& html, int64_t accoun
     // From here on the mail is out: a failure below is reported and the remaining steps still run.
     if (account.copy2imap == 1 && account.isActive == 1) CopyToSentFolder(account, raw);
     if (gMailComposeCopyToAdressen == 1) CopyToAdressen(subject, raw, workFolder, {&to, &cc, &bcc});
-    if (gMailComposeReplyUID > 0 && account.isActive == 1) gMailOps.SetMailAnswered(accountID, gMailComposeReplyUID);
+    if (gMailComposeReplyUID > 0 && account.isActive == 1) SetMailAnswered(accountID, gMailComposeReplyUID);
     ProgressWin_Update("E-Mail versandt", 100);
     return 1;
 }

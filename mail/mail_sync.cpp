@@ -188,7 +188,7 @@ MailSyncRequest RequestFor(const MailAccountData& account) {
     MailSyncRequest request;
     request.accountID = account.ID;
     request.server = ImapServerValues(account);
-    request.cacheFile = gMailOps.MailCachePath(account.ID);
+    request.cacheFile = MailCachePath(account.ID);
     request.addresses = BuildMailAddressIndex();
     return request;
 }
@@ -458,7 +458,7 @@ void UnlockMailAccount(int64_t accountID) {
 bool MailSyncRunning() { return gSyncRunning.load(); }
 
 int StartMailSync(int64_t accountID, int mode) {
-    MailAccountData* account = gMailOps.FindMailAccount(accountID);
+    MailAccountData* account = FindMailAccount(accountID);
     if (!account || gSyncRunning.load()) return 0;
     if (gSyncThread.joinable()) gSyncThread.join();
     MailSyncRequest request = RequestFor(*account);
@@ -506,7 +506,7 @@ void HandleMailSyncDone(int64_t accountID) {
     }
     for (int gadget : {GAD_MAIL_ACCOUNT, GAD_MAIL_REFRESH, GAD_MAIL_FILTER, GAD_MAIL_FOLDERS})
         if (gui::IsGadget(gadget)) gui::DisableGadget(gadget, false);
-    MailAccountData* account = gMailOps.FindMailAccount(accountID);
+    MailAccountData* account = FindMailAccount(accountID);
     if (!account) return;
     std::string infoText;
     const std::string failure = MailSyncFailureText(outcome, account->altInboxName, infoText);
@@ -559,7 +559,7 @@ int DrawMailSyncProgress() {
 // ---------------------------------------------------------------- quiet synchronisation (tiles)
 
 void RefreshMailQuietRequest(int64_t accountID) {
-    MailAccountData* account = gMailOps.FindMailAccount(accountID);
+    MailAccountData* account = FindMailAccount(accountID);
     std::lock_guard<std::mutex> lock(gSyncMutex);
     if (!account) {
         gQuietRequests.erase(accountID);
@@ -600,7 +600,7 @@ void HandleMailQuietSyncDone(int64_t accountID) {
         outcome = std::move(it->second);
         gQuietOutcomes.erase(it);
     }
-    MailAccountData* account = gMailOps.FindMailAccount(accountID);
+    MailAccountData* account = FindMailAccount(accountID);
     if (!account) return;
     std::string infoText;
     const std::string failure = MailSyncFailureText(outcome, account->altInboxName, infoText);

@@ -37,7 +37,7 @@ void MailTile_Data(int64_t) {}
 
 MailTileCounts CountMailTile(int64_t accountID) {
     MailTileCounts counts;
-    if (const MailAccountData* account = gMailOps.FindMailAccount(accountID))
+    if (const MailAccountData* account = FindMailAccount(accountID))
         for (const MailData& mail : account->fetchedMails) {
             if (mail.linkByEmail == 1) ++counts.byEmail;
             else if (mail.linkByDomain == 1) ++counts.byDomain;
@@ -84,10 +84,10 @@ int PaintMailTile(DashboardItemData& tile) {
 }
 
 void RedrawMailTile(int64_t accountID) {
-    const MailAccountData* account = gMailOps.FindMailAccount(accountID);
+    const MailAccountData* account = FindMailAccount(accountID);
     if (!account) return;
-    gActivitiesOps.Dashboard_RenderTiles(TileName(*account));
-    gActivitiesOps.Dashboard_Redraw(1);
+    Dashboard_RenderTiles(TileName(*account));
+    Dashboard_Redraw(1);
 }
 
 int RegisterMailTiles() {
@@ -100,14 +100,14 @@ int RegisterMailTiles() {
         ++k;
         const std::string name = TileName(account);
         RefreshMailQuietRequest(account.ID);
-        gActivitiesOps.Dashboard_AddItem(name, 0);
-        gActivitiesOps.Dashboard_SetItemColor(name, gui::RGB(255, 171, 46));
-        gActivitiesOps.Dashboard_SetItemIcon(name, IMG_MAIL);
-        if (gMailTileAction) gActivitiesOps.Dashboard_SetItemAction(name, gMailTileAction);
-        gActivitiesOps.Dashboard_SetItemPainter(name, PaintMailTile);
-        gActivitiesOps.Dashboard_SetItemExtraValue(name, account.ID);
-        gActivitiesOps.Dashboard_SetItemDataProc(name, MailTile_Data);
-        gActivitiesOps.Dashboard_SetItemThread(name, MailTile_Thread, 60000, 1, 5000 * k);
+        Dashboard_AddItem(name, 0);
+        Dashboard_SetItemColor(name, gui::RGB(255, 171, 46));
+        Dashboard_SetItemIcon(name, IMG_MAIL);
+        if (gMailTileAction) Dashboard_SetItemAction(name, gMailTileAction);
+        Dashboard_SetItemPainter(name, PaintMailTile);
+        Dashboard_SetItemExtraValue(name, account.ID);
+        Dashboard_SetItemDataProc(name, MailTile_Data);
+        Dashboard_SetItemThread(name, MailTile_Thread, 60000, 1, 5000 * k);
     }
     return 0;
 }

@@ -25,7 +25,7 @@ namespace {
 constexpr int kMailDragType = 51;
 
 MailData* FindWindowMail(int64_t accountID, int64_t uid) {
-    MailAccountData* account = gMailOps.FindMailAccount(accountID);
+    MailAccountData* account = FindMailAccount(accountID);
     if (!account) return nullptr;
     for (MailData& mail : account->mails)
         if (mail.accountID == accountID && mail.UID == uid) return &mail;
@@ -104,13 +104,13 @@ void Forward() {
 
 void Refresh() {
     const int64_t accountID = ListAccount();
-    if (!gMailOps.FindMailAccount(accountID)) return;
+    if (!FindMailAccount(accountID)) return;
     InfoWin_Open("E-Mails aktualisieren");
     RefreshMailQuietRequest(accountID);
     SyncMailAccountQuiet(accountID);
     FillMailList(GAD_MAILWIN_LIST, accountID, 1);
     RedrawMailTile(accountID);
-    gMailOps.DrawMailHeader(GAD_MAIL_HEADER, 0, 0);
+    DrawMailHeader(GAD_MAIL_HEADER, 0, 0);
     InfoWin_Close();
 }
 
@@ -138,7 +138,7 @@ void HandleListEvent() {
     switch (gui::EventType()) {
     case gui::ET_LEFT_CLICK:
         MailWindow_ShowBody(accountID, uid, GAD_MAILWIN_BODY);
-        gMailOps.DrawMailHeader(GAD_MAIL_HEADER, accountID, uid);
+        DrawMailHeader(GAD_MAIL_HEADER, accountID, uid);
         gui::SetActiveGadget(GAD_MAILWIN_LIST);
         break;
     case gui::ET_RIGHT_CLICK: gui::DisplayPopupMenu(POPUP_MAIL_LIST, gMailWindow); break;
@@ -153,18 +153,18 @@ void HandleMenu(int item) {
     if (item == MENU_MAIL_ANTWORTEN) Answer();
     else if (item == MENU_MAIL_WEITERLEITEN) Forward();
     else if (item == MENU_MAIL_GELESEN) {
-        if (uid != 0) gMailOps.MarkMailSeen(uid, accountID);
+        if (uid != 0) MarkMailSeen(uid, accountID);
     } else if (item == MENU_MAIL_ARCHIV_ADRESSE) {
         if (uid == 0) return;
         const MailData* mail = FindWindowMail(accountID, uid);
-        gMailOps.ArchiveMail(uid, accountID, mail && mail->adrID > 0 ? mail->adrID : 0);
+        ArchiveMail(uid, accountID, mail && mail->adrID > 0 ? mail->adrID : 0);
     } else if (item == MENU_MAIL_ARCHIV_ANDERE) {
-        if (uid != 0) gMailOps.ArchiveMail(uid, accountID, 0);
+        if (uid != 0) ArchiveMail(uid, accountID, 0);
     } else if (item >= MENU_ANHANG_BASE) {
         const MailData* mail = FindWindowMail(accountID, uid);
         const size_t index = static_cast<size_t>(item - MENU_ANHANG_BASE);
         if (mail && index < mail->attachements.size())
-            gMailOps.OpenMailAttachment(accountID, uid, mail->attachements[index].name, 1);
+            OpenMailAttachment(accountID, uid, mail->attachements[index].name, 1);
     }
 }
 
@@ -200,7 +200,7 @@ int ShowMailError(const std::string& text) {
 }
 
 int MailWindow_ShowBody(int64_t accountID, int64_t uid, int) {
-    MailAccountData* account = gMailOps.FindMailAccount(accountID);
+    MailAccountData* account = FindMailAccount(accountID);
     if (!account) return 0;
     MailData* mail = FindWindowMail(accountID, uid);
     if (mail && !BodyLoaded(*mail)) FetchBody(*account, *mail);
@@ -219,7 +219,7 @@ int MailWindow_Resize() {
         gui::ResizeGadget(GAD_MAILWIN_SPLITTER, gui::IGNORE, gui::IGNORE, width, height - 26);
     MailWindow_PlaceView();
     BlockToolbar_Resize(GAD_MAILWIN_TOOLBAR);
-    gMailOps.DrawMailHeader(GAD_MAIL_HEADER, ListAccount(), SelectedUID());
+    DrawMailHeader(GAD_MAIL_HEADER, ListAccount(), SelectedUID());
     return 0;
 }
 

@@ -4,7 +4,7 @@
 
 #include "core/operations.h"
 
-#define USERS_OPERATIONS(OP)                 \
+#define USERS_OPERATIONS(OP, FN)             \
     /* "Benutzer & Benutzergruppen"; returns 0. */ \
     OP(int, ShowNutzerWindow, ())            \
     OP(int, ShowAdressTypWindow, ())         \

@@ -33,6 +33,7 @@
 #include "users/master_types.h"
 #include "users/rights.h"
 #include "windows/address_panes.h"
+#include "windows/windows.h"
 
 namespace {
 
@@ -70,7 +71,7 @@ void OnDokumentList(int64_t adrID, int type) {
     const int64_t id = SelectedItemData(GAD_ADRESSE_DOKUMENT_LIST);
     switch (type) {
     case gui::ET_LEFT_CLICK:
-        if (gThumbnailPreview == 1 && id > 0) gArchiveOps.PreviewImage_ShowPopup(id);
+        if (gThumbnailPreview == 1 && id > 0) PreviewImage_ShowPopup(id);
         break;
     case gui::ET_LEFT_DOUBLE_CLICK:
         if (id == 0) {
@@ -90,7 +91,7 @@ void OnDokumentList(int64_t adrID, int type) {
         if (id <= 0) {
             gui::DisplayPopupMenu(POPUP_ADRESS_AKTE, WIN_ADRESSE);
         } else {
-            if (const DokumentData* dokument = gArchiveOps.FindRecordDokument(id)) {
+            if (const DokumentData* dokument = FindRecordDokument(id)) {
                 const bool word = EndsWithNoCase(dokument->datei_name, ".doc") ||
                                   EndsWithNoCase(dokument->datei_name, ".docx");
                 gui::DisableMenuItem(POPUP_RECORD_DMS, MENU_RECORD_DMS_PDF, !word);
@@ -307,16 +308,16 @@ bool AdressePanes_HandleMenu(int64_t adrID, int item) {
         AddMailAttachmentDokument(dokID);
         return true;
     case MENU_RECORD_DMS_BEARBEITEN:
-        if (FullRight() && gArchiveOps.EditDokument(dokID) == 1) RefreshDokumente(adrID);
+        if (FullRight() && EditDokument(dokID) == 1) RefreshDokumente(adrID);
         return true;
     case MENU_RECORD_DMS_ZUGRIFF:
-        if (gArchiveOps.EditDokumentZugriff(dokID) == 1) RefreshDokumente(adrID);
+        if (EditDokumentZugriff(dokID) == 1) RefreshDokumente(adrID);
         return true;
     case MENU_RECORD_DMS_PDF:
         if (dokID > 0 && ConvertDokumentToPdf(dokID, 0) > 0) RefreshDokumente(adrID);
         return true;
     case MENU_RECORD_DMS_LOESCHEN:
-        if (FullRight() && gArchiveOps.DeleteDokument(dokID) == 1) RefreshDokumente(adrID);
+        if (FullRight() && DeleteDokument(dokID) == 1) RefreshDokumente(adrID);
         return true;
     case MENU_ADRESS_AKTE_NEU:
         if (FullRight() && EditAdressAkte(adrID, 0) == 1) RefreshAkten(adrID);

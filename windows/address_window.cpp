@@ -33,6 +33,7 @@
 #include "widgets/block_toolbar.h"
 #include "widgets/list_edit_sort.h"
 #include "windows/address_panes.h"
+#include "windows/windows.h"
 
 namespace {
 

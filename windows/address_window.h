@@ -1,5 +1,5 @@
 // The address window's own saving and loading, for the window and its tests. Other parts open the
-// window through EditAdresse and delete through DeleteAdresse (addresses/addresses.h).
+// window through EditAdresse and delete through DeleteAdresse (windows/windows.h).
 #pragma once
 
 #include <cstdint>

@@ -27,6 +27,7 @@
 #include "platform/gui/gui_requester.h"
 #include "users/rights.h"
 #include "windows/project_panes.h"
+#include "windows/windows.h"
 
 namespace {
 
@@ -91,8 +92,8 @@ void ReloadAkten(int64_t projID) {
 }
 
 void ReloadVerlauf(int64_t projID) {
-    gActivitiesOps.LoadVerlauf(0, projID);
-    gActivitiesOps.FillVerlaufList(GAD_PROJEKT_VERLAUF_LIST);
+    LoadVerlauf(0, projID);
+    FillVerlaufList(GAD_PROJEKT_VERLAUF_LIST);
 }
 
 void OnAdressList(int type, int64_t projID) {
@@ -100,7 +101,7 @@ void OnAdressList(int type, int64_t projID) {
     bool has = false;
     const int64_t adrID = SelectedData(GAD_PROJEKT_ADRESSEN_LIST, has);
     if (has) {
-        gAddressesOps.EditAdresse(adrID);
+        EditAdresse(adrID);
         return;
     }
     if (!FullRight()) return;
@@ -114,7 +115,7 @@ void OnDokumentList(int type, int64_t projID) {
     bool has = false;
     const int64_t docID = SelectedData(list, has);
     if (type == gui::ET_LEFT_CLICK) {
-        if (gThumbnailPreview == 1 && has) gArchiveOps.PreviewImage_ShowPopup(docID);
+        if (gThumbnailPreview == 1 && has) PreviewImage_ShowPopup(docID);
     } else if (type == gui::ET_LEFT_DOUBLE_CLICK) {
         if (has) {
             gArchiveOps.OpenDokument(docID);
@@ -127,7 +128,7 @@ void OnDokumentList(int type, int64_t projID) {
         ReloadDokumente(projID);
     } else if (type == gui::ET_RIGHT_CLICK) {
         if (!has) return;
-        if (const DokumentData* d = gArchiveOps.FindRecordDokument(docID)) {
+        if (const DokumentData* d = FindRecordDokument(docID)) {
             const std::string name = LowerText(d->datei_name);
             gui::DisableMenuItem(POPUP_RECORD_DMS, MENU_RECORD_DMS_PDF, !EndsWith(name, ".doc") && !EndsWith(name, ".docx"));
         }
@@ -145,7 +146,7 @@ void OnAktenList(int type, int64_t projID) {
     bool has = false;
     const int64_t data = SelectedData(list, has);
     if (type == gui::ET_LEFT_CLICK) {
-        if (gThumbnailPreview == 1 && has && data < 0) gArchiveOps.PreviewImage_ShowPopup(-data);
+        if (gThumbnailPreview == 1 && has && data < 0) PreviewImage_ShowPopup(-data);
     } else if (type == gui::ET_LEFT_DOUBLE_CLICK) {
         if (!has) {
             if (FullFolderRight() && EditProjektAkte(projID, 0) == 1) ReloadAkten(projID);
@@ -181,7 +182,7 @@ void ShowVerlaufPopup() {
         gui::DisableMenuItem(POPUP_VERLAUF, item, !has);
     gui::DisableMenuItem(POPUP_VERLAUF, MENU_VERLAUF_NEU, false);
     if (has) {
-        const VerlaufData* v = gActivitiesOps.FindVerlauf(entry);
+        const VerlaufData* v = FindVerlauf(entry);
         gui::SetMenuItemText(POPUP_VERLAUF, MENU_VERLAUF_MARKIEREN,
                              v && v->isMarked == 1 ? "Markierung aufheben" : "Eintrag markieren");
     }
@@ -195,25 +196,25 @@ void OnVerlaufList(int type, int64_t projID) {
         bool has = false;
         const int64_t entry = SelectedData(GAD_PROJEKT_VERLAUF_LIST, has);
         // The dialog asks the full right itself before it writes; reading needs none here.
-        if (gActivitiesOps.EditVerlauf(has ? entry : 0, 0, projID, RECHT_PROJEKTE) == 1) ReloadVerlauf(projID);
+        if (EditVerlauf(has ? entry : 0, 0, projID, RECHT_PROJEKTE) == 1) ReloadVerlauf(projID);
     }
 }
 
 void OnVerlaufMenu(int item, int64_t projID) {
     if (item == MENU_VERLAUF_NEU) {
-        if (gActivitiesOps.EditVerlauf(0, 0, projID, RECHT_PROJEKTE) == 1) ReloadVerlauf(projID);
+        if (EditVerlauf(0, 0, projID, RECHT_PROJEKTE) == 1) ReloadVerlauf(projID);
         return;
     }
     bool has = false;
     const int64_t entry = SelectedData(GAD_PROJEKT_VERLAUF_LIST, has);
     if (!has) return;
     if (item == MENU_VERLAUF_BEARBEITEN) {
-        if (gActivitiesOps.EditVerlauf(entry, 0, projID, RECHT_PROJEKTE) == 1) ReloadVerlauf(projID);
+        if (EditVerlauf(entry, 0, projID, RECHT_PROJEKTE) == 1) ReloadVerlauf(projID);
     } else if (item == MENU_VERLAUF_MARKIEREN) {
-        if (gActivitiesOps.ToggleVerlaufMark(entry, RECHT_PROJEKTE) == 1)
-            gActivitiesOps.FillVerlaufList(GAD_PROJEKT_VERLAUF_LIST);
+        if (ToggleVerlaufMark(entry, RECHT_PROJEKTE) == 1)
+            FillVerlaufList(GAD_PROJEKT_VERLAUF_LIST);
     } else if (item == MENU_VERLAUF_LOESCHEN) {
-        if (gActivitiesOps.DeleteVerlauf(entry, RECHT_PROJEKTE) == 1) ReloadVerlauf(projID);
+        if (DeleteVerlauf(entry, RECHT_PROJEKTE) == 1) ReloadVerlauf(projID);
     }
 }
 
@@ -242,10 +243,10 @@ void OnDokumentMenu(int item, int64_t projID) {
             gMailOps.OpenMailComposeWindow(0);
             gMailOps.AddMailAttachmentDokument(id);
             return;
-        case MENU_RECORD_DMS_BEARBEITEN: success = FullRight() && gArchiveOps.EditDokument(id) == 1; break;
-        case MENU_RECORD_DMS_ZUGRIFF: success = gArchiveOps.EditDokumentZugriff(id) == 1; break;
-        case MENU_RECORD_DMS_PDF: success = gLettersOps.ConvertDokumentToPdf(id, 0) > 0; break;
-        case MENU_RECORD_DMS_LOESCHEN: success = FullRight() && gArchiveOps.DeleteDokument(id) == 1; break;
+        case MENU_RECORD_DMS_BEARBEITEN: success = FullRight() && EditDokument(id) == 1; break;
+        case MENU_RECORD_DMS_ZUGRIFF: success = EditDokumentZugriff(id) == 1; break;
+        case MENU_RECORD_DMS_PDF: success = ConvertDokumentToPdf(id, 0) > 0; break;
+        case MENU_RECORD_DMS_LOESCHEN: success = FullRight() && DeleteDokument(id) == 1; break;
         default: return;
     }
     if (success) RefreshAfter(item, folders, projID);
@@ -257,7 +258,7 @@ int LoadProjektAkteDokumente(int64_t folderID) {
     if (folderID < 1) return 0;
     if (!FindProjektAkte(folderID)) return 0;
     // Only the documents the user may see, as in the project's document list.
-    if (!gArchiveOps.QueryDokumente("Dok_Archiv.projAktenID=? ORDER BY Dok_Archiv.ID;", {folderID},
+    if (!QueryDokumente("Dok_Archiv.projAktenID=? ORDER BY Dok_Archiv.ID;", {folderID},
                                     tFolderDokumente[folderID]))
         DB_ShowError("Die DMS-Daten konnten nicht geladen werden!");
     return 0;

@@ -34,6 +34,7 @@
 #include "widgets/block_toolbar.h"
 #include "widgets/list_edit_sort.h"
 #include "windows/project_panes.h"
+#include "windows/windows.h"
 
 namespace {
 

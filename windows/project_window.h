@@ -1,5 +1,5 @@
 // The project window's save and the reload that the project delete runs afterwards. EditProjekt and
-// DeleteProjekt are operations of addresses/addresses.h.
+// DeleteProjekt are operations of windows/windows.h.
 #pragma once
 
 #include <cstdint>

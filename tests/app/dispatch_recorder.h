@@ -23,6 +23,7 @@
 #include "mail/mail.h"
 #include "platform/gui/gui.h"
 #include "users/settings_windows.h"
+#include "windows/windows.h"
 
 inline std::vector<std::string> gCalls;
 // What a recorded operation returns, by name; an operation without an entry returns its type's zero.
@@ -67,11 +68,11 @@ R RecordedResult(const char* name) {
         return RecordedResult<ret>(#name);                                 \
     };
 
-// Puts recorders in place of every operation of one subsystem.
-#define RECORD_SUBSYSTEM(seam, LIST)     \
-    do {                                 \
-        auto& ops = seam;                \
-        LIST(ORVANE_RECORD_OPERATION)    \
+// Puts recorders in place of every operation in the seam of one subsystem.
+#define RECORD_SUBSYSTEM(seam, LIST)                         \
+    do {                                                     \
+        auto& ops = seam;                                    \
+        LIST(ORVANE_RECORD_OPERATION, ORVANE_NOT_IN_SEAM)    \
     } while (0)
 
 // Every subsystem that the main window calls is recorded; the main window's own loop and dispatch stay.
@@ -86,6 +87,7 @@ inline void RecordSubsystems() {
     RECORD_SUBSYSTEM(gLettersOps, LETTERS_OPERATIONS);
     RECORD_SUBSYSTEM(gMailOps, MAIL_OPERATIONS);
     RECORD_SUBSYSTEM(gUsersOps, USERS_OPERATIONS);
+    RECORD_SUBSYSTEM(gWindowsOps, WINDOWS_OPERATIONS);
 }
 
 // The real operations again, the main window's own included.
@@ -98,6 +100,7 @@ inline void RestoreSubsystems() {
     gLettersOps = kLettersOperations;
     gMailOps = kMailOperations;
     gUsersOps = kUsersOperations;
+    gWindowsOps = kWindowsOperations;
     gAppOps = kAppOperations;
     gCallResults.clear();
 }

@@ -17,6 +17,7 @@
 #include "users/master_types.h"
 #include "users/type_windows.h"
 #include "users/user_database.h"
+#include "windows/windows.h"
 
 namespace {
 

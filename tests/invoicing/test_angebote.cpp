@@ -332,7 +332,7 @@ TEST_F(Angebote, ALetterFromAnUnsavedQuoteUsesTheStoredPositionsWhenNotSaved) {
         EXPECT_EQ(vorlage, 5);
         EXPECT_EQ(presets.angebotID, 1);
         std::vector<AngebotPosData> own;
-        gInvoicingOps.LoadAngebotPositions(presets.angebotID, own);
+        LoadAngebotPositions(presets.angebotID, own);
         for (const AngebotPosData& p : own) gLetterPositions.push_back(p.bezeichnung);
         return 0;
     };

@@ -198,10 +198,10 @@ TEST_F(Mahnungen, CaptionAndPlaceholdersOfALetter) {
     AddLetter(1, 1, "Erste", 20270320, 20270327, 500);
     AddLetter(2, 1, "Ohne", 20270321, 20270328, 0);
     AddLetter(3, 99, "Verwaist", 20270321, 20270328, 100);
-    EXPECT_EQ(gInvoicingOps.GetMahnungCaption(1, 0), "Erste | 5,00");
-    EXPECT_EQ(gInvoicingOps.GetMahnungCaption(2, 0), "Ohne | ");
-    EXPECT_EQ(gInvoicingOps.GetMahnungCaption(1, 1), "Erste");
-    EXPECT_EQ(gInvoicingOps.GetMahnungCaption(42, 0), "Datensatz nicht gefunden");
+    EXPECT_EQ(GetMahnungCaption(1, 0), "Erste | 5,00");
+    EXPECT_EQ(GetMahnungCaption(2, 0), "Ohne | ");
+    EXPECT_EQ(GetMahnungCaption(1, 1), "Erste");
+    EXPECT_EQ(GetMahnungCaption(42, 0), "Datensatz nicht gefunden");
     const std::string text =
         "{{Mahnung.Titel}} {{Mahnung.Datum}} {{Mahnung.Gebuehr}} {{Mahnung.Faellig}} {{Mahnung.Gesamtbetrag}} "
         "{{mahnung.titel}} {{Mahnung.Zins}}";

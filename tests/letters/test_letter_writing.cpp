@@ -32,7 +32,7 @@ protected:
                                    "telefon, fax, kundentypID) VALUES ('Firma', '', 'Müller/Schmidt GbR', 'Weg 1', '10115', "
                                    "'Berlin', '', '', '', '', '', '', 0);"));
         adrID_ = DB_LastInsertID(gDB);
-        gAddressesOps.LoadAdressen();
+        LoadAdressen();
         ASSERT_TRUE(DB_Update(gDB, "INSERT INTO Counter_data (bezeichnung, placeholder, valueInt, preZeros, isFor) "
                                    "VALUES ('Brief', 'B-%Z%', 41, 0, 0);"));
         zaehlerID_ = DB_LastInsertID(gDB);
@@ -98,7 +98,7 @@ bool InBoldRun(const std::string& xml, const std::string& text) {
 }  // namespace
 
 TEST_F(LetterWriting, FiledAsWordAndPdfWithAssignmentsHistoryAndOneCounterStep) {
-    const std::string number = gInvoicingOps.GetZaehlerNextText(zaehlerID_);
+    const std::string number = GetZaehlerNextText(zaehlerID_);
     ASSERT_FALSE(number.empty());
     gSchreibenAdresseID = adrID_;
     RunWindow({InWindow(WIN_VORLAGE, "Vorlage: Vorlage.docx", 1, [&] {

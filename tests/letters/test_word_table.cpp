@@ -80,7 +80,7 @@ protected:
         for (const word::ParagraphInfo& p : word::Paragraphs(d.doc))
             if (p.text == "{{Tabelle.3}}") paragraph = p.id;
         EXPECT_NE(paragraph, 0);
-        const int r = gLettersOps.WordTable_Write(d.doc, paragraph, source);
+        const int r = WordTable_Write(d.doc, paragraph, source);
         if (result) *result = r;
         std::string reason;
         EXPECT_TRUE(word::SaveAs(d.doc, dir_ + "/brief.docx", word::FORMAT_DOCX, reason)) << reason;

@@ -80,7 +80,7 @@ TEST_F(WordTableRechnung, InvoiceTableHasHeaderPositionsAndFooter) {
     for (const word::ParagraphInfo& p : word::Paragraphs(d.doc))
         if (p.text == "{{Tabelle.1}}") paragraph = p.id;
     ASSERT_NE(paragraph, 0);
-    EXPECT_EQ(gLettersOps.WordTable_Write(d.doc, paragraph, PLATZHALTER_RECHNUNG), 1);
+    EXPECT_EQ(WordTable_Write(d.doc, paragraph, PLATZHALTER_RECHNUNG), 1);
     EXPECT_EQ(gLoadedPositionsOf, 4);
     std::string reason;
     ASSERT_TRUE(word::SaveAs(d.doc, dir_ + "/brief.docx", word::FORMAT_DOCX, reason)) << reason;

@@ -20,6 +20,7 @@
 #include "platform/gui/gui.h"
 #include "activities/activities.h"
 #include "windows/address_window.h"
+#include "windows/windows.h"
 #include "core/numbers/gadgets_addresses.h"
 #include "modal_steps.h"
 #include "invoice_pane_rights.h"

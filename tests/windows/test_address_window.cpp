@@ -16,6 +16,7 @@
 #include "activities/activities.h"
 #include "addresses/address_fixture.h"
 #include "windows/address_window.h"
+#include "windows/windows.h"
 #include "addresses/addresses.h"
 #include "core/db.h"
 #include "core/numbers/gadgets_address_links.h"

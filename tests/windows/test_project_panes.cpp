@@ -10,6 +10,7 @@
 #include "addresses/addresses.h"
 #include "addresses/project_folders.h"
 #include "windows/project_panes.h"
+#include "windows/windows.h"
 #include "archive/archive.h"
 #include "core/db.h"
 #include "core/helpers.h"

@@ -15,6 +15,7 @@
 #include "activities/activities.h"
 #include "addresses/addresses.h"
 #include "windows/project_window.h"
+#include "windows/windows.h"
 #include "addresses/projects.h"
 #include "core/db.h"
 #include "core/iso_date.h"
