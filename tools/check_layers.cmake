@@ -1,18 +1,29 @@
-# Fails when a source file includes a header of a layer above its own, or when a library of the
-# program links one above it. Layers, lowest first: platform, core, widgets, users, the subsystems
-# (side by side; dategadgets on platform alone), windows, app. Run: cmake -DSOURCE_DIR=<repo> [-DLINK_GRAPH=<file>] -P tools/check_layers.cmake
-set(_rank_platform 0)
-set(_rank_core 1)
-set(_rank_widgets 2)
-set(_rank_users 3)
-foreach(_sub addresses activities archive invoicing letters mail dategadgets)
-  set(_rank_${_sub} 4)
+# Fails when a source file includes a header of a layer above its own or of one beside it, or when a
+# library of the program links one above or beside it. Layers, lowest first: platform, core, widgets,
+# users, addresses, archive, activities, invoicing, letters and mail (side by side), windows, app; the
+# date gadgets stand on platform alone. Run: cmake -DSOURCE_DIR=<repo> [-DLINK_GRAPH=<file>] -P tools/check_layers.cmake
+set(_order platform core widgets users addresses archive activities invoicing "letters mail" windows app)
+set(_rank 0)
+foreach(_step ${_order})
+  string(REPLACE " " ";" _step "${_step}")
+  foreach(_layer ${_step})
+    set(_rank_${_layer} ${_rank})
+  endforeach()
+  math(EXPR _rank "${_rank} + 1")
 endforeach()
-set(_rank_windows 5)
-set(_rank_app 6)
+set(_rank_dategadgets 1)
+
+# to sits above from, or beside it in another folder.
+function(_looks_up from to result)
+  if(_rank_${to} GREATER _rank_${from} OR (_rank_${to} EQUAL _rank_${from} AND NOT to STREQUAL from))
+    set(${result} TRUE PARENT_SCOPE)
+  else()
+    set(${result} FALSE PARENT_SCOPE)
+  endif()
+endfunction()
 
 set(_faults "")
-foreach(_folder platform core widgets users addresses activities archive invoicing letters mail dategadgets windows app)
+foreach(_folder platform core widgets users addresses archive activities invoicing letters mail dategadgets windows app)
   file(GLOB_RECURSE _files ${SOURCE_DIR}/${_folder}/*.h ${SOURCE_DIR}/${_folder}/*.cpp)
   foreach(_file ${_files})
     file(STRINGS ${_file} _includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"[a-z_]+/")
@@ -21,14 +32,14 @@ foreach(_folder platform core widgets users addresses activities archive invoici
       if(NOT DEFINED _rank_${_target})
         continue()
       endif()
+      file(RELATIVE_PATH _rel ${SOURCE_DIR} ${_file})
       # The date and time gadgets stand on the toolkit layer alone.
       if(_folder STREQUAL "dategadgets" AND NOT _target MATCHES "^(platform|dategadgets)$")
-        file(RELATIVE_PATH _rel ${SOURCE_DIR} ${_file})
         string(APPEND _faults "  ${_rel}: ${_line} (dategadgets uses platform only)\n")
         continue()
       endif()
-      if(_rank_${_target} GREATER _rank_${_folder})
-        file(RELATIVE_PATH _rel ${SOURCE_DIR} ${_file})
+      _looks_up(${_folder} ${_target} _up)
+      if(_up)
         string(APPEND _faults "  ${_rel}: ${_line}\n")
       endif()
     endforeach()
@@ -45,12 +56,17 @@ if(DEFINED LINK_GRAPH AND EXISTS ${LINK_GRAPH})
     if(_from STREQUAL "dategadgets" AND NOT _to STREQUAL "platform")
       string(APPEND _faults "  library dategadgets links ${_to} (platform only)\n")
     endif()
-    if(_rank_${_to} GREATER_EQUAL _rank_${_from} AND NOT _from STREQUAL _to)
-      if(NOT (_rank_${_to} EQUAL 4 AND _rank_${_from} EQUAL 4))
-        string(APPEND _faults "  library ${_from} links ${_to}\n")
-      endif()
+    _looks_up(${_from} ${_to} _up)
+    if(_up)
+      string(APPEND _faults "  library ${_from} links ${_to}\n")
     endif()
   endforeach()
+endif()
+
+# One order leaves nothing for the linker to rescan: a link group would hide a cycle.
+file(STRINGS ${SOURCE_DIR}/CMakeLists.txt _groups REGEX "LINK_GROUP")
+if(_groups)
+  string(APPEND _faults "  CMakeLists.txt links a group: ${_groups}\n")
 endif()
 
 if(_faults)

@@ -1,5 +1,5 @@
-// Dashboard drawing: tile images, the canvas, the background picture, the data reload (its errors and
-// the day that moves on at midnight), and the mouse on the canvas.
+// Dashboard drawing: tile images, the canvas, the background picture, the data reload and its errors,
+// and the mouse on the canvas.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -166,20 +166,6 @@ TEST_F(DashboardDraw, AFailingQueryIsReportedAndTheOtherTilesStillLoad) {
     ASSERT_EQ(Tile("Termine")->rows.size(), 1u);
     EXPECT_EQ(Tile("Termine")->rows[0].text, "Abnahme");
     EXPECT_EQ(dataCalls, 1) << "a tile with a worker loads its data there";
-}
-
-TEST_F(DashboardDraw, TermineCountsTheNewDayAfterAReloadPastMidnight) {
-    clk::SetManualDate(clk::MakeDate(2024, 3, 4, 23, 59, 0));
-    StoreTermin("gestern", 20240304, 0);
-    StoreTermin("heute", 20240305, 0);
-    RegisterDashboardTiles();
-    ASSERT_NE(Tile("Termine"), nullptr);
-    EXPECT_EQ(Tile("Termine")->rows.size(), 1u);
-
-    clk::SetManualDate(clk::MakeDate(2024, 3, 5, 0, 1, 0));
-    Dashboard_Redraw(0);
-    ASSERT_EQ(Tile("Termine")->rows.size(), 2u);
-    EXPECT_EQ(Tile("Termine")->rows[1].text, "heute");
 }
 
 // ---------------------------------------------------------------- mouse

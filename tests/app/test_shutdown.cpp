@@ -1,4 +1,5 @@
-// The program's own shutdown: every worker thread ends and is joined before the databases close.
+// The program's own shutdown: every worker thread (the calendar's caret among them) ends and is joined
+// before the databases close.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -10,7 +11,10 @@
 #include "app/startup.h"
 #include "core/db.h"
 #include "core/process_watch.h"
+#include "dategadgets/calendar.h"
+#include "dategadgets/gadget_common.h"
 #include "mail/mail.h"
+#include "platform/gui/gui.h"
 
 namespace fs = std::filesystem;
 
@@ -42,4 +46,27 @@ TEST(ShutdownTest, ThreadsAreJoinedAndTheDatabasesClosed) {
     ShutdownApp();
     fs::remove(file);
     fs::remove(mailFile);
+}
+
+namespace {
+
+int CountThreads() {
+    int n = 0;
+    for (const auto& entry : fs::directory_iterator("/proc/self/task")) (void)entry, ++n;
+    return n;
+}
+
+}  // namespace
+
+TEST(ShutdownTest, ShutdownStopsAndJoinsTheCalendarsCaretThread) {
+    DateGadgets_SetDpi(96, 96);
+    const int window = gui::OpenWindow(gui::ANY, 10, 10, 300, 200, "Kalender", gui::WF_TITLEBAR);
+    ASSERT_GT(window, 0);
+    ASSERT_GT(Calendar_Create(-1, 0, 0, -1, -1, Date64_Make(2024, 4, 10, 0, 0, 0), 0, window), 0);
+    ASSERT_TRUE(Calendar_CaretThreadRunning());
+    const int threads = CountThreads();
+    ShutdownApp();
+    EXPECT_FALSE(Calendar_CaretThreadRunning());
+    EXPECT_EQ(CountThreads(), threads - 1);
+    gui::CloseWindow(window);
 }

@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <thread>
 
-#include "app/startup.h"
 #include "dategadgets/calendar.h"
 #include "dategadgets/gadget_common.h"
 #include "gadget_input.h"
@@ -375,14 +374,6 @@ TEST_F(CalendarTest, TakingOverACanvasNeedsAnExistingOne) {
     EXPECT_EQ(Calendar_Create(existing, 0, 0, 140, 100, 0, CALENDAR_FLAG_CANVAS | CALENDAR_FLAG_BORDERLESS, window),
               existing);
     EXPECT_EQ(Calendar_Find(existing)->DayCells.at("1").Width, 20);
-}
-
-TEST_F(CalendarTest, ShutdownStopsAndJoinsTheCaretThread) {
-    ASSERT_TRUE(Calendar_CaretThreadRunning());
-    const int threads = CountThreads();
-    ShutdownApp();
-    EXPECT_FALSE(Calendar_CaretThreadRunning());
-    EXPECT_EQ(CountThreads(), threads - 1);
 }
 
 TEST_F(CalendarTest, ThePointerShowsTheHandOverWhatCanBeClicked) {

@@ -10,6 +10,7 @@
 #include "core/db.h"
 #include "core/numbers/main_window.h"
 #include "core/settings.h"
+#include "invoicing/angebote.h"
 #include "invoicing/invoice_period.h"
 #include "invoicing/invoicing.h"
 #include "platform/clock/clock.h"
@@ -64,6 +65,26 @@ protected:
     void SelectPeriod(int64_t entry) {
         for (int item = 0; item < gui::CountGadgetItems(GAD_RECHNUNG_PERIOD); ++item)
             if (gui::GetGadgetItemData(GAD_RECHNUNG_PERIOD, item) == entry) gui::SetGadgetState(GAD_RECHNUNG_PERIOD, item);
+    }
+    void AddQuote(int64_t id, const std::string& nummer, const std::string& titel, int64_t date, int64_t netto = 0,
+                  int64_t status = ANGEBOT_OFFEN, int64_t adrID = 0) {
+        ASSERT_TRUE(DB_Update(gDB, "INSERT INTO Angebote VALUES (?, ?, ?, ?, ?, 0, ?, ?, ?, 1, ?);",
+                              {id, titel, nummer, date, adrID, netto, netto * 19 / 100, netto * 119 / 100, status}))
+            << DB_ErrorText();
+    }
+    void AddPosition(int64_t quote, const std::string& name, double anzahl, int64_t unit, int64_t rate,
+                     int64_t title = 0, int64_t ware = 0) {
+        AngebotPosData p;
+        p.anzahl = anzahl;
+        p.epnetto = unit;
+        p.epmwst = rate;
+        CalcAngebotPosition(p);
+        ASSERT_TRUE(DB_Update(gDB,
+                              "INSERT INTO Angebote_data (angebotID, pos, bezeichnung, angebotstext, warenID, anzahl, "
+                              "epnetto, epmwst, epbrutto, gpnetto, gpmwst, gpbrutto, isTitle, inAuftrag) "
+                              "VALUES (?, '1', ?, '', ?, ?, ?, ?, 0, ?, ?, ?, ?, 0);",
+                              {quote, name, ware, anzahl, unit, rate, p.gpnetto, p.gpmwst, p.gpbrutto, title}))
+            << DB_ErrorText();
     }
     void AddInvoice(int64_t id, const std::string& renr, int64_t date, int64_t net = 10000, int64_t rate = 19,
                     int64_t adrID = 0, int64_t projID = 0, int64_t status = 0) {

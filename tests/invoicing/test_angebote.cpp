@@ -1,6 +1,6 @@
 // Quotes: the list with captions, sort and search, the line money, the quote window's save with its
 // counter and transaction, the position dialog, letters from a quote, the placeholders and the
-// invoice made from a quote.
+// invoice made from a quote. The quote's table in a letter is tested with the letters.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -13,7 +13,6 @@
 #include "invoicing/counters.h"
 #include "invoicing/waren.h"
 #include "invoicing_fixture.h"
-#include "letters/letters.h"
 #include "modal_steps.h"
 #include "scripted_responder.h"
 #include "users/rights.h"
@@ -51,26 +50,6 @@ protected:
         gNutzerID = 0;
         gNutzerRechte.clear();
         InvoicingDatabase::TearDown();
-    }
-    void AddQuote(int64_t id, const std::string& nummer, const std::string& titel, int64_t date, int64_t netto = 0,
-                  int64_t status = ANGEBOT_OFFEN, int64_t adrID = 0) {
-        ASSERT_TRUE(DB_Update(gDB, "INSERT INTO Angebote VALUES (?, ?, ?, ?, ?, 0, ?, ?, ?, 1, ?);",
-                              {id, titel, nummer, date, adrID, netto, netto * 19 / 100, netto * 119 / 100, status}))
-            << DB_ErrorText();
-    }
-    void AddPosition(int64_t quote, const std::string& name, double anzahl, int64_t unit, int64_t rate,
-                     int64_t title = 0, int64_t ware = 0) {
-        AngebotPosData p;
-        p.anzahl = anzahl;
-        p.epnetto = unit;
-        p.epmwst = rate;
-        CalcAngebotPosition(p);
-        ASSERT_TRUE(DB_Update(gDB,
-                              "INSERT INTO Angebote_data (angebotID, pos, bezeichnung, angebotstext, warenID, anzahl, "
-                              "epnetto, epmwst, epbrutto, gpnetto, gpmwst, gpbrutto, isTitle, inAuftrag) "
-                              "VALUES (?, '1', ?, '', ?, ?, ?, ?, 0, ?, ?, ?, ?, 0);",
-                              {quote, name, ware, anzahl, unit, rate, p.gpnetto, p.gpmwst, p.gpbrutto, title}))
-            << DB_ErrorText();
     }
     void AddCounter(const std::string& pattern, int64_t value, int64_t zeros, int64_t isFor) {
         ASSERT_TRUE(DB_Update(gDB, "INSERT INTO Counter_data (bezeichnung, placeholder, valueInt, preZeros, isFor) "
@@ -349,29 +328,6 @@ TEST_F(Angebote, ALetterFromAnUnsavedQuoteUsesTheStoredPositionsWhenNotSaved) {
                     CloseAll);
     EXPECT_EQ(gLetterPositions, std::vector<std::string>{"Tisch"});
     EXPECT_EQ(Number("SELECT COUNT(*) FROM Angebote_data;"), 1);
-}
-
-TEST_F(Angebote, AQuoteTableHasARowPerStoredPositionAndTheQuoteInItsFooter) {
-    AddQuote(1, "A-1", "Umbau", 20270301, 1500);
-    AddPosition(1, "Kapitel", 1, 5000, 19, 1);
-    AddPosition(1, "Tisch", 1.5, 1000, 19);
-    gAngebotPosList.assign(1, AngebotPosData{});   // an open window's unsaved position stays
-    WordTableStructure layout;
-    for (const char* text : {"{{Ang.Pos.Bezeichnung}}", "{{Ang.Pos.Anzahl}}", "{{Ang.Pos.GPBrutto}} €"}) {
-        WordTableCellDef cell;
-        cell.text = text;
-        layout.Daten.push_back(cell);
-    }
-    WordTableCellDef footer;
-    footer.text = "Summe {{Ang.Netto}}";
-    layout.Footer = {footer, WordTableCellDef{}, WordTableCellDef{}};
-    WordTableRowTexts rows;
-    ASSERT_EQ(gLettersOps.WordTable_LoadRowTexts(PLATZHALTER_ANGEBOT, 1, layout, rows), 1);
-    using Row = std::vector<std::string>;
-    EXPECT_EQ(rows.daten, (std::vector<Row>{{"Kapitel", "", ""}, {"Tisch", "1.500", "17,85 €"}}));
-    EXPECT_EQ(rows.footer, (Row{"Summe 15,00 €", "", ""}));
-    EXPECT_EQ(gAngebotPosList.size(), 1u);
-    EXPECT_EQ(gLettersOps.WordTable_LoadRowTexts(PLATZHALTER_ANGEBOT, 9, layout, rows), 0);
 }
 
 TEST_F(Angebote, PlaceholdersOfQuotesAndPositions) {

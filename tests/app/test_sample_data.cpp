@@ -8,7 +8,7 @@
 #include "app/sample_data_hooks.h"
 #include "core/db.h"
 #include "core/sample_data.h"
-#include "letter_fixture.h"
+#include "letters/letter_fixture.h"
 #include "scripted_responder.h"
 
 namespace {

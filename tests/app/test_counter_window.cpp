@@ -9,7 +9,7 @@
 #include "core/numbers/windows.h"
 #include "invoicing/counter_window.h"
 #include "invoicing/counters.h"
-#include "invoicing_fixture.h"
+#include "invoicing/invoicing_fixture.h"
 #include "modal_steps.h"
 #include "platform/gui/gui_menu.h"
 #include "scripted_responder.h"

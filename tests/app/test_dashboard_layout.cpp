@@ -1,5 +1,5 @@
-// The dashboard's layout file (its bytes, reading good, odd and damaged files, atomic writing) and the
-// pins that make shortcut tiles.
+// The dashboard's layout file (its bytes, reading good, odd and damaged files, atomic writing), the
+// pins that make shortcut tiles, and the tile "Termine" as the main window registers it.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -12,7 +12,7 @@
 #include "activities/activities.h"
 #include "activities/dashboard.h"
 #include "addresses/addresses.h"
-#include "dashboard_fixture.h"
+#include "activities/dashboard_fixture.h"
 #include "core/record_kinds.h"
 #include "file_bytes.h"
 #include "scripted_responder.h"
@@ -211,6 +211,23 @@ TEST_F(DashboardLayout, PinsNameTheirTilesAndShowThemAtTheOrigin) {
         EXPECT_NE(tile->painter, nullptr);
         ++tile;
     }
+}
+
+// The tile "Termine" as the main window registers it binds today at each reload.
+using DashboardDraw = DashboardTest;
+
+TEST_F(DashboardDraw, TermineCountsTheNewDayAfterAReloadPastMidnight) {
+    clk::SetManualDate(clk::MakeDate(2024, 3, 4, 23, 59, 0));
+    StoreTermin("gestern", 20240304, 0);
+    StoreTermin("heute", 20240305, 0);
+    RegisterDashboardTiles();
+    ASSERT_NE(Tile("Termine"), nullptr);
+    EXPECT_EQ(Tile("Termine")->rows.size(), 1u);
+
+    clk::SetManualDate(clk::MakeDate(2024, 3, 5, 0, 1, 0));
+    Dashboard_Redraw(0);
+    ASSERT_EQ(Tile("Termine")->rows.size(), 2u);
+    EXPECT_EQ(Tile("Termine")->rows[1].text, "heute");
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 #include "activities/activities.h"
 #include "activities/dashboard.h"
 #include "app/main_loop.h"
-#include "dashboard_fixture.h"
+#include "activities/dashboard_fixture.h"
 #include "platform/gui/gui.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "core/numbers/gadgets_dashboard.h"
 #include "core/numbers/gadgets_offene_termine.h"
 #include "core/numbers/gadgets_termin_window.h"
-#include "dashboard_fixture.h"
+#include "activities/dashboard_fixture.h"
 #include "modal_steps.h"
 #include "platform/gui/gui.h"
 #include "platform/gui/gui_internal.h"

@@ -23,7 +23,7 @@
 #include "core/numbers/windows.h"
 #include "platform/gui/gui.h"
 #include "scripted_responder.h"
-#include "user_database.h"
+#include "users/user_database.h"
 #include "users/master_types.h"
 #include "users/rights.h"
 #include "users/settings_windows.h"
