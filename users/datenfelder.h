@@ -84,6 +84,11 @@ struct DatenfeldPanelFieldData {
     int64_t dfID = 0;
     int64_t valueID = 0;         // the value row of valueRecordID, 0 = none known yet
     int64_t valueRecordID = 0;
+    // The record whose stored value the editor showed when built (0 = none) and the editor's content
+    // then: an untouched field is not written back, so a stored value the editor cannot show as it
+    // stands keeps its form.
+    int64_t shownRecordID = 0;
+    std::string shownContent;
 };
 
 struct DatenfeldPanelData {
@@ -105,7 +110,8 @@ int BuildDatenfeldPanel(int kind, int64_t recordID, int x, int y, int width, int
 // Bound to the panel's scroll bar.
 void ScrollDatenfeldPanel();
 // Writes the open panel's values of that kind for the stored record, one row per (dfID, fID), all or
-// none (a savepoint, nested in the caller's transaction). 1 when written or no panel of the kind is
+// none (a savepoint, nested in the caller's transaction); a stored value the user left untouched is
+// not rewritten. 1 when written or no panel of the kind is
 // open; 0 after a failure, shown in the "DB Fehler" box, or for no record.
 int SaveDatenfeldPanel(int kind, int64_t recordID);
 int FreeDatenfeldPanel(int window);
