@@ -533,4 +533,39 @@ TEST_F(TerminWindow, OwnFieldsPageSavesTheValuesOfTheNewAppointment) {
     EXPECT_EQ(GetDatenfeldValue(DFREF_TERMINE, "Raum", 1), "A 1.04") << "values reloaded after the save";
 }
 
+// A data field that cannot be written takes the new appointment with it; the window stays open as
+// typed, and the retry stores both.
+TEST_F(TerminWindow, AFailingDataFieldKeepsTheWindowOpenAndStoresNothing) {
+    ASSERT_TRUE(DB_Update(gDB, "INSERT INTO datenfelder_def (dfName, dfRef, dfTyp, rankInList, bedingung) "
+                               "VALUES ('Raum', ?, ?, 0, '');",
+                          {static_cast<int64_t>(DFREF_TERMINE), static_cast<int64_t>(DFTYP_TEXT)}));
+    ASSERT_TRUE(DB_Update(gDB, "CREATE TRIGGER sperre BEFORE INSERT ON datenfelder_data "
+                               "BEGIN SELECT RAISE(ABORT, 'gesperrt'); END;"));
+    LoadDatenfelder(0);
+    ScriptedResponder responder;
+    responder.ExpectMessage("DB Fehler", "Der Eintrag für das Datenfeld konnte nicht gespeichert werden!\r\rgesperrt",
+                            gui::ID_OK, gui::MB_ICONERROR);
+    std::vector<TerminData> none;
+    const int result = Run(0, 0, none,
+                           {Do([] {
+                                ASSERT_EQ(gDatenfeldPanelList.size(), 1u);
+                                gui::SetGadgetText(gDatenfeldPanelList[0].fields.at(0).editor, "A 1.04");
+                                gui::SetGadgetText(GAD_TERMIN_BETREFF, "Besprechung");
+                            }),
+                            Click(GAD_TERMIN_SPEICHERN),
+                            [&responder] {
+                                if (responder.Pending() != 0) return false;
+                                EXPECT_TRUE(gui::IsWindow(WIN_TERMIN));
+                                EXPECT_EQ(gui::GetGadgetText(GAD_TERMIN_BETREFF), "Besprechung");
+                                EXPECT_EQ(gui::GetGadgetText(gDatenfeldPanelList.at(0).fields.at(0).editor), "A 1.04");
+                                EXPECT_TRUE(Rows().empty());
+                                EXPECT_TRUE(DB_Update(gDB, "DROP TRIGGER sperre;"));
+                                return true;
+                            },
+                            Click(GAD_TERMIN_SPEICHERN)});
+    EXPECT_EQ(result, 1);
+    ASSERT_EQ(Rows().size(), 1u);
+    EXPECT_EQ(GetDatenfeldValue(DFREF_TERMINE, "Raum", 1), "A 1.04");
+}
+
 }  // namespace
