@@ -255,16 +255,8 @@ int SaveAufgabe(int64_t aufgabeID) {
         return 0;
     }
     const int64_t storedID = aufgabeID != 0 ? aufgabeID : DB_LastInsertID(gDB);
-    // A failed field has been shown by the panel; the window stays open with what was typed.
-    if (gDatenfeldRefUsed[DFREF_AUFGABEN] == 1 && !SaveDatenfeldPanel(DFREF_AUFGABEN, storedID)) {
-        DB_RollbackSavepoint(gDB, kSaveSavepoint);
-        return 0;
-    }
-    if (!DB_ReleaseSavepoint(gDB, kSaveSavepoint)) {
-        DB_RollbackSavepoint(gDB, kSaveSavepoint);
-        DB_ShowError(kNotSaved);
-        return 0;
-    }
+    // A failed field undoes the save; the window stays open with what was typed.
+    if (!FinishSaveWithDatenfelder(DFREF_AUFGABEN, storedID, kSaveSavepoint, kNotSaved)) return 0;
 
     // The task stays saved whatever becomes of the mark.
     if (markID >= 1 && adrID >= 1) MarkAddress(adrID, markID);

@@ -266,16 +266,8 @@ int SaveTermin(int64_t terminID) {
         }
         id = DB_LastInsertID(gDB);
     }
-    // A failed field has been shown by the panel; the window stays open with what was typed.
-    if (DatenfelderUsed() && !SaveDatenfeldPanel(DFREF_TERMINE, id)) {
-        DB_RollbackSavepoint(gDB, kSaveSavepoint);
-        return 0;
-    }
-    if (!DB_ReleaseSavepoint(gDB, kSaveSavepoint)) {
-        DB_RollbackSavepoint(gDB, kSaveSavepoint);
-        DB_ShowError(kNotSaved);
-        return 0;
-    }
+    // A failed field undoes the save; the window stays open with what was typed.
+    if (!FinishSaveWithDatenfelder(DFREF_TERMINE, id, kSaveSavepoint, kNotSaved)) return 0;
 
     gActionAdrID = kundenID;
     gActionProjID = projID;

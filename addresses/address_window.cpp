@@ -477,13 +477,9 @@ int SaveAdresse(int64_t& adrID) {
         id = DB_LastInsertID(gDB);
     }
     if (!WriteBemerkung(id, bemerkung)) return fail("Fehler beim Speichern der Bemerkung!");
-    // Last in the transaction: the panel remembers the value rows it wrote. A failed field (shown by
-    // the panel) takes the address with it, so that the window stays open with what was typed.
-    if (HasDatenfelder() && !SaveDatenfeldPanel(DFREF_ADRESSEN, id)) {
-        DB_RollbackSavepoint(gDB, "adresse_speichern");
-        return 0;
-    }
-    if (!DB_ReleaseSavepoint(gDB, "adresse_speichern")) return fail(kSaveFailed);
+    // Last in the transaction: the panel remembers the value rows it wrote. A failed field takes the
+    // address with it, so that the window stays open with what was typed.
+    if (!FinishSaveWithDatenfelder(DFREF_ADRESSEN, id, "adresse_speichern", kSaveFailed)) return 0;
 
     const bool isNew = adrID == 0;
     adrID = id;

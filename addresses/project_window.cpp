@@ -295,16 +295,8 @@ int SaveProjekt(int64_t projID) {
         return 0;
     }
     const int64_t recordID = projID != 0 ? projID : DB_LastInsertID(gDB);
-    // A failed field has been shown by the panel; the window stays open with what was typed.
-    if (DatenfelderUsed() && !SaveDatenfeldPanel(DFREF_PROJEKTE, recordID)) {
-        DB_RollbackSavepoint(gDB, kSaveSavepoint);
-        return 0;
-    }
-    if (!DB_ReleaseSavepoint(gDB, kSaveSavepoint)) {
-        DB_RollbackSavepoint(gDB, kSaveSavepoint);
-        DB_ShowError(kNotSaved);
-        return 0;
-    }
+    // A failed field undoes the save; the window stays open with what was typed.
+    if (!FinishSaveWithDatenfelder(DFREF_PROJEKTE, recordID, kSaveSavepoint, kNotSaved)) return 0;
 
     // A window opened from this one (an address, say) resets the context when it closes, so the
     // project is put back before the event.

@@ -174,6 +174,19 @@ int SaveDatenfeldPanel(int kind, int64_t recordID) {
     return 1;
 }
 
+bool FinishSaveWithDatenfelder(int kind, int64_t recordID, const char* savepoint, const std::string& failText) {
+    if (gDatenfeldRefUsed[kind] == 1 && !SaveDatenfeldPanel(kind, recordID)) {
+        DB_RollbackSavepoint(gDB, savepoint);
+        return false;
+    }
+    if (!DB_ReleaseSavepoint(gDB, savepoint)) {
+        DB_RollbackSavepoint(gDB, savepoint);
+        DB_ShowError(failText);
+        return false;
+    }
+    return true;
+}
+
 int FreeDatenfeldPanel(int window) {
     for (const DatenfeldPanelData& panel : gDatenfeldPanelList)
         if (panel.window == window && panel.scrollBar != 0 && gui::IsGadget(panel.scrollBar))

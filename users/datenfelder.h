@@ -114,6 +114,11 @@ void ScrollDatenfeldPanel();
 // not rewritten. 1 when written or no panel of the kind is
 // open; 0 after a failure, shown in the "DB Fehler" box, or for no record.
 int SaveDatenfeldPanel(int kind, int64_t recordID);
+// Ends a record's save that runs in the savepoint: writes the open panel of the kind for the stored
+// record when the kind has data fields, then releases the savepoint. On a failure everything since the
+// savepoint is undone and false returned: the panel shows its own failure, a failed release is shown
+// as failText in the "DB Fehler" box.
+bool FinishSaveWithDatenfelder(int kind, int64_t recordID, const char* savepoint, const std::string& failText);
 int FreeDatenfeldPanel(int window);
 // A hidden window "Datenfelder" with the panel; its number, 0 when it could not be opened.
 int ShowDatenfeldWindow(int kind, int64_t recordID);

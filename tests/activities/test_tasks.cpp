@@ -14,6 +14,7 @@
 #include "activities/activities.h"
 #include "activities/date_field.h"
 #include "activities/tasks.h"
+#include "blocked_datenfeld.h"
 #include "addresses/addresses.h"
 #include "core/db.h"
 #include "core/helpers.h"
@@ -504,15 +505,9 @@ TEST_F(Tasks, MarkChangesOnlyTheAddressMarkAndNeedsTheFullAddressRight) {
 // A data field that cannot be written takes the new task with it; the window stays open as typed,
 // and the retry stores both.
 TEST_F(Tasks, AFailingDataFieldKeepsTheWindowOpenAndStoresNothing) {
-    ASSERT_TRUE(DB_Update(gDB, "INSERT INTO datenfelder_def (dfName, dfRef, dfTyp, rankInList, bedingung) "
-                               "VALUES ('Kosten', ?, ?, 0, '');",
-                          {static_cast<int64_t>(DFREF_AUFGABEN), static_cast<int64_t>(DFTYP_ZAHL)}));
-    ASSERT_TRUE(DB_Update(gDB, "CREATE TRIGGER sperre BEFORE INSERT ON datenfelder_data "
-                               "BEGIN SELECT RAISE(ABORT, 'gesperrt'); END;"));
-    LoadDatenfelder(0);
+    AddBlockedDatenfeld("Kosten", DFREF_AUFGABEN, DFTYP_ZAHL);
     ScriptedResponder responder;
-    responder.ExpectMessage("DB Fehler", "Der Eintrag für das Datenfeld konnte nicht gespeichert werden!\r\rgesperrt",
-                            gui::ID_OK, gui::MB_ICONERROR);
+    responder.ExpectMessage("DB Fehler", kDatenfeldGesperrt, gui::ID_OK, gui::MB_ICONERROR);
     auto editor = [] { return gDatenfeldPanelList.at(0).fields.at(0).editor; };
     const int64_t result = RunWithSteps([] { return EditAufgabe(0, 0, 0); },
                                         {InTaskWindow("Neue Aufgabe",
@@ -528,7 +523,7 @@ TEST_F(Tasks, AFailingDataFieldKeepsTheWindowOpenAndStoresNothing) {
                                              EXPECT_EQ(gui::GetGadgetText(GAD_AUFGABE_BETREFF), "Angebot");
                                              EXPECT_EQ(gui::GetGadgetText(editor()), "250");
                                              EXPECT_EQ(Count(), 0);
-                                             EXPECT_TRUE(DB_Update(gDB, "DROP TRIGGER sperre;"));
+                                             EXPECT_TRUE(UnblockDatenfelder());
                                              Click(GAD_AUFGABE_SPEICHERN);
                                              return true;
                                          }});

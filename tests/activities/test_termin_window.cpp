@@ -2,7 +2,6 @@
 // with the history of the action assignment, and the rights.
 #include <gtest/gtest.h>
 
-
 #include <cstdint>
 #include <cstdio>
 #include <functional>
@@ -14,6 +13,7 @@
 #include "activities/date_field.h"
 #include "activities/termin_window.h"
 #include "addresses/addresses.h"
+#include "blocked_datenfeld.h"
 #include "core/db.h"
 #include "core/numbers/gadgets_termin_window.h"
 #include "core/numbers/windows.h"
@@ -536,15 +536,9 @@ TEST_F(TerminWindow, OwnFieldsPageSavesTheValuesOfTheNewAppointment) {
 // A data field that cannot be written takes the new appointment with it; the window stays open as
 // typed, and the retry stores both.
 TEST_F(TerminWindow, AFailingDataFieldKeepsTheWindowOpenAndStoresNothing) {
-    ASSERT_TRUE(DB_Update(gDB, "INSERT INTO datenfelder_def (dfName, dfRef, dfTyp, rankInList, bedingung) "
-                               "VALUES ('Raum', ?, ?, 0, '');",
-                          {static_cast<int64_t>(DFREF_TERMINE), static_cast<int64_t>(DFTYP_TEXT)}));
-    ASSERT_TRUE(DB_Update(gDB, "CREATE TRIGGER sperre BEFORE INSERT ON datenfelder_data "
-                               "BEGIN SELECT RAISE(ABORT, 'gesperrt'); END;"));
-    LoadDatenfelder(0);
+    AddBlockedDatenfeld("Raum", DFREF_TERMINE, DFTYP_TEXT);
     ScriptedResponder responder;
-    responder.ExpectMessage("DB Fehler", "Der Eintrag für das Datenfeld konnte nicht gespeichert werden!\r\rgesperrt",
-                            gui::ID_OK, gui::MB_ICONERROR);
+    responder.ExpectMessage("DB Fehler", kDatenfeldGesperrt, gui::ID_OK, gui::MB_ICONERROR);
     std::vector<TerminData> none;
     const int result = Run(0, 0, none,
                            {Do([] {
@@ -559,7 +553,7 @@ TEST_F(TerminWindow, AFailingDataFieldKeepsTheWindowOpenAndStoresNothing) {
                                 EXPECT_EQ(gui::GetGadgetText(GAD_TERMIN_BETREFF), "Besprechung");
                                 EXPECT_EQ(gui::GetGadgetText(gDatenfeldPanelList.at(0).fields.at(0).editor), "A 1.04");
                                 EXPECT_TRUE(Rows().empty());
-                                EXPECT_TRUE(DB_Update(gDB, "DROP TRIGGER sperre;"));
+                                EXPECT_TRUE(UnblockDatenfelder());
                                 return true;
                             },
                             Click(GAD_TERMIN_SPEICHERN)});

@@ -521,14 +521,27 @@ TEST_F(AddressWindow, LinksAndActivitiesFillOnTheirTabs) {
     EXPECT_EQ(Count("SELECT COUNT(*) FROM verlauf WHERE bemerkung='neuer';"), 0);
 }
 
-TEST_F(AddressWindow, F4InTheEmailFieldActsOnceAfterTheKeyIsReleased) {
+// Takes the mail program's start for F4 in the e-mail field instead of the desktop; restores both.
+struct MailtoRecorder {
+    MailtoRecorder() {
+        gUseInternalMail2Send = 0;
+        previous = proc::SetDesktopOpener([this](const std::string& url) {
+            opened.push_back(url);
+            return true;
+        });
+    }
+    ~MailtoRecorder() {
+        proc::SetDesktopOpener(previous);
+        gUseInternalMail2Send = internalMail;
+    }
     std::vector<std::string> opened;
-    const proc::DesktopOpener previous = proc::SetDesktopOpener([&opened](const std::string& url) {
-        opened.push_back(url);
-        return true;
-    });
+    proc::DesktopOpener previous;
     const int64_t internalMail = gUseInternalMail2Send;
-    gUseInternalMail2Send = 0;
+};
+
+TEST_F(AddressWindow, F4InTheEmailFieldActsOnceAfterTheKeyIsReleased) {
+    MailtoRecorder mail;
+    std::vector<std::string>& opened = mail.opened;
     Run(1, {Do([] {
                 gui::SetGadgetText(GAD_ADRESSE_EMAIL, "anna@albers.de");
                 gui::SetActiveGadget(GAD_ADRESSE_EMAIL);
@@ -541,8 +554,6 @@ TEST_F(AddressWindow, F4InTheEmailFieldActsOnceAfterTheKeyIsReleased) {
             [&] { return !opened.empty(); },
             Do([] { Gadget(GAD_ADRESSE_MARK_TEXT, gui::ET_NONE); }),   // more passes of the loop
             Click(GAD_ADRESSE_ABBRECHEN)});
-    proc::SetDesktopOpener(previous);
-    gUseInternalMail2Send = internalMail;
     EXPECT_EQ(opened, std::vector<std::string>{"mailto:anna@albers.de"});
     EXPECT_EQ(Events(), "1:4");
 }
@@ -553,13 +564,8 @@ TEST_F(AddressWindow, F4AfterAProjectWindowWasOpenedFromTheProjectsTabStillWrite
     ASSERT_TRUE(DB_Update(gDB, "INSERT INTO Projekte (ID, name) VALUES (1, 'Umbau');"));
     ASSERT_TRUE(DB_Update(gDB, "INSERT INTO LinkTbl_ProjKunden (projID, kundenID) VALUES (1, 1);"));
     LoadProjekte();
-    std::vector<std::string> opened;
-    const proc::DesktopOpener previous = proc::SetDesktopOpener([&opened](const std::string& url) {
-        opened.push_back(url);
-        return true;
-    });
-    const int64_t internalMail = gUseInternalMail2Send;
-    gUseInternalMail2Send = 0;
+    MailtoRecorder mail;
+    std::vector<std::string>& opened = mail.opened;
     Run(1, {Click(GAD_ADRESSE_TAB_PROJEKTE),
             [] {
                 if (gui::CountGadgetItems(GAD_ADRESSE_PROJEKT_LIST) != 1) return false;
@@ -583,8 +589,6 @@ TEST_F(AddressWindow, F4AfterAProjectWindowWasOpenedFromTheProjectsTabStillWrite
             Do([] { gui::SetKeyState(gui::VK_F4, false); }),
             [&] { return !opened.empty(); },
             Click(GAD_ADRESSE_ABBRECHEN)});
-    proc::SetDesktopOpener(previous);
-    gUseInternalMail2Send = internalMail;
     EXPECT_EQ(opened, std::vector<std::string>{"mailto:anna@albers.de"});
     EXPECT_EQ(Events(), "1:4");
 }

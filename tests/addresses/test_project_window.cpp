@@ -16,6 +16,7 @@
 #include "addresses/addresses.h"
 #include "addresses/project_window.h"
 #include "addresses/projects.h"
+#include "blocked_datenfeld.h"
 #include "core/db.h"
 #include "core/iso_date.h"
 #include "core/numbers/gadgets_addresses.h"
@@ -515,15 +516,10 @@ TEST_F(ProjectWindow, DataFieldsTypedIntoANewProjectAreStoredUnderItsNewID) {
 // A data field that cannot be written takes the new project and its history entry with it; the
 // window stays open as typed, and the retry stores both.
 TEST_F(ProjectWindow, AFailingDataFieldKeepsTheWindowOpenAndStoresNothing) {
-    ASSERT_TRUE(DB_Update(gDB, "INSERT INTO datenfelder_def (ID, dfName, dfRef, dfTyp, rankInList, bedingung) "
-                               "VALUES (1, 'Ort', 2, 1, 0, '');"));
-    ASSERT_TRUE(DB_Update(gDB, "CREATE TRIGGER sperre BEFORE INSERT ON datenfelder_data "
-                               "BEGIN SELECT RAISE(ABORT, 'gesperrt'); END;"));
-    LoadDatenfelder(0);
+    AddBlockedDatenfeld("Ort", DFREF_PROJEKTE, DFTYP_TEXT);
     const std::vector<std::string> before = Projects();
     ScriptedResponder responder;
-    responder.ExpectMessage("DB Fehler", "Der Eintrag für das Datenfeld konnte nicht gespeichert werden!\r\rgesperrt",
-                            gui::ID_OK, gui::MB_ICONERROR);
+    responder.ExpectMessage("DB Fehler", kDatenfeldGesperrt, gui::ID_OK, gui::MB_ICONERROR);
     auto editor = [] {
         for (const DatenfeldPanelData& p : gDatenfeldPanelList)
             if (p.window == WIN_PROJEKT && !p.fields.empty()) return p.fields[0].editor;
@@ -543,7 +539,7 @@ TEST_F(ProjectWindow, AFailingDataFieldKeepsTheWindowOpenAndStoresNothing) {
                                 EXPECT_EQ(gui::GetGadgetText(editor()), "Bonn");
                                 EXPECT_EQ(Projects(), before);
                                 EXPECT_TRUE(History().empty());
-                                EXPECT_TRUE(DB_Update(gDB, "DROP TRIGGER sperre;"));
+                                EXPECT_TRUE(UnblockDatenfelder());
                                 ClickGadget(WIN_PROJEKT, GAD_PROJEKT_SPEICHERN);
                                 return true;
                             })}),

@@ -7,11 +7,11 @@
 
 #include "core/numbers/gadgets_invoicing.h"
 #include "core/numbers/windows.h"
+#include "blocked_datenfeld.h"
 #include "invoicing/waren.h"
 #include "invoicing_fixture.h"
 #include "modal_steps.h"
 #include "scripted_responder.h"
-#include "users/datenfelder.h"
 #include "users/rights.h"
 
 namespace {
@@ -249,15 +249,9 @@ TEST_F(Waren, TheChooserPreselectsAndGivesTheChosenGoods) {
 
 // A data field that cannot be written takes the new goods with it; the dialog stays open as typed.
 TEST_F(Waren, AFailingDataFieldKeepsTheDialogOpenAndStoresNothing) {
-    ASSERT_TRUE(DB_Update(gDB, "INSERT INTO datenfelder_def (dfName, dfRef, dfTyp, rankInList, bedingung) "
-                               "VALUES ('Lager', ?, ?, 0, '');",
-                          {static_cast<int64_t>(DFREF_WAREN), static_cast<int64_t>(DFTYP_TEXT)}));
-    ASSERT_TRUE(DB_Update(gDB, "CREATE TRIGGER sperre BEFORE INSERT ON datenfelder_data "
-                               "BEGIN SELECT RAISE(ABORT, 'gesperrt'); END;"));
-    LoadDatenfelder(0);
+    AddBlockedDatenfeld("Lager", DFREF_WAREN, DFTYP_TEXT);
     ScriptedResponder responder;
-    responder.ExpectMessage("DB Fehler", "Der Eintrag für das Datenfeld konnte nicht gespeichert werden!\r\rgesperrt",
-                            gui::ID_OK, gui::MB_ICONERROR);
+    responder.ExpectMessage("DB Fehler", kDatenfeldGesperrt, gui::ID_OK, gui::MB_ICONERROR);
     DriveModalSteps([] { EditWare(0); },
                     {InWindow(WIN_WARE, "Neue Ware anlegen", 1,
                               [] {
@@ -272,7 +266,7 @@ TEST_F(Waren, AFailingDataFieldKeepsTheDialogOpenAndStoresNothing) {
                          EXPECT_TRUE(gui::IsWindow(WIN_WARE));
                          EXPECT_EQ(gui::GetGadgetText(gDatenfeldPanelList.at(0).fields.at(0).editor), "Halle 2");
                          EXPECT_EQ(CountWaren(), 0);
-                         EXPECT_TRUE(DB_Update(gDB, "DROP TRIGGER sperre;"));
+                         EXPECT_TRUE(UnblockDatenfelder());
                          ClickGadget(WIN_WARE, GAD_WARE_SAVE);
                          return true;
                      }},
