@@ -154,6 +154,26 @@ TEST_F(Mahnungen, ANewLetterCopiesItsLevelAndEnablesTheLetterButtonOnceSaved) {
     EXPECT_EQ(LoadMahnung(1)->bezeichnung, "Erste O'Mahnung");
 }
 
+// The letter's document type is offered from the archive's types, by name, and stored with the letter.
+TEST_F(Mahnungen, TheDocumentTypeIsOfferedAndStored) {
+    ASSERT_TRUE(DB_Update(gDB, "INSERT INTO Dok_Archiv_Types (ID, bezeichnung) VALUES (1, 'Vertrag'), (2, 'Mahnung');"));
+    DriveModalSteps([] { EditMahnung(1, 1, 0); },
+                    {InWindow(WIN_MAHNUNG, "Mahnung erstellen", 1,
+                              [] {
+                                  ASSERT_EQ(gui::CountGadgetItems(GAD_MAHNUNG_DOKTYP), 3);
+                                  EXPECT_EQ(gui::GetGadgetItemText(GAD_MAHNUNG_DOKTYP, 0), "keine Auswahl");
+                                  EXPECT_EQ(gui::GetGadgetItemText(GAD_MAHNUNG_DOKTYP, 1), "Mahnung");
+                                  gui::SetGadgetState(GAD_MAHNUNG_DOKTYP, 1);
+                                  ClickGadget(WIN_MAHNUNG, GAD_MAHNUNG_SPEICHERN);
+                              }),
+                     [] {
+                         ClickGadget(WIN_MAHNUNG, GAD_MAHNUNG_SCHLIESSEN);
+                         return true;
+                     }},
+                    [] { CloseBox(WIN_MAHNUNG); });
+    EXPECT_EQ(LoadMahnung(1)->docType, 2);
+}
+
 TEST_F(Mahnungen, AnAmountThatIsNoNumberIsRefused) {
     ScriptedResponder responder;
     responder.ExpectMessage("Fehlerhafte Eingabe", "Bitte geben Sie einen gültigen Betrag ein!", gui::ID_OK);
