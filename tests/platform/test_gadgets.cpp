@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QDateTimeEdit>
 #include <QLabel>
@@ -648,6 +649,8 @@ TEST_F(GadgetTest, DateStartsTodayAndReportsTheUsersChange) {
 
     int popup = gui::DateGadget(gui::ANY, 10, 40, 200, 24, "%dd.%mm.%yyyy", 0);
     EXPECT_TRUE(Inner<QDateTimeEdit>(popup)->calendarPopup());
+    // Its calendar speaks German whatever locale the desktop has.
+    EXPECT_EQ(Inner<QDateTimeEdit>(popup)->calendarWidget()->locale().monthName(3).toStdString(), "März");
 }
 
 TEST_F(GadgetTest, DateWithCheckBoxHasNoDateWhileUnchecked) {

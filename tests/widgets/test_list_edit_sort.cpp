@@ -138,6 +138,7 @@ TEST_F(ListEditTest, SortByColumnTypeKeepsItemDataAndAlignment) {
         {1, LISTEDIT_SORT_DESCENDING, {"Zander", "Müller", "Maier", "Ärmel"}},
         {2, LISTEDIT_SORT_ASCENDING, {"Ärmel", "Maier", "Müller", "Zander"}},
         {2, LISTEDIT_SORT_DESCENDING, {"Zander", "Müller", "Maier", "Ärmel"}},
+        {3, LISTEDIT_SORT_DESCENDING, {"Maier", "Müller", "Zander", "Ärmel"}},
         {3, LISTEDIT_SORT_ASCENDING, {"Ärmel", "Zander", "Müller", "Maier"}},
     };
     for (const char* name : kTestLocales) {
