@@ -44,7 +44,8 @@ bool Pause(int ms) {
 // that are decoded fits.
 constexpr uintmax_t kMaxImageFileBytes = static_cast<uintmax_t>(PREVIEW_MAX_PIXELS) * 4;
 
-// The marks of files that gave no preview. Older thumbnail files lack the table; it is made here.
+// The marks of files that gave no preview, in a table of the worker's own that it makes where it is
+// missing (as the owner's key has its own): older versions neither need nor mind it.
 constexpr const char* kCreateUnusableTable =
     "CREATE TABLE IF NOT EXISTS archiv_preview_failed (archivID INTEGER PRIMARY KEY, file_size INT, file_mtime INT);";
 
