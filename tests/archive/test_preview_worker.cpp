@@ -39,30 +39,6 @@ int CentreGrey(const imagecodec::RgbaImage& image) {
     return image.pixels[(static_cast<size_t>(image.height / 2) * image.width + image.width / 2) * 4];
 }
 
-// A PNG of width x height whose rows from topRows on are blue, the rows above red.
-std::string BandedPng(int width, int height, int topRows) {
-    imagecodec::RgbaImage image{width, height, false, std::vector<uint8_t>(static_cast<size_t>(width) * height * 4, 255)};
-    for (size_t pixel = 0; pixel < static_cast<size_t>(width) * height; ++pixel) {
-        const bool top = pixel / static_cast<size_t>(width) < static_cast<size_t>(topRows);
-        image.pixels[pixel * 4 + (top ? 1 : 0)] = 0;
-        image.pixels[pixel * 4 + 2] = top ? 0 : 255;
-        if (!top) image.pixels[pixel * 4 + 1] = 0;
-    }
-    const std::vector<uint8_t> png = imagecodec::EncodePng(image, false);
-    return std::string(png.begin(), png.end());
-}
-
-// The grey PDF with pages of another size ("width height", eleven characters). The page object keeps
-// its length, blanks going where the box grows, so the cross-reference table stays right.
-std::string PdfWithPageBox(const std::vector<int>& greys, const std::string& box) {
-    std::string pdf = MakeGreyPdf(greys);
-    const std::string from = "/Type /Page /Parent 2 0 R /MediaBox [0 0 200 100]";
-    const std::string to = "/Type/Page/Parent 2 0 R/MediaBox[0 0 " + box + "]";
-    EXPECT_EQ(from.size(), to.size()) << box;
-    for (size_t at = 0; (at = pdf.find(from, at)) != std::string::npos; at += to.size()) pdf.replace(at, from.size(), to);
-    return pdf;
-}
-
 }  // namespace
 
 // An archive with a thumbnail file beside it and the worker's two connections to both.

@@ -24,22 +24,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Png(int width, int height) {
-    imagecodec::RgbaImage image{width, height, false, std::vector<uint8_t>(static_cast<size_t>(width) * height * 4, 200)};
-    const std::vector<uint8_t> png = imagecodec::EncodePng(image, false);
-    return std::string(png.begin(), png.end());
-}
-
-// The grey PDF with its page box replaced by one of the same length ("width height", 11 characters).
-std::string PdfWithPageBox(const std::string& box) {
-    std::string pdf = MakeGreyPdf({120});
-    const std::string from = "/Type /Page /Parent 2 0 R /MediaBox [0 0 200 100]";
-    const std::string to = "/Type/Page/Parent 2 0 R/MediaBox[0 0 " + box + "]";
-    const size_t at = pdf.find(from);
-    if (at != std::string::npos && from.size() == to.size()) pdf.replace(at, from.size(), to);
-    return pdf;
-}
-
 struct Case {
     const char* what;
     const char* file;
@@ -47,11 +31,11 @@ struct Case {
 };
 
 const Case kCases[] = {
-    {"1 x 100000 PNG", "strip.png", [] { return Png(1, 100000); }},
-    {"10 x 20000 PNG", "slip.png", [] { return Png(10, 20000); }},
+    {"1 x 100000 PNG", "strip.png", [] { return BandedPng(1, 100000, 1000); }},
+    {"10 x 20000 PNG", "slip.png", [] { return BandedPng(10, 20000, 40); }},
     {"8192 x 8192 JPEG (the pixel limit)", "limit.jpg", [] { return MakeJpeg(8192, 8192, 200, 120, 40); }},
     {"8193 x 8192 JPEG (just above)", "above.jpg", [] { return MakeJpeg(8193, 8192, 200, 120, 40); }},
-    {"PDF, one page of 10800 x 10800 pt", "huge.pdf", [] { return PdfWithPageBox("10800 10800"); }},
+    {"PDF, one page of 10800 x 10800 pt", "huge.pdf", [] { return PdfWithPageBox({120}, "10800 10800"); }},
 };
 
 // The child's part: renders one file and says what came of it.
