@@ -14,6 +14,7 @@
 #include "core/db.h"
 #include "core/numbers/main_window.h"
 #include "core/numbers/windows.h"
+#include "core/temp_folders.h"
 #include "mail/mail.h"
 #include "mail/mail_cache.h"
 #include "platform/gui/gui_core.h"
@@ -209,7 +210,7 @@ int OpenMailAttachment(int64_t accountID, int64_t uid, const std::string& fileNa
         for (size_t i = 0; i < parsed.attachments.size(); ++i) {
             if (parsed.attachments[i].name != fileName) continue;
             if (!maillib::ExtractAttachment(raw, i, bytes, error)) break;
-            const std::string dir = NewPrivateFolder();
+            const std::string dir = MakeProgramTempFolder("orvane-mail-");   // goes when the program ends
             if (dir.empty()) break;
             const std::string target = dir + "/" + SafeAttachmentFileName(fileName);
             if (WritePrivateFile(target, bytes)) path = target;

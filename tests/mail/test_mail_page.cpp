@@ -14,6 +14,7 @@
 #include "core/helpers.h"
 #include "core/numbers/windows.h"
 #include "core/numbers/resources.h"
+#include "core/settings.h"
 #include "platform/gui/gui_draw.h"
 #include "platform/gui/gui_gadgets.h"
 #include "mail_sync_fixture.h"
@@ -133,12 +134,16 @@ TEST_F(MailActions, AnAttachmentIsWrittenAloneIntoAPrivateFolderUnderItsLastName
         opened = path;
         return true;
     });
+    const std::string savedTemp = gTempDir;
+    gTempDir = dir_ + "/lauf/";   // the run's temporary folder, which goes at the program's end
     EXPECT_EQ(OpenMailAttachment(accountID_, mail->UID, "../../evil.sh", 1), 1);
+    gTempDir = savedTemp;
     proc::SetDesktopOpener(previous);
 
     ASSERT_FALSE(opened.empty());
     const std::filesystem::path file(opened);
     EXPECT_EQ(file.filename(), "evil.sh");
+    EXPECT_EQ(file.parent_path().parent_path(), std::filesystem::path(dir_ + "/lauf"));
     EXPECT_EQ(ReadBytes(opened), "echo boom\n");
     struct stat st {};
     ASSERT_EQ(stat(opened.c_str(), &st), 0);
