@@ -107,7 +107,9 @@ TEST(MailImap, LoginOverTlsAndStartTls) {
         for (int i = 0; i < 100 && LoginCount(log = DovecotLog()) == before; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
         EXPECT_EQ(LoginCount(log), before + 1);
         EXPECT_NE(LastLoginLine(log).find("TLS"), std::string::npos) << LastLoginLine(log);
-        if (!ssl) EXPECT_NE(session.log.find("STARTTLS"), std::string::npos);
+        if (!ssl) {
+            EXPECT_NE(session.log.find("STARTTLS"), std::string::npos);
+        }
         EXPECT_EQ(session.log.find("secret"), std::string::npos) << session.log;
         EXPECT_NE(session.log.find("C: <verborgen>"), std::string::npos) << session.log;
     }
@@ -310,7 +312,9 @@ TEST(MailMime, FetchParsedWithHelperConnection) {
         ASSERT_EQ(subjects.size(), uids.size());
         EXPECT_EQ(subjects[37], "Report with two attachments");
         EXPECT_EQ(subjects[39], "Ihr Angebot – 99 €");
-        if (kind != NONE) EXPECT_GE(helperFetches.load(), 1);
+        if (kind != NONE) {
+            EXPECT_GE(helperFetches.load(), 1);
+        }
     }
     std::vector<int64_t> unseenAfter;
     ASSERT_TRUE(ImapSearchUids(*imap, "UNSEEN", unseenAfter, error)) << error;
