@@ -64,7 +64,15 @@ struct MailSyncRequest {
     std::shared_ptr<const MailAddressIndex> addresses;
 };
 
-enum MailSyncFailure { MAIL_SYNC_OK = 0, MAIL_SYNC_NO_CONNECTION, MAIL_SYNC_LOGIN, MAIL_SYNC_FOLDER, MAIL_SYNC_SEARCH };
+// MAIL_SYNC_INTERRUPTED: the fetch broke off; what came before is kept and the next run goes on from there.
+enum MailSyncFailure {
+    MAIL_SYNC_OK = 0,
+    MAIL_SYNC_NO_CONNECTION,
+    MAIL_SYNC_LOGIN,
+    MAIL_SYNC_FOLDER,
+    MAIL_SYNC_SEARCH,
+    MAIL_SYNC_INTERRUPTED,
+};
 
 struct MailSyncOutcome {
     int failure = MAIL_SYNC_OK;
@@ -72,6 +80,8 @@ struct MailSyncOutcome {
     std::vector<std::string> folders;
     std::string folderListError;   // listing failed: the reason
     int64_t stored = 0;            // mails newly stored in the cache
+    int64_t arrived = 0;           // mails that came of the expected ones
+    int64_t expected = 0;
     std::vector<MailData> mails;   // quiet: the fetched mails
     std::vector<std::string> storeErrors;
 };

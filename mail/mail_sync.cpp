@@ -409,7 +409,12 @@ void RunMailSync(const MailSyncRequest& request, MailSyncOutcome& outcome, const
     toWriter.End();
     if (writer.joinable()) writer.join();
     checkpointer.reset();
-    if (!fetched && outcome.errorText.empty()) outcome.errorText = error;
+    outcome.arrived = static_cast<int64_t>(done);
+    outcome.expected = static_cast<int64_t>(total);
+    if (!fetched) {
+        outcome.failure = MAIL_SYNC_INTERRUPTED;
+        outcome.errorText = error;
+    }
     if (cache != 0) DB_Close(cache);
     report(0, "");
     maillib::ImapLogout(*imap);
@@ -426,6 +431,11 @@ std::string MailSyncFailureText(const MailSyncOutcome& outcome, const std::strin
     case MAIL_SYNC_FOLDER:
         infoText = "Fehler: " + inboxName + " nicht möglich";
         return "Die " + inboxName + " Ihres Accounts konnte nicht ermittelt werden\r\r" + outcome.errorText;
+    case MAIL_SYNC_INTERRUPTED:
+        infoText = "Fehler: Aktualisierung unterbrochen";
+        return "Die Aktualisierung des Postfachs wurde unterbrochen: " + std::to_string(outcome.arrived) + " von " +
+               std::to_string(outcome.expected) +
+               " E-Mails sind angekommen. Die übrigen folgen bei der nächsten Aktualisierung.\r\r" + outcome.errorText;
     default:
         infoText.clear();
         return "";
@@ -608,9 +618,11 @@ void HandleMailQuietSyncDone(int64_t accountID) {
         // One box per outage, not one a minute.
         if (gAccountsInOutage.insert(accountID).second)
             gui::MessageRequester("Fehler", failure, gui::MB_OK | gui::MB_ICONERROR);
-        return;
+        // A fetch cut off midway still counts the mails that came.
+        if (outcome.failure != MAIL_SYNC_INTERRUPTED) return;
+    } else {
+        gAccountsInOutage.erase(accountID);
     }
-    gAccountsInOutage.erase(accountID);
     for (MailData& mail : outcome.mails) mail.seen = 0;
     account->fetchedMails = std::move(outcome.mails);
     RefreshMailQuietRequest(accountID);   // a changed password or address list counts from the next turn

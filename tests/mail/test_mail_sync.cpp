@@ -10,6 +10,7 @@
 #include "core/progress_windows.h"
 #include "platform/gui/gui_draw.h"
 #include "mail_sync_fixture.h"
+#include "relay_proxy.h"
 
 using MailSync = MailSyncDatabase;
 
@@ -251,4 +252,71 @@ TEST_F(MailSync, TheTileIsAtLeast120WideAnd36High) {
         else EXPECT_GT(gui::ImageWidth(image), 120);
         gui::FreeImage(image);
     }
+}
+
+// A server that dies or freezes in the middle of a long fetch: the end of the sync says it was cut off
+// and how many mails came, and the next refresh fetches the rest.
+TEST_F(MailSync, AnInterruptedSyncSaysHowManyMailsCameAndTheNextOneResumes) {
+    const std::string folder = "Trash";
+    const size_t wanted = 250;   // 2 KB each: the relay's limit falls into the second batch of 100
+    if (Search(folder, "ALL").size() < wanted) {
+        maillib::ImapConnection imap = Server("INBOX");
+        ASSERT_TRUE(imap);
+        std::string error;
+        for (size_t i = Search(folder, "ALL").size(); i < wanted; ++i) {
+            std::string raw = "From: post@example.org\r\nSubject: Massenpost " + std::to_string(i) + "\r\n\r\n";
+            for (int line = 0; line < 26; ++line) raw += std::string(76, 'x') + "\r\n";
+            ASSERT_TRUE(maillib::ImapAppend(*imap, folder, raw, false, error)) << error;
+        }
+        maillib::ImapLogout(*imap);
+    }
+    const size_t total = Search(folder, "ALL").size();
+    gMailTimeoutSeconds = 2;   // how long a frozen server is waited for
+    for (RelayProxy::Failure failure : {RelayProxy::CUT, RelayProxy::FREEZE}) {
+        SCOPED_TRACE(failure == RelayProxy::CUT ? "cut" : "frozen");
+        CloseMailCache();
+        for (const char* suffix : {"", "-wal", "-shm"}) std::remove((MailCachePath(accountID_) + suffix).c_str());
+        RelayProxy relay(10993, 300000, failure);
+        ASSERT_TRUE(DB_Update(gDB, "UPDATE mail_accounts SET imap_port=? WHERE ID=?;", {int64_t(relay.port), accountID_}));
+        LoadMailAccountList(1);
+        OpenMailAccountView(accountID_, 1, folder);
+        while (MailSyncRunning()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_TRUE(relay.failed);
+        const int64_t came = CachedRows(folder);
+        EXPECT_GT(came, 0);
+        EXPECT_LT(came, static_cast<int64_t>(total));
+        {
+            ScriptedResponder responder;
+            responder.ExpectMessage("Fehler",
+                                    "Die Aktualisierung des Postfachs wurde unterbrochen: " + std::to_string(came) + " von " +
+                                        std::to_string(total) + " E-Mails sind angekommen.",
+                                    gui::ID_OK, gui::MB_ICONERROR);
+            HandleMailSyncDone(accountID_);
+        }
+
+        ASSERT_TRUE(DB_Update(gDB, "UPDATE mail_accounts SET imap_port=10993 WHERE ID=?;", {accountID_}));
+        LoadMailAccountList(1);
+        {
+            ScriptedResponder responder;   // no box
+            SyncPage(folder);
+        }
+        EXPECT_EQ(CachedRows(folder), static_cast<int64_t>(total));
+    }
+
+    // A tile's run on that folder, cut off: the same box, and the tile counts what came.
+    CloseMailCache();
+    for (const char* suffix : {"", "-wal", "-shm"}) std::remove((MailCachePath(accountID_) + suffix).c_str());
+    RelayProxy relay(10993, 300000, RelayProxy::CUT);
+    ASSERT_TRUE(DB_Update(gDB, "UPDATE mail_accounts SET imap_port=?, altInboxName=? WHERE ID=?;",
+                          {int64_t(relay.port), folder, accountID_}));
+    LoadMailAccountList(1);
+    RefreshMailQuietRequest(accountID_);
+    ASSERT_EQ(SyncMailAccountQuiet(accountID_), 1);
+    {
+        ScriptedResponder responder;
+        responder.ExpectMessage("Fehler", "Die Aktualisierung des Postfachs wurde unterbrochen: ", gui::ID_OK);
+        HandleMailQuietSyncDone(accountID_);
+    }
+    EXPECT_GT(Account().fetchedMails.size(), 0u);
+    EXPECT_LT(Account().fetchedMails.size(), total);
 }
