@@ -10,6 +10,7 @@
 #include "core/numbers/windows.h"
 #include "core/settings.h"
 #include "mail/mail.h"
+#include "mail/mail_cache.h"
 #include "mail/password_crypto.h"
 #include "platform/gui/gui_core.h"
 #include "platform/gui/gui_gadgets.h"
@@ -138,6 +139,7 @@ int LoadMailAccountList(int withUserLinks) {
         }
     }
     gMailAccountList = std::move(loaded);
+    RefreshMailQuietRequests();   // the tiles' next turns use the accounts as loaded now
     if (unreadable) gui::MessageRequester("Fehler", kMailPasswordUnreadable, gui::MB_ICONWARNING);
     return 0;
 }

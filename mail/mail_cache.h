@@ -112,9 +112,13 @@ void StopMailSync();
 bool MailSyncRunning();
 
 // Quiet synchronisation of an account's inbox (tiles): the unread mails above the cache's maximum,
-// on the copy of the account that RefreshMailQuietRequest took on the interface thread. Skips its
-// turn (0) while the account syncs; the result is handed over on timer 8.
+// on the copy of the account that the interface thread took. Skips its turn (0) while the account
+// syncs, and while it has no copy; the result is handed over on timer 8.
+// RefreshMailQuietRequest takes the copy of one account (a tile's registration); RefreshMailQuietRequests
+// takes every copy anew after the account list was loaded, and drops those of deleted accounts, so that
+// each turn works with the account as it is.
 void RefreshMailQuietRequest(int64_t accountID);
+void RefreshMailQuietRequests();
 int SyncMailAccountQuiet(int64_t accountID);
 // Timer 8: the tile's counts, or one failure box per outage.
 void HandleMailQuietSyncDone(int64_t accountID);

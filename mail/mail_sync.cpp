@@ -184,12 +184,12 @@ void ShowPendingInfo() {
     InfoWin_SetText(text, 0, gInfoWinWindow == 0 ? 1 : 0);
 }
 
-MailSyncRequest RequestFor(const MailAccountData& account) {
+MailSyncRequest RequestFor(const MailAccountData& account, std::shared_ptr<const MailAddressIndex> addresses) {
     MailSyncRequest request;
     request.accountID = account.ID;
     request.server = ImapServerValues(account);
     request.cacheFile = gMailOps.MailCachePath(account.ID);
-    request.addresses = BuildMailAddressIndex();
+    request.addresses = std::move(addresses);
     return request;
 }
 
@@ -471,7 +471,7 @@ int StartMailSync(int64_t accountID, int mode) {
     MailAccountData* account = gMailOps.FindMailAccount(accountID);
     if (!account || gSyncRunning.load()) return 0;
     if (gSyncThread.joinable()) gSyncThread.join();
-    MailSyncRequest request = RequestFor(*account);
+    MailSyncRequest request = RequestFor(*account, BuildMailAddressIndex());
     request.mode = mode;
     request.folder = !gCurrentMailFolder.empty() && gCurrentMailFolder != account->altInboxName ? gCurrentMailFolder
                                                                                                  : account->altInboxName;
@@ -568,17 +568,39 @@ int DrawMailSyncProgress() {
 
 // ---------------------------------------------------------------- quiet synchronisation (tiles)
 
-void RefreshMailQuietRequest(int64_t accountID) {
-    MailAccountData* account = gMailOps.FindMailAccount(accountID);
-    std::lock_guard<std::mutex> lock(gSyncMutex);
+namespace {
+
+// The tile's copy of the account as it is now; none once the account is gone. gSyncMutex is held.
+void RefreshQuietRequestLocked(int64_t accountID, const std::shared_ptr<const MailAddressIndex>& addresses) {
+    const MailAccountData* account = gMailOps.FindMailAccount(accountID);
     if (!account) {
         gQuietRequests.erase(accountID);
         return;
     }
-    MailSyncRequest request = RequestFor(*account);
+    MailSyncRequest request = RequestFor(*account, addresses);
     request.folder = account->altInboxName;
     request.mode = 0;
     gQuietRequests[accountID] = std::move(request);
+}
+
+}  // namespace
+
+void RefreshMailQuietRequest(int64_t accountID) {
+    const std::shared_ptr<const MailAddressIndex> addresses = BuildMailAddressIndex();
+    std::lock_guard<std::mutex> lock(gSyncMutex);
+    RefreshQuietRequestLocked(accountID, addresses);
+}
+
+void RefreshMailQuietRequests() {
+    std::vector<int64_t> accounts;
+    {
+        std::lock_guard<std::mutex> lock(gSyncMutex);
+        for (const auto& [accountID, request] : gQuietRequests) accounts.push_back(accountID);
+    }
+    if (accounts.empty()) return;
+    const std::shared_ptr<const MailAddressIndex> addresses = BuildMailAddressIndex();
+    std::lock_guard<std::mutex> lock(gSyncMutex);
+    for (int64_t accountID : accounts) RefreshQuietRequestLocked(accountID, addresses);
 }
 
 int SyncMailAccountQuiet(int64_t accountID) {

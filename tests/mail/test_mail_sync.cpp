@@ -7,7 +7,10 @@
 
 #include "../support/scripted_responder.h"
 #include "activities/dashboard.h"
+#include "core/numbers/gadgets_mail_settings.h"
+#include "core/numbers/windows.h"
 #include "core/progress_windows.h"
+#include "modal_steps.h"
 #include "platform/gui/gui_draw.h"
 #include "mail_sync_fixture.h"
 #include "relay_proxy.h"
@@ -319,4 +322,55 @@ TEST_F(MailSync, AnInterruptedSyncSaysHowManyMailsCameAndTheNextOneResumes) {
     }
     EXPECT_GT(Account().fetchedMails.size(), 0u);
     EXPECT_LT(Account().fetchedMails.size(), total);
+}
+
+// The tile's turn uses the account as the settings window left it: a corrected password at the next
+// turn, and nothing at all once the account is deleted.
+TEST_F(MailSync, ATileFollowsTheAccountThroughTheSettingsWindow) {
+    ASSERT_TRUE(DB_Update(gDB, "UPDATE mail_accounts SET pass='falsch' WHERE ID=?;", {accountID_}));
+    LoadMailAccountList(1);
+    RefreshMailQuietRequest(accountID_);   // the tile, as registered at the start
+    {
+        ScriptedResponder responder;
+        responder.ExpectMessage("Fehler", "Login nicht möglich", gui::ID_OK);
+        ASSERT_EQ(SyncMailAccountQuiet(accountID_), 1);
+        HandleMailQuietSyncDone(accountID_);
+    }
+    const int64_t id = accountID_;
+    auto settings = [id](std::function<void()> inForm) {
+        auto click = [](int gadget) { ClickGadget(WIN_MAIL_SETTINGS, gadget); };
+        DriveModalSteps([] { OpenMailSettingsWindow(); },
+                        {InWindow(WIN_MAIL_SETTINGS, "E-Mail: Neuer Account", 1,
+                                  [id] {
+                                      for (int row = 0; row < gui::CountGadgetItems(GAD_MAILSET_ACCOUNT_LIST); ++row)
+                                          if (gui::GetGadgetItemData(GAD_MAILSET_ACCOUNT_LIST, row) == id)
+                                              gui::SetGadgetState(GAD_MAILSET_ACCOUNT_LIST, row);
+                                      ClickGadget(WIN_MAIL_SETTINGS, GAD_MAILSET_ACCOUNT_LIST, gui::ET_LEFT_DOUBLE_CLICK);
+                                  }),
+                         InWindow(WIN_MAIL_SETTINGS, "E-Mail: Büro", 1, inForm),
+                         InWindow(WIN_MAIL_SETTINGS, "E-Mail Einstellungen", 1, [click] { click(GAD_MAILSET_CLOSE); })},
+                        [] { CloseBox(WIN_MAIL_SETTINGS); });
+    };
+    settings([] {
+        gui::SetGadgetText(GAD_MAILSET_PASS, "secret");
+        ClickGadget(WIN_MAIL_SETTINGS, GAD_MAILSET_SAVE);
+        ClickGadget(WIN_MAIL_SETTINGS, GAD_MAILSET_CLOSE);   // "Abbrechen"
+    });
+    {
+        ScriptedResponder responder;   // no box: the next turn logs in with the corrected password
+        ASSERT_EQ(SyncMailAccountQuiet(accountID_), 1);
+        HandleMailQuietSyncDone(accountID_);
+    }
+    EXPECT_EQ(Account().fetchedMails.size(), 3u);
+
+    {
+        ScriptedResponder responder;
+        responder.ExpectMessage("Mail-Account löschen?", "Soll dieser E-Mail Account inklusive aller Daten gelöscht werden?",
+                                gui::ID_YES);
+        settings([] { ClickGadget(WIN_MAIL_SETTINGS, GAD_MAILSET_DELETE); });
+    }
+    ASSERT_EQ(FindMailAccount(accountID_), nullptr);
+    const size_t logBefore = DovecotLog().size();
+    EXPECT_EQ(SyncMailAccountQuiet(accountID_), 0);
+    EXPECT_EQ(DovecotLog().size(), logBefore);   // not even a connection
 }
