@@ -119,7 +119,8 @@ bool MailSyncRunning();
 // each turn works with the account as it is.
 void RefreshMailQuietRequest(int64_t accountID);
 void RefreshMailQuietRequests();
-int SyncMailAccountQuiet(int64_t accountID);
+// stop: set by another thread, it ends the run at once (a tile's worker asked to end).
+int SyncMailAccountQuiet(int64_t accountID, const std::atomic<bool>* stop = nullptr);
 // Timer 8: the tile's counts, or one failure box per outage.
 void HandleMailQuietSyncDone(int64_t accountID);
 

@@ -603,7 +603,7 @@ void RefreshMailQuietRequests() {
     for (int64_t accountID : accounts) RefreshQuietRequestLocked(accountID, addresses);
 }
 
-int SyncMailAccountQuiet(int64_t accountID) {
+int SyncMailAccountQuiet(int64_t accountID, const std::atomic<bool>* stop) {
     MailSyncRequest request;
     {
         std::lock_guard<std::mutex> lock(gSyncMutex);
@@ -611,10 +611,12 @@ int SyncMailAccountQuiet(int64_t accountID) {
         if (it == gQuietRequests.end()) return 0;
         request = it->second;
     }
+    request.server.stop = stop;
     if (!TryLockMailAccount(accountID)) return 0;
     MailSyncOutcome outcome;
     RunMailSync(request, outcome, nullptr);
     UnlockMailAccount(accountID);
+    if (stop && stop->load()) return 1;   // ended on purpose: nothing to tell
     {
         std::lock_guard<std::mutex> lock(gSyncMutex);
         gQuietOutcomes[accountID] = std::move(outcome);

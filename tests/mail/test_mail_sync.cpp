@@ -2,15 +2,19 @@
 // its failures, its links, the tile's counts and the lock that keeps page and tile apart.
 #include <gtest/gtest.h>
 
+#include <poll.h>
+
 #include <chrono>
 #include <thread>
 
 #include "../support/scripted_responder.h"
+#include "activities/activities.h"
 #include "activities/dashboard.h"
 #include "core/numbers/gadgets_mail_settings.h"
 #include "core/numbers/windows.h"
 #include "core/progress_windows.h"
 #include "modal_steps.h"
+#include "platform/clock/clock.h"
 #include "platform/gui/gui_draw.h"
 #include "mail_sync_fixture.h"
 #include "relay_proxy.h"
@@ -373,4 +377,34 @@ TEST_F(MailSync, ATileFollowsTheAccountThroughTheSettingsWindow) {
     const size_t logBefore = DovecotLog().size();
     EXPECT_EQ(SyncMailAccountQuiet(accountID_), 0);
     EXPECT_EQ(DovecotLog().size(), logBefore);   // not even a connection
+}
+
+// Ending the tiles (the program's end) ends a tile's run that waits on a server which accepted the
+// connection and never answers, over TLS and before STARTTLS alike.
+TEST_F(MailSync, EndingTheTilesEndsAQuietSyncWaitingOnASilentServer) {
+    gMailTimeoutSeconds = 3000;   // a stop that did not work would hang past the test's time limit
+    clk::SetManual(0, clk::MakeDate(2026, 3, 2, 9, 0));
+    for (const bool ssl : {true, false}) {
+        SCOPED_TRACE(ssl ? "TLS" : "STARTTLS");
+        SilentListener silent;
+        ASSERT_TRUE(DB_Update(gDB, "UPDATE mail_accounts SET imap_port=?, useSSL=? WHERE ID=?;",
+                              {int64_t(silent.port), ssl ? 1 : 0, accountID_}));
+        LoadMailAccountList(1);
+        RegisterMailTiles();
+        DashboardItemData* tile = nullptr;
+        for (DashboardItemData& item : gDashboardItems)
+            if (item.name == "EMails: Büro") tile = &item;
+        ASSERT_TRUE(tile && tile->thread);
+        tile->thread->shown = true;
+        // Past the first tile's start delay, however soon its worker begins to wait.
+        pollfd waiting{silent.fd, POLLIN, 0};
+        for (int i = 0; i < 100 && poll(&waiting, 1, 100) == 0; ++i) clk::Advance(5000);
+        ASSERT_EQ(poll(&waiting, 1, 0), 1) << "the tile did not connect";
+        Dashboard_KillThreads();
+        EXPECT_FALSE(tile->thread);
+        EXPECT_TRUE(TryLockMailAccount(accountID_));   // its run is over
+        UnlockMailAccount(accountID_);
+        Dashboard_DeleteItem("EMails: Büro");
+    }
+    clk::SetReal();
 }
