@@ -96,6 +96,7 @@ void CloseComposeWindow() {
     gMailComposeQuote.clear();
     gMailComposeSubject.clear();
     gMailComposeReplyUID = 0;
+    gMailComposeReplyFolder.clear();
     gMailAttachmentList.clear();
     const int window = gMailComposeWindow;
     CloseMailComposeWebView();

@@ -85,6 +85,8 @@ extern std::string gMailComposeTo;
 extern std::string gMailComposeSubject;
 extern std::string gMailComposeQuote;
 extern int64_t gMailComposeReplyUID;
+// The folder of the mail being answered: its UID means that mail only there.
+extern std::string gMailComposeReplyFolder;
 // Window number of the open compose window, 0 when none is open.
 extern int gMailComposeWindow;
 // The separate mail window (mail_window.h): its number, 0 while it is not open.
@@ -142,8 +144,8 @@ extern void (*gMailTileAction)(int64_t accountID);
     /* adrID 0 asks for an address. */                                                               \
     OP(int, ArchiveMail, (int64_t uid, int64_t accountID, int64_t adrID))                             \
     OP(int, MarkMailSeen, (int64_t uid, int64_t accountID))                                           \
-    /* Flags a replied mail as answered on the server; silent on failure. */                        \
-    OP(int, SetMailAnswered, (int64_t accountID, int64_t uid))                                         \
+    /* Flags a replied mail in its folder as answered on the server; silent on failure. */          \
+    OP(int, SetMailAnswered, (int64_t accountID, int64_t uid, const std::string& folder))              \
     OP(int, DeleteCachedMail, (int64_t uid, int64_t accountID))                                       \
     /* Main-loop timers: 6 the page synchronisation ended, 7 its progress, 8 a tile's result. */     \
     OP(void, HandleMailSyncDone, (int64_t accountID))                                                 \

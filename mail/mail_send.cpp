@@ -321,7 +321,8 @@ int SendMail(const std::string& subject, const std::string& html, int64_t accoun
     // From here on the mail is out: a failure below is reported and the remaining steps still run.
     if (account.copy2imap == 1 && account.isActive == 1) CopyToSentFolder(account, raw);
     if (gMailComposeCopyToAdressen == 1) CopyToAdressen(subject, raw, workFolder, {&to, &cc, &bcc});
-    if (gMailComposeReplyUID > 0 && account.isActive == 1) gMailOps.SetMailAnswered(accountID, gMailComposeReplyUID);
+    if (gMailComposeReplyUID > 0 && account.isActive == 1)
+        gMailOps.SetMailAnswered(accountID, gMailComposeReplyUID, gMailComposeReplyFolder);
     ProgressWin_Update("E-Mail versandt", 100);
     return 1;
 }

@@ -87,6 +87,7 @@ void Answer() {
         gMailComposeQuote = mail->bodyHTML;
         gMailComposeSubject = "Re: " + mail->subject;
         gMailComposeReplyUID = uid;
+        gMailComposeReplyFolder = mail->accountFolder;
     }
     gMailOps.OpenMailComposeWindow(ListAccount());
 }

@@ -139,6 +139,7 @@ protected:
         gMailComposeSubject.clear();
         gMailComposeQuote.clear();
         gMailComposeReplyUID = 0;
+        gMailComposeReplyFolder.clear();
         gBinDir = oldBinDir_;
         gArchiveOps = kArchiveOperations;
         fs::remove_all(work_);
@@ -383,6 +384,46 @@ TEST_F(MailCompose, ReplyQuoteIsEscapedAtTheMarkerAndTheMailAnswered) {
         maillib::ImapStoreFlag(*imap, inbox.front(), "\\Answered", false, error);
         maillib::ImapLogout(*imap);
     }
+}
+
+// "Antworten" on a mail of "Kunden", then the page on INBOX, whose mails have the same UIDs: the flag
+// goes to the answered mail in "Kunden".
+TEST_F(MailCompose, TheAnsweredFlagGoesToTheRepliedMailsOwnFolder) {
+    if (Search("Kunden", "ALL").empty()) Append("Kunden", "From: kunde@example.org\r\nSubject: Frage\r\n\r\nText\r\n");
+    const std::vector<int64_t> inbox = Search("INBOX", "ALL");
+    SyncPage("Kunden");
+    MailData replied;
+    for (const MailData& mail : Account().mails)
+        if (std::find(inbox.begin(), inbox.end(), mail.UID) != inbox.end()) replied = mail;
+    ASSERT_GT(replied.UID, 0) << "a mail in Kunden whose UID INBOX has too";
+    ASSERT_EQ(replied.accountFolder, "Kunden");
+    gMailComposeReplyUID = replied.UID;
+    gMailComposeReplyFolder = replied.accountFolder;
+    SyncPage();   // the page shows INBOX now
+    ASSERT_EQ(gCurrentMailFolder, "INBOX");
+    auto answered = [](const std::string& folder, int64_t uid) {
+        for (const maillib::ImapMessage& m : Fetch(folder))
+            if (m.uid == uid) return std::find(m.flags.begin(), m.flags.end(), "\\Answered") != m.flags.end();
+        return false;
+    };
+    auto clearFlags = [&replied] {
+        for (const char* folder : {"Kunden", "INBOX"})
+            if (maillib::ImapConnection imap = Server(folder, false)) {
+                std::string error;
+                maillib::ImapStoreFlag(*imap, replied.UID, "\\Answered", false, error);
+                maillib::ImapLogout(*imap);
+            }
+    };
+    clearFlags();
+
+    OpenFilled("kunde@example.org", "", "", "Re: Frage");
+    const int before = ReceivedCount();
+    ClickSend();
+    Pump(20000);
+    ASSERT_EQ(ReceivedCount(), before + 1);
+    EXPECT_TRUE(answered("Kunden", replied.UID));
+    EXPECT_FALSE(answered("INBOX", replied.UID));
+    clearFlags();   // as they were, for the next run
 }
 
 TEST_F(MailCompose, RecipientChecksSendNothing) {

@@ -55,6 +55,7 @@ protected:
         gMailComposeQuote.clear();
         gMailComposeSubject.clear();
         gMailComposeReplyUID = 0;
+        gMailComposeReplyFolder.clear();
         MailSyncDatabase::TearDown();
     }
     // The event as the main loop hands it over.
@@ -175,6 +176,7 @@ TEST_F(MailWindow, AnswerAndForwardSetTheComposePresets) {
     EXPECT_EQ(gMailComposeSubject, "Re: " + subject);
     EXPECT_EQ(gMailComposeQuote, mail->bodyHTML);
     EXPECT_EQ(gMailComposeReplyUID, mail->UID);
+    EXPECT_EQ(gMailComposeReplyFolder, "INBOX");
 
     Gadget(GAD_MAILWIN_WEITERLEITEN);
     EXPECT_EQ(gMailComposeTo, "");
