@@ -22,4 +22,11 @@ std::string FromCodePoint(int codePoint) {
     return QString::fromUcs4(&c, 1).toStdString();
 }
 
+std::string Utf8Prefix(const std::string& utf8, size_t maxBytes) {
+    if (utf8.size() <= maxBytes) return utf8;
+    size_t end = maxBytes;
+    while (end > 0 && (static_cast<unsigned char>(utf8[end]) & 0xC0) == 0x80) --end;
+    return utf8.substr(0, end);
+}
+
 }  // namespace txt
