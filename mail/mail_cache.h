@@ -135,6 +135,9 @@ maillib::ImapConnection ConnectToFolder(const MailAccountData& account, const st
 // ---------------------------------------------------------------- page and tiles
 // Fills the mail list from the account's mails (showAll 1) or its last fetched unread mails (0).
 int FillMailList(int gadget, int64_t accountID, int showAll);
+// The mail window's list: all of the account's mails (read or hidden by the page's search), the sender
+// from column 1 on, the link colour in column 0, no alternating row colours.
+int FillMailWindowList(int gadget, int64_t accountID);
 int DrawMailFolderList(int64_t accountID);
 // Rebuilds the account's tile image and redraws the dashboard (interface thread).
 void RedrawMailTile(int64_t accountID);

@@ -20,6 +20,7 @@
 #include "platform/gui/gui_gadgets.h"
 #include "platform/gui/gui_menu.h"
 #include "platform/webview/webview.h"
+#include "widgets/select_gadget.h"
 
 namespace {
 
@@ -644,4 +645,24 @@ TEST_F(MailCompose, OpensOnlyForAnAccountTheUserMayUseAndOnlyOnce) {
     EXPECT_EQ(OpenMailComposeWindow(accountID_), 1);
     EXPECT_EQ(gMailComposeWindow, window);
     EXPECT_EQ(gui::GetGadgetText(GAD_COMPOSE_SUBJECT), "Vorgabe");
+}
+
+TEST(MailRecipientChips, ReplaceTheFieldsChipsOnePerElement) {
+    const int window = gui::OpenWindow(gui::ANY, 0, 0, 300, 100, "Chips", gui::WF_TITLEBAR);
+    const int field = SelectGadget_Create(gui::ANY, 10, 10, 200, 20, "Empfänger");
+    SelectGadget_AddChip(field, "alt", "alt@example.org", 1, "");
+    FillRecipientChips(field, {{"Anna Albers", "anna@example.org", 11}, {"bob@example.org", "bob@example.org", 0}});
+    const SelectGadgetData* record = SelectGadget_Find(field);
+    ASSERT_NE(record, nullptr);
+    ASSERT_EQ(record->chips.size(), 2u);
+    EXPECT_EQ(record->chips[0].text, "Anna Albers");
+    EXPECT_EQ(record->chips[0].key, "anna@example.org");
+    EXPECT_EQ(record->chips[0].value, 11);
+    EXPECT_EQ(record->chips[0].extra, "anna@example.org");
+    EXPECT_EQ(record->chips[1].text, "bob@example.org");
+    FillRecipientChips(field, {});
+    EXPECT_TRUE(SelectGadget_Find(field)->chips.empty());
+    EXPECT_EQ(SelectGadget_GetText(field), "Empfänger");
+    SelectGadget_Free(field);
+    gui::CloseWindow(window);
 }

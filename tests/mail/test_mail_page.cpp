@@ -15,6 +15,7 @@
 #include "../support/scripted_responder.h"
 #include "archive/archive.h"
 #include "core/helpers.h"
+#include "core/numbers/gadgets_designer.h"
 #include "core/numbers/windows.h"
 #include "core/numbers/resources.h"
 #include "platform/gui/gui_draw.h"
@@ -337,6 +338,34 @@ TEST_F(MailPageList, RowsShowSenderLinkColourAndAddress) {
     FillMailList(GAD_MAIL_LIST, accountID_, 0);
     EXPECT_EQ(Column(2), (std::vector<std::string>{"sales@shop.example", "anna@example.org", "juergen@example.org"}));
     EXPECT_EQ(gui::GetGadgetItemColor(GAD_MAIL_LIST, 1, gui::COLOR_BACK, 2), gRowColors[1]);
+}
+
+// The mail window's list: every mail, read or hidden by the page's search, in its own five columns, the
+// link colour in column 0 and no alternating rows.
+TEST_F(MailPageList, TheMailWindowsListShowsEveryMailInItsOwnColumns) {
+    gui::ListIconGadget(GAD_MAILWIN_LIST, 0, 450, 800, 100, "", 26);
+    for (const char* title : {"Absender", "Betreff", "Datum", "Adresse"})
+        gui::AddGadgetColumn(GAD_MAILWIN_LIST, gui::CountGadgetColumns(GAD_MAILWIN_LIST), title, 100);
+    FillMailList(GAD_MAIL_LIST, accountID_, 1);
+    FilterMailList("report");   // the page hides three of the four
+    FillMailWindowList(GAD_MAILWIN_LIST, accountID_);
+    ASSERT_EQ(gui::CountGadgetItems(GAD_MAILWIN_LIST), 4);
+    const std::vector<std::vector<std::string>> rows = {
+        {"", "sales@shop.example", "Ihr Angebot", "04.06.2025 10:00:00", ""},
+        {"", "bob@example.org", "Plain text only", "03.06.2025 10:00:00", ""},
+        {"", "anna@example.org", "Report with two attachments", "02.06.2025 10:00:00", "@DOMAIN: Firma 9"},
+        {"", "juergen@example.org", "Grüße aus München", "01.06.2025 10:00:00", "Firma 8"}};
+    const int64_t colours[] = {gui::RGB(247, 0, 0), gui::RGB(247, 0, 0), gui::RGB(247, 240, 0), gui::RGB(0, 245, 0)};
+    for (int row = 0; row < 4; ++row) {
+        for (int column = 0; column < 5; ++column)
+            EXPECT_EQ(gui::GetGadgetItemText(GAD_MAILWIN_LIST, row, column), rows[row][column]) << row << "/" << column;
+        EXPECT_EQ(gui::GetGadgetItemData(GAD_MAILWIN_LIST, row), 4 - row);
+        EXPECT_EQ(gui::GetGadgetItemColor(GAD_MAILWIN_LIST, row, gui::COLOR_BACK, 0), colours[row]) << row;
+        EXPECT_EQ(gui::GetGadgetItemColor(GAD_MAILWIN_LIST, row, gui::COLOR_BACK, 1), gui::NO_COLOR) << row;
+        EXPECT_EQ(gui::GetGadgetItemImage(GAD_MAILWIN_LIST, row) != 0, row == 2) << row;
+    }
+    FillMailWindowList(GAD_MAILWIN_LIST, 999);   // no such account: empty
+    EXPECT_EQ(gui::CountGadgetItems(GAD_MAILWIN_LIST), 0);
 }
 
 TEST_F(MailPageList, FilterAndSortWorkOnTheShownList) {
