@@ -16,6 +16,7 @@
 #include "core/numbers/windows.h"
 #include "mail/mail.h"
 #include "mail/mail_cache.h"
+#include "mail/password_crypto.h"
 #include "platform/gui/gui_core.h"
 #include "platform/gui/gui_gadgets.h"
 #include "platform/gui/gui_requester.h"
@@ -89,6 +90,10 @@ bool WritePrivateFile(const std::string& path, const std::string& bytes) {
 
 maillib::ImapConnection ConnectToFolder(const MailAccountData& account, const std::string& folder, bool readOnly,
                                         std::string* error) {
+    if (account.passUnreadable) {
+        if (error) *error = kMailPasswordUnreadable;
+        return nullptr;
+    }
     std::string reason;
     maillib::ImapConnection imap = maillib::ImapConnect(ImapServerValues(account), reason);
     maillib::ImapFolderInfo info;

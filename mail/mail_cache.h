@@ -15,6 +15,8 @@
 #include "platform/mail/mail_lib.h"
 
 // ---------------------------------------------------------------- cache
+// The folder of the database opened at the start (ending in "/"): the caches lie there.
+std::string OpenedDatabaseFolder();
 // 1 when the account's cache file exists and is not empty.
 int MailCacheExists(int64_t accountID);
 // Creates the file with its tables; 1 on success, else 0 with the file removed and a box shown.
@@ -61,6 +63,7 @@ struct MailSyncRequest {
     bool listFolders = false;
     std::string cacheFile;         // the account's cache; its highest UID is the starting point
     bool storeInCache = false;     // page: batches go to the cache; quiet: mails stay in memory
+    std::string refusal;           // not "": no connection is tried, the login fails with this reason
     std::shared_ptr<const MailAddressIndex> addresses;
 };
 

@@ -21,6 +21,7 @@
 #include "core/numbers/windows.h"
 #include "mail/mail.h"
 #include "mail/mail_cache.h"
+#include "mail/password_crypto.h"
 #include "platform/gui/gui_core.h"
 #include "platform/gui/gui_draw.h"
 #include "platform/gui/gui_gadgets.h"
@@ -190,6 +191,7 @@ MailSyncRequest RequestFor(const MailAccountData& account, std::shared_ptr<const
     request.server = ImapServerValues(account);
     request.cacheFile = gMailOps.MailCachePath(account.ID);
     request.addresses = std::move(addresses);
+    if (account.passUnreadable) request.refusal = kMailPasswordUnreadable;
     return request;
 }
 
@@ -268,6 +270,12 @@ void RunMailSync(const MailSyncRequest& request, MailSyncOutcome& outcome, const
     tell("Verbinde zum IMAP Server");
     report(10, "Verbinde zum IMAP Server");
     std::string error;
+    if (!request.refusal.empty()) {   // a login with an empty password would only be refused
+        outcome.failure = MAIL_SYNC_LOGIN;
+        outcome.errorText = request.refusal;
+        report(0, "");
+        return;
+    }
     maillib::ImapConnection imap = maillib::ImapConnect(request.server, error);
     if (!imap) {
         outcome.failure = MAIL_SYNC_NO_CONNECTION;

@@ -408,3 +408,23 @@ TEST_F(MailSync, EndingTheTilesEndsAQuietSyncWaitingOnASilentServer) {
     }
     clk::SetReal();
 }
+
+// A password that no key reads never goes to the server as an empty one: the sync says why at once.
+TEST_F(MailSync, AnUnreadablePasswordIsNeverTriedAtTheServer) {
+    ASSERT_TRUE(DB_Update(gDB, "UPDATE mail_accounts SET pass=? WHERE ID=?;",
+                          {UnderLostKey("secret", dir_ + "/lost/"), accountID_}));
+    LoadMailAccountList(1);
+    ASSERT_TRUE(Account().passUnreadable);
+    const size_t logBefore = DovecotLog().size();
+    OpenMailAccountView(accountID_, 1, "");
+    while (MailSyncRunning()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    {
+        ScriptedResponder responder;
+        responder.ExpectMessage("Fehler",
+                                "Login nicht möglich\r\rDas gespeicherte Passwort kann mit dem Schlüssel der Datenbank "
+                                "nicht entschlüsselt werden.",
+                                gui::ID_OK, gui::MB_ICONERROR);
+        HandleMailSyncDone(accountID_);
+    }
+    EXPECT_EQ(DovecotLog().size(), logBefore);
+}
