@@ -419,6 +419,7 @@ int SetEditorHtml(const std::string& html) {
 
 int FillRecipientChips(int selectGadget, const std::vector<MailRecipientChip>& list) {
     SelectGadget_ClearChips(selectGadget);
-    for (const MailRecipientChip& chip : list) SelectGadget_AddChip(selectGadget, chip.text, chip.key, chip.value, chip.key);
+    for (const MailRecipientChip& chip : list)
+        SelectGadget_AddChip(selectGadget, chip.text, chip.key, chip.value, chip.key);
     return 0;
 }

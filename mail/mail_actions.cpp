@@ -155,7 +155,8 @@ int MarkMailSeen(int64_t uid, int64_t accountID) {
 int SetMailAnswered(int64_t accountID, int64_t uid, const std::string& folder) {
     MailAccountData* account = gMailOps.FindMailAccount(accountID);
     if (!account || uid <= 0) return 0;
-    maillib::ImapConnection imap = ConnectToFolder(*account, folder.empty() ? FolderOfMail(*account, uid) : folder, false);
+    const std::string where = folder.empty() ? FolderOfMail(*account, uid) : folder;
+    maillib::ImapConnection imap = ConnectToFolder(*account, where, false);
     if (!imap) return 0;
     std::string error;
     maillib::ImapStoreFlag(*imap, uid, "\\Answered", true, error);

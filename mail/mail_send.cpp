@@ -93,7 +93,8 @@ void CopyToSentFolder(const MailAccountData& account, const std::string& raw) {
     ProgressWin_Update("E-Mail Kopie in Ausgang", 70);
     ProgressWin_Update("E-Mail Kopie in Ausgang", 75);
     std::string error = account.passUnreadable ? kMailPasswordUnreadable : "";
-    maillib::ImapConnection imap = account.passUnreadable ? nullptr : maillib::ImapConnect(ImapServerValues(account), error);
+    maillib::ImapConnection imap =
+        account.passUnreadable ? nullptr : maillib::ImapConnect(ImapServerValues(account), error);
     if (!imap) {
         ImapError("Es konnte keine Verbindung zum IMAP Server hergestellt werden! Bitte prüfen Sie Ihre Einstellungen!\r\r" +
                   std::string(kNotCopied) + error);
@@ -273,7 +274,8 @@ int SendMail(const std::string& subject, const std::string& html, int64_t accoun
     }
     const MailAccountData account = *found;   // a reload of the list while we wait must not pull it away
     if (account.SMTPPassUnreadable) {
-        gui::MessageRequester("Mail Fehler", "Die E-Mail konnte nicht versandt werden!\r\r" + std::string(kMailPasswordUnreadable),
+        gui::MessageRequester("Mail Fehler",
+                              "Die E-Mail konnte nicht versandt werden!\r\r" + std::string(kMailPasswordUnreadable),
                               gui::MB_OK | gui::MB_ICONERROR);
         return 0;
     }

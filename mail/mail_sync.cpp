@@ -578,16 +578,26 @@ int DrawMailSyncProgress() {
 
 namespace {
 
+bool SameServer(const maillib::ServerValues& a, const maillib::ServerValues& b) {
+    return a.host == b.host && a.port == b.port && a.ssl == b.ssl && a.login == b.login && a.password == b.password;
+}
+
 // The tile's copy of the account as it is now; none once the account is gone. gSyncMutex is held.
+// Changed connection values end an outage: a failure with the new ones is told again.
 void RefreshQuietRequestLocked(int64_t accountID, const std::shared_ptr<const MailAddressIndex>& addresses) {
     const MailAccountData* account = gMailOps.FindMailAccount(accountID);
+    auto old = gQuietRequests.find(accountID);
     if (!account) {
-        gQuietRequests.erase(accountID);
+        if (old != gQuietRequests.end()) gQuietRequests.erase(old);
+        gAccountsInOutage.erase(accountID);
         return;
     }
     MailSyncRequest request = RequestFor(*account, addresses);
     request.folder = account->altInboxName;
     request.mode = 0;
+    if (old == gQuietRequests.end() || !SameServer(old->second.server, request.server) ||
+        old->second.refusal != request.refusal)
+        gAccountsInOutage.erase(accountID);
     gQuietRequests[accountID] = std::move(request);
 }
 

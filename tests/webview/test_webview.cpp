@@ -160,15 +160,18 @@ TEST_F(WebView, MailBodyViewLoadsNothing) {
 // program: then it runs without the sandbox (our page is local and stays local) and says so once.
 TEST(WebViewAsRoot, TheEditorStartsWithoutTheSandboxAndSaysSoOnce) {
     if (geteuid() != 0) GTEST_SKIP() << "only root meets the sandbox's refusal";
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("orvane-webview-root-" + std::to_string(getpid()));
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("orvane-webview-root-" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
     const std::string page = (dir / "seite.html").string();
     std::ofstream(page) << kReadyPage;
     const char* bin = std::getenv("ORVANE_TEST_BIN");
-    const std::string helper = (bin && *bin ? std::string(bin) : std::filesystem::read_symlink("/proc/self/exe").parent_path().string()) +
-                               "/webview_child";
+    const std::string binDir =
+        bin && *bin ? std::string(bin) : std::filesystem::read_symlink("/proc/self/exe").parent_path().string();
+    const std::string helper = binDir + "/webview_child";
     const std::string out = (dir / "out.txt").string(), err = (dir / "err.txt").string();
-    const std::string command = "env -u QTWEBENGINE_DISABLE_SANDBOX '" + helper + "' '" + page + "' >'" + out + "' 2>'" + err + "'";
+    const std::string command =
+        "env -u QTWEBENGINE_DISABLE_SANDBOX '" + helper + "' '" + page + "' >'" + out + "' 2>'" + err + "'";
     const int status = std::system(command.c_str());
     auto read = [](const std::string& path) {
         std::ifstream in(path);
