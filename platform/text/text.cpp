@@ -61,4 +61,11 @@ double LeadingNumber(std::string_view text) {
     return result.ec == std::errc() && std::isfinite(value) ? value : 0.0;
 }
 
+std::string Utf8Prefix(const std::string& utf8, size_t maxBytes) {
+    if (utf8.size() <= maxBytes) return utf8;
+    size_t end = maxBytes;
+    while (end > 0 && (static_cast<unsigned char>(utf8[end]) & 0xC0) == 0x80) --end;
+    return utf8.substr(0, end);
+}
+
 }  // namespace txt

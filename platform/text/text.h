@@ -2,6 +2,7 @@
 // and numbers as text independent of the process locale.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -13,6 +14,8 @@ std::string Lower(const std::string& utf8);
 std::string Upper(const std::string& utf8);
 // One code point as UTF-8; "" for a value that is no code point.
 std::string FromCodePoint(int codePoint);
+// At most maxBytes of the text, never ending inside a character.
+std::string Utf8Prefix(const std::string& utf8, size_t maxBytes);
 
 // Numbers in files, PDFs, SQL text, placeholders, settings and protocols: always with a point. The
 // C library's conversions follow the process locale, which the toolkit takes from the desktop, and

@@ -20,6 +20,7 @@
 #include "addresses/addresses.h"
 #include "core/db.h"
 #include "core/numbers/main_window.h"
+#include "core/open_databases.h"
 #include "core/settings.h"
 #include "mail/mail.h"
 #include "mail/mail_cache.h"
@@ -157,7 +158,7 @@ int main(int argc, char** argv) {
 
     const std::string dir = std::filesystem::temp_directory_path().string() + "/bench_mail_sync_" + std::to_string(getpid());
     std::filesystem::create_directories(dir);
-    gDBFile = dir + "/main.db";
+    gDBFile = gOpenedDBFile = dir + "/main.db";
     MailAccountData account;
     account.ID = 1;
     account.name = "Bench";
