@@ -30,8 +30,9 @@ std::atomic<bool> gStopRequested{false};
 std::mutex gWaitMutex;
 std::condition_variable gWakeUp;
 std::atomic<int64_t> gPassCount{0};
-// Documents whose PDF tool run timed out; worker thread only, emptied at each start.
-std::set<int64_t> gTimedOutDocuments;
+// Documents left alone until the next start: their PDF tool run timed out, or their preview ran out
+// of memory. Worker thread only, emptied at each start.
+std::set<int64_t> gDocumentsForNextStart;
 
 // Sleeps, waking at once on a stop request; false when the worker must end.
 bool Pause(int ms) {
@@ -117,7 +118,7 @@ void UnmarkUnusable(int64_t docID) {
 }
 
 void HandleDocument(const PreviewPending& document) {
-    if (gTimedOutDocuments.count(document.ID)) return;
+    if (gDocumentsForNextStart.count(document.ID)) return;
     const std::string path = CheckedStorePath(ArchivPfadCopy(), document);
     if (path.empty()) return;
     const PreviewFileStamp stamp = StampOf(path);
@@ -128,11 +129,13 @@ void HandleDocument(const PreviewPending& document) {
         outcome = PreviewImage_Render(gPreviewThreadThumbDB, document.ID, path, LowerExtension(document.archiv_name),
                                       &gStopRequested, timedOut);
     } catch (...) {
-        // Out of memory (std::bad_alloc) and the like: the file asks for more than a preview may take.
+        // Out of memory (std::bad_alloc) within the limits a preview keeps to: the machine was short of
+        // memory, which says nothing lasting about the file.
         DB_Rollback(gPreviewThreadThumbDB);
-        outcome = PreviewOutcome::Unusable;
+        gDocumentsForNextStart.insert(document.ID);
+        return;
     }
-    if (timedOut) gTimedOutDocuments.insert(document.ID);
+    if (timedOut) gDocumentsForNextStart.insert(document.ID);
     if (outcome == PreviewOutcome::Unusable) MarkUnusable(document.ID, stamp);
     else if (outcome == PreviewOutcome::Stored && document.unusable.size >= 0) UnmarkUnusable(document.ID);
 }
@@ -298,7 +301,7 @@ void PreviewImage_StartThread() {
     if (gPreviewThread.joinable() || !gPreviewThreadDB || !gPreviewThreadThumbDB) return;
     gStopRequested = false;
     gPassCount = 0;
-    gTimedOutDocuments.clear();
+    gDocumentsForNextStart.clear();
     gPreviewThread = std::thread(PreviewImage_Thread, 0);
 }
 

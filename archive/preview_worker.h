@@ -47,7 +47,8 @@ struct PreviewPending {
 // Thread body; the argument is not used. Returns when PreviewImage_StopThread asks it to.
 void PreviewImage_Thread(int unused);
 // Starts the worker at below-normal priority (nice 10) when both worker connections are open and it
-// does not run yet. Documents whose PDF tool run timed out are tried again after a new start only.
+// does not run yet. Documents whose PDF tool run timed out, or whose preview ran out of memory, are
+// tried again after a new start only.
 void PreviewImage_StartThread();
 // Passes finished since the worker started (tests wait for it).
 int64_t PreviewImage_PassCount();

@@ -2,9 +2,13 @@
 // a hanging PDF tool and a stop request are handled; and which main database a thumbnail file serves.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <future>
 #include <string>
 #include <thread>
@@ -238,6 +242,38 @@ TEST_F(PreviewWorker, UnusableFilesAreMarkedAndTriedAgainWhenTheyChange) {
     PreviewImage_StopThread();
     EXPECT_EQ(Rows(1).size(), 1u);
     EXPECT_EQ(marks(), 2);
+}
+
+// Memory that runs out while a preview is made ends nothing: the document gets no mark (the file may be
+// fine) and waits for the next start; the worker goes on with the next one.
+TEST_F(PreviewWorker, RunningOutOfMemoryEndsNothingAndTheDocumentWaitsForTheNextStart) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's allocator ends the program where memory runs out";
+#endif
+    Store(1, "Foto.jpg", "00000001.jpg", MakeJpeg(8192, 8192, 10, 10, 10));   // 256 MB of pixels
+    Store(2, "klein.jpg", "00000002.jpg", MakeJpeg(42, 63, 10, 10, 10));
+    std::ifstream statm("/proc/self/statm");
+    size_t mappedPages = 0;
+    ASSERT_TRUE(statm >> mappedPages);
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_AS, &saved), 0);
+    // Room for the worker's thread and its small needs, not for the photo's pixels.
+    rlimit tight = saved;
+    tight.rlim_cur = mappedPages * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (rlim_t(160) << 20);
+    ASSERT_EQ(setrlimit(RLIMIT_AS, &tight), 0);
+    PreviewImage_StartThread();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (PreviewImage_PassCount() < 1 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    PreviewImage_StopThread();
+    ASSERT_EQ(setrlimit(RLIMIT_AS, &saved), 0);
+    EXPECT_TRUE(Rows(1).empty());
+    EXPECT_EQ(Rows(2).size(), 1u);
+    EXPECT_EQ(ThumbCount("SELECT COUNT(*) FROM archiv_preview_failed;"), 0);
+
+    RunPasses(1);
+    PreviewImage_StopThread();
+    EXPECT_EQ(Rows(1).size(), 1u);
 }
 
 TEST_F(PreviewWorker, HangingPdfToolIsKilledAndItsDocumentWaitsForTheNextStart) {
