@@ -804,14 +804,17 @@ private:
     QToolButton* calendarButton() {
         button_ = new QToolButton(outer_);
         button_->setArrowType(Qt::DownArrow);
-        button_->setPopupMode(QToolButton::InstantPopup);
+        button_->setFixedWidth(18);
         button_->setFocusPolicy(Qt::NoFocus);
+        // Popped up by hand: a menu set on the button would add a second arrow.
         auto* menu = new QMenu(button_);
         auto* calendar = new QCalendarWidget(menu);
         auto* action = new QWidgetAction(menu);
         action->setDefaultWidget(calendar);
         menu->addAction(action);
-        button_->setMenu(menu);
+        link(QObject::connect(button_, &QToolButton::clicked, [this, menu] {
+            menu->popup(button_->mapToGlobal(QPoint(button_->width() - menu->sizeHint().width(), button_->height())));
+        }));
         link(QObject::connect(menu, &QMenu::aboutToShow, [this, calendar] {
             box_->commit();
             const int64_t date = box_->value();

@@ -9,7 +9,6 @@
 #include <QCalendarWidget>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
 #include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -663,7 +662,7 @@ TEST_F(GadgetTest, DateStartsTodayAndReportsTheUsersChange) {
     int popup = gui::DateGadget(gui::ANY, 10, 40, 200, 24, "%dd.%mm.%yyyy", 0);
     EXPECT_EQ(Inner<QAbstractSpinBox>(popup)->buttonSymbols(), QAbstractSpinBox::NoButtons);
     ASSERT_NE(Inner<QToolButton>(popup), nullptr);
-    auto* calendar = Inner<QToolButton>(popup)->menu()->findChild<QCalendarWidget*>();
+    auto* calendar = Inner<QToolButton>(popup)->findChild<QCalendarWidget*>();
     ASSERT_NE(calendar, nullptr);
     GadgetEvents();
     emit calendar->clicked(QDate(2031, 6, 2));
