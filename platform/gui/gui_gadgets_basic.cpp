@@ -596,6 +596,8 @@ std::vector<MaskPart> MaskParts(const std::string& mask) {
     return parts;
 }
 
+bool IsAsciiDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
+
 int64_t StepDatePart(int64_t date, const std::string& token, int steps) {
     if (token == "%hh") return date + steps * int64_t{3600};
     if (token == "%ii") return date + steps * int64_t{60};
@@ -682,7 +684,7 @@ protected:
         if (clk::ParseTypedDate(mask_, S(input), value_) >= 0) return QValidator::Acceptable;
         int digits = 0;
         for (QChar c : input) {
-            if (c.isDigit()) ++digits;
+            if (IsAsciiDigit(c)) ++digits;
             else if (!separators_.contains(c)) return QValidator::Invalid;
         }
         return digits <= maskDigits_ && input.size() <= shownText().size() ? QValidator::Intermediate
@@ -699,7 +701,7 @@ protected:
 private:
     QString shownText() const { return Q(clk::FormatDate(mask_, value_)); }
     // The mask as German users read it: "TT.MM.JJJJ".
-    QString MaskHint() const {
+    QString maskHint() const {
         QString hint = Q(mask_);
         const std::pair<const char*, const char*> names[] = {{"%yyyy", "JJJJ"}, {"%yy", "JJ"}, {"%mm", "MM"},
                                                              {"%dd", "TT"},     {"%hh", "hh"}, {"%ii", "mm"},
@@ -717,7 +719,7 @@ private:
         const int64_t date = clk::ParseTypedDate(mask_, S(text), value_);
         if (date >= 0) take(date);
         int digits = 0;
-        for (QChar c : text) digits += c.isDigit() ? 1 : 0;
+        for (QChar c : text) digits += IsAsciiDigit(c) ? 1 : 0;
         markRefused(date < 0 && digits >= maskDigits_ ? text : QString());
     }
     void markRefused(const QString& typed) {
@@ -726,7 +728,7 @@ private:
         lineEdit()->setPalette(palette);
         lineEdit()->setToolTip(typed.isEmpty() ? QString()
                                                : QStringLiteral("Kein gültiges Datum: ") + typed +
-                                                     QStringLiteral("\nBitte als ") + MaskHint() +
+                                                     QStringLiteral("\nBitte als ") + maskHint() +
                                                      QStringLiteral(" eingeben, mit oder ohne Trennzeichen."));
     }
 
@@ -760,7 +762,7 @@ public:
             }));
         }
         row->addWidget(box_, 1);
-        if (popup) row->addWidget(CalendarButton());
+        if (popup) row->addWidget(calendarButton());
     }
     ~DateGadgetImpl() override {
         if (box_) box_->forgetChangeHandler();   // the box may outlive this record
@@ -799,17 +801,20 @@ private:
         box_->setEnabled(on);
         if (button_) button_->setEnabled(on);
     }
-    QToolButton* CalendarButton() {
+    QToolButton* calendarButton() {
         button_ = new QToolButton(outer_);
         button_->setArrowType(Qt::DownArrow);
-        button_->setPopupMode(QToolButton::InstantPopup);
+        button_->setFixedWidth(18);
         button_->setFocusPolicy(Qt::NoFocus);
+        // Popped up by hand: a menu set on the button would add a second arrow.
         auto* menu = new QMenu(button_);
         auto* calendar = new QCalendarWidget(menu);
         auto* action = new QWidgetAction(menu);
         action->setDefaultWidget(calendar);
         menu->addAction(action);
-        button_->setMenu(menu);
+        link(QObject::connect(button_, &QToolButton::clicked, [this, menu] {
+            menu->popup(button_->mapToGlobal(QPoint(button_->width() - menu->sizeHint().width(), button_->height())));
+        }));
         link(QObject::connect(menu, &QMenu::aboutToShow, [this, calendar] {
             box_->commit();
             const int64_t date = box_->value();

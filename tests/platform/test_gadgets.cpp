@@ -10,7 +10,6 @@
 #include <QCalendarWidget>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
 #include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -659,14 +658,19 @@ TEST_F(GadgetTest, DateStartsTodayAndReportsTheUsersChange) {
     PressKey(WidgetOf(d), Qt::Key_Up);
     EXPECT_EQ(gui::GetGadgetText(d), "30.06.2031");
 
-    // Without the up-down flag the calendar drops down from its button.
+    // Without the up-down flag the calendar drops down from its button; a day chosen there keeps the
+    // time of day.
     int popup = gui::DateGadget(gui::ANY, 10, 40, 200, 24, "%dd.%mm.%yyyy", 0);
     EXPECT_EQ(Inner<QAbstractSpinBox>(popup)->buttonSymbols(), QAbstractSpinBox::NoButtons);
     ASSERT_NE(Inner<QToolButton>(popup), nullptr);
-    QCalendarWidget* calendar = Inner<QToolButton>(popup)->menu()->findChild<QCalendarWidget*>();
+    auto* calendar = Inner<QToolButton>(popup)->findChild<QCalendarWidget*>();
     ASSERT_NE(calendar, nullptr);
     // Its calendar speaks German whatever locale the desktop has.
     EXPECT_EQ(calendar->locale().monthName(3).toStdString(), "März");
+    GadgetEvents();
+    emit calendar->clicked(QDate(2031, 6, 2));
+    EXPECT_EQ(gui::GetGadgetState(popup), clk::MakeDate(2031, 6, 2, 9, 30, 0));
+    EXPECT_EQ(TypesOf(GadgetEvents(popup)), (std::vector<int>{gui::ET_CHANGE}));
 }
 
 // A date is typed whole, wherever the cursor stands and whatever month was shown; a text that is no
