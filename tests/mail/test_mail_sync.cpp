@@ -426,5 +426,7 @@ TEST_F(MailSync, AnUnreadablePasswordIsNeverTriedAtTheServer) {
                                 gui::ID_OK, gui::MB_ICONERROR);
         HandleMailSyncDone(accountID_);
     }
-    EXPECT_EQ(DovecotLog().size(), logBefore);
+    // Earlier tests' sessions may still log their end; what counts is that no login names a user.
+    const std::string added = DovecotLog().substr(logBefore);
+    EXPECT_EQ(added.find("user=<"), std::string::npos) << added;
 }
