@@ -15,6 +15,7 @@
 #include "core/db.h"
 #include "core/db_update.h"
 #include "platform/gui/gui.h"
+#include "hostile_text.h"
 #include "scripted_responder.h"
 
 namespace fs = std::filesystem;
@@ -253,6 +254,28 @@ TEST(DbUpdateParse, StructureTextThatIsNotWellFormedIsRefusedWhole) {
         ASSERT_EQ(instance.tables.size(), 1u);
         EXPECT_EQ(instance.tables[0].name, "Vorher");
     }
+}
+
+// A structure file costs what its text holds: a huge count of added statements reads the ones that
+// are there, deep elements below the columns count for nothing, entities may not multiply.
+TEST(DbUpdateParse, HostileStructureTextsCostNoMoreThanTheirText) {
+    DBUpdateInstance counted;
+    ASSERT_TRUE(mDBUpdate_ParseXML(counted, "<x DBVersion=\"8\" CountAddSQL=\"999999999999\" AddSQL999999999999=\"SELECT 2;\" "
+                                           "AddSQL1=\"SELECT 1;\" AddSQL01=\"SELECT 3;\" AddSQL1000000000000=\"SELECT 4;\"/>"))
+        << counted.lastError;
+    EXPECT_EQ(counted.AddSQL, (std::vector<std::string>{"SELECT 1;", "SELECT 2;"}));
+
+    DBUpdateInstance nested;
+    ASSERT_TRUE(mDBUpdate_ParseXML(nested, "<x DBVersion=\"8\"><t><ID Index=\"0\" Type=\"5\">" +
+                                               Nest("<y>", "</y>", 100000, "") + "</ID></t></x>"))
+        << nested.lastError;
+    ASSERT_EQ(nested.tables.size(), 1u);
+    EXPECT_EQ(nested.tables[0].columns.size(), 1u);
+
+    DBUpdateInstance multiplied;
+    EXPECT_FALSE(mDBUpdate_ParseXML(multiplied, MultiplyingEntities("x") + "<x DBVersion=\"8\" CountAddSQL=\"1\" AddSQL1=\"&e9;\"/>"));
+    EXPECT_NE(multiplied.lastError.find("(Zeile "), std::string::npos) << multiplied.lastError;
+    EXPECT_TRUE(multiplied.AddSQL.empty());
 }
 
 TEST(DbUpdateTypes, DeclaredTypesAndTypeCodes) {

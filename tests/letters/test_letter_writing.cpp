@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -137,6 +138,36 @@ TEST_F(LetterWriting, FiledAsWordAndPdfWithAssignmentsHistoryAndOneCounterStep) 
     EXPECT_NE(docx.at("word/document.xml").find("Wert Box"), std::string::npos);
     EXPECT_TRUE(InBoldRun(docx.at("word/document.xml"), number));
     EXPECT_TRUE(std::filesystem::is_empty(gTempDir));
+}
+
+// A template whose paragraph sits 200000 levels deep in custom XML is read, written and converted
+// like any other.
+TEST_F(LetterWriting, ATemplateNestedDeepIsAnalysedFiledAndConverted) {
+    vorlageID_ = ImportDocx("Tief.docx", TemplateEntries(Nest("<w:customXml w:element=\"x\">", "</w:customXml>",
+                                                                             200000, docx_fixture::P("{{Tief}}"))));
+    ASSERT_EQ(AnalyseVorlage(vorlageID_), 1);
+    FreeVorschauImages();
+    const std::vector<std::string> placeholders = StoredPlaceholders(vorlageID_);
+    EXPECT_NE(std::find(placeholders.begin(), placeholders.end(), "{{Tief}}"), placeholders.end());
+    RunWindow({InWindow(WIN_VORLAGE, "Vorlage: Tief.docx", 1, [&] {
+        SelectGadget_SetValue(gPlatzhalterForm.adresseSelect, adrID_);
+        FillForm();
+        ClickGadget(WIN_VORLAGE, GAD_SCHREIBEN_ERSTELLEN);
+    })});
+    const auto rows = LetterRows();
+    ASSERT_EQ(rows.size(), 2u);
+    const std::string body = docx_fixture::ReadZip(ArchivRowPath(rows[0].first)).at("word/document.xml");
+    EXPECT_NE(body.find("Wert Tief"), std::string::npos);
+    EXPECT_EQ(body.find("{{"), std::string::npos);
+    EXPECT_EQ(docx_fixture::Count(body, "<w:customXml "), 200000u);
+
+    DokumentData letter;
+    letter.ID = rows[0].first;
+    letter.datei_name = std::get<0>(rows[0].second);
+    gDokumentList = {letter};
+    ScriptedResponder responder;
+    responder.ExpectMessage("Erfolgreich", "Die PDF Datei wurde im DMS hinterlegt!", gui::ID_OK);
+    EXPECT_GT(ConvertDokumentToPdf(letter.ID, 1), 0);
 }
 
 TEST_F(LetterWriting, AFailingConverterAndAPreviewFileNothingAndMoveNoCounter) {
