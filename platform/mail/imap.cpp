@@ -395,7 +395,6 @@ ImapConnection ImapConnect(const ServerValues& server, std::string& error) {
     }
     mailstream_low_set_timeout(mailstream_get_low(stream), server.timeoutSeconds);
     GuardAnswers(*state, stream);
-    StartWatcher(*state);
     int rc = mailimap_connect(state->imap, stream);
     if (Failed(rc)) {
         error = CommandError(*state, rc);
