@@ -155,6 +155,17 @@ TEST_F(Waren, WrongInputIsRefusedBeforeAnythingIsWritten) {
     EXPECT_EQ(CountWaren(), 0);
 }
 
+TEST_F(Waren, SavingGoodsThatAreGoneWritesNothingAndKeepsTheDialog) {
+    AddWare(1, "Kabel", 1000, 19, 3);
+    LoadWareList();
+    ScriptedResponder responder;
+    responder.ExpectMessage("DB Fehler",
+                            "Der Eintrag konnte nicht gespeichert werden!\rDer Datensatz ist nicht mehr vorhanden.",
+                            gui::ID_OK);
+    SaveWithTheRowGone([] { EditWare(1); }, WIN_WARE, "Ware: Kabel", "DELETE FROM Waren;", GAD_WARE_SAVE);
+    EXPECT_EQ(CountWaren(), 0);
+}
+
 TEST_F(Waren, GoodsNamedByInvoicePositionsOrAnUnreadableCountAreKept) {
     AddWare(1, "Schraube", 100, 19, 3);
     AddWare(2, "Mutter", 100, 19, 3);
