@@ -19,6 +19,7 @@
 #include "platform/imagecodec/imagecodec.h"
 #include "tests/archive/preview_images.h"
 #include "tests/support/pdf_fixture.cpp"   // MakeGreyPdf; the bench links no test support
+#include "bench_support.h"
 
 namespace fs = std::filesystem;
 
@@ -84,7 +85,7 @@ int main(int argc, char** argv) {
         wait4(child, &status, 0, &usage);
         const double cpu = usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
                            (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-        std::printf(" | peak %7.1f MB, CPU %6.2f s%s\n", usage.ru_maxrss / 1024.0, cpu,
+        BenchPrintf(" | peak %7.1f MB, CPU %6.2f s%s\n", usage.ru_maxrss / 1024.0, cpu,
                     WIFSIGNALED(status) ? " (killed by a signal)" : "");
     }
     std::error_code error;
