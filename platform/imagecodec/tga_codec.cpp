@@ -1,5 +1,6 @@
 // Truevision TGA: the header, an optional colour map, then pixels plain or run-length encoded.
 #include <cstring>
+#include <utility>
 
 #include "platform/imagecodec/imagecodec.h"
 

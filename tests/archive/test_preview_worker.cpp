@@ -199,7 +199,9 @@ TEST_F(PreviewWorker, TallImagesAndHugePdfPagesGivePreviewsOfBoundedSize) {
     }
     // Only the red top of the strips is shown, down to the preview's last row.
     for (int64_t id : {1, 2}) {
-        const imagecodec::RgbaImage& page = Rows(id)[0].image;
+        const std::vector<PreviewRow> rows = Rows(id);
+        ASSERT_EQ(rows.size(), 1u);
+        const imagecodec::RgbaImage& page = rows[0].image;
         const uint8_t* bottom = page.pixels.data() + (static_cast<size_t>(page.height - 1) * page.width + 105) * 4;
         EXPECT_EQ(std::vector<int>(bottom, bottom + 3), (std::vector<int>{255, 0, 0})) << "document " << id;
     }
