@@ -82,9 +82,16 @@ bool DecodeTga(const void* data, size_t size, RgbaImage& out, std::string* error
 
     const int bytesPerPixel = static_cast<int>((depth + 7) / 8);
     const size_t count = static_cast<size_t>(width) * height;
+    // Stored bottom row first unless bit 5 says top first; bit 4 mirrors the columns. Each pixel goes
+    // straight to its place: a second image-sized buffer would double what a small file can ask for.
+    const bool topFirst = (descriptor & 0x20) != 0;
+    const bool rightFirst = (descriptor & 0x10) != 0;
     std::vector<uint8_t> pixels(count * 4);
     auto store = [&](const uint8_t* in, size_t index) -> bool {
-        uint8_t* target = pixels.data() + index * 4;
+        const size_t row = index / static_cast<size_t>(width), column = index % static_cast<size_t>(width);
+        const size_t y = topFirst ? row : static_cast<size_t>(height) - 1 - row;
+        const size_t x = rightFirst ? static_cast<size_t>(width) - 1 - column : column;
+        uint8_t* target = pixels.data() + (y * static_cast<size_t>(width) + x) * 4;
         if (!mapped) {
             ToRgba(in, bytesPerPixel, grey, target);
             return true;
@@ -118,21 +125,10 @@ bool DecodeTga(const void* data, size_t size, RgbaImage& out, std::string* error
         }
     }
 
-    // Stored bottom row first unless bit 5 says top first; bit 4 mirrors the columns.
-    const bool topFirst = (descriptor & 0x20) != 0;
-    const bool rightFirst = (descriptor & 0x10) != 0;
     out.width = width;
     out.height = height;
     out.hasAlpha = false;
-    out.pixels.assign(count * 4, 0);
-    for (int y = 0; y < height; ++y) {
-        const int sourceRow = topFirst ? y : height - 1 - y;
-        for (int x = 0; x < width; ++x) {
-            const int sourceColumn = rightFirst ? width - 1 - x : x;
-            const uint8_t* from = pixels.data() + (static_cast<size_t>(sourceRow) * width + sourceColumn) * 4;
-            std::memcpy(out.pixels.data() + (static_cast<size_t>(y) * width + x) * 4, from, 4);
-        }
-    }
+    out.pixels = std::move(pixels);
     // Many writers leave the alpha byte of 32-bit pixels at 0 and say so by 0 attribute bits.
     const bool alphaBits = (descriptor & 0x0F) != 0 || (grey && depth == 16) || (mapped && mapBits == 32);
     if (baseType == 2 && depth == 32 && !alphaBits)

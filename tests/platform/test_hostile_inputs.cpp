@@ -386,6 +386,26 @@ INSTANTIATE_TEST_SUITE_P(
         ImageCase{"NoImageAtAll", [] { return std::string("GIF89a") + std::string(100, '\0'); }, Decoder::Gui, 0, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The TGA decoder puts each pixel straight into its place, for every order the file may store in.
+TEST(HostileImageTga, RowsAndColumnsInEveryStoredOrder) {
+    const int width = 3, height = 2;
+    auto grey = [](int x, int y) { return static_cast<char>(10 + 10 * x + 100 * y); };   // as shown, top left first
+    for (const uint8_t descriptor : {0x00, 0x10, 0x20, 0x30}) {
+        SCOPED_TRACE(static_cast<int>(descriptor));
+        const bool topFirst = descriptor & 0x20, rightFirst = descriptor & 0x10;
+        std::string tga = TgaHeader(3, width, height, 8);
+        tga[17] = static_cast<char>(descriptor);
+        for (int row = 0; row < height; ++row)
+            for (int column = 0; column < width; ++column)
+                tga += grey(rightFirst ? width - 1 - column : column, topFirst ? row : height - 1 - row);
+        imagecodec::RgbaImage image;
+        ASSERT_TRUE(imagecodec::DecodeTga(tga.data(), tga.size(), image));
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                EXPECT_EQ(static_cast<char>(image.pixels[(static_cast<size_t>(y) * width + x) * 4]), grey(x, y)) << x << "," << y;
+    }
+}
+
 // ---------------------------------------------------------------- mails
 
 const std::string kMailHead = "From: Fremd <fremd@example.org>\r\nTo: wir@example.org\r\nSubject: Test\r\nMIME-Version: 1.0\r\n";
@@ -521,9 +541,14 @@ INSTANTIATE_TEST_SUITE_P(
         ImapCase{"NoImapServer", [] { return std::string("HTTP/1.1 400 Bad Request\r\n\r\n"); }, "connect",
                  "Die Antwort des Servers ist nicht lesbar."},
         ImapCase{"SilentAfterTheGreeting", [] { return kGreeting; }, "login", "Die Verbindung zum Server wurde unterbrochen"},
-        ImapCase{"LiteralOfFourGigabytesAnnounced",
-                 [] { return kGreeting + "* CAPABILITY IMAP4rev1\r\n1 OK\r\n* LIST () \"/\" {4294967295}\r\nINBOX"; }, "login",
+        ImapCase{"CapabilitiesAskedForAndNoneNamed", [] { return kGreeting + "1 OK fertig\r\n"; }, "login",
                  "Die Verbindung zum Server wurde unterbrochen"},
+        ImapCase{"LiteralCutShort",
+                 [] { return kGreeting + "* CAPABILITY IMAP4rev1\r\n1 OK\r\n* LIST () \"/\" {100}\r\nINBOX"; }, "login",
+                 "Die Verbindung zum Server wurde unterbrochen"},
+        ImapCase{"LiteralOfFourGigabytesAnnounced",
+                 [] { return kGreeting + "* CAPABILITY IMAP4rev1\r\n1 OK\r\n* LIST () \"/\" {4294967295}\r\nINBOX"; }, "connect",
+                 "Der Server kündigt eine Antwort von mehr als 1 GB an"},
         ImapCase{"BodyStructureNested100000Deep",
                  [] {
                      return kGreeting + "* 1 FETCH (BODYSTRUCTURE " + Repeat("(", 100000) + "\"text\" \"plain\"" +
