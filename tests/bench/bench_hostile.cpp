@@ -6,12 +6,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdio>   // before jpeglib.h, which uses FILE
-#include <jpeglib.h>
 
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -23,6 +20,7 @@
 #include "platform/imagecodec/imagecodec.h"
 #include "platform/mail/mail_lib.h"
 #include "platform/word/word.h"
+#include "tests/archive/preview_images.h"
 #include "tests/support/hostile_text.h"
 #include "tests/support/zip_entries.h"
 
@@ -122,34 +120,6 @@ std::string LargestPng() {
     return std::string(png.begin(), png.end());
 }
 
-// The largest progressive JPEG the decoders take, of one colour: libjpeg keeps all its coefficients.
-std::string LargestProgressiveJpeg() {
-    const int side = 11585;
-    jpeg_compress_struct cinfo{};
-    jpeg_error_mgr errors{};
-    cinfo.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&cinfo);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&cinfo, &buffer, &size);
-    cinfo.image_width = cinfo.image_height = side;
-    cinfo.input_components = 3;
-    cinfo.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&cinfo);
-    jpeg_simple_progression(&cinfo);
-    jpeg_start_compress(&cinfo, TRUE);
-    std::vector<unsigned char> row(static_cast<size_t>(side) * 3, 128);
-    while (cinfo.next_scanline < cinfo.image_height) {
-        JSAMPROW rows[1] = {row.data()};
-        jpeg_write_scanlines(&cinfo, rows, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    std::string bytes(reinterpret_cast<const char*>(buffer), size);
-    jpeg_destroy_compress(&cinfo);
-    std::free(buffer);
-    return bytes;
-}
-
 // A run-length TGA of 65535 x 2048 grey pixels: two bytes per 128 pixels.
 std::string LargestTga() {
     std::string tga(18, '\0');
@@ -168,7 +138,8 @@ std::vector<Case> ImageCases() {
          [] { WriteFile("gross.png", LargestPng()); }},
         {"tga: 65535 x 2048 run-length grey", [] { return Decoded(true, LargestTga()); }},
         {"jpeg: 11585 x 11585 progressive", [] { return Decoded(false, ReadFile("gross.jpg")); },
-         [] { WriteFile("gross.jpg", LargestProgressiveJpeg()); }},
+         // libjpeg keeps all coefficients of a progressive image.
+         [] { WriteFile("gross.jpg", MakeJpeg(11585, 11585, 128, 128, 128, true)); }},
     };
 }
 
