@@ -12,6 +12,8 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/helpers.h"
 #include "platform/gui/gui_core.h"
@@ -48,8 +50,6 @@ std::string Upper(std::string text) {
 // ---------------------------------------------------------------- reading structure XML
 
 struct ParseState {
-    XML_Parser parser = nullptr;
-    std::string refusal;   // why the parser was stopped
     DBUpdateInstance* instance = nullptr;
     int depth = 0;
     bool rootSeen = false;
@@ -69,18 +69,18 @@ void XMLCALL StartElement(void* userData, const XML_Char* name, const XML_Char**
         state->rootSeen = true;
         instance.DBVersion = IntegerValue(attribute("DBVersion"));
         if (const char* sql = attribute("DBVersionSQL")) instance.DBVersionSQL = sql;
-        int64_t count = IntegerValue(attribute("CountAddSQL"));
-        // A few bytes must not ask for billions of (empty) statements.
-        if (count > MAX_ADDED_STATEMENTS) {
-            state->refusal = "Die Datei verlangt mehr als " + std::to_string(MAX_ADDED_STATEMENTS) +
-                             " zusätzliche Anweisungen (CountAddSQL=" + std::to_string(count) + ").";
-            XML_StopParser(state->parser, XML_FALSE);
-            count = 0;
+        // The statements AddSQL1 ... AddSQL<count> that are there, in number order. A missing one
+        // would be empty and run nothing, so a huge count costs nothing.
+        const int64_t count = IntegerValue(attribute("CountAddSQL"));
+        std::vector<std::pair<int64_t, std::string>> statements;
+        for (const auto& [key, value] : values) {
+            if (key.compare(0, 6, "AddSQL") != 0) continue;
+            const int64_t number = IntegerValue(key.c_str() + 6);
+            if (number >= 1 && number <= count && key == "AddSQL" + std::to_string(number))
+                statements.emplace_back(number, value);
         }
-        for (int64_t i = 1; i <= count; ++i) {
-            const char* sql = attribute("AddSQL" + std::to_string(i));
-            instance.AddSQL.push_back(sql ? sql : "");
-        }
+        std::sort(statements.begin(), statements.end());
+        for (auto& statement : statements) instance.AddSQL.push_back(std::move(statement.second));
     } else if (state->depth == 2) {
         DBUpdateTable table;
         table.name = name;
@@ -225,12 +225,11 @@ bool mDBUpdate_ParseXML(DBUpdateInstance& instance, const std::string& text) {
     // Read into a copy, so that a fault halfway leaves no part of the structure behind.
     DBUpdateInstance parsed = instance;
     ParseState state;
-    state.parser = parser.get();
     state.instance = &parsed;
     XML_SetUserData(parser.get(), &state);
     XML_SetElementHandler(parser.get(), StartElement, EndElement);
     if (XML_Parse(parser.get(), text.data(), (int)text.size(), XML_TRUE) != XML_STATUS_OK) {
-        instance.lastError = state.refusal.empty() ? ParseErrorText(parser.get()) : state.refusal;
+        instance.lastError = ParseErrorText(parser.get());
         return false;
     }
     instance = std::move(parsed);

@@ -51,9 +51,6 @@ struct DBUpdateInstance {
     std::vector<std::string> AddSQL;  // added statements of the version step, in order
 };
 
-// The most added statements (CountAddSQL) a structure file may ask for.
-constexpr int64_t MAX_ADDED_STATEMENTS = 10000;
-
 // Every instance, in the order of creation.
 extern std::vector<DBUpdateInstance> gDBUpdateInstances;
 

@@ -256,19 +256,14 @@ TEST(DbUpdateParse, StructureTextThatIsNotWellFormedIsRefusedWhole) {
     }
 }
 
-// A structure file costs what its text holds: a huge count of added statements is refused whole,
-// deep elements below the columns count for nothing, entities may not multiply.
+// A structure file costs what its text holds: a huge count of added statements reads the ones that
+// are there, deep elements below the columns count for nothing, entities may not multiply.
 TEST(DbUpdateParse, HostileStructureTextsCostNoMoreThanTheirText) {
     DBUpdateInstance counted;
-    counted.tables.push_back({"Vorher", {}, false});
-    EXPECT_FALSE(mDBUpdate_ParseXML(counted, "<x DBVersion=\"8\" CountAddSQL=\"999999999999\" AddSQL1=\"SELECT 1;\"><t/></x>"));
-    EXPECT_EQ(counted.lastError, "Die Datei verlangt mehr als 10000 zusätzliche Anweisungen (CountAddSQL=999999999999).");
-    EXPECT_TRUE(counted.AddSQL.empty());
-    ASSERT_EQ(counted.tables.size(), 1u);
-    DBUpdateInstance atTheLimit;
-    ASSERT_TRUE(mDBUpdate_ParseXML(atTheLimit, "<x DBVersion=\"8\" CountAddSQL=\"10000\" AddSQL10000=\"SELECT 2;\"/>"));
-    ASSERT_EQ(atTheLimit.AddSQL.size(), 10000u);
-    EXPECT_EQ(atTheLimit.AddSQL.back(), "SELECT 2;");
+    ASSERT_TRUE(mDBUpdate_ParseXML(counted, "<x DBVersion=\"8\" CountAddSQL=\"999999999999\" AddSQL999999999999=\"SELECT 2;\" "
+                                           "AddSQL1=\"SELECT 1;\" AddSQL01=\"SELECT 3;\" AddSQL1000000000000=\"SELECT 4;\"/>"))
+        << counted.lastError;
+    EXPECT_EQ(counted.AddSQL, (std::vector<std::string>{"SELECT 1;", "SELECT 2;"}));
 
     DBUpdateInstance nested;
     ASSERT_TRUE(mDBUpdate_ParseXML(nested, "<x DBVersion=\"8\"><t><ID Index=\"0\" Type=\"5\">" +
