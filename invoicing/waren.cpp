@@ -270,12 +270,8 @@ int SaveWare(int64_t wareID) {
         return 0;
     }
     const int64_t id = wareID == 0 ? DB_LastInsertID(gDB) : wareID;
-    if (gDatenfeldRefUsed[DFREF_WAREN] == 1) SaveDatenfeldPanel(DFREF_WAREN, id);
-    if (!DB_ReleaseSavepoint(gDB, "ware_speichern")) {
-        DB_RollbackSavepoint(gDB, "ware_speichern");
-        DB_ShowError("Der Eintrag konnte nicht gespeichert werden!");
+    if (!FinishSaveWithDatenfelder(DFREF_WAREN, id, "ware_speichern", "Der Eintrag konnte nicht gespeichert werden!"))
         return 0;
-    }
     return 1;
 }
 

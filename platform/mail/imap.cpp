@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -25,7 +26,10 @@ namespace maillib {
 struct ImapState {
     ServerValues server;
     mailimap* imap = nullptr;
-    std::mutex streamLock;   // the stop watcher cancels the stream while STARTTLS may replace it
+    // A second descriptor of the connection's socket, ours alone: the stop watcher shuts the socket
+    // down through it, which ends any wait on it (the TLS handshake included), and it stays valid
+    // whenever the library closes its own descriptor.
+    int stopSocket = -1;
     std::atomic<bool> finished{false};
     std::thread watcher;
     std::string answerRefused;   // why the connection was ended for an answer beyond the limits
@@ -174,19 +178,30 @@ bool HasCapability(mailimap* imap, const char* name) {
     return found;
 }
 
-void StartWatcher(ImapState& state) {
+void StartWatcher(ImapState& state, int socket) {
     if (!state.server.stop) return;
+    state.stopSocket = fcntl(socket, F_DUPFD_CLOEXEC, 0);
+    if (state.stopSocket < 0) return;
     state.watcher = std::thread([&state] {
         while (!state.finished.load()) {
             if (state.server.stop->load()) {
-                std::lock_guard<std::mutex> lock(state.streamLock);
-                if (state.imap && state.imap->imap_stream) mailstream_cancel(state.imap->imap_stream);
+                shutdown(state.stopSocket, SHUT_RDWR);
                 return;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
     });
 }
+
+void EndWatcher(ImapState& state) {
+    state.finished = true;
+    if (state.watcher.joinable()) state.watcher.join();
+    if (state.stopSocket >= 0) close(state.stopSocket);
+    state.stopSocket = -1;
+}
+
+// The reason a step failed: the stop when it came, else the step's own.
+std::string Reason(const ServerValues& server, const std::string& own) { return Stopped(server) ? "Abgebrochen." : own; }
 
 // A layer between libetpan and the connection that guards libetpan against three kinds of answer.
 // Its reader of literals ("{n}" and n bytes) takes a connection that ends on the way for "no bytes
@@ -349,18 +364,22 @@ mailimap_flag* NewFlag(const std::string& flag) {
 }  // namespace
 
 void ImapDeleter::operator()(ImapState* state) const {
-    state->finished = true;
-    if (state->watcher.joinable()) state->watcher.join();
+    EndWatcher(*state);
     if (state->imap) mailimap_free(state->imap);
     delete state;
 }
 
 ImapConnection ImapConnect(const ServerValues& server, std::string& error) {
+    // The library writes with plain send(): a server gone (or a connection shut down by the stop) must
+    // fail that write, not end the program with SIGPIPE.
+    static std::once_flag ignorePipe;
+    std::call_once(ignorePipe, [] { signal(SIGPIPE, SIG_IGN); });
     ImapConnection state(new ImapState);
     state->server = server;
     bool loopback = false;
     int fd = ConnectSocket(server, loopback, error);
     if (fd < 0) return nullptr;
+    StartWatcher(*state, fd);
 
     state->imap = mailimap_new(0, nullptr);
     if (!state->imap) {
@@ -377,7 +396,7 @@ ImapConnection ImapConnect(const ServerValues& server, std::string& error) {
         stream = mailstream_ssl_open_with_callback_timeout(fd, server.timeoutSeconds, SetServerName, host.data());
         if (!stream) {
             close(fd);
-            error = "Die verschlüsselte Verbindung zu " + host + " kam nicht zustande.";
+            error = Reason(server, "Die verschlüsselte Verbindung zu " + host + " kam nicht zustande.");
             return nullptr;
         }
         std::string reason = CheckPeer(stream, host);
@@ -396,7 +415,6 @@ ImapConnection ImapConnect(const ServerValues& server, std::string& error) {
     }
     mailstream_low_set_timeout(mailstream_get_low(stream), server.timeoutSeconds);
     GuardAnswers(*state, stream);
-    StartWatcher(*state);
     int rc = mailimap_connect(state->imap, stream);
     if (Failed(rc)) {
         error = CommandError(*state, rc);
@@ -410,10 +428,7 @@ ImapConnection ImapConnect(const ServerValues& server, std::string& error) {
             }
             return state;
         }
-        {
-            std::lock_guard<std::mutex> lock(state->streamLock);
-            rc = mailimap_socket_starttls_with_callback(state->imap, SetServerName, host.data());
-        }
+        rc = mailimap_socket_starttls_with_callback(state->imap, SetServerName, host.data());
         if (Failed(rc)) {
             error = "STARTTLS ist fehlgeschlagen: " + CommandError(*state, rc);
             return nullptr;

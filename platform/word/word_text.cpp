@@ -212,8 +212,9 @@ bool RunIsEmpty(const Node* run) {
 }
 
 // Replaces [pos, pos + len) of the paragraph's text by value (already clean). The value goes into
-// the run where the match starts; runs emptied by the match disappear, the rest stays as it was.
-// Returns the length the value takes in the paragraph's text.
+// the run where the match starts; the text after the match stays in its own run (and format); runs
+// emptied by the match disappear, the rest stays as it was. Returns the length the value takes in
+// the paragraph's text.
 size_t ReplaceAt(std::vector<Atom>& atoms, size_t pos, size_t len, const std::string& value) {
     size_t i0 = 0;
     while (i0 < atoms.size() && atoms[i0].start + atoms[i0].text.size() <= pos) ++i0;
@@ -230,10 +231,16 @@ size_t ReplaceAt(std::vector<Atom>& atoms, size_t pos, size_t len, const std::st
     }
     const Atom& last = atoms[i1];
     const std::string suffix = last.kind == Atom::TEXT ? last.text.substr(pos + len - last.start) : "";
+    // Text behind a match that ends in another element keeps that element, and with it its format.
+    const bool suffixStays = i1 != i0 && !suffix.empty();
 
     std::vector<Node*> touchedRuns;
     for (size_t k = (first.kind == Atom::TEXT ? i0 + 1 : i0); k <= i1; ++k) {
         Node* run = atoms[k].element->parent;
+        if (k == i1 && suffixStays) {
+            SetElementText(atoms[k].element, suffix);
+            continue;
+        }
         atoms[k].element->Detach();
         if (run != firstRun) touchedRuns.push_back(run);
     }
@@ -263,7 +270,7 @@ size_t ReplaceAt(std::vector<Atom>& atoms, size_t pos, size_t len, const std::st
             ++shown;
         }
     }
-    current += suffix;
+    if (!suffixStays) current += suffix;
     flushText(!targetUsed);
     size_t at = target->IndexInParent() + 1;
     for (auto& piece : pieces) firstRun->Insert(at++, std::move(piece));

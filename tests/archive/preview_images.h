@@ -1,5 +1,5 @@
-// Image files made in the preview tests and the preview bench: a plain-colour JPEG through libjpeg and
-// the 3-page grey PDF of the PDF tests.
+// Image files made in the preview tests and the preview benches: a plain-colour JPEG through libjpeg, a
+// PNG in two bands, and the grey PDF of the PDF tests with pages of any size.
 #pragma once
 
 #include <jpeglib.h>
@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <string>
 #include <vector>
+
+#include "platform/imagecodec/imagecodec.h"
 
 std::string MakeGreyPdf(const std::vector<int>& greys);   // tests/support/pdf_fixture.cpp
 
@@ -44,4 +46,30 @@ inline std::string MakeJpeg(int width, int height, int r, int g, int b, bool pro
     jpeg_destroy_compress(&cinfo);
     std::free(buffer);
     return bytes;
+}
+
+// A PNG of width x height whose rows from topRows on are blue, the rows above red.
+inline std::string BandedPng(int width, int height, int topRows) {
+    imagecodec::RgbaImage image{width, height, false, std::vector<uint8_t>(static_cast<size_t>(width) * height * 4)};
+    for (size_t pixel = 0; pixel < static_cast<size_t>(width) * height; ++pixel) {
+        const bool top = pixel / static_cast<size_t>(width) < static_cast<size_t>(topRows);
+        uint8_t* rgba = image.pixels.data() + pixel * 4;
+        rgba[0] = top ? 255 : 0;
+        rgba[1] = 0;
+        rgba[2] = top ? 0 : 255;
+        rgba[3] = 255;
+    }
+    const std::vector<uint8_t> png = imagecodec::EncodePng(image, false);
+    return std::string(png.begin(), png.end());
+}
+
+// The grey PDF with pages of another size ("width height", eleven characters). The page object keeps
+// its length, blanks going where the box grows, so the cross-reference table stays right.
+inline std::string PdfWithPageBox(const std::vector<int>& greys, const std::string& box) {
+    std::string pdf = MakeGreyPdf(greys);
+    const std::string from = "/Type /Page /Parent 2 0 R /MediaBox [0 0 200 100]";
+    const std::string to = "/Type/Page/Parent 2 0 R/MediaBox[0 0 " + box + "]";
+    if (from.size() != to.size()) return "";
+    for (size_t at = 0; (at = pdf.find(from, at)) != std::string::npos; at += to.size()) pdf.replace(at, from.size(), to);
+    return pdf;
 }

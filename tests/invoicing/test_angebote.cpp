@@ -14,6 +14,7 @@
 #include "invoicing_fixture.h"
 #include "letters/letters.h"
 #include "modal_steps.h"
+#include "scoped_locale.h"
 #include "scripted_responder.h"
 #include "users/rights.h"
 
@@ -391,12 +392,17 @@ TEST_F(Angebote, PlaceholdersOfQuotesAndPositions) {
         {1.5, "{{Ang.Pos.Anzahl}}", "1.500"},      {1.25, "{{Ang.Pos.Menge1}}|{{Ang.Pos.Menge}}", "1.2|1"},
         {1.5, "{{Ang.Pos.Menge2}} {{Ang.Pos.GPNetto}}", "1.50 15,00"},
     };
-    for (const Case& c : cases) {
-        AngebotPosData p;
-        p.anzahl = c.anzahl;
-        p.epnetto = 1000;
-        CalcAngebotPosition(p);
-        EXPECT_EQ(ReplaceAngebotPosPlatzhalter(c.text, &p), c.expected) << c.text;
+    for (const char* name : kTestLocales) {
+        SCOPED_TRACE(name);
+        ScopedLocale locale(name);
+        ASSERT_TRUE(locale.Active()) << name << " is not generated on this machine";
+        for (const Case& c : cases) {
+            AngebotPosData p;
+            p.anzahl = c.anzahl;
+            p.epnetto = 1000;
+            CalcAngebotPosition(p);
+            EXPECT_EQ(ReplaceAngebotPosPlatzhalter(c.text, &p), c.expected) << c.text;
+        }
     }
 }
 
