@@ -429,7 +429,6 @@ std::string ForwardedInForwarded(int depth) {
 struct MailCase {
     const char* name;
     std::function<std::string()> raw;
-    const char* skip;   // why the case is not run here, nullptr: run
 };
 
 class HostileMail : public ::testing::TestWithParam<MailCase> {
@@ -440,7 +439,6 @@ protected:
 // A mail is read or refused with a reason; every attachment it lists can be taken out.
 TEST_P(HostileMail, IsReadOrRefusedAndItsAttachmentsComeOut) {
     const MailCase& c = GetParam();
-    if (c.skip) GTEST_SKIP() << c.skip;
     const std::string raw = c.raw();
     maillib::ParsedMail mail;
     std::string error;
@@ -455,35 +453,29 @@ TEST_P(HostileMail, IsReadOrRefusedAndItsAttachmentsComeOut) {
     }
 }
 
-const char* const kFixedOnMimeBranch = "fixed on the preview/MIME branch (bounded MIME nesting)";
-
 INSTANTIATE_TEST_SUITE_P(
     Table, HostileMail,
     ::testing::Values(
-        MailCase{"MultipartsNested100Deep", [] { return NestedMultiparts(100); }, nullptr},
-        MailCase{"MultipartsNested20000Deep", [] { return NestedMultiparts(20000); }, nullptr},
-        MailCase{"ForwardedMailsNested2000Deep", [] { return ForwardedInForwarded(2000); }, nullptr},
+        MailCase{"MultipartsNested100Deep", [] { return NestedMultiparts(100); }},
+        MailCase{"MultipartsNested20000Deep", [] { return NestedMultiparts(20000); }},
+        MailCase{"ForwardedMailsNested2000Deep", [] { return ForwardedInForwarded(2000); }},
         MailCase{"BoundaryNeverOccurs",
-                 [] { return kMailHead + "Content-Type: multipart/mixed; boundary=\"fehlt\"\r\n\r\nSchöne Grüße\r\n"; },
-                 nullptr},
-        MailCase{"SubjectFoldedOver4Megabytes", [] { return "Subject: " + Repeat("x\r\n ", 1u << 20) + "\r\n\r\nText"; },
-                 nullptr},
-        MailCase{"HundredThousandHeaders", [] { return Repeat("X-A: b\r\n", 100000) + "\r\nText"; }, nullptr},
+                 [] { return kMailHead + "Content-Type: multipart/mixed; boundary=\"fehlt\"\r\n\r\nSchöne Grüße\r\n"; }},
+        MailCase{"SubjectFoldedOver4Megabytes", [] { return "Subject: " + Repeat("x\r\n ", 1u << 20) + "\r\n\r\nText"; }},
+        MailCase{"HundredThousandHeaders", [] { return Repeat("X-A: b\r\n", 100000) + "\r\nText"; }},
         MailCase{"Base64AttachmentOfGarbage",
                  [] {
                      return kMailHead + "Content-Type: multipart/mixed; boundary=\"g\"\r\n\r\n--g\r\nContent-Type: "
                                         "application/pdf; name=\"a.pdf\"\r\nContent-Transfer-Encoding: base64\r\n\r\n" +
                             Repeat("!!==**", 10000) + "\r\n--g--\r\n";
-                 },
-                 nullptr},
+                 }},
         MailCase{"EncodedWordsOfUnknownCharsets",
                  [] {
                      return "From: =?x-unbekannt?B?w7w=?= <a@b>\r\nSubject: =?utf-8?Q?=FF=FE?= =?iso-8859-1?B?!!?=\r\n"
                             "Content-Type: text/plain; charset=x-unbekannt\r\n\r\n\xFC\xFF\r\n";
-                 },
-                 nullptr},
-        MailCase{"NulBytesEverywhere", [] { return std::string("Subject: a\0b\r\n\r\n\0\0\0", 18); }, nullptr},
-        MailCase{"NoMailAtAll", [] { return std::string(); }, nullptr}),
+                 }},
+        MailCase{"NulBytesEverywhere", [] { return std::string("Subject: a\0b\r\n\r\n\0\0\0", 18); }},
+        MailCase{"NoMailAtAll", [] { return std::string(); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The text of an HTML body: every input ends, and fast (many '&' without ';' once cost the square).
@@ -572,7 +564,6 @@ struct PdfCase {
     const char* name;
     std::function<std::string()> bytes;
     size_t pages;
-    const char* skip;
 };
 
 class HostilePdf : public ::testing::TestWithParam<PdfCase> {
@@ -599,7 +590,6 @@ protected:
 // Our page renderer writes every page of a file it takes and nothing of one it refuses.
 TEST_P(HostilePdf, PagesOrNothing) {
     const PdfCase& c = GetParam();
-    if (c.skip) GTEST_SKIP() << c.skip;
     const std::string pdf = dir_ + "/fremd.pdf";
     ASSERT_TRUE(WriteBytes(pdf, c.bytes()));
     std::string folder;
@@ -631,15 +621,13 @@ std::string GreyPdfWith(const std::string& from, const std::string& to) {
 INSTANTIATE_TEST_SUITE_P(
     Table, HostilePdf,
     ::testing::Values(
-        PdfCase{"AsMade", [] { return MakeGreyPdf({10, 200}); }, 2, nullptr},
-        PdfCase{"NoPdfAtAll", [] { return std::string("%PDF-1.4\nkein PDF"); }, 0, nullptr},
-        PdfCase{"Cut", [] { return Cut(MakeGreyPdf({10, 200})); }, 0, nullptr},
+        PdfCase{"AsMade", [] { return MakeGreyPdf({10, 200}); }, 2},
+        PdfCase{"NoPdfAtAll", [] { return std::string("%PDF-1.4\nkein PDF"); }, 0},
+        PdfCase{"Cut", [] { return Cut(MakeGreyPdf({10, 200})); }, 0},
         PdfCase{"ArraysNested100000Deep",
-                [] { return GreyPdfWith("/MediaBox", "/Fremd " + Repeat("[", 100000) + Repeat("]", 100000) + " /MediaBox"); }, 1,
-                nullptr},
+                [] { return GreyPdfWith("/MediaBox", "/Fremd " + Repeat("[", 100000) + Repeat("]", 100000) + " /MediaBox"); }, 1},
         PdfCase{"PageOf15000Points",
-                [] { return GreyPdfWith("/MediaBox [0 0 200 100]", "/MediaBox [0 0 15000 15000]"); }, 1,
-                "fixed on the preview/MIME branch (pdftopng's pixel budget): renders 31250 x 31250 px here"}),
+                [] { return GreyPdfWith("/MediaBox [0 0 200 100]", "/MediaBox [0 0 15000 15000]"); }, 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
