@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <string>
 #include <thread>
 
 #include <libetpan/libetpan.h>
@@ -31,7 +32,7 @@ struct ImapState {
     int stopSocket = -1;
     std::atomic<bool> finished{false};
     std::thread watcher;
-    bool answerTooDeep = false;   // the connection was ended for an answer nested beyond the limit
+    std::string answerRefused;   // why the connection was ended for an answer beyond the limits
 };
 
 namespace {
@@ -56,7 +57,7 @@ bool Failed(int rc) { return rc != MAILIMAP_NO_ERROR && rc != MAILIMAP_NO_ERROR_
 // The server's words when it answered, else what the library knows.
 std::string CommandError(ImapState& state, int rc) {
     if (state.server.stop && state.server.stop->load()) return "Abgebrochen.";
-    if (state.answerTooDeep) return "Die Antwort des Servers ist zu tief verschachtelt und wird nicht gelesen.";
+    if (!state.answerRefused.empty()) return state.answerRefused;
     if (rc == MAILIMAP_ERROR_STREAM || rc == MAILIMAP_ERROR_PARSE || rc == MAILIMAP_ERROR_MEMORY) return LibraryError(rc);
     return ResponseText(state.imap, LibraryError(rc));
 }
@@ -156,6 +157,16 @@ std::string CheckPeer(mailstream* stream, const std::string& host) {
 }
 
 bool HasCapability(mailimap* imap, const char* name) {
+    // libetpan answers with a copy of the capabilities it last heard of; after a server that named
+    // none, neither in its greeting nor in the answer, it would read through the missing list.
+    if (imap->imap_connection_info && !imap->imap_connection_info->imap_capability) {
+        clist* none = clist_new();
+        imap->imap_connection_info->imap_capability = none ? mailimap_capability_data_new(none) : nullptr;
+        if (!imap->imap_connection_info->imap_capability) {
+            if (none) clist_free(none);
+            return false;
+        }
+    }
     mailimap_capability_data* caps = nullptr;
     if (mailimap_capability(imap, &caps) != MAILIMAP_NO_ERROR || !caps) return false;
     bool found = false;
@@ -192,16 +203,19 @@ void EndWatcher(ImapState& state) {
 // The reason a step failed: the stop when it came, else the step's own.
 std::string Reason(const ServerValues& server, const std::string& own) { return Stopped(server) ? "Abgebrochen." : own; }
 
-// A layer between libetpan and the connection that guards libetpan against two kinds of answer.
+// A layer between libetpan and the connection that guards libetpan against three kinds of answer.
 // Its reader of literals ("{n}" and n bytes) takes a connection that ends on the way for "no bytes
-// yet" and spins for ever: the end is reported as the error it is. Its parser of parenthesised lists
-// (BODYSTRUCTURE and the like) recurses once per level: a response line nested deeper than any mail
-// needs ends the connection before libetpan sees it. Everything else passes through.
+// yet" and spins for ever: the end is reported as the error it is. It reserves a literal's memory
+// as soon as the size is announced: a literal beyond any mail's size ends the connection. Its parser
+// of parenthesised lists (BODYSTRUCTURE and the like) recurses once per level: a response line
+// nested deeper than any mail needs ends the connection before libetpan sees it. Everything else
+// passes through.
 constexpr int kMaxAnswerNesting = 1000;
+constexpr uint64_t kMaxLiteralBytes = uint64_t(1) << 30;
 
 struct AnswerGuard {
     mailstream_low* inner = nullptr;
-    bool* tooDeep = nullptr;
+    std::string* refused = nullptr;   // ImapState::answerRefused
     // Where the reading stands: open parentheses of the current line, inside a quoted string (and
     // after its backslash), reading a literal's size, its line end to come, its bytes to come.
     int depth = 0;
@@ -215,8 +229,8 @@ struct AnswerGuard {
 
 AnswerGuard& Guard(mailstream_low* s) { return *static_cast<AnswerGuard*>(s->data); }
 
-// false when the bytes nest a line beyond the limit. A literal's bytes are counted by their lines
-// too, without quotes: what libetpan takes for a list cannot hide in what looks like a literal here.
+// false, with the reason, when the bytes go beyond a limit. A literal's bytes are counted by their
+// lines too, without quotes: what libetpan takes for a list cannot hide in what looks like a literal.
 bool FollowAnswers(AnswerGuard& g, const char* bytes, size_t count) {
     for (size_t i = 0; i < count; ++i) {
         const char c = bytes[i];
@@ -237,6 +251,12 @@ bool FollowAnswers(AnswerGuard& g, const char* bytes, size_t count) {
                 if (c >= '0' && c <= '9') g.size = std::min<uint64_t>(g.size * 10 + (uint64_t)(c - '0'), uint64_t(1) << 62);
                 else g.sizeRead = c == '}';
                 if (c < '0' || c > '9') g.inSize = false;
+                // libetpan reserves the memory as soon as it has read the "}".
+                if (g.sizeRead && g.size > kMaxLiteralBytes) {
+                    *g.refused = "Der Server kündigt eine Antwort von mehr als " + std::to_string(kMaxLiteralBytes >> 30) +
+                                 " GB an; sie wird nicht gelesen.";
+                    return false;
+                }
                 continue;
             }
             if (g.quoted) {
@@ -251,7 +271,10 @@ bool FollowAnswers(AnswerGuard& g, const char* bytes, size_t count) {
                 g.size = 0;
             }
         }
-        if (c == '(' && ++g.depth > kMaxAnswerNesting) return false;
+        if (c == '(' && ++g.depth > kMaxAnswerNesting) {
+            *g.refused = "Die Antwort des Servers ist zu tief verschachtelt und wird nicht gelesen.";
+            return false;
+        }
         if (c == ')' && g.depth > 0) --g.depth;
     }
     return true;
@@ -261,10 +284,7 @@ ssize_t GuardedRead(mailstream_low* s, void* buffer, size_t count) {
     AnswerGuard& g = Guard(s);
     const ssize_t n = mailstream_low_read(g.inner, buffer, count);
     if (n == 0 && count > 0) return -1;
-    if (n > 0 && !FollowAnswers(g, static_cast<const char*>(buffer), (size_t)n)) {
-        *g.tooDeep = true;
-        return -1;
-    }
+    if (n > 0 && !FollowAnswers(g, static_cast<const char*>(buffer), (size_t)n)) return -1;
     return n;
 }
 ssize_t PassWrite(mailstream_low* s, const void* buffer, size_t count) { return mailstream_low_write(Guard(s).inner, buffer, count); }
@@ -290,7 +310,7 @@ void GuardAnswers(ImapState& state, mailstream* stream) {
     if (!inner) return;
     auto* guard = new AnswerGuard;
     guard->inner = inner;
-    guard->tooDeep = &state.answerTooDeep;
+    guard->refused = &state.answerRefused;
     mailstream_low* low = mailstream_low_new(guard, &gGuardDriver);
     if (!low) {
         delete guard;

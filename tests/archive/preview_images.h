@@ -14,7 +14,7 @@
 std::string MakeGreyPdf(const std::vector<int>& greys);   // tests/support/pdf_fixture.cpp
 
 // width x height, the left half (r, g, b) and the right half its inverse, so that scaling shows.
-inline std::string MakeJpeg(int width, int height, int r, int g, int b) {
+inline std::string MakeJpeg(int width, int height, int r, int g, int b, bool progressive = false) {
     jpeg_compress_struct cinfo{};
     jpeg_error_mgr errors{};
     cinfo.err = jpeg_std_error(&errors);
@@ -28,6 +28,7 @@ inline std::string MakeJpeg(int width, int height, int r, int g, int b) {
     cinfo.in_color_space = JCS_RGB;
     jpeg_set_defaults(&cinfo);
     jpeg_set_quality(&cinfo, 90, TRUE);
+    if (progressive) jpeg_simple_progression(&cinfo);
     jpeg_start_compress(&cinfo, TRUE);
     std::vector<unsigned char> row(static_cast<size_t>(width) * 3);
     for (int x = 0; x < width; ++x) {

@@ -6,15 +6,22 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "core/db_update.h"
+#include "platform/imagecodec/imagecodec.h"
+#include "platform/mail/mail_lib.h"
 #include "platform/word/word.h"
+#include "tests/archive/preview_images.h"
+#include "tests/support/hostile_text.h"
 #include "tests/support/zip_entries.h"
 
 namespace fs = std::filesystem;
@@ -24,14 +31,8 @@ namespace {
 struct Case {
     const char* name;
     std::function<std::string()> run;   // the outcome in a few words
+    std::function<void()> prepare = nullptr;   // run before, outside the measured child
 };
-
-std::string Repeat(const std::string& s, size_t n) {
-    std::string out;
-    out.reserve(s.size() * n);
-    for (size_t i = 0; i < n; ++i) out += s;
-    return out;
-}
 
 std::string gDir;
 
@@ -39,6 +40,11 @@ std::string WriteFile(const std::string& name, const std::string& bytes) {
     const std::string path = gDir + "/" + name;
     std::ofstream(path, std::ios::binary) << bytes;
     return path;
+}
+
+std::string ReadFile(const std::string& name) {
+    std::ifstream in(gDir + "/" + name, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
 // ---------------------------------------------------------------- Word
@@ -88,8 +94,81 @@ std::vector<Case> WordCases() {
              return WordLetter(Docx("deep.docx", Repeat("<w:customXml>", 200000) + "<w:p><w:r><w:t>{{x}}</w:t></w:r></w:p>" +
                                                      Repeat("</w:customXml>", 200000)));
          }},
-        {"docx: one paragraph of placeholders filling a 64 MB part",
-         [=] { return WordLetter(Docx("many.docx", "<w:p><w:r><w:t>" + Repeat("{{x}}", (partLimit - 300) / 5) + "</w:t></w:r></w:p>")); }},
+        // Each replacement reads the paragraph anew: the time grows with the square of its length.
+        {"docx: one paragraph of 20000 placeholders (100 KB)",
+         [] { return WordLetter(Docx("many.docx", "<w:p><w:r><w:t>" + Repeat("{{x}}", 20000) + "</w:t></w:r></w:p>")); }},
+        {"docx: one paragraph of 80000 placeholders (400 KB)",
+         [] { return WordLetter(Docx("many.docx", "<w:p><w:r><w:t>" + Repeat("{{x}}", 80000) + "</w:t></w:r></w:p>")); }},
+    };
+}
+
+// ---------------------------------------------------------------- images
+
+std::string Decoded(bool tga, const std::string& bytes) {
+    imagecodec::RgbaImage image;
+    std::string error;
+    const bool ok = tga ? imagecodec::DecodeTga(bytes.data(), bytes.size(), image, &error)
+                        : imagecodec::Decode(bytes.data(), bytes.size(), image, &error);
+    return ok ? "decoded " + std::to_string(image.width) + " x " + std::to_string(image.height) : "refused: " + error;
+}
+
+// The largest image the decoders take, as a PNG of one colour (a few hundred kilobytes).
+std::string LargestPng() {
+    const int side = 11585;   // side * side just below imagecodec::MAX_PIXELS
+    std::vector<uint8_t> rows(static_cast<size_t>(side) * side * 3, 0);
+    const std::vector<uint8_t> png = imagecodec::EncodePngRows(side, side, rows.data(), static_cast<size_t>(side) * 3, false);
+    return std::string(png.begin(), png.end());
+}
+
+// A run-length TGA of 65535 x 2048 grey pixels: two bytes per 128 pixels.
+std::string LargestTga() {
+    std::string tga(18, '\0');
+    tga[2] = 11;
+    tga[12] = tga[13] = '\xFF';
+    tga[15] = 8;
+    tga[16] = 8;
+    const size_t packets = 65535u * 2048u / 128u;
+    for (size_t i = 0; i < packets; ++i) tga += "\xFF\x80";
+    return tga;
+}
+
+std::vector<Case> ImageCases() {
+    return {
+        {"png: 11585 x 11585 of one colour", [] { return Decoded(false, ReadFile("gross.png")); },
+         [] { WriteFile("gross.png", LargestPng()); }},
+        {"tga: 65535 x 2048 run-length grey", [] { return Decoded(true, LargestTga()); }},
+        {"jpeg: 11585 x 11585 progressive", [] { return Decoded(false, ReadFile("gross.jpg")); },
+         // libjpeg keeps all coefficients of a progressive image.
+         [] { WriteFile("gross.jpg", MakeJpeg(11585, 11585, 128, 128, 128, true)); }},
+    };
+}
+
+// ---------------------------------------------------------------- mails, structure file
+
+std::string NestedMultiparts(int depth) {
+    std::string open;
+    for (int i = 0; i < depth; ++i)
+        open += "Content-Type: multipart/mixed; boundary=\"b" + std::to_string(i) + "\"\r\n\r\n--b" + std::to_string(i) + "\r\n";
+    return "From: a@b\r\nMIME-Version: 1.0\r\n" + open + "Content-Type: text/plain\r\n\r\nTief\r\n";
+}
+
+std::string ParsedMail(const std::string& raw) {
+    maillib::ParsedMail mail;
+    std::string error;
+    if (!maillib::ParseMail(raw, mail, error)) return "refused: " + error;
+    return "read, " + std::to_string(mail.bodyPLAIN.size()) + " chars of text";
+}
+
+std::vector<Case> OtherCases() {
+    return {
+        {"mime: 20000 nested multiparts", [] { return ParsedMail(NestedMultiparts(20000)); }},
+        {"html: 16 MB of '&'", [] { return "text of " + std::to_string(maillib::HtmlToText(std::string(16u << 20, '&')).size()) + " chars"; }},
+        {"structure file: CountAddSQL 999999999999",
+         [] {
+             DBUpdateInstance instance;
+             const bool ok = mDBUpdate_ParseXML(instance, "<x DBVersion=\"8\" CountAddSQL=\"999999999999\" AddSQL1=\"SELECT 1;\"/>");
+             return ok ? "read, " + std::to_string(instance.AddSQL.size()) + " statements" : "refused: " + instance.lastError;
+         }},
     };
 }
 
@@ -140,10 +219,13 @@ int main(int argc, char** argv) {
     word::SetConfig(config);
 
     std::vector<Case> cases = WordCases();
+    for (auto* more : {ImageCases, OtherCases})
+        for (Case& c : more()) cases.push_back(std::move(c));
     const std::string filter = argc > 1 ? argv[1] : "";
     std::printf("%-60s %10s %10s  %s\n", "input", "ms", "peak MB", "outcome");
     for (const Case& c : cases) {
         if (!filter.empty() && std::string(c.name).find(filter) == std::string::npos) continue;
+        if (c.prepare) c.prepare();
         std::string outcome;
         const Figures f = RunInChild(c, outcome);
         if (!WIFEXITED(f.status) || WEXITSTATUS(f.status) != 0)

@@ -1,5 +1,5 @@
-// Mails as a server may send them: parsed as the mail page does, every attachment extracted, and
-// the body's HTML made plain text.
+// Mails as a server may send them: parsed as the mail page does (every text that goes into the cache
+// valid UTF-8), every attachment extracted, and the body's HTML made plain text.
 #include <cstdint>
 #include <string>
 
@@ -19,6 +19,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(!error.empty());
         return 0;
     }
+    for (const std::string* text : {&mail.fromName, &mail.fromAddress, &mail.subject, &mail.date, &mail.bodyHTML, &mail.bodyPLAIN})
+        FUZZ_CHECK(maillib::ValidUtf8(*text) == *text);
+    for (const maillib::MailAttachmentInfo& attachment : mail.attachments)
+        FUZZ_CHECK(maillib::ValidUtf8(attachment.name) == attachment.name);
     for (size_t i = 0; i < mail.attachments.size(); ++i) {
         std::string bytes;
         if (maillib::ExtractAttachment(raw, i, bytes, error)) FUZZ_CHECK(bytes.size() == (size_t)mail.attachments[i].size);

@@ -386,6 +386,26 @@ INSTANTIATE_TEST_SUITE_P(
         ImageCase{"NoImageAtAll", [] { return std::string("GIF89a") + std::string(100, '\0'); }, Decoder::Gui, 0, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The TGA decoder puts each pixel straight into its place, for every order the file may store in.
+TEST(HostileImageTga, RowsAndColumnsInEveryStoredOrder) {
+    const int width = 3, height = 2;
+    auto grey = [](int x, int y) { return static_cast<char>(10 + 10 * x + 100 * y); };   // as shown, top left first
+    for (const uint8_t descriptor : {0x00, 0x10, 0x20, 0x30}) {
+        SCOPED_TRACE(static_cast<int>(descriptor));
+        const bool topFirst = descriptor & 0x20, rightFirst = descriptor & 0x10;
+        std::string tga = TgaHeader(3, width, height, 8);
+        tga[17] = static_cast<char>(descriptor);
+        for (int row = 0; row < height; ++row)
+            for (int column = 0; column < width; ++column)
+                tga += grey(rightFirst ? width - 1 - column : column, topFirst ? row : height - 1 - row);
+        imagecodec::RgbaImage image;
+        ASSERT_TRUE(imagecodec::DecodeTga(tga.data(), tga.size(), image));
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                EXPECT_EQ(static_cast<char>(image.pixels[(static_cast<size_t>(y) * width + x) * 4]), grey(x, y)) << x << "," << y;
+    }
+}
+
 // ---------------------------------------------------------------- mails
 
 const std::string kMailHead = "From: Fremd <fremd@example.org>\r\nTo: wir@example.org\r\nSubject: Test\r\nMIME-Version: 1.0\r\n";
@@ -409,7 +429,6 @@ std::string ForwardedInForwarded(int depth) {
 struct MailCase {
     const char* name;
     std::function<std::string()> raw;
-    const char* skip;   // why the case is not run here, nullptr: run
 };
 
 class HostileMail : public ::testing::TestWithParam<MailCase> {
@@ -420,7 +439,6 @@ protected:
 // A mail is read or refused with a reason; every attachment it lists can be taken out.
 TEST_P(HostileMail, IsReadOrRefusedAndItsAttachmentsComeOut) {
     const MailCase& c = GetParam();
-    if (c.skip) GTEST_SKIP() << c.skip;
     const std::string raw = c.raw();
     maillib::ParsedMail mail;
     std::string error;
@@ -435,35 +453,29 @@ TEST_P(HostileMail, IsReadOrRefusedAndItsAttachmentsComeOut) {
     }
 }
 
-const char* const kFixedOnMimeBranch = "fixed on the preview/MIME branch (bounded MIME nesting)";
-
 INSTANTIATE_TEST_SUITE_P(
     Table, HostileMail,
     ::testing::Values(
-        MailCase{"MultipartsNested100Deep", [] { return NestedMultiparts(100); }, nullptr},
-        MailCase{"MultipartsNested20000Deep", [] { return NestedMultiparts(20000); }, nullptr},
-        MailCase{"ForwardedMailsNested2000Deep", [] { return ForwardedInForwarded(2000); }, nullptr},
+        MailCase{"MultipartsNested100Deep", [] { return NestedMultiparts(100); }},
+        MailCase{"MultipartsNested20000Deep", [] { return NestedMultiparts(20000); }},
+        MailCase{"ForwardedMailsNested2000Deep", [] { return ForwardedInForwarded(2000); }},
         MailCase{"BoundaryNeverOccurs",
-                 [] { return kMailHead + "Content-Type: multipart/mixed; boundary=\"fehlt\"\r\n\r\nSchöne Grüße\r\n"; },
-                 nullptr},
-        MailCase{"SubjectFoldedOver4Megabytes", [] { return "Subject: " + Repeat("x\r\n ", 1u << 20) + "\r\n\r\nText"; },
-                 nullptr},
-        MailCase{"HundredThousandHeaders", [] { return Repeat("X-A: b\r\n", 100000) + "\r\nText"; }, nullptr},
+                 [] { return kMailHead + "Content-Type: multipart/mixed; boundary=\"fehlt\"\r\n\r\nSchöne Grüße\r\n"; }},
+        MailCase{"SubjectFoldedOver4Megabytes", [] { return "Subject: " + Repeat("x\r\n ", 1u << 20) + "\r\n\r\nText"; }},
+        MailCase{"HundredThousandHeaders", [] { return Repeat("X-A: b\r\n", 100000) + "\r\nText"; }},
         MailCase{"Base64AttachmentOfGarbage",
                  [] {
                      return kMailHead + "Content-Type: multipart/mixed; boundary=\"g\"\r\n\r\n--g\r\nContent-Type: "
                                         "application/pdf; name=\"a.pdf\"\r\nContent-Transfer-Encoding: base64\r\n\r\n" +
                             Repeat("!!==**", 10000) + "\r\n--g--\r\n";
-                 },
-                 nullptr},
+                 }},
         MailCase{"EncodedWordsOfUnknownCharsets",
                  [] {
                      return "From: =?x-unbekannt?B?w7w=?= <a@b>\r\nSubject: =?utf-8?Q?=FF=FE?= =?iso-8859-1?B?!!?=\r\n"
                             "Content-Type: text/plain; charset=x-unbekannt\r\n\r\n\xFC\xFF\r\n";
-                 },
-                 nullptr},
-        MailCase{"NulBytesEverywhere", [] { return std::string("Subject: a\0b\r\n\r\n\0\0\0", 18); }, nullptr},
-        MailCase{"NoMailAtAll", [] { return std::string(); }, nullptr}),
+                 }},
+        MailCase{"NulBytesEverywhere", [] { return std::string("Subject: a\0b\r\n\r\n\0\0\0", 18); }},
+        MailCase{"NoMailAtAll", [] { return std::string(); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The text of an HTML body: every input ends, and fast (many '&' without ';' once cost the square).
@@ -521,9 +533,14 @@ INSTANTIATE_TEST_SUITE_P(
         ImapCase{"NoImapServer", [] { return std::string("HTTP/1.1 400 Bad Request\r\n\r\n"); }, "connect",
                  "Die Antwort des Servers ist nicht lesbar."},
         ImapCase{"SilentAfterTheGreeting", [] { return kGreeting; }, "login", "Die Verbindung zum Server wurde unterbrochen"},
-        ImapCase{"LiteralOfFourGigabytesAnnounced",
-                 [] { return kGreeting + "* CAPABILITY IMAP4rev1\r\n1 OK\r\n* LIST () \"/\" {4294967295}\r\nINBOX"; }, "login",
+        ImapCase{"CapabilitiesAskedForAndNoneNamed", [] { return kGreeting + "1 OK fertig\r\n"; }, "login",
                  "Die Verbindung zum Server wurde unterbrochen"},
+        ImapCase{"LiteralCutShort",
+                 [] { return kGreeting + "* CAPABILITY IMAP4rev1\r\n1 OK\r\n* LIST () \"/\" {100}\r\nINBOX"; }, "login",
+                 "Die Verbindung zum Server wurde unterbrochen"},
+        ImapCase{"LiteralOfFourGigabytesAnnounced",
+                 [] { return kGreeting + "* CAPABILITY IMAP4rev1\r\n1 OK\r\n* LIST () \"/\" {4294967295}\r\nINBOX"; }, "connect",
+                 "Der Server kündigt eine Antwort von mehr als 1 GB an"},
         ImapCase{"BodyStructureNested100000Deep",
                  [] {
                      return kGreeting + "* 1 FETCH (BODYSTRUCTURE " + Repeat("(", 100000) + "\"text\" \"plain\"" +
@@ -547,7 +564,6 @@ struct PdfCase {
     const char* name;
     std::function<std::string()> bytes;
     size_t pages;
-    const char* skip;
 };
 
 class HostilePdf : public ::testing::TestWithParam<PdfCase> {
@@ -574,7 +590,6 @@ protected:
 // Our page renderer writes every page of a file it takes and nothing of one it refuses.
 TEST_P(HostilePdf, PagesOrNothing) {
     const PdfCase& c = GetParam();
-    if (c.skip) GTEST_SKIP() << c.skip;
     const std::string pdf = dir_ + "/fremd.pdf";
     ASSERT_TRUE(WriteBytes(pdf, c.bytes()));
     std::string folder;
@@ -606,15 +621,13 @@ std::string GreyPdfWith(const std::string& from, const std::string& to) {
 INSTANTIATE_TEST_SUITE_P(
     Table, HostilePdf,
     ::testing::Values(
-        PdfCase{"AsMade", [] { return MakeGreyPdf({10, 200}); }, 2, nullptr},
-        PdfCase{"NoPdfAtAll", [] { return std::string("%PDF-1.4\nkein PDF"); }, 0, nullptr},
-        PdfCase{"Cut", [] { return Cut(MakeGreyPdf({10, 200})); }, 0, nullptr},
+        PdfCase{"AsMade", [] { return MakeGreyPdf({10, 200}); }, 2},
+        PdfCase{"NoPdfAtAll", [] { return std::string("%PDF-1.4\nkein PDF"); }, 0},
+        PdfCase{"Cut", [] { return Cut(MakeGreyPdf({10, 200})); }, 0},
         PdfCase{"ArraysNested100000Deep",
-                [] { return GreyPdfWith("/MediaBox", "/Fremd " + Repeat("[", 100000) + Repeat("]", 100000) + " /MediaBox"); }, 1,
-                nullptr},
+                [] { return GreyPdfWith("/MediaBox", "/Fremd " + Repeat("[", 100000) + Repeat("]", 100000) + " /MediaBox"); }, 1},
         PdfCase{"PageOf15000Points",
-                [] { return GreyPdfWith("/MediaBox [0 0 200 100]", "/MediaBox [0 0 15000 15000]"); }, 1,
-                "fixed on the preview/MIME branch (pdftopng's pixel budget): renders 31250 x 31250 px here"}),
+                [] { return GreyPdfWith("/MediaBox [0 0 200 100]", "/MediaBox [0 0 15000 15000]"); }, 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
