@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "activities/termine.h"
+#include "archive/archive.h"
 
 // Writes the dialog's entry (0: a new one); 1 when a row was written. Needs the full right of rechtModul.
 int SaveVerlauf(int64_t verlaufID, int64_t rechtModul);
@@ -27,5 +28,7 @@ int ChooseVerlaufLink(int64_t verlaufID, int64_t rechtModul);
 // known table name.
 int FillVerlaufLinkChoices(const std::string& table, const std::string& search);
 
-// The appointments the link dialog offers; its own list, so the calendar's stays as it is.
+// The appointments and documents the link dialog offers: its own lists, so the calendar's and the
+// archive page's stay as they are.
 extern std::vector<TerminData> gVerlaufLinkTermine;
+extern std::vector<DokumentData> gVerlaufLinkDokumente;

@@ -22,6 +22,7 @@
 #include "users/rights.h"
 
 std::vector<TerminData> gVerlaufLinkTermine;
+std::vector<DokumentData> gVerlaufLinkDokumente;
 
 namespace {
 
@@ -204,7 +205,7 @@ int FillVerlaufLinkChoices(const std::string& table, const std::string& search) 
             if (Matches(text, {&a.anrede, &a.vorname, &a.name, &a.anschrift, &a.plz, &a.ort}))
                 AddChoice(a.anrede + " " + a.vorname + " " + a.name, a.ID);
     } else if (table == "Dok_Archiv") {
-        for (const DokumentData& d : gRecordDokumentList)
+        for (const DokumentData& d : gVerlaufLinkDokumente)
             if (Matches(text, {&d.datei_name})) AddChoice(d.datei_name, d.ID);
     } else if (table == "Projekte") {
         for (const ProjektData& p : gProjektList)
@@ -227,8 +228,15 @@ int ChooseVerlaufLink(int64_t verlaufID, int64_t rechtModul) {
     gui::SetGadgetState(GAD_VERLAUF_LINK_KATEGORIE, 0);
     std::string table = CategoryTable(categories, 0);
     gVerlaufLinkTermine.clear();
-    if (const VerlaufData* entry = FindVerlauf(verlaufID))
+    gVerlaufLinkDokumente.clear();
+    if (const VerlaufData* entry = FindVerlauf(verlaufID)) {
         LoadTermineByAdresseProjekt(entry->adrID, entry->projID, 0, 0, gVerlaufLinkTermine);
+        // The documents of the entry's project, else of its address, that the user may see; an entry
+        // of neither offers none rather than the whole archive.
+        if ((entry->adrID > 0 || entry->projID > 0) &&
+            !QueryArchivDokumente(entry->adrID, entry->projID, 0, gVerlaufLinkDokumente))
+            DB_ShowError("Die DMS-Daten konnten nicht geladen werden!");
+    }
     FillVerlaufLinkChoices(table, "");
     gui::FlushWindowEvents();
 
@@ -268,5 +276,6 @@ int ChooseVerlaufLink(int64_t verlaufID, int64_t rechtModul) {
     }
     gui::CloseWindow(WIN_VERLAUF_LINK);
     gVerlaufLinkTermine.clear();
+    gVerlaufLinkDokumente.clear();
     return result;
 }

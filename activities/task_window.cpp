@@ -31,6 +31,7 @@ constexpr int kHeight = 445;
 constexpr int kPageHeight = 190;
 constexpr int64_t kSeparatorColour = gui::RGB(75, 75, 75);
 constexpr const char* kNotSaved = "Der Eintrag konnte nicht gespeichert werden!";
+constexpr const char* kSaveSavepoint = "aufgabe_speichern";
 
 bool Clicked(int gadget) { return gui::EventGadget() == gadget && gui::EventType() == gui::ET_LEFT_CLICK; }
 
@@ -171,9 +172,10 @@ int RunWindow(int64_t aufgabeID) {
     }
 }
 
-// Puts the mark on the address: only its mark column, and only with the full address right.
+// Puts the mark on the address: only its mark column, and only with the full address right; without
+// it the user is told, as every refused change is.
 void MarkAddress(int64_t adrID, int64_t markID) {
-    if (CheckRecht(RECHT_ADRESSEN, 0, 0) != RECHTSTUFE_VOLL) return;
+    if (CheckRecht(RECHT_ADRESSEN, 1, 1) != RECHTSTUFE_VOLL) return;
     const std::string failed = "Die gewählte Markierung konnte nicht an die Adresse verknüpft werden!";
     AdresseData* address = FindAdresse(adrID);
     if (!address) {
@@ -225,6 +227,11 @@ int SaveAufgabe(int64_t aufgabeID) {
         return 0;
     }
 
+    // The task and its data-field values are kept together or not at all.
+    if (!DB_BeginSavepoint(gDB, kSaveSavepoint)) {
+        DB_ShowError(kNotSaved);
+        return 0;
+    }
     const bool written =
         aufgabeID != 0
             ? DB_Update(gDB,
@@ -237,16 +244,19 @@ int SaveAufgabe(int64_t aufgabeID) {
                         "VALUES (?, '', ?, 0, ?, 0, ?, 1, ?, ?, ?, ?);",
                         {betreff, bemerkung, dueDay, dueTime, status, adrID, projID, markID});
     if (!written) {
+        DB_RollbackSavepoint(gDB, kSaveSavepoint);
         DB_ShowError(kNotSaved);
         return 0;
     }
     if (aufgabeID != 0 && DB_ChangedRows(gDB) == 0) {
+        DB_RollbackSavepoint(gDB, kSaveSavepoint);
         gui::MessageRequester("DB Fehler", std::string(kNotSaved) + "\rDie Aufgabe ist nicht mehr vorhanden.",
                               gui::MB_OK | gui::MB_ICONERROR);
         return 0;
     }
     const int64_t storedID = aufgabeID != 0 ? aufgabeID : DB_LastInsertID(gDB);
-    if (gDatenfeldRefUsed[DFREF_AUFGABEN] == 1) SaveDatenfeldPanel(DFREF_AUFGABEN, storedID);
+    // A failed field undoes the save; the window stays open with what was typed.
+    if (!FinishSaveWithDatenfelder(DFREF_AUFGABEN, storedID, kSaveSavepoint, kNotSaved)) return 0;
 
     // The task stays saved whatever becomes of the mark.
     if (markID >= 1 && adrID >= 1) MarkAddress(adrID, markID);

@@ -36,6 +36,7 @@ constexpr const char* kNotSaved = "Der Eintrag konnte nicht gespeichert werden!"
 constexpr const char* kNotDeleted = "Der Eintrag konnte nicht gelöscht werden!";
 constexpr const char* kGone = "Der Termin ist nicht mehr vorhanden.";
 constexpr const char* kDeleteSavepoint = "delete_termin";
+constexpr const char* kSaveSavepoint = "termin_speichern";
 
 // The appointment as the open window shows it (ID 0: a new one). Saving keeps its times where a time
 // choice has no selection; deleting takes its address and project for the history.
@@ -231,6 +232,11 @@ int SaveTermin(int64_t terminID) {
         return 0;
     }
 
+    // The appointment and its data-field values are kept together or not at all.
+    if (!DB_BeginSavepoint(gDB, kSaveSavepoint)) {
+        DB_ShowError(kNotSaved);
+        return 0;
+    }
     int64_t id = terminID;
     if (terminID != 0) {
         if (!DB_Update(gDB,
@@ -238,11 +244,13 @@ int SaveTermin(int64_t terminID) {
                        "uhrzeit_bis=?, aufgabeStatus=?, kundenID=?, projID=? WHERE ID=?;",
                        {betreff, ort, bemerkung, datumVon, datumBis, uhrzeitVon, uhrzeitBis, erledigt, kundenID, projID,
                         terminID})) {
+            DB_RollbackSavepoint(gDB, kSaveSavepoint);
             DB_ShowError(kNotSaved);
             return 0;
         }
         // Deleted meanwhile (from another window or workplace): nothing was stored, so no history either.
         if (DB_ChangedRows(gDB) == 0) {
+            DB_RollbackSavepoint(gDB, kSaveSavepoint);
             gui::MessageRequester("DB Fehler", std::string(kNotSaved) + "\r" + kGone, gui::MB_OK | gui::MB_ICONERROR);
             return 0;
         }
@@ -252,17 +260,19 @@ int SaveTermin(int64_t terminID) {
                        "isAufgabe, aufgabeStatus, kundenID, projID) VALUES (?, ?, ?, ?, ?, ?, ?, 0, ?, ?, ?);",
                        {betreff, ort, bemerkung, datumVon, datumBis, uhrzeitVon, uhrzeitBis, erledigt, kundenID,
                         projID})) {
+            DB_RollbackSavepoint(gDB, kSaveSavepoint);
             DB_ShowError(kNotSaved);
             return 0;
         }
         id = DB_LastInsertID(gDB);
     }
+    // A failed field undoes the save; the window stays open with what was typed.
+    if (!FinishSaveWithDatenfelder(DFREF_TERMINE, id, kSaveSavepoint, kNotSaved)) return 0;
 
     gActionAdrID = kundenID;
     gActionProjID = projID;
     gActionTerminID = id;
     ActionAssignment_Fire(terminID != 0 ? ACTION_EVENT_UPDATE : ACTION_EVENT_NEU);
-    if (DatenfelderUsed()) SaveDatenfeldPanel(DFREF_TERMINE, id);
     return 1;
 }
 

@@ -9,6 +9,7 @@
 #include "app/module_binding.h"
 #include "app/named_procedures.h"
 #include "app/startup.h"
+#include "core/temp_folders.h"
 #include "platform/gui/gui.h"
 
 void InitGlobalState() {
@@ -40,6 +41,7 @@ void RunProgramEntry(int argc, char** argv) {
 
 void EndProgram(int exitCode) {
     gui::Shutdown();
+    RemoveRunTempFolder();   // an early end (login left, start-up failed) does not pass ShutdownApp
     std::fflush(nullptr);
     // Worker threads may still run: leave without static destructors pulling state from under them.
     _exit(exitCode);

@@ -18,6 +18,7 @@ void InitGlobalState();
 // (see app/crash_report.h). Never returns.
 [[noreturn]] void RunProgramEntry(int argc, char** argv);
 
-// Releases what the platform layer still holds and ends the process with exitCode (see above).
-// It does not run ShutdownApp; callers that want the program's own shutdown run it first.
+// Releases what the platform layer still holds, removes the run's temporary folder and ends the
+// process with exitCode (see above). It does not run ShutdownApp; callers that want the program's
+// own shutdown run it first.
 [[noreturn]] void EndProgram(int exitCode);

@@ -102,6 +102,7 @@ void ReplyOrForward(bool reply) {
             gMailComposeTo = mail->from_email;
             gMailComposeSubject = "Re: " + mail->subject;
             gMailComposeReplyUID = uid;
+            gMailComposeReplyFolder = mail->accountFolder;
         } else {
             gMailComposeTo = "";
             gMailComposeSubject = "Fw: " + mail->subject;

@@ -1,5 +1,6 @@
 // The program's own shutdown after the main window has closed. Every worker thread is asked to end
-// and joined before the databases close, so that no thread uses a connection that is gone.
+// and joined before the databases close, so that no thread uses a connection that is gone; the run's
+// temporary files go last.
 #include "activities/activities.h"
 #include "app/main_loop.h"
 #include "app/plugin_host.h"
@@ -9,6 +10,7 @@
 #include "core/extension_images.h"
 #include "core/open_databases.h"
 #include "core/process_watch.h"
+#include "core/temp_folders.h"
 #include "core/update_check.h"
 #include "dategadgets/dategadgets.h"
 #include "mail/mail.h"
@@ -31,4 +33,6 @@ void ShutdownApp() {
 
     Dashboard_SaveLayout();
     ClosePluginLibraries();
+    // Last: no thread is left that could still write a temporary file.
+    RemoveRunTempFolder();
 }

@@ -33,6 +33,7 @@
 #include "core/numbers/windows.h"
 #include "core/open_databases.h"
 #include "core/settings.h"
+#include "core/temp_folders.h"
 #include "invoicing/invoicing.h"
 #include "mail/mail.h"
 #include "platform/clock/clock.h"
@@ -105,7 +106,7 @@ void SetUpFolders() {
                                   gui::MB_OK | gui::MB_ICONERROR);
     }
 
-    gTempDir = ProgramTempFolder();
+    gTempDir = OpenRunTempFolder(ProgramTempFolder());
 
     const std::string cwd = CurrentDirectory();
     gBinDir = cwd + "bin/";

@@ -12,7 +12,7 @@ void RunMainWindow();
 void ShutdownApp();
 
 // The first steps of InitApp: gDevMode, the data folder gDataDir (created when missing; a "Fehler"
-// box when that fails), the temporary folder gTempDir, gBinDir, gPluginDir, gHilfeDir (below the
+// box when that fails), the temporary folder gTempDir (this run's own, see core/temp_folders.h), gBinDir, gPluginDir, gHilfeDir (below the
 // current directory, neither created nor checked) and gSettingsFile.
 void SetUpFolders();
 // The folder that holds the data folder, ending with "/": $APPDATA when set and not empty, else

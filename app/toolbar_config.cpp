@@ -95,8 +95,9 @@ int LoadToolbarConfig() {
     std::ifstream file(ToolbarConfigFile(), std::ios::binary);
     if (!file) return 0;
     std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    // Written without a byte-order mark; one added by an editor must not hide the first name.
-    if (bytes.rfind("\xEF\xBB\xBF", 0) == 0) bytes.erase(0, 3);
+    // Written without a byte-order mark; marks added by editors must not hide the first name (one
+    // left behind would be written back and read differently the next time).
+    while (bytes.rfind("\xEF\xBB\xBF", 0) == 0) bytes.erase(0, 3);
 
     std::vector<std::string> lines;
     SplitString(bytes, lines, "\n");

@@ -92,6 +92,9 @@ extern std::vector<DokumentData> gRecordDokumentList;
     FN(int, PreviewImage_StopThread, ())                                                              \
     /* Refills the archive page's in-memory document list; (0, 0, 0) = all documents. */              \
     OP(int, LoadDokumentList, (int64_t kundenID, int64_t projID, int64_t subArchivID))                \
+    /* The same documents into a list of the caller's; false when the query failed (no message). */   \
+    OP(bool, QueryArchivDokumente, (int64_t kundenID, int64_t projID, int64_t subArchivID,           \
+                                    std::vector<DokumentData>& documents))                            \
     /* 0 rebuilds the archive tree and list, 1 only the list. */                                      \
     OP(int, RefreshDokumentView, (int listOnly))                                                      \
     /* The document's file name, "" when there is none. */                                            \

@@ -6,6 +6,7 @@
 #include "archive/archive.h"
 #include "core/db.h"
 #include "core/numbers/gadgets_archive_access.h"
+#include "core/numbers/gadgets_dunning.h"
 #include "core/numbers/gadgets_placeholder_form.h"
 #include "platform/gui/gui_gadgets.h"
 #include "users/master_types.h"
@@ -19,9 +20,10 @@ void LoadRecordDokumente(const std::string& column, int64_t id) {
         DB_ShowError("Die DMS-Daten konnten nicht geladen werden!");
 }
 
-// The combos that offer document types; the dunning, template and letter windows add theirs here.
+// The combos that offer document types: the document, dunning-letter, template and letter windows'.
 bool IsDokumentTypCombo(int gadget) {
-    return gadget == GAD_DOKUMENT_EDIT_TYP || gadget == GAD_VORLAGE_DOCTYPE || gadget == GAD_SCHREIBEN_DOCTYPE;
+    return gadget == GAD_DOKUMENT_EDIT_TYP || gadget == GAD_MAHNUNG_DOKTYP || gadget == GAD_VORLAGE_DOCTYPE ||
+           gadget == GAD_SCHREIBEN_DOCTYPE;
 }
 
 }  // namespace

@@ -241,8 +241,8 @@ bool MatchesSearch(const DokumentData& d, const std::string& text) {
 
 }  // namespace
 
-int LoadDokumentList(int64_t kundenID, int64_t projID, int64_t subArchivID) {
-    gDokumentList.clear();
+bool QueryArchivDokumente(int64_t kundenID, int64_t projID, int64_t subArchivID, std::vector<DokumentData>& documents) {
+    documents.clear();
     // A later case replaces an earlier one: a branch wins over a project, a project over an address.
     std::string condition;
     DbParams params;
@@ -258,8 +258,7 @@ int LoadDokumentList(int64_t kundenID, int64_t projID, int64_t subArchivID) {
     condition += kNoPreviewPack;
 
     // Same-named documents by ID, so that the access rows of one document stay together.
-    bool ok = QueryDokumente(condition + " ORDER BY Dok_Archiv.datei_name ASC, Dok_Archiv.ID ASC;", params,
-                             gDokumentList);
+    bool ok = QueryDokumente(condition + " ORDER BY Dok_Archiv.datei_name ASC, Dok_Archiv.ID ASC;", params, documents);
     // Private: an owner row is among the rows that let the user see the document.
     std::unordered_set<int64_t> privat;
     if (ok) {
@@ -272,14 +271,19 @@ int LoadDokumentList(int64_t kundenID, int64_t projID, int64_t subArchivID) {
         }
     }
     if (!ok) {
-        gDokumentList.clear();
-        DB_ShowError("Die DMS-Daten konnten nicht geladen werden!");
-        return 0;
+        documents.clear();
+        return false;
     }
-    for (DokumentData& d : gDokumentList) {
+    for (DokumentData& d : documents) {
         d.privat = privat.count(d.ID) != 0 ? 1 : 0;
         d.hidden = 0;
     }
+    return true;
+}
+
+int LoadDokumentList(int64_t kundenID, int64_t projID, int64_t subArchivID) {
+    if (!QueryArchivDokumente(kundenID, projID, subArchivID, gDokumentList))
+        DB_ShowError("Die DMS-Daten konnten nicht geladen werden!");
     return 0;
 }
 

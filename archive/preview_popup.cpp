@@ -1,8 +1,10 @@
 #include "archive/preview_popup.h"
 
+#include <algorithm>
 #include <string>
 
 #include "archive/archive.h"
+#include "archive/preview_worker.h"
 #include "core/db.h"
 #include "core/numbers/gadgets_archive_preview.h"
 #include "core/numbers/resources.h"
@@ -10,6 +12,7 @@
 #include "platform/gui/gui_core.h"
 #include "platform/gui/gui_draw.h"
 #include "platform/gui/gui_gadgets.h"
+#include "platform/imagecodec/imagecodec.h"
 
 std::vector<int> gPreviewPageList;
 int gPreviewPageImage = 0;
@@ -23,6 +26,8 @@ bool gPreviewWindowPlaced = false;
 namespace {
 
 constexpr int kArrowSize = 30;
+// Rows of older versions may hold pages of any height; one far beyond a preview is not decoded at all.
+constexpr int64_t kMostPagePixels = int64_t(PREVIEW_WIDTH) * PREVIEW_MAX_HEIGHT * 8;
 
 void FreePages() {
     for (int image : gPreviewPageList)
@@ -43,6 +48,14 @@ bool ReadPageBlobs(int64_t docID, std::vector<std::vector<uint8_t>>& blobs) {
     const bool failed = DB_QueryFailed(gThumbDB);
     DB_Finish(gThumbDB);
     return !failed;
+}
+
+// A stored page as an image cut to the height of a preview; 0 when it cannot be decoded.
+int PageImage(const std::vector<uint8_t>& blob) {
+    imagecodec::RgbaImage page;
+    if (!imagecodec::DecodePng(blob.data(), blob.size(), page, nullptr, kMostPagePixels)) return 0;
+    return gui::CatchImageRgba(gui::ANY, page.width, std::min(page.height, PREVIEW_MAX_HEIGHT), page.pixels.data(),
+                               page.hasAlpha);
 }
 
 void OpenPopupWindow(int width, int height) {
@@ -92,7 +105,7 @@ int PreviewImage_ShowPopup(int64_t docID) {
     if (!ReadPageBlobs(docID, blobs)) return 0;
     FreePages();
     for (const std::vector<uint8_t>& blob : blobs) {
-        const int image = gui::CatchImage(gui::ANY, blob.data(), blob.size());
+        const int image = PageImage(blob);
         if (image) gPreviewPageList.push_back(image);
     }
     if (gPreviewPageList.empty()) {
@@ -124,6 +137,8 @@ int PreviewImage_ClosePopup() {
 
 int PreviewImage_DrawPage(int canvas, int image) {
     if (!gui::StartDrawing(gui::CanvasOutput(canvas))) return 0;
+    // Pages of one document may differ in height: nothing of the page before may stay below this one.
+    gui::Box(0, 0, gui::OutputWidth(), gui::OutputHeight(), gui::RGB(255, 255, 255));
     gui::DrawImage(image, 0, 0);
     if (gPreviewPageCount > 1) {
         const int y = gui::OutputHeight() / 2 - kArrowSize / 2;

@@ -11,6 +11,9 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "core/helpers.h"
 #include "platform/gui/gui_core.h"
@@ -66,11 +69,18 @@ void XMLCALL StartElement(void* userData, const XML_Char* name, const XML_Char**
         state->rootSeen = true;
         instance.DBVersion = IntegerValue(attribute("DBVersion"));
         if (const char* sql = attribute("DBVersionSQL")) instance.DBVersionSQL = sql;
-        int64_t count = IntegerValue(attribute("CountAddSQL"));
-        for (int64_t i = 1; i <= count; ++i) {
-            const char* sql = attribute("AddSQL" + std::to_string(i));
-            instance.AddSQL.push_back(sql ? sql : "");
+        // The statements AddSQL1 ... AddSQL<count> that are there, in number order. A missing one
+        // would be empty and run nothing, so a huge count costs nothing.
+        const int64_t count = IntegerValue(attribute("CountAddSQL"));
+        std::vector<std::pair<int64_t, std::string>> statements;
+        for (const auto& [key, value] : values) {
+            if (key.compare(0, 6, "AddSQL") != 0) continue;
+            const int64_t number = IntegerValue(key.c_str() + 6);
+            if (number >= 1 && number <= count && key == "AddSQL" + std::to_string(number))
+                statements.emplace_back(number, value);
         }
+        std::sort(statements.begin(), statements.end());
+        for (auto& statement : statements) instance.AddSQL.push_back(std::move(statement.second));
     } else if (state->depth == 2) {
         DBUpdateTable table;
         table.name = name;

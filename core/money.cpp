@@ -1,12 +1,12 @@
 #include "core/money.h"
 
-#include <charconv>
 #include <limits>
 #include <regex>
 #include <vector>
 
 #include "core/helpers.h"
 #include "platform/gui/gui.h"
+#include "platform/text/text.h"
 
 namespace {
 
@@ -178,8 +178,5 @@ std::string FormatByteSize(int64_t bytes) {
         quotient = (double)bytes / 1073741824.0;
         unit = " GB";
     }
-    // to_chars ignores the locale, which the toolkit sets from the environment (a German one writes ",").
-    char buffer[64];
-    const auto written = std::to_chars(buffer, buffer + sizeof buffer, quotient, std::chars_format::fixed, 3);
-    return std::string(buffer, written.ptr) + unit;
+    return txt::FormatFixed(quotient, 3) + unit;
 }

@@ -9,6 +9,7 @@
 #include "platform/gui/gui_requester.h"
 
 void (*gStartPreviewWorker)() = nullptr;
+std::string gOpenedDBFile;
 
 namespace {
 
@@ -134,6 +135,7 @@ OpenDatabasesResult OpenDatabases() {
         DB_ShowError("Die Datenbank konnte nicht geöffnet werden!");
         return OpenDatabasesResult::MainUnusable;
     }
+    gOpenedDBFile = gDBFile;
     // A file without tables is one whose initialisation was rolled back: it is initialised again.
     if (mainIsNew || HasNoTables(gDB)) {
         // The program cannot work without its tables.

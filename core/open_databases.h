@@ -26,6 +26,11 @@ enum class OpenDatabasesResult {
     UpdateDeclined,      // the user cancelled the schema update (gDB closed): end as the user chose
 };
 
+// The main database file opened at the start. It stays in use until the program ends, also when the
+// settings name another file for the next start (gDBFile); what belongs to the database (the mail
+// caches, the key of the mail passwords) lies beside this one.
+extern std::string gOpenedDBFile;
+
 // Opens gDB and gThumbDB, initialises or checks the schema, opens the preview worker's connections
 // when gThumbnailService is 1 and fills the column-count cache. The caller ends the program unless
 // the result is Ready.

@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "core/settings.h"
+#include "core/temp_folders.h"
 #include "platform/gui/gui_core.h"
 #include "platform/gui/gui_draw.h"
 #include "platform/process/process.h"
@@ -68,9 +69,9 @@ std::vector<std::string> RenderPdfPages(const std::string& pdf, const std::strin
     folder.clear();
     std::vector<std::string> pages;
     if (pdf.empty() || baseName.empty() || baseName.find('/') != std::string::npos) return pages;
-    std::string pattern = TempRoot() + "orvane_pdf_XXXXXX";
-    if (!mkdtemp(pattern.data())) return pages;   // mode 0700
-    folder = pattern + "/";
+    const std::string made = MakeProgramTempFolder("orvane_pdf_");
+    if (made.empty()) return pages;
+    folder = made + "/";
     const std::string root = folder + baseName;
     if (!RunPdfTool(pdf, root, stop)) return pages;
     for (int page = 1; page <= kMaxPages; ++page) {

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <filesystem>
 
+#include "core/temp_folders.h"
 #include "platform/process/process.h"
 
 std::vector<WatchedProcessData> gProcessWatchList;
@@ -20,20 +22,38 @@ std::condition_variable gWake;
 
 }  // namespace
 
-void ProcessWatch_Add(int64_t program, int64_t archivID, const std::string& file) {
+void ProcessWatch_Add(int64_t program, int64_t archivID, const std::string& file, const std::string& lockFile,
+                      const std::string& tempFolder) {
     if (program == 0) return;
     std::lock_guard<std::mutex> lock(gProcessWatchMutex);
-    gProcessWatchList.push_back({program, archivID, file});
+    gProcessWatchList.push_back({program, archivID, file, lockFile, false, tempFolder});
 }
+
+namespace {
+
+// The document is closed: its program has ended, or its lock file was there and is gone again.
+bool DocumentClosed(WatchedProcessData& watched) {
+    if (!proc::IsProgramRunning(watched.program)) return true;
+    if (watched.lockFile.empty()) return false;
+    std::error_code error;
+    const bool locked = std::filesystem::exists(watched.lockFile, error);
+    if (error) return false;
+    if (locked) watched.lockSeen = true;
+    return watched.lockSeen && !locked;
+}
+
+}  // namespace
 
 void ProcessWatch_Poll() {
     std::lock_guard<std::mutex> lock(gProcessWatchMutex);
     for (size_t i = 0; i < gProcessWatchList.size();) {
-        const WatchedProcessData& watched = gProcessWatchList[i];
-        if (proc::IsProgramRunning(watched.program)) {
+        WatchedProcessData& watched = gProcessWatchList[i];
+        if (!DocumentClosed(watched)) {
             i++;
             continue;
         }
+        // A program still open keeps its folder; the run's temporary folder takes it at the end.
+        if (!proc::IsProgramRunning(watched.program)) RemoveProgramTempFolder(watched.tempFolder);
         proc::CloseProgram(watched.program);
         gProcessWatchFindings.push_back({watched.archivID, watched.file});
         gProcessWatchList.erase(gProcessWatchList.begin() + (std::ptrdiff_t)i);

@@ -18,6 +18,9 @@ struct WatchedProcessData {
     int64_t program = 0;    // handle of platform/process, kept open for queries
     int64_t archivID = 0;   // archive document ID
     std::string file;       // file name shown to the user
+    std::string lockFile;   // "": the program's end alone ends the watch
+    bool lockSeen = false;
+    std::string tempFolder; // removed once the program has ended; "" = none
 };
 
 // A watched program that has ended, waiting for the main loop.
@@ -35,11 +38,16 @@ extern std::mutex gProcessWatchMutex;
 extern std::thread gProcessWatchThread;
 extern std::atomic<bool> gProcessWatchStop;
 
-// Starts watching a program (a handle of proc::RunProgram). A program of 0 is ignored.
-void ProcessWatch_Add(int64_t program, int64_t archivID, const std::string& file);
+// Starts watching a program (a handle of proc::RunProgram). A program of 0 is ignored. With a lock
+// file, the watch also ends when that file, once seen, is gone again: the program may stay open
+// after the user has closed the document. The temporary folder (the program's own) is removed once
+// the program has ended.
+void ProcessWatch_Add(int64_t program, int64_t archivID, const std::string& file, const std::string& lockFile = "",
+                      const std::string& tempFolder = "");
 // The thread body: a poll once a second until StopProcessWatch. The argument is not used.
 void ProcessWatch_Thread(int unused);
-// One pass: every ended program is released, queued as a finding and removed from the list.
+// One pass: every ended program (or closed document) is released, queued as a finding and removed
+// from the list.
 void ProcessWatch_Poll();
 // Asks the watch thread to end and joins it (shutdown). Programs still watched are left alone.
 void StopProcessWatch();

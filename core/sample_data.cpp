@@ -1,13 +1,12 @@
 #include "core/sample_data.h"
 
-#include <stdlib.h>
-
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "core/db.h"
 #include "core/settings.h"
+#include "core/temp_folders.h"
 #include "platform/clock/clock.h"
 
 SampleDataHooks gSampleDataHooks;
@@ -62,11 +61,10 @@ bool CreateSampleTemplate() {
     if (vorlageID <= 0) return false;
     NoteImported(vorlageID);
     // The pack's name carries the template's real ID: imported from a private copy under that name.
-    std::string folder = (gTempDir.empty() ? std::string("/tmp/") : gTempDir) + "orvane_sample_XXXXXX";
+    const std::string folder = MakeProgramTempFolder("orvane_sample_");
     std::error_code error;
-    std::filesystem::create_directories(std::filesystem::path(folder).parent_path(), error);
     int64_t packID = 0;
-    if (mkdtemp(folder.data())) {
+    if (!folder.empty()) {
         const std::string pack = folder + "/orvane_preview_images_" + std::to_string(vorlageID) + ".opi";
         if (std::filesystem::copy_file(gHilfeDir + kSamplePackFile, pack, error))
             packID = gSampleDataHooks.importDokument(pack, zweigID);

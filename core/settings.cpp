@@ -41,8 +41,6 @@ namespace {
 
 const std::string kByteOrderMark = "\xEF\xBB\xBF";
 
-using SettingLines = std::vector<std::pair<std::string, std::string>>;
-
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 std::string TrimBlanks(const std::string& s) {
@@ -78,7 +76,8 @@ std::string Latin1ToUtf8(const std::string& bytes) {
     return out;
 }
 
-// The setting lines above the first group line, in file order.
+}  // namespace
+
 SettingLines ParseSettings(const std::string& fileBytes) {
     std::string text;
     if (fileBytes.compare(0, kByteOrderMark.size(), kByteOrderMark) == 0)
@@ -108,6 +107,8 @@ SettingLines ParseSettings(const std::string& fileBytes) {
     }
     return lines;
 }
+
+namespace {
 
 std::optional<std::string> FindSetting(const SettingLines& lines, const std::string& key) {
     for (const auto& [name, value] : lines)

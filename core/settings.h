@@ -5,6 +5,8 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 // ---------------------------------------------------------------- folders (set by InitApp)
 extern int gDevMode;              // 1 when a non-empty "isDev.txt" lies in the current directory
@@ -36,6 +38,11 @@ std::string ArchivPfadCopy();
 void PublishArchivPfad();
 // gUpdateServer as the update-check thread sees it, refreshed with ArchivPfadCopy. Thread-safe.
 std::string UpdateServerCopy();
+
+// The "key = value" lines of a settings file above its first group line, in file order, blanks
+// around key and value trimmed; the bytes are UTF-8 after a byte-order mark, else Latin-1.
+using SettingLines = std::vector<std::pair<std::string, std::string>>;
+SettingLines ParseSettings(const std::string& fileBytes);
 
 // Reads gSettingsFile into the settings globals, a missing key taking its default, and creates the
 // archive folder when it does not exist ("Fehler" box when that fails). When the file cannot be

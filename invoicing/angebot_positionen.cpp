@@ -1,7 +1,7 @@
 // Quote positions: loading a quote's positions, the line totals, the positions list of the quote
 // window with its totals, and the dialog "Angebotsposition".
 #include <cmath>
-#include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -157,11 +157,24 @@ int CalcAngebotPositions(std::vector<AngebotPosData>& list) {
     return 0;
 }
 
+AngebotSummen SumAngebotPositions(const std::vector<AngebotPosData>& list, int64_t angebotID) {
+    AngebotSummen sums;
+    std::map<int64_t, int64_t> nettoByRate;
+    for (const AngebotPosData& p : list) {
+        if (p.angebotID != angebotID || p.isTitle != 0) continue;
+        sums.netto += p.gpnetto;
+        nettoByRate[p.epmwst] += p.gpnetto;
+        ++sums.positionen;
+    }
+    for (const auto& [rate, netto] : nettoByRate) sums.mwst += VatFromNet(netto, rate);
+    sums.brutto = sums.netto + sums.mwst;
+    return sums;
+}
+
 int FillAngebotPosList(int gadget, int64_t angebotID) {
     CalcAngebotPositions(gAngebotPosList);
     if (!gui::IsGadget(gadget)) return 0;
     gui::ClearGadgetItems(gadget);
-    int64_t netto = 0, mwst = 0, brutto = 0;
     for (const AngebotPosData& p : gAngebotPosList) {
         if (p.angebotID != angebotID) continue;
         if (p.isTitle != 0) {
@@ -175,14 +188,12 @@ int FillAngebotPosList(int gadget, int64_t angebotID) {
                                                " €\n" + p.gpbruttoText + " €");
         for (int column = 4; column <= 6; ++column)
             gui::SetGadgetItemColor(gadget, row, gui::COLOR_BACK, kEinzelpreisColour, column);
-        netto += p.gpnetto;
-        mwst += p.gpmwst;
-        brutto += p.gpbrutto;
     }
     if (gui::IsGadget(GAD_ANG_NETTO)) {
-        gui::SetGadgetText(GAD_ANG_NETTO, FormatMoney(netto) + " €");
-        gui::SetGadgetText(GAD_ANG_MWST, FormatMoney(mwst) + " €");
-        gui::SetGadgetText(GAD_ANG_BRUTTO, FormatMoney(brutto) + " €");
+        const AngebotSummen sums = SumAngebotPositions(gAngebotPosList, angebotID);
+        gui::SetGadgetText(GAD_ANG_NETTO, FormatMoney(sums.netto) + " €");
+        gui::SetGadgetText(GAD_ANG_MWST, FormatMoney(sums.mwst) + " €");
+        gui::SetGadgetText(GAD_ANG_BRUTTO, FormatMoney(sums.brutto) + " €");
     }
     return 0;
 }
@@ -192,7 +203,7 @@ int UpdateAngebotPosPreise() {
     if (!ParseMoneyChecked(gui::GetGadgetText(GAD_AP_EP_NETTO), unitNet)) unitNet = 0;
     const int64_t rate = ReadRate();
     double anzahl = 0;
-    if (!ParseMengeChecked(gui::GetGadgetText(GAD_AP_ANZAHL), anzahl)) anzahl = 0;
+    if (!ParseMengeChecked(gui::GetGadgetText(GAD_AP_ANZAHL), anzahl, ANGEBOT_ANZAHL_STELLEN)) anzahl = 0;
     AngebotPosData line;
     line.epnetto = unitNet;
     line.epmwst = rate;
@@ -216,8 +227,8 @@ int ApplyAngebotPos(int row, int64_t angebotID) {
         return 0;
     }
     double anzahl = 0;
-    if (!ParseMengeChecked(gui::GetGadgetText(GAD_AP_ANZAHL), anzahl)) {
-        ShowHinweis("Bitte geben Sie eine gültige Anzahl ein!", GAD_AP_ANZAHL);
+    if (!ParseMengeChecked(gui::GetGadgetText(GAD_AP_ANZAHL), anzahl, ANGEBOT_ANZAHL_STELLEN)) {
+        ShowHinweis("Bitte geben Sie eine gültige Anzahl mit höchstens drei Nachkommastellen ein!", GAD_AP_ANZAHL);
         return 0;
     }
     int64_t unitNet = 0;

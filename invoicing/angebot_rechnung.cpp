@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/db.h"
+#include "core/numbers/main_window.h"
 #include "invoicing/angebote.h"
 #include "invoicing/counters.h"
 #include "invoicing/invoice_period.h"
@@ -28,6 +29,19 @@ int64_t CommonRate(const std::vector<AngebotPosData>& positions, int64_t quoteNe
         else if (p.epmwst != rate && quoteNet != 0) return -1;
     }
     return rate < 0 ? 0 : rate;
+}
+
+// The quantity as an invoice position stores it: two decimals.
+double RechnungMenge(double anzahl) { return std::nearbyint(anzahl * 100.0) / 100.0; }
+
+// The refusal of a priced position whose quantity an invoice position cannot hold; "" when none.
+std::string TooPreciseAnzahl(const std::vector<AngebotPosData>& positions) {
+    for (const AngebotPosData& p : positions)
+        if (p.isTitle == 0 && std::fabs(RechnungMenge(p.anzahl) - p.anzahl) > 1e-9)
+            return "Die Anzahl der Position [" + p.bezeichnung + "] hat mehr als zwei Nachkommastellen. Eine "
+                   "Rechnungsposition hält höchstens zwei, darum kann das Angebot nicht in eine Rechnung umgewandelt "
+                   "werden!";
+    return "";
 }
 
 int64_t Fail(const std::string& text) {
@@ -59,6 +73,24 @@ int64_t CreateRechnungFromAngebot(int64_t angebotID) {
                               gui::MB_OK | gui::MB_ICONINFORMATION);
         return 0;
     }
+    if (const std::string refusal = TooPreciseAnzahl(positions); !refusal.empty()) {
+        gui::MessageRequester("Hinweis", refusal, gui::MB_OK | gui::MB_ICONINFORMATION);
+        return 0;
+    }
+    // As an invoice save: only what the stock has is sold.
+    std::vector<WarenMenge> waren;
+    for (const AngebotPosData& p : positions)
+        if (p.isTitle == 0) waren.push_back({p.warenID, RechnungMenge(p.anzahl)});
+    WarenMangel mangel;
+    const int bestand = CheckWarenBestand(waren, {}, mangel);
+    if (bestand < 0) {
+        DB_ShowError("Die Menge der Ware konnte nicht geprüft werden!");
+        return 0;
+    }
+    if (bestand == 0) {
+        gui::MessageRequester("Hinweis", WarenMangelText(mangel), gui::MB_OK | gui::MB_ICONINFORMATION);
+        return 0;
+    }
     const int64_t zaehlerID = FindZaehlerFor(ZAEHLER_RECHNUNG);
     const std::string renr = zaehlerID > 0 ? GetZaehlerNextText(zaehlerID) : "";
     if (!renr.empty() && IsRechnungNrFree(renr, 0) != 1) {
@@ -74,16 +106,13 @@ int64_t CreateRechnungFromAngebot(int64_t angebotID) {
                    {renr, TodayIntDate(), angebot->adrID, angebot->netto, rate, angebot->positionen, angebot->projID}))
         return Fail("Die Daten konnten nicht in die Rechnung übernommen werden!");
     const int64_t rechnungID = DB_LastInsertID(gDB);
-    std::vector<WarenMenge> waren;
     for (const AngebotPosData& p : positions) {
         if (p.isTitle != 0) continue;
-        const double menge = std::round(p.anzahl * 100.0) / 100.0;
         if (!DB_Update(gDB,
                        "INSERT INTO Rechnung_Pos (reID, warenID, bezeichnung, menge, netto_cent, mwst) "
                        "VALUES (?, ?, ?, ?, ?, ?);",
-                       {rechnungID, p.warenID, p.bezeichnung, menge, p.gpnetto, p.epmwst}))
+                       {rechnungID, p.warenID, p.bezeichnung, RechnungMenge(p.anzahl), p.gpnetto, p.epmwst}))
             return Fail("Die Angebotsposition [" + p.bezeichnung + "] konnte nicht in die Rechnung übertragen werden!");
-        waren.push_back({p.warenID, menge});
     }
     bool booked = false;
     if (!BookWarenBestand(waren, {}, booked)) return Fail("Der Warenbestand konnte nicht gebucht werden!");
@@ -96,6 +125,10 @@ int64_t CreateRechnungFromAngebot(int64_t angebotID) {
         }
     }
     if (!DB_ReleaseSavepoint(gDB, kSavepoint)) return Fail("Die Daten konnten nicht in die Rechnung übernommen werden!");
+    if (booked) {
+        LoadWareList();
+        FillWareList(GAD_WARE_LIST);
+    }
     LoadRechnungList();
     FillRechnungList();
     return rechnungID;

@@ -25,6 +25,7 @@ namespace {
 constexpr int64_t kVorschlagColour = gui::RGB(235, 203, 42);
 const char* const kKeineAdresse = "Adresse auswählen ...";
 const char* const kKeinProjekt = "Projekt auswählen ...";
+const char* const kGone = "Der Datensatz ist nicht mehr vorhanden.";
 
 // The quantity as stored: three decimals.
 double StoredAnzahl(double anzahl) { return std::round(anzahl * 1000.0) / 1000.0; }
@@ -139,14 +140,7 @@ int64_t SaveAngebot(int64_t angebotID, int64_t zaehlerID, const std::string& vor
     const int64_t projID = SelectGadget_GetValue(GAD_ANG_PROJEKT);
     const int64_t status = SelectedStatus();
     CalcAngebotPositions(gAngebotPosList);
-    int64_t netto = 0, mwst = 0, brutto = 0, positionen = 0;
-    for (const AngebotPosData& p : gAngebotPosList) {
-        if (p.angebotID != angebotID || p.isTitle != 0) continue;
-        netto += p.gpnetto;
-        mwst += p.gpmwst;
-        brutto += p.gpbrutto;
-        ++positionen;
-    }
+    const AngebotSummen sums = SumAngebotPositions(gAngebotPosList, angebotID);
     if (titel.empty()) {
         gui::MessageRequester("Hinweis", "Bitte geben Sie mindestens eine Bezeichnung für das Angebot ein!",
                               gui::MB_OK | gui::MB_ICONERROR);
@@ -156,7 +150,8 @@ int64_t SaveAngebot(int64_t angebotID, int64_t zaehlerID, const std::string& vor
     const char* const savepoint = "angebot_speichern";
     bool ok = DB_BeginSavepoint(gDB, savepoint);
     if (ok) {
-        const DbParams header = {titel, nummer, datumISO, adrID, projID, netto, mwst, brutto, positionen, status};
+        const DbParams header = {titel,      nummer,      datumISO,    adrID,           projID,
+                                 sums.netto, sums.mwst, sums.brutto, sums.positionen, status};
         if (angebotID > 0) {
             DbParams params = header;
             params.push_back(angebotID);
@@ -164,6 +159,14 @@ int64_t SaveAngebot(int64_t angebotID, int64_t zaehlerID, const std::string& vor
                            "UPDATE Angebote SET titel=?, nummer=?, datumISO=?, adrID=?, projID=?, netto=?, mwst=?, "
                            "brutto=?, positionen=?, status=? WHERE ID=?;",
                            params);
+            // Deleted elsewhere while the window was open: nothing is written, the window stays.
+            if (ok && DB_ChangedRows(gDB) == 0) {
+                DB_RollbackSavepoint(gDB, savepoint);
+                gui::MessageRequester("DB Fehler",
+                                      "Das Angebot konnte nicht gespeichert werden!\r\r" + std::string(kGone),
+                                      gui::MB_OK | gui::MB_ICONERROR);
+                return 0;
+            }
         } else {
             ok = DB_Update(gDB,
                            "INSERT INTO Angebote (titel, nummer, datumISO, adrID, projID, netto, mwst, brutto, "
@@ -192,11 +195,17 @@ int64_t SaveAngebot(int64_t angebotID, int64_t zaehlerID, const std::string& vor
         if (p.ID > 0) {
             DbParams params = values;
             params.push_back(p.ID);
+            params.push_back(id);
             written = DB_Update(gDB,
                                 "UPDATE Angebote_data SET pos=?, bezeichnung=?, angebotstext=?, warenID=?, anzahl=?, "
                                 "epnetto=?, epmwst=?, epbrutto=?, gpnetto=?, gpmwst=?, gpbrutto=?, isTitle=?, "
-                                "inAuftrag=? WHERE ID=?;",
+                                "inAuftrag=? WHERE ID=? AND angebotID=?;",
                                 params);
+            if (written && DB_ChangedRows(gDB) == 0) {
+                p.fehlerText = kGone;
+                ++errors;
+                continue;
+            }
         } else {
             DbParams params = {id};
             params.insert(params.end(), values.begin(), values.end());

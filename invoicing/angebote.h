@@ -25,6 +25,14 @@ int FillAngebotChooserList(int gadget, const std::vector<AngebotData>& list, int
 // The line totals of one position: net = unit × quantity (half to even), VAT on the net by the one
 // VAT rule, gross = net + VAT.
 void CalcAngebotPosition(AngebotPosData& position);
+// A quote's totals over its priced positions (title rows left out). As on an invoice, the VAT is taken
+// on the net total, not added up from the lines: per rate, the net of that rate's lines × rate by the one
+// VAT rule. Gross = net + VAT.
+struct AngebotSummen {
+    int64_t netto = 0, mwst = 0, brutto = 0;
+    int64_t positionen = 0;
+};
+AngebotSummen SumAngebotPositions(const std::vector<AngebotPosData>& list, int64_t angebotID);
 // The quote window's positions list and its three total fields from gAngebotPosList.
 int FillAngebotPosList(int gadget, int64_t angebotID);
 // The dialog "Angebotsposition" for the row index (-1 = new): 1 when the window's positions changed.

@@ -136,6 +136,11 @@ int SaveZaehler(int64_t zaehlerID) {
         DB_ShowError(kSaveFailed);
         return 0;
     }
+    if (zaehlerID != 0 && DB_ChangedRows(gDB) == 0) {
+        gui::MessageRequester("DB Fehler", std::string(kSaveFailed) + "Der Datensatz ist nicht mehr vorhanden.",
+                              gui::MB_OK | gui::MB_ICONERROR);
+        return 0;
+    }
     return 1;
 }
 

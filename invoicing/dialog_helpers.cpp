@@ -1,10 +1,9 @@
 #include "invoicing/dialog_helpers.h"
 
-#include <cstdio>
-
 #include "core/helpers.h"
 #include "core/numbers/windows.h"
 #include "platform/gui/gui.h"
+#include "platform/text/text.h"
 
 int DialogParentWindow() {
     const int active = gui::GetActiveWindow();
@@ -25,7 +24,5 @@ int64_t LeadingWholeNumber(const std::string& text) {
 }
 
 std::string FormatDecimals(double value, int decimals) {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
-    return buffer;
+    return txt::FormatFixed(value, decimals);
 }

@@ -282,6 +282,7 @@ int SaveEingangsrechnung(EingangsrechnungData& record) {
     const DbParams values = {e.renr,    e.datumISO, e.adrID,    e.bezeichnung,      e.netto,         e.mwst, e.brutto,
                              e.projID,  e.archivID, e.drIntervallMonat, e.drEndDatumISO, e.kst,  e.adrNoID};
     bool written;
+    bool gone = false;   // deleted elsewhere while the window was open
     if (e.ID != 0) {
         DbParams params = values;
         params.push_back(e.ID);
@@ -290,6 +291,8 @@ int SaveEingangsrechnung(EingangsrechnungData& record) {
                             "brutto=?, projID=?, archivID=?, drIntervallMonat=?, drEndDatumISO=?, kst=?, adrNoID=? "
                             "WHERE ID=?;",
                             params);
+        gone = written && DB_ChangedRows(gDB) == 0;
+        if (gone) written = false;
     } else {
         written = DB_Update(gDB,
                             "INSERT INTO Rechnungen_In (renr, datumISO, adrID, bezeichnung, netto, mwst, brutto, projID, "
@@ -300,7 +303,7 @@ int SaveEingangsrechnung(EingangsrechnungData& record) {
     const int64_t newID = written && e.ID == 0 ? DB_LastInsertID(gDB) : e.ID;
     if (written) written = DB_ReleaseSavepoint(gDB, "eingangsrechnung_speichern");
     if (!written) {
-        const std::string error = DB_ErrorText();
+        const std::string error = gone ? "Der Datensatz ist nicht mehr vorhanden." : DB_ErrorText();
         if (imported != 0) DropImportedDokument(imported);
         DB_RollbackSavepoint(gDB, "eingangsrechnung_speichern");
         gui::MessageRequester("DB Fehler", "Die Eingangsrechnung konnte nicht gespeichert werden!\r\r" + error,

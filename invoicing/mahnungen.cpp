@@ -19,6 +19,7 @@
 #include "invoicing/mahnstufen.h"
 #include "invoicing/rechnung_services.h"
 #include "platform/gui/gui.h"
+#include "platform/text/text.h"
 #include "users/rights.h"
 #include "widgets/db2list.h"
 #include "widgets/select_gadget.h"
@@ -44,7 +45,7 @@ double LeadingPercentage(const std::string& fee) {
             break;
         }
     }
-    return number.empty() ? 0.0 : std::strtod(number.c_str(), nullptr);
+    return number.empty() ? 0.0 : txt::LeadingNumber(number);
 }
 
 MahnungData ReadMahnungRow() {

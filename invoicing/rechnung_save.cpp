@@ -92,6 +92,18 @@ bool StoredPositionIDs(int64_t rechnungID, std::vector<int64_t>& ids) {
 // The quantity as it is stored, with two decimals; the stock is booked from this value, too.
 double StoredMenge(double menge) { return std::nearbyint(menge * 100.0) / 100.0; }
 
+// The refusal of a position whose rate is not the invoice's; "" when every position carries it.
+std::string OtherRate(int64_t mwst) {
+    for (size_t place = 0; place < gRechnungPosList.size(); ++place) {
+        const RechnungPosData& p = gRechnungPosList[place];
+        if (p.mwst == mwst) continue;
+        return "Die Position " + std::to_string(place + 1) + " [" + p.bezeichnung + "] trägt einen MwSt-Satz von " +
+               std::to_string(p.mwst) + " %, die Rechnung einen von " + std::to_string(mwst) +
+               " %.\rAlle Positionen einer Rechnung müssen den MwSt-Satz der Rechnung tragen!";
+    }
+    return "";
+}
+
 void ReloadWaren() {
     LoadWareList();
     FillWareList(GAD_WARE_LIST);
@@ -134,6 +146,8 @@ int SaveRechnung(int64_t rechnungID, RechnungData& record) {
         return write.Refuse("Hinweis", "Es ist bereits eine Rechnung mit der angegebenen Rechnungsnummer hinterlegt. "
                                        "Bitte vergeben Sie eine einmalig Rechnungsnummer!");
     if (gRechnungPosList.empty()) return write.Refuse("Hinweis", "Es befinden sich keine Positionen in dieser Rechnung!");
+    // The invoice's gross is its net at its one rate, so a position at another rate would not add up.
+    if (const std::string refusal = OtherRate(mwst); !refusal.empty()) return write.Refuse("Hinweis", refusal);
 
     int64_t archivID = record.archivID;
     if (!record.dokumentPfad.empty() && (record.ID == 0 || record.archivID == 0)) {
@@ -175,6 +189,11 @@ int SaveRechnung(int64_t rechnungID, RechnungData& record) {
     for (int64_t storedID : storedIDs)
         if (!kept.count(storedID) && !DB_Update(gDB, "DELETE FROM Rechnung_Pos WHERE ID=?;", {storedID}))
             return write.Abandon("Der Eintrag konnte nicht aus der Datenbank gelöscht werden!");
+    // Only what the stock has is sold, so that a reversal gives back exactly what was taken.
+    WarenMangel mangel;
+    const int bestand = CheckWarenBestand(held, stored, mangel);
+    if (bestand < 0) return write.Abandon("Die Menge der Ware konnte nicht geprüft werden!");
+    if (bestand == 0) return write.Refuse("Hinweis", WarenMangelText(mangel));
     bool booked = false;
     if (!BookWarenBestand(held, stored, booked)) return write.Abandon("Die Menge der Ware konnte nicht geändert werden!");
     for (const RechnungPosData& p : gRechnungPosList) {

@@ -34,17 +34,59 @@ int RechnungNrState(const std::string& renr, int64_t ownID) {
 
 int IsRechnungNrFree(const std::string& renr, int64_t ownID) { return RechnungNrState(renr, ownID) == 1 ? 1 : 0; }
 
+int64_t WholeUnits(double menge) {
+    const double whole = std::trunc(menge);
+    if (!std::isfinite(whole) || std::fabs(whole) > 1e15) return 0;
+    return static_cast<int64_t>(whole);
+}
+
+namespace {
+
+// Goods ID -> whole units that the change takes from the stock (negative: gives back).
+std::map<int64_t, int64_t> TakenUnits(const std::vector<WarenMenge>& now, const std::vector<WarenMenge>& before) {
+    std::map<int64_t, int64_t> taken;
+    for (const WarenMenge& w : now)
+        if (w.wareID > 0) taken[w.wareID] += WholeUnits(w.menge);
+    for (const WarenMenge& w : before)
+        if (w.wareID > 0) taken[w.wareID] -= WholeUnits(w.menge);
+    return taken;
+}
+
+}  // namespace
+
+int CheckWarenBestand(const std::vector<WarenMenge>& now, const std::vector<WarenMenge>& before, WarenMangel& mangel) {
+    for (const auto& [wareID, units] : TakenUnits(now, before)) {
+        if (units <= 0) continue;
+        if (!DB_Query(gDB, "SELECT menge, bezeichnung FROM Waren WHERE ID=?;", {wareID})) return -1;
+        int64_t stock = -1;
+        std::string name;
+        while (DB_NextRow(gDB)) {
+            stock = DB_GetInt(gDB, 0);
+            name = DB_GetText(gDB, 1);
+        }
+        const bool failed = DB_QueryFailed(gDB);
+        DB_Finish(gDB);
+        if (failed) return -1;
+        // Below 0 no stock is kept, and goods that are gone keep none either.
+        if (stock >= 0 && stock < units) {
+            mangel = {wareID, name, stock};
+            return 0;
+        }
+    }
+    return 1;
+}
+
+std::string WarenMangelText(const WarenMangel& mangel) {
+    return "Für die Ware [" + mangel.bezeichnung + "] sind nicht mehr genügend Einheiten vorhanden!\r\r"
+           "Aktuell noch verfügbar: " + std::to_string(mangel.verfuegbar);
+}
+
 bool BookWarenBestand(const std::vector<WarenMenge>& now, const std::vector<WarenMenge>& before, bool& booked) {
     booked = false;
-    std::map<int64_t, int64_t> taken;   // goods ID -> whole units to take (negative: give back)
-    for (const WarenMenge& w : now)
-        if (w.wareID > 0) taken[w.wareID] += static_cast<int64_t>(std::trunc(w.menge));
-    for (const WarenMenge& w : before)
-        if (w.wareID > 0) taken[w.wareID] -= static_cast<int64_t>(std::trunc(w.menge));
-    for (const auto& [wareID, units] : taken) {
+    for (const auto& [wareID, units] : TakenUnits(now, before)) {
         if (units == 0) continue;
         // Relative to the stored stock; a stock below 0 means none is kept and must not appear by
-        // taking more than is there.
+        // taking more than is there (the check before makes this a guard).
         if (!DB_Update(gDB, "UPDATE Waren SET menge=MAX(menge-?, 0) WHERE ID=? AND menge>=0;", {units, wareID}))
             return false;
         if (DB_ChangedRows(gDB) > 0) booked = true;
@@ -67,10 +109,12 @@ void RefuseInput(const char* text, int gadget) {
     if (gui::IsGadget(gadget)) gui::SetActiveGadget(gadget);
 }
 
-bool ParseMengeChecked(const std::string& text, double& menge) {
-    static const std::regex kMenge(R"(-?\d{1,9}([.,]\d{1,6})?)");
+bool ParseMengeChecked(const std::string& text, double& menge, int decimals) {
+    static const std::regex kMenge(R"(-?\d{1,9}(?:[.,](\d+))?)");
     std::string trimmed = TrimSpaces(text);
-    if (!std::regex_match(trimmed, kMenge)) return false;
+    std::smatch match;
+    if (!std::regex_match(trimmed, match, kMenge)) return false;
+    if (match[1].matched && match[1].length() > decimals) return false;
     for (char& c : trimmed)
         if (c == ',') c = '.';
     // from_chars ignores the locale, which may want a comma.
@@ -84,8 +128,8 @@ bool ReadBetragGadget(int gadget, int64_t& cents) {
 }
 
 bool ReadMengeGadget(int gadget, double& menge) {
-    if (ParseMengeChecked(gui::GetGadgetText(gadget), menge)) return true;
-    RefuseInput("Bitte geben Sie eine gültige Menge ein!", gadget);
+    if (ParseMengeChecked(gui::GetGadgetText(gadget), menge, RECHNUNG_MENGE_STELLEN)) return true;
+    RefuseInput("Bitte geben Sie eine gültige Menge mit höchstens zwei Nachkommastellen ein!", gadget);
     return false;
 }
 

@@ -2,6 +2,7 @@
 // "Rechnungs-Position". Positions are edited in gRechnungPosList and reach the database on save.
 #include "invoicing/rechnung_window.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <memory>
@@ -45,6 +46,7 @@ struct RechnungWindowState {
     bool locked = false;
     bool nettoReadOnly = false;
     int datenfeldWindow = 0;
+    std::vector<RechnungPosData> stored;   // the positions as loaded, which the stock already counts
 };
 RechnungWindowState gWindow;
 
@@ -56,7 +58,7 @@ int64_t DateOfYyyymmdd(int64_t yyyymmdd) {
 
 void CreateNettoField(bool readOnly) {
     const std::string text = gui::IsGadget(GAD_RECHNUNG_NETTO) ? gui::GetGadgetText(GAD_RECHNUNG_NETTO) : "";
-    gui::StringGadget(GAD_RECHNUNG_NETTO, 160, 305, 100, 20, text, readOnly ? gui::STR_READONLY : 0);
+    gui::StringGadget(GAD_RECHNUNG_NETTO, 160, 305, 100, 20, text, readOnly ? static_cast<int>(gui::STR_READONLY) : 0);
     gWindow.nettoReadOnly = readOnly;
 }
 
@@ -296,6 +298,7 @@ int EditRechnung(int64_t rechnungID, int64_t adrID, int64_t projID) {
         gWindow.record.dokumentPfad.clear();
         // A window without its stored positions would delete them on save.
         if (!LoadPositions(rechnungID)) return 0;
+        gWindow.stored = gRechnungPosList;
     } else {
         gRechnungPosList.clear();
     }
@@ -409,27 +412,47 @@ int64_t SelectedWareID() {
 
 void UpdatePosBrutto() { UpdateBruttoField(GAD_RECHNUNG_POS_NETTO, GAD_RECHNUNG_POS_MWST, GAD_RECHNUNG_POS_BRUTTO); }
 
+RechnungPosData* PositionOfKey(int64_t key) {
+    if (key > 0) return FindRechnungPos(key);
+    if (key < 0) return FindRechnungPosByKey(-key);
+    return nullptr;
+}
+
+// Warns when the invoice, with this position at the typed quantity, needs more whole units of the goods
+// than the stock has; every position of the goods counts, and what the stored ones hold is theirs. The
+// quantity field then takes the most this position can have.
+void WarnOfShortStock(int64_t key, int64_t wareID) {
+    const int64_t available = static_cast<int64_t>(std::nearbyint(GetWareMenge(wareID)));
+    const RechnungPosData* self = PositionOfKey(key);
+    int64_t others = 0;   // units the other positions take beyond what they took when stored
+    for (const RechnungPosData& p : gRechnungPosList)
+        if (&p != self && p.warenID == wareID) others += WholeUnits(p.menge);
+    int64_t own = 0;      // units this position took when it was stored
+    for (const RechnungPosData& p : gWindow.stored) {
+        if (p.warenID != wareID) continue;
+        if (key > 0 && p.ID == key)
+            own = WholeUnits(p.menge);
+        else
+            others -= WholeUnits(p.menge);
+    }
+    const int64_t left = std::max<int64_t>(available - others, 0);
+    const int64_t needed = TextToInt(gui::GetGadgetText(GAD_RECHNUNG_POS_MENGE)) - own;
+    if (needed <= 0 || left >= needed) return;
+    gui::MessageRequester("Hinweis",
+                          "Für diese Ware sind nicht mehr genügend Einheiten vorhanden!\r\rAktuell noch verfügbar: " +
+                              std::to_string(left),
+                          gui::MB_OK | gui::MB_ICONINFORMATION);
+    gui::SetGadgetText(GAD_RECHNUNG_POS_MENGE, std::to_string(own + left));
+}
+
 // After a change of goods or quantity: warns when the stock is short and prices the line.
 void ApplyWarePrice(int64_t key) {
     const int64_t wareID = SelectedWareID();
     const WareData* ware = wareID > 0 ? FindWare(wareID) : nullptr;
     if (ware == nullptr) return;
-    if (ware->menge >= 0) {
-        const int64_t available = static_cast<int64_t>(std::nearbyint(GetWareMenge(wareID)));
-        int64_t needed = TextToInt(gui::GetGadgetText(GAD_RECHNUNG_POS_MENGE));
-        // A saved position of these goods already took its quantity from the stock.
-        const RechnungPosData* saved = key > 0 ? FindRechnungPos(key) : nullptr;
-        if (saved != nullptr && saved->warenID == wareID) needed -= static_cast<int64_t>(std::trunc(saved->menge));
-        if (needed > 0 && available < needed) {
-            gui::MessageRequester("Hinweis",
-                                  "Für diese Ware sind nicht mehr genügend Einheiten vorhanden!\r\rAktuell noch verfügbar: " +
-                                      std::to_string(available),
-                                  gui::MB_OK | gui::MB_ICONINFORMATION);
-            gui::SetGadgetText(GAD_RECHNUNG_POS_MENGE, std::to_string(available));
-        }
-    }
+    if (ware->menge >= 0) WarnOfShortStock(key, wareID);
     double menge = 0;
-    if (!ParseMengeChecked(gui::GetGadgetText(GAD_RECHNUNG_POS_MENGE), menge)) return;
+    if (!ParseMengeChecked(gui::GetGadgetText(GAD_RECHNUNG_POS_MENGE), menge, RECHNUNG_MENGE_STELLEN)) return;
     gui::SetGadgetText(GAD_RECHNUNG_POS_NETTO,
                        FormatMoney(static_cast<int64_t>(std::nearbyint(menge * static_cast<double>(ware->netto_cent)))));
     UpdatePosBrutto();
@@ -455,12 +478,6 @@ void BuildPositionDialog() {
     gui::ButtonGadget(GAD_RECHNUNG_POS_CANCEL, 290, 105, 100, 25, "Abbrechen");
 }
 
-RechnungPosData* PositionOfKey(int64_t key) {
-    if (key > 0) return FindRechnungPos(key);
-    if (key < 0) return FindRechnungPosByKey(-key);
-    return nullptr;
-}
-
 std::string MengeText(double menge) {
     char buffer[64];
     const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, menge, std::chars_format::fixed, 2);
@@ -470,12 +487,16 @@ std::string MengeText(double menge) {
 }  // namespace
 
 int EditRechnungPos(int64_t key) {
+    // An invoice has one rate, so a new position starts with it.
+    const std::string invoiceRate =
+        gui::IsGadget(GAD_RECHNUNG_MWST) ? TrimSpaces(gui::GetGadgetText(GAD_RECHNUNG_MWST)) : "";
     const int window = WIN_RECHNUNG_POS;
     if (!gui::OpenWindow(window, gui::IGNORE, gui::IGNORE, 400, 140, "Rechnungs-Position",
                          gui::WF_SYSTEM_MENU | gui::WF_TITLEBAR | gui::WF_TOOL | gui::WF_SCREEN_CENTERED,
                          gui::GetActiveWindow()))
         return 0;
     BuildPositionDialog();
+    if (key == 0 && !invoiceRate.empty()) gui::SetGadgetText(GAD_RECHNUNG_POS_MWST, invoiceRate);
     if (key != 0) {
         gui::HideGadget(GAD_RECHNUNG_POS_DELETE, false);
         if (const RechnungPosData* p = PositionOfKey(key)) {

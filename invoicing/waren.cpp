@@ -269,13 +269,17 @@ int SaveWare(int64_t wareID) {
         DB_ShowError("Der Eintrag konnte nicht gespeichert werden!");
         return 0;
     }
-    const int64_t id = wareID == 0 ? DB_LastInsertID(gDB) : wareID;
-    if (gDatenfeldRefUsed[DFREF_WAREN] == 1) SaveDatenfeldPanel(DFREF_WAREN, id);
-    if (!DB_ReleaseSavepoint(gDB, "ware_speichern")) {
+    // Deleted elsewhere while the dialog was open: no data-field values for goods that are gone.
+    if (wareID != 0 && DB_ChangedRows(gDB) == 0) {
         DB_RollbackSavepoint(gDB, "ware_speichern");
-        DB_ShowError("Der Eintrag konnte nicht gespeichert werden!");
+        gui::MessageRequester("DB Fehler",
+                              "Der Eintrag konnte nicht gespeichert werden!\rDer Datensatz ist nicht mehr vorhanden.",
+                              gui::MB_OK | gui::MB_ICONERROR);
         return 0;
     }
+    const int64_t id = wareID == 0 ? DB_LastInsertID(gDB) : wareID;
+    if (!FinishSaveWithDatenfelder(DFREF_WAREN, id, "ware_speichern", "Der Eintrag konnte nicht gespeichert werden!"))
+        return 0;
     return 1;
 }
 

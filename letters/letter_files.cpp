@@ -1,27 +1,15 @@
 #include "letters/letter_files.h"
 
-#include <stdlib.h>
-
-#include <cstdlib>
 #include <filesystem>
-#include <mutex>
 #include <string>
 #include <vector>
 
 #include "archive/archive_store.h"
 #include "core/db.h"
 #include "core/settings.h"
+#include "core/temp_folders.h"
 
 namespace {
-
-std::mutex gExitFoldersLock;
-std::vector<std::string> gExitFolders;
-
-void RemoveExitFolders() {
-    std::lock_guard<std::mutex> lock(gExitFoldersLock);
-    for (const std::string& folder : gExitFolders) RemoveFlowFolder(folder);
-    gExitFolders.clear();
-}
 
 bool IsUnsafe(unsigned char c) {
     if (c < 0x20 || c == 0x7f) return true;
@@ -35,25 +23,8 @@ bool IsTrimmed(char c) { return c == ' ' || c == '.'; }
 }  // namespace
 
 std::string MakeFlowFolder(const std::string& prefix) {
-    const std::string root = gTempDir.empty() ? std::string("/tmp/") : gTempDir;
-    std::error_code ignored;
-    std::filesystem::create_directories(root, ignored);
-    std::string pattern = root + prefix + "XXXXXX";
-    if (!mkdtemp(pattern.data())) return "";
-    return pattern + "/";
-}
-
-void RemoveFlowFolder(const std::string& folder) {
-    if (folder.empty()) return;
-    std::error_code ignored;
-    std::filesystem::remove_all(folder, ignored);
-}
-
-void RemoveFlowFolderAtExit(const std::string& folder) {
-    if (folder.empty()) return;
-    std::lock_guard<std::mutex> lock(gExitFoldersLock);
-    if (gExitFolders.empty()) std::atexit(RemoveExitFolders);
-    gExitFolders.push_back(folder);
+    const std::string folder = MakeProgramTempFolder(prefix);
+    return folder.empty() ? "" : folder + "/";
 }
 
 std::string SafeFileName(const std::string& name, const std::string& fallback) {

@@ -6,12 +6,9 @@
 #include <string>
 #include <vector>
 
-// A fresh folder (mode 0700) in the program's temporary folder, with a trailing "/"; "" when it cannot
-// be made.
+// A fresh folder (mode 0700) in the run's temporary folder, with a trailing "/"; "" when it cannot be
+// made. Removed with RemoveProgramTempFolder, or with the run's folder at the program's end.
 std::string MakeFlowFolder(const std::string& prefix);
-void RemoveFlowFolder(const std::string& folder);
-// Keeps the folder until the program ends: a viewer may still be reading the file in it.
-void RemoveFlowFolderAtExit(const std::string& folder);
 
 // A name that the file system takes as one file name: / \ : * ? " < > | and control characters become
 // "_", blanks and dots at both ends go, at most 200 bytes (whole characters); empty gives fallback.

@@ -6,6 +6,7 @@
 #include "archive/archive.h"
 #include "core/helpers.h"
 #include "core/progress_windows.h"
+#include "core/temp_folders.h"
 #include "letters/letter_files.h"
 #include "letters/letters.h"
 #include "platform/gui/gui_requester.h"
@@ -92,7 +93,7 @@ int64_t ConvertDokumentToPdf(int64_t docID, int fromMainList) {
         ProgressWin_Update("Kopiere PDF Datei in DMS", 92);
     }
     ProgressWin_Close();
-    RemoveFlowFolder(folder);
+    RemoveProgramTempFolder(folder);
     if (!written) return 0;
     if (newID > 0)
         gui::MessageRequester("Erfolgreich", "Die PDF Datei wurde im DMS hinterlegt!", gui::MB_OK | gui::MB_ICONINFORMATION);

@@ -26,7 +26,6 @@
 #include "platform/gui/gui_core.h"
 #include "platform/gui/gui_gadgets.h"
 #include "platform/gui/gui_requester.h"
-#include "platform/process/process.h"
 #include "platform/word/word.h"
 #include "widgets/select_gadget.h"
 
@@ -227,12 +226,21 @@ WriteOutcome WriteLetter(int64_t vorlageID) {
     return outcome;
 }
 
-// Opens the filed Word copy in the office program and lets the edit watch follow it.
+// Opens the filed Word copy in the office program and lets the edit watch follow it until the user has
+// closed the document.
 void OpenForEditing(const std::string& path) {
     if (path.empty()) return;
-    const std::string folder = std::filesystem::path(path).parent_path().string();
-    const int64_t program = proc::RunProgram(word::GetConfig().soffice, {"--writer", path}, folder, proc::RUN_HIDE_OUTPUT);
-    ProcessWatch_Add(program, gSchreibenAblage.wordDokID, std::filesystem::path(gSchreibenAblage.wordDatei).filename().string());
+    const std::string name = std::filesystem::path(gSchreibenAblage.wordDatei).filename().string();
+    word::EditSession session;
+    std::string reason;
+    if (!word::StartEditor(path, session, reason)) {
+        gui::MessageRequester("Fehler",
+                              "Die WORD-Datei [" + name + "] konnte nicht zum Bearbeiten geöffnet werden!\r\r"
+                              "Das Schreiben ist im DMS abgelegt.\r\rFehler:\r" + reason,
+                              gui::MB_OK | gui::MB_ICONERROR);
+        return;
+    }
+    ProcessWatch_Add(session.program, gSchreibenAblage.wordDokID, name, session.lockFile, session.profile);
 }
 
 // One gadget event; false when the window is to close.

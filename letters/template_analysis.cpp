@@ -14,6 +14,7 @@
 #include "core/numbers/gadgets_letters.h"
 #include "core/pdf_pages.h"
 #include "core/progress_windows.h"
+#include "core/temp_folders.h"
 #include "letters/letter_files.h"
 #include "letters/letters.h"
 #include "letters/placeholders.h"
@@ -182,17 +183,17 @@ int AnalyseVorlage(int64_t docID) {
     const std::string pdf = folder + "w2pdf_" + std::to_string(clk::Now()) + ".pdf";
     const ReadResult read = ReadTemplate(path, pdf);
     if (!read.opened) {
-        RemoveFlowFolder(folder);
+        RemoveProgramTempFolder(folder);
         return 0;
     }
     if (!read.unclosed.empty()) {
-        RemoveFlowFolder(folder);
+        RemoveProgramTempFolder(folder);
         gui::MessageRequester("Hinweis", "Die Vorlage enthält einen nicht geschlossenen Platzhalter:\r" + read.unclosed.front(),
                               gui::MB_OK | gui::MB_ICONINFORMATION);
         return 0;
     }
     if (!read.pdfReason.empty() || FileBytes(pdf) < 1) {
-        RemoveFlowFolder(folder);
+        RemoveProgramTempFolder(folder);
         ShowPreviewFailed(read.pdfReason);
         return 0;
     }
@@ -218,12 +219,12 @@ int AnalyseVorlage(int64_t docID) {
     if (!pages.empty()) RemovePdfPageFolder(std::filesystem::path(pages.front()).parent_path().string());
     if (pack.empty()) {
         FreeImages(images);
-        RemoveFlowFolder(folder);
+        RemoveProgramTempFolder(folder);
         ShowPreviewFailed("");
         return 0;
     }
     const bool stored = StoreTemplate(docID, zweigID, read.placeholders, pack);
-    RemoveFlowFolder(folder);
+    RemoveProgramTempFolder(folder);
     if (!stored) {
         FreeImages(images);
         return 0;

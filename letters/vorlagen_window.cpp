@@ -161,14 +161,50 @@ void VorschauCanvas_OnClick() {
     if (x <= 32 && gVorschauPage > 1) DrawVorschauPage(--gVorschauPage);
 }
 
+namespace {
+
+void AddPlatzhalterRow(int gadget, size_t position, const std::string& platzhalter, const std::string& artText,
+                       const std::string& label, int64_t itemData) {
+    const int row = gui::AddGadgetItem(gadget, static_cast<int>(position), platzhalter + "\n" + artText + "\n" + label);
+    gui::SetGadgetItemData(gadget, row, itemData);
+}
+
+}  // namespace
+
 int FillPlatzhalterList(int gadget) {
     if (!gui::IsGadget(gadget)) return 0;
     gui::ClearGadgetItems(gadget);
     for (size_t i = 0; i < gPlatzhalterList.size(); ++i) {
         const PlatzhalterData& element = gPlatzhalterList[i];
-        const int row = gui::AddGadgetItem(gadget, static_cast<int>(i),
-                                           element.platzhalter + "\n" + PlatzhalterArtText(element.art) + "\n" + element.label);
-        gui::SetGadgetItemData(gadget, row, element.ID);
+        AddPlatzhalterRow(gadget, i, element.platzhalter, PlatzhalterArtText(element.art), element.label, element.ID);
+    }
+    return 0;
+}
+
+std::vector<AllePlatzhalterRow> gAllePlatzhalter;
+
+int LoadAllPlatzhalter() {
+    gAllePlatzhalter.clear();
+    if (!DB_Query(gDB, "SELECT * FROM vorlagen_platzhalter;")) return 0;
+    while (DB_NextRow(gDB))
+        gAllePlatzhalter.push_back({DB_GetInt(gDB, 0), DB_GetInt(gDB, 1), DB_GetText(gDB, 2), DB_GetText(gDB, 3)});
+    if (DB_QueryFailed(gDB)) gAllePlatzhalter.clear();
+    DB_Finish(gDB);
+    return 0;
+}
+
+int FillPlatzhalterListCached(int64_t vorlageID) {
+    constexpr int gadget = GAD_VORLAGE_PLATZHALTER_LIST;
+    if (!gui::IsGadget(gadget)) return 0;
+    gui::ClearGadgetItems(gadget);
+    for (size_t i = 0; i < gPlatzhalterList.size(); ++i) {
+        const PlatzhalterData& element = gPlatzhalterList[i];
+        const AllePlatzhalterRow* stored = nullptr;
+        for (const AllePlatzhalterRow& row : gAllePlatzhalter)
+            if (row.vorlagenID == vorlageID && row.platzhalter == element.platzhalter) stored = &row;
+        const char* artText = element.art == PLATZHALTER_MAHNUNG ? "INTERN: Mahnungsbezug" : PlatzhalterArtText(element.art);
+        AddPlatzhalterRow(gadget, i, element.platzhalter, artText, stored ? stored->new_label : std::string(),
+                          stored ? stored->ID : 0);
     }
     return 0;
 }

@@ -8,6 +8,7 @@
 #include "core/helpers.h"
 #include "core/numbers/gadgets_placeholder_form.h"
 #include "core/progress_windows.h"
+#include "core/temp_folders.h"
 #include "letters/letter_files.h"
 #include "letters/letters.h"
 #include "letters/placeholder_form.h"
@@ -28,6 +29,16 @@ void ShowWriteFailed(const std::string& reason) {
     ShowFehler("Das Schreiben konnte nicht erstellt werden!\r\rFehler:\r" + reason);
 }
 
+// A letter that is filed nowhere exists only as this PDF: without a viewer it is not written.
+void ShowViewerFailed(bool preview, const std::string& pdf) {
+    const std::string reason = "kein Programm zum Anzeigen von PDF-Dateien gestartet werden konnte";
+    ShowFehler(preview ? "Die PDF-Vorschau konnte nicht angezeigt werden, weil " + reason +
+                             ".\r\rDie Datei liegt bis zum Programmende unter:\r" + pdf
+                       : "Das Schreiben konnte nicht angezeigt werden, weil " + reason +
+                             ", und wurde nicht im DMS abgelegt.\r\rBitte legen Sie es als WORD- oder PDF-Datei im DMS "
+                             "ab. Die Datei liegt bis zum Programmende unter:\r" + pdf);
+}
+
 bool IsTablePlaceholderText(const std::string& text) { return text.rfind("{{Tabelle.", 0) == 0; }
 
 int64_t SelectedItemData(int combo) {
@@ -42,35 +53,36 @@ word::Replacements ReplacementPairs() {
     return pairs;
 }
 
-// Paragraphs that are a table placeholder become the table of the chosen source; the others keep
-// their text for the replacement.
-void WriteTables(int64_t doc) {
-    for (const word::ParagraphInfo& paragraph : word::Paragraphs(doc)) {
-        if (!IsTablePlaceholderText(paragraph.text)) continue;
-        std::string text;
-        for (char c : paragraph.text)
-            if (c != '\r' && c != '\n') text += c;
-        const PlatzhalterData* element = nullptr;
-        for (const PlatzhalterData& candidate : gPlatzhalterList)
-            if (TrimSpaces(candidate.platzhalter) == TrimSpaces(text)) {
-                element = &candidate;
-                break;
-            }
-        if (!element || element->inputGadget == 0) continue;
-        const int64_t source = SelectedItemData(element->inputGadget);
-        if (source == TABELLE_QUELLE_KEINE) continue;
-        WordTable_Load(TextToInt(element->refName));
-        WordTable_Write(doc, paragraph.id,
-                                    source == TABELLE_QUELLE_ANGEBOT ? static_cast<int>(PLATZHALTER_ANGEBOT)
-                                                                     : static_cast<int>(PLATZHALTER_RECHNUNG));
-    }
+// A paragraph that is a table placeholder becomes the table of the chosen source; with no source it
+// keeps its text.
+void WriteTable(int64_t doc, const word::ParagraphInfo& paragraph) {
+    std::string text;
+    for (char c : paragraph.text)
+        if (c != '\r' && c != '\n') text += c;
+    const PlatzhalterData* element = nullptr;
+    for (const PlatzhalterData& candidate : gPlatzhalterList)
+        if (TrimSpaces(candidate.platzhalter) == TrimSpaces(text)) {
+            element = &candidate;
+            break;
+        }
+    if (!element || element->inputGadget == 0) return;
+    const int64_t source = SelectedItemData(element->inputGadget);
+    if (source == TABELLE_QUELLE_KEINE) return;
+    WordTable_Load(TextToInt(element->refName));
+    WordTable_Write(doc, paragraph.id,
+                                source == TABELLE_QUELLE_ANGEBOT ? static_cast<int>(PLATZHALTER_ANGEBOT)
+                                                                 : static_cast<int>(PLATZHALTER_RECHNUNG));
 }
 
-void ReplaceEverywhere(int64_t doc) {
+// The values go in before any table is written, so that the texts of a table layout stand as the
+// layout has them: header, boxes and the template's own cells first, then the paragraphs in order.
+void FillDocument(int64_t doc) {
     const word::Replacements pairs = ReplacementPairs();
     word::Replace(doc, pairs, word::AREA_HEADER | word::AREA_HEADER_BOXES | word::AREA_BODY_BOXES | word::AREA_CELLS);
-    for (const word::ParagraphInfo& paragraph : word::Paragraphs(doc))
-        if (!IsTablePlaceholderText(paragraph.text)) word::ReplaceInParagraph(doc, paragraph.id, pairs);
+    for (const word::ParagraphInfo& paragraph : word::Paragraphs(doc)) {
+        if (IsTablePlaceholderText(paragraph.text)) WriteTable(doc, paragraph);
+        else word::ReplaceInParagraph(doc, paragraph.id, pairs);
+    }
 }
 
 // The copies' paths in the flow folder, from the name pattern of field 336.
@@ -143,7 +155,7 @@ int CreateVorlageDokument(int64_t vorlageID, int preview) {
     std::string reason;
     const int64_t app = word::Start(reason);
     if (app == 0) {
-        RemoveFlowFolder(folder);
+        RemoveProgramTempFolder(folder);
         ShowFehler(word::StartFailedMessage(reason));
         return 0;
     }
@@ -151,13 +163,12 @@ int CreateVorlageDokument(int64_t vorlageID, int preview) {
     const int64_t doc = vorlagePfad.empty() ? 0 : word::Open(app, vorlagePfad, reason);
     if (doc == 0) {
         word::Quit(app);
-        RemoveFlowFolder(folder);
+        RemoveProgramTempFolder(folder);
         ShowFehler(word::OpenFailedMessage(vorlagePfad.empty() ? std::string("Kein Zugriff auf die Vorlage.") : reason));
         return 0;
     }
     ProgressWin_Update("Analysiere Dokument", 30);
-    WriteTables(doc);
-    ReplaceEverywhere(doc);
+    FillDocument(doc);
 
     bool saved = true;
     if (!gSchreibenAblage.wordDatei.empty()) {
@@ -181,18 +192,20 @@ int CreateVorlageDokument(int64_t vorlageID, int preview) {
             reason = "Die Datei \"" + std::filesystem::path(file).filename().string() + "\" ist leer.";
         }
     if (!saved) {
-        RemoveFlowFolder(folder);
+        RemoveProgramTempFolder(folder);
         ShowWriteFailed(reason);
         return 0;
     }
     if (!showPdf) {
         ProgressWin_Update("Kopiere Dateien in DMS", 90);
         const bool filed = ImportCopies();
-        RemoveFlowFolder(folder);
+        RemoveProgramTempFolder(folder);
         return filed ? 1 : 0;
     }
-    // The viewer reads the PDF after we return: its folder goes when the program ends.
-    RemoveFlowFolderAtExit(folder);
-    proc::OpenWithDesktop(tempPdf);
+    // The viewer reads the PDF after we return: its folder goes with the run's temporary folder.
+    if (!proc::OpenWithDesktop(tempPdf)) {
+        ShowViewerFailed(preview != 0, tempPdf);
+        return 0;
+    }
     return 1;
 }

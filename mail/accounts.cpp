@@ -1,6 +1,5 @@
 // The mail accounts in memory: one record per row of mail_accounts, with the users linked to it.
 #include <algorithm>
-#include <set>
 
 #include "core/db.h"
 #include "core/helpers.h"
@@ -8,8 +7,10 @@
 #include "core/numbers/main_window.h"
 #include "core/numbers/resources.h"
 #include "core/numbers/windows.h"
+#include "core/open_databases.h"
 #include "core/settings.h"
 #include "mail/mail.h"
+#include "mail/mail_cache.h"
 #include "mail/password_crypto.h"
 #include "platform/gui/gui_core.h"
 #include "platform/gui/gui_gadgets.h"
@@ -18,9 +19,6 @@
 #include "users/rights.h"
 
 namespace {
-
-// Stored passwords this machine cannot read; each is told once per run.
-std::set<std::string> gUnreadablePasswordToldFor;
 
 int64_t Int32Column(int column) { return static_cast<int32_t>(DB_GetInt(gDB, column)); }
 
@@ -50,46 +48,61 @@ MailAccountData ReadAccountRow() {
     return a;
 }
 
+// One password column of one row to be stored (again) under the database's key: stored in the clear
+// by an older version, or readable only with an older version's key.
 struct PendingEncryption {
     int64_t ID = 0;
-    std::string pass;
-    std::string smtpPass;
+    const char* column = "";
+    std::string clear;
 };
 
-// Older rows keep their passwords in the clear: they are encrypted now, all in one transaction.
-void EncryptClearPasswords(const std::vector<PendingEncryption>& pending) {
-    if (pending.empty()) return;
-    std::vector<PendingEncryption> stored;
-    for (const PendingEncryption& p : pending) {
-        PendingEncryption s{p.ID, "", ""};
+// All in one transaction; only those columns are written, so a column whose value cannot be read
+// keeps it. true when they were stored.
+bool EncryptPending(const std::vector<PendingEncryption>& pending) {
+    std::vector<std::string> stored(pending.size());
+    for (size_t i = 0; i < pending.size(); ++i) {
         std::string reason;
-        if (!EncryptPassword(p.pass, s.pass, reason) || !EncryptPassword(p.smtpPass, s.smtpPass, reason)) return;
-        stored.push_back(s);
+        if (!EncryptPassword(pending[i].clear, stored[i], reason)) return false;
     }
-    if (!DB_BeginSavepoint(gDB, "mail_encrypt")) return;
-    for (const PendingEncryption& s : stored) {
-        if (!DB_Update(gDB, "UPDATE mail_accounts SET pass=?, SMTPPass=? WHERE ID=?;", {s.pass, s.smtpPass, s.ID})) {
+    if (!DB_BeginSavepoint(gDB, "mail_encrypt")) return false;
+    for (size_t i = 0; i < pending.size(); ++i) {
+        const std::string sql = std::string("UPDATE mail_accounts SET ") + pending[i].column + "=? WHERE ID=?;";
+        if (!DB_Update(gDB, sql, {stored[i], pending[i].ID})) {
             DB_RollbackSavepoint(gDB, "mail_encrypt");
-            return;
+            return false;
         }
     }
-    if (!DB_ReleaseSavepoint(gDB, "mail_encrypt")) DB_RollbackSavepoint(gDB, "mail_encrypt");
+    if (DB_ReleaseSavepoint(gDB, "mail_encrypt")) return true;
+    DB_RollbackSavepoint(gDB, "mail_encrypt");
+    return false;
 }
 
-// Decrypts the stored passwords in place; clear ones are collected for encryption.
-void OpenPasswords(MailAccountData& account, std::vector<PendingEncryption>& pending, bool& unreadable) {
-    bool clearFound = false;
-    for (std::string* value : {&account.pass, &account.SMTPPass}) {
-        if (value->empty()) continue;
-        if (!IsEncryptedPassword(*value)) {
-            clearFound = true;
+// Decrypts the stored passwords in place; clear ones and those only the older key reads are collected
+// to be stored under the database's key, unreadable ones marked.
+void OpenPasswords(MailAccountData& account, std::vector<PendingEncryption>& pending, bool& rescued) {
+    const struct {
+        std::string* value;
+        bool* unreadable;
+        const char* column;
+    } fields[] = {{&account.pass, &account.passUnreadable, "pass"},
+                  {&account.SMTPPass, &account.SMTPPassUnreadable, "SMTPPass"}};
+    for (const auto& field : fields) {
+        if (field.value->empty()) continue;
+        if (!IsEncryptedPassword(*field.value)) {
+            pending.push_back({account.ID, field.column, *field.value});
             continue;
         }
         std::string clear;
-        if (!DecryptPassword(*value, clear) && gUnreadablePasswordToldFor.insert(*value).second) unreadable = true;
-        *value = clear;
+        if (!DecryptPassword(*field.value, clear)) {
+            if (DecryptWithLegacyMailKey(*field.value, clear)) {
+                pending.push_back({account.ID, field.column, clear});
+                rescued = true;
+            } else {
+                *field.unreadable = true;
+            }
+        }
+        *field.value = clear;
     }
-    if (clearFound) pending.push_back({account.ID, account.pass, account.SMTPPass});
 }
 
 void ReadUserLinks(const std::string& sql, const DbParams& params, std::vector<MailAccountData>& accounts) {
@@ -124,10 +137,15 @@ int LoadMailAccountList(int withUserLinks) {
     }
     if (withUserLinks == 1) ReadUserLinks("SELECT * FROM LinkTbl_MailAccountUserID;", {}, loaded);
 
+    // An older version's key in the data folder comes beside the database before anything is read.
+    std::vector<std::string> stored;
+    for (const MailAccountData& account : loaded) stored.insert(stored.end(), {account.pass, account.SMTPPass});
+    AdoptLegacyMailKey(stored);
     std::vector<PendingEncryption> pending;
-    bool unreadable = false;
-    for (MailAccountData& account : loaded) OpenPasswords(account, pending, unreadable);
-    EncryptClearPasswords(pending);
+    bool rescued = false;
+    for (MailAccountData& account : loaded) OpenPasswords(account, pending, rescued);
+    // The older key goes only once what it alone could read is stored under the database's key.
+    if (!pending.empty() && EncryptPending(pending) && rescued) RemoveLegacyMailKey();
 
     // The lists that other parts fill (folders, mails) stay with their account across a reload.
     for (MailAccountData& account : loaded) {
@@ -138,7 +156,7 @@ int LoadMailAccountList(int withUserLinks) {
         }
     }
     gMailAccountList = std::move(loaded);
-    if (unreadable) gui::MessageRequester("Fehler", kMailPasswordUnreadable, gui::MB_ICONWARNING);
+    RefreshMailQuietRequests();   // the tiles' next turns use the accounts as loaded now
     return 0;
 }
 
@@ -256,8 +274,11 @@ int64_t ChooseMailAccount() {
     return result;
 }
 
+std::string OpenedDatabaseFolder() {
+    const size_t slash = gOpenedDBFile.find_last_of('/');
+    return slash == std::string::npos ? std::string() : gOpenedDBFile.substr(0, slash + 1);
+}
+
 std::string MailCachePath(int64_t accountID) {
-    const size_t slash = gDBFile.find_last_of('/');
-    const std::string folder = slash == std::string::npos ? std::string() : gDBFile.substr(0, slash + 1);
-    return folder + "MailData_" + std::to_string(accountID) + ".db";
+    return OpenedDatabaseFolder() + "MailData_" + std::to_string(accountID) + ".db";
 }

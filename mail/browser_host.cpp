@@ -1,7 +1,5 @@
 #include "mail/browser_host.h"
 
-#include <cstdio>
-
 #include "platform/text/text.h"
 
 namespace {
@@ -16,12 +14,7 @@ bool AsText(const com::Variant& value, std::string& text) {
     case com::VT_BSTR: text = value.text; return true;
     case com::VT_I4: text = std::to_string(value.integer); return true;
     case com::VT_BOOL: text = value.integer != 0 ? "True" : "False"; return true;
-    case com::VT_R8: {
-        char buffer[64];
-        std::snprintf(buffer, sizeof buffer, "%.15g", value.real);
-        text = buffer;
-        return true;
-    }
+    case com::VT_R8: text = txt::FormatSignificant(value.real, 15); return true;
     default: return false;
     }
 }

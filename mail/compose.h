@@ -42,6 +42,15 @@ int SetEditorHtml(const std::string& html);
 std::string FilePartOf(const std::string& path);
 // True while a close of the compose window waits in the queue: waits on the editor end then.
 bool MailComposeCloseRequested();
+// One recipient as a chip of a select field.
+struct MailRecipientChip {
+    std::string text;
+    std::string key;
+    int64_t value = 0;
+};
+// Replaces the chips of a select field by one per element (the key serves as the chip's extra too).
+// Nothing calls it. 0.
+int FillRecipientChips(int selectGadget, const std::vector<MailRecipientChip>& list);
 
 // ---------------------------------------------------------------- sending (mail_send.cpp)
 struct MailRecipient {

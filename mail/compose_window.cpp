@@ -27,6 +27,7 @@
 #include "platform/webview/webview.h"
 #include "users/rights.h"
 #include "widgets/autocomplete.h"
+#include "widgets/select_gadget.h"
 
 std::vector<MailComposeAttachment> gMailAttachmentList;
 int64_t gMailComposeCopyToAdressen = 0;
@@ -96,6 +97,7 @@ void CloseComposeWindow() {
     gMailComposeQuote.clear();
     gMailComposeSubject.clear();
     gMailComposeReplyUID = 0;
+    gMailComposeReplyFolder.clear();
     gMailAttachmentList.clear();
     const int window = gMailComposeWindow;
     CloseMailComposeWebView();
@@ -419,5 +421,12 @@ int SetEditorHtml(const std::string& html) {
                                           "hugerte.get(\"mytextarea\").setContent(" + webview::JsonStringLiteral(html) + ");",
                                           json, MAIL_EDITOR_TIMEOUT_MS, MailComposeCloseRequested);
     if (status == webview::SCRIPT_STOPPED) CloseMailComposeWebView();
+    return 0;
+}
+
+int FillRecipientChips(int selectGadget, const std::vector<MailRecipientChip>& list) {
+    SelectGadget_ClearChips(selectGadget);
+    for (const MailRecipientChip& chip : list)
+        SelectGadget_AddChip(selectGadget, chip.text, chip.key, chip.value, chip.key);
     return 0;
 }

@@ -5,6 +5,7 @@ std::string gMailComposeTo;
 std::string gMailComposeSubject;
 std::string gMailComposeQuote;
 int64_t gMailComposeReplyUID = 0;
+std::string gMailComposeReplyFolder;
 int gMailComposeWindow = 0;
 DbHandle gMailDB = 0;
 int64_t gCurrentMailAccountID = 0;

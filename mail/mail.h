@@ -49,7 +49,7 @@ struct MailFolderData {
 };
 
 // One row of mail_accounts. The passwords are held decrypted in memory only; the database keeps them
-// encrypted with the installation's key ("mail.key" in the data folder).
+// encrypted with the database's key (mail/password_crypto.h).
 struct MailAccountData {
     int64_t ID = 0;
     std::string name;
@@ -72,6 +72,9 @@ struct MailAccountData {
     std::string HTMLTemplateFile;
     std::string HTMLTemplateFileResponse;
     int64_t copy2imap = 0;
+    // A stored password that no key decrypts: held as "", never used, and never stored in its place.
+    bool passUnreadable = false;
+    bool SMTPPassUnreadable = false;
     std::vector<int64_t> userIDs;   // empty = every user may see the account
     std::vector<MailFolderData> folders;
     std::vector<MailData> mails;    // the cached mails of the folder on view
@@ -88,6 +91,8 @@ extern int64_t gMailComposeReplyUID;
 // The compose window of the default account with the recipient filled in; nothing without a
 // default account (the registry's mail).
 int ComposeMailTo(const std::string& to);
+// The folder of the mail being answered: its UID means that mail only there.
+extern std::string gMailComposeReplyFolder;
 // Window number of the open compose window, 0 when none is open.
 extern int gMailComposeWindow;
 // The separate mail window (mail_window.h): its number, 0 while it is not open.
@@ -116,7 +121,7 @@ extern void (*gMailTileAction)(int64_t accountID);
     OP(int64_t, ChooseMailAccount, ())                                                                \
     /* The settings window's list or the chooser's list. */                                           \
     FN(int, FillMailAccountList, (int gadget))                                                        \
-    /* The account's mail cache file: the main database's folder + "MailData_<ID>.db". */             \
+    /* The account's mail cache file: the opened main database's folder + "MailData_<ID>.db". */      \
     FN(std::string, MailCachePath, (int64_t accountID))                                               \
     /* One dashboard tile per account the user may see. */                                            \
     FN(int, RegisterMailTiles, ())                                                                    \
@@ -145,8 +150,8 @@ extern void (*gMailTileAction)(int64_t accountID);
     /* adrID 0 asks for an address. */                                                               \
     OP(int, ArchiveMail, (int64_t uid, int64_t accountID, int64_t adrID))                             \
     OP(int, MarkMailSeen, (int64_t uid, int64_t accountID))                                           \
-    /* Flags a replied mail as answered on the server; silent on failure. */                        \
-    FN(int, SetMailAnswered, (int64_t accountID, int64_t uid))                                         \
+    /* Flags a replied mail in its folder as answered on the server; silent on failure. */          \
+    FN(int, SetMailAnswered, (int64_t accountID, int64_t uid, const std::string& folder))              \
     OP(int, DeleteCachedMail, (int64_t uid, int64_t accountID))                                       \
     /* Main-loop timers: 6 the page synchronisation ended, 7 its progress, 8 a tile's result. */     \
     OP(void, HandleMailSyncDone, (int64_t accountID))                                                 \

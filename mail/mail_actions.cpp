@@ -14,13 +14,16 @@
 #include "core/db.h"
 #include "core/numbers/main_window.h"
 #include "core/numbers/windows.h"
+#include "core/temp_folders.h"
 #include "mail/mail.h"
 #include "mail/mail_cache.h"
+#include "mail/password_crypto.h"
 #include "platform/gui/gui_core.h"
 #include "platform/gui/gui_gadgets.h"
 #include "platform/gui/gui_requester.h"
 #include "platform/mail/mail_lib.h"
 #include "platform/process/process.h"
+#include "platform/text/text.h"
 
 namespace {
 
@@ -88,6 +91,10 @@ bool WritePrivateFile(const std::string& path, const std::string& bytes) {
 
 maillib::ImapConnection ConnectToFolder(const MailAccountData& account, const std::string& folder, bool readOnly,
                                         std::string* error) {
+    if (account.passUnreadable) {
+        if (error) *error = kMailPasswordUnreadable;
+        return nullptr;
+    }
     std::string reason;
     maillib::ImapConnection imap = maillib::ImapConnect(ImapServerValues(account), reason);
     maillib::ImapFolderInfo info;
@@ -99,6 +106,25 @@ maillib::ImapConnection ConnectToFolder(const MailAccountData& account, const st
     return imap;
 }
 
+namespace {
+
+// The longest file name the file systems take, in bytes.
+constexpr size_t kMaxFileNameBytes = 255;
+// Beyond this the part after the last dot is no extension worth keeping.
+constexpr size_t kMaxExtensionBytes = 32;
+
+// A name too long for a file system, shortened in front of its extension.
+std::string FitFileName(const std::string& name) {
+    if (name.size() <= kMaxFileNameBytes) return name;
+    const size_t dot = name.rfind('.');
+    const bool hasExtension = dot != std::string::npos && dot > 0 && name.size() - dot <= kMaxExtensionBytes;
+    const std::string extension = hasExtension ? name.substr(dot) : "";
+    const std::string stem = hasExtension ? name.substr(0, dot) : name;
+    return txt::Utf8Prefix(stem, kMaxFileNameBytes - extension.size()) + extension;
+}
+
+}  // namespace
+
 // The last part of a name from the mail, safe as a file name in a folder of ours.
 std::string SafeAttachmentFileName(const std::string& name) {
     std::string last = name;
@@ -108,7 +134,7 @@ std::string SafeAttachmentFileName(const std::string& name) {
     for (unsigned char c : last)
         if (c >= 0x20 && c != 0x7f) safe += static_cast<char>(c);
     if (safe.empty() || safe == "." || safe == "..") return "Anhang";
-    return safe;
+    return FitFileName(safe);
 }
 
 int MarkMailSeen(int64_t uid, int64_t accountID) {
@@ -127,10 +153,11 @@ int MarkMailSeen(int64_t uid, int64_t accountID) {
     return 0;
 }
 
-int SetMailAnswered(int64_t accountID, int64_t uid) {
+int SetMailAnswered(int64_t accountID, int64_t uid, const std::string& folder) {
     MailAccountData* account = FindMailAccount(accountID);
     if (!account || uid <= 0) return 0;
-    maillib::ImapConnection imap = ConnectToFolder(*account, FolderOfMail(*account, uid), false);
+    const std::string where = folder.empty() ? FolderOfMail(*account, uid) : folder;
+    maillib::ImapConnection imap = ConnectToFolder(*account, where, false);
     if (!imap) return 0;
     std::string error;
     maillib::ImapStoreFlag(*imap, uid, "\\Answered", true, error);
@@ -209,7 +236,7 @@ int OpenMailAttachment(int64_t accountID, int64_t uid, const std::string& fileNa
         for (size_t i = 0; i < parsed.attachments.size(); ++i) {
             if (parsed.attachments[i].name != fileName) continue;
             if (!maillib::ExtractAttachment(raw, i, bytes, error)) break;
-            const std::string dir = NewPrivateFolder();
+            const std::string dir = MakeProgramTempFolder("orvane-mail-");   // goes when the program ends
             if (dir.empty()) break;
             const std::string target = dir + "/" + SafeAttachmentFileName(fileName);
             if (WritePrivateFile(target, bytes)) path = target;

@@ -8,7 +8,6 @@
 #include <set>
 
 #include "core/db.h"
-#include "core/settings.h"
 #include "mail/mail.h"
 #include "mail/mail_cache.h"
 #include "platform/gui/gui_requester.h"
@@ -34,11 +33,6 @@ const char* const kCacheExtras[] = {
     // The UIDVALIDITY each folder had when its mails were stored.
     "CREATE TABLE IF NOT EXISTS FolderState (accountFolder TEXT PRIMARY KEY, uidValidity INT);",
 };
-
-std::string MainDatabaseFolder() {
-    const size_t slash = gDBFile.find_last_of('/');
-    return slash == std::string::npos ? std::string() : gDBFile.substr(0, slash + 1);
-}
 
 void ErrorBox(const std::string& title, const std::string& text) {
     gui::MessageRequester(title, text, gui::MB_OK | gui::MB_ICONERROR);
@@ -74,7 +68,7 @@ int CreateMailCache(int64_t accountID) {
         std::ofstream file(path, std::ios::binary | std::ios::trunc);
         if (!file) {
             ErrorBox("Fehler", "Die lokale Datenbank für die Speicherung der E-Mails konnte im Verzeichnis " +
-                                   MainDatabaseFolder() + " nicht angelegt werden!");
+                                   OpenedDatabaseFolder() + " nicht angelegt werden!");
             return 0;
         }
     }

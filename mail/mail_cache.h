@@ -15,6 +15,8 @@
 #include "platform/mail/mail_lib.h"
 
 // ---------------------------------------------------------------- cache
+// The folder of the database opened at the start (ending in "/"): the caches lie there.
+std::string OpenedDatabaseFolder();
 // 1 when the account's cache file exists and is not empty.
 int MailCacheExists(int64_t accountID);
 // Creates the file with its tables; 1 on success, else 0 with the file removed and a box shown.
@@ -61,10 +63,19 @@ struct MailSyncRequest {
     bool listFolders = false;
     std::string cacheFile;         // the account's cache; its highest UID is the starting point
     bool storeInCache = false;     // page: batches go to the cache; quiet: mails stay in memory
+    std::string refusal;           // not "": no connection is tried, the login fails with this reason
     std::shared_ptr<const MailAddressIndex> addresses;
 };
 
-enum MailSyncFailure { MAIL_SYNC_OK = 0, MAIL_SYNC_NO_CONNECTION, MAIL_SYNC_LOGIN, MAIL_SYNC_FOLDER, MAIL_SYNC_SEARCH };
+// MAIL_SYNC_INTERRUPTED: the fetch broke off; what came before is kept and the next run goes on from there.
+enum MailSyncFailure {
+    MAIL_SYNC_OK = 0,
+    MAIL_SYNC_NO_CONNECTION,
+    MAIL_SYNC_LOGIN,
+    MAIL_SYNC_FOLDER,
+    MAIL_SYNC_SEARCH,
+    MAIL_SYNC_INTERRUPTED,
+};
 
 struct MailSyncOutcome {
     int failure = MAIL_SYNC_OK;
@@ -72,6 +83,8 @@ struct MailSyncOutcome {
     std::vector<std::string> folders;
     std::string folderListError;   // listing failed: the reason
     int64_t stored = 0;            // mails newly stored in the cache
+    int64_t arrived = 0;           // mails that came of the expected ones
+    int64_t expected = 0;
     std::vector<MailData> mails;   // quiet: the fetched mails
     std::vector<std::string> storeErrors;
 };
@@ -102,10 +115,15 @@ void StopMailSync();
 bool MailSyncRunning();
 
 // Quiet synchronisation of an account's inbox (tiles): the unread mails above the cache's maximum,
-// on the copy of the account that RefreshMailQuietRequest took on the interface thread. Skips its
-// turn (0) while the account syncs; the result is handed over on timer 8.
+// on the copy of the account that the interface thread took. Skips its turn (0) while the account
+// syncs, and while it has no copy; the result is handed over on timer 8.
+// RefreshMailQuietRequest takes the copy of one account (a tile's registration); RefreshMailQuietRequests
+// takes every copy anew after the account list was loaded, and drops those of deleted accounts, so that
+// each turn works with the account as it is.
 void RefreshMailQuietRequest(int64_t accountID);
-int SyncMailAccountQuiet(int64_t accountID);
+void RefreshMailQuietRequests();
+// stop: set by another thread, it ends the run at once (a tile's worker asked to end).
+int SyncMailAccountQuiet(int64_t accountID, const std::atomic<bool>* stop = nullptr);
 // Timer 8: the tile's counts, or one failure box per outage.
 void HandleMailQuietSyncDone(int64_t accountID);
 
@@ -120,6 +138,9 @@ maillib::ImapConnection ConnectToFolder(const MailAccountData& account, const st
 // ---------------------------------------------------------------- page and tiles
 // Fills the mail list from the account's mails (showAll 1) or its last fetched unread mails (0).
 int FillMailList(int gadget, int64_t accountID, int showAll);
+// The mail window's list: all of the account's mails (read or hidden by the page's search), the sender
+// from column 1 on, the link colour in column 0, no alternating row colours.
+int FillMailWindowList(int gadget, int64_t accountID);
 int DrawMailFolderList(int64_t accountID);
 // Rebuilds the account's tile image and redraws the dashboard (interface thread).
 void RedrawMailTile(int64_t accountID);

@@ -59,33 +59,65 @@ std::string MailBodyForView(const std::string& html) {
     return safe;
 }
 
+namespace {
+
+// Many mails come from the same address: each is looked up once, the list of addresses is long.
+using AddressTexts = std::unordered_map<int64_t, std::string>;
+
+// The linked address's text, kept in the mail once made.
+void FillAdresseText(MailData& mail, AddressTexts& known) {
+    if (mail.adrID <= 0 || !mail.adresseText.empty()) return;
+    auto [text, added] = known.try_emplace(mail.adrID);
+    if (added) text->second = gAddressesOps.GetAdresseText(mail.adrID, ADRESSE_TEXT_ANREDE_NAME);
+    mail.adresseText = mail.linkByDomain == 1 ? "@DOMAIN: " + text->second : text->second;
+}
+
+// Green: linked by the exact address; yellow: by the domain; red: not linked.
+int64_t LinkColour(const MailData& mail) {
+    return mail.linkByEmail ? gui::RGB(0, 245, 0) : mail.linkByDomain ? gui::RGB(247, 240, 0) : gui::RGB(247, 0, 0);
+}
+
+// A row with the paperclip for a mail with attachments and its UID as item data; leadingColumns are
+// the empty columns in front of the sender.
+int AddMailRow(int gadget, const MailData& mail, const std::string& leadingColumns) {
+    const int row = gui::AddGadgetItem(gadget, -1,
+                                       leadingColumns + mail.from_email + "\n" + mail.subject + "\n" + mail.datum + "\n" +
+                                           mail.adresseText,
+                                       mail.numAttachements >= 1 ? IMG_ATTACHMENT : 0);
+    gui::SetGadgetItemData(gadget, row, mail.UID);
+    return row;
+}
+
+}  // namespace
+
 int FillMailList(int gadget, int64_t accountID, int showAll) {
     if (!gui::IsGadget(gadget)) return 0;
     gui::ClearGadgetItems(gadget);
     MailAccountData* account = FindMailAccount(accountID);
     if (!account) return 0;
     int shown = 0;
-    // Many mails come from the same address: each is looked up once, the list of addresses is long.
-    std::unordered_map<int64_t, std::string> addressTexts;
+    AddressTexts known;
     for (MailData& mail : account->mails) {
         if (showAll != 1 && mail.seen != 0) continue;
         if (mail.hidden == 1) continue;
-        if (mail.adrID > 0 && mail.adresseText.empty()) {
-            auto [known, added] = addressTexts.try_emplace(mail.adrID);
-            if (added) known->second = gAddressesOps.GetAdresseText(mail.adrID, ADRESSE_TEXT_ANREDE_NAME);
-            mail.adresseText = mail.linkByDomain == 1 ? "@DOMAIN: " + known->second : known->second;
-        }
-        const int row = gui::AddGadgetItem(gadget, -1,
-                                           "\n\n" + mail.from_email + "\n" + mail.subject + "\n" + mail.datum + "\n" +
-                                               mail.adresseText,
-                                           mail.numAttachements >= 1 ? IMG_ATTACHMENT : 0);
-        gui::SetGadgetItemData(gadget, row, mail.UID);
+        FillAdresseText(mail, known);
+        const int row = AddMailRow(gadget, mail, "\n\n");
         gui::SetGadgetItemColor(gadget, row, gui::COLOR_BACK, gRowColors[shown % 2]);
-        const int64_t link = mail.linkByEmail ? gui::RGB(0, 245, 0)
-                             : mail.linkByDomain ? gui::RGB(247, 240, 0)
-                                                 : gui::RGB(247, 0, 0);
-        gui::SetGadgetItemColor(gadget, row, gui::COLOR_BACK, link, 1);
+        gui::SetGadgetItemColor(gadget, row, gui::COLOR_BACK, LinkColour(mail), 1);
         ++shown;
+    }
+    return 0;
+}
+
+int FillMailWindowList(int gadget, int64_t accountID) {
+    if (!gui::IsGadget(gadget)) return 0;
+    gui::ClearGadgetItems(gadget);
+    MailAccountData* account = gMailOps.FindMailAccount(accountID);
+    if (!account) return 0;
+    AddressTexts known;
+    for (MailData& mail : account->mails) {
+        FillAdresseText(mail, known);
+        gui::SetGadgetItemColor(gadget, AddMailRow(gadget, mail, "\n"), gui::COLOR_BACK, LinkColour(mail), 0);
     }
     return 0;
 }

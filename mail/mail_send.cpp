@@ -16,6 +16,7 @@
 #include "mail/compose.h"
 #include "mail/mail.h"
 #include "mail/mail_cache.h"
+#include "mail/password_crypto.h"
 #include "platform/gui/gui_core.h"
 #include "platform/gui/gui_gadgets.h"
 #include "platform/gui/gui_requester.h"
@@ -91,8 +92,9 @@ void ImapError(const std::string& text) { gui::MessageRequester("IMAP Fehler", t
 void CopyToSentFolder(const MailAccountData& account, const std::string& raw) {
     ProgressWin_Update("E-Mail Kopie in Ausgang", 70);
     ProgressWin_Update("E-Mail Kopie in Ausgang", 75);
-    std::string error;
-    maillib::ImapConnection imap = maillib::ImapConnect(ImapServerValues(account), error);
+    std::string error = account.passUnreadable ? kMailPasswordUnreadable : "";
+    maillib::ImapConnection imap =
+        account.passUnreadable ? nullptr : maillib::ImapConnect(ImapServerValues(account), error);
     if (!imap) {
         ImapError("Es konnte keine Verbindung zum IMAP Server hergestellt werden! Bitte prüfen Sie Ihre Einstellungen!\r\r" +
                   std::string(kNotCopied) + error);
@@ -271,6 +273,12 @@ int SendMail(const std::string& subject, const std::string& html, int64_t accoun
         return 0;
     }
     const MailAccountData account = *found;   // a reload of the list while we wait must not pull it away
+    if (account.SMTPPassUnreadable) {
+        gui::MessageRequester("Mail Fehler",
+                              "Die E-Mail konnte nicht versandt werden!\r\r" + std::string(kMailPasswordUnreadable),
+                              gui::MB_OK | gui::MB_ICONERROR);
+        return 0;
+    }
     ProgressWin_Update("Setze E-Mail Daten", 20);
     maillib::ServerValues smtp;
     smtp.host = account.SMTPHost;
@@ -321,7 +329,8 @@ int SendMail(const std::string& subject, const std::string& html, int64_t accoun
     // From here on the mail is out: a failure below is reported and the remaining steps still run.
     if (account.copy2imap == 1 && account.isActive == 1) CopyToSentFolder(account, raw);
     if (gMailComposeCopyToAdressen == 1) CopyToAdressen(subject, raw, workFolder, {&to, &cc, &bcc});
-    if (gMailComposeReplyUID > 0 && account.isActive == 1) SetMailAnswered(accountID, gMailComposeReplyUID);
+    if (gMailComposeReplyUID > 0 && account.isActive == 1)
+        SetMailAnswered(accountID, gMailComposeReplyUID, gMailComposeReplyFolder);
     ProgressWin_Update("E-Mail versandt", 100);
     return 1;
 }

@@ -21,6 +21,7 @@
 #include "core/numbers/windows.h"
 #include "mail/mail.h"
 #include "mail/mail_cache.h"
+#include "mail/password_crypto.h"
 #include "platform/gui/gui_core.h"
 #include "platform/gui/gui_draw.h"
 #include "platform/gui/gui_gadgets.h"
@@ -184,12 +185,13 @@ void ShowPendingInfo() {
     InfoWin_SetText(text, 0, gInfoWinWindow == 0 ? 1 : 0);
 }
 
-MailSyncRequest RequestFor(const MailAccountData& account) {
+MailSyncRequest RequestFor(const MailAccountData& account, std::shared_ptr<const MailAddressIndex> addresses) {
     MailSyncRequest request;
     request.accountID = account.ID;
     request.server = ImapServerValues(account);
     request.cacheFile = MailCachePath(account.ID);
-    request.addresses = BuildMailAddressIndex();
+    request.addresses = std::move(addresses);
+    if (account.passUnreadable) request.refusal = kMailPasswordUnreadable;
     return request;
 }
 
@@ -268,6 +270,12 @@ void RunMailSync(const MailSyncRequest& request, MailSyncOutcome& outcome, const
     tell("Verbinde zum IMAP Server");
     report(10, "Verbinde zum IMAP Server");
     std::string error;
+    if (!request.refusal.empty()) {   // a login with an empty password would only be refused
+        outcome.failure = MAIL_SYNC_LOGIN;
+        outcome.errorText = request.refusal;
+        report(0, "");
+        return;
+    }
     maillib::ImapConnection imap = maillib::ImapConnect(request.server, error);
     if (!imap) {
         outcome.failure = MAIL_SYNC_NO_CONNECTION;
@@ -409,7 +417,12 @@ void RunMailSync(const MailSyncRequest& request, MailSyncOutcome& outcome, const
     toWriter.End();
     if (writer.joinable()) writer.join();
     checkpointer.reset();
-    if (!fetched && outcome.errorText.empty()) outcome.errorText = error;
+    outcome.arrived = static_cast<int64_t>(done);
+    outcome.expected = static_cast<int64_t>(total);
+    if (!fetched) {
+        outcome.failure = MAIL_SYNC_INTERRUPTED;
+        outcome.errorText = error;
+    }
     if (cache != 0) DB_Close(cache);
     report(0, "");
     maillib::ImapLogout(*imap);
@@ -426,6 +439,11 @@ std::string MailSyncFailureText(const MailSyncOutcome& outcome, const std::strin
     case MAIL_SYNC_FOLDER:
         infoText = "Fehler: " + inboxName + " nicht möglich";
         return "Die " + inboxName + " Ihres Accounts konnte nicht ermittelt werden\r\r" + outcome.errorText;
+    case MAIL_SYNC_INTERRUPTED:
+        infoText = "Fehler: Aktualisierung unterbrochen";
+        return "Die Aktualisierung des Postfachs wurde unterbrochen: " + std::to_string(outcome.arrived) + " von " +
+               std::to_string(outcome.expected) +
+               " E-Mails sind angekommen. Die übrigen folgen bei der nächsten Aktualisierung.\r\r" + outcome.errorText;
     default:
         infoText.clear();
         return "";
@@ -461,7 +479,7 @@ int StartMailSync(int64_t accountID, int mode) {
     MailAccountData* account = FindMailAccount(accountID);
     if (!account || gSyncRunning.load()) return 0;
     if (gSyncThread.joinable()) gSyncThread.join();
-    MailSyncRequest request = RequestFor(*account);
+    MailSyncRequest request = RequestFor(*account, BuildMailAddressIndex());
     request.mode = mode;
     request.folder = !gCurrentMailFolder.empty() && gCurrentMailFolder != account->altInboxName ? gCurrentMailFolder
                                                                                                  : account->altInboxName;
@@ -558,20 +576,52 @@ int DrawMailSyncProgress() {
 
 // ---------------------------------------------------------------- quiet synchronisation (tiles)
 
-void RefreshMailQuietRequest(int64_t accountID) {
-    MailAccountData* account = FindMailAccount(accountID);
-    std::lock_guard<std::mutex> lock(gSyncMutex);
+namespace {
+
+bool SameServer(const maillib::ServerValues& a, const maillib::ServerValues& b) {
+    return a.host == b.host && a.port == b.port && a.ssl == b.ssl && a.login == b.login && a.password == b.password;
+}
+
+// The tile's copy of the account as it is now; none once the account is gone. gSyncMutex is held.
+// Changed connection values end an outage: a failure with the new ones is told again.
+void RefreshQuietRequestLocked(int64_t accountID, const std::shared_ptr<const MailAddressIndex>& addresses) {
+    const MailAccountData* account = FindMailAccount(accountID);
+    auto old = gQuietRequests.find(accountID);
     if (!account) {
-        gQuietRequests.erase(accountID);
+        if (old != gQuietRequests.end()) gQuietRequests.erase(old);
+        gAccountsInOutage.erase(accountID);
         return;
     }
-    MailSyncRequest request = RequestFor(*account);
+    MailSyncRequest request = RequestFor(*account, addresses);
     request.folder = account->altInboxName;
     request.mode = 0;
+    if (old == gQuietRequests.end() || !SameServer(old->second.server, request.server) ||
+        old->second.refusal != request.refusal)
+        gAccountsInOutage.erase(accountID);
     gQuietRequests[accountID] = std::move(request);
 }
 
-int SyncMailAccountQuiet(int64_t accountID) {
+}  // namespace
+
+void RefreshMailQuietRequest(int64_t accountID) {
+    const std::shared_ptr<const MailAddressIndex> addresses = BuildMailAddressIndex();
+    std::lock_guard<std::mutex> lock(gSyncMutex);
+    RefreshQuietRequestLocked(accountID, addresses);
+}
+
+void RefreshMailQuietRequests() {
+    std::vector<int64_t> accounts;
+    {
+        std::lock_guard<std::mutex> lock(gSyncMutex);
+        for (const auto& [accountID, request] : gQuietRequests) accounts.push_back(accountID);
+    }
+    if (accounts.empty()) return;
+    const std::shared_ptr<const MailAddressIndex> addresses = BuildMailAddressIndex();
+    std::lock_guard<std::mutex> lock(gSyncMutex);
+    for (int64_t accountID : accounts) RefreshQuietRequestLocked(accountID, addresses);
+}
+
+int SyncMailAccountQuiet(int64_t accountID, const std::atomic<bool>* stop) {
     MailSyncRequest request;
     {
         std::lock_guard<std::mutex> lock(gSyncMutex);
@@ -579,10 +629,12 @@ int SyncMailAccountQuiet(int64_t accountID) {
         if (it == gQuietRequests.end()) return 0;
         request = it->second;
     }
+    request.server.stop = stop;
     if (!TryLockMailAccount(accountID)) return 0;
     MailSyncOutcome outcome;
     RunMailSync(request, outcome, nullptr);
     UnlockMailAccount(accountID);
+    if (stop && stop->load()) return 1;   // ended on purpose: nothing to tell
     {
         std::lock_guard<std::mutex> lock(gSyncMutex);
         gQuietOutcomes[accountID] = std::move(outcome);
@@ -608,9 +660,11 @@ void HandleMailQuietSyncDone(int64_t accountID) {
         // One box per outage, not one a minute.
         if (gAccountsInOutage.insert(accountID).second)
             gui::MessageRequester("Fehler", failure, gui::MB_OK | gui::MB_ICONERROR);
-        return;
+        // A fetch cut off midway still counts the mails that came.
+        if (outcome.failure != MAIL_SYNC_INTERRUPTED) return;
+    } else {
+        gAccountsInOutage.erase(accountID);
     }
-    gAccountsInOutage.erase(accountID);
     for (MailData& mail : outcome.mails) mail.seen = 0;
     account->fetchedMails = std::move(outcome.mails);
     RefreshMailQuietRequest(accountID);   // a changed password or address list counts from the next turn

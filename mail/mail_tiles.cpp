@@ -24,8 +24,8 @@ std::string TileName(const MailAccountData& account) { return "EMails: " + accou
 void MailTile_Thread(DashboardWorker& worker) {
     if (!DashboardWorker_Sleep(worker, worker.startDelay)) return;
     while (true) {
-        // A tile whose account syncs already skips its turn.
-        if (worker.shown.load()) SyncMailAccountQuiet(worker.extraValue);
+        // A tile whose account syncs already skips its turn; the worker's stop request ends the run.
+        if (worker.shown.load()) SyncMailAccountQuiet(worker.extraValue, &worker.stopRequested);
         if (!DashboardWorker_Sleep(worker, worker.interval)) return;
     }
 }

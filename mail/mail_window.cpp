@@ -87,6 +87,7 @@ void Answer() {
         gMailComposeQuote = mail->bodyHTML;
         gMailComposeSubject = "Re: " + mail->subject;
         gMailComposeReplyUID = uid;
+        gMailComposeReplyFolder = mail->accountFolder;
     }
     gMailOps.OpenMailComposeWindow(ListAccount());
 }
@@ -108,7 +109,7 @@ void Refresh() {
     InfoWin_Open("E-Mails aktualisieren");
     RefreshMailQuietRequest(accountID);
     SyncMailAccountQuiet(accountID);
-    FillMailList(GAD_MAILWIN_LIST, accountID, 1);
+    FillMailWindowList(GAD_MAILWIN_LIST, accountID);
     RedrawMailTile(accountID);
     DrawMailHeader(GAD_MAIL_HEADER, 0, 0);
     InfoWin_Close();

@@ -4,17 +4,20 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
+#include "core/open_databases.h"
 #include "core/settings.h"
 
+const char* const kMailPasswordReenter = "Das Passwort muss neu eingegeben werden.";
 const char* const kMailPasswordUnreadable =
-    "Das gespeicherte Passwort kann auf diesem Rechner nicht entschlüsselt werden. Bitte geben Sie es in den "
-    "E-Mail Einstellungen neu ein.";
+    "Das gespeicherte Passwort kann mit dem Schlüssel der Datenbank nicht entschlüsselt werden. Es muss in den "
+    "E-Mail Einstellungen neu eingegeben werden.";
 
 namespace {
 
@@ -46,6 +49,27 @@ bool ReadKey(const std::string& path, std::string& key) {
     return true;
 }
 
+enum class KeyWrite { WRITTEN, EXISTED, FAILED };
+
+// Puts the key at path unless a key is there already (made meanwhile by another process or machine:
+// then that one is read into existing). Written to a file of its own first and linked into place, so
+// that no reader ever sees half a key and no key is overwritten.
+KeyWrite WriteKeyOnce(const std::string& path, const std::string& key, std::string& existing) {
+    std::string temp = path + ".XXXXXX";
+    {
+        FileHandle file(mkostemp(temp.data(), O_CLOEXEC));   // mode 0600
+        if (file.fd < 0) return KeyWrite::FAILED;
+        if (write(file.fd, key.data(), key.size()) != static_cast<ssize_t>(key.size()) || fsync(file.fd) != 0) {
+            unlink(temp.c_str());
+            return KeyWrite::FAILED;
+        }
+    }
+    const bool linked = link(temp.c_str(), path.c_str()) == 0;
+    unlink(temp.c_str());
+    if (linked) return KeyWrite::WRITTEN;
+    return ReadKey(path, existing) ? KeyWrite::EXISTED : KeyWrite::FAILED;
+}
+
 std::string Base64(const std::string& bytes) {
     std::string out(4 * ((bytes.size() + 2) / 3) + 1, '\0');
     int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()), reinterpret_cast<const unsigned char*>(bytes.data()),
@@ -66,15 +90,47 @@ bool Unbase64(const std::string& text, std::string& bytes) {
     return true;
 }
 
+bool DecryptWithKey(const std::string& stored, const std::string& key, std::string& clear) {
+    clear.clear();
+    if (stored.empty()) return true;
+    if (!IsEncryptedPassword(stored)) return false;
+    std::string blob;
+    if (!Unbase64(stored.substr(kPrefix.size()), blob) || blob.size() < kNonceBytes + kTagBytes) return false;
+    const size_t textBytes = blob.size() - kNonceBytes - kTagBytes;
+    auto* in = reinterpret_cast<unsigned char*>(blob.data());
+    std::string out(textBytes, '\0');
+    Cipher ctx(EVP_CIPHER_CTX_new());
+    int len = 0;
+    bool ok = ctx &&
+              EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, reinterpret_cast<const unsigned char*>(key.data()), in) == 1 &&
+              EVP_DecryptUpdate(ctx.get(), reinterpret_cast<unsigned char*>(out.data()), &len, in + kNonceBytes,
+                                static_cast<int>(textBytes)) == 1 &&
+              EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, kTagBytes, in + kNonceBytes + textBytes) == 1 &&
+              EVP_DecryptFinal_ex(ctx.get(), reinterpret_cast<unsigned char*>(out.data()) + len, &len) == 1;
+    if (!ok) return false;
+    clear = out;
+    return true;
+}
+
+bool FileExists(const std::string& path) {
+    struct stat info;
+    return stat(path.c_str(), &info) == 0;
+}
+
 }  // namespace
 
-std::string MailKeyPath() { return gDataDir + "mail.key"; }
+std::string MailKeyPath() { return gOpenedDBFile + ".mailkey"; }
+
+std::string LegacyMailKeyPath() { return gDataDir + "mail.key"; }
 
 bool LoadOrCreateMailKey(std::string& key, std::string& reason) {
+    if (gOpenedDBFile.empty()) {
+        reason = "Es ist keine Datenbank geöffnet.";
+        return false;
+    }
     const std::string path = MailKeyPath();
     if (ReadKey(path, key)) return true;
-    struct stat info;
-    if (stat(path.c_str(), &info) == 0) {
+    if (FileExists(path)) {
         // Never replace a key: the stored passwords depend on it.
         reason = "Die Schlüsseldatei \"" + path + "\" ist unlesbar oder beschädigt.";
         return false;
@@ -84,26 +140,37 @@ bool LoadOrCreateMailKey(std::string& key, std::string& reason) {
         reason = "Es konnte kein Schlüssel erzeugt werden.";
         return false;
     }
-    const std::string temp = path + ".tmp";
-    {
-        FileHandle file(open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
-        if (file.fd < 0 || write(file.fd, fresh, sizeof fresh) != static_cast<ssize_t>(sizeof fresh) || fsync(file.fd) != 0) {
-            unlink(temp.c_str());
-            reason = "Die Schlüsseldatei \"" + path + "\" konnte nicht angelegt werden.";
-            return false;
-        }
+    const std::string made(reinterpret_cast<char*>(fresh), kKeyBytes);
+    switch (WriteKeyOnce(path, made, key)) {
+    case KeyWrite::WRITTEN: key = made; return true;
+    case KeyWrite::EXISTED: return true;
+    case KeyWrite::FAILED: break;
     }
-    // link() fails when another process made the key meanwhile: then that one counts.
-    if (link(temp.c_str(), path.c_str()) != 0) {
-        unlink(temp.c_str());
-        if (ReadKey(path, key)) return true;
-        reason = "Die Schlüsseldatei \"" + path + "\" konnte nicht angelegt werden.";
-        return false;
-    }
-    unlink(temp.c_str());
-    key.assign(reinterpret_cast<char*>(fresh), kKeyBytes);
+    reason = "Die Schlüsseldatei \"" + path + "\" konnte nicht angelegt werden.";
+    return false;
+}
+
+bool AdoptLegacyMailKey(const std::vector<std::string>& storedValues) {
+    if (gOpenedDBFile.empty() || FileExists(MailKeyPath())) return false;
+    std::string legacy, clear;
+    if (!ReadKey(LegacyMailKeyPath(), legacy)) return false;
+    const bool reads = std::any_of(storedValues.begin(), storedValues.end(), [&](const std::string& stored) {
+        return IsEncryptedPassword(stored) && DecryptWithKey(stored, legacy, clear);
+    });
+    if (!reads) return false;
+    std::string other;
+    if (WriteKeyOnce(MailKeyPath(), legacy, other) != KeyWrite::WRITTEN) return false;
+    RemoveLegacyMailKey();   // beside the database now; a second copy would only mislead
     return true;
 }
+
+bool DecryptWithLegacyMailKey(const std::string& stored, std::string& clear) {
+    std::string legacy;
+    clear.clear();
+    return ReadKey(LegacyMailKeyPath(), legacy) && DecryptWithKey(stored, legacy, clear);
+}
+
+void RemoveLegacyMailKey() { unlink(LegacyMailKeyPath().c_str()); }
 
 bool IsEncryptedPassword(const std::string& stored) { return stored.compare(0, kPrefix.size(), kPrefix) == 0; }
 
@@ -135,23 +202,7 @@ bool EncryptPassword(const std::string& clear, std::string& stored, std::string&
 bool DecryptPassword(const std::string& stored, std::string& clear) {
     clear.clear();
     if (stored.empty()) return true;
-    if (!IsEncryptedPassword(stored)) return false;
-    std::string blob, key, reason;
-    if (!Unbase64(stored.substr(kPrefix.size()), blob) || blob.size() < kNonceBytes + kTagBytes) return false;
+    std::string key;
     // Reading never creates a key: without one nothing stored can be read anyway.
-    if (!ReadKey(MailKeyPath(), key)) return false;
-    const size_t textBytes = blob.size() - kNonceBytes - kTagBytes;
-    auto* in = reinterpret_cast<unsigned char*>(blob.data());
-    std::string out(textBytes, '\0');
-    Cipher ctx(EVP_CIPHER_CTX_new());
-    int len = 0;
-    bool ok = ctx &&
-              EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, reinterpret_cast<const unsigned char*>(key.data()), in) == 1 &&
-              EVP_DecryptUpdate(ctx.get(), reinterpret_cast<unsigned char*>(out.data()), &len, in + kNonceBytes,
-                                static_cast<int>(textBytes)) == 1 &&
-              EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, kTagBytes, in + kNonceBytes + textBytes) == 1 &&
-              EVP_DecryptFinal_ex(ctx.get(), reinterpret_cast<unsigned char*>(out.data()) + len, &len) == 1;
-    if (!ok) return false;
-    clear = out;
-    return true;
+    return IsEncryptedPassword(stored) && ReadKey(MailKeyPath(), key) && DecryptWithKey(stored, key, clear);
 }

@@ -260,6 +260,17 @@ const char* FormProblem(const FormAccount& f) {
     return nullptr;
 }
 
+// The stored passwords of the account that no key decrypts; "" when both can be read.
+std::string UnreadablePasswordsText(const MailAccountData& a) {
+    const std::string cannot = " mit dem Schlüssel der Datenbank nicht entschlüsselt werden.\r\r";
+    if (a.passUnreadable && a.SMTPPassUnreadable)
+        return "Das gespeicherte IMAP- und das SMTP-Passwort dieses Accounts können" + cannot +
+               "Das IMAP- und das SMTP-Passwort müssen neu eingegeben werden.";
+    if (!a.passUnreadable && !a.SMTPPassUnreadable) return "";
+    return std::string("Das gespeicherte ") + (a.passUnreadable ? "IMAP" : "SMTP") + "-Passwort dieses Accounts kann" +
+           cannot + kMailPasswordReenter;
+}
+
 void ShowDbError(const std::string& sentence) {
     gui::MessageRequester("DB Fehler", sentence + "\r\r" + DB_ErrorText(), gui::MB_ICONERROR);
 }
@@ -308,6 +319,8 @@ int FillMailSettingsForm(int64_t accountID) {
     const bool linked = std::find(a->userIDs.begin(), a->userIDs.end(), gNutzerID) != a->userIDs.end();
     gui::DisableGadget(GAD_MAILSET_PIN, !(gNutzerverwaltungAktiv != 1 || linked));
     gui::DisableGadget(GAD_MAILSET_DELETE, false);
+    const std::string unreadable = UnreadablePasswordsText(*a);
+    if (!unreadable.empty()) gui::MessageRequester("Passwort", unreadable, gui::MB_ICONWARNING);
     return 0;
 }
 
@@ -342,8 +355,10 @@ int64_t SaveMailAccount(int64_t accountID) {
                        values);
         if (ok) id = DB_LastInsertID(gDB);
     } else {
-        DbParams withID = values;
-        withID.push_back(accountID);
+        DbParams withID;
+        withID.reserve(values.size() + 1);
+        withID.insert(withID.end(), values.begin(), values.end());
+        withID.emplace_back(accountID);
         ok = DB_Update(gDB,
                        "UPDATE mail_accounts SET name=?, imap_server=?, imap_port=?, login=?, pass=?, useSSL=?, "
                        "altInboxName=?, altOutBoxName=?, isActive=?, useSMTP=?, SMTPHost=?, SMTPUser=?, SMTPPass=?, "

@@ -150,13 +150,17 @@ int HasValues(int64_t defID) {
     return result;
 }
 
-// The stored kind of a definition, -1 when it cannot be read.
-int64_t StoredKind(int64_t defID) {
-    if (!DB_Query(gDB, "SELECT dfRef FROM datenfelder_def WHERE ID=?;", {defID})) return -1;
-    int64_t kind = DB_NextRow(gDB) ? DB_GetInt(gDB, 0) : 0;
-    if (DB_QueryFailed(gDB)) kind = -1;
+// The stored kind and type of a definition; false when they cannot be read.
+bool StoredKindAndTyp(int64_t defID, int64_t& kind, int64_t& typ) {
+    kind = typ = 0;
+    if (!DB_Query(gDB, "SELECT dfRef, dfTyp FROM datenfelder_def WHERE ID=?;", {defID})) return false;
+    if (DB_NextRow(gDB)) {
+        kind = DB_GetInt(gDB, 0);
+        typ = DB_GetInt(gDB, 1);
+    }
+    const bool failed = DB_QueryFailed(gDB);
     DB_Finish(gDB);
-    return kind;
+    return !failed;
 }
 
 bool HasVollesRecht() {
@@ -308,15 +312,23 @@ int SaveDatenfeldDef(int64_t defID) {
                     std::to_string(gui::GetGadgetData(GAD_DATENFELD_HINTERGRUND));
     }
     if (defID != 0) {
-        // Stored values belong to records of the old kind; under a new one they would show elsewhere.
-        const int64_t storedKind = StoredKind(defID);
-        const int values = storedKind >= 0 && storedKind != kind ? HasValues(defID) : 0;
-        if (storedKind < 0 || values < 0) {
+        // Stored values belong to records of the old kind and are written in the old type's form: under
+        // a new kind they would show elsewhere, under a new type they would be read as something else.
+        int64_t storedKind = 0, storedTyp = 0;
+        if (!StoredKindAndTyp(defID, storedKind, storedTyp)) {
+            ShowDbFehler("Der Eintrag konnte nicht gespeichert werden!", DB_ErrorText());
+            return 0;
+        }
+        const bool changed = storedKind != kind || storedTyp != typ;
+        const int values = changed ? HasValues(defID) : 0;
+        if (values < 0) {
             ShowDbFehler("Der Eintrag konnte nicht gespeichert werden!", DB_ErrorText());
             return 0;
         }
         if (values == 1) {
-            gui::MessageRequester("Hinweis", "Für diese Datenfeld-Definition sind verknüpfte Daten vorhanden!",
+            gui::MessageRequester("Hinweis",
+                                  "Für diese Datenfeld-Definition sind verknüpfte Daten vorhanden!\r\rReferenztyp und "
+                                  "Datentyp können nur geändert werden, solange keine Daten hinterlegt sind.",
                                   gui::MB_ICONWARNING);
             return 0;
         }

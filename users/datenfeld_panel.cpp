@@ -39,6 +39,12 @@ std::string EditorValue(const DatenfeldPanelFieldData& field) {
     return TrimSpaces(gui::GetGadgetText(field.editor));
 }
 
+// What the editor shows, as it shows it: the text, or the date with its check box.
+std::string EditorContent(const DatenfeldPanelFieldData& field) {
+    if (field.dfTyp == DFTYP_DATUM) return std::to_string(gui::GetGadgetState(field.editor));
+    return gui::GetGadgetText(field.editor);
+}
+
 // The ID of the record's value row of that field, 0 when it has none; -1 when the query failed.
 int64_t StoredValueID(int64_t dfID, int64_t recordID) {
     if (!DB_Query(gDB, "SELECT ID FROM datenfelder_data WHERE dfID=? AND fID=? ORDER BY ID LIMIT 1;", {dfID, recordID}))
@@ -50,6 +56,7 @@ int64_t StoredValueID(int64_t dfID, int64_t recordID) {
 }
 
 bool WriteField(DatenfeldPanelFieldData& field, int64_t recordID) {
+    if (field.shownRecordID == recordID && EditorContent(field) == field.shownContent) return true;
     if (field.valueRecordID != recordID) {
         const int64_t stored = StoredValueID(field.dfID, recordID);
         if (stored < 0) return false;
@@ -113,6 +120,8 @@ int BuildDatenfeldPanel(int kind, int64_t recordID, int x, int y, int width, int
                 } else {
                     gui::SetGadgetText(field.editor, wert->dfValue);
                 }
+                field.shownRecordID = recordID;
+                field.shownContent = EditorContent(field);
             }
         panel.fields.push_back(field);
         top += ROW_HEIGHT;
@@ -163,6 +172,19 @@ int SaveDatenfeldPanel(int kind, int64_t recordID) {
         break;
     }
     return 1;
+}
+
+bool FinishSaveWithDatenfelder(int kind, int64_t recordID, const char* savepoint, const std::string& failText) {
+    if (gDatenfeldRefUsed[kind] == 1 && !SaveDatenfeldPanel(kind, recordID)) {
+        DB_RollbackSavepoint(gDB, savepoint);
+        return false;
+    }
+    if (!DB_ReleaseSavepoint(gDB, savepoint)) {
+        DB_RollbackSavepoint(gDB, savepoint);
+        DB_ShowError(failText);
+        return false;
+    }
+    return true;
 }
 
 int FreeDatenfeldPanel(int window) {

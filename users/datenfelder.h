@@ -84,6 +84,11 @@ struct DatenfeldPanelFieldData {
     int64_t dfID = 0;
     int64_t valueID = 0;         // the value row of valueRecordID, 0 = none known yet
     int64_t valueRecordID = 0;
+    // The record whose stored value the editor showed when built (0 = none) and the editor's content
+    // then: an untouched field is not written back, so a stored value the editor cannot show as it
+    // stands keeps its form.
+    int64_t shownRecordID = 0;
+    std::string shownContent;
 };
 
 struct DatenfeldPanelData {
@@ -105,9 +110,15 @@ int BuildDatenfeldPanel(int kind, int64_t recordID, int x, int y, int width, int
 // Bound to the panel's scroll bar.
 void ScrollDatenfeldPanel();
 // Writes the open panel's values of that kind for the stored record, one row per (dfID, fID), all or
-// none (a savepoint, nested in the caller's transaction). 1 when written or no panel of the kind is
+// none (a savepoint, nested in the caller's transaction); a stored value the user left untouched is
+// not rewritten. 1 when written or no panel of the kind is
 // open; 0 after a failure, shown in the "DB Fehler" box, or for no record.
 int SaveDatenfeldPanel(int kind, int64_t recordID);
+// Ends a record's save that runs in the savepoint: writes the open panel of the kind for the stored
+// record when the kind has data fields, then releases the savepoint. On a failure everything since the
+// savepoint is undone and false returned: the panel shows its own failure, a failed release is shown
+// as failText in the "DB Fehler" box.
+bool FinishSaveWithDatenfelder(int kind, int64_t recordID, const char* savepoint, const std::string& failText);
 int FreeDatenfeldPanel(int window);
 // A hidden window "Datenfelder" with the panel; its number, 0 when it could not be opened.
 int ShowDatenfeldWindow(int kind, int64_t recordID);

@@ -14,6 +14,7 @@
 
 #include "platform/gui/gui.h"
 #include "platform/gui/gui_internal.h"
+#include "platform/text/text.h"
 
 std::map<std::string, ListEditEntry> gListEditFlagMap;
 std::map<int, ListEditRecord> gListEditRecords;
@@ -288,7 +289,7 @@ int ListEdit_PrepareFloatKeys(ListEditEntry& entry, int column, int32_t flags) {
         }
         std::string cell = CellOf(row, column);
         std::replace(cell.begin(), cell.end(), ',', '.');
-        row.floatKey = std::strtof(cell.c_str(), nullptr);
+        row.floatKey = static_cast<float>(txt::LeadingNumber(cell));
     }
     return 0;
 }

@@ -296,6 +296,13 @@ void PollF4(bool afterEvent) {
     ActionAssignment_RunFieldAction(gui::GetActiveGadget());
 }
 
+// A window opened from this one (a project, an appointment) sets the context to its record and resets
+// it when it closes: the address's own context is put back before the next field action.
+void RestoreActionContext(const WindowState& state) {
+    ActionAssignment_ResetContext();
+    gActionAdrID = state.adrID;
+}
+
 void RunLoop(WindowState& state) {
     gui::ModalLoop modal(WIN_ADRESSE);
     gui::FlushWindowEvents();
@@ -316,7 +323,9 @@ void RunLoop(WindowState& state) {
             else if (event == gui::EVENT_MENU) AdressePanes_HandleMenu(state.adrID, gui::EventMenu());
             else if (event == gui::EVENT_DROP) AdressePanes_HandleDrop(state.adrID, gui::EventGadget());
         }
-        if (!close) PollF4(true);
+        if (close) break;
+        RestoreActionContext(state);
+        PollF4(true);
     }
 }
 
@@ -470,9 +479,9 @@ int SaveAdresse(int64_t& adrID) {
         id = DB_LastInsertID(gDB);
     }
     if (!WriteBemerkung(id, bemerkung)) return fail("Fehler beim Speichern der Bemerkung!");
-    // Last in the transaction: the panel remembers the value rows it wrote.
-    if (HasDatenfelder()) SaveDatenfeldPanel(DFREF_ADRESSEN, id);
-    if (!DB_ReleaseSavepoint(gDB, "adresse_speichern")) return fail(kSaveFailed);
+    // Last in the transaction: the panel remembers the value rows it wrote. A failed field takes the
+    // address with it, so that the window stays open with what was typed.
+    if (!FinishSaveWithDatenfelder(DFREF_ADRESSEN, id, "adresse_speichern", kSaveFailed)) return 0;
 
     const bool isNew = adrID == 0;
     adrID = id;

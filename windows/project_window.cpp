@@ -45,6 +45,7 @@ constexpr const char* kDateMask = "%dd.%mm.%yyyy";
 constexpr const char* kNotSaved = "Der Eintrag konnte nicht gespeichert werden!";
 constexpr const char* kNotDeleted = "Der Eintrag konnte nicht gelöscht werden!";
 constexpr const char* kDeleteSavepoint = "delete_projekt";
+constexpr const char* kSaveSavepoint = "projekt_speichern";
 
 
 constexpr unsigned kListFlags = gui::LI_FULL_ROW_SELECT | gui::LI_GRID_LINES | gui::LI_ALWAYS_SHOW_SELECTION;
@@ -268,6 +269,11 @@ int SaveProjekt(int64_t projID) {
         return 0;
     }
 
+    // The project row and its data-field values are kept together or not at all.
+    if (!DB_BeginSavepoint(gDB, kSaveSavepoint)) {
+        DB_ShowError(kNotSaved);
+        return 0;
+    }
     const bool stored =
         projID != 0
             ? DB_Update(gDB,
@@ -279,23 +285,26 @@ int SaveProjekt(int64_t projID) {
                         "VALUES (?, ?, ?, ?, ?, ?);",
                         {name, typ, start, ende, status, beschreibung});
     if (!stored) {
+        DB_RollbackSavepoint(gDB, kSaveSavepoint);
         DB_ShowError(kNotSaved);
         return 0;
     }
     // A project deleted while its window was open must not be reported as saved.
     if (projID != 0 && DB_ChangedRows(gDB) == 0) {
+        DB_RollbackSavepoint(gDB, kSaveSavepoint);
         gui::MessageRequester("DB Fehler", std::string(kNotSaved) + "\rDer Datensatz ist nicht mehr vorhanden.",
                               gui::MB_OK | gui::MB_ICONERROR);
         return 0;
     }
-
     const int64_t recordID = projID != 0 ? projID : DB_LastInsertID(gDB);
+    // A failed field undoes the save; the window stays open with what was typed.
+    if (!FinishSaveWithDatenfelder(DFREF_PROJEKTE, recordID, kSaveSavepoint, kNotSaved)) return 0;
+
     // A window opened from this one (an address, say) resets the context when it closes, so the
     // project is put back before the event.
     ActionAssignment_ResetContext();
     gActionProjID = recordID;
     ActionAssignment_Fire(projID != 0 ? ACTION_EVENT_UPDATE : ACTION_EVENT_NEU);
-    if (DatenfelderUsed()) SaveDatenfeldPanel(DFREF_PROJEKTE, recordID);
     return 1;
 }
 

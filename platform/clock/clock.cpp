@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <ctime>
 #include <mutex>
+#include <string>
 #include <thread>
 
 namespace clk {
@@ -42,12 +43,14 @@ void CivilFromDays(int64_t z, int& y, int& m, int& d) {
 int64_t FloorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
 
 bool IsLeap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
-int DaysInMonth(int y, int m) {
-    static const int days[13] = {0, 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    return m == 2 && IsLeap(y) ? 29 : days[m];
-}
 
 }  // namespace
+
+int DaysInMonth(int year, int month) {
+    static const int days[13] = {0, 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (month < 1 || month > 12) return 0;
+    return month == 2 && IsLeap(year) ? 29 : days[month];
+}
 
 int64_t ElapsedMs() {
     if (gManual.load()) return gManualMs.load();
@@ -138,48 +141,80 @@ std::string FormatDate(const std::string& mask, int64_t date) {
     return out;
 }
 
-int64_t ParseDate(const std::string& mask, const std::string& text) {
-    int y = 1970, mo = 1, d = 1, h = 0, mi = 0, s = 0;
+namespace {
+
+struct DateParts {
+    int year, month, day, hour, minute, second;
+};
+
+struct MaskField {
+    const char* token;
+    int digits;
+    int DateParts::*part;   // nullptr: %yy, read into the year
+};
+const MaskField kMaskFields[] = {{"%yyyy", 4, &DateParts::year},  {"%yy", 2, nullptr},
+                                 {"%mm", 2, &DateParts::month},   {"%dd", 2, &DateParts::day},
+                                 {"%hh", 2, &DateParts::hour},    {"%ii", 2, &DateParts::minute},
+                                 {"%ss", 2, &DateParts::second}};
+
+const MaskField* FieldAt(const std::string& mask, size_t at) {
+    if (mask[at] != '%') return nullptr;
+    for (const MaskField& field : kMaskFields)
+        if (mask.compare(at, std::char_traits<char>::length(field.token), field.token) == 0) return &field;
+    return nullptr;
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Reads text written in the mask into parts; the parts the mask has not keep their values. Typed
+// text may give two-digit fields with one digit where a separator follows, or all fields' digits
+// without the separators.
+bool ReadInMask(const std::string& mask, const std::string& text, bool typed, DateParts& parts) {
+    bool digitsOnly = typed && !text.empty();
+    for (char c : text) digitsOnly = digitsOnly && IsDigit(c);
     size_t ti = 0;
-    auto readNumber = [&](int digits, int& value) {
-        if (ti + digits > text.size()) return false;
-        int v = 0;
-        for (int k = 0; k < digits; ++k) {
-            char c = text[ti + k];
-            if (c < '0' || c > '9') return false;
-            v = v * 10 + (c - '0');
-        }
-        ti += digits;
-        value = v;
-        return true;
-    };
     for (size_t i = 0; i < mask.size();) {
-        struct Field { const char* name; int digits; int* target; };
-        int yy = -1;
-        const Field fields[] = {{"%yyyy", 4, &y}, {"%yy", 2, &yy}, {"%mm", 2, &mo}, {"%dd", 2, &d},
-                                {"%hh", 2, &h}, {"%ii", 2, &mi}, {"%ss", 2, &s}};
-        bool matched = false;
-        if (mask[i] == '%') {
-            for (const Field& f : fields) {
-                size_t len = std::char_traits<char>::length(f.name);
-                if (mask.compare(i, len, f.name) == 0) {
-                    if (!readNumber(f.digits, *f.target)) return -1;
-                    if (f.target == &yy) y = yy < 70 ? 2000 + yy : 1900 + yy;
-                    i += len;
-                    matched = true;
-                    break;
-                }
+        const MaskField* field = FieldAt(mask, i);
+        if (!field) {
+            if (!digitsOnly) {
+                if (ti >= text.size() || text[ti] != mask[i]) return false;
+                ++ti;
             }
-        }
-        if (!matched) {
-            if (ti >= text.size() || text[ti] != mask[i]) return -1;
-            ++ti;
             ++i;
+            continue;
         }
+        int count = 0, value = 0;
+        for (; count < field->digits && ti < text.size() && IsDigit(text[ti]); ++count, ++ti)
+            value = value * 10 + (text[ti] - '0');
+        const bool shortAllowed = typed && !digitsOnly && field->digits == 2 && ti < text.size();
+        if (count == 0 || (count < field->digits && !shortAllowed)) return false;
+        if (field->part) parts.*field->part = value;
+        else parts.year = value < 70 ? 2000 + value : 1900 + value;
+        i += std::char_traits<char>::length(field->token);
     }
-    if (ti != text.size()) return -1;
-    if (mo < 1 || mo > 12 || d < 1 || d > DaysInMonth(y, mo) || h > 23 || mi > 59 || s > 59) return -1;
-    return MakeDate(y, mo, d, h, mi, s);
+    return ti == text.size();
+}
+
+int64_t ValidDate(const DateParts& p) {
+    if (p.month < 1 || p.month > 12 || p.day < 1 || p.day > DaysInMonth(p.year, p.month) || p.hour < 0 ||
+        p.hour > 23 || p.minute < 0 || p.minute > 59 || p.second < 0 || p.second > 59)
+        return -1;
+    return MakeDate(p.year, p.month, p.day, p.hour, p.minute, p.second);
+}
+
+}  // namespace
+
+int64_t ParseDate(const std::string& mask, const std::string& text) {
+    DateParts parts{1970, 1, 1, 0, 0, 0};
+    return ReadInMask(mask, text, false, parts) ? ValidDate(parts) : -1;
+}
+
+int64_t ParseTypedDate(const std::string& mask, const std::string& text, int64_t base) {
+    const size_t first = text.find_first_not_of(' ');
+    if (first == std::string::npos) return -1;
+    const std::string trimmed = text.substr(first, text.find_last_not_of(' ') - first + 1);
+    DateParts parts{Year(base), Month(base), Day(base), Hour(base), Minute(base), Second(base)};
+    return ReadInMask(mask, trimmed, true, parts) ? ValidDate(parts) : -1;
 }
 
 }  // namespace clk

@@ -39,5 +39,11 @@ int DayOfYear(int64_t date);
 std::string FormatDate(const std::string& mask, int64_t date);
 // Reads a text written in the mask; returns -1 when it does not fit or is no valid date.
 int64_t ParseDate(const std::string& mask, const std::string& text);
+// Reads a date as a user types it into a field of that mask: as the mask writes it, with one digit
+// for a two-digit part before a separator ("1.3.2026"), or as the digits alone ("30032026"); blanks
+// around it are ignored. Parts the mask has not come from base. -1 when it is no valid date.
+int64_t ParseTypedDate(const std::string& mask, const std::string& text, int64_t base);
+// Days of the month (1..12) in that year; 0 for another month number.
+int DaysInMonth(int year, int month);
 
 }  // namespace clk

@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QKeyEvent>
 #include <QLibraryInfo>
+#include <QLocale>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QScreen>
@@ -15,6 +16,7 @@
 #include <QTranslator>
 #include <array>
 #include <atomic>
+#include <clocale>
 #include <cstdio>
 #include <deque>
 #include <map>
@@ -429,7 +431,14 @@ bool Init(int& argc, char** argv) {
     if (!QApplication::instance()) {
         if (argc <= 0 || !argv) new QApplication(gArgc, gArgv);
         else new QApplication(argc, argv);
+        // Qt has set the C library's locale from the desktop. Our own conversions never depend on
+        // it, but the libraries beneath (libharu, poppler, GMime, SQLite) shall write and read
+        // numbers with a point on every desktop.
+        std::setlocale(LC_NUMERIC, "C");
     }
+    // The toolkit's own texts (the calendar of a date field, the file requester's columns) in
+    // German on every desktop, as the rest of the program.
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     QApplication::setQuitOnLastWindowClosed(false);
     gUiThread = QThread::currentThread();
     LoadQtGermanTranslation();

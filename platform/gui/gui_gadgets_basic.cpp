@@ -2,10 +2,12 @@
 // spin and html view.
 #include <QAbstractSpinBox>
 #include <QCheckBox>
-#include <QDateTimeEdit>
+#include <QCalendarWidget>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -14,9 +16,15 @@
 #include <QTextBlock>
 #include <QTextBrowser>
 #include <QTextDocument>
+#include <QToolButton>
+#include <QToolTip>
 #include <QImage>
 #include <QValidator>
+#include <QWidgetAction>
 #include <algorithm>
+#include <cctype>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "platform/gui/gui_internal.h"
@@ -558,87 +566,230 @@ private:
 
 // ---------------------------------------------------------------- date
 
-// "%dd.%mm.%yyyy" -> "dd.MM.yyyy"; literal letters are quoted so that Qt does not read them.
-QString QtDateFormat(const std::string& mask) {
-    static const std::pair<const char*, const char*> tokens[] = {
-        {"%yyyy", "yyyy"}, {"%yy", "yy"}, {"%mm", "MM"}, {"%dd", "dd"}, {"%hh", "HH"}, {"%ii", "mm"}, {"%ss", "ss"},
-    };
-    QString out, literal;
-    auto flush = [&] {
-        if (literal.isEmpty()) return;
-        bool letters = std::any_of(literal.begin(), literal.end(), [](QChar c) { return c.isLetter() || c == '\''; });
-        if (letters) out += QLatin1Char('\'') + QString(literal).replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
-        else out += literal;
-        literal.clear();
-    };
-    const QString m = Q(mask);
-    for (qsizetype i = 0; i < m.size();) {
-        bool matched = false;
-        for (const auto& [token, qt] : tokens) {
-            QLatin1String t(token);
-            if (m.mid(i, t.size()) == t) {
-                flush();
-                out += QLatin1String(qt);
-                i += t.size();
-                matched = true;
+// Offsets of the mask's parts in the text it writes: token and first character (in characters).
+struct MaskPart {
+    std::string token;
+    int start;
+    int width;
+};
+std::vector<MaskPart> MaskParts(const std::string& mask) {
+    static const char* const tokens[] = {"%yyyy", "%yy", "%mm", "%dd", "%hh", "%ii", "%ss"};
+    std::vector<MaskPart> parts;
+    int at = 0;
+    for (size_t i = 0; i < mask.size();) {
+        const char* found = nullptr;
+        for (const char* token : tokens)
+            if (mask.compare(i, std::char_traits<char>::length(token), token) == 0) {
+                found = token;
                 break;
             }
+        if (found) {
+            const int width = std::string(found) == "%yyyy" ? 4 : 2;
+            parts.push_back({found, at, width});
+            at += width;
+            i += std::char_traits<char>::length(found);
+        } else {
+            if ((static_cast<unsigned char>(mask[i]) & 0xC0) != 0x80) ++at;   // one per character
+            ++i;
         }
-        if (!matched) literal += m[i++];
     }
-    flush();
-    return out;
+    return parts;
 }
 
-QDateTime DateTimeOf(int64_t date) { return QDateTime::fromSecsSinceEpoch(date, Qt::UTC); }
+bool IsAsciiDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
+
+int64_t StepDatePart(int64_t date, const std::string& token, int steps) {
+    if (token == "%hh") return date + steps * int64_t{3600};
+    if (token == "%ii") return date + steps * int64_t{60};
+    if (token == "%ss") return date + steps;
+    if (token != "%mm" && token != "%yyyy" && token != "%yy") return date + steps * int64_t{86400};
+    int year = clk::Year(date), month = clk::Month(date);
+    if (token == "%mm") {
+        const int months = year * 12 + (month - 1) + steps;
+        year = months / 12;
+        month = months % 12 + 1;
+    } else {
+        year += steps;
+    }
+    const int day = std::min(clk::Day(date), clk::DaysInMonth(year, month));
+    return clk::MakeDate(year, month, day, clk::Hour(date), clk::Minute(date), clk::Second(date));
+}
+
+// A date field that takes a date typed whole. While typing the text is free (digits and the mask's
+// separators) and a complete valid date counts at once; the first key typed into the date as shown
+// starts a new one, wherever the cursor stands. A text that is no date is refused visibly: the field
+// turns red with the reason as its tip, and when editing ends the last date is shown again. Up and
+// Down (and the arrows) step the part under the cursor.
+class DateBox final : public QAbstractSpinBox {
+public:
+    DateBox(const std::string& mask, std::function<void()> changed)
+        : mask_(mask), parts_(MaskParts(mask)), changed_(std::move(changed)) {
+        for (const MaskPart& part : parts_) maskDigits_ += part.width;
+        for (char c : mask)
+            if (c != '%' && !std::isalpha(static_cast<unsigned char>(c))) separators_ += QLatin1Char(c);
+        QObject::connect(lineEdit(), &QLineEdit::textEdited, this, [this](const QString& text) { onEdited(text); });
+        QObject::connect(this, &QAbstractSpinBox::editingFinished, this, [this] { commit(); });
+    }
+
+    int64_t value() const { return value_; }
+    // By the program: no change is reported.
+    void setValue(int64_t date) {
+        value_ = date;
+        markRefused(QString());
+        showValue();
+    }
+    void forgetChangeHandler() { changed_ = nullptr; }
+
+    void stepBy(int steps) override {
+        const int cursor = lineEdit()->cursorPosition();
+        commit();
+        std::string token = "%dd";
+        for (const MaskPart& part : parts_)
+            if (cursor >= part.start && cursor <= part.start + part.width) {
+                token = part.token;
+                break;
+            }
+        take(StepDatePart(value_, token, steps));
+        showValue();
+        lineEdit()->setCursorPosition(cursor);
+    }
+    // A date chosen in the calendar keeps the time of day.
+    void takeDay(const QDate& day) {
+        take(clk::MakeDate(day.year(), day.month(), day.day(), clk::Hour(value_), clk::Minute(value_),
+                           clk::Second(value_)));
+        markRefused(QString());
+        showValue();
+    }
+    // A typed date counts (or is refused) before anything else reads the value.
+    void commit() {
+        const QString typed = lineEdit()->text();
+        if (typed == shownText()) return;
+        const int64_t date = clk::ParseTypedDate(mask_, S(typed), value_);
+        if (date < 0) {
+            markRefused(typed);
+            showValue();
+            QToolTip::showText(mapToGlobal(QPoint(0, height())), lineEdit()->toolTip(), this);
+            return;
+        }
+        take(date);
+        markRefused(QString());
+        showValue();
+    }
+
+protected:
+    StepEnabled stepEnabled() const override {
+        return isEnabled() && !isReadOnly() ? (StepUpEnabled | StepDownEnabled) : StepNone;
+    }
+    QValidator::State validate(QString& input, int&) const override {
+        if (clk::ParseTypedDate(mask_, S(input), value_) >= 0) return QValidator::Acceptable;
+        int digits = 0;
+        for (QChar c : input) {
+            if (IsAsciiDigit(c)) ++digits;
+            else if (!separators_.contains(c)) return QValidator::Invalid;
+        }
+        return digits <= maskDigits_ && input.size() <= shownText().size() ? QValidator::Intermediate
+                                                                            : QValidator::Invalid;
+    }
+    void keyPressEvent(QKeyEvent* event) override {
+        const QString text = event->text();
+        const bool typing = !text.isEmpty() && text.at(0).isPrint() &&
+                            !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+        if (typing && !lineEdit()->hasSelectedText() && lineEdit()->text() == shownText()) lineEdit()->selectAll();
+        QAbstractSpinBox::keyPressEvent(event);
+    }
+
+private:
+    QString shownText() const { return Q(clk::FormatDate(mask_, value_)); }
+    // The mask as German users read it: "TT.MM.JJJJ".
+    QString maskHint() const {
+        QString hint = Q(mask_);
+        const std::pair<const char*, const char*> names[] = {{"%yyyy", "JJJJ"}, {"%yy", "JJ"}, {"%mm", "MM"},
+                                                             {"%dd", "TT"},     {"%hh", "hh"}, {"%ii", "mm"},
+                                                             {"%ss", "ss"}};
+        for (const auto& [token, name] : names) hint.replace(QLatin1String(token), QLatin1String(name));
+        return hint;
+    }
+    void showValue() { lineEdit()->setText(shownText()); }
+    void take(int64_t date) {
+        if (date == value_) return;
+        value_ = date;
+        if (changed_) changed_();
+    }
+    void onEdited(const QString& text) {
+        const int64_t date = clk::ParseTypedDate(mask_, S(text), value_);
+        if (date >= 0) take(date);
+        int digits = 0;
+        for (QChar c : text) digits += IsAsciiDigit(c) ? 1 : 0;
+        markRefused(date < 0 && digits >= maskDigits_ ? text : QString());
+    }
+    void markRefused(const QString& typed) {
+        QPalette palette;
+        if (!typed.isEmpty()) palette.setColor(QPalette::Base, QColor(255, 200, 200));
+        lineEdit()->setPalette(palette);
+        lineEdit()->setToolTip(typed.isEmpty() ? QString()
+                                               : QStringLiteral("Kein gültiges Datum: ") + typed +
+                                                     QStringLiteral("\nBitte als ") + maskHint() +
+                                                     QStringLiteral(" eingeben, mit oder ohne Trennzeichen."));
+    }
+
+    std::string mask_;
+    std::vector<MaskPart> parts_;
+    std::function<void()> changed_;
+    int maskDigits_ = 0;
+    QString separators_;
+    int64_t value_ = 0;
+};
 
 class DateGadgetImpl final : public BasicGadget {
 public:
-    DateGadgetImpl(const std::string& mask, int64_t date, unsigned flags) : mask_(mask), edit_(new QDateTimeEdit) {
-        edit_->setTimeSpec(Qt::UTC);
-        edit_->setDisplayFormat(QtDateFormat(mask));
-        edit_->setCalendarPopup(!(flags & DATE_UPDOWN));
-        setDate(date ? date : clk::Now());
+    DateGadgetImpl(const std::string& mask, int64_t date, unsigned flags)
+        : mask_(mask), box_(new DateBox(mask, [this] { post(ET_CHANGE); })) {
+        box_->setValue(date ? date : clk::Now());
+        const bool popup = !(flags & DATE_UPDOWN);
+        if (popup) box_->setButtonSymbols(QAbstractSpinBox::NoButtons);
+        if (!popup && !(flags & DATE_CHECKBOX)) return;
+        outer_ = new QWidget;
+        auto* row = new QHBoxLayout(outer_);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(2);
         if (flags & DATE_CHECKBOX) {
-            outer_ = new QWidget;
-            auto* row = new QHBoxLayout(outer_);
-            row->setContentsMargins(0, 0, 0, 0);
-            row->setSpacing(2);
             check_ = new QCheckBox(outer_);
             check_->setChecked(true);
             row->addWidget(check_);
-            row->addWidget(edit_, 1);
             link(QObject::connect(check_, &QCheckBox::clicked, [this](bool on) {
-                edit_->setEnabled(on);
+                enableDate(on);
                 post(ET_CHANGE);
             }));
         }
-        link(QObject::connect(edit_, &QDateTimeEdit::dateTimeChanged, [this] {
-            if (!quiet_) post(ET_CHANGE);
-        }));
+        row->addWidget(box_, 1);
+        if (popup) row->addWidget(calendarButton());
     }
-    ~DateGadgetImpl() override { DeleteIfOrphan(widget()); }
+    ~DateGadgetImpl() override {
+        if (box_) box_->forgetChangeHandler();   // the box may outlive this record
+        DeleteIfOrphan(widget());
+    }
 
-    QWidget* widget() override { return outer_ ? outer_.data() : static_cast<QWidget*>(edit_.data()); }
-    QWidget* focusWidget() override { return edit_; }
+    QWidget* widget() override { return outer_ ? outer_.data() : static_cast<QWidget*>(box_.data()); }
+    QWidget* focusWidget() override { return box_; }
 
     // With the check box, 0 is "no date" (unchecked).
     void setState(int64_t date) override {
         if (check_) {
             check_->setChecked(date != 0);
-            edit_->setEnabled(date != 0);
+            enableDate(date != 0);
             if (date == 0) return;
         }
-        setDate(date);
+        box_->setValue(date);
     }
+    // The last date taken: a text being typed counts once it is a whole date.
     int64_t state() override {
         if (check_ && !check_->isChecked()) return 0;
-        return edit_->dateTime().toSecsSinceEpoch();
+        return box_->value();
     }
-    // The text as shown; setting it reads it in the gadget's mask.
+    // The date in the gadget's mask; setting it reads it in the mask.
     std::string text() override {
         if (check_ && !check_->isChecked()) return "";
-        return S(edit_->text());
+        return clk::FormatDate(mask_, box_->value());
     }
     void setText(const std::string& text) override {
         int64_t d = clk::ParseDate(mask_, text);
@@ -646,16 +797,41 @@ public:
     }
 
 private:
-    void setDate(int64_t date) {
-        quiet_ = true;
-        edit_->setDateTime(DateTimeOf(date));
-        quiet_ = false;
+    void enableDate(bool on) {
+        box_->setEnabled(on);
+        if (button_) button_->setEnabled(on);
     }
+    QToolButton* calendarButton() {
+        button_ = new QToolButton(outer_);
+        button_->setArrowType(Qt::DownArrow);
+        button_->setFixedWidth(18);
+        button_->setFocusPolicy(Qt::NoFocus);
+        // Popped up by hand: a menu set on the button would add a second arrow.
+        auto* menu = new QMenu(button_);
+        auto* calendar = new QCalendarWidget(menu);
+        auto* action = new QWidgetAction(menu);
+        action->setDefaultWidget(calendar);
+        menu->addAction(action);
+        link(QObject::connect(button_, &QToolButton::clicked, [this, menu] {
+            menu->popup(button_->mapToGlobal(QPoint(button_->width() - menu->sizeHint().width(), button_->height())));
+        }));
+        link(QObject::connect(menu, &QMenu::aboutToShow, [this, calendar] {
+            box_->commit();
+            const int64_t date = box_->value();
+            calendar->setSelectedDate(QDate(clk::Year(date), clk::Month(date), clk::Day(date)));
+        }));
+        link(QObject::connect(calendar, &QCalendarWidget::clicked, [this, menu](const QDate& day) {
+            box_->takeDay(day);
+            menu->hide();
+        }));
+        return button_;
+    }
+
     std::string mask_;
-    QPointer<QDateTimeEdit> edit_;
+    QPointer<DateBox> box_;
     QPointer<QWidget> outer_;
     QPointer<QCheckBox> check_;
-    bool quiet_ = false;
+    QPointer<QToolButton> button_;
 };
 
 // ---------------------------------------------------------------- spin

@@ -33,13 +33,13 @@ Format DetectFormat(const void* data, size_t size) {
     return Format::Unknown;
 }
 
-bool Decode(const void* data, size_t size, RgbaImage& out, std::string* error) {
+bool Decode(const void* data, size_t size, RgbaImage& out, std::string* error, int64_t maxPixels) {
     switch (DetectFormat(data, size)) {
-    case Format::Png: return DecodePng(data, size, out, error);
-    case Format::Jpeg: return DecodeJpeg(data, size, out, error);
-    case Format::Tiff: return DecodeTiff(data, size, out, error);
+    case Format::Png: return DecodePng(data, size, out, error, maxPixels);
+    case Format::Jpeg: return DecodeJpeg(data, size, out, error, maxPixels);
+    case Format::Tiff: return DecodeTiff(data, size, out, error, maxPixels);
     case Format::Jp2:
-    case Format::J2k: return DecodeJpeg2000(data, size, out, error);
+    case Format::J2k: return DecodeJpeg2000(data, size, out, error, maxPixels);
     case Format::Bmp:
         if (error) *error = "BMP is not decoded here";
         return false;

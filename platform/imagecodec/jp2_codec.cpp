@@ -76,7 +76,7 @@ inline int Sample(const opj_image_t& image, const opj_image_comp_t& comp, uint32
 inline uint8_t Clamp255(double v) { return (uint8_t)std::clamp(v + 0.5, 0.0, 255.0); }
 }  // namespace
 
-bool DecodeJpeg2000(const void* data, size_t size, RgbaImage& out, std::string* error) {
+bool DecodeJpeg2000(const void* data, size_t size, RgbaImage& out, std::string* error, int64_t maxPixels) {
     Format format = DetectFormat(data, size);
     if (format != Format::Jp2 && format != Format::J2k) {
         if (error) *error = "JPEG 2000: no JP2 file and no J2K codestream";
@@ -113,7 +113,11 @@ bool DecodeJpeg2000(const void* data, size_t size, RgbaImage& out, std::string* 
     std::unique_ptr<opj_image_t, ImageFree> image(rawImage);
     if (image->x1 <= image->x0 || image->y1 <= image->y0 || image->numcomps == 0) return fail("empty image");
     uint32_t width = image->x1 - image->x0, height = image->y1 - image->y0;
-    if ((int64_t)width * height > MAX_PIXELS) return fail("size out of range");
+    if ((int64_t)width * height > maxPixels) return fail("size out of range");
+    // The decoder holds 4 bytes per sample of every component: no more than RGBA at full size.
+    int64_t samples = 0;
+    for (uint32_t i = 0; i < image->numcomps; ++i) samples += (int64_t)image->comps[i].w * image->comps[i].h;
+    if (samples > 4 * maxPixels) return fail("too many components");
     if (!opj_decode(codec.get(), stream.get(), image.get()) || !opj_end_decompress(codec.get(), stream.get()))
         return fail("data damaged");
     for (uint32_t i = 0; i < image->numcomps; ++i) {

@@ -1,5 +1,7 @@
 // JPEG through libjpeg. Its errors leave by longjmp, so the decoder keeps only plain data between
 // setjmp and the calls that may jump.
+#include <algorithm>
+#include <climits>
 #include <csetjmp>
 #include <cstdio>
 
@@ -31,20 +33,24 @@ inline uint8_t CmykChannel(int colour, int black, bool inverted) {
 }
 
 // The part that may jump: no objects with destructors live here.
-bool DecodeJpegInto(const void* data, size_t size, jpeg_decompress_struct& cinfo, JpegErrorManager& errors,
-                    std::vector<uint8_t>& pixels, std::vector<uint8_t>& row, int& width, int& height) {
+bool DecodeJpegInto(const void* data, size_t size, int64_t maxPixels, jpeg_decompress_struct& cinfo,
+                    JpegErrorManager& errors, std::vector<uint8_t>& pixels, std::vector<uint8_t>& row, int& width,
+                    int& height) {
     if (setjmp(errors.jump)) return false;
     jpeg_create_decompress(&cinfo);
     jpeg_mem_src(&cinfo, static_cast<const unsigned char*>(data), (unsigned long)size);
     jpeg_read_header(&cinfo, TRUE);
-    bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
-    cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_RGBA;
-    jpeg_start_decompress(&cinfo);
-    if (cinfo.output_width == 0 || cinfo.output_height == 0 ||
-        (int64_t)cinfo.output_width * cinfo.output_height > MAX_PIXELS) {
+    // Checked before jpeg_start_decompress, which already allocates a progressive image's coefficients.
+    if (cinfo.image_width == 0 || cinfo.image_height == 0 ||
+        (int64_t)cinfo.image_width * cinfo.image_height > maxPixels) {
         std::snprintf(errors.message, sizeof errors.message, "JPEG size out of range");
         return false;
     }
+    // The library's own buffers (a progressive image's coefficients) get no more than the pixels.
+    cinfo.mem->max_memory_to_use = (long)std::min<int64_t>(maxPixels * 4, LONG_MAX);
+    bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
+    cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_RGBA;
+    jpeg_start_decompress(&cinfo);
     width = (int)cinfo.output_width;
     height = (int)cinfo.output_height;
     pixels.resize((size_t)width * height * 4);
@@ -69,16 +75,20 @@ bool DecodeJpegInto(const void* data, size_t size, jpeg_decompress_struct& cinfo
 }
 }  // namespace
 
-bool DecodeJpeg(const void* data, size_t size, RgbaImage& out, std::string* error) {
+bool DecodeJpeg(const void* data, size_t size, RgbaImage& out, std::string* error, int64_t maxPixels) {
     jpeg_decompress_struct cinfo{};
     JpegErrorManager errors{};
+    // Also when the pixel buffer cannot be had (std::bad_alloc leaves through here).
+    struct Destroy {
+        jpeg_decompress_struct* cinfo;
+        ~Destroy() { jpeg_destroy_decompress(cinfo); }
+    } destroy{&cinfo};
     cinfo.err = jpeg_std_error(&errors.base);
     errors.base.error_exit = JpegErrorExit;
     errors.base.emit_message = JpegQuietMessage;
     std::vector<uint8_t> pixels, row;
     int width = 0, height = 0;
-    bool ok = DecodeJpegInto(data, size, cinfo, errors, pixels, row, width, height);
-    jpeg_destroy_decompress(&cinfo);
+    const bool ok = DecodeJpegInto(data, size, maxPixels, cinfo, errors, pixels, row, width, height);
     if (!ok) {
         if (error) *error = std::string("JPEG: ") + errors.message;
         return false;

@@ -16,7 +16,7 @@ void SetError(std::string* error, const char* what, const png_image& image) {
 }
 }  // namespace
 
-bool DecodePng(const void* data, size_t size, RgbaImage& out, std::string* error) {
+bool DecodePng(const void* data, size_t size, RgbaImage& out, std::string* error, int64_t maxPixels) {
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
     PngImageGuard guard{&image};
@@ -24,7 +24,7 @@ bool DecodePng(const void* data, size_t size, RgbaImage& out, std::string* error
         SetError(error, "PNG header unreadable", image);
         return false;
     }
-    if (image.width == 0 || image.height == 0 || (int64_t)image.width * image.height > MAX_PIXELS) {
+    if (image.width == 0 || image.height == 0 || (int64_t)image.width * image.height > maxPixels) {
         if (error) *error = "PNG size out of range";
         return false;
     }

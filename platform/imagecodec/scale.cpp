@@ -1,6 +1,10 @@
-// Smooth resizing in two passes (columns, then rows), each a weighted sum of source samples.
+// Smooth resizing in two steps (each source row narrowed, then target rows summed from narrowed rows),
+// each a weighted sum of source samples.
 #include <algorithm>
 #include <cmath>
+#include <deque>
+#include <utility>
+#include <vector>
 
 #include "platform/imagecodec/imagecodec.h"
 
@@ -46,13 +50,14 @@ RgbaImage ScaleSmooth(const RgbaImage& source, int width, int height) {
         return out;
     const auto columns = Weights(source.width, width);
     const auto rows = Weights(source.height, height);
+    const size_t rowFloats = static_cast<size_t>(width) * 4;
 
-    // Pass 1: every source row narrowed to the target width, colours premultiplied by alpha.
-    std::vector<float> narrowed(static_cast<size_t>(width) * source.height * 4);
-    for (int y = 0; y < source.height; ++y) {
+    // One source row narrowed to the target width, colours premultiplied by alpha.
+    auto narrow = [&](int y, std::vector<float>& target) {
+        target.resize(rowFloats);
         const uint8_t* in = source.pixels.data() + static_cast<size_t>(y) * source.width * 4;
-        float* target = narrowed.data() + static_cast<size_t>(y) * width * 4;
-        for (int x = 0; x < width; ++x, target += 4) {
+        float* cell = target.data();
+        for (int x = 0; x < width; ++x, cell += 4) {
             float r = 0, g = 0, b = 0, a = 0;
             for (const Tap& tap : columns[x]) {
                 const uint8_t* p = in + static_cast<size_t>(tap.index) * 4;
@@ -62,22 +67,32 @@ RgbaImage ScaleSmooth(const RgbaImage& source, int width, int height) {
                 b += p[2] * weightedAlpha;
                 a += weightedAlpha;
             }
-            target[0] = r, target[1] = g, target[2] = b, target[3] = a;
+            cell[0] = r, cell[1] = g, cell[2] = b, cell[3] = a;
         }
-    }
+    };
 
-    // Pass 2: the columns shortened to the target height, then back to straight alpha.
     out.width = width;
     out.height = height;
     out.hasAlpha = source.hasAlpha;
     out.pixels.resize(static_cast<size_t>(width) * height * 4);
-    std::vector<float> sum(static_cast<size_t>(width) * 4);
+    // The narrowed rows that the current target row draws on: the taps of successive target rows move
+    // down the source, so a window of rows suffices, however tall the source is.
+    std::deque<std::pair<int, std::vector<float>>> window;
+    std::vector<float> sum(rowFloats);
     for (int y = 0; y < height; ++y) {
-        std::fill(sum.begin(), sum.end(), 0.0f);
-        for (const Tap& tap : rows[y]) {
-            const float* in = narrowed.data() + static_cast<size_t>(tap.index) * width * 4;
-            for (size_t i = 0; i < sum.size(); ++i) sum[i] += in[i] * tap.weight;
+        const std::vector<Tap>& taps = rows[y];
+        while (!window.empty() && window.front().first < taps.front().index) window.pop_front();
+        for (int next = window.empty() ? taps.front().index : window.back().first + 1; next <= taps.back().index;
+             ++next) {
+            window.emplace_back(next, std::vector<float>());
+            narrow(next, window.back().second);
         }
+        std::fill(sum.begin(), sum.end(), 0.0f);
+        for (const Tap& tap : taps) {
+            const float* in = window[static_cast<size_t>(tap.index - window.front().first)].second.data();
+            for (size_t i = 0; i < rowFloats; ++i) sum[i] += in[i] * tap.weight;
+        }
+        // Back to straight alpha.
         uint8_t* target = out.pixels.data() + static_cast<size_t>(y) * width * 4;
         for (int x = 0; x < width; ++x) {
             const float* p = sum.data() + static_cast<size_t>(x) * 4;

@@ -1,5 +1,6 @@
 // Truevision TGA: the header, an optional colour map, then pixels plain or run-length encoded.
 #include <cstring>
+#include <utility>
 
 #include "platform/imagecodec/imagecodec.h"
 
@@ -39,7 +40,7 @@ void ToRgba(const uint8_t* in, int bytesPerPixel, bool grey, uint8_t* out) {
 
 }  // namespace
 
-bool DecodeTga(const void* data, size_t size, RgbaImage& out, std::string* error) {
+bool DecodeTga(const void* data, size_t size, RgbaImage& out, std::string* error, int64_t maxPixels) {
     const uint8_t* bytes = static_cast<const uint8_t*>(data);
     if (!bytes || size < kHeaderSize) return Fail(error, "TGA header missing");
     const unsigned idLength = bytes[0];
@@ -56,7 +57,7 @@ bool DecodeTga(const void* data, size_t size, RgbaImage& out, std::string* error
     const bool rle = type >= 9;
     const unsigned baseType = rle ? type - 8 : type;
     if (baseType < 1 || baseType > 3 || mapType > 1) return Fail(error, "TGA type not supported");
-    if (width <= 0 || height <= 0 || static_cast<int64_t>(width) * height > MAX_PIXELS)
+    if (width <= 0 || height <= 0 || static_cast<int64_t>(width) * height > maxPixels)
         return Fail(error, "TGA size out of range");
     const bool mapped = baseType == 1;
     const bool grey = baseType == 3;
@@ -82,9 +83,21 @@ bool DecodeTga(const void* data, size_t size, RgbaImage& out, std::string* error
 
     const int bytesPerPixel = static_cast<int>((depth + 7) / 8);
     const size_t count = static_cast<size_t>(width) * height;
+    // A file too short for its size is refused before the pixels are allocated: a run packet holds at
+    // most 128 pixels.
+    const size_t left = size > at ? size - at : 0;
+    const size_t mostPixels = rle ? left / (1u + bytesPerPixel) * 128 + 128 : left / bytesPerPixel;
+    if (mostPixels < count) return Fail(error, "TGA pixels truncated");
+    // Stored bottom row first unless bit 5 says top first; bit 4 mirrors the columns. Each pixel goes
+    // straight to its place, so the image needs one buffer only.
+    const bool topFirst = (descriptor & 0x20) != 0;
+    const bool rightFirst = (descriptor & 0x10) != 0;
     std::vector<uint8_t> pixels(count * 4);
     auto store = [&](const uint8_t* in, size_t index) -> bool {
-        uint8_t* target = pixels.data() + index * 4;
+        const size_t row = index / static_cast<size_t>(width), column = index % static_cast<size_t>(width);
+        const size_t targetRow = topFirst ? row : static_cast<size_t>(height) - 1 - row;
+        const size_t targetColumn = rightFirst ? static_cast<size_t>(width) - 1 - column : column;
+        uint8_t* target = pixels.data() + (targetRow * static_cast<size_t>(width) + targetColumn) * 4;
         if (!mapped) {
             ToRgba(in, bytesPerPixel, grey, target);
             return true;
@@ -118,21 +131,10 @@ bool DecodeTga(const void* data, size_t size, RgbaImage& out, std::string* error
         }
     }
 
-    // Stored bottom row first unless bit 5 says top first; bit 4 mirrors the columns.
-    const bool topFirst = (descriptor & 0x20) != 0;
-    const bool rightFirst = (descriptor & 0x10) != 0;
     out.width = width;
     out.height = height;
     out.hasAlpha = false;
-    out.pixels.assign(count * 4, 0);
-    for (int y = 0; y < height; ++y) {
-        const int sourceRow = topFirst ? y : height - 1 - y;
-        for (int x = 0; x < width; ++x) {
-            const int sourceColumn = rightFirst ? width - 1 - x : x;
-            const uint8_t* from = pixels.data() + (static_cast<size_t>(sourceRow) * width + sourceColumn) * 4;
-            std::memcpy(out.pixels.data() + (static_cast<size_t>(y) * width + x) * 4, from, 4);
-        }
-    }
+    out.pixels = std::move(pixels);
     // Many writers leave the alpha byte of 32-bit pixels at 0 and say so by 0 attribute bits.
     const bool alphaBits = (descriptor & 0x0F) != 0 || (grey && depth == 16) || (mapped && mapBits == 32);
     if (baseType == 2 && depth == 32 && !alphaBits)

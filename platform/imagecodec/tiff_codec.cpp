@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 #include "platform/imagecodec/imagecodec.h"
 
@@ -72,11 +73,13 @@ struct OptionsFree {
 };
 }  // namespace
 
-bool DecodeTiff(const void* data, size_t size, RgbaImage& out, std::string* error) {
+bool DecodeTiff(const void* data, size_t size, RgbaImage& out, std::string* error, int64_t maxPixels) {
     MemoryFile file{static_cast<const uint8_t*>(data), (toff_t)size, 0, {}};
     std::unique_ptr<TIFFOpenOptions, OptionsFree> options(TIFFOpenOptionsAlloc());
     TIFFOpenOptionsSetErrorHandlerExtR(options.get(), CollectError, &file);
     TIFFOpenOptionsSetWarningHandlerExtR(options.get(), IgnoreWarning, nullptr);
+    // No single buffer of the library (a strip, a tile) may be larger than the pixels we accept.
+    TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), (tmsize_t)std::max<int64_t>(maxPixels * 4, 1 << 20));
     std::unique_ptr<TIFF, TiffCloser> tif(TIFFClientOpenExt("memory", "rm", &file, MemoryRead, MemoryWrite, MemorySeek,
                                                             MemoryClose, MemorySize, MemoryMap, MemoryUnmap,
                                                             options.get()));
@@ -88,34 +91,37 @@ bool DecodeTiff(const void* data, size_t size, RgbaImage& out, std::string* erro
     uint32_t width = 0, height = 0;
     TIFFGetField(tif.get(), TIFFTAG_IMAGEWIDTH, &width);
     TIFFGetField(tif.get(), TIFFTAG_IMAGELENGTH, &height);
-    if (width == 0 || height == 0 || (int64_t)width * height > MAX_PIXELS) return fail("size out of range");
+    if (width == 0 || height == 0 || (int64_t)width * height > maxPixels) return fail("size out of range");
     uint16_t extraSamples = 0;
     uint16_t* extraKinds = nullptr;
     TIFFGetFieldDefaulted(tif.get(), TIFFTAG_EXTRASAMPLES, &extraSamples, &extraKinds);
     bool hasAlpha = extraSamples > 0;
 
-    std::vector<uint32_t> raster((size_t)width * height);
-    if (!TIFFReadRGBAImageOriented(tif.get(), width, height, raster.data(), ORIENTATION_TOPLEFT, 0))
+    // libtiff fills 32-bit words (R in the low byte); they are turned into R G B A bytes in place, so
+    // the image needs one buffer only.
+    std::vector<uint8_t> pixels((size_t)width * height * 4);
+    if (!TIFFReadRGBAImageOriented(tif.get(), width, height, reinterpret_cast<uint32_t*>(pixels.data()),
+                                   ORIENTATION_TOPLEFT, 0))
         return fail("data damaged or unsupported");
-    out.width = (int)width;
-    out.height = (int)height;
-    out.hasAlpha = hasAlpha;
-    out.pixels.resize((size_t)width * height * 4);
-    // libtiff's RGBA raster is premultiplied whatever kind of alpha the file holds; undo that.
-    for (size_t i = 0; i < raster.size(); ++i) {
-        uint32_t p = raster[i];
+    for (uint8_t* o = pixels.data(), *end = o + pixels.size(); o < end; o += 4) {
+        uint32_t p = 0;
+        std::memcpy(&p, o, 4);
         uint8_t r = (uint8_t)TIFFGetR(p), g = (uint8_t)TIFFGetG(p), b = (uint8_t)TIFFGetB(p), a = (uint8_t)TIFFGetA(p);
+        // libtiff's RGBA raster is premultiplied whatever kind of alpha the file holds; undo that.
         if (hasAlpha && a > 0 && a < 255) {
             r = (uint8_t)std::min(255, (r * 255 + a / 2) / a);
             g = (uint8_t)std::min(255, (g * 255 + a / 2) / a);
             b = (uint8_t)std::min(255, (b * 255 + a / 2) / a);
         }
-        uint8_t* o = out.pixels.data() + i * 4;
         o[0] = r;
         o[1] = g;
         o[2] = b;
         o[3] = a;
     }
+    out.width = (int)width;
+    out.height = (int)height;
+    out.hasAlpha = hasAlpha;
+    out.pixels = std::move(pixels);
     return true;
 }
 

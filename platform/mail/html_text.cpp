@@ -3,6 +3,7 @@
 #include "platform/mail/mail_lib.h"
 #include "platform/text/text.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
@@ -11,8 +12,9 @@ namespace maillib {
 
 namespace {
 
+// "&#0;" stands for no character: a NUL would end the text early for whoever reads it as C text.
 void AppendCodePoint(std::string& out, unsigned long cp) {
-    out += txt::FromCodePoint(static_cast<int>(cp));
+    if (cp != 0) out += txt::FromCodePoint(static_cast<int>(cp));
 }
 
 struct NamedEntity {
@@ -28,8 +30,12 @@ const NamedEntity kEntities[] = {
 
 // Decodes the entity at text[i] ('&'); returns the characters consumed, 0 when it is none.
 size_t DecodeEntity(const std::string& text, size_t i, std::string& out) {
-    size_t end = text.find(';', i);
-    if (end == std::string::npos || end - i > 10 || end == i + 1) return 0;
+    // Its ';' is among the next ten characters; searching further would make a text of many '&' and
+    // no ';' cost the square of its length.
+    const size_t limit = std::min(text.size(), i + 11);
+    size_t end = i + 1;
+    while (end < limit && text[end] != ';') ++end;
+    if (end == limit || end == i + 1) return 0;
     std::string name = text.substr(i + 1, end - i - 1);
     if (name[0] == '#') {
         char* stop = nullptr;

@@ -10,9 +10,13 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <string>
 #include <thread>
 
 #include <libetpan/libetpan.h>
@@ -22,9 +26,13 @@ namespace maillib {
 struct ImapState {
     ServerValues server;
     mailimap* imap = nullptr;
-    std::mutex streamLock;   // the stop watcher cancels the stream while STARTTLS may replace it
+    // A second descriptor of the connection's socket, ours alone: the stop watcher shuts the socket
+    // down through it, which ends any wait on it (the TLS handshake included), and it stays valid
+    // whenever the library closes its own descriptor.
+    int stopSocket = -1;
     std::atomic<bool> finished{false};
     std::thread watcher;
+    std::string answerRefused;   // why the connection was ended for an answer beyond the limits
 };
 
 namespace {
@@ -49,6 +57,7 @@ bool Failed(int rc) { return rc != MAILIMAP_NO_ERROR && rc != MAILIMAP_NO_ERROR_
 // The server's words when it answered, else what the library knows.
 std::string CommandError(ImapState& state, int rc) {
     if (state.server.stop && state.server.stop->load()) return "Abgebrochen.";
+    if (!state.answerRefused.empty()) return state.answerRefused;
     if (rc == MAILIMAP_ERROR_STREAM || rc == MAILIMAP_ERROR_PARSE || rc == MAILIMAP_ERROR_MEMORY) return LibraryError(rc);
     return ResponseText(state.imap, LibraryError(rc));
 }
@@ -148,6 +157,16 @@ std::string CheckPeer(mailstream* stream, const std::string& host) {
 }
 
 bool HasCapability(mailimap* imap, const char* name) {
+    // libetpan answers with a copy of the capabilities it last heard of; after a server that named
+    // none, neither in its greeting nor in the answer, it would read through the missing list.
+    if (imap->imap_connection_info && !imap->imap_connection_info->imap_capability) {
+        clist* none = clist_new();
+        imap->imap_connection_info->imap_capability = none ? mailimap_capability_data_new(none) : nullptr;
+        if (!imap->imap_connection_info->imap_capability) {
+            if (none) clist_free(none);
+            return false;
+        }
+    }
     mailimap_capability_data* caps = nullptr;
     if (mailimap_capability(imap, &caps) != MAILIMAP_NO_ERROR || !caps) return false;
     bool found = false;
@@ -159,18 +178,151 @@ bool HasCapability(mailimap* imap, const char* name) {
     return found;
 }
 
-void StartWatcher(ImapState& state) {
+void StartWatcher(ImapState& state, int socket) {
     if (!state.server.stop) return;
+    state.stopSocket = fcntl(socket, F_DUPFD_CLOEXEC, 0);
+    if (state.stopSocket < 0) return;
     state.watcher = std::thread([&state] {
         while (!state.finished.load()) {
             if (state.server.stop->load()) {
-                std::lock_guard<std::mutex> lock(state.streamLock);
-                if (state.imap && state.imap->imap_stream) mailstream_cancel(state.imap->imap_stream);
+                shutdown(state.stopSocket, SHUT_RDWR);
                 return;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
     });
+}
+
+void EndWatcher(ImapState& state) {
+    state.finished = true;
+    if (state.watcher.joinable()) state.watcher.join();
+    if (state.stopSocket >= 0) close(state.stopSocket);
+    state.stopSocket = -1;
+}
+
+// The reason a step failed: the stop when it came, else the step's own.
+std::string Reason(const ServerValues& server, const std::string& own) { return Stopped(server) ? "Abgebrochen." : own; }
+
+// A layer between libetpan and the connection that guards libetpan against three kinds of answer.
+// Its reader of literals ("{n}" and n bytes) takes a connection that ends on the way for "no bytes
+// yet" and spins for ever: the end is reported as the error it is. It reserves a literal's memory
+// as soon as the size is announced: a literal beyond any mail's size ends the connection. Its parser
+// of parenthesised lists (BODYSTRUCTURE and the like) recurses once per level: a response line
+// nested deeper than any mail needs ends the connection before libetpan sees it. Everything else
+// passes through.
+constexpr int kMaxAnswerNesting = 1000;
+constexpr uint64_t kMaxLiteralBytes = uint64_t(1) << 30;
+
+struct AnswerGuard {
+    mailstream_low* inner = nullptr;
+    std::string* refused = nullptr;   // ImapState::answerRefused
+    // Where the reading stands: open parentheses of the current line, inside a quoted string (and
+    // after its backslash), reading a literal's size, its line end to come, its bytes to come.
+    int depth = 0;
+    bool quoted = false;
+    bool escaped = false;
+    bool inSize = false;
+    bool sizeRead = false;
+    uint64_t size = 0;
+    uint64_t literalLeft = 0;
+};
+
+AnswerGuard& Guard(mailstream_low* s) { return *static_cast<AnswerGuard*>(s->data); }
+
+// false, with the reason, when the bytes go beyond a limit. A literal's bytes are counted by their
+// lines too, without quotes: what libetpan takes for a list cannot hide in what looks like a literal.
+bool FollowAnswers(AnswerGuard& g, const char* bytes, size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+        const char c = bytes[i];
+        const bool inLiteral = g.literalLeft > 0;
+        if (inLiteral) --g.literalLeft;
+        if (c == '\n') {
+            if (!inLiteral && g.sizeRead) g.literalLeft = g.size;
+            g.depth = 0;
+            g.quoted = g.escaped = g.inSize = g.sizeRead = false;
+            continue;
+        }
+        if (!inLiteral) {
+            if (g.sizeRead) {
+                if (c != '\r') g.sizeRead = false;   // "{n}" ends its line, or it was text
+                continue;
+            }
+            if (g.inSize) {
+                if (c >= '0' && c <= '9') g.size = std::min<uint64_t>(g.size * 10 + (uint64_t)(c - '0'), uint64_t(1) << 62);
+                else g.sizeRead = c == '}';
+                if (c < '0' || c > '9') g.inSize = false;
+                // libetpan reserves the memory as soon as it has read the "}".
+                if (g.sizeRead && g.size > kMaxLiteralBytes) {
+                    *g.refused = "Der Server kündigt eine Antwort von mehr als " + std::to_string(kMaxLiteralBytes >> 30) +
+                                 " GB an; sie wird nicht gelesen.";
+                    return false;
+                }
+                continue;
+            }
+            if (g.quoted) {
+                if (g.escaped) g.escaped = false;
+                else if (c == '\\') g.escaped = true;
+                else if (c == '"') g.quoted = false;
+                continue;
+            }
+            if (c == '"') g.quoted = true;
+            if (c == '{') {
+                g.inSize = true;
+                g.size = 0;
+            }
+        }
+        if (c == '(' && ++g.depth > kMaxAnswerNesting) {
+            *g.refused = "Die Antwort des Servers ist zu tief verschachtelt und wird nicht gelesen.";
+            return false;
+        }
+        if (c == ')' && g.depth > 0) --g.depth;
+    }
+    return true;
+}
+
+ssize_t GuardedRead(mailstream_low* s, void* buffer, size_t count) {
+    AnswerGuard& g = Guard(s);
+    const ssize_t n = mailstream_low_read(g.inner, buffer, count);
+    if (n == 0 && count > 0) return -1;
+    if (n > 0 && !FollowAnswers(g, static_cast<const char*>(buffer), (size_t)n)) return -1;
+    return n;
+}
+ssize_t PassWrite(mailstream_low* s, const void* buffer, size_t count) { return mailstream_low_write(Guard(s).inner, buffer, count); }
+int PassClose(mailstream_low* s) { return mailstream_low_close(Guard(s).inner); }
+int PassGetFd(mailstream_low* s) { return mailstream_low_get_fd(Guard(s).inner); }
+void PassFree(mailstream_low* s) {
+    mailstream_low_free(Guard(s).inner);
+    delete &Guard(s);
+    free(s);   // as libetpan's own drivers do: the low stream is the driver's to free
+}
+void PassCancel(mailstream_low* s) { mailstream_low_cancel(Guard(s).inner); }
+struct mailstream_cancel* PassGetCancel(mailstream_low* s) { return mailstream_low_get_cancel(Guard(s).inner); }
+carray* PassCertificates(mailstream_low* s) { return mailstream_low_get_certificate_chain(Guard(s).inner); }
+int PassIdle(mailstream_low*) { return -1; }   // IDLE is not used
+
+mailstream_low_driver gGuardDriver = {GuardedRead, PassWrite,     PassClose,        PassGetFd, PassFree, PassCancel,
+                                      PassGetCancel, PassCertificates, PassIdle,  PassIdle,  PassIdle};
+
+// Puts the guard over the stream's connection; the protocol log moves up to it, so that each line
+// is logged once (and a password as private).
+void GuardAnswers(ImapState& state, mailstream* stream) {
+    mailstream_low* inner = mailstream_get_low(stream);
+    if (!inner) return;
+    auto* guard = new AnswerGuard;
+    guard->inner = inner;
+    guard->refused = &state.answerRefused;
+    mailstream_low* low = mailstream_low_new(guard, &gGuardDriver);
+    if (!low) {
+        delete guard;
+        return;
+    }
+    low->timeout = inner->timeout;
+    low->privacy = inner->privacy;
+    low->logger = inner->logger;
+    low->logger_context = inner->logger_context;
+    mailstream_set_low(stream, low);
+    inner->logger = nullptr;
+    inner->logger_context = nullptr;
 }
 
 mailimap_set* UidSet(const std::vector<int64_t>& uids, size_t from, size_t to) {
@@ -212,18 +364,22 @@ mailimap_flag* NewFlag(const std::string& flag) {
 }  // namespace
 
 void ImapDeleter::operator()(ImapState* state) const {
-    state->finished = true;
-    if (state->watcher.joinable()) state->watcher.join();
+    EndWatcher(*state);
     if (state->imap) mailimap_free(state->imap);
     delete state;
 }
 
 ImapConnection ImapConnect(const ServerValues& server, std::string& error) {
+    // The library writes with plain send(): a server gone (or a connection shut down by the stop) must
+    // fail that write, not end the program with SIGPIPE.
+    static std::once_flag ignorePipe;
+    std::call_once(ignorePipe, [] { signal(SIGPIPE, SIG_IGN); });
     ImapConnection state(new ImapState);
     state->server = server;
     bool loopback = false;
     int fd = ConnectSocket(server, loopback, error);
     if (fd < 0) return nullptr;
+    StartWatcher(*state, fd);
 
     state->imap = mailimap_new(0, nullptr);
     if (!state->imap) {
@@ -240,7 +396,7 @@ ImapConnection ImapConnect(const ServerValues& server, std::string& error) {
         stream = mailstream_ssl_open_with_callback_timeout(fd, server.timeoutSeconds, SetServerName, host.data());
         if (!stream) {
             close(fd);
-            error = "Die verschlüsselte Verbindung zu " + host + " kam nicht zustande.";
+            error = Reason(server, "Die verschlüsselte Verbindung zu " + host + " kam nicht zustande.");
             return nullptr;
         }
         std::string reason = CheckPeer(stream, host);
@@ -258,7 +414,7 @@ ImapConnection ImapConnect(const ServerValues& server, std::string& error) {
         }
     }
     mailstream_low_set_timeout(mailstream_get_low(stream), server.timeoutSeconds);
-    StartWatcher(*state);
+    GuardAnswers(*state, stream);
     int rc = mailimap_connect(state->imap, stream);
     if (Failed(rc)) {
         error = CommandError(*state, rc);
@@ -272,10 +428,7 @@ ImapConnection ImapConnect(const ServerValues& server, std::string& error) {
             }
             return state;
         }
-        {
-            std::lock_guard<std::mutex> lock(state->streamLock);
-            rc = mailimap_socket_starttls_with_callback(state->imap, SetServerName, host.data());
-        }
+        rc = mailimap_socket_starttls_with_callback(state->imap, SetServerName, host.data());
         if (Failed(rc)) {
             error = "STARTTLS ist fehlgeschlagen: " + CommandError(*state, rc);
             return nullptr;
@@ -286,6 +439,7 @@ ImapConnection ImapConnect(const ServerValues& server, std::string& error) {
             return nullptr;
         }
         mailstream_low_set_timeout(mailstream_get_low(state->imap->imap_stream), server.timeoutSeconds);
+        GuardAnswers(*state, state->imap->imap_stream);
     }
     return state;
 }

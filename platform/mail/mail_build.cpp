@@ -23,10 +23,15 @@ struct Unref {
     Unref& operator=(const Unref&) = delete;
 };
 
+// Everything we write is UTF-8 and says so. Left to itself GMime picks the smallest charset that fits,
+// ISO-8859-1 for German text.
+const char* const kCharset = "utf-8";
+
 void AddAddresses(InternetAddressList* list, const std::vector<MailAddress>& addresses) {
     for (const MailAddress& address : addresses) {
         InternetAddress* mailbox =
             internet_address_mailbox_new(address.name.empty() ? nullptr : address.name.c_str(), address.email.c_str());
+        internet_address_set_charset(mailbox, kCharset);
         internet_address_list_add(list, mailbox);
         g_object_unref(mailbox);
     }
@@ -38,22 +43,35 @@ std::string DomainOf(const std::string& email) {
     return email.substr(at + 1);
 }
 
-GMimeObject* HtmlPart(const std::string& html) {
-    GMimeTextPart* part = g_mime_text_part_new_with_subtype("html");
-    g_mime_text_part_set_text(part, html.c_str());
-    g_mime_text_part_set_charset(part, "utf-8");
-    g_mime_part_set_content_encoding(GMIME_PART(part), GMIME_CONTENT_ENCODING_QUOTEDPRINTABLE);
-    return GMIME_OBJECT(part);
-}
-
-GMimeObject* AttachmentPart(const std::string& name, const std::string& bytes) {
-    GMimePart* part = g_mime_part_new_with_type("application", "octet-stream");
+// The bytes as they are (g_mime_text_part_set_text would convert them to the smallest charset).
+void SetContent(GMimePart* part, const std::string& bytes) {
     GMimeStream* stream = g_mime_stream_mem_new_with_buffer(bytes.data(), bytes.size());
     GMimeDataWrapper* content = g_mime_data_wrapper_new_with_stream(stream, GMIME_CONTENT_ENCODING_DEFAULT);
     g_mime_part_set_content(part, content);
     g_object_unref(content);
     g_object_unref(stream);
+}
+
+GMimeObject* HtmlPart(const std::string& html) {
+    GMimeTextPart* part = g_mime_text_part_new_with_subtype("html");
+    SetContent(GMIME_PART(part), html);
+    g_mime_text_part_set_charset(part, kCharset);
+    g_mime_part_set_content_encoding(GMIME_PART(part), GMIME_CONTENT_ENCODING_QUOTEDPRINTABLE);
+    return GMIME_OBJECT(part);
+}
+
+void SetParameterCharset(GMimeParamList* list, const char* name) {
+    if (GMimeParam* param = list ? g_mime_param_list_get_parameter(list, name) : nullptr)
+        g_mime_param_set_charset(param, kCharset);
+}
+
+GMimeObject* AttachmentPart(const std::string& name, const std::string& bytes) {
+    GMimePart* part = g_mime_part_new_with_type("application", "octet-stream");
+    SetContent(part, bytes);
     g_mime_part_set_filename(part, name.c_str());
+    SetParameterCharset(g_mime_content_disposition_get_parameters(g_mime_object_get_content_disposition(GMIME_OBJECT(part))),
+                        "filename");
+    SetParameterCharset(g_mime_content_type_get_parameters(g_mime_object_get_content_type(GMIME_OBJECT(part))), "name");
     g_mime_part_set_content_encoding(part, GMIME_CONTENT_ENCODING_BASE64);
     return GMIME_OBJECT(part);
 }
@@ -90,7 +108,7 @@ bool BuildMessage(const OutgoingMail& mail, std::string& raw, std::string& error
     AddAddresses(g_mime_message_get_from(message), {mail.from});
     AddAddresses(g_mime_message_get_to(message), mail.to);
     AddAddresses(g_mime_message_get_cc(message), mail.cc);
-    g_mime_message_set_subject(message, mail.subject.c_str(), "utf-8");
+    g_mime_message_set_subject(message, mail.subject.c_str(), kCharset);
     GDateTime* date = g_date_time_new_from_unix_local(mail.date);
     g_mime_message_set_date(message, date);
     g_date_time_unref(date);

@@ -107,6 +107,9 @@ bool ParseMail(const std::string& raw, ParsedMail& mail, std::string& error);
 bool ParseMailWithoutText(const std::string& raw, ParsedMail& mail, std::string& error);
 // The decoded bytes of the attachment at that position of ParsedMail::attachments.
 bool ExtractAttachment(const std::string& raw, size_t index, std::string& bytes, std::string& error);
+// The text when it is valid UTF-8; otherwise decoded from the fallback charsets that the parser uses for
+// 8-bit headers (an 8-bit body without a charset, a wrong charset). The result is always valid UTF-8.
+std::string ValidUtf8(std::string text);
 // Plain text of an HTML body; thread-safe, no library state.
 std::string HtmlToText(const std::string& html);
 std::string EscapeHtml(const std::string& text);

@@ -1,7 +1,10 @@
 // MIME over GMime 3: the few things the mail list needs from a message.
 #include "platform/mail/mail_lib.h"
 
+#include <algorithm>
 #include <mutex>
+#include <string>
+#include <vector>
 
 #include <curl/curl.h>
 #include <gmime/gmime.h>
@@ -47,34 +50,50 @@ int64_t DecodedSize(GMimePart* part) {
     return static_cast<int64_t>(GMIME_STREAM_NULL(sink.object)->written);
 }
 
+// The transfer encoding undone, no charset conversion.
+std::string DecodedBytes(GMimePart* part) {
+    GMimeDataWrapper* content = g_mime_part_get_content(part);
+    if (!content) return "";
+    GObjectRef<GMimeStream> sink(g_mime_stream_mem_new());
+    g_mime_data_wrapper_write_to_stream(content, sink.object);
+    GByteArray* bytes = g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(sink.object));
+    return std::string(reinterpret_cast<const char*>(bytes->data), bytes->len);
+}
+
 std::string PartText(GMimePart* part) {
     if (!GMIME_IS_TEXT_PART(part)) return "";
     // UTF-8 and ASCII need no conversion: only the transfer encoding is undone (no iconv, no lock).
+    // Without a charset the bytes are taken as they are; ValidUtf8 decodes them if they are no UTF-8.
     const char* charset = g_mime_text_part_get_charset(GMIME_TEXT_PART(part));
-    if (!charset || g_ascii_strcasecmp(charset, "utf-8") == 0 || g_ascii_strcasecmp(charset, "us-ascii") == 0) {
-        GMimeDataWrapper* content = g_mime_part_get_content(part);
-        if (!content) return "";
-        GObjectRef<GMimeStream> sink(g_mime_stream_mem_new());
-        g_mime_data_wrapper_write_to_stream(content, sink.object);
-        GByteArray* bytes = g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(sink.object));
-        return std::string(reinterpret_cast<const char*>(bytes->data), bytes->len);
-    }
+    if (!charset || g_ascii_strcasecmp(charset, "utf-8") == 0 || g_ascii_strcasecmp(charset, "us-ascii") == 0)
+        return ValidUtf8(DecodedBytes(part));
     char* text = g_mime_text_part_get_text(GMIME_TEXT_PART(part));
     if (!text) return "";
     std::string result(text);
     g_free(text);
-    return result;
+    // An unknown charset leaves the bytes unconverted.
+    return ValidUtf8(std::move(result));
 }
 
-void VisitPart(GMimeObject*, GMimeObject* object, gpointer data) {
-    auto* walk = static_cast<PartWalk*>(data);
+// The body text of a message and its attachments, collected part by part in document order.
+void VisitPart(GMimeObject* object, PartWalk& walk) {
+    if (GMIME_IS_MULTIPART(object)) {
+        // Reached only for a multipart without parts: its declared boundary never occurs (or the
+        // nesting went deeper than the parser follows), so everything sits in its preamble.
+        if (!walk.haveText)
+            if (const char* raw = g_mime_multipart_get_prologue(GMIME_MULTIPART(object)); raw && *raw) {
+                walk.text = ValidUtf8(raw);
+                walk.haveText = true;
+            }
+        return;
+    }
     if (GMIME_IS_MESSAGE_PART(object)) {   // a forwarded mail counts as one attachment
         GMimeContentDisposition* disposition = g_mime_object_get_content_disposition(object);
         const char* name = disposition ? g_mime_content_disposition_get_parameter(disposition, "filename") : nullptr;
         GObjectRef<GMimeStream> sink(g_mime_stream_null_new());
         GMimeMessage* inner = g_mime_message_part_get_message(GMIME_MESSAGE_PART(object));
         if (inner) g_mime_object_write_to_stream(GMIME_OBJECT(inner), nullptr, sink.object);
-        walk->attachments.push_back({name ? name : "Nachricht.eml", static_cast<int64_t>(GMIME_STREAM_NULL(sink.object)->written)});
+        walk.attachments.push_back({name ? name : "Nachricht.eml", static_cast<int64_t>(GMIME_STREAM_NULL(sink.object)->written)});
         return;
     }
     if (!GMIME_IS_PART(object)) return;
@@ -83,17 +102,36 @@ void VisitPart(GMimeObject*, GMimeObject* object, gpointer data) {
     GMimeContentType* type = g_mime_object_get_content_type(object);
     bool isText = type && g_mime_content_type_is_type(type, "text", "*");
     if (g_mime_part_is_attachment(part) || (fileName && *fileName) || !isText) {
-        walk->attachments.push_back({fileName ? fileName : "", DecodedSize(part)});
+        walk.attachments.push_back({fileName ? fileName : "", DecodedSize(part)});
         return;
     }
     if (g_mime_content_type_is_type(type, "text", "html")) {
-        if (!walk->haveHtml) {
-            walk->html = PartText(part);
-            walk->haveHtml = true;
+        if (!walk.haveHtml) {
+            walk.html = PartText(part);
+            walk.haveHtml = true;
         }
-    } else if (!walk->haveText) {
-        walk->text = PartText(part);
-        walk->haveText = true;
+    } else if (!walk.haveText) {
+        walk.text = PartText(part);
+        walk.haveText = true;
+    }
+}
+
+// Calls visit for every part below body that is no multipart with parts, in document order. An
+// explicit stack instead of recursion: the nesting of a message is the sender's choice.
+template <typename Visit>
+void ForEachPart(GMimeObject* body, Visit visit) {
+    std::vector<GMimeObject*> stack;
+    if (body) stack.push_back(body);
+    while (!stack.empty()) {
+        GMimeObject* object = stack.back();
+        stack.pop_back();
+        const int count = GMIME_IS_MULTIPART(object) ? g_mime_multipart_get_count(GMIME_MULTIPART(object)) : 0;
+        if (count <= 0) {
+            if (!visit(object)) return;
+            continue;
+        }
+        for (int i = count - 1; i >= 0; --i)
+            if (GMimeObject* part = g_mime_multipart_get_part(GMIME_MULTIPART(object), i)) stack.push_back(part);
     }
 }
 
@@ -105,31 +143,48 @@ struct AttachmentPick {
     std::string bytes;
 };
 
-void PickPart(GMimeObject*, GMimeObject* object, gpointer data) {
-    auto* pick = static_cast<AttachmentPick*>(data);
-    if (pick->found) return;
+// false once the attachment is found.
+bool PickPart(GMimeObject* object, AttachmentPick& pick) {
     GObjectRef<GMimeStream> sink(g_mime_stream_mem_new());
     if (GMIME_IS_MESSAGE_PART(object)) {
-        if (pick->seen++ != pick->wanted) return;
+        if (pick.seen++ != pick.wanted) return true;
         GMimeMessage* inner = g_mime_message_part_get_message(GMIME_MESSAGE_PART(object));
         if (inner) g_mime_object_write_to_stream(GMIME_OBJECT(inner), nullptr, sink.object);
     } else {
-        if (!GMIME_IS_PART(object)) return;
+        if (!GMIME_IS_PART(object)) return true;
         GMimePart* part = GMIME_PART(object);
         const char* fileName = g_mime_part_get_filename(part);
         GMimeContentType* type = g_mime_object_get_content_type(object);
         const bool isText = type && g_mime_content_type_is_type(type, "text", "*");
-        if (!(g_mime_part_is_attachment(part) || (fileName && *fileName) || !isText)) return;
-        if (pick->seen++ != pick->wanted) return;
+        if (!(g_mime_part_is_attachment(part) || (fileName && *fileName) || !isText)) return true;
+        if (pick.seen++ != pick.wanted) return true;
         if (GMimeDataWrapper* content = g_mime_part_get_content(part))
             g_mime_data_wrapper_write_to_stream(content, sink.object);
     }
     GByteArray* bytes = g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(sink.object));
-    pick->bytes.assign(reinterpret_cast<const char*>(bytes->data), bytes->len);
-    pick->found = true;
+    pick.bytes.assign(reinterpret_cast<const char*>(bytes->data), bytes->len);
+    pick.found = true;
+    return false;
 }
 
 }  // namespace
+
+std::string ValidUtf8(std::string text) {
+    if (g_utf8_validate_len(text.data(), text.size(), nullptr)) return text;
+    // The library's own routine for 8-bit headers: the parser's fallback charsets, the best fit wins.
+    // Its result ends at the first NUL, which has no place in a text anyway.
+    text.erase(std::remove(text.begin(), text.end(), '\0'), text.end());
+    char* decoded = g_mime_utils_decode_8bit(g_mime_parser_options_get_default(), text.data(), text.size());
+    if (!decoded) return "";
+    std::string result(decoded);
+    g_free(decoded);
+    if (g_utf8_validate_len(result.data(), result.size(), nullptr)) return result;
+    // Never reached with the default fallbacks (ISO-8859-1 takes every byte); still, nothing invalid goes out.
+    char* replaced = g_utf8_make_valid(result.data(), static_cast<gssize>(result.size()));
+    result = replaced ? replaced : "";
+    g_free(replaced);
+    return result;
+}
 
 std::string EscapeHtml(const std::string& text) {
     std::string out;
@@ -171,13 +226,15 @@ bool ParseMailWithoutText(const std::string& raw, ParsedMail& mail, std::string&
     if (const char* date = g_mime_object_get_header(GMIME_OBJECT(message.object), "Date")) mail.date = date;
 
     PartWalk walk;
-    GMimeObject* body = g_mime_message_get_mime_part(message.object);
-    if (body) {
-        if (GMIME_IS_MULTIPART(body)) g_mime_multipart_foreach(GMIME_MULTIPART(body), VisitPart, &walk);
-        else VisitPart(nullptr, body, &walk);
-    }
+    ForEachPart(g_mime_message_get_mime_part(message.object), [&walk](GMimeObject* part) {
+        VisitPart(part, walk);
+        return true;
+    });
     mail.attachments = std::move(walk.attachments);
     mail.bodyHTML = walk.haveHtml ? std::move(walk.html) : "<pre>" + EscapeHtml(walk.text) + "</pre>";
+    // Header texts were decoded by the library; what it left undecoded is decoded as the bodies are.
+    for (std::string* text : {&mail.fromName, &mail.fromAddress, &mail.subject, &mail.date}) *text = ValidUtf8(std::move(*text));
+    for (MailAttachmentInfo& attachment : mail.attachments) attachment.name = ValidUtf8(std::move(attachment.name));
     return true;
 }
 
@@ -198,11 +255,7 @@ bool ExtractAttachment(const std::string& raw, size_t index, std::string& bytes,
     }
     AttachmentPick pick;
     pick.wanted = index;
-    GMimeObject* body = g_mime_message_get_mime_part(message.object);
-    if (body) {
-        if (GMIME_IS_MULTIPART(body)) g_mime_multipart_foreach(GMIME_MULTIPART(body), PickPart, &pick);
-        else PickPart(nullptr, body, &pick);
-    }
+    ForEachPart(g_mime_message_get_mime_part(message.object), [&pick](GMimeObject* part) { return PickPart(part, pick); });
     if (!pick.found) {
         error = "Der Anhang ist in der Nachricht nicht enthalten.";
         return false;

@@ -11,11 +11,13 @@
 #include <cmath>
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <map>
 #include <string>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "platform/text/text.h"
 
 namespace pdf {
 
@@ -72,9 +74,8 @@ void OnHaruError(HPDF_STATUS error, HPDF_STATUS, void* userData) {
 bool ParsePageSize(const std::string& size, double& width, double& height) {
     const size_t comma = size.find(',');
     if (comma == std::string::npos) return false;
-    char* end = nullptr;
-    const double w = std::strtod(size.c_str(), &end);
-    const double h = std::strtod(size.c_str() + comma + 1, &end);
+    const double w = txt::LeadingNumber(size);
+    const double h = txt::LeadingNumber(std::string_view(size).substr(comma + 1));
     if (w <= 0.0 || h <= 0.0) return false;
     width = w;
     height = h;
@@ -342,7 +343,7 @@ void PdfWriteCell(Document& d, double width, double height, const std::string& t
     const double breakLine = d.pageHeight / d.scale - kBreakAboveBottomMm * kPointsPerMm / d.scale;
     if (d.y + height > breakLine) {
         const double x = d.x;
-        PdfAddPage(d, d.landscape ? "L" : "P", std::to_string(d.pageWidth) + "," + std::to_string(d.pageHeight));
+        PdfAddPage(d, d.landscape ? "L" : "P", txt::FormatShortest(d.pageWidth) + "," + txt::FormatShortest(d.pageHeight));
         d.x = x;
     }
     if (d.page != nullptr) {
@@ -416,6 +417,11 @@ bool PdfSaveToFile(Document& d, const std::string& path, std::string& reason) {
     }
     if (d.pages == 0) PdfAddPage(d, d.landscape ? "L" : "P", "");
     EndText(d);
+    // A page or a drawing that libharu refused leaves a document that lacks part of its content.
+    if (d.lastError != 0) {
+        reason = "Das PDF-Dokument konnte nicht erzeugt werden.";
+        return false;
+    }
     const size_t slash = path.rfind('/');
     const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash);
     std::string temp = folder + "/.orvane-pdf-XXXXXX";
@@ -436,12 +442,13 @@ bool PdfSaveToFile(Document& d, const std::string& path, std::string& reason) {
     }
     fchmod(fd, mode);
     close(fd);
-    d.lastError = 0;
-    HPDF_ResetError(d.doc);
     if (HPDF_SaveToFile(d.doc, temp.c_str()) != HPDF_OK || d.lastError != 0) {
         const int error = errno;
         std::remove(temp.c_str());
         reason = error != 0 ? GermanReason(error) : "Das PDF-Dokument konnte nicht erzeugt werden.";
+        // A failed write leaves the content whole: another try, to another place, may succeed.
+        d.lastError = 0;
+        HPDF_ResetError(d.doc);
         return false;
     }
     if (std::rename(temp.c_str(), path.c_str()) != 0) {

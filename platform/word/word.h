@@ -65,8 +65,8 @@ std::vector<TextItem> Texts(int64_t doc);
 // (placeholder, value) pairs, applied in order: a value holding a later placeholder has it replaced.
 using Replacements = std::vector<std::pair<std::string, std::string>>;
 // Replaces every occurrence in the paragraphs of the given areas, also when the placeholder is split
-// over runs; the value takes the format of the run the placeholder starts in, "\n" becomes a line
-// break. Returns the number of replacements.
+// over runs; the value takes the format of the run the placeholder starts in, the text after it keeps
+// its own, "\n" becomes a line break. Returns the number of replacements.
 int Replace(int64_t doc, const Replacements& pairs, unsigned areas);
 
 // The body paragraphs outside tables and boxes, as they are at the time of the call.
@@ -102,6 +102,18 @@ struct TableWidths {
 // section, first in equal whole-point columns; each column then gets its percentage of that total.
 bool ParagraphToTable(int64_t doc, int64_t paragraph, const TablePlan& plan, TableWidths& widths,
                       std::string& reason);
+
+// LibreOffice Writer on a file for the user to edit. It runs with a private profile of its own, so
+// that it does not hand the file to an instance that already runs and end at once: the program ends
+// when the user has left it. While the document is open LibreOffice keeps its lock file beside it;
+// when the user closes the document and leaves the program's start window open, that file goes.
+struct EditSession {
+    int64_t program = 0;    // handle of platform/process
+    std::string profile;    // the private profile folder; the caller removes it once the program ended
+    std::string lockFile;   // the document's lock file while it is open
+};
+// false with a reason when LibreOffice could not be started (nothing is left behind then).
+bool StartEditor(const std::string& path, EditSession& session, std::string& reason);
 
 // Runs LibreOffice once on a file into the format ("pdf", "docx", "doc", ...); a PDF or .docx must
 // check out, anything else must not be empty. Each run gets a private copy of a profile that the

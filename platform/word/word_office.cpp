@@ -343,6 +343,30 @@ bool CheckOffice(std::string& reason) {
     return true;
 }
 
+bool StartEditor(const std::string& path, EditSession& session, std::string& reason) {
+    session = EditSession{};
+    const std::string program = ResolveProgram(GetConfig().soffice);
+    if (program.empty()) {
+        reason = "Das Programm \"" + GetConfig().soffice + "\" (LibreOffice) wurde nicht gefunden.";
+        return false;
+    }
+    std::error_code ec;
+    const fs::path document = fs::absolute(path, ec);
+    const std::string profile = MakeProfileFolder(program, reason);
+    if (profile.empty()) return false;
+    session.program = proc::RunProgram(
+        program, {"--norestore", "-env:UserInstallation=" + FileUrl(profile), "--writer", document.string()},
+        document.parent_path().string(), proc::RUN_HIDE_OUTPUT);
+    if (session.program == 0) {
+        RemoveFolder(profile);
+        reason = "LibreOffice (\"" + program + "\") konnte nicht gestartet werden.";
+        return false;
+    }
+    session.profile = profile;
+    session.lockFile = (document.parent_path() / (".~lock." + document.filename().string() + "#")).string();
+    return true;
+}
+
 bool Convert(const std::string& input, const std::string& format, const std::string& output, std::string& reason) {
     const std::string program = ResolveProgram(GetConfig().soffice);
     if (program.empty()) {

@@ -80,8 +80,11 @@ bool ParsePart(Document& doc, const std::string& name, xml::Document& out, std::
         return false;
     }
     std::string why;
-    if (!xml::Parse(e->data, out, why)) {
-        reason = "Der Teil \"" + name + "\" des Dokuments ist kein gültiges XML (" + why + ").";
+    bool tooLarge = false;
+    if (!xml::Parse(e->data, out, why, &tooLarge)) {
+        reason = "Der Teil \"" + name + "\" des Dokuments " +
+                 (tooLarge ? "ist zu umfangreich (" + why + ") und wird nicht geöffnet."
+                           : "ist kein gültiges XML (" + why + ").");
         return false;
     }
     return true;

@@ -1,5 +1,7 @@
 #include <memory>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/word/word_internal.h"
@@ -26,9 +28,17 @@ struct Atom {
     size_t start;
 };
 
-void CollectAtoms(Node* n, std::vector<Atom>& atoms, size_t& length) {
-    for (const auto& cp : n->children) {
-        Node* c = cp.get();
+// Depth-first with an explicit stack of elements and the next child of each: the depth is the file's.
+void CollectAtoms(Node* root, std::vector<Atom>& atoms, size_t& length) {
+    std::vector<std::pair<Node*, size_t>> open{{root, 0}};
+    while (!open.empty()) {
+        Node* n = open.back().first;
+        size_t& next = open.back().second;
+        if (next == n->children.size()) {
+            open.pop_back();
+            continue;
+        }
+        Node* c = n->children[next++].get();
         if (c->kind != Node::ELEMENT || SkippedInParagraph(c->name)) continue;
         if (c->name == "w:t") {
             std::string t = c->Text();
@@ -44,7 +54,7 @@ void CollectAtoms(Node* n, std::vector<Atom>& atoms, size_t& length) {
             atoms.push_back({Atom::BREAK, c, page ? "\f" : "\v", length});
             length += 1;
         } else if (c->name != "w:p" && c->name != "w:tbl") {
-            CollectAtoms(c, atoms, length);
+            open.emplace_back(c, 0);
         }
     }
 }
@@ -65,28 +75,49 @@ std::string Join(const std::vector<Atom>& atoms) {
 // Whether an element is a box's content, or the alternative of a drawing.
 bool IsBox(const Node* n) { return n->name == "w:txbxContent"; }
 
-bool SubtreeHasBox(Node* n) {
-    bool found = false;
-    xml::Walk(n, [&](Node* c) {
-        if (found) return false;
-        if (IsBox(c)) found = true;
-        return !found;
-    });
+// The mc:Choice elements below root that hold a box, found in one pass from the leaves up (asking
+// each alternative on its own would walk nested alternatives again and again).
+std::set<const Node*> ChoicesWithBoxes(Node* root) {
+    struct Frame {
+        Node* node;
+        size_t next;
+        bool box;
+    };
+    std::set<const Node*> found;
+    if (root->kind != Node::ELEMENT) return found;
+    std::vector<Frame> open{{root, 0, IsBox(root)}};
+    while (!open.empty()) {
+        Frame& f = open.back();
+        if (f.next < f.node->children.size()) {
+            Node* c = f.node->children[f.next++].get();
+            if (c->kind == Node::ELEMENT) open.push_back({c, 0, IsBox(c)});
+            continue;
+        }
+        const Frame done = f;
+        open.pop_back();
+        if (done.box && done.node->name == "mc:Choice") found.insert(done.node);
+        if (done.box && !open.empty()) open.back().box = true;
+    }
     return found;
 }
 
 // The boxes below root in document order; of a drawing with alternatives only the preferred one.
 void FindBoxes(Node* root, std::vector<Node*>& boxes) {
-    xml::Walk(root, [&](Node* n) {
+    const std::set<const Node*> choicesWithBoxes = ChoicesWithBoxes(root);
+    std::vector<Node*> pending{root};
+    while (!pending.empty()) {
+        Node* n = pending.back();
+        pending.pop_back();
+        if (n->kind != Node::ELEMENT) continue;
         if (n->name == "mc:AlternateContent") {
             Node* choice = n->Child("mc:Choice");
-            Node* take = (choice && SubtreeHasBox(choice)) ? choice : n->Child("mc:Fallback");
-            if (take) FindBoxes(take, boxes);
-            return false;
+            Node* take = (choice && choicesWithBoxes.count(choice)) ? choice : n->Child("mc:Fallback");
+            if (take) pending.push_back(take);
+            continue;
         }
         if (IsBox(n)) boxes.push_back(n);
-        return true;
-    });
+        for (size_t i = n->children.size(); i-- > 0;) pending.push_back(n->children[i].get());
+    }
 }
 
 // Texts of the paragraphs below container in order, each ended by "\r"; boxes are left out.
@@ -103,25 +134,38 @@ std::string ContainerText(Node* container) {
     return out;
 }
 
+bool IsBlockWrapper(const std::string& name) {
+    return name == "w:sdt" || name == "w:sdtContent" || name == "w:customXml";
+}
+
+// Calls visit for each child element of parent that take accepts, also when content controls and
+// custom XML wrap it, in document order. An explicit stack: wrappers may nest as deep as the file likes.
+template <class Take, class Visit>
+void VisitUnwrapped(Node* parent, Take&& take, Visit&& visit) {
+    std::vector<std::pair<Node*, size_t>> open{{parent, 0}};
+    while (!open.empty()) {
+        Node* n = open.back().first;
+        size_t& next = open.back().second;
+        if (next == n->children.size()) {
+            open.pop_back();
+            continue;
+        }
+        Node* c = n->children[next++].get();
+        if (c->kind != Node::ELEMENT) continue;
+        if (take(c)) visit(c);
+        else if (IsBlockWrapper(c->name)) open.emplace_back(c, 0);
+    }
+}
+
 // Body-level blocks are w:p and w:tbl, also inside content controls and custom XML at that level.
 template <class Visit>
 void VisitBodyBlocks(Node* body, Visit&& visit) {
-    for (const auto& c : body->children) {
-        if (c->kind != Node::ELEMENT) continue;
-        if (c->name == "w:p" || c->name == "w:tbl") visit(c.get());
-        else if (c->name == "w:sdt" || c->name == "w:sdtContent" || c->name == "w:customXml")
-            VisitBodyBlocks(c.get(), visit);
-    }
+    VisitUnwrapped(body, [](const Node* c) { return c->name == "w:p" || c->name == "w:tbl"; }, visit);
 }
 
 template <class Visit>
 void VisitChildrenNamed(Node* parent, const std::string& name, Visit&& visit) {
-    for (const auto& c : parent->children) {
-        if (c->kind != Node::ELEMENT) continue;
-        if (c->name == name) visit(c.get());
-        else if (c->name == "w:sdt" || c->name == "w:sdtContent" || c->name == "w:customXml")
-            VisitChildrenNamed(c.get(), name, visit);
-    }
+    VisitUnwrapped(parent, [&](const Node* c) { return c->name == name; }, visit);
 }
 
 // Every paragraph below root with the area it belongs to; paragraphs of every alternative count.
@@ -168,8 +212,9 @@ bool RunIsEmpty(const Node* run) {
 }
 
 // Replaces [pos, pos + len) of the paragraph's text by value (already clean). The value goes into
-// the run where the match starts; runs emptied by the match disappear, the rest stays as it was.
-// Returns the length the value takes in the paragraph's text.
+// the run where the match starts; the text after the match stays in its own run (and format); runs
+// emptied by the match disappear, the rest stays as it was. Returns the length the value takes in
+// the paragraph's text.
 size_t ReplaceAt(std::vector<Atom>& atoms, size_t pos, size_t len, const std::string& value) {
     size_t i0 = 0;
     while (i0 < atoms.size() && atoms[i0].start + atoms[i0].text.size() <= pos) ++i0;
@@ -186,10 +231,16 @@ size_t ReplaceAt(std::vector<Atom>& atoms, size_t pos, size_t len, const std::st
     }
     const Atom& last = atoms[i1];
     const std::string suffix = last.kind == Atom::TEXT ? last.text.substr(pos + len - last.start) : "";
+    // Text behind a match that ends in another element keeps that element, and with it its format.
+    const bool suffixStays = i1 != i0 && !suffix.empty();
 
     std::vector<Node*> touchedRuns;
     for (size_t k = (first.kind == Atom::TEXT ? i0 + 1 : i0); k <= i1; ++k) {
         Node* run = atoms[k].element->parent;
+        if (k == i1 && suffixStays) {
+            SetElementText(atoms[k].element, suffix);
+            continue;
+        }
         atoms[k].element->Detach();
         if (run != firstRun) touchedRuns.push_back(run);
     }
@@ -219,7 +270,7 @@ size_t ReplaceAt(std::vector<Atom>& atoms, size_t pos, size_t len, const std::st
             ++shown;
         }
     }
-    current += suffix;
+    if (!suffixStays) current += suffix;
     flushText(!targetUsed);
     size_t at = target->IndexInParent() + 1;
     for (auto& piece : pieces) firstRun->Insert(at++, std::move(piece));

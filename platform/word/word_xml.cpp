@@ -2,11 +2,24 @@
 
 #include <expat.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace word::xml {
+
+Node::~Node() {
+    // Each node is taken apart before it goes, so no destructor below this one has children left.
+    std::vector<std::unique_ptr<Node>> pending = std::move(children);
+    while (!pending.empty()) {
+        std::unique_ptr<Node> n = std::move(pending.back());
+        pending.pop_back();
+        for (auto& c : n->children) pending.push_back(std::move(c));
+        n->children.clear();
+    }
+}
 
 const std::string* Node::Attr(const std::string& key) const {
     for (const auto& a : attrs)
@@ -84,19 +97,32 @@ struct ParseState {
     XML_Parser parser = nullptr;
     Document* doc = nullptr;
     Node* current = nullptr;
+    size_t nodes = 0;
+    bool tooLarge = false;
     std::string reason;
 };
+
+// Counts a node about to be made; stops the parser at the limit.
+bool RoomForNode(ParseState& st) {
+    if (st.tooLarge) return false;
+    if (++st.nodes <= MAX_NODES) return true;
+    st.tooLarge = true;
+    st.reason = "mehr als " + std::to_string(MAX_NODES) + " Elemente und Texte";
+    XML_StopParser(st.parser, XML_FALSE);
+    return false;
+}
 
 void AddText(ParseState& st, const std::string& text) {
     if (!st.current) return;   // whitespace outside the root
     if (!st.current->children.empty() && st.current->children.back()->kind == Node::TEXT)
         st.current->children.back()->name += text;
-    else
+    else if (RoomForNode(st))
         st.current->Append(NewText(text));
 }
 
 void XMLCALL OnStart(void* data, const XML_Char* name, const XML_Char** atts) {
     auto& st = *static_cast<ParseState*>(data);
+    if (!RoomForNode(st)) return;
     auto el = NewElement(name);
     for (int i = 0; atts[i]; i += 2) el->attrs.emplace_back(atts[i], atts[i + 1]);
     if (!st.current) {
@@ -110,7 +136,7 @@ void XMLCALL OnStart(void* data, const XML_Char* name, const XML_Char** atts) {
 
 void XMLCALL OnEnd(void* data, const XML_Char*) {
     auto& st = *static_cast<ParseState*>(data);
-    if (st.current) st.current = st.current->parent;
+    if (st.current && !st.tooLarge) st.current = st.current->parent;
 }
 
 void XMLCALL OnChars(void* data, const XML_Char* s, int len) {
@@ -119,7 +145,7 @@ void XMLCALL OnChars(void* data, const XML_Char* s, int len) {
 
 void XMLCALL OnComment(void* data, const XML_Char* text) {
     auto& st = *static_cast<ParseState*>(data);
-    if (!st.current) return;
+    if (!st.current || !RoomForNode(st)) return;
     auto n = std::make_unique<Node>();
     n->kind = Node::COMMENT;
     n->name = text;
@@ -128,7 +154,7 @@ void XMLCALL OnComment(void* data, const XML_Char* text) {
 
 void XMLCALL OnPI(void* data, const XML_Char* target, const XML_Char* pidata) {
     auto& st = *static_cast<ParseState*>(data);
-    if (!st.current) return;
+    if (!st.current || !RoomForNode(st)) return;
     auto n = std::make_unique<Node>();
     n->kind = Node::PI;
     n->name = target;
@@ -179,17 +205,7 @@ void EscapeInto(std::string& out, const std::string& s, bool attribute) {
     }
 }
 
-void WriteNode(std::string& out, const Node& n) {
-    switch (n.kind) {
-    case Node::TEXT: EscapeInto(out, n.name, false); return;
-    case Node::COMMENT: out += "<!--" + n.name + "-->"; return;
-    case Node::PI:
-        out += "<?" + n.name;
-        if (!n.value.empty()) out += " " + n.value;
-        out += "?>";
-        return;
-    case Node::ELEMENT: break;
-    }
+void WriteStartTag(std::string& out, const Node& n) {
     out += '<';
     out += n.name;
     for (const auto& a : n.attrs) {
@@ -199,20 +215,47 @@ void WriteNode(std::string& out, const Node& n) {
         EscapeInto(out, a.second, true);
         out += '"';
     }
-    if (n.children.empty()) {
-        out += "/>";
+    out += n.children.empty() ? "/>" : ">";
+}
+
+void WriteLeaf(std::string& out, const Node& n) {
+    switch (n.kind) {
+    case Node::TEXT: EscapeInto(out, n.name, false); return;
+    case Node::COMMENT: out += "<!--" + n.name + "-->"; return;
+    case Node::PI:
+        out += "<?" + n.name;
+        if (!n.value.empty()) out += " " + n.value;
+        out += "?>";
         return;
+    case Node::ELEMENT: WriteStartTag(out, n); return;
     }
-    out += '>';
-    for (const auto& c : n.children) WriteNode(out, *c);
-    out += "</";
-    out += n.name;
-    out += '>';
+}
+
+// Depth-first with an explicit stack of open elements and the next child of each.
+void WriteTree(std::string& out, const Node& root) {
+    WriteLeaf(out, root);
+    if (root.kind != Node::ELEMENT || root.children.empty()) return;
+    std::vector<std::pair<const Node*, size_t>> open{{&root, 0}};
+    while (!open.empty()) {
+        const Node* n = open.back().first;
+        size_t& next = open.back().second;
+        if (next == n->children.size()) {
+            out += "</";
+            out += n->name;
+            out += '>';
+            open.pop_back();
+            continue;
+        }
+        const Node& c = *n->children[next++];
+        WriteLeaf(out, c);
+        if (c.kind == Node::ELEMENT && !c.children.empty()) open.emplace_back(&c, 0);
+    }
 }
 
 }  // namespace
 
-bool Parse(const std::string& data, Document& doc, std::string& reason) {
+bool Parse(const std::string& data, Document& doc, std::string& reason, bool* tooLarge) {
+    if (tooLarge) *tooLarge = false;
     doc = Document{};
     ParseState st;
     st.doc = &doc;
@@ -241,6 +284,7 @@ bool Parse(const std::string& data, Document& doc, std::string& reason) {
                 st.reason = "Zeile " + std::to_string(XML_GetCurrentLineNumber(st.parser)) + ": " +
                             XML_ErrorString(XML_GetErrorCode(st.parser));
             reason = st.reason;
+            if (tooLarge) *tooLarge = st.tooLarge;
             doc = Document{};
             return false;
         }
@@ -257,7 +301,7 @@ std::string Serialize(const Document& doc) {
     std::string out;
     out.reserve(1 << 16);
     if (!doc.declaration.empty()) out += doc.declaration + "\r\n";
-    if (doc.root) WriteNode(out, *doc.root);
+    if (doc.root) WriteTree(out, *doc.root);
     return out;
 }
 

@@ -17,6 +17,11 @@ struct Node {
     std::vector<std::unique_ptr<Node>> children;
     Node* parent = nullptr;
 
+    Node() = default;
+    ~Node();   // frees the subtree without recursion: a hostile file may nest very deep
+    Node(const Node&) = delete;
+    Node& operator=(const Node&) = delete;
+
     const std::string* Attr(const std::string& key) const;
     void SetAttr(const std::string& key, const std::string& val);
     Node* Child(const std::string& elementName) const;   // the first child element of that name
@@ -35,17 +40,26 @@ struct Document {
     std::unique_ptr<Node> root;
 };
 
-// false and a German reason for text that is not well-formed or declares a DTD.
-bool Parse(const std::string& data, Document& doc, std::string& reason);
+// The most nodes (elements, texts, comments, instructions) a tree may have: a few kilobytes of
+// packed XML can otherwise ask for gigabytes of tree.
+constexpr size_t MAX_NODES = 2000000;
+
+// false and a German reason for text that is not well-formed or declares a DTD; *tooLarge (when
+// given) tells a tree that would pass MAX_NODES from those.
+bool Parse(const std::string& data, Document& doc, std::string& reason, bool* tooLarge = nullptr);
 std::string Serialize(const Document& doc);
 
 // Calls visit(node) for every element below (and including) node in document order; visit returns
-// false to skip the element's subtree.
+// false to skip the element's subtree. An explicit stack, not recursion: the depth is the file's.
 template <class Visit>
 void Walk(Node* node, Visit&& visit) {
-    if (node->kind != Node::ELEMENT) return;
-    if (!visit(node)) return;
-    for (size_t i = 0; i < node->children.size(); ++i) Walk(node->children[i].get(), visit);
+    std::vector<Node*> pending{node};
+    while (!pending.empty()) {
+        Node* n = pending.back();
+        pending.pop_back();
+        if (n->kind != Node::ELEMENT || !visit(n)) continue;
+        for (size_t i = n->children.size(); i-- > 0;) pending.push_back(n->children[i].get());
+    }
 }
 
 }  // namespace word::xml

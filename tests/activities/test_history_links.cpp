@@ -10,6 +10,7 @@
 #include "activities/history.h"
 #include "activities/history_dialog.h"
 #include "activities/termine.h"
+#include "archive/archive.h"
 #include "core/db.h"
 #include "core/numbers/gadgets_history_dialog.h"
 #include "core/numbers/gadgets_termin_window.h"
@@ -226,6 +227,53 @@ TEST_F(HistoryLinks, DialogOffersTheAddressesAppointmentsOfEveryDateAndLeavesThe
     EXPECT_EQ(StoredLinks(id), (std::vector<std::string>{"Termine " + std::to_string(alt)}));
     ASSERT_EQ(gTerminList.size(), 1u);
     EXPECT_EQ(gTerminList[0].ID, 500);
+}
+
+// "Dokumente" offers the documents of the entry's own project, else of its address, that the user may
+// see: not those another window left in its list, another address's, or one kept to another user.
+TEST_F(HistoryLinks, DocumentsAreTheEntrysOwnThatTheUserMaySee) {
+    auto addDoc = [](const std::string& name, int64_t kunde, int64_t projekt) {
+        return Insert("INSERT INTO Dok_Archiv (datei_name, kundenID, projID) VALUES (?, ?, ?);", {name, kunde, projekt});
+    };
+    const int64_t eigenes = addDoc("Angebot Huber.pdf", kAdresse, 0);
+    const int64_t fremdes = addDoc("Fremd.pdf", 13, 0);
+    const int64_t geheim = addDoc("Gehalt Huber.pdf", kAdresse, 0);
+    const int64_t projekt = addDoc("Plan Umbau.pdf", kAdresse, kProjekt);
+    ASSERT_TRUE(DB_Update(gDB, "INSERT INTO user_archive_link (archiveID, userGroupID, userID) VALUES (?, 0, 9);", {geheim}));
+    gRecordDokumentList.clear();
+    DokumentData left;
+    left.ID = fremdes;
+    left.datei_name = "Fremd.pdf";
+    gRecordDokumentList.push_back(left);   // as the address window of another address left it
+
+    struct Case {
+        const char* what;
+        int64_t adr, proj, modul;
+        std::vector<std::string> offered;
+        int64_t linked;
+    };
+    const std::vector<Case> cases = {
+        {"address", kAdresse, 0, RECHT_ADRESSEN, {"Angebot Huber.pdf", "Plan Umbau.pdf"}, eigenes},
+        {"project", kAdresse, kProjekt, RECHT_PROJEKTE, {"Plan Umbau.pdf"}, projekt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int64_t id = AddRow(c.adr, c.proj, 20240305, 905, kAnruf, "");
+        LoadVerlauf(c.adr, c.proj);
+        const int result = RunDialog(
+            id, c.modul,
+            {Dialog([] { gui::PostEvent(gui::EVENT_MENU, WIN_VERLAUF, MENU_VERLAUF_LINK_HINZU); }),
+             LinkDialog([] { PickCategory(1); }),
+             LinkDialog([&c] {
+                 ASSERT_EQ(Choices(), c.offered);
+                 gui::SetGadgetState(GAD_VERLAUF_LINK_EINTRAEGE, 0);
+                 ClickGadget(WIN_VERLAUF_LINK, GAD_VERLAUF_LINK_UEBERNEHMEN);
+             }),
+             Dialog([] { ClickGadget(WIN_VERLAUF, GAD_VERLAUF_SCHLIESSEN); })});
+        EXPECT_EQ(result, 0);
+        EXPECT_EQ(StoredLinks(id), (std::vector<std::string>{"Dok_Archiv " + std::to_string(c.linked)}));
+    }
+    gRecordDokumentList.clear();
 }
 
 TEST_F(HistoryLinks, DialogWithoutAChoiceAFailedWriteOrCancelledAddsNothing) {

@@ -14,6 +14,7 @@
 #include "activities/activities.h"
 #include "activities/date_field.h"
 #include "activities/tasks.h"
+#include "blocked_datenfeld.h"
 #include "addresses/addresses.h"
 #include "core/db.h"
 #include "core/helpers.h"
@@ -451,9 +452,11 @@ TEST_F(Tasks, MarkChangesOnlyTheAddressMarkAndNeedsTheFullAddressRight) {
         bool clearAddress;    // right click on the address field's button before saving
         int64_t addressMark;
         int64_t taskAddress;
+        bool refused;         // the user is told that the mark needs the full address right
     };
-    for (const Case& c : {Case{"full right", "", false, MARK_VIP, 12}, Case{"read-only address right", "r---x", false, 0, 12},
-                          Case{"address cleared", "", true, 0, 0}}) {
+    for (const Case& c : {Case{"full right", "", false, MARK_VIP, 12, false},
+                          Case{"read-only address right", "r---x", false, 0, 12, true},
+                          Case{"address cleared", "", true, 0, 0, false}}) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(DB_Update(gDB, "UPDATE Kunden SET kundentagID=0, name='Krause' WHERE ID=12;"));
         LoadAdressen();
@@ -461,7 +464,11 @@ TEST_F(Tasks, MarkChangesOnlyTheAddressMarkAndNeedsTheFullAddressRight) {
         ASSERT_TRUE(DB_Update(gDB, "UPDATE Kunden SET name='Krause-Neu' WHERE ID=12;"));
         gNutzerID = 0;
         if (!c.rights.empty()) UseRights(c.rights);
-        ScriptedResponder quiet;
+        ScriptedResponder responder;
+        if (c.refused)
+            responder.ExpectMessage("Fehlende Berechtigung",
+                                    "Sie haben nicht die entsprechende Berechtigung, um Einträg anzulegen oder zu bearbeiten!",
+                                    gui::ID_OK, gui::MB_ICONERROR);
 
         std::vector<Step> steps = {InTaskWindow("Neue Aufgabe", [&c] {
             EXPECT_EQ(SelectGadget_GetValue(GAD_AUFGABE_ADRESSE), 12);
@@ -493,6 +500,36 @@ TEST_F(Tasks, MarkChangesOnlyTheAddressMarkAndNeedsTheFullAddressRight) {
         ASSERT_NE(FindAdresse(12), nullptr);
         EXPECT_EQ(FindAdresse(12)->kundentagID, c.addressMark);
     }
+}
+
+// A data field that cannot be written takes the new task with it; the window stays open as typed,
+// and the retry stores both.
+TEST_F(Tasks, AFailingDataFieldKeepsTheWindowOpenAndStoresNothing) {
+    AddBlockedDatenfeld("Kosten", DFREF_AUFGABEN, DFTYP_ZAHL);
+    ScriptedResponder responder;
+    responder.ExpectMessage("DB Fehler", kDatenfeldGesperrt, gui::ID_OK, gui::MB_ICONERROR);
+    auto editor = [] { return gDatenfeldPanelList.at(0).fields.at(0).editor; };
+    const int64_t result = RunWithSteps([] { return EditAufgabe(0, 0, 0); },
+                                        {InTaskWindow("Neue Aufgabe",
+                                                      [&] {
+                                                          ASSERT_EQ(gDatenfeldPanelList.size(), 1u);
+                                                          gui::SetGadgetText(editor(), "250");
+                                                          gui::SetGadgetText(GAD_AUFGABE_BETREFF, "Angebot");
+                                                          Click(GAD_AUFGABE_SPEICHERN);
+                                                      }),
+                                         [&] {
+                                             if (responder.Pending() != 0) return false;
+                                             EXPECT_TRUE(gui::IsWindow(WIN_AUFGABE));
+                                             EXPECT_EQ(gui::GetGadgetText(GAD_AUFGABE_BETREFF), "Angebot");
+                                             EXPECT_EQ(gui::GetGadgetText(editor()), "250");
+                                             EXPECT_EQ(Count(), 0);
+                                             EXPECT_TRUE(UnblockDatenfelder());
+                                             Click(GAD_AUFGABE_SPEICHERN);
+                                             return true;
+                                         }});
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(Count(), 1);
+    EXPECT_EQ(GetDatenfeldValue(DFREF_AUFGABEN, "Kosten", LastID()), "250");
 }
 
 TEST_F(Tasks, ExistingTaskOpensWithItsValuesAndKeepsATimeThatIsNoChoice) {

@@ -2,7 +2,6 @@
 // with the history of the action assignment, and the rights.
 #include <gtest/gtest.h>
 
-
 #include <cstdint>
 #include <cstdio>
 #include <functional>
@@ -14,6 +13,7 @@
 #include "activities/date_field.h"
 #include "activities/termin_window.h"
 #include "addresses/addresses.h"
+#include "blocked_datenfeld.h"
 #include "core/db.h"
 #include "core/numbers/gadgets_termin_window.h"
 #include "core/numbers/windows.h"
@@ -531,6 +531,35 @@ TEST_F(TerminWindow, OwnFieldsPageSavesTheValuesOfTheNewAppointment) {
     EXPECT_TRUE(gDatenfeldPanelList.empty()) << "freed with the window";
     EXPECT_TRUE(BlockToolbar_Find(GAD_TERMIN_TABS) == nullptr);
     EXPECT_EQ(GetDatenfeldValue(DFREF_TERMINE, "Raum", 1), "A 1.04") << "values reloaded after the save";
+}
+
+// A data field that cannot be written takes the new appointment with it; the window stays open as
+// typed, and the retry stores both.
+TEST_F(TerminWindow, AFailingDataFieldKeepsTheWindowOpenAndStoresNothing) {
+    AddBlockedDatenfeld("Raum", DFREF_TERMINE, DFTYP_TEXT);
+    ScriptedResponder responder;
+    responder.ExpectMessage("DB Fehler", kDatenfeldGesperrt, gui::ID_OK, gui::MB_ICONERROR);
+    std::vector<TerminData> none;
+    const int result = Run(0, 0, none,
+                           {Do([] {
+                                ASSERT_EQ(gDatenfeldPanelList.size(), 1u);
+                                gui::SetGadgetText(gDatenfeldPanelList[0].fields.at(0).editor, "A 1.04");
+                                gui::SetGadgetText(GAD_TERMIN_BETREFF, "Besprechung");
+                            }),
+                            Click(GAD_TERMIN_SPEICHERN),
+                            [&responder] {
+                                if (responder.Pending() != 0) return false;
+                                EXPECT_TRUE(gui::IsWindow(WIN_TERMIN));
+                                EXPECT_EQ(gui::GetGadgetText(GAD_TERMIN_BETREFF), "Besprechung");
+                                EXPECT_EQ(gui::GetGadgetText(gDatenfeldPanelList.at(0).fields.at(0).editor), "A 1.04");
+                                EXPECT_TRUE(Rows().empty());
+                                EXPECT_TRUE(UnblockDatenfelder());
+                                return true;
+                            },
+                            Click(GAD_TERMIN_SPEICHERN)});
+    EXPECT_EQ(result, 1);
+    ASSERT_EQ(Rows().size(), 1u);
+    EXPECT_EQ(GetDatenfeldValue(DFREF_TERMINE, "Raum", 1), "A 1.04");
 }
 
 }  // namespace

@@ -115,6 +115,15 @@ TEST_F(CounterWindow, ARefusedSaveKeepsTheDialogOpen) {
     EXPECT_EQ(FindZaehlerByName("O'Neil"), 0);
 }
 
+TEST_F(CounterWindow, SavingACounterThatIsGoneKeepsTheDialogOpen) {
+    AddCounter(1, "Alt", ZAEHLER_FREI);
+    ScriptedResponder responder;
+    responder.ExpectMessage("DB Fehler", "Der Datensatz ist nicht mehr vorhanden.", gui::ID_OK);
+    SaveWithTheRowGone([] { EditZaehler(1); }, WIN_SETTINGS_DIALOG, "Zähler: Alt", "DELETE FROM Counter_data;",
+                       GAD_ZAEHLER_UEBERNEHMEN);
+    EXPECT_EQ(LoadZaehler(1)->ID, 0);
+}
+
 TEST_F(CounterWindow, AKindHeldByAnotherCounterIsRefused) {
     AddCounter(1, "Rechnung", ZAEHLER_RECHNUNG);
     AddCounter(2, "Angebot", ZAEHLER_FREI);

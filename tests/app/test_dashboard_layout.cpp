@@ -15,6 +15,8 @@
 #include "activities/dashboard_fixture.h"
 #include "core/record_kinds.h"
 #include "file_bytes.h"
+#include "hostile_text.h"
+#include "letters/letters.h"
 #include "scripted_responder.h"
 
 namespace {
@@ -25,6 +27,12 @@ std::string Entry(const std::string& item, const std::string& x, const std::stri
                   const std::string& dynamic = "0", const std::string& extra = "0", const std::string& kind = "") {
     return "<DashboardItem Item=\"" + item + "\" x=\"" + x + "\" y=\"" + y + "\" isOnDashboard=\"" + shown +
            "\" isDynmicModul=\"" + dynamic + "\" extraValue=\"" + extra + "\" internNamedFunction=\"" + kind + "\"/>";
+}
+
+// An entry whose name stands for a billion characters.
+std::string EntityBomb() {
+    return "<?xml version=\"1.0\"?>" + MultiplyingEntities("Dashboard") + "<Dashboard>" + Entry("&e9;", "3", "4", "1") +
+           Entry("Termine", "3", "4", "1") + "</Dashboard>";
 }
 
 class DashboardLayout : public DashboardTest {
@@ -118,6 +126,15 @@ TEST_F(DashboardLayout, ReadingCases) {
              at("Termine", 3, 4, 1);
              at("Aufgaben", 0, 0, 0);
              EXPECT_EQ(ReadBytes(dir_ + "/dashboard.xml.defekt"), truncated);
+         }},
+        {"entities that multiply to a gigabyte", 0, "", EntityBomb(), true, [&] { at("Termine", 0, 0, 0); }},
+        {"entries 100000 levels deep count for nothing", 0, "",
+         kHead + Entry("Termine", "6", "7", "1") + Nest("<X>", "</X>", 100000, Entry("Aufgaben", "1", "1", "1")) +
+             "</Dashboard>",
+         false,
+         [&] {
+             at("Termine", 6, 7, 1);
+             at("Aufgaben", 0, 0, 0);
          }},
         {"empty", 0, "", std::string(), false, [&] { at("Termine", 0, 0, 0); }},
         {"missing", 0, "", std::nullopt, false, [&] { at("Termine", 0, 0, 0); }},

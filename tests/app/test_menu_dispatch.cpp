@@ -71,7 +71,9 @@ protected:
         gui::SetGadgetState(GAD_MAIL_ACCOUNT, 0);
         gCalendarView = CALENDAR_VIEW_MONTH;
         gDashboardMenuItem = "Termine";
-        gEingangsrechnungList = {{90}, {91}};
+        gEingangsrechnungList.assign(2, EingangsrechnungData{});
+        gEingangsrechnungList[0].ID = 90;
+        gEingangsrechnungList[1].ID = 91;
     }
     void TearDown() override {
         RestoreSubsystems();
@@ -82,6 +84,7 @@ protected:
         gSchreibenAdresseID = gSchreibenProjektID = gSchreibenAngebotID = gSchreibenRechnungID = gSchreibenMahnungID = 0;
         gMailComposeTo = gMailComposeSubject = gMailComposeQuote = "";
         gMailComposeReplyUID = 0;
+        gMailComposeReplyFolder.clear();
         gui::CloseWindow(WIN_MAIN);
         gui::FlushWindowEvents();
     }
@@ -100,6 +103,7 @@ protected:
         mail.from_email = "kunde@example.org";
         mail.subject = "Angebot";
         mail.bodyPLAIN = "Hallo";
+        mail.accountFolder = "Kunden";
         mail.adrID = -41;   // linked by domain only
         mail.numAttachements = 1;
         mail.attachements = {{"plan.pdf"}, {"foto.jpg"}};
@@ -311,6 +315,7 @@ TEST_F(MenuDispatchTest, ReplyAndForwardPresetTheComposeWindow) {
     EXPECT_EQ(gMailComposeSubject, "Re: Angebot");
     EXPECT_EQ(gMailComposeQuote, "Hallo");
     EXPECT_EQ(gMailComposeReplyUID, 501);
+    EXPECT_EQ(gMailComposeReplyFolder, "Kunden");
 
     EXPECT_EQ(Choose(MENU_MAIL_WEITERLEITEN), Calls{"OpenMailComposeWindow(3)"});
     EXPECT_EQ(gMailComposeTo, "");

@@ -7,6 +7,8 @@
 #include <QWidget>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <set>
 
 #include "app/process_watch_questions.h"
@@ -158,6 +160,39 @@ TEST_F(ProcessWatchTest, StopJoinsTheThreadPromptlyAndAllowsARestart) {
     StopProcessWatch();
     EXPECT_EQ(Watched(), 1u);
     EXPECT_TRUE(proc::IsProgramRunning(program));
+}
+
+// A document closed while its program stays open (its start window) ends the watch once its lock
+// file, seen before, is gone; the program's private folder goes only when the program has ended.
+TEST_F(ProcessWatchTest, AClosedDocumentEndsTheWatchAndAnEndedProgramTakesItsFolder) {
+    char pattern[] = "/tmp/orvane-watch-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string dir = pattern;
+    const std::string lockFile = dir + "/.~lock.Brief.docx#";
+    for (const char* folder : {"/profil-offen", "/profil-beendet"}) std::filesystem::create_directories(dir + folder);
+    const int64_t open = proc::RunProgram("sleep", {"5"});
+    ASSERT_NE(open, 0);
+    running.push_back(open);
+    ProcessWatch_Add(open, 3, "Brief.docx", lockFile, dir + "/profil-offen");
+    ProcessWatchFinding finding;
+    ProcessWatch_Poll();
+    EXPECT_FALSE(ProcessWatch_TakeFinding(finding)) << "a lock file not there yet is a document still opening";
+    std::ofstream(lockFile) << "user";
+    ProcessWatch_Poll();
+    EXPECT_FALSE(ProcessWatch_TakeFinding(finding));
+    std::filesystem::remove(lockFile);
+    ProcessWatch_Poll();
+    ASSERT_TRUE(ProcessWatch_TakeFinding(finding));
+    EXPECT_EQ(finding.archivID, 3);
+    EXPECT_EQ(Watched(), 0u);
+    EXPECT_TRUE(std::filesystem::exists(dir + "/profil-offen")) << "still in use by the open program";
+
+    ProcessWatch_Add(EndedProgram(), 4, "Zweiter.docx", dir + "/.~lock.Zweiter.docx#", dir + "/profil-beendet");
+    ProcessWatch_Poll();
+    ASSERT_TRUE(ProcessWatch_TakeFinding(finding));
+    EXPECT_EQ(finding.archivID, 4);
+    EXPECT_FALSE(std::filesystem::exists(dir + "/profil-beendet"));
+    std::filesystem::remove_all(dir);
 }
 
 TEST_F(ProcessWatchTest, MailChoiceOnlyWithAUsableAccount) {

@@ -16,7 +16,10 @@
 #include "app/settings_window.h"
 #include "core/numbers/gadgets_settings.h"
 #include "core/numbers/windows.h"
+#include "core/open_databases.h"
 #include "core/settings.h"
+#include "mail/mail.h"
+#include "mail/password_crypto.h"
 #include "platform/gui/gui.h"
 #include "scripted_responder.h"
 #include "users/rights.h"
@@ -166,6 +169,24 @@ TEST_F(SettingsWindowTest, InvalidValuesAreRefusedAndNothingIsSaved) {
         EXPECT_EQ(ReadBytes(gSettingsFile), original);
         EXPECT_EQ(gThumbnailPreview, 0) << "nothing taken over";
     }
+}
+
+// Another database file is saved for the next start; the database open now keeps its mail caches and
+// its mail key beside it until then.
+TEST_F(SettingsWindowTest, AnotherDatabaseFileLeavesTheMailBesideTheOpenOne) {
+    const std::string openedBefore = gOpenedDBFile;
+    gOpenedDBFile = dir + "main.db";
+    fs::create_directory(dir + "anders");
+    MakeDatabase(dir + "anders/neu.db");
+    RunWindow({[this] {
+        SelectGadget_SetText(GAD_SETTINGS_DB_FILE, dir + "anders/neu.db");
+        Gadget(GAD_SETTINGS_SAVE_DATENBANK);
+    }});
+    EXPECT_EQ(gDBFile, dir + "anders/neu.db");
+    EXPECT_NE(ReadBytes(gSettingsFile).find("anders/neu.db"), std::string::npos);
+    EXPECT_EQ(MailCachePath(7), dir + "MailData_7.db");
+    EXPECT_EQ(MailKeyPath(), dir + "main.db.mailkey");
+    gOpenedDBFile = openedBefore;
 }
 
 TEST_F(SettingsWindowTest, TwoFailingChecksShowBothMessages) {

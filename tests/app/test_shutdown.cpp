@@ -1,18 +1,25 @@
 // The program's own shutdown: every worker thread (the calendar's caret among them) ends and is joined
-// before the databases close.
+// before the databases close, and the run's temporary files go.
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include "app/main_loop.h"
 #include "app/startup.h"
 #include "core/db.h"
 #include "core/process_watch.h"
+#include "core/settings.h"
+#include "core/temp_folders.h"
 #include "dategadgets/calendar.h"
 #include "dategadgets/gadget_common.h"
+#include "file_bytes.h"
+#include "letters/letter_files.h"
 #include "mail/mail.h"
 #include "platform/gui/gui.h"
 
@@ -69,4 +76,31 @@ TEST(ShutdownTest, ShutdownStopsAndJoinsTheCalendarsCaretThread) {
     EXPECT_FALSE(Calendar_CaretThreadRunning());
     EXPECT_EQ(CountThreads(), threads - 1);
     gui::CloseWindow(window);
+}
+
+// The run's temporary folder goes with the shutdown, and with it the letter flows' folders and the
+// opened mail attachments; each of them is the user's alone.
+TEST(ShutdownTest, TheRunsTemporaryFilesGoWithIt) {
+    char pattern[] = "/tmp/orvane-shutdown-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string parent = pattern;
+    const std::string savedTemp = gTempDir;
+    gTempDir = OpenRunTempFolder(parent);
+    ASSERT_EQ(gTempDir.rfind(parent + "/orvane-run-" + std::to_string(getpid()) + "-", 0), 0u) << gTempDir;
+    EXPECT_EQ(OpenRunTempFolder(parent), gTempDir) << "one folder per run";
+    const std::string letter = MakeFlowFolder("orvane_vorschau_");
+    const std::string attachment = MakeProgramTempFolder("orvane-mail-");
+    for (const std::string& folder : {gTempDir, letter, attachment}) {
+        ASSERT_FALSE(folder.empty());
+        EXPECT_EQ(fs::path(folder).parent_path().string().rfind(parent, 0), 0u) << folder;
+        EXPECT_EQ(fs::status(folder).permissions() & fs::perms::all, fs::perms::owner_all) << folder;
+    }
+    WriteBytes(letter + "w2pdf_1.pdf", "%PDF-1.4 Brief an Kunden");
+
+    ShutdownApp();
+
+    EXPECT_FALSE(fs::exists(gTempDir));
+    EXPECT_TRUE(fs::is_empty(parent));
+    gTempDir = savedTemp;
+    fs::remove_all(parent);
 }

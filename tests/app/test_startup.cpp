@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -13,6 +15,7 @@
 #include "app/startup.h"
 #include "core/db.h"
 #include "core/settings.h"
+#include "core/temp_folders.h"
 #include "platform/process/process.h"
 #include "scripted_responder.h"
 #include "file_bytes.h"
@@ -31,7 +34,7 @@ std::string TestBinDir() {
 class StartupTest : public testing::Test {
 protected:
     void SetUp() override {
-        for (const char* name : {"APPDATA", "XDG_DATA_HOME", "HOME"}) {
+        for (const char* name : {"APPDATA", "XDG_DATA_HOME", "HOME", "TMPDIR"}) {
             const char* value = std::getenv(name);
             saved.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
         }
@@ -42,8 +45,13 @@ protected:
         work = root + "/programm";
         fs::create_directories(work);
         fs::current_path(work);
+        // The program's temporary folders, of this process and of the started ones, lie here too.
+        temp = root + "/tmp";
+        fs::create_directories(temp);
+        setenv("TMPDIR", temp.c_str(), 1);
     }
     void TearDown() override {
+        RemoveRunTempFolder();
         fs::current_path(previousDir);
         for (const auto& [name, value] : saved) {
             if (value) setenv(name.c_str(), value->c_str(), 1);
@@ -62,6 +70,7 @@ protected:
     fs::path previousDir;
     std::string root;
     std::string work;
+    std::string temp;
 };
 
 }  // namespace
@@ -160,6 +169,31 @@ TEST_F(StartupRunTest, WithoutSettingsTheProgramEndsQuietly) {
     WriteBytes(dataDir + "settings.txt", "");   // an empty file counts as none
     EXPECT_EQ(RunStartup().exitCode, EXIT_CODE_OK);
     EXPECT_FALSE(fs::exists(dataDir + "OrVaNeDatenbank.db"));
+}
+
+// A run that ended without cleaning up (a crash) leaves its temporary folder: the next start removes
+// it, leaves those of runs still going alone, and the run's own goes at its end.
+TEST_F(StartupRunTest, TemporaryFilesOfAnEndedRunGoAtTheNextStartAndTheRunsOwnAtItsEnd) {
+    const std::string userTemp = temp + "/OrVaNe-" + std::to_string(getuid());
+    ASSERT_EQ(mkdir(userTemp.c_str(), 0700), 0);
+    const pid_t ended = fork();
+    if (ended == 0) _exit(0);
+    ASSERT_GT(ended, 0);
+    ASSERT_EQ(waitpid(ended, nullptr, 0), ended);
+    const std::string crashed = userTemp + "/orvane-run-" + std::to_string(ended) + "-abcdef";
+    const std::string running = userTemp + "/orvane-run-" + std::to_string(getpid()) + "-ghijkl";
+    const std::string notOurs = userTemp + "/orvane-runner";
+    fs::create_directories(crashed + "/orvane_vorschau_x");
+    WriteBytes(crashed + "/orvane_vorschau_x/w2pdf_1.pdf", "%PDF-1.4 Brief an Kunden");
+    fs::create_directories(running);
+    fs::create_directories(notOurs);
+
+    const Run run = RunStartup();
+    EXPECT_EQ(run.exitCode, EXIT_CODE_OK) << run.requesters;
+    EXPECT_FALSE(fs::exists(crashed));
+    EXPECT_TRUE(fs::exists(running));
+    EXPECT_TRUE(fs::exists(notOurs));
+    EXPECT_EQ(std::distance(fs::directory_iterator(userTemp), fs::directory_iterator()), 2) << "the run's own is gone";
 }
 
 TEST_F(StartupRunTest, WithSettingsTheDatabasesAreCreated) {

@@ -277,6 +277,14 @@ TEST_F(ToolbarConfigTest, FailedWriteIsShownAndLeavesTheFileWhileTheBarKeepsTheN
     EXPECT_EQ(gToolbarConfig[0].entries[0].hidden, 1) << "the layout in memory is the new one";
 }
 
+// One line of 10000 entries whose IDs name no item: past 64 bits, negative, beyond 32 bits.
+std::string HugeLine() {
+    std::string line = "main|";
+    const char* ids[] = {"99999999999999999999999", "-7", "4294967298", "x"};
+    for (int i = 0; i < 10000; ++i) line += std::string("Alt;") + ids[i % 4] + ";1|";
+    return line + "\r\n";
+}
+
 TEST_F(ToolbarConfigTest, ReadingTheFile) {
     struct Case {
         const char* name;
@@ -292,6 +300,8 @@ TEST_F(ToolbarConfigTest, ReadingTheFile) {
         {"another toolbar's line", "|Hilfe;12;1|\r\nkunden|Waren;8;1|\r\n", kDefaultBar},
         {"every line of the name, in order", "main|Hilfe;12;0|\r\nmain|Waren;8;1|\r\n",
          BarOf({8, 12, 2, 3, 4, 5, 6, 9, 7, 10, 13, 11}, 8)},
+        {"10000 entries of no item, and numbers of any length", HugeLine(), kDefaultBar},
+        {"two byte-order marks", "\xEF\xBB\xBF\xEF\xBB\xBFmain|Hilfe;12;1|\r\n", BarOf({12, 2, 3, 4, 5, 6, 8, 9, 7, 10, 13, 11}, 12)},
         {"empty file", "", kDefaultBar},
     };
     for (const Case& c : cases) {

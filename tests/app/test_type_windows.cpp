@@ -6,6 +6,7 @@
 
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -435,6 +436,40 @@ TEST_F(IconChooser, MissingFolderIsReportedAndNothingCanBeChosen) {
     });
     EXPECT_EQ(rows, 0);
     EXPECT_EQ(result, std::nullopt) << "the caption stays";
+}
+
+// A fresh install offers the icons the build lays out in gfx/tags/: small PNG images, every one of
+// them listed with its image, and a stored caption preselected.
+TEST_F(IconChooser, TheRunnableTreeShipsTagIconsThatTheChooserOffers) {
+    const std::string shipped = std::string(ORVANE_SOURCE_DIR) + "/resources/gfx/tags/";
+    std::vector<std::string> files;
+    for (const auto& entry : fs::directory_iterator(shipped)) files.push_back(entry.path().filename().string());
+    std::sort(files.begin(), files.end());
+    ASSERT_GE(files.size(), 10u);
+    fs::current_path(RunTreeDir());
+    std::vector<std::string> rows;
+    int64_t selected = -2;
+    const auto result = Choose("stern.png", [&](int window, int list) {
+        for (int row = 0; row < gui::CountGadgetItems(list); ++row) {
+            rows.push_back(gui::GetGadgetItemText(list, row, 1));
+            EXPECT_GT(gui::GetGadgetItemImage(list, row), 0) << rows.back();
+        }
+        selected = gui::GetGadgetState(list);
+        gui::PostEvent(gui::EVENT_CLOSE_WINDOW, window, 0);
+    });
+    EXPECT_EQ(result, std::nullopt);
+    std::sort(rows.begin(), rows.end());
+    EXPECT_EQ(rows, files) << "every shipped icon is laid out and offered";
+    ASSERT_GE(selected, 0);
+    for (const std::string& file : files) {
+        SCOPED_TRACE(file);
+        EXPECT_EQ(fs::path(file).extension(), ".png");
+        const int image = gui::LoadImage(gui::ANY, shipped + file);
+        ASSERT_GT(image, 0);
+        EXPECT_EQ(gui::ImageWidth(image), 16);
+        EXPECT_EQ(gui::ImageHeight(image), 16);
+        gui::FreeImage(image);
+    }
 }
 
 TEST_F(TypeWindows, MarkChooserListsKeineAuswahlThenTheMarksByIdTheComboByName) {

@@ -1,5 +1,5 @@
-// Image files made in the preview tests and the preview bench: a plain-colour JPEG through libjpeg and
-// the 3-page grey PDF of the PDF tests.
+// Image files made in the preview tests and the preview benches: a plain-colour JPEG through libjpeg, a
+// PNG in two bands, and the grey PDF of the PDF tests with pages of any size.
 #pragma once
 
 #include <jpeglib.h>
@@ -9,10 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/imagecodec/imagecodec.h"
+
 std::string MakeGreyPdf(const std::vector<int>& greys);   // tests/support/pdf_fixture.cpp
 
 // width x height, the left half (r, g, b) and the right half its inverse, so that scaling shows.
-inline std::string MakeJpeg(int width, int height, int r, int g, int b) {
+inline std::string MakeJpeg(int width, int height, int r, int g, int b, bool progressive = false) {
     jpeg_compress_struct cinfo{};
     jpeg_error_mgr errors{};
     cinfo.err = jpeg_std_error(&errors);
@@ -26,6 +28,7 @@ inline std::string MakeJpeg(int width, int height, int r, int g, int b) {
     cinfo.in_color_space = JCS_RGB;
     jpeg_set_defaults(&cinfo);
     jpeg_set_quality(&cinfo, 90, TRUE);
+    if (progressive) jpeg_simple_progression(&cinfo);
     jpeg_start_compress(&cinfo, TRUE);
     std::vector<unsigned char> row(static_cast<size_t>(width) * 3);
     for (int x = 0; x < width; ++x) {
@@ -43,4 +46,30 @@ inline std::string MakeJpeg(int width, int height, int r, int g, int b) {
     jpeg_destroy_compress(&cinfo);
     std::free(buffer);
     return bytes;
+}
+
+// A PNG of width x height whose rows from topRows on are blue, the rows above red.
+inline std::string BandedPng(int width, int height, int topRows) {
+    imagecodec::RgbaImage image{width, height, false, std::vector<uint8_t>(static_cast<size_t>(width) * height * 4)};
+    for (size_t pixel = 0; pixel < static_cast<size_t>(width) * height; ++pixel) {
+        const bool top = pixel / static_cast<size_t>(width) < static_cast<size_t>(topRows);
+        uint8_t* rgba = image.pixels.data() + pixel * 4;
+        rgba[0] = top ? 255 : 0;
+        rgba[1] = 0;
+        rgba[2] = top ? 0 : 255;
+        rgba[3] = 255;
+    }
+    const std::vector<uint8_t> png = imagecodec::EncodePng(image, false);
+    return std::string(png.begin(), png.end());
+}
+
+// The grey PDF with pages of another size ("width height", eleven characters). The page object keeps
+// its length, blanks going where the box grows, so the cross-reference table stays right.
+inline std::string PdfWithPageBox(const std::vector<int>& greys, const std::string& box) {
+    std::string pdf = MakeGreyPdf(greys);
+    const std::string from = "/Type /Page /Parent 2 0 R /MediaBox [0 0 200 100]";
+    const std::string to = "/Type/Page/Parent 2 0 R/MediaBox[0 0 " + box + "]";
+    if (from.size() != to.size()) return "";
+    for (size_t at = 0; (at = pdf.find(from, at)) != std::string::npos; at += to.size()) pdf.replace(at, from.size(), to);
+    return pdf;
 }

@@ -9,6 +9,8 @@
 
 #include "archive_fixture.h"
 #include "core/numbers/gadgets_archive_access.h"
+#include "core/numbers/gadgets_dunning.h"
+#include "core/numbers/gadgets_placeholder_form.h"
 #include "core/numbers/windows.h"
 #include "core/open_databases.h"
 #include "modal_steps.h"
@@ -226,21 +228,26 @@ TEST_F(ArchiveAccess, WindowClosesUnsavedWhenTheGroupsCannotBeLoaded) {
     EXPECT_EQ(Links().size(), 6u);
 }
 
-TEST_F(ArchiveAccess, TypeComboOffersKeineAuswahlThenTypesByName) {
+// The four document-type combos of the program (document, dunning letter, template, letter) offer
+// "keine Auswahl" and the types by name; any other combo stays empty.
+TEST_F(ArchiveAccess, TypeCombosOfferKeineAuswahlThenTypesByName) {
     ASSERT_TRUE(DB_Update(gDB, "INSERT INTO Dok_Archiv_Types (bezeichnung) VALUES ('Vertrag'), ('Angebot');"));
     LoadDokumentTypMap();
-    gui::OpenWindow(WIN_DOKUMENT_EDIT, 0, 0, 300, 100, "Typen", gui::WF_TITLEBAR);
-    gui::ComboBoxGadget(GAD_DOKUMENT_EDIT_TYP, 5, 5, 200, 20);
-    const int other = gui::ComboBoxGadget(gui::ANY, 5, 30, 200, 20);
-    FillDokumentTypCombo(GAD_DOKUMENT_EDIT_TYP);
+    gui::OpenWindow(WIN_DOKUMENT_EDIT, 0, 0, 300, 150, "Typen", gui::WF_TITLEBAR);
+    const int other = gui::ComboBoxGadget(gui::ANY, 5, 5, 200, 20);
     FillDokumentTypCombo(other);
-    std::vector<std::string> items;
-    for (int i = 0; i < gui::CountGadgetItems(GAD_DOKUMENT_EDIT_TYP); ++i)
-        items.push_back(gui::GetGadgetItemText(GAD_DOKUMENT_EDIT_TYP, i) + "#" +
-                        std::to_string(gui::GetGadgetItemData(GAD_DOKUMENT_EDIT_TYP, i)));
-    EXPECT_EQ(items, (std::vector<std::string>{"keine Auswahl#0", "Angebot#2", "Vertrag#1"}));
-    EXPECT_EQ(gui::GetGadgetState(GAD_DOKUMENT_EDIT_TYP), 0);
     EXPECT_EQ(gui::CountGadgetItems(other), 0);
+    for (int combo : {GAD_DOKUMENT_EDIT_TYP, GAD_MAHNUNG_DOKTYP, GAD_VORLAGE_DOCTYPE, GAD_SCHREIBEN_DOCTYPE}) {
+        SCOPED_TRACE(combo);
+        gui::ComboBoxGadget(combo, 5, 30, 200, 20);
+        FillDokumentTypCombo(combo);
+        std::vector<std::string> items;
+        for (int i = 0; i < gui::CountGadgetItems(combo); ++i)
+            items.push_back(gui::GetGadgetItemText(combo, i) + "#" + std::to_string(gui::GetGadgetItemData(combo, i)));
+        EXPECT_EQ(items, (std::vector<std::string>{"keine Auswahl#0", "Angebot#2", "Vertrag#1"}));
+        EXPECT_EQ(gui::GetGadgetState(combo), 0);
+        gui::FreeGadget(combo);
+    }
     gui::CloseWindow(WIN_DOKUMENT_EDIT);
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "archive/preview_popup.h"
+#include "archive/preview_worker.h"
 #include "archive_fixture.h"
 #include "core/numbers/gadgets_archive_preview.h"
 #include "core/numbers/resources.h"
@@ -174,6 +175,32 @@ TEST_F(PreviewPopup, UnusableRowsAreLeftOutAndNoRowsClose) {
     ASSERT_TRUE(DB_Update(gThumbDB, "ALTER TABLE weg RENAME TO archiv_preview_data;"));
 
     PreviewImage_ShowPopup(6);   // no rows
+    EXPECT_FALSE(gui::IsWindow(WIN_PREVIEW));
+    EXPECT_EQ(gPreviewDokumentID, 0);
+}
+
+// Rows of older versions may hold pages of any height: the popup stays within the preview's height and
+// shows the top of such a page. Nothing of a page shown before stays on the canvas.
+TEST_F(PreviewPopup, TallPagesAreCutAndNoEarlierPageShowsThrough) {
+    AddPage(1, GreyPng(100, 105));
+    AddPage(2, GreyPng(200, 5000));
+    AddPage(2, GreyPng(60, 105));
+    PreviewImage_ShowPopup(1);
+    PreviewImage_ShowPopup(2);
+    ASSERT_TRUE(gui::IsWindow(WIN_PREVIEW));
+    EXPECT_EQ(gPreviewDokumentID, 2);
+    EXPECT_EQ(gui::WindowHeight(WIN_PREVIEW), PREVIEW_MAX_HEIGHT);
+    EXPECT_EQ(gui::GadgetHeight(GAD_PREVIEW_CANVAS), PREVIEW_MAX_HEIGHT);
+    EXPECT_EQ(CanvasPoint(105, PREVIEW_MAX_HEIGHT - 1), Grey(200));
+
+    ClickCanvas(205, gui::ET_LEFT_CLICK);
+    ASSERT_EQ(gPreviewPage, 2);
+    EXPECT_EQ(CanvasPoint(105, 50), Grey(60));
+    EXPECT_EQ(CanvasPoint(105, 600), gui::RGB(255, 255, 255)) << "the first page shows below the second";
+
+    // A page far beyond any preview is not decoded at all: the document shows nothing.
+    AddPage(3, GreyPng(50, 8000));
+    PreviewImage_ShowPopup(3);
     EXPECT_FALSE(gui::IsWindow(WIN_PREVIEW));
     EXPECT_EQ(gPreviewDokumentID, 0);
 }

@@ -2,9 +2,13 @@
 // a hanging PDF tool and a stop request are handled; and which main database a thumbnail file serves.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <future>
 #include <string>
 #include <thread>
@@ -123,7 +127,9 @@ protected:
 TEST_F(PreviewWorker, PageHeightFollowsTheWidthRoundingHalvesToEven) {
     const struct {
         int width, height, expected;
-    } cases[] = {{420, 630, 315}, {4000, 3000, 158}, {4, 3, 158}, {4, 1, 52}, {420, 1, 1}, {105, 105, 210}};
+    } cases[] = {{420, 630, 315}, {4000, 3000, 158}, {4, 3, 158}, {4, 1, 52}, {420, 1, 1}, {105, 105, 210},
+                 // At most four times the width: beyond, the top of the page is shown.
+                 {210, 840, 840}, {1, 100000, PREVIEW_MAX_HEIGHT}, {1, 2147483647, PREVIEW_MAX_HEIGHT}};
     for (const auto& c : cases)
         EXPECT_EQ(PreviewImage_Height(c.width, c.height), c.expected) << c.width << " x " << c.height;
 }
@@ -169,6 +175,107 @@ TEST_F(PreviewWorker, PassStoresImagesAndPdfPagesAndLeavesOtherFilesAlone) {
     EXPECT_EQ(ThumbCount("SELECT COUNT(*) FROM archiv_preview_data WHERE archivID=8;"), 1);
     // The page files of the tool are gone.
     EXPECT_TRUE(fs::is_empty(gTempDir));
+}
+
+// Strips and huge pages give previews of a sane size, quickly: the top of a tall image at the preview's
+// scale, a huge PDF page rendered at a resolution within the tool's pixel budget.
+TEST_F(PreviewWorker, TallImagesAndHugePdfPagesGivePreviewsOfBoundedSize) {
+    Store(1, "Streifen.png", "00000001.png", BandedPng(1, 100000, 1000));
+    Store(2, "Beleg.png", "00000002.png", BandedPng(10, 20000, 40));   // 40 rows fill the preview's 840
+    Store(3, "Plan.pdf", "00000003.pdf", PdfWithPageBox({120}, "10800 10800"));
+    Store(4, "Band.pdf", "00000004.pdf", PdfWithPageBox({120}, "10800 100.0"));
+    RunPasses(1);
+    PreviewImage_StopThread();
+
+    const struct {
+        int64_t id;
+        int height;
+    } cases[] = {{1, PREVIEW_MAX_HEIGHT}, {2, PREVIEW_MAX_HEIGHT}, {3, 210}, {4, 2}};
+    for (const auto& c : cases) {
+        const std::vector<PreviewRow> rows = Rows(c.id);
+        ASSERT_EQ(rows.size(), 1u) << "document " << c.id;
+        EXPECT_EQ(rows[0].image.width, PREVIEW_WIDTH) << "document " << c.id;
+        EXPECT_EQ(rows[0].image.height, c.height) << "document " << c.id;
+    }
+    // Only the red top of the strips is shown, down to the preview's last row.
+    for (int64_t id : {1, 2}) {
+        const std::vector<PreviewRow> rows = Rows(id);
+        ASSERT_EQ(rows.size(), 1u);
+        const imagecodec::RgbaImage& page = rows[0].image;
+        const uint8_t* bottom = page.pixels.data() + (static_cast<size_t>(page.height - 1) * page.width + 105) * 4;
+        EXPECT_EQ(std::vector<int>(bottom, bottom + 3), (std::vector<int>{255, 0, 0})) << "document " << id;
+    }
+}
+
+// A file that gives no preview is marked with its size and time and left alone until it changes.
+TEST_F(PreviewWorker, UnusableFilesAreMarkedAndTriedAgainWhenTheyChange) {
+    const std::string good = BandedPng(42, 63, 0);
+    std::string broken = good;
+    broken[broken.size() / 2] = static_cast<char>(broken[broken.size() / 2] ^ 0x55);   // damaged, same size
+    const std::string pdf = MakeGreyPdf({40});
+    Store(1, "kaputt.png", "00000001.png", broken);
+    Store(2, "kaputt.pdf", "00000002.pdf", pdf.substr(0, pdf.size() / 2));
+    Store(3, "leer.jpg", "00000003.jpg", "");
+    Store(4, "Brief.docx", "00000004.docx", "PK\x03\x04");   // no previews for its type: never marked
+    const std::string brokenFile = archiv_ + "2026/03/00000001.png";
+    auto marks = [] { return ThumbCount("SELECT COUNT(*) FROM archiv_preview_failed;"); };
+    auto markedSize = [](int64_t id) {
+        return ThumbCount("SELECT file_size FROM archiv_preview_failed WHERE archivID=" + std::to_string(id) + ";");
+    };
+
+    RunPasses(1);
+    PreviewImage_StopThread();
+    EXPECT_EQ(marks(), 3);
+    EXPECT_EQ(markedSize(1), static_cast<int64_t>(broken.size()));
+    EXPECT_EQ(markedSize(3), 0);
+    for (int64_t id : {1, 2, 3, 4}) EXPECT_TRUE(Rows(id).empty()) << "document " << id;
+
+    // The same size and time: taken as unchanged, so not tried (the good picture would give a row).
+    const auto modified = fs::last_write_time(brokenFile);
+    WriteBytes(brokenFile, good);
+    fs::last_write_time(brokenFile, modified);
+    RunPasses(1);
+    PreviewImage_StopThread();
+    EXPECT_TRUE(Rows(1).empty());
+
+    // Changed: tried again, previewed, and the mark goes.
+    fs::last_write_time(brokenFile, modified + std::chrono::seconds(1));
+    RunPasses(1);
+    PreviewImage_StopThread();
+    EXPECT_EQ(Rows(1).size(), 1u);
+    EXPECT_EQ(marks(), 2);
+}
+
+// Memory that runs out while a preview is made ends nothing: the document gets no mark (the file may be
+// fine) and waits for the next start; the worker goes on with the next one.
+TEST_F(PreviewWorker, RunningOutOfMemoryEndsNothingAndTheDocumentWaitsForTheNextStart) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's allocator ends the program where memory runs out";
+#endif
+    Store(1, "Foto.jpg", "00000001.jpg", MakeJpeg(8192, 8192, 10, 10, 10));   // 256 MB of pixels
+    Store(2, "klein.jpg", "00000002.jpg", MakeJpeg(42, 63, 10, 10, 10));
+    std::ifstream statm("/proc/self/statm");
+    size_t mappedPages = 0;
+    ASSERT_TRUE(statm >> mappedPages);
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_AS, &saved), 0);
+    // Room for the worker's thread and its small needs, not for the photo's pixels.
+    rlimit tight = saved;
+    tight.rlim_cur = mappedPages * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (rlim_t(160) << 20);
+    ASSERT_EQ(setrlimit(RLIMIT_AS, &tight), 0);
+    PreviewImage_StartThread();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (PreviewImage_PassCount() < 1 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    PreviewImage_StopThread();
+    ASSERT_EQ(setrlimit(RLIMIT_AS, &saved), 0);
+    EXPECT_TRUE(Rows(1).empty());
+    EXPECT_EQ(Rows(2).size(), 1u);
+    EXPECT_EQ(ThumbCount("SELECT COUNT(*) FROM archiv_preview_failed;"), 0);
+
+    RunPasses(1);
+    PreviewImage_StopThread();
+    EXPECT_EQ(Rows(1).size(), 1u);
 }
 
 TEST_F(PreviewWorker, HangingPdfToolIsKilledAndItsDocumentWaitsForTheNextStart) {
@@ -252,6 +359,31 @@ TEST_F(PreviewWorker, ThumbnailFileOfAnotherDatabaseIsEmptied) {
     BindThumbnailFile(gDB, gThumbDB);
     EXPECT_EQ(keyOf(gThumbDB, "SELECT db_key FROM thumb_owner;"), "anderer");
     EXPECT_EQ(previewRows(), 0);
+}
+
+// Each decoder refuses an image above the pixel limit it is given, and takes one at the limit.
+TEST(PreviewImageCodec, DecodersKeepToTheirPixelLimit) {
+    const std::string png = BandedPng(30, 20, 5);
+    const std::string jpeg = MakeJpeg(30, 20, 10, 20, 30);
+    const unsigned char tga[] = {0, 0, 10, 0, 0, 0, 0, 0, 0, 0, 0, 0, 30, 0, 20, 0, 24, 0x20,
+                                 0xFF, 1, 2, 3, 0xFF, 1, 2, 3, 0xFF, 1, 2, 3, 0xFF, 1, 2, 3, 0xD7, 1, 2, 3};
+    using Decoder = bool (*)(const void*, size_t, imagecodec::RgbaImage&, std::string*, int64_t);
+    const struct {
+        const char* name;
+        Decoder decode;
+        const void* data;
+        size_t size;
+    } cases[] = {{"png", imagecodec::Decode, png.data(), png.size()},
+                 {"jpeg", imagecodec::Decode, jpeg.data(), jpeg.size()},
+                 {"tga", imagecodec::DecodeTga, tga, sizeof tga}};
+    for (const auto& c : cases) {
+        imagecodec::RgbaImage image;
+        std::string error;
+        EXPECT_FALSE(c.decode(c.data, c.size, image, &error, 30 * 20 - 1)) << c.name;
+        EXPECT_NE(error.find("size"), std::string::npos) << c.name << ": " << error;
+        EXPECT_TRUE(c.decode(c.data, c.size, image, &error, 30 * 20)) << c.name << ": " << error;
+        EXPECT_EQ(image.width * image.height, 30 * 20) << c.name;
+    }
 }
 
 TEST(PreviewImageCodec, TgaRunLengthBottomUpDecodes) {

@@ -199,13 +199,13 @@ void TypeSearch(const char* label, int runs) {
             }
         }
     }
-    std::printf("  search keystrokes %s: median %.1f ms, slowest %.1f ms (\"%s\"), %zu keystrokes\n", label,
+    BenchPrintf("  search keystrokes %s: median %.1f ms, slowest %.1f ms (\"%s\"), %zu keystrokes\n", label,
                 Median(times), slowest, slowestText.c_str(), times.size());
     for (const char* text : {"a", "berlin", "kein treffer"}) {
         const auto start = Clock::now();
         FilterAdressList(text);
         SettleView();
-        std::printf("    \"%s\": %.1f ms, %d rows\n", text, MillisecondsSince(start),
+        BenchPrintf("    \"%s\": %.1f ms, %d rows\n", text, MillisecondsSince(start),
                     gui::CountGadgetItems(GAD_ADRESSE_LIST));
     }
     FilterAdressList("");
@@ -223,7 +223,7 @@ void LoadRuns(const char* label, const std::string& file, int runs) {
         totals.push_back(figures.load + figures.fill);
     }
     const double read = Median(reads), total = Median(totals);
-    std::printf("  %s: plain read %.1f ms (%zu rows); LoadAdressen %.1f ms + FillAdressList %.1f ms = %.1f ms "
+    BenchPrintf("  %s: plain read %.1f ms (%zu rows); LoadAdressen %.1f ms + FillAdressList %.1f ms = %.1f ms "
                 "(%.2f x the read), %d list rows\n",
                 label, read, rows, Median(loads), Median(fills), total, total / read,
                 gui::CountGadgetItems(GAD_ADRESSE_LIST));
@@ -275,7 +275,7 @@ int main(int argc, char** argv) {
             redrawOn.push_back(GadgetOnly(rows, false));
             redrawOff.push_back(GadgetOnly(rows, true));
         }
-        std::printf("  list gadget alone, %d rows with item data and colours: %.1f ms, with redraw off %.1f ms\n",
+        BenchPrintf("  list gadget alone, %d rows with item data and colours: %.1f ms, with redraw off %.1f ms\n",
                     rows, Median(redrawOn), Median(redrawOff));
         LoadAndFill();
     }

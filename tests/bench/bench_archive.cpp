@@ -64,7 +64,7 @@ bool MakeDatabase(const std::string& file) {
 
 void Report(const char* what, std::vector<double> times) {
     std::sort(times.begin(), times.end());
-    std::printf("bench_archive: %-48s min %8.1f ms, median %8.1f ms, max %8.1f ms (%zu runs)\n", what, times.front(),
+    BenchPrintf("bench_archive: %-48s min %8.1f ms, median %8.1f ms, max %8.1f ms (%zu runs)\n", what, times.front(),
                 Median(times), times.back(), times.size());
 }
 
@@ -143,7 +143,7 @@ int main(int argc, char** argv) {
     Report("copy through a temporary file", tempCopies);
     Report("plain copy, then synced to disk", durableCopies);
     Report("ImportDokument of 200 MB", imports);
-    std::printf("bench_archive: import / plain copy (medians) = %.2f; import / synced copy = %.2f\n",
+    BenchPrintf("bench_archive: import / plain copy (medians) = %.2f; import / synced copy = %.2f\n",
                 Median(imports) / Median(copies), Median(imports) / Median(durableCopies));
 
     DB_Close(gDB);

@@ -110,7 +110,7 @@ void FillAddressesAndProjects() {
 void Report(const char* what, std::vector<double> times) {
     std::sort(times.begin(), times.end());
     const double median = Median(times);
-    std::printf("bench_archive_page: %-46s min %7.1f ms, median %7.1f ms, max %7.1f ms (%zu runs)\n", what,
+    BenchPrintf("bench_archive_page: %-46s min %7.1f ms, median %7.1f ms, max %7.1f ms (%zu runs)\n", what,
                 times.front(), median, times.back(), times.size());
 }
 
@@ -181,7 +181,7 @@ int main(int argc, char** argv) {
             for (int direction : {0, 1}) {
                 const double ms = TimeMsWithEvents([&] { SortDokumentList(GAD_DMS_LIST, col, direction); });
                 sorts.push_back(ms);
-                if (run == 0) std::printf("bench_archive_page: sort column %d direction %d: %.1f ms\n", col, direction, ms);
+                if (run == 0) BenchPrintf("bench_archive_page: sort column %d direction %d: %.1f ms\n", col, direction, ms);
             }
     }
     std::printf("bench_archive_page: %d documents, %zu listed at opening, %zu in the branch; rows after the "

@@ -96,10 +96,10 @@ int main(int argc, char** argv) {
         }));
     }
     std::printf("%zu appointments in the load window, canvas 1390 x 890, median of %d runs:\n", gTerminList.size(), runs);
-    std::printf("  LoadTermine      %7.1f ms\n", Median(load));
-    std::printf("  month view       %7.1f ms\n", Median(month));
-    std::printf("  week view        %7.1f ms\n", Median(week));
-    std::printf("  list view fill   %7.1f ms\n", Median(list));
+    BenchPrintf("  LoadTermine      %7.1f ms\n", Median(load));
+    BenchPrintf("  month view       %7.1f ms\n", Median(month));
+    BenchPrintf("  week view        %7.1f ms\n", Median(week));
+    BenchPrintf("  list view fill   %7.1f ms\n", Median(list));
 
     gui::CloseWindow(WIN_BENCH);
     DB_Close(gDB);

@@ -73,8 +73,8 @@ int main(int argc, char** argv) {
     }
     std::sort(times.begin(), times.end());
     std::printf("%d tiles on 1920 x 1000 with a background picture, %d redraws without reload:\n", tiles, runs);
-    std::printf("  median %7.2f ms per redraw\n", times[times.size() / 2]);
-    std::printf("  95th   %7.2f ms per redraw\n", times[times.size() * 95 / 100]);
+    BenchPrintf("  median %7.2f ms per redraw\n", times[times.size() / 2]);
+    BenchPrintf("  95th   %7.2f ms per redraw\n", times[times.size() * 95 / 100]);
 
     gui::CloseWindow(WIN_BENCH);
     std::filesystem::remove_all(dir);

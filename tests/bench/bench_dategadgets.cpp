@@ -12,6 +12,7 @@
 
 #include "dategadgets/dategadgets.h"
 #include "platform/gui/gui.h"
+#include "bench_support.h"
 
 namespace {
 
@@ -19,11 +20,6 @@ using Clock = std::chrono::steady_clock;
 
 double MillisecondsSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-double Median(std::vector<double> times) {
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
 }
 
 template <typename Work>
@@ -72,10 +68,10 @@ int main(int argc, char** argv) {
     }) / 100;
     Calendar_StopCaretThread();
 
-    std::printf("1,000,000 dates composed and taken apart: %.1f ms\n", compose);
-    std::printf("1,000,000 shifts by one month:            %.1f ms\n", shift);
-    std::printf("calendar repaint 210 x 160:                %.3f ms\n", calendarDraw);
-    std::printf("date picker repaint:                       %.3f ms\n", pickerDraw);
+    BenchPrintf("1,000,000 dates composed and taken apart: %.1f ms\n", compose);
+    BenchPrintf("1,000,000 shifts by one month:            %.1f ms\n", shift);
+    BenchPrintf("calendar repaint 210 x 160:                %.3f ms\n", calendarDraw);
+    BenchPrintf("date picker repaint:                       %.3f ms\n", pickerDraw);
     gui::Shutdown();
     (void)sink;
     return 0;

@@ -85,9 +85,9 @@ int main(int argc, char** argv) {
         search.push_back(MillisecondsSince(start));
     }
     std::printf("bench_datenfelder: %d addresses, 3 listed fields, %zu values\n", kAddresses, gDatenfeldWertList.size());
-    std::printf("  cells:  min %.1f ms, median %.1f ms (%d runs)\n", *std::min_element(fill.begin(), fill.end()),
+    BenchPrintf("  cells:  min %.1f ms, median %.1f ms (%d runs)\n", *std::min_element(fill.begin(), fill.end()),
                 Median(fill), kRuns);
-    std::printf("  search: min %.1f ms, median %.1f ms (%d runs, %d found)\n",
+    BenchPrintf("  search: min %.1f ms, median %.1f ms (%d runs, %d found)\n",
                 *std::min_element(search.begin(), search.end()), Median(search), kRuns, found);
 
     gui::CloseWindow(WIN_BENCH);

@@ -87,7 +87,7 @@ void Time(const char* what, int runs, int64_t start, int64_t end, const std::str
         saves.push_back(save);
         totals.push_back(build + save);
     }
-    std::printf("  %-30s %5d pages, %7.0f kB: median %7.1f ms (read and lay out %6.1f, save %6.1f), worst %7.1f ms\n",
+    BenchPrintf("  %-30s %5d pages, %7.0f kB: median %7.1f ms (read and lay out %6.1f, save %6.1f), worst %7.1f ms\n",
                 what, pages, std::filesystem::file_size(file) / 1024.0, Median(totals), Median(builds), Median(saves),
                 *std::max_element(totals.begin(), totals.end()));
 }

@@ -73,7 +73,7 @@ void WhenLoopRuns(int window, const std::function<void()>& action) {
 }
 
 void Report(const char* what, const std::vector<double>& times) {
-    std::printf("  %-52s median %7.1f ms\n", what, Median(times));
+    BenchPrintf("  %-52s median %7.1f ms\n", what, Median(times));
 }
 
 }  // namespace

@@ -58,7 +58,7 @@ bool MakeDatabase(const std::string& file) {
 
 void Report(const char* what, std::vector<double> times) {
     std::sort(times.begin(), times.end());
-    std::printf("  %-44s median %7.1f ms, worst %7.1f ms\n", what, times[times.size() / 2], times.back());
+    BenchPrintf("  %-44s median %7.1f ms, worst %7.1f ms\n", what, times[times.size() / 2], times.back());
 }
 
 }  // namespace

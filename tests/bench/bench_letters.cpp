@@ -58,7 +58,7 @@ bool LoadInitScript(const std::string& bin) {
 }
 
 void Report(const char* what, const std::vector<double>& times) {
-    std::printf("bench_letters: %-44s median %8.1f ms, worst %8.1f ms (%zu runs)\n", what, Median(times),
+    BenchPrintf("bench_letters: %-44s median %8.1f ms, worst %8.1f ms (%zu runs)\n", what, Median(times),
                 *std::max_element(times.begin(), times.end()), times.size());
 }
 

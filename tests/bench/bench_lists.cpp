@@ -67,13 +67,13 @@ int main(int argc, char** argv) {
             gui::Shutdown();
             return 1;
         }
-        std::printf("run %d: %.1f ms\n", run + 1, ms);
+        BenchPrintf("run %d: %.1f ms\n", run + 1, ms);
         times.push_back(ms);
     }
     std::sort(times.begin(), times.end());
     const size_t middle = times.size() / 2;
     const double median = times.size() % 2 ? times[middle] : (times[middle - 1] + times[middle]) / 2;
-    std::printf("bench_lists: list icon, %d rows x 6 columns: min %.1f ms, median %.1f ms, max %.1f ms (%d runs)\n",
+    BenchPrintf("bench_lists: list icon, %d rows x 6 columns: min %.1f ms, median %.1f ms, max %.1f ms (%d runs)\n",
                 rows, times.front(), median, times.back(), runs);
     gui::Shutdown();
     return 0;

@@ -67,7 +67,7 @@ void ParseAlone(int mails) {
             for (int n = 0; n < mails; ++n) maillib::HtmlToText(parsed.bodyHTML);
         }) * 1000 / mails);
     }
-    std::printf("ParseMail on one thread:   %.1f us per mail (of which HTML to text %.1f us)\n", Median(parse), Median(text));
+    BenchPrintf("ParseMail on one thread:   %.1f us per mail (of which HTML to text %.1f us)\n", Median(parse), Median(text));
     // The same on two and four threads at once: what the threads cost each other.
     for (size_t threadCount : {2, 4}) {
         std::vector<double> parallel;
@@ -82,7 +82,7 @@ void ParseAlone(int mails) {
                     });
                 for (std::thread& thread : threads) thread.join();
             }) * 1000 / mails);
-        std::printf("ParseMail on %zu threads:   %.1f us per mail\n", threadCount, Median(parallel));
+        BenchPrintf("ParseMail on %zu threads:   %.1f us per mail\n", threadCount, Median(parallel));
     }
 }
 
@@ -111,7 +111,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "append: %s\n", error.c_str());
             return 1;
         }
-    if (info.exists < mails) std::printf("filled %lld mails in %.1f s\n", static_cast<long long>(mails - info.exists), Seconds(fillStart));
+    if (info.exists < mails) BenchPrintf("filled %lld mails in %.1f s\n", static_cast<long long>(mails - info.exists), Seconds(fillStart));
     maillib::ImapOpenFolder(*imap, kFolder, true, info, error);
     std::vector<int64_t> uids;
     maillib::ImapSearchUids(*imap, "ALL", uids, error);
@@ -132,10 +132,10 @@ int main(int argc, char** argv) {
         }, error);
         parsed = std::min(parsed, Seconds(start));
     }
-    std::printf("%zu mails, %.1f MB, batches of %d\n", uids.size(), bytes / 1e6, batch);
-    std::printf("raw UID FETCH:        %.2f s (%.0f mails/s)\n", raw, uids.size() / raw);
-    std::printf("fetch + parse:        %.2f s (%.0f mails/s), %zu attachments\n", parsed, uids.size() / parsed, attachments);
-    std::printf("parsed speed / raw:   %.0f %%\n", 100.0 * raw / parsed);
+    BenchPrintf("%zu mails, %.1f MB, batches of %d\n", uids.size(), bytes / 1e6, batch);
+    BenchPrintf("raw UID FETCH:        %.2f s (%.0f mails/s)\n", raw, uids.size() / raw);
+    BenchPrintf("fetch + parse:        %.2f s (%.0f mails/s), %zu attachments\n", parsed, uids.size() / parsed, attachments);
+    BenchPrintf("parsed speed / raw:   %.0f %%\n", 100.0 * raw / parsed);
     maillib::ImapLogout(*imap);
     return 0;
 }

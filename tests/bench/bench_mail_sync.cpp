@@ -20,11 +20,13 @@
 #include "addresses/addresses.h"
 #include "core/db.h"
 #include "core/numbers/main_window.h"
+#include "core/open_databases.h"
 #include "core/settings.h"
 #include "mail/mail.h"
 #include "mail/mail_cache.h"
 #include "platform/gui/gui.h"
 #include "platform/mail/mail_lib.h"
+#include "platform/text/text.h"
 #include "bench_support.h"
 
 namespace {
@@ -58,8 +60,8 @@ std::pair<double, double> Memory() {
     std::string line;
     double peak = 0, now = 0;
     while (std::getline(status, line)) {
-        if (line.rfind("VmHWM:", 0) == 0) peak = std::atof(line.c_str() + 6) / 1024;
-        if (line.rfind("VmRSS:", 0) == 0) now = std::atof(line.c_str() + 6) / 1024;
+        if (line.rfind("VmHWM:", 0) == 0) peak = txt::LeadingNumber(line.c_str() + 6) / 1024;
+        if (line.rfind("VmRSS:", 0) == 0) now = txt::LeadingNumber(line.c_str() + 6) / 1024;
     }
     return {peak, now};
 }
@@ -123,7 +125,7 @@ double StoreAlone(const std::string& file, const std::vector<MailData>& mails) {
 }
 
 void Print(const char* what, const std::vector<double>& seconds, const char* tail = "") {
-    std::printf("%-40s %7.3f s%s\n", what, Median(seconds), tail);
+    BenchPrintf("%-40s %7.3f s%s\n", what, Median(seconds), tail);
 }
 
 }  // namespace
@@ -156,7 +158,7 @@ int main(int argc, char** argv) {
 
     const std::string dir = std::filesystem::temp_directory_path().string() + "/bench_mail_sync_" + std::to_string(getpid());
     std::filesystem::create_directories(dir);
-    gDBFile = dir + "/main.db";
+    gDBFile = gOpenedDBFile = dir + "/main.db";
     MailAccountData account;
     account.ID = 1;
     account.name = "Bench";
@@ -276,17 +278,17 @@ int main(int argc, char** argv) {
             LinkMailsToAdressen(linkMails, *index);
         }) / 1000);
 
-    std::printf("%zu mails, %.1f MB, %d runs (medians)\n", uids.size(), bytes / 1e6, runs);
+    BenchPrintf("%zu mails, %.1f MB, %d runs (medians)\n", uids.size(), bytes / 1e6, runs);
     Print("raw UID FETCH, batches of 100:", raw);
     Print("  the same with connect, login, search:", rawFromScratch);
     char ratio[128];
-    std::snprintf(ratio, sizeof ratio, " (%.2f x raw, %.2f x raw with connect), %lld stored%s", Median(sync) / Median(raw),
+    BenchSnprintf(ratio, sizeof ratio, " (%.2f x raw, %.2f x raw with connect), %lld stored%s", Median(sync) / Median(raw),
                   Median(sync) / Median(rawFromScratch), static_cast<long long>(stored), storeErrors ? ", store errors" : "");
     Print("first sync into the cache:", sync, ratio);
     Print("fetch + parse alone:", parsed);
     Print("storing alone (log copies inline):", storeAlone);
     Print("the sync without storing:", unstored);
-    std::printf("%-40s %.0f / %.0f MB (resident after: %.0f MB)\n", "peak memory before / after syncs:", before.first,
+    BenchPrintf("%-40s %.0f / %.0f MB (resident after: %.0f MB)\n", "peak memory before / after syncs:", before.first,
                 after.first, after.second);
     std::snprintf(ratio, sizeof ratio, ", %d rows", rows);
     Print("\"Alle E-Mails\" (load + list + folders):", allMails, ratio);

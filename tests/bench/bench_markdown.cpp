@@ -46,7 +46,7 @@ int main(int argc, char** argv) {
         view.scrollOffset = (r * 37) % (height > 390 ? height - 390 : 1);
         scroll.push_back(TimeMs([&] { Markdown_Blit(view); }));
     }
-    std::printf("render 2000 lines (%d px high): %.2f ms\n", height, Median(render));
-    std::printf("one scroll step: %.3f ms\n", Median(scroll));
+    BenchPrintf("render 2000 lines (%d px high): %.2f ms\n", height, Median(render));
+    BenchPrintf("one scroll step: %.3f ms\n", Median(scroll));
     return 0;
 }

@@ -13,6 +13,7 @@
 #include "core/db_update.h"
 #include "core/open_databases.h"
 #include "platform/gui/gui.h"
+#include "bench_support.h"
 
 namespace fs = std::filesystem;
 
@@ -92,11 +93,11 @@ int main(int argc, char** argv) {
     mDBUpdate_Free(DBUPDATE_LIVE);
     DB_Close(db);
 
-    std::printf("new database with schema: %.1f ms\n", create);
-    std::printf("%d rows in Kunden written: %.1f ms (file %.1f MB)\n", kRows, fill, size / 1e6);
-    std::printf("open existing + schema check + column counts: best %.2f ms, mean %.2f ms over %d runs\n", best,
+    BenchPrintf("new database with schema: %.1f ms\n", create);
+    BenchPrintf("%d rows in Kunden written: %.1f ms (file %.1f MB)\n", kRows, fill, size / 1e6);
+    BenchPrintf("open existing + schema check + column counts: best %.2f ms, mean %.2f ms over %d runs\n", best,
                 total / kRuns, kRuns);
-    std::printf("live structure read (%zu bytes of XML): %.2f ms\n", xmlSize, structure);
+    BenchPrintf("live structure read (%zu bytes of XML): %.2f ms\n", xmlSize, structure);
     fs::remove_all(dir);
     gui::Shutdown();
     return 0;

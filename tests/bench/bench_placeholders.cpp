@@ -12,6 +12,7 @@
 
 #include "letters/letters.h"
 #include "letters/placeholders.h"
+#include "bench_support.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ std::string BuildText() {
 int main(int argc, char** argv) {
     const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
     double load[1] = {0};
-    if (getloadavg(load, 1) == 1) std::printf("load average: %.1f\n", load[0]);
+    if (getloadavg(load, 1) == 1) BenchPrintf("load average: %.1f\n", load[0]);
     const std::string text = BuildText();
     double bestScan = 1e9, bestReplace = 1e9;
     size_t found = 0, unclosed = 0, length = 0;
@@ -57,7 +58,7 @@ int main(int argc, char** argv) {
         bestReplace = std::min(bestReplace, MillisecondsSince(replaceStart));
     }
     std::printf("text %zu bytes: %zu distinct placeholders, %zu unclosed openings\n", text.size(), found, unclosed);
-    std::printf("scan (ExtractPlatzhalter): %.2f ms\n", bestScan);
-    std::printf("replace (ReplacePlatzhalter, %zu values): %.2f ms, result %zu bytes\n", found, bestReplace, length);
+    BenchPrintf("scan (ExtractPlatzhalter): %.2f ms\n", bestScan);
+    BenchPrintf("replace (ReplacePlatzhalter, %zu values): %.2f ms, result %zu bytes\n", found, bestReplace, length);
     return 0;
 }

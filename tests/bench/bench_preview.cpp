@@ -35,7 +35,7 @@ constexpr int kDocuments = 10000;
 
 void Report(const char* what, std::vector<double> times) {
     std::sort(times.begin(), times.end());
-    std::printf("bench_preview: %-48s median %8.2f ms, worst %8.2f ms (%zu runs)\n", what, times[times.size() / 2],
+    BenchPrintf("bench_preview: %-48s median %8.2f ms, worst %8.2f ms (%zu runs)\n", what, times[times.size() / 2],
                 times.back(), times.size());
 }
 

@@ -54,7 +54,7 @@ bool MakeDatabase(const std::string& file, int projects) {
 void Report(const char* what, std::vector<double> times) {
     std::sort(times.begin(), times.end());
     const double median = Median(times);
-    std::printf("bench_projects: %-44s min %6.1f ms, median %6.1f ms, max %6.1f ms (%zu runs)\n", what, times.front(),
+    BenchPrintf("bench_projects: %-44s min %6.1f ms, median %6.1f ms, max %6.1f ms (%zu runs)\n", what, times.front(),
                 median, times.back(), times.size());
 }
 

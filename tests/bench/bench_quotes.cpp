@@ -62,7 +62,7 @@ bool MakeDatabase(const std::string& file) {
 }
 
 void Report(const char* what, const std::vector<double>& times) {
-    std::printf("  %-44s median %7.1f ms, worst %7.1f ms\n", what, Median(times),
+    BenchPrintf("  %-44s median %7.1f ms, worst %7.1f ms\n", what, Median(times),
                 *std::max_element(times.begin(), times.end()));
 }
 

@@ -3,11 +3,44 @@
 
 #include <QCoreApplication>
 
+#include <locale.h>
+
 #include <algorithm>
 #include <chrono>
+#include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <vector>
+
+// printf and snprintf that write every number with a point: the toolkit sets the C library's locale
+// from the desktop, and the figures of all speed programs are read side by side.
+struct BenchCNumbers {
+    locale_t previous;
+    BenchCNumbers() {
+        static const locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
+        previous = uselocale(c);
+    }
+    ~BenchCNumbers() { uselocale(previous); }
+};
+
+__attribute__((format(printf, 1, 2))) inline int BenchPrintf(const char* format, ...) {
+    const BenchCNumbers numbers;
+    va_list args;
+    va_start(args, format);
+    const int written = std::vprintf(format, args);
+    va_end(args);
+    return written;
+}
+
+__attribute__((format(printf, 3, 4))) inline int BenchSnprintf(char* buffer, size_t size, const char* format, ...) {
+    const BenchCNumbers numbers;
+    va_list args;
+    va_start(args, format);
+    const int written = std::vsnprintf(buffer, size, format, args);
+    va_end(args);
+    return written;
+}
 
 // argv[index] as a positive number, else fallback.
 inline int PositiveArgument(int argc, char** argv, int index, int fallback) {

@@ -13,6 +13,7 @@
 
 #include "platform/word/word.h"
 #include "tests/support/zip_entries.h"
+#include "bench_support.h"
 
 namespace fs = std::filesystem;
 
@@ -89,7 +90,7 @@ std::string LetterBody() {
 
 int main() {
     double load[1] = {0};
-    if (getloadavg(load, 1) == 1) std::printf("load average: %.1f\n", load[0]);
+    if (getloadavg(load, 1) == 1) BenchPrintf("load average: %.1f\n", load[0]);
     char pattern[] = "/tmp/orvane_bench_word_XXXXXX";
     if (!mkdtemp(pattern)) return 1;
     const std::string dir = pattern;
@@ -105,7 +106,7 @@ int main() {
     std::string reason;
     auto t = Clock::now();
     const int64_t app = word::Start(reason);
-    std::printf("start check (soffice --version):           %8.1f ms%s\n", Ms(t), app ? "" : (" FAILED: " + reason).c_str());
+    BenchPrintf("start check (soffice --version):           %8.1f ms%s\n", Ms(t), app ? "" : (" FAILED: " + reason).c_str());
     if (!app) return 1;
 
     t = Clock::now();
@@ -119,7 +120,7 @@ int main() {
     const double saveMs = Ms(t);
     size_t mainBytes = 0;
     for (const word::TextItem& item : word::Texts(doc)) mainBytes += item.text.size();
-    std::printf("50 pages (%zu KB of text): open %.1f ms, %d replacements of 200 placeholders %.1f ms, "
+    BenchPrintf("50 pages (%zu KB of text): open %.1f ms, %d replacements of 200 placeholders %.1f ms, "
                 "save %.1f ms; together %.1f ms%s\n",
                 mainBytes / 1024, openMs, replaced, replaceMs, saveMs, openMs + replaceMs + saveMs,
                 saved ? "" : " SAVE FAILED");
@@ -141,7 +142,7 @@ int main() {
         const int64_t d = word::Open(app, letter, reason);
         word::Replace(d, {{"{{Anrede}}", "Frau"}, {"{{Name}}", "Müller"}, {"{{Nummer}}", "A-2026-17"}}, word::AREA_ALL);
         const bool ok = word::SaveAs(d, dir + "/brief" + std::to_string(run) + ".pdf", word::FORMAT_PDF, reason);
-        std::printf("3-page letter to PDF, %s:   %8.1f ms%s\n", run == 0 ? "profile set up" : "profile copied", Ms(t),
+        BenchPrintf("3-page letter to PDF, %s:   %8.1f ms%s\n", run == 0 ? "profile set up" : "profile copied", Ms(t),
                     ok ? "" : (" FAILED: " + reason).c_str());
         word::Close(d);
     }
@@ -153,7 +154,7 @@ int main() {
     WriteZipEntries(big, entries);
     t = Clock::now();
     const int64_t bad = word::Open(app, big, reason);
-    std::printf("damaged file with a 200 MB part refused:     %8.1f ms (%s)\n", Ms(t), bad ? "opened!" : reason.c_str());
+    BenchPrintf("damaged file with a 200 MB part refused:     %8.1f ms (%s)\n", Ms(t), bad ? "opened!" : reason.c_str());
 
     word::Quit(app);
     fs::remove_all(dir);

@@ -15,6 +15,7 @@
 #include "core/db.h"
 #include "core/db_update.h"
 #include "platform/gui/gui.h"
+#include "hostile_text.h"
 #include "scripted_responder.h"
 
 namespace fs = std::filesystem;
@@ -255,6 +256,28 @@ TEST(DbUpdateParse, StructureTextThatIsNotWellFormedIsRefusedWhole) {
     }
 }
 
+// A structure file costs what its text holds: a huge count of added statements reads the ones that
+// are there, deep elements below the columns count for nothing, entities may not multiply.
+TEST(DbUpdateParse, HostileStructureTextsCostNoMoreThanTheirText) {
+    DBUpdateInstance counted;
+    ASSERT_TRUE(mDBUpdate_ParseXML(counted, "<x DBVersion=\"8\" CountAddSQL=\"999999999999\" AddSQL999999999999=\"SELECT 2;\" "
+                                           "AddSQL1=\"SELECT 1;\" AddSQL01=\"SELECT 3;\" AddSQL1000000000000=\"SELECT 4;\"/>"))
+        << counted.lastError;
+    EXPECT_EQ(counted.AddSQL, (std::vector<std::string>{"SELECT 1;", "SELECT 2;"}));
+
+    DBUpdateInstance nested;
+    ASSERT_TRUE(mDBUpdate_ParseXML(nested, "<x DBVersion=\"8\"><t><ID Index=\"0\" Type=\"5\">" +
+                                               Nest("<y>", "</y>", 100000, "") + "</ID></t></x>"))
+        << nested.lastError;
+    ASSERT_EQ(nested.tables.size(), 1u);
+    EXPECT_EQ(nested.tables[0].columns.size(), 1u);
+
+    DBUpdateInstance multiplied;
+    EXPECT_FALSE(mDBUpdate_ParseXML(multiplied, MultiplyingEntities("x") + "<x DBVersion=\"8\" CountAddSQL=\"1\" AddSQL1=\"&e9;\"/>"));
+    EXPECT_NE(multiplied.lastError.find("(Zeile "), std::string::npos) << multiplied.lastError;
+    EXPECT_TRUE(multiplied.AddSQL.empty());
+}
+
 TEST(DbUpdateTypes, DeclaredTypesAndTypeCodes) {
     const std::pair<const char*, int64_t> declared[] = {
         {"INTEGER", 5}, {"int", 5}, {"NUMERIC", 5}, {"TEXT", 2}, {"VARCHAR(128)", 2}, {"clob", 2},
@@ -306,9 +329,9 @@ TEST_F(DbUpdateTest, DiffListsMissingTablesAndColumnsThenTheAddedStatements) {
          R"(<x DBVersion="7"/>)",
          R"(<x DBVersion="8"><t><name Index="0" Type="2"/><ID Index="1" Type="5"/></t></x>)",
          DBUPDATE_DIALECT_SQLITE, {"CREATE TABLE IF NOT EXISTS t (name TEXT, ID INT);"}, 0},
-        {"a missing added statement reads as empty",
-         R"(<x DBVersion="7"/>)", R"(<x DBVersion="8" CountAddSQL="2" AddSQL1="SELECT 1;"/>)",
-         DBUPDATE_DIALECT_SQLITE, {"SELECT 1;", ""}, 0},
+        {"a missing added statement runs nothing, however large the count",
+         R"(<x DBVersion="7"/>)", R"(<x DBVersion="8" CountAddSQL="2000000000" AddSQL1="SELECT 1;"/>)",
+         DBUPDATE_DIALECT_SQLITE, {"SELECT 1;"}, 0},
         {"equal versions list nothing",
          R"(<x DBVersion="8"/>)",
          R"(<x DBVersion="8" CountAddSQL="1" AddSQL1="SELECT 1;"><t><ID Index="0" Type="5"/></t></x>)",

@@ -204,6 +204,7 @@ TEST_F(StartDatabases, NewInstallationGetsTheWholeSchemaWithVersion8) {
     ASSERT_EQ(OpenDatabases(), OpenDatabasesResult::Ready);
     ASSERT_TRUE(DB_IsOpen(gDB));
     ASSERT_TRUE(DB_IsOpen(gThumbDB));
+    EXPECT_EQ(gOpenedDBFile, gDBFile);
     EXPECT_GT(fs::file_size(gDBFile), 0u);
     EXPECT_GT(fs::file_size(gThumbDBFile), 0u);
 

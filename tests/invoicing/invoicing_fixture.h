@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "addresses/addresses.h"
@@ -13,10 +14,25 @@
 #include "invoicing/angebote.h"
 #include "invoicing/invoice_period.h"
 #include "invoicing/invoicing.h"
+#include "modal_steps.h"
 #include "platform/clock/clock.h"
 #include "platform/gui/gui.h"
 #include "users/datenfelder.h"
 #include "users/user_database.h"
+
+// Opens a dialog on a stored record, deletes the record's row as another program on the same file would,
+// clicks the save button and closes the dialog, which must still be open then.
+inline void SaveWithTheRowGone(const std::function<void()>& open, int window, const std::string& title,
+                               const std::string& deleteRow, int saveGadget) {
+    DriveModalSteps(open,
+                    {InWindow(window, title, 1,
+                              [=] {
+                                  ASSERT_TRUE(DB_Update(gDB, deleteRow));
+                                  ClickGadget(window, saveGadget);
+                              }),
+                     InWindow(window, title, 1, [window] { CloseBox(window); })},
+                    [window] { CloseBox(window); });
+}
 
 class InvoicingDatabase : public InitScriptDatabase {
 protected:

@@ -44,6 +44,22 @@ inline std::vector<PdfWord> ReadPdfWords(const std::string& file, int* pages = n
     return words;
 }
 
+struct PdfPageSize {
+    double width = 0, height = 0;   // points
+};
+
+inline std::vector<PdfPageSize> ReadPdfPageSizes(const std::string& file) {
+    std::vector<PdfPageSize> sizes;
+    std::unique_ptr<poppler::document> doc(poppler::document::load_from_file(file));
+    if (!doc) return sizes;
+    for (int p = 0; p < doc->pages(); ++p) {
+        std::unique_ptr<poppler::page> page(doc->create_page(p));
+        const poppler::rectf box = page ? page->page_rect() : poppler::rectf();
+        sizes.push_back({box.width(), box.height()});
+    }
+    return sizes;
+}
+
 // Words whose vertical middles lie within 1 mm of each other form one line.
 inline std::vector<PdfLine> GroupPdfLines(std::vector<PdfWord> words) {
     std::stable_sort(words.begin(), words.end(), [](const PdfWord& a, const PdfWord& b) {

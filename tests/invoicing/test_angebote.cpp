@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/numbers/gadgets_quotes.h"
@@ -14,6 +15,7 @@
 #include "invoicing/waren.h"
 #include "invoicing_fixture.h"
 #include "modal_steps.h"
+#include "scoped_locale.h"
 #include "scripted_responder.h"
 #include "users/rights.h"
 
@@ -252,7 +254,8 @@ TEST_F(Angebote, ThePositionDialogRefusesJunkAndItsDeleteTakesEffectOnSave) {
     AddPosition(1, "Tisch", 1, 1000, 19);
     AddPosition(1, "Stuhl", 2, 500, 19);
     ScriptedResponder responder;
-    responder.ExpectMessage("Hinweis", "Bitte geben Sie eine gültige Anzahl ein!", gui::ID_OK);
+    responder.ExpectMessage("Hinweis", "Bitte geben Sie eine gültige Anzahl mit höchstens drei Nachkommastellen ein!",
+                            gui::ID_OK);
     responder.ExpectMessage("Hinweis", "Bitte geben Sie einen gültigen Betrag ein!", gui::ID_OK);
     DriveModalSteps([] { EditAngebot(1); },
                     {InQuote("Angebot bearbeiten",
@@ -348,12 +351,17 @@ TEST_F(Angebote, PlaceholdersOfQuotesAndPositions) {
         {1.5, "{{Ang.Pos.Anzahl}}", "1.500"},      {1.25, "{{Ang.Pos.Menge1}}|{{Ang.Pos.Menge}}", "1.2|1"},
         {1.5, "{{Ang.Pos.Menge2}} {{Ang.Pos.GPNetto}}", "1.50 15,00"},
     };
-    for (const Case& c : cases) {
-        AngebotPosData p;
-        p.anzahl = c.anzahl;
-        p.epnetto = 1000;
-        CalcAngebotPosition(p);
-        EXPECT_EQ(ReplaceAngebotPosPlatzhalter(c.text, &p), c.expected) << c.text;
+    for (const char* name : kTestLocales) {
+        SCOPED_TRACE(name);
+        ScopedLocale locale(name);
+        ASSERT_TRUE(locale.Active()) << name << " is not generated on this machine";
+        for (const Case& c : cases) {
+            AngebotPosData p;
+            p.anzahl = c.anzahl;
+            p.epnetto = 1000;
+            CalcAngebotPosition(p);
+            EXPECT_EQ(ReplaceAngebotPosPlatzhalter(c.text, &p), c.expected) << c.text;
+        }
     }
 }
 
@@ -448,6 +456,179 @@ TEST_F(Angebote, ChangesSavedFirstGoIntoTheInvoice) {
     EXPECT_EQ(Number("SELECT netto_cent FROM Rechnungen;"), 2000);
     EXPECT_EQ(Number("SELECT COUNT(*) FROM Rechnung_Pos;"), 2);
     EXPECT_GT(gOpenedInvoice, 0);
+}
+
+TEST_F(Angebote, AQuoteAndItsInvoiceAgreeToTheCent) {
+    // 2 x 12,25 + 1 x 0,50 = 25,00 net; 19 % of that is 4,75 (the line VATs 4,66 + 0,10 would make 4,76).
+    // 1 x 0,50 twice = 1,00 net and 0,19 VAT (the line VATs would make 0,20).
+    struct Case {
+        std::vector<std::pair<std::string, std::string>> lines;   // quantity, unit net
+        const char *netto, *mwst, *brutto;
+    };
+    const Case cases[] = {{{{"2", "12,25"}, {"1", "0,50"}}, "25,00 €", "4,75 €", "29,75 €"},
+                          {{{"1", "0,50"}, {"1", "0,50"}}, "1,00 €", "0,19 €", "1,19 €"}};
+    for (const Case& c : cases) {
+        std::vector<std::vector<Step>> parts;
+        for (const auto& [anzahl, unit] : c.lines) parts.push_back(NewPosition("Neues Angebot", "Teil", anzahl, unit));
+        parts.push_back({InQuote("Neues Angebot", [&c] {
+            EXPECT_EQ(gui::GetGadgetText(GAD_ANG_NETTO), c.netto);
+            EXPECT_EQ(gui::GetGadgetText(GAD_ANG_MWST), c.mwst);
+            EXPECT_EQ(gui::GetGadgetText(GAD_ANG_BRUTTO), c.brutto);
+            gui::SetGadgetText(GAD_ANG_TITEL, "Umbau");
+            ClickGadget(WIN_ANGEBOT, GAD_ANG_SPEICHERN);
+        })});
+        DriveModalSteps([] { EditAngebot(0); }, Join(parts), CloseAll);
+        const int64_t id = Number("SELECT MAX(ID) FROM Angebote;");
+        ASSERT_GT(id, 0);
+        // The list and the placeholders (a letter's quote table fills its footer from them) show the
+        // window's figures.
+        LoadAngebotList();
+        FillAngebotList(GAD_ANGEBOT_LIST);
+        EXPECT_EQ(Column(7)[0], c.mwst);
+        EXPECT_EQ(Column(8)[0], c.brutto);
+        EXPECT_EQ(ReplaceAngebotPlatzhalter("{{Ang.Netto}}|{{Ang.MwSt}}|{{Ang.Brutto}}", FindAngebot(id)),
+                  std::string(c.netto) + "|" + c.mwst + "|" + c.brutto);
+        // The invoice made in the window.
+        DriveModalSteps([id] { EditAngebot(id); },
+                        {InQuote("Angebot bearbeiten", [] { ClickGadget(WIN_ANGEBOT, GAD_ANG_RECHNUNG); })}, CloseAll);
+        ASSERT_GT(gOpenedInvoice, 0);
+        const RechnungData* rechnung = FindRechnung(gOpenedInvoice);
+        ASSERT_NE(rechnung, nullptr);
+        EXPECT_EQ(rechnung->nettoText, c.netto);
+        EXPECT_EQ(rechnung->bruttoText, c.brutto);
+    }
+}
+
+TEST_F(Angebote, TheVatOfAQuoteIsTakenOnTheNetOfEachRate) {
+    struct Line {
+        double anzahl;
+        int64_t unit, rate, title;
+    };
+    struct Case {
+        std::vector<Line> lines;
+        int64_t netto, mwst, brutto, positionen;
+    };
+    const Case cases[] = {
+        // 10,00 at 7 % and 10,00 at 19 %: 0,70 + 1,90.
+        {{{1, 1000, 7, 0}, {1, 1000, 19, 0}}, 2000, 260, 2260, 2},
+        // A priced title row counts for nothing; 1,05 at 19 % is 0,1995 €, a half cent and more: 0,20.
+        {{{1, 5000, 19, 1}, {1, 105, 19, 0}}, 105, 20, 125, 1},
+        // A credit rounds away from zero as well.
+        {{{1, -105, 19, 0}}, -105, -20, -125, 1},
+        {{}, 0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        std::vector<AngebotPosData> list;
+        for (const Line& line : c.lines) {
+            AngebotPosData& p = list.emplace_back();
+            p.angebotID = 4;
+            p.anzahl = line.anzahl;
+            p.epnetto = line.unit;
+            p.epmwst = line.rate;
+            p.isTitle = line.title;
+            CalcAngebotPosition(p);
+        }
+        const AngebotSummen sums = SumAngebotPositions(list, 4);
+        EXPECT_EQ(sums.netto, c.netto);
+        EXPECT_EQ(sums.mwst, c.mwst);
+        EXPECT_EQ(sums.brutto, c.brutto);
+        EXPECT_EQ(sums.positionen, c.positionen);
+        EXPECT_EQ(SumAngebotPositions(list, 5).positionen, 0);   // another quote's positions
+    }
+}
+
+TEST_F(Angebote, QuantitiesKeepThreeDecimalsFromTheDialogToTheReopenedWindow) {
+    ScriptedResponder responder;
+    responder.ExpectMessage("Hinweis", "Bitte geben Sie eine gültige Anzahl mit höchstens drei Nachkommastellen ein!",
+                            gui::ID_OK);
+    DriveModalSteps([] { EditAngebot(0); },
+                    Join({{InQuote("Neues Angebot",
+                                   [] {
+                                       gui::SetGadgetState(GAD_ANG_POS_LIST, -1);
+                                       ClickGadget(WIN_ANGEBOT, GAD_ANG_POS_LIST, gui::ET_LEFT_DOUBLE_CLICK);
+                                   }),
+                           InPosition([] {
+                               gui::SetGadgetText(GAD_AP_BEZEICHNUNG, "Kabel");
+                               gui::SetGadgetText(GAD_AP_ANZAHL, "0,3333");
+                               gui::SetGadgetText(GAD_AP_EP_NETTO, "90,00");
+                               ClickGadget(WIN_ANGEBOT_POS, GAD_AP_UEBERNEHMEN);
+                           }),
+                           InPosition([] {
+                               gui::SetGadgetText(GAD_AP_ANZAHL, "0,333");
+                               ClickGadget(WIN_ANGEBOT_POS, GAD_AP_UEBERNEHMEN);
+                           }),
+                           // 0,333 x 90,00 = 29,97; 19 % of it 5,6943: 5,69.
+                           InQuote("Neues Angebot",
+                                   [] {
+                                       EXPECT_EQ(gui::GetGadgetText(GAD_ANG_NETTO), "29,97 €");
+                                       EXPECT_EQ(gui::GetGadgetText(GAD_ANG_BRUTTO), "35,66 €");
+                                       gui::SetGadgetText(GAD_ANG_TITEL, "Kabel");
+                                       ClickGadget(WIN_ANGEBOT, GAD_ANG_SPEICHERN);
+                                   })}}),
+                    CloseAll);
+    EXPECT_EQ(Number("SELECT gpnetto FROM Angebote_data;"), 2997);
+    EXPECT_EQ(Number("SELECT netto FROM Angebote;"), 2997);
+    EXPECT_EQ(Number("SELECT brutto FROM Angebote;"), 3566);
+    const int64_t id = Number("SELECT ID FROM Angebote;");
+    DriveModalSteps([id] { EditAngebot(id); },
+                    {InQuote("Angebot bearbeiten",
+                             [] {
+                                 EXPECT_EQ(gui::GetGadgetText(GAD_ANG_NETTO), "29,97 €");
+                                 ClickGadget(WIN_ANGEBOT, GAD_ANG_ABBRECHEN);
+                             })},
+                    CloseAll);
+    // An invoice position keeps two decimals, so the third one is not dropped on the way.
+    responder.ExpectMessage("Hinweis", "Die Anzahl der Position [Kabel] hat mehr als zwei Nachkommastellen.",
+                            gui::ID_OK);
+    EXPECT_EQ(CreateRechnungFromAngebot(id), 0);
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM Rechnungen;"), 0);
+}
+
+TEST_F(Angebote, SavingAQuoteThatIsGoneWritesNothingAndKeepsTheWindow) {
+    // A dashboard pin can open a quote that was deleted meanwhile.
+    ScriptedResponder responder;
+    responder.ExpectMessage("DB Fehler",
+                            "Das Angebot konnte nicht gespeichert werden!\r\rDer Datensatz ist nicht mehr vorhanden.",
+                            gui::ID_OK);
+    DriveModalSteps([] { EditAngebot(7); },
+                    Join({NewPosition("Angebot bearbeiten", "Tisch", "1", "10,00"),
+                          {InQuote("Angebot bearbeiten",
+                                   [] {
+                                       gui::SetGadgetText(GAD_ANG_TITEL, "Umbau");
+                                       ClickGadget(WIN_ANGEBOT, GAD_ANG_SPEICHERN);
+                                   }),
+                           InQuote("Angebot bearbeiten", [] {
+                               EXPECT_EQ(gui::GetGadgetText(GAD_ANG_TITEL), "Umbau");
+                               EXPECT_EQ(gui::CountGadgetItems(GAD_ANG_POS_LIST), 1);
+                               ClickGadget(WIN_ANGEBOT, GAD_ANG_ABBRECHEN);
+                           })}}),
+                    CloseAll);
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM Angebote;"), 0);
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM Angebote_data;"), 0);
+}
+
+TEST_F(Angebote, AQuoteTurnsIntoAnInvoiceOnlyWithTheStockItTakesAndItsReversalGivesThatBack) {
+    ASSERT_TRUE(DB_Update(gDB, "INSERT INTO Waren VALUES (3, 'Tisch', 1000, 19, 3, '', 0);"));
+    AddQuote(1, "A-1", "Umbau", 20270301, 5000);
+    AddPosition(1, "Tisch", 5, 1000, 19, 0, 3);
+    AddQuote(2, "A-2", "Umbau", 20270301, 3000);
+    AddPosition(2, "Tisch", 3, 1000, 19, 0, 3);
+    ScriptedResponder responder;
+    responder.ExpectMessage("Hinweis",
+                            "Für die Ware [Tisch] sind nicht mehr genügend Einheiten vorhanden!\r\r"
+                            "Aktuell noch verfügbar: 3",
+                            gui::ID_OK);
+    EXPECT_EQ(CreateRechnungFromAngebot(1), 0);
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM Rechnungen;"), 0);
+    EXPECT_EQ(Number("SELECT menge FROM Waren WHERE ID=3;"), 3);
+    const int64_t id = CreateRechnungFromAngebot(2);
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(Number("SELECT menge FROM Waren WHERE ID=3;"), 0);
+    ASSERT_TRUE(DB_Update(gDB, "UPDATE Rechnungen SET status=? WHERE ID=?;", {RECHNUNG_BEZAHLT, id}));
+    LoadRechnungList();
+    responder.ExpectMessage("Löschen bestätigen", "", gui::ID_YES).ExpectMessage("Waren gefunden", "", gui::ID_YES);
+    EXPECT_EQ(DeleteRechnung(id), 1);
+    EXPECT_EQ(Number("SELECT menge FROM Waren WHERE ID=3;"), 3);
 }
 
 TEST_F(Angebote, TheChooserGivesTheChosenQuoteOrThePreselectedOne) {

@@ -165,6 +165,19 @@ TEST_F(Eingangsrechnungen, ANewInvoiceWithAFreeAddressIsStoredAsTypedAndSavedAga
     EXPECT_EQ(Count("Rechnungen_In"), 1);
 }
 
+TEST_F(Eingangsrechnungen, SavingAnInvoiceThatIsGoneWritesNothingAndKeepsTheWindow) {
+    AddIncoming(1, "E-1", 20270301);
+    LoadEingangsrechnungen(nullptr);
+    ScriptedResponder responder;
+    responder.ExpectMessage("DB Fehler",
+                            "Die Eingangsrechnung konnte nicht gespeichert werden!\r\r"
+                            "Der Datensatz ist nicht mehr vorhanden.",
+                            gui::ID_OK);
+    SaveWithTheRowGone([] { EditEingangsrechnung(1); }, WIN_EINGANGSRECHNUNG, "Eingangsrechnung",
+                       "DELETE FROM Rechnungen_In;", GAD_ER_SPEICHERN);
+    EXPECT_EQ(Count("Rechnungen_In"), 0);
+}
+
 TEST_F(Eingangsrechnungen, AnAddressTakenOverButNotSavedChangesNothing) {
     AddIncoming(1, "E-1", 20270301);
     LoadEingangsrechnungen(nullptr);

@@ -14,11 +14,13 @@
 
 #include "core/numbers/gadgets_dunning.h"
 #include "core/numbers/windows.h"
+#include "file_bytes.h"
 #include "invoicing/euer.h"
 #include "invoicing_fixture.h"
 #include "modal_steps.h"
 #include "pdf_text.h"
 #include "platform/process/process.h"
+#include "scoped_locale.h"
 #include "scripted_responder.h"
 #include "widgets/select_gadget.h"
 
@@ -144,15 +146,49 @@ TEST_F(Euer, AnEmptyPeriodGivesZeroTotals) {
 
 TEST_F(Euer, RowsBeyondTheBreakLineContinueAtTheTopOfTheNextPage) {
     for (int i = 1; i <= 70; ++i) AddInvoice(i, "RE-" + std::to_string(i), 20260310, 100, 0);
-    const std::vector<PdfLine> lines = Report(20260310, 20260310);
-    EXPECT_EQ(pages_, 2);
-    const PdfLine* row61 = Find(lines, "RE-61 1,00 € 10.03.2026");
-    const PdfLine* row62 = Find(lines, "RE-62 1,00 € 10.03.2026");
-    ASSERT_TRUE(row61 && row62);
-    EXPECT_EQ(row61->page, 1);
-    ExpectInCells(*row61, 31 + 60 * 4, kColumns);
-    EXPECT_EQ(row62->page, 2);
-    ExpectInCells(*row62, 0, kColumns);
+    for (const char* name : kTestLocales) {
+        SCOPED_TRACE(name);
+        ScopedLocale locale(name);
+        ASSERT_TRUE(locale.Active()) << name << " is not generated on this machine";
+        const std::vector<PdfLine> lines = Report(20260310, 20260310);
+        EXPECT_EQ(pages_, 2);
+        const PdfLine* row61 = Find(lines, "RE-61 1,00 € 10.03.2026");
+        const PdfLine* row62 = Find(lines, "RE-62 1,00 € 10.03.2026");
+        ASSERT_TRUE(row61 && row62);
+        EXPECT_EQ(row61->page, 1);
+        ExpectInCells(*row61, 31 + 60 * 4, kColumns);
+        EXPECT_EQ(row62->page, 2);
+        ExpectInCells(*row62, 0, kColumns);
+        EXPECT_TRUE(Find(lines, "RE-70 1,00 € 10.03.2026"));
+        EXPECT_TRUE(Find(lines, "Gesamt brutto: 70,00 € 0,00 € 70,00 €"));
+        EXPECT_TRUE(Find(lines, "Gesamt netto: 70,00 €"));
+        const std::vector<PdfPageSize> sizes = ReadPdfPageSizes(pdfFile_);
+        ASSERT_EQ(sizes.size(), 2u);
+        for (const PdfPageSize& size : sizes) {   // A4, the next page as the first
+            EXPECT_NEAR(size.width, 595.28, 0.01);
+            EXPECT_NEAR(size.height, 841.89, 0.01);
+        }
+    }
+}
+
+TEST_F(Euer, UnderTheGermanLocaleTheReportHasTheSameBytesAsUnderC) {
+    AddInvoice(1, "RE-1", 20260310, 10000, 19, 0, 0, RECHNUNG_BEZAHLT);
+    AddLetter(1, 1, "1. Mahnung", 20260320, 20260327, 250);
+    for (int i = 2; i <= 80; ++i) AddInvoice(i, "RE-" + std::to_string(i), 20260311, 1234, 7);
+    AddIncoming(7, "ER-7", 20260131, 5000, 19, 5950, 1, 0, "", 0, "Miete", "Muster GmbH|Meier|Eva|Weg 1|12345|Ort|DE");
+    EuerAuswahl details;
+    details.details = true;
+    std::string written[2];
+    for (int k = 0; k < 2; ++k) {
+        SCOPED_TRACE(kTestLocales[k]);
+        ScopedLocale locale(kTestLocales[k]);
+        ASSERT_TRUE(locale.Active()) << kTestLocales[k] << " is not generated on this machine";
+        EXPECT_TRUE(Find(Report(20260301, 20260331, details), "Mahnung: 1. Mahnung 2,50 € 20.03.2026"));
+        EXPECT_EQ(pages_, 3);
+        written[k] = ReadBytes(pdfFile_);
+    }
+    ASSERT_FALSE(written[0].empty());
+    EXPECT_TRUE(written[0] == written[1]) << "the files differ";
 }
 
 TEST_F(Euer, FiltersDecideWhatIsShownAndCounted) {
@@ -350,9 +386,13 @@ TEST_F(EuerDialog, AFailedWriteKeepsTheExistingFileAndOpensNothing) {
         responder.ExpectSaveFile("EÜR speichern", file);
         responder.ExpectMessage("Datei überschrieben?", "", gui::ID_YES);
         responder.ExpectMessage("Fehler", "Die EÜR konnte nicht gespeichert werden!\r\r", gui::ID_OK);
-        if (root) ASSERT_EQ(seteuid(65534), 0);
+        if (root) {
+            ASSERT_EQ(seteuid(65534), 0);
+        }
         CreateThroughDialog();
-        if (root) ASSERT_EQ(seteuid(0), 0);
+        if (root) {
+            ASSERT_EQ(seteuid(0), 0);
+        }
     }
     chmod(folder.c_str(), 0755);
     EXPECT_TRUE(opened_.empty());

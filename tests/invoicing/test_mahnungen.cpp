@@ -2,6 +2,7 @@
 // button, deletion failures, the chooser, the caption and the placeholders.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "invoicing/mahnungen.h"
 #include "invoicing_fixture.h"
 #include "modal_steps.h"
+#include "scoped_locale.h"
 #include "scripted_responder.h"
 #include "users/rights.h"
 
@@ -64,11 +66,44 @@ TEST_F(Mahnungen, TheFeeRuleProposesTheAmount) {
         int64_t rechnungID;
         const char* expected;
     };
-    for (const Case& c : {Case{"", 1, "0,00"}, Case{"  ", 1, "0,00"}, Case{"5,00 €", 1, "5,00 €"}, Case{"10 %", 1, "11,90"},
-                          Case{"10", 1, "0,00"}, Case{"50 %", 2, "0,00"}, Case{"50 %", 3, "0,02"}, Case{"2,5 %", 4, "5,00"},
-                          Case{"2.5 %", 4, "5,00"}, Case{"10 %", 99, "0,00"}}) {
-        EXPECT_EQ(GetMahnungDefaultBetrag(c.fee, c.rechnungID), c.expected) << c.fee << " of " << c.rechnungID;
+    for (const char* name : kTestLocales) {
+        SCOPED_TRACE(name);
+        ScopedLocale locale(name);
+        ASSERT_TRUE(locale.Active()) << name << " is not generated on this machine";
+        for (const Case& c : {Case{"", 1, "0,00"}, Case{"  ", 1, "0,00"}, Case{"5,00 €", 1, "5,00 €"}, Case{"10 %", 1, "11,90"},
+                              Case{"10", 1, "0,00"}, Case{"50 %", 2, "0,00"}, Case{"50 %", 3, "0,02"},
+                              Case{"2,5 %", 4, "5,00"}, Case{"2.5 %", 4, "5,00"}, Case{"10 %", 99, "0,00"}}) {
+            EXPECT_EQ(GetMahnungDefaultBetrag(c.fee, c.rechnungID), c.expected) << c.fee << " of " << c.rechnungID;
+        }
     }
+}
+
+TEST_F(Mahnungen, UnderTheGermanLocaleALetterIsProposedStoredAndFilledAsUnderC) {
+    AddInvoice(2, "RE-2", 20270310, 10000, 0, 4, 0);   // 100,00 gross
+    ASSERT_TRUE(DB_Update(gDB, "UPDATE mahnstufen SET gebuehr='2,5 %' WHERE ID=2;"));
+    LoadRechnungList();   // as the invoice page holds it
+    std::vector<std::string> filled;
+    for (const char* name : kTestLocales) {
+        SCOPED_TRACE(name);
+        ScopedLocale locale(name);
+        ASSERT_TRUE(locale.Active()) << name << " is not generated on this machine";
+        DriveModalSteps([] { EditMahnung(2, 2, 0); },
+                        {InWindow(WIN_MAHNUNG, "Mahnung erstellen", 1,
+                                  [] {
+                                      EXPECT_EQ(gui::GetGadgetText(GAD_MAHNUNG_BETRAG), "2,50");
+                                      ClickGadget(WIN_MAHNUNG, GAD_MAHNUNG_SPEICHERN);
+                                  }),
+                         [] {
+                             ClickGadget(WIN_MAHNUNG, GAD_MAHNUNG_SCHLIESSEN);
+                             return true;
+                         }},
+                        [] { CloseBox(WIN_MAHNUNG); });
+        const std::unique_ptr<MahnungData> m = LoadMahnung(Count("SELECT MAX(ID) FROM mahnungen;"));
+        EXPECT_EQ(m->mahnBetrag, 250);
+        filled.push_back(ReplaceMahnungPlatzhalter("{{Mahnung.Titel}}: {{Mahnung.Gebuehr}} of {{Mahnung.Gesamtbetrag}}", *m));
+    }
+    EXPECT_EQ(filled, (std::vector<std::string>{"Zweite: 2,50 of 102,50", "Zweite: 2,50 of 102,50"}));
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM mahnungen WHERE mahnBetrag=250 AND gebuehr='2,5 %';"), 2);
 }
 
 TEST_F(Mahnungen, ANewLetterCopiesItsLevelAndEnablesTheLetterButtonOnceSaved) {
@@ -117,6 +152,26 @@ TEST_F(Mahnungen, ANewLetterCopiesItsLevelAndEnablesTheLetterButtonOnceSaved) {
     // Later changes of the level leave the letter as it was written.
     ASSERT_TRUE(DB_Update(gDB, "UPDATE mahnstufen SET bezeichnung='Neu', vorlageID=0 WHERE ID=1;"));
     EXPECT_EQ(LoadMahnung(1)->bezeichnung, "Erste O'Mahnung");
+}
+
+// The letter's document type is offered from the archive's types, by name, and stored with the letter.
+TEST_F(Mahnungen, TheDocumentTypeIsOfferedAndStored) {
+    ASSERT_TRUE(DB_Update(gDB, "INSERT INTO Dok_Archiv_Types (ID, bezeichnung) VALUES (1, 'Vertrag'), (2, 'Mahnung');"));
+    DriveModalSteps([] { EditMahnung(1, 1, 0); },
+                    {InWindow(WIN_MAHNUNG, "Mahnung erstellen", 1,
+                              [] {
+                                  ASSERT_EQ(gui::CountGadgetItems(GAD_MAHNUNG_DOKTYP), 3);
+                                  EXPECT_EQ(gui::GetGadgetItemText(GAD_MAHNUNG_DOKTYP, 0), "keine Auswahl");
+                                  EXPECT_EQ(gui::GetGadgetItemText(GAD_MAHNUNG_DOKTYP, 1), "Mahnung");
+                                  gui::SetGadgetState(GAD_MAHNUNG_DOKTYP, 1);
+                                  ClickGadget(WIN_MAHNUNG, GAD_MAHNUNG_SPEICHERN);
+                              }),
+                     [] {
+                         ClickGadget(WIN_MAHNUNG, GAD_MAHNUNG_SCHLIESSEN);
+                         return true;
+                     }},
+                    [] { CloseBox(WIN_MAHNUNG); });
+    EXPECT_EQ(LoadMahnung(1)->docType, 2);
 }
 
 TEST_F(Mahnungen, AnAmountThatIsNoNumberIsRefused) {

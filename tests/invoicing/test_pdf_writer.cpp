@@ -9,6 +9,7 @@
 
 #include "pdf_text.h"
 #include "platform/pdf/pdf.h"
+#include "scoped_locale.h"
 
 namespace {
 
@@ -64,6 +65,52 @@ TEST_F(PdfWriter, ASaveIntoAMissingFolderFailsWithAReason) {
     EXPECT_FALSE(pdf::PdfSaveToFile(*doc, dir_ + "/fehlt/t.pdf", reason));
     EXPECT_EQ(reason, "Der Ordner existiert nicht.");
     EXPECT_FALSE(std::filesystem::exists(dir_ + "/fehlt"));
+    // The document is still whole: another place takes it.
+    EXPECT_TRUE(pdf::PdfSaveToFile(*doc, dir_ + "/t.pdf", reason)) << reason;
+    EXPECT_EQ(reason, "");
+}
+
+TEST_F(PdfWriter, APageBreakKeepsThePageSizeUnderEveryLocale) {
+    for (const char* name : kTestLocales) {
+        SCOPED_TRACE(name);
+        ScopedLocale locale(name);
+        ASSERT_TRUE(locale.Active()) << name << " is not generated on this machine";
+        pdf::DocumentPtr doc = pdf::PdfCreateDocument("P", "mm", "300.5,400.25");
+        ASSERT_TRUE(doc);
+        pdf::PdfSetMargins(*doc, 0, 0, 0);
+        pdf::PdfAddPage(*doc, "P", "300.5,400.25");
+        pdf::PdfSetFont(*doc, "Helvetica", "", 8);
+        // 400.25 pt are 141.2 mm; the break line lies 2 cm above the bottom: 30 rows of 4 mm fit.
+        for (int row = 1; row <= 40; ++row) pdf::PdfWriteCell(*doc, 50, 4, "Zeile " + std::to_string(row), 0, 1, "L");
+        const std::string file = dir_ + "/umbruch.pdf";
+        std::string reason;
+        ASSERT_TRUE(pdf::PdfSaveToFile(*doc, file, reason)) << reason;
+        const std::vector<PdfPageSize> sizes = ReadPdfPageSizes(file);
+        ASSERT_EQ(sizes.size(), 2u);
+        for (const PdfPageSize& size : sizes) {
+            EXPECT_NEAR(size.width, 300.5, 0.01);
+            EXPECT_NEAR(size.height, 400.25, 0.01);
+        }
+        const std::vector<PdfLine> lines = GroupPdfLines(ReadPdfWords(file));
+        ASSERT_EQ(lines.size(), 40u);
+        EXPECT_EQ(lines[29].text, "Zeile 30");
+        EXPECT_EQ(lines[29].page, 1);
+        EXPECT_EQ(lines[30].text, "Zeile 31");
+        EXPECT_EQ(lines[30].page, 2);
+        EXPECT_LT(lines[30].top, 4.0);
+    }
+}
+
+TEST_F(PdfWriter, APageTheLibraryRefusesFailsTheSave) {
+    pdf::DocumentPtr doc = pdf::PdfCreateDocument("P", "mm", "");
+    ASSERT_TRUE(doc);
+    pdf::PdfAddPage(*doc, "P", "280000,841.89");   // beyond the largest page PDF allows
+    pdf::PdfWriteCell(*doc, 50, 4, "Zeile", 0, 1, "L");
+    std::string reason;
+    EXPECT_FALSE(pdf::PdfSaveToFile(*doc, dir_ + "/t.pdf", reason));
+    EXPECT_EQ(reason, "Das PDF-Dokument konnte nicht erzeugt werden.");
+    EXPECT_FALSE(std::filesystem::exists(dir_ + "/t.pdf"));
+    EXPECT_TRUE(std::filesystem::is_empty(dir_));
 }
 
 }  // namespace

@@ -90,16 +90,58 @@ TEST_F(RechnungServices, StoredQuantitiesOfAnInvoiceAreItsGoodsPositions) {
     EXPECT_FALSE(LoadRechnungWarenMengen(1, list));
 }
 
-TEST_F(RechnungServices, QuantityTextsReadWithPointOrComma) {
+TEST_F(RechnungServices, ASaleIsBookedOnlyWhenTheStockHasIt) {
+    AddWare(1, 3);
+    AddWare(2, -1);   // no stock kept
+    struct Case {
+        std::vector<WarenMenge> now, before;
+        int result;
+        int64_t wareID, verfuegbar;
+    };
+    const Case cases[] = {
+        {{{1, 3}}, {}, 1, 0, 0},
+        {{{1, 2}, {1, 2}}, {}, 0, 1, 3},           // every position of the goods counts
+        {{{1, 3.9}}, {}, 1, 0, 0},                 // whole units
+        {{{1, 7}}, {{1, 4}}, 1, 0, 0},             // a saved position of 4 raised to 7 takes 3
+        {{{1, 8}}, {{1, 4}}, 0, 1, 3},
+        {{{1, 5}, {1, 1}}, {{1, 3}, {1, 3}}, 1, 0, 0},   // what another position gives back counts
+        {{{2, 50}, {-1, 9}, {9, 1}}, {}, 1, 0, 0},  // untracked, free text and gone goods
+    };
+    for (const Case& c : cases) {
+        WarenMangel mangel;
+        EXPECT_EQ(CheckWarenBestand(c.now, c.before, mangel), c.result);
+        if (c.result == 0) {
+            EXPECT_EQ(mangel.wareID, c.wareID);
+            EXPECT_EQ(mangel.verfuegbar, c.verfuegbar);
+            EXPECT_EQ(WarenMangelText(mangel),
+                      "Für die Ware [Ware 1] sind nicht mehr genügend Einheiten vorhanden!\r\r"
+                      "Aktuell noch verfügbar: 3");
+        }
+    }
+    // A sale, then its reversal: the stock is as it was.
+    bool booked = false;
+    ASSERT_TRUE(BookWarenBestand({{1, 3}}, {}, booked));
+    EXPECT_EQ(Stock(1), 0);
+    ASSERT_TRUE(BookWarenBestand({}, {{1, 3}}, booked));
+    EXPECT_EQ(Stock(1), 3);
+    ASSERT_TRUE(DB_Update(gDB, "ALTER TABLE Waren RENAME TO Waren_alt;"));
+    WarenMangel mangel;
+    EXPECT_EQ(CheckWarenBestand({{1, 1}}, {}, mangel), -1);
+}
+
+TEST_F(RechnungServices, QuantityTextsReadWithPointOrCommaAndNoMoreDecimalsThanAreStored) {
     struct Case {
         const char* text;
+        int decimals;
         bool ok;
         double menge;
-    } cases[] = {{"2,5", true, 2.5}, {" 2.5 ", true, 2.5}, {"3", true, 3}, {"-1", true, -1}, {"0", true, 0},
-                 {"", false, 0},     {"zwei", false, 0},   {"2,5,1", false, 0}, {"1.000,5", false, 0}, {"2e3", false, 0}};
+    } cases[] = {{"2,5", 2, true, 2.5},   {" 2.5 ", 2, true, 2.5}, {"3", 2, true, 3},        {"-1", 2, true, -1},
+                 {"0", 2, true, 0},       {"0,33", 2, true, 0.33}, {"0,333", 2, false, 0},  {"0,333", 3, true, 0.333},
+                 {"0,3333", 3, false, 0}, {"", 2, false, 0},       {"zwei", 2, false, 0},   {"2,5,1", 2, false, 0},
+                 {"1.000,5", 2, false, 0}, {"2e3", 2, false, 0},   {"2,", 2, false, 0}};
     for (const Case& c : cases) {
         double menge = -99;
-        EXPECT_EQ(ParseMengeChecked(c.text, menge), c.ok) << c.text;
+        EXPECT_EQ(ParseMengeChecked(c.text, menge, c.decimals), c.ok) << c.text;
         if (c.ok) {
             EXPECT_DOUBLE_EQ(menge, c.menge) << c.text;
         }

@@ -160,9 +160,130 @@ TEST_F(RechnungWindow, PositionDialogPricesGoodsAndWarnsOfShortStock) {
     EXPECT_EQ(Value("SELECT COUNT(*) FROM Rechnungen;"), "1");
 }
 
+// A new free-text position through the dialog with its line net and rate ("" keeps the rate the dialog
+// starts with).
+std::vector<Step> FreePositionSteps(const std::string& text, const std::string& netto, const std::string& rate) {
+    return {[] {
+                if (gui::ModalLoopDepth() != 1 || !gui::IsWindow(WIN_RECHNUNG)) return false;
+                OpenPosition(-1);
+                return true;
+            },
+            InPosition([=] {
+                gui::SetGadgetText(GAD_RECHNUNG_POS_WARE, text);
+                gui::SetGadgetText(GAD_RECHNUNG_POS_NETTO, netto);
+                if (!rate.empty()) gui::SetGadgetText(GAD_RECHNUNG_POS_MWST, rate);
+                ClickGadget(WIN_RECHNUNG_POS, GAD_RECHNUNG_POS_OK);
+            })};
+}
+
+TEST_F(RechnungWindow, AnInvoiceHasOneRateAndItsPositionsStartWithIt) {
+    ScriptedResponder responder;
+    responder.ExpectMessage("Hinweis",
+                            "Die Position 2 [Buch] trägt einen MwSt-Satz von 7 %, die Rechnung einen von 19 %.",
+                            gui::ID_OK, gui::MB_OK | gui::MB_ICONERROR);
+    int result = -1;
+    DriveModalSteps(
+        [&result] { result = EditRechnung(0, 0, 0); },
+        Join({FreePositionSteps("Beratung", "100,00", ""), FreePositionSteps("Buch", "100,00", "7"),
+              {InInvoice("Neue Rechnung",
+                         [] {
+                             // The line shows its own gross; the invoice's is its net at its one rate.
+                             EXPECT_EQ(gui::GetGadgetItemText(GAD_RECHNUNG_POS_LIST, 1, 5), "107,00 €");
+                             EXPECT_EQ(gui::GetGadgetText(GAD_RECHNUNG_BRUTTO), "238,00 €");
+                             ClickGadget(WIN_RECHNUNG, GAD_RECHNUNG_SAVE);
+                         }),
+               InInvoice("Neue Rechnung",
+                         [this] {
+                             EXPECT_EQ(Value("SELECT COUNT(*) FROM Rechnungen;"), "1");
+                             EXPECT_EQ(Value("SELECT valueInt FROM Counter_data;"), "7");
+                             gui::SetGadgetText(GAD_RECHNUNG_MWST, "7");
+                             OpenPosition(0);
+                         }),
+               InPosition([] {
+                   EXPECT_EQ(gui::GetGadgetText(GAD_RECHNUNG_POS_MWST), "19");   // its own
+                   gui::SetGadgetText(GAD_RECHNUNG_POS_MWST, "7");
+                   ClickGadget(WIN_RECHNUNG_POS, GAD_RECHNUNG_POS_OK);
+               }),
+               InInvoice("Neue Rechnung", [] { OpenPosition(-1); }),
+               InPosition([] {
+                   EXPECT_EQ(gui::GetGadgetText(GAD_RECHNUNG_POS_MWST), "7");
+                   CloseBox(WIN_RECHNUNG_POS);
+               }),
+               InInvoice("Neue Rechnung",
+                         [] {
+                             EXPECT_EQ(gui::GetGadgetText(GAD_RECHNUNG_BRUTTO), "214,00 €");
+                             ClickGadget(WIN_RECHNUNG, GAD_RECHNUNG_SAVE);
+                         })}}),
+        CloseAll);
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(Value("SELECT netto_cent || '|' || mwst FROM Rechnungen WHERE renr='R-007';"), "20000|7");
+    EXPECT_EQ(Value("SELECT group_concat(mwst, ',') FROM Rechnung_Pos;"), "7,7");
+    const RechnungData* saved = FindRechnung(TextToInt(Value("SELECT ID FROM Rechnungen WHERE renr='R-007';")));
+    ASSERT_NE(saved, nullptr);
+    EXPECT_EQ(saved->bruttoText, "214,00 €");
+}
+
+TEST_F(RechnungWindow, TheStockWarningCountsEveryPositionOfTheGoodsAndTheReversalGivesBackWhatWasTaken) {
+    ASSERT_TRUE(DB_Update(gDB, "UPDATE Waren SET menge=3 WHERE ID=1;"));
+    LoadWareList();
+    // The first position takes the 3, so the second has none left: when the goods are chosen (1) and
+    // when 3 are typed.
+    const char* const none =
+        "Für diese Ware sind nicht mehr genügend Einheiten vorhanden!\r\rAktuell noch verfügbar: 0";
+    ScriptedResponder responder;
+    responder.ExpectMessage("Hinweis", none, gui::ID_OK, gui::MB_OK | gui::MB_ICONINFORMATION)
+        .ExpectMessage("Hinweis", none, gui::ID_OK, gui::MB_OK | gui::MB_ICONINFORMATION);
+    DriveModalSteps([] { EXPECT_EQ(EditRechnung(0, 0, 0), 1); },
+                    Join({AddPositionSteps(0, "3"),
+                          {InInvoice("Neue Rechnung", [] { OpenPosition(-1); }), InPosition([] { PickWare(0); }),
+                           InPosition([] { Type(WIN_RECHNUNG_POS, GAD_RECHNUNG_POS_MENGE, "3"); }),
+                           InPosition([] {
+                               EXPECT_EQ(gui::GetGadgetText(GAD_RECHNUNG_POS_MENGE), "0");
+                               ClickGadget(WIN_RECHNUNG_POS, GAD_RECHNUNG_POS_OK);
+                           }),
+                           InInvoice("Neue Rechnung", [] { ClickGadget(WIN_RECHNUNG, GAD_RECHNUNG_SAVE); })}}),
+                    CloseAll);
+    EXPECT_EQ(Stock(1), "0");
+    const int64_t id = TextToInt(Value("SELECT ID FROM Rechnungen WHERE renr='R-007';"));
+    // Marked paid in the window, then deleted with the goods booked back: the 3 that were taken.
+    DriveModalSteps([id] { EXPECT_EQ(EditRechnung(id, 0, 0), 1); },
+                    {InInvoice("Rechnung: R-007",
+                               [] {
+                                   SelectItemByData(GAD_RECHNUNG_STATUS, RECHNUNG_BEZAHLT);
+                                   ClickGadget(WIN_RECHNUNG, GAD_RECHNUNG_SAVE);
+                               })},
+                    CloseAll);
+    EXPECT_EQ(Stock(1), "0");
+    responder.ExpectMessage("Löschen bestätigen", "", gui::ID_YES).ExpectMessage("Waren gefunden", "", gui::ID_YES);
+    EXPECT_EQ(DeleteRechnung(id), 1);
+    EXPECT_EQ(Stock(1), "3");
+}
+
+TEST_F(RechnungWindow, ASaveThatWouldTakeMoreThanTheStockHasWritesNothing) {
+    // Another program on the same file sold 8 of the 10 while the dialog showed them all.
+    ScriptedResponder responder;
+    responder.ExpectMessage("Hinweis", "Für die Ware [G] sind nicht mehr genügend Einheiten vorhanden!\r\r"
+                                       "Aktuell noch verfügbar: 2",
+                            gui::ID_OK, gui::MB_OK | gui::MB_ICONERROR);
+    DriveModalSteps([] { EXPECT_EQ(EditRechnung(0, 0, 0), 0); },
+                    Join({AddPositionSteps(0, "3"),
+                          {InInvoice("Neue Rechnung",
+                                     [] {
+                                         ASSERT_TRUE(DB_Update(gDB, "UPDATE Waren SET menge=2 WHERE ID=1;"));
+                                         ClickGadget(WIN_RECHNUNG, GAD_RECHNUNG_SAVE);
+                                     }),
+                           InInvoice("Neue Rechnung", [] { ClickGadget(WIN_RECHNUNG, GAD_RECHNUNG_CANCEL); })}}),
+                    CloseAll);
+    EXPECT_EQ(Stock(1), "2");
+    EXPECT_EQ(Value("SELECT COUNT(*) FROM Rechnungen;"), "1");
+    EXPECT_EQ(Value("SELECT COUNT(*) FROM Rechnung_Pos;"), "0");
+}
+
 TEST_F(RechnungWindow, BadInputIsRefusedAndKeepsTheWindow) {
     ScriptedResponder responder;
-    responder.ExpectMessage("Fehlerhafte Eingabe", "Bitte geben Sie eine gültige Menge ein!", gui::ID_OK)
+    const char* const badMenge = "Bitte geben Sie eine gültige Menge mit höchstens zwei Nachkommastellen ein!";
+    responder.ExpectMessage("Fehlerhafte Eingabe", badMenge, gui::ID_OK)
+        .ExpectMessage("Fehlerhafte Eingabe", badMenge, gui::ID_OK)
         .ExpectMessage("Fehlerhafte Eingabe", "Bitte geben Sie einen gültigen Betrag ein!", gui::ID_OK)
         .ExpectMessage("Fehlerhafte Eingabe", "Bitte geben Sie einen MwSt-Satz von 0 bis 100 ein!", gui::ID_OK)
         .ExpectMessage("Hinweis", "Es befinden sich keine Positionen in dieser Rechnung!", gui::ID_OK)
@@ -172,6 +293,11 @@ TEST_F(RechnungWindow, BadInputIsRefusedAndKeepsTheWindow) {
                     {InInvoice("Neue Rechnung", [] { OpenPosition(-1); }),
                      InPosition([] {
                          gui::SetGadgetText(GAD_RECHNUNG_POS_MENGE, "zwei");
+                         ClickGadget(WIN_RECHNUNG_POS, GAD_RECHNUNG_POS_OK);
+                     }),
+                     // A position keeps two decimals, so no more are taken.
+                     InPosition([] {
+                         gui::SetGadgetText(GAD_RECHNUNG_POS_MENGE, "0,333");
                          ClickGadget(WIN_RECHNUNG_POS, GAD_RECHNUNG_POS_OK);
                      }),
                      InPosition([] {

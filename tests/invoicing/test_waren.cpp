@@ -7,6 +7,7 @@
 
 #include "core/numbers/gadgets_invoicing.h"
 #include "core/numbers/windows.h"
+#include "blocked_datenfeld.h"
 #include "invoicing/waren.h"
 #include "invoicing_fixture.h"
 #include "modal_steps.h"
@@ -154,6 +155,17 @@ TEST_F(Waren, WrongInputIsRefusedBeforeAnythingIsWritten) {
     EXPECT_EQ(CountWaren(), 0);
 }
 
+TEST_F(Waren, SavingGoodsThatAreGoneWritesNothingAndKeepsTheDialog) {
+    AddWare(1, "Kabel", 1000, 19, 3);
+    LoadWareList();
+    ScriptedResponder responder;
+    responder.ExpectMessage("DB Fehler",
+                            "Der Eintrag konnte nicht gespeichert werden!\rDer Datensatz ist nicht mehr vorhanden.",
+                            gui::ID_OK);
+    SaveWithTheRowGone([] { EditWare(1); }, WIN_WARE, "Ware: Kabel", "DELETE FROM Waren;", GAD_WARE_SAVE);
+    EXPECT_EQ(CountWaren(), 0);
+}
+
 TEST_F(Waren, GoodsNamedByInvoicePositionsOrAnUnreadableCountAreKept) {
     AddWare(1, "Schraube", 100, 19, 3);
     AddWare(2, "Mutter", 100, 19, 3);
@@ -244,6 +256,37 @@ TEST_F(Waren, TheChooserPreselectsAndGivesTheChosenGoods) {
                               })},
                     [] { CloseBox(WIN_CHOOSER); });
     EXPECT_EQ(chosen, 1);
+}
+
+// A data field that cannot be written takes the new goods with it; the dialog stays open as typed.
+TEST_F(Waren, AFailingDataFieldKeepsTheDialogOpenAndStoresNothing) {
+    AddBlockedDatenfeld("Lager", DFREF_WAREN, DFTYP_TEXT);
+    ScriptedResponder responder;
+    responder.ExpectMessage("DB Fehler", kDatenfeldGesperrt, gui::ID_OK, gui::MB_ICONERROR);
+    DriveModalSteps([] { EditWare(0); },
+                    {InWindow(WIN_WARE, "Neue Ware anlegen", 1,
+                              [] {
+                                  ASSERT_EQ(gDatenfeldPanelList.size(), 1u);
+                                  gui::SetGadgetText(gDatenfeldPanelList[0].fields.at(0).editor, "Halle 2");
+                                  gui::SetGadgetText(GAD_WARE_BEZEICHNUNG, "Kabel");
+                                  gui::SetGadgetText(GAD_WARE_NETTO, "10");
+                                  ClickGadget(WIN_WARE, GAD_WARE_SAVE);
+                              }),
+                     [&] {
+                         if (responder.Pending() != 0) return false;
+                         EXPECT_TRUE(gui::IsWindow(WIN_WARE));
+                         EXPECT_EQ(gui::GetGadgetText(gDatenfeldPanelList.at(0).fields.at(0).editor), "Halle 2");
+                         EXPECT_EQ(CountWaren(), 0);
+                         EXPECT_TRUE(UnblockDatenfelder());
+                         ClickGadget(WIN_WARE, GAD_WARE_SAVE);
+                         return true;
+                     }},
+                    [] { CloseBox(WIN_WARE); });
+    ASSERT_EQ(gWareList.size(), 1u);
+    EXPECT_EQ(GetDatenfeldValue(DFREF_WAREN, "Lager", gWareList[0].ID), "Halle 2");
+    gDatenfeldDefList.clear();
+    gDatenfeldWertList.clear();
+    gDatenfeldPanelList.clear();
 }
 
 }  // namespace

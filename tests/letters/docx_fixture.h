@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/word/word.h"
+#include "hostile_text.h"
 #include "zip_entries.h"
 
 namespace docx_fixture {

@@ -38,9 +38,23 @@ protected:
         const char* tests = std::getenv("ORVANE_TEST_BIN");
         gBinDir = std::string(tests && *tests ? tests : std::filesystem::read_symlink("/proc/self/exe").parent_path().string()) +
                   "/../run/bin/";
+        // Opened for editing it stands for the user's LibreOffice: without a profile of its own it hands
+        // the file to the instance already running and ends; with one it keeps the document open (and
+        // its lock file beside it) while the file "editing" exists, then stays in its start window
+        // while "start_center" exists.
         std::ofstream(dir_ + "/soffice")
             << "#!/bin/sh\n"
                "case \"$*\" in *--version*) exit 0;; esac\n"
+               "case \"$*\" in *--writer*)\n"
+               "  own=0; doc=''\n"
+               "  for a in \"$@\"; do case \"$a\" in -env:UserInstallation=*) own=1;; -*) ;; *) doc=\"$a\";; esac; done\n"
+               "  [ $own = 1 ] && [ -f \"" << dir_ << "/editing\" ] || exit 0\n"
+               "  lock=\"$(dirname \"$doc\")/.~lock.$(basename \"$doc\")#\"; : > \"$lock\"\n"
+               "  while [ -f \"" << dir_ << "/editing\" ]; do sleep 0.05; done\n"
+               "  rm -f \"$lock\"\n"
+               "  while [ -f \"" << dir_ << "/start_center\" ]; do sleep 0.05; done\n"
+               "  exit 0;;\n"
+               "esac\n"
                "[ -f \"" << dir_ << "/office_fails\" ] && { echo kaputt >&2; exit 3; }\n"
                "out=''; in=''; fmt=''\n"
                "while [ $# -gt 0 ]; do case \"$1\" in --outdir) out=\"$2\"; shift;; --convert-to) fmt=\"$2\"; shift;;"

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <algorithm>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -17,7 +20,9 @@
 #include "letters/letters.h"
 #include "letters/placeholder_form.h"
 #include "letters/placeholders.h"
+#include "letters/word_table_layouts.h"
 #include "modal_steps.h"
+#include "platform/process/process.h"
 #include "scripted_responder.h"
 #include "widgets/select_gadget.h"
 
@@ -134,6 +139,36 @@ TEST_F(LetterWriting, FiledAsWordAndPdfWithAssignmentsHistoryAndOneCounterStep) 
     EXPECT_NE(docx.at("word/document.xml").find("Wert Box"), std::string::npos);
     EXPECT_TRUE(InBoldRun(docx.at("word/document.xml"), number));
     EXPECT_TRUE(std::filesystem::is_empty(gTempDir));
+}
+
+// A template whose paragraph sits 200000 levels deep in custom XML is read, written and converted
+// like any other.
+TEST_F(LetterWriting, ATemplateNestedDeepIsAnalysedFiledAndConverted) {
+    vorlageID_ = ImportDocx("Tief.docx", TemplateEntries(Nest("<w:customXml w:element=\"x\">", "</w:customXml>",
+                                                                             200000, docx_fixture::P("{{Tief}}"))));
+    ASSERT_EQ(AnalyseVorlage(vorlageID_), 1);
+    FreeVorschauImages();
+    const std::vector<std::string> placeholders = StoredPlaceholders(vorlageID_);
+    EXPECT_NE(std::find(placeholders.begin(), placeholders.end(), "{{Tief}}"), placeholders.end());
+    RunWindow({InWindow(WIN_VORLAGE, "Vorlage: Tief.docx", 1, [&] {
+        SelectGadget_SetValue(gPlatzhalterForm.adresseSelect, adrID_);
+        FillForm();
+        ClickGadget(WIN_VORLAGE, GAD_SCHREIBEN_ERSTELLEN);
+    })});
+    const auto rows = LetterRows();
+    ASSERT_EQ(rows.size(), 2u);
+    const std::string body = docx_fixture::ReadZip(ArchivRowPath(rows[0].first)).at("word/document.xml");
+    EXPECT_NE(body.find("Wert Tief"), std::string::npos);
+    EXPECT_EQ(body.find("{{"), std::string::npos);
+    EXPECT_EQ(docx_fixture::Count(body, "<w:customXml "), 200000u);
+
+    DokumentData letter;
+    letter.ID = rows[0].first;
+    letter.datei_name = std::get<0>(rows[0].second);
+    gDokumentList = {letter};
+    ScriptedResponder responder;
+    responder.ExpectMessage("Erfolgreich", "Die PDF Datei wurde im DMS hinterlegt!", gui::ID_OK);
+    EXPECT_GT(ConvertDokumentToPdf(letter.ID, 1), 0);
 }
 
 TEST_F(LetterWriting, AFailingConverterAndAPreviewFileNothingAndMoveNoCounter) {
@@ -291,4 +326,142 @@ TEST(DashboardWriting, TheWritingTileOpensTheChosenTemplate) {
     Dashboard_OnSchreibenClick(0);
     gLettersOps = letters;
     EXPECT_EQ(opened, std::vector<int64_t>{44});
+}
+
+// Without a program to show PDFs, a preview says so, and a letter that would be filed nowhere is not
+// written: the window stays open, the counter and the history stay as they were.
+TEST_F(LetterWriting, WithoutAViewerNothingIsLostSilently) {
+    proc::SetDesktopOpener([](const std::string&) { return false; });
+    ScriptedResponder responder;
+    responder.ExpectMessage("Fehler", "Die PDF-Vorschau konnte nicht angezeigt werden, weil kein Programm zum Anzeigen",
+                            gui::ID_OK, gui::MB_OK | gui::MB_ICONERROR);
+    responder.ExpectMessage("Fehler", "Das Schreiben konnte nicht angezeigt werden, weil kein Programm zum Anzeigen",
+                            gui::ID_OK, gui::MB_OK | gui::MB_ICONERROR);
+    RunWindow({InWindow(WIN_VORLAGE, "Vorlage: Vorlage.docx", 1,
+                        [&] {
+                            SelectGadget_SetValue(gPlatzhalterForm.adresseSelect, adrID_);
+                            FillForm();
+                            gui::SetGadgetState(GAD_SCHREIBEN_WORD2ARCHIV, 0);
+                            gui::SetGadgetState(GAD_SCHREIBEN_PDF2ARCHIV, 0);
+                            ClickGadget(WIN_VORLAGE, GAD_SCHREIBEN_PDF_VORSCHAU);
+                        }),
+               InWindow(WIN_VORLAGE, "Vorlage: Vorlage.docx", 1, [&] { ClickGadget(WIN_VORLAGE, GAD_SCHREIBEN_ERSTELLEN); }),
+               InWindow(WIN_VORLAGE, "Vorlage: Vorlage.docx", 1, [&] {
+                   EXPECT_EQ(responder.Pending(), 0u);
+                   CloseBox(WIN_VORLAGE);
+               })});
+    EXPECT_EQ(StoredZaehler(), 41);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM verlauf;"), 0);
+    EXPECT_TRUE(LetterRows().empty());
+}
+
+// LibreOffice already runs: the copy opened for editing is watched until the user has closed the
+// document, also when the program itself stays open in its start window.
+TEST_F(LetterWriting, TheEditWatchEndsWhenTheDocumentIsClosed) {
+    const auto takeFinding = [](ProcessWatchFinding& finding) {
+        ProcessWatch_Poll();
+        return ProcessWatch_TakeFinding(finding);
+    };
+    {
+        std::lock_guard<std::mutex> lock(gProcessWatchMutex);
+        gProcessWatchList.clear();
+        gProcessWatchFindings.clear();
+    }
+    WriteBytes(dir_ + "/editing", "1");
+    WriteBytes(dir_ + "/start_center", "1");
+    RunWindow({InWindow(WIN_VORLAGE, "Vorlage: Vorlage.docx", 1, [&] {
+        SelectGadget_SetValue(gPlatzhalterForm.adresseSelect, adrID_);
+        FillForm();
+        gui::SetGadgetState(GAD_SCHREIBEN_OPENWORD, 1);
+        gui::SetGadgetState(GAD_SCHREIBEN_PDF2ARCHIV, 0);
+        ClickGadget(WIN_VORLAGE, GAD_SCHREIBEN_ERSTELLEN);
+    })});
+    const auto rows = LetterRows();
+    ASSERT_EQ(rows.size(), 1u);
+    std::string lockFile;
+    int64_t program = 0;
+    {
+        std::lock_guard<std::mutex> lock(gProcessWatchMutex);
+        ASSERT_EQ(gProcessWatchList.size(), 1u);
+        lockFile = gProcessWatchList[0].lockFile;
+        program = gProcessWatchList[0].program;
+    }
+    EXPECT_EQ(std::filesystem::path(lockFile).parent_path(), std::filesystem::path(ArchivRowPath(rows[0].first)).parent_path());
+
+    ProcessWatchFinding finding;
+    using Clock = std::chrono::steady_clock;
+    auto until = Clock::now() + std::chrono::seconds(20);
+    while (!std::filesystem::exists(lockFile) && Clock::now() < until) {
+        EXPECT_FALSE(takeFinding(finding)) << "the watch ended while the document was open";
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_TRUE(std::filesystem::exists(lockFile));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_FALSE(takeFinding(finding));
+    EXPECT_TRUE(proc::IsProgramRunning(program));
+
+    std::filesystem::remove(dir_ + "/editing");   // the user closes the document
+    bool found = false;
+    until = Clock::now() + std::chrono::seconds(20);
+    while (!(found = takeFinding(finding)) && Clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(found);
+    EXPECT_EQ(finding.archivID, rows[0].first);
+    EXPECT_EQ(finding.file, "Brief Müller_Schmidt GbR.docx");
+    std::filesystem::remove(dir_ + "/start_center");
+}
+
+namespace {
+RechnungData* RechnungRe4(int64_t id) {
+    static RechnungData rechnung;
+    rechnung.ID = 4;
+    rechnung.renr = "RE-4";
+    return id == 4 ? &rechnung : nullptr;
+}
+int TwoPositions(int, int64_t, const WordTableStructure&, WordTableRowTexts& rows) {
+    rows.daten = {{"1", "Beratung"}, {"2", "Reise"}};
+    rows.footer = {"Summe", "90,00"};
+    return 1;
+}
+}  // namespace
+
+// The table of a table layout is written as the layout has it: the letter's values go in before it.
+TEST_F(LetterWriting, TheTextsOfATableLayoutStandAsTheLayoutHasThem) {
+    WordTableStructure layout;
+    layout.Header.resize(2);
+    layout.Header[0].text = "Re.-Nr. {{Rechn.renr}}";
+    layout.Header[1].text = "{{Adr.Name}}";
+    for (WordTableCellDef& cell : layout.Header) cell.widthProzent = 50;
+    layout.Daten = layout.Header;
+    layout.Footer = layout.Header;
+    ASSERT_TRUE(DB_Update(gDB, "INSERT INTO XML_Data (titel, bereich, xml_data) VALUES ('Posten', 'ANG', ?);",
+                          {WordTable_ToXml(layout)}));
+    const std::string table = "{{Tabelle." + std::to_string(DB_LastInsertID(gDB)) + "}}";
+    vorlageID_ = ImportDocx("Tabelle.docx", TemplateEntries(docx_fixture::P(table) + docx_fixture::P("Rechnung {{Rechn.renr}}")));
+    ASSERT_EQ(AnalyseVorlage(vorlageID_), 1);
+    FreeVorschauImages();
+    const InvoicingOperations savedInvoicing = gInvoicingOps;
+    const LettersOperations savedLetters = gLettersOps;
+    gInvoicingOps.FindRechnung = RechnungRe4;
+    gLettersOps.WordTable_LoadRowTexts = TwoPositions;
+    ScriptedResponder responder;   // no message expected
+    RunWindow({InWindow(WIN_VORLAGE, "Vorlage: Tabelle.docx", 1, [&] {
+        SelectGadget_SetValue(gPlatzhalterForm.adresseSelect, adrID_);
+        SelectGadget_SetValue(gPlatzhalterForm.rechnungSelect, 4);
+        ASSERT_EQ(gPlatzhalterForm.tabelleCombos.size(), 1u);
+        SelectItemByData(gPlatzhalterForm.tabelleCombos[0], TABELLE_QUELLE_RECHNUNG);
+        FillForm();
+        gui::SetGadgetState(GAD_SCHREIBEN_PDF2ARCHIV, 0);
+        ClickGadget(WIN_VORLAGE, GAD_SCHREIBEN_ERSTELLEN);
+    })});
+    gInvoicingOps = savedInvoicing;
+    gLettersOps = savedLetters;
+    const auto rows = LetterRows();
+    ASSERT_EQ(rows.size(), 1u);
+    const std::string body = docx_fixture::ReadZip(ArchivRowPath(rows[0].first)).at("word/document.xml");
+    EXPECT_NE(body.find(">Re.-Nr. {{Rechn.renr}}<"), std::string::npos) << body;
+    EXPECT_NE(body.find(">{{Adr.Name}}<"), std::string::npos) << body;
+    EXPECT_NE(body.find(">Beratung<"), std::string::npos) << body;
+    EXPECT_NE(body.find(">Rechnung RE-4<"), std::string::npos) << body;
+    EXPECT_EQ(body.find(table), std::string::npos);
 }

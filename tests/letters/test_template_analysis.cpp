@@ -57,6 +57,8 @@ TEST_F(TemplateAnalysis, AFailedAnalysisChangesNothing) {
 
     docx_fixture::WriteZip(dir_ + "/offen.docx", TemplateEntries(P("Gruß {{Offen")));
     const std::string unclosed = docx_fixture::ReadFile(dir_ + "/offen.docx");
+    docx_fixture::WriteZip(dir_ + "/riesig.docx", TemplateEntries(Repeat("<w:p/>", 2000001)));
+    const std::string huge = docx_fixture::ReadFile(dir_ + "/riesig.docx");
     struct Case {
         const char* what;
         std::string bytes;
@@ -67,6 +69,7 @@ TEST_F(TemplateAnalysis, AFailedAnalysisChangesNothing) {
     const std::vector<Case> cases = {
         {"corrupt file", "kein Word-Dokument", false, "Fehler", "Beim Öffnen des Word-Documentes ist ein Fehler aufgetreten!"},
         {"failing converter", good, true, "Fehler", "Die Vorschau der Vorlage konnte nicht erstellt werden!"},
+        {"more nodes than a tree may have", huge, false, "Fehler", "ist zu umfangreich"},
         {"unclosed braces", unclosed, false, "Hinweis", "Die Vorlage enthält einen nicht geschlossenen Platzhalter:\r{{Offen"},
     };
     for (const Case& c : cases) {

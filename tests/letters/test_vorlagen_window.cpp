@@ -151,3 +151,63 @@ TEST_F(VorlagenWindow, ChooserGivesTheDoubleClickedTemplateOrNothing) {
     OpenVorlageSchreiben(plain);
     EXPECT_FALSE(gui::IsWindow(WIN_VORLAGE));
 }
+
+// The second list filler: labels and row IDs from all stored rows, the last of a template and
+// placeholder counting; a failed query leaves the rows empty without a message.
+TEST_F(VorlagenWindow, TheCachedListTakesLabelsAndRowsFromAllStoredPlaceholders) {
+    ASSERT_TRUE(DB_Update(gDB, "UPDATE vorlagen_platzhalter SET new_label='erst' WHERE vorlagenID=? AND platzhalter='{{Betreff}}';",
+                          {vorlageID_}));
+    ASSERT_TRUE(DB_Update(gDB, "INSERT INTO vorlagen_platzhalter (vorlagenID, platzhalter, new_label) VALUES (?, ?, ?);",
+                          {vorlageID_, "{{Betreff}}", "Betreff: O'Neil"}));
+    const int64_t laterBetreff = DB_LastInsertID(gDB);
+    ASSERT_TRUE(DB_Update(gDB, "INSERT INTO vorlagen_platzhalter (vorlagenID, platzhalter, new_label) VALUES (?, ?, ?);",
+                          {vorlageID_ + 100, "{{Absatz}}", "fremd"}));
+    const int64_t otherTemplate = DB_LastInsertID(gDB);
+    const int64_t absatz = Count("SELECT ID FROM vorlagen_platzhalter WHERE vorlagenID=? AND platzhalter='{{Absatz}}';", {vorlageID_});
+
+    gAllePlatzhalter = {{1, 1, "alt", "alt"}};
+    LoadAllPlatzhalter();
+    ASSERT_EQ(gAllePlatzhalter.size(), kTemplatePlaceholders.size() + 2);
+    const AllePlatzhalterRow& last = gAllePlatzhalter.back();
+    EXPECT_EQ(last.ID, otherTemplate);
+    EXPECT_EQ(last.vorlagenID, vorlageID_ + 100);
+    EXPECT_EQ(last.platzhalter, "{{Absatz}}");
+    EXPECT_EQ(last.new_label, "fremd");
+
+    Run(0, vorlageID_, {Then([&] {
+            PlatzhalterData mahnung;
+            mahnung.platzhalter = "{{Mahnung.Stufe}}";
+            mahnung.art = PLATZHALTER_MAHNUNG;
+            gPlatzhalterList.push_back(mahnung);
+            FillPlatzhalterListCached(vorlageID_);
+            constexpr int list = GAD_VORLAGE_PLATZHALTER_LIST;
+            // The template's rows, its second {{Betreff}} row and the dunning placeholder.
+            ASSERT_EQ(gui::CountGadgetItems(list), static_cast<int>(kTemplatePlaceholders.size()) + 2);
+            const struct {
+                const char* placeholder;
+                const char* kind;
+                std::string label;
+                int64_t itemData;
+            } rows[] = {
+                {"{{Betreff}}", "separate Eingabe", "Betreff: O'Neil", laterBetreff},
+                {"{{Absatz}}", "separate Eingabe", "", absatz},
+                {"{{Mahnung.Stufe}}", "INTERN: Mahnungsbezug", "", 0},
+            };
+            for (const auto& row : rows) {
+                const int at = RowOf(row.placeholder);
+                ASSERT_GE(at, 0) << row.placeholder;
+                EXPECT_EQ(gui::GetGadgetItemText(list, at, 1), row.kind) << row.placeholder;
+                EXPECT_EQ(gui::GetGadgetItemText(list, at, 2), row.label) << row.placeholder;
+                EXPECT_EQ(gui::GetGadgetItemData(list, at), row.itemData) << row.placeholder;
+            }
+            ClickGadget(WIN_VORLAGE, GAD_VORLAGE_SCHLIESSEN);
+        })});
+
+    ASSERT_TRUE(DB_Update(gDB, "ALTER TABLE vorlagen_platzhalter RENAME TO vorlagen_platzhalter_weg;"));
+    {
+        ScriptedResponder responder;   // no message expected
+        EXPECT_EQ(LoadAllPlatzhalter(), 0);
+    }
+    EXPECT_TRUE(gAllePlatzhalter.empty());
+    ASSERT_TRUE(DB_Update(gDB, "ALTER TABLE vorlagen_platzhalter_weg RENAME TO vorlagen_platzhalter;"));
+}

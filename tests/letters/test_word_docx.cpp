@@ -92,6 +92,31 @@ TEST_F(WordDocxTest, SplitPlaceholderIsReplacedWhereverTheLetterCountsIt) {
     EXPECT_EQ(after.size(), before.size());
 }
 
+// Only the value takes the format of the run its placeholder starts in; what follows the placeholder
+// in a later run keeps that run's format.
+TEST_F(WordDocxTest, TextAfterASplitPlaceholderKeepsItsOwnFormat) {
+    const std::string bold = "<w:rPr><w:b/></w:rPr>", italic = "<w:rPr><w:i/></w:rPr>";
+    const std::string body =
+        "<w:p><w:r>" + bold + "<w:t xml:space=\"preserve\">Briefkopf {{Adr.</w:t></w:r>"
+        "<w:r><w:t xml:space=\"preserve\">Name}} und {{Datum}}</w:t></w:r></w:p>"
+        "<w:p><w:r>" + bold + "<w:t>{{Adr.</w:t></w:r><w:r><w:t>Na</w:t></w:r><w:r>" + italic +
+        "<w:t xml:space=\"preserve\">me}}, Gruß</w:t></w:r></w:p>";
+    OpenDoc d(MakeDocx("v.docx", Package(body)));
+    ASSERT_NE(d.doc, 0) << d.reason;
+    EXPECT_EQ(word::Replace(d.doc, {{"{{Adr.Name}}", "Müller"}, {"{{Datum}}", "13.12.2026"}}, word::AREA_ALL), 3);
+    std::string reason;
+    ASSERT_TRUE(word::SaveAs(d.doc, dir_ + "/brief.docx", word::FORMAT_DOCX, reason)) << reason;
+    const std::string out = ReadZip(dir_ + "/brief.docx")["word/document.xml"];
+    const std::string run = "<w:t xml:space=\"preserve\">";
+    EXPECT_NE(out.find("<w:r>" + bold + run + "Briefkopf Müller</w:t></w:r><w:r>" + run + " und 13.12.2026</w:t></w:r>"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("<w:r>" + bold + run + "Müller</w:t></w:r><w:r>" + italic + run + ", Gruß</w:t></w:r>"),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(word::Texts(d.doc).back().text, "Müller, Gruß\r");
+}
+
 TEST_F(WordDocxTest, ValuesAreCleanedBrokenIntoLinesAndChained) {
     const std::string path = MakeDocx("v.docx", Package(P("1: {{A}}") + P("2: {{Zeilen}}.") + P("3: {{Roh}}")));
     OpenDoc d(path);

@@ -9,6 +9,7 @@
 #include "letters/word_table_layouts.h"
 #include "modal_steps.h"
 #include "platform/gui/gui.h"
+#include "hostile_text.h"
 #include "scripted_responder.h"
 #include "users/user_database.h"
 
@@ -170,10 +171,21 @@ TEST_F(WordTableLayouts, LoadFailuresLeaveAnEmptyLayout) {
     EXPECT_EQ(gWordTable.XMLDataID, broken);
     EXPECT_EQ(gWordTable.name, "Kaputt");
     EXPECT_TRUE(gWordTable.Header.empty());
+    // A layout that would take more than the XML tree's limit of nodes is refused the same way.
+    const std::string huge = "<__my_wordTable_structure__>" + Repeat("<x/>", 2000001) + "</__my_wordTable_structure__>";
+    ASSERT_TRUE(DB_Update(gDB, "INSERT INTO XML_Data (titel, bereich, xml_data) VALUES ('Riesig', 'ANG', ?);", {huge}));
+    const int64_t large = DB_LastInsertID(gDB);
+    gWordTable.Header = {SampleCell()};
+    {
+        ScriptedResponder responder;
+        responder.ExpectMessage("Fehler", "aufgetreten:\rmehr als 2000000 Elemente und Texte", gui::ID_OK);
+        WordTable_Load(large);
+    }
+    EXPECT_TRUE(gWordTable.Header.empty());
     {
         ScriptedResponder responder;
         responder.ExpectMessage("Fehler", "Die Tabellendaten konnten nicht vearbeitet werden!", gui::ID_OK);
-        WordTable_Load(broken + 1);
+        WordTable_Load(large + 1);
     }
     EXPECT_EQ(gWordTable.XMLDataID, 0);
 }

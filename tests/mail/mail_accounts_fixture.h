@@ -1,13 +1,17 @@
-// A main database made by the init file, with the data folder (mail.key) and the database path
-// pointing into its temporary folder, and an empty account list.
+// A main database made by the init file, with the data folder and the opened database's path (where
+// the mail key and the caches lie) pointing into its temporary folder, and an empty account list.
 #pragma once
 
+#include <filesystem>
 #include <fstream>
+#include <string>
 
 #include "activities/activities.h"
 #include "core/db.h"
+#include "core/open_databases.h"
 #include "core/settings.h"
 #include "mail/mail.h"
+#include "mail/password_crypto.h"
 #include "users/rights.h"
 #include "../users/user_database.h"
 
@@ -18,8 +22,9 @@ protected:
         if (HasFatalFailure()) return;
         oldDataDir_ = gDataDir;
         oldDBFile_ = gDBFile;
+        oldOpenedDBFile_ = gOpenedDBFile;
         gDataDir = dir_ + "/";
-        gDBFile = dir_ + "/main.db";
+        gDBFile = gOpenedDBFile = dir_ + "/main.db";
         gMailAccountList.clear();
         gNutzerID = 0;
         gNutzerverwaltungAktiv = 0;
@@ -33,6 +38,7 @@ protected:
         gNutzerRechte.clear();
         gDataDir = oldDataDir_;
         gDBFile = oldDBFile_;
+        gOpenedDBFile = oldOpenedDBFile_;
         InitScriptDatabase::TearDown();
     }
     // A row as an older version stored it: passwords in the clear.
@@ -70,4 +76,26 @@ protected:
     }
     std::string oldDataDir_;
     std::string oldDBFile_;
+    std::string oldOpenedDBFile_;
 };
+
+// The value as an older version stored it: encrypted under a key of its own, which then lies in the
+// data folder as "mail.key", as it did there (a folder that has a key keeps its own).
+inline std::string UnderOlderKey(const std::string& clear, const std::string& dataFolder) {
+    const std::string opened = gOpenedDBFile;
+    gOpenedDBFile = dataFolder + "older";
+    std::string stored, reason;
+    EXPECT_TRUE(EncryptPassword(clear, stored, reason)) << reason;
+    if (std::filesystem::exists(dataFolder + "mail.key")) std::filesystem::remove(MailKeyPath());
+    else std::filesystem::rename(MailKeyPath(), dataFolder + "mail.key");
+    gOpenedDBFile = opened;
+    return stored;
+}
+
+// A value that no key reads any more: its key is gone.
+inline std::string UnderLostKey(const std::string& clear, const std::string& scratchFolder) {
+    std::filesystem::create_directories(scratchFolder);
+    const std::string stored = UnderOlderKey(clear, scratchFolder);
+    std::filesystem::remove(scratchFolder + "mail.key");
+    return stored;
+}

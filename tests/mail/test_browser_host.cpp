@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "mail/browser_host.h"
+#include "scoped_locale.h"
 
 namespace {
 
@@ -80,7 +81,16 @@ TEST(BrowserHost, HandlerSlotsAnswerAsAHostWithoutOwnMenus) {
     number.args[1].vt = com::VT_I4;
     number.args[1].integer = 5;
     EXPECT_EQ(script->Invoke(100, com::DISPATCH_METHOD, number, nullptr), com::S_OK);
-    EXPECT_EQ(gRaised, (std::vector<std::pair<std::string, std::string>>{{"erstes", "zweites"}, {"5", "zweites"}}));
+    com::DispParams real = number;
+    real.args[1].vt = com::VT_R8;
+    real.args[1].real = 2.5;
+    for (const char* name : kTestLocales) {
+        ScopedLocale locale(name);
+        ASSERT_TRUE(locale.Active()) << name << " is not generated on this machine";
+        EXPECT_EQ(script->Invoke(100, com::DISPATCH_METHOD, real, nullptr), com::S_OK);
+    }
+    EXPECT_EQ(gRaised, (std::vector<std::pair<std::string, std::string>>{
+                           {"erstes", "zweites"}, {"5", "zweites"}, {"2.5", "zweites"}, {"2.5", "zweites"}}));
 
     EXPECT_EQ(script->Release(), 1u);
     EXPECT_EQ(host->Release(), 0u);   // frees the host and its reference to the external object

@@ -6,9 +6,11 @@
 
 #include <filesystem>
 
+#include "../support/file_bytes.h"
 #include "core/db.h"
 #include "core/numbers/gadgets_mail_settings.h"
 #include "core/numbers/windows.h"
+#include "core/open_databases.h"
 #include "core/settings.h"
 #include "mail/mail.h"
 #include "mail/password_crypto.h"
@@ -90,22 +92,6 @@ TEST_F(MailAccountList, ClearPasswordsAreEncryptedAtTheLoadAndReadBackExactly) {
     EXPECT_EQ(FindMailAccount(id)->pass, " geh'eim ");
 }
 
-TEST_F(MailAccountList, AnotherInstallationsKeyReadsEmptyWithOneMessage) {
-    const int64_t id = InsertAccount("Alpha", "secret", 1, 1);
-    LoadMailAccountList(1);
-    const std::string stored = StoredText(id, "pass");
-    std::filesystem::remove(MailKeyPath());
-    std::string key, reason;
-    ASSERT_TRUE(LoadOrCreateMailKey(key, reason)) << reason;   // a different key
-    ScriptedResponder responder;
-    responder.ExpectMessage("Fehler", "Das gespeicherte Passwort kann auf diesem Rechner nicht entschlüsselt werden.",
-                            gui::ID_OK);
-    LoadMailAccountList(1);
-    EXPECT_EQ(FindMailAccount(id)->pass, "");
-    EXPECT_EQ(StoredText(id, "pass"), stored);   // nothing overwritten
-    LoadMailAccountList(1);                       // told once
-}
-
 TEST_F(MailAccountList, TheKeyIsNeverReplaced) {
     std::string first, second, reason;
     ASSERT_TRUE(LoadOrCreateMailKey(first, reason)) << reason;
@@ -113,9 +99,100 @@ TEST_F(MailAccountList, TheKeyIsNeverReplaced) {
     EXPECT_EQ(first, second);
     std::ofstream(MailKeyPath(), std::ios::trunc) << "kurz";
     EXPECT_FALSE(LoadOrCreateMailKey(second, reason));
-    EXPECT_NE(reason.find("mail.key"), std::string::npos);
+    EXPECT_NE(reason.find("main.db.mailkey"), std::string::npos) << reason;
     std::string stored;
     EXPECT_FALSE(EncryptPassword("x", stored, reason));
+}
+
+// The key belongs to the database: a second machine (another data folder) that opens the same file
+// reads the passwords the first one stored, and the other way round.
+TEST_F(MailAccountList, EveryMachineThatOpensTheDatabaseReadsItsPasswords) {
+    const std::string machineA = dir_ + "/A/", machineB = dir_ + "/B/";
+    std::filesystem::create_directories(machineA);
+    std::filesystem::create_directories(machineB);
+    const int64_t id = InsertAccount("Alpha", "secret", 1, 1);
+    gDataDir = machineA;
+    LoadMailAccountList(1);
+    EXPECT_EQ(MailKeyPath(), dir_ + "/main.db.mailkey");
+    EXPECT_FALSE(std::filesystem::exists(machineA + "mail.key"));
+
+    gDataDir = machineB;
+    LoadMailAccountList(1);
+    EXPECT_EQ(FindMailAccount(id)->pass, "secret");
+    EXPECT_FALSE(FindMailAccount(id)->passUnreadable);
+    std::string stored, reason;
+    ASSERT_TRUE(EncryptPassword("neu von B", stored, reason)) << reason;
+    ASSERT_TRUE(DB_Update(gDB, "UPDATE mail_accounts SET pass=? WHERE ID=?;", {stored, id}));
+
+    gDataDir = machineA;
+    LoadMailAccountList(1);
+    EXPECT_EQ(FindMailAccount(id)->pass, "neu von B");
+}
+
+// An older version's "mail.key" in the data folder that reads the stored passwords is moved beside
+// the database once; a second machine's older key rescues what only it reads, which is stored again
+// under the database's key; a key that reads nothing stays where it is.
+TEST_F(MailAccountList, OlderKeysInTheDataFoldersMoveToTheDatabaseOnce) {
+    const std::string machineA = dir_ + "/A/", machineB = dir_ + "/B/", machineC = dir_ + "/C/";
+    for (const std::string& folder : {machineA, machineB, machineC}) std::filesystem::create_directories(folder);
+    const int64_t id = InsertAccount("Alpha", "", 1, 1, "");
+    const std::string passA = UnderOlderKey("von A", machineA);
+    const std::string smtpB = UnderOlderKey("von B", machineB);
+    UnderOlderKey("von C", machineC);
+    ASSERT_TRUE(DB_Update(gDB, "UPDATE mail_accounts SET pass=?, SMTPPass=? WHERE ID=?;", {passA, smtpB, id}));
+    const std::string keyA = ReadBytes(machineA + "mail.key");
+    const std::string keyC = ReadBytes(machineC + "mail.key");
+
+    gDataDir = machineC;   // reads nothing: no key is moved, nothing is written
+    LoadMailAccountList(1);
+    EXPECT_TRUE(FindMailAccount(id)->passUnreadable);
+    EXPECT_TRUE(FindMailAccount(id)->SMTPPassUnreadable);
+    EXPECT_FALSE(std::filesystem::exists(MailKeyPath()));
+    EXPECT_EQ(ReadBytes(machineC + "mail.key"), keyC);
+
+    gDataDir = machineA;
+    LoadMailAccountList(1);
+    EXPECT_EQ(FindMailAccount(id)->pass, "von A");
+    EXPECT_TRUE(FindMailAccount(id)->SMTPPassUnreadable);
+    EXPECT_EQ(ReadBytes(MailKeyPath()), keyA);
+    EXPECT_FALSE(std::filesystem::exists(machineA + "mail.key"));
+    struct stat info {};
+    ASSERT_EQ(stat(MailKeyPath().c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    EXPECT_EQ(StoredText(id, "pass"), passA);
+
+    gDataDir = machineB;
+    LoadMailAccountList(1);
+    EXPECT_EQ(FindMailAccount(id)->pass, "von A");
+    EXPECT_EQ(FindMailAccount(id)->SMTPPass, "von B");
+    EXPECT_NE(StoredText(id, "SMTPPass"), smtpB);   // under the database's key now
+    EXPECT_FALSE(std::filesystem::exists(machineB + "mail.key"));
+    EXPECT_EQ(ReadBytes(MailKeyPath()), keyA);
+
+    gDataDir = machineC;   // and every machine reads both
+    LoadMailAccountList(1);
+    EXPECT_EQ(FindMailAccount(id)->pass, "von A");
+    EXPECT_EQ(FindMailAccount(id)->SMTPPass, "von B");
+    EXPECT_TRUE(std::filesystem::exists(machineC + "mail.key"));
+}
+
+// A password no key reads is held as unreadable, never used as an empty one and never overwritten,
+// also when the other password of the row is encrypted at the same load.
+TEST_F(MailAccountList, APasswordNoKeyReadsIsKeptAsStoredAndMarked) {
+    const int64_t id = InsertAccount("Alpha", "", 1, 1, "smtp im Klartext");
+    const std::string foreign = UnderLostKey("fremd", dir_ + "/lost/");
+    ASSERT_TRUE(DB_Update(gDB, "UPDATE mail_accounts SET pass=? WHERE ID=?;", {foreign, id}));
+    {
+        ScriptedResponder responder;   // no box at the load: the account settings tell it
+        LoadMailAccountList(1);
+    }
+    const MailAccountData* account = FindMailAccount(id);
+    EXPECT_EQ(account->pass, "");
+    EXPECT_TRUE(account->passUnreadable);
+    EXPECT_EQ(account->SMTPPass, "smtp im Klartext");
+    EXPECT_FALSE(account->SMTPPassUnreadable);
+    EXPECT_EQ(StoredText(id, "pass"), foreign);
+    EXPECT_EQ(StoredText(id, "SMTPPass").rfind("enc1:", 0), 0u);
 }
 
 TEST_F(MailAccountList, DefaultSendingAccountByUserManagement) {

@@ -11,6 +11,7 @@
 #include "../support/file_bytes.h"
 #include "../support/scripted_responder.h"
 #include "archive/archive.h"
+#include "core/helpers.h"
 #include "core/numbers/gadgets_mail_compose.h"
 #include "core/numbers/menus.h"
 #include "core/settings.h"
@@ -19,6 +20,7 @@
 #include "platform/gui/gui_gadgets.h"
 #include "platform/gui/gui_menu.h"
 #include "platform/webview/webview.h"
+#include "widgets/select_gadget.h"
 
 namespace {
 
@@ -68,6 +70,31 @@ int Occurrences(const std::string& text, const std::string& part) {
     for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
     return n;
 }
+// The body of the first part with that content type, its transfer encoding undone (quoted-printable or
+// none), and the charset its header names; read straight from the bytes, without the MIME parser.
+std::string PartBody(const std::string& raw, const std::string& type, std::string& charset) {
+    const size_t header = raw.find("Content-Type: " + type);
+    if (header == std::string::npos) return "";
+    const size_t bodyStart = raw.find("\r\n\r\n", header);
+    const std::string headers = raw.substr(header, bodyStart - header);
+    const size_t label = headers.find("charset=");
+    charset = label == std::string::npos ? "" : headers.substr(label + 8, headers.find_first_of(";\r", label) - label - 8);
+    size_t end = raw.find("\r\n--", bodyStart + 4);
+    std::string body = raw.substr(bodyStart + 4, end == std::string::npos ? std::string::npos : end - bodyStart - 4);
+    if (headers.find("quoted-printable") == std::string::npos) return body;
+    std::string decoded;
+    for (size_t i = 0; i < body.size(); ++i) {
+        if (body[i] != '=') {
+            decoded += body[i];
+        } else if (body.compare(i + 1, 2, "\r\n") == 0) {
+            i += 2;   // soft line break
+        } else if (i + 2 < body.size()) {
+            decoded += static_cast<char>(std::stoi(body.substr(i + 1, 2), nullptr, 16));
+            i += 2;
+        }
+    }
+    return decoded;
+}
 // The header lines, each starting after a line feed.
 std::string HeaderBlock(const std::string& raw) { return "\n" + raw.substr(0, raw.find("\r\n\r\n") + 2); }
 
@@ -113,6 +140,7 @@ protected:
         gMailComposeSubject.clear();
         gMailComposeQuote.clear();
         gMailComposeReplyUID = 0;
+        gMailComposeReplyFolder.clear();
         gBinDir = oldBinDir_;
         gArchiveOps = kArchiveOperations;
         fs::remove_all(work_);
@@ -250,6 +278,42 @@ TEST_F(MailCompose, SendsToEveryRecipientOnceWithCopiesInSentAndArchives) {
     }
 }
 
+// German text with nothing outside Latin-1 (where the writer once picked ISO-8859-1 and labelled it
+// UTF-8): the server receives the typed bytes in UTF-8, labelled so, and the Sent copy is the same.
+TEST_F(MailCompose, GermanTextArrivesAsTypedInUtf8) {
+    ASSERT_TRUE(DB_Update(gDB, "UPDATE mail_accounts SET HTMLTemplateFile='' WHERE ID=?;", {accountID_}));
+    LoadMailAccountList(1);
+    AddPerson(13, "Müller", "Jürgen", "juergen@example.org");
+    ASSERT_EQ(OpenMailComposeWindow(accountID_), 1);
+    const std::string typed = "<p>schöne Grüße aus Köln, Ä Ö Ü ß</p>";
+    SetEditorHtml(typed);
+    gui::SetGadgetText(GAD_COMPOSE_TO, "juergen@example.org");
+    gui::SetGadgetText(GAD_COMPOSE_SUBJECT, "Grüße");
+    gui::SetGadgetState(GAD_COMPOSE_COPY, 0);
+    AddMailAttachmentFiles(droppedFile_);
+    const int before = ReceivedCount();
+    ClickSend();
+    Pump(20000);
+    ASSERT_EQ(ReceivedCount(), before + 1);
+    const std::string raw = LastReceived(".eml");
+
+    std::string charset;
+    const std::string body = PartBody(raw, "text/html", charset);
+    EXPECT_EQ(LowerText(charset), "utf-8") << raw;
+    EXPECT_NE(body.find("schöne Grüße aus Köln, Ä Ö Ü ß"), std::string::npos) << body;
+    EXPECT_EQ(LowerText(raw).find("iso-8859"), std::string::npos) << HeaderBlock(raw);
+    maillib::ParsedMail parsed;
+    std::string error;
+    ASSERT_TRUE(maillib::ParseMail(raw, parsed, error)) << error;
+    EXPECT_EQ(parsed.subject, "Grüße");
+    EXPECT_NE(parsed.bodyHTML.find("schöne Grüße aus Köln"), std::string::npos) << parsed.bodyHTML;
+    ASSERT_EQ(parsed.attachments.size(), 1u);
+    EXPECT_EQ(parsed.attachments[0].name, "Plan ü.txt");
+    bool inSent = false;
+    for (const maillib::ImapMessage& m : Fetch("Sent")) inSent = inSent || m.raw == raw;
+    EXPECT_TRUE(inSent);
+}
+
 TEST_F(MailCompose, SmtpRefusalKeepsEverything) {
     struct Case {
         const char* what;
@@ -321,6 +385,46 @@ TEST_F(MailCompose, ReplyQuoteIsEscapedAtTheMarkerAndTheMailAnswered) {
         maillib::ImapStoreFlag(*imap, inbox.front(), "\\Answered", false, error);
         maillib::ImapLogout(*imap);
     }
+}
+
+// "Antworten" on a mail of "Kunden", then the page on INBOX, whose mails have the same UIDs: the flag
+// goes to the answered mail in "Kunden".
+TEST_F(MailCompose, TheAnsweredFlagGoesToTheRepliedMailsOwnFolder) {
+    if (Search("Kunden", "ALL").empty()) Append("Kunden", "From: kunde@example.org\r\nSubject: Frage\r\n\r\nText\r\n");
+    const std::vector<int64_t> inbox = Search("INBOX", "ALL");
+    SyncPage("Kunden");
+    MailData replied;
+    for (const MailData& mail : Account().mails)
+        if (std::find(inbox.begin(), inbox.end(), mail.UID) != inbox.end()) replied = mail;
+    ASSERT_GT(replied.UID, 0) << "a mail in Kunden whose UID INBOX has too";
+    ASSERT_EQ(replied.accountFolder, "Kunden");
+    gMailComposeReplyUID = replied.UID;
+    gMailComposeReplyFolder = replied.accountFolder;
+    SyncPage();   // the page shows INBOX now
+    ASSERT_EQ(gCurrentMailFolder, "INBOX");
+    auto answered = [](const std::string& folder, int64_t uid) {
+        for (const maillib::ImapMessage& m : Fetch(folder))
+            if (m.uid == uid) return std::find(m.flags.begin(), m.flags.end(), "\\Answered") != m.flags.end();
+        return false;
+    };
+    auto clearFlags = [&replied] {
+        for (const char* folder : {"Kunden", "INBOX"})
+            if (maillib::ImapConnection imap = Server(folder, false)) {
+                std::string error;
+                maillib::ImapStoreFlag(*imap, replied.UID, "\\Answered", false, error);
+                maillib::ImapLogout(*imap);
+            }
+    };
+    clearFlags();
+
+    OpenFilled("kunde@example.org", "", "", "Re: Frage");
+    const int before = ReceivedCount();
+    ClickSend();
+    Pump(20000);
+    ASSERT_EQ(ReceivedCount(), before + 1);
+    EXPECT_TRUE(answered("Kunden", replied.UID));
+    EXPECT_FALSE(answered("INBOX", replied.UID));
+    clearFlags();   // as they were, for the next run
 }
 
 TEST_F(MailCompose, RecipientChecksSendNothing) {
@@ -541,4 +645,24 @@ TEST_F(MailCompose, OpensOnlyForAnAccountTheUserMayUseAndOnlyOnce) {
     EXPECT_EQ(OpenMailComposeWindow(accountID_), 1);
     EXPECT_EQ(gMailComposeWindow, window);
     EXPECT_EQ(gui::GetGadgetText(GAD_COMPOSE_SUBJECT), "Vorgabe");
+}
+
+TEST(MailRecipientChips, ReplaceTheFieldsChipsOnePerElement) {
+    const int window = gui::OpenWindow(gui::ANY, 0, 0, 300, 100, "Chips", gui::WF_TITLEBAR);
+    const int field = SelectGadget_Create(gui::ANY, 10, 10, 200, 20, "Empfänger");
+    SelectGadget_AddChip(field, "alt", "alt@example.org", 1, "");
+    FillRecipientChips(field, {{"Anna Albers", "anna@example.org", 11}, {"bob@example.org", "bob@example.org", 0}});
+    const SelectGadgetData* record = SelectGadget_Find(field);
+    ASSERT_NE(record, nullptr);
+    ASSERT_EQ(record->chips.size(), 2u);
+    EXPECT_EQ(record->chips[0].text, "Anna Albers");
+    EXPECT_EQ(record->chips[0].key, "anna@example.org");
+    EXPECT_EQ(record->chips[0].value, 11);
+    EXPECT_EQ(record->chips[0].extra, "anna@example.org");
+    EXPECT_EQ(record->chips[1].text, "bob@example.org");
+    FillRecipientChips(field, {});
+    EXPECT_TRUE(SelectGadget_Find(field)->chips.empty());
+    EXPECT_EQ(SelectGadget_GetText(field), "Empfänger");
+    SelectGadget_Free(field);
+    gui::CloseWindow(window);
 }

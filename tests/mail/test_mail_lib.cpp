@@ -107,7 +107,9 @@ TEST(MailImap, LoginOverTlsAndStartTls) {
         for (int i = 0; i < 100 && LoginCount(log = DovecotLog()) == before; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
         EXPECT_EQ(LoginCount(log), before + 1);
         EXPECT_NE(LastLoginLine(log).find("TLS"), std::string::npos) << LastLoginLine(log);
-        if (!ssl) EXPECT_NE(session.log.find("STARTTLS"), std::string::npos);
+        if (!ssl) {
+            EXPECT_NE(session.log.find("STARTTLS"), std::string::npos);
+        }
         EXPECT_EQ(session.log.find("secret"), std::string::npos) << session.log;
         EXPECT_NE(session.log.find("C: <verborgen>"), std::string::npos) << session.log;
     }
@@ -310,7 +312,9 @@ TEST(MailMime, FetchParsedWithHelperConnection) {
         ASSERT_EQ(subjects.size(), uids.size());
         EXPECT_EQ(subjects[37], "Report with two attachments");
         EXPECT_EQ(subjects[39], "Ihr Angebot – 99 €");
-        if (kind != NONE) EXPECT_GE(helperFetches.load(), 1);
+        if (kind != NONE) {
+            EXPECT_GE(helperFetches.load(), 1);
+        }
     }
     std::vector<int64_t> unseenAfter;
     ASSERT_TRUE(ImapSearchUids(*imap, "UNSEEN", unseenAfter, error)) << error;
@@ -371,4 +375,65 @@ TEST(MailMime, CharsetsAndTransferEncodingsEndInUtf8) {
         EXPECT_EQ(mail.bodyPLAIN, c.text) << c.headers;
         EXPECT_TRUE(mail.attachments.empty());
     }
+}
+
+// What senders get wrong still shows as text, in valid UTF-8: a multipart whose boundary never comes,
+// 8-bit bodies without a charset or with a wrong one (decoded as the headers are), 8-bit names.
+TEST(MailMime, BrokenStructureAndUndeclaredCharsetsKeepTheText) {
+    const std::string latin1 = "Sch\xF6ne Gr\xFC\xDF" "e";
+    struct Case {
+        std::string headers;
+        std::string body;
+        std::string text;
+    };
+    const std::vector<Case> cases = {
+        {"Content-Type: multipart/mixed; boundary=\"kommt-nie\"\r\n", "Hallo Welt,\r\nbis bald.", "Hallo Welt,\nbis bald."},
+        {"Content-Type: text/plain\r\nContent-Transfer-Encoding: 8bit\r\n", latin1, "Schöne Grüße"},
+        {"Content-Transfer-Encoding: 8bit\r\n", latin1, "Schöne Grüße"},
+        {"Content-Type: text/plain; charset=utf-8\r\n", latin1, "Schöne Grüße"},
+        {"Content-Type: text/plain; charset=x-unbekannt\r\n", latin1, "Schöne Grüße"},
+        {"Content-Type: text/html\r\n", "<p>" + latin1 + "</p>", "Schöne Grüße"},
+    };
+    for (const Case& c : cases) {
+        const std::string raw = "From: J\xFCrgen <a@b.de>\r\nSubject: " + latin1 + "\r\nMIME-Version: 1.0\r\n" + c.headers +
+                                "\r\n" + c.body + "\r\n";
+        ParsedMail mail;
+        std::string error;
+        ASSERT_TRUE(ParseMail(raw, mail, error)) << error;
+        EXPECT_EQ(mail.subject, "Schöne Grüße") << c.headers;
+        EXPECT_EQ(mail.fromName, "Jürgen") << c.headers;
+        EXPECT_EQ(mail.bodyPLAIN, c.text) << c.headers;
+    }
+
+    const std::string withAttachment =
+        "From: a@b.de\r\nSubject: Anhang\r\nMIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=\"g\"\r\n\r\n"
+        "--g\r\nContent-Type: text/plain\r\n\r\nText\r\n--g\r\nContent-Type: application/octet-stream\r\n"
+        "Content-Disposition: attachment; filename=\"Pr\xFC" "fung.pdf\"\r\n\r\n%PDF\r\n--g--\r\n";
+    ParsedMail mail;
+    std::string error;
+    ASSERT_TRUE(ParseMail(withAttachment, mail, error)) << error;
+    ASSERT_EQ(mail.attachments.size(), 1u);
+    EXPECT_EQ(mail.attachments[0].name, "Prüfung.pdf");
+    EXPECT_EQ(mail.bodyPLAIN, "Text");
+    std::string bytes;
+    ASSERT_TRUE(ExtractAttachment(withAttachment, 0, bytes, error)) << error;
+    EXPECT_EQ(bytes, "%PDF");
+}
+
+// 20,000 nested multiparts: no unbounded recursion, and the innermost text is not lost (deeper than
+// the parser follows, the rest is shown as it was sent).
+TEST(MailMime, DeeplyNestedPartsKeepTheirText) {
+    constexpr int kDepth = 20000;
+    std::string raw = "From: a@b.de\r\nSubject: tief\r\nMIME-Version: 1.0\r\n";
+    for (int i = 0; i < kDepth; ++i)
+        raw += "Content-Type: multipart/mixed; boundary=\"b" + std::to_string(i) + "\"\r\n\r\n--b" + std::to_string(i) + "\r\n";
+    raw += "Content-Type: text/plain\r\n\r\nInnen Text\r\n";
+    for (int i = kDepth - 1; i >= 0; --i) raw += "--b" + std::to_string(i) + "--\r\n";
+    ParsedMail mail;
+    std::string error;
+    ASSERT_TRUE(ParseMail(raw, mail, error)) << error;
+    EXPECT_NE(mail.bodyPLAIN.find("Innen Text"), std::string::npos);
+    EXPECT_TRUE(mail.attachments.empty());
+    std::string bytes;
+    EXPECT_FALSE(ExtractAttachment(raw, 0, bytes, error));
 }

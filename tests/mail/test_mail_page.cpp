@@ -3,6 +3,9 @@
 
 #include <sys/stat.h>
 
+#include <QString>
+
+#include <cctype>
 #include <chrono>
 #include <filesystem>
 #include <thread>
@@ -12,8 +15,10 @@
 #include "../support/scripted_responder.h"
 #include "archive/archive.h"
 #include "core/helpers.h"
+#include "core/numbers/gadgets_designer.h"
 #include "core/numbers/windows.h"
 #include "core/numbers/resources.h"
+#include "core/settings.h"
 #include "platform/gui/gui_draw.h"
 #include "platform/gui/gui_gadgets.h"
 #include "mail_sync_fixture.h"
@@ -133,12 +138,16 @@ TEST_F(MailActions, AnAttachmentIsWrittenAloneIntoAPrivateFolderUnderItsLastName
         opened = path;
         return true;
     });
+    const std::string savedTemp = gTempDir;
+    gTempDir = dir_ + "/lauf/";   // the run's temporary folder, which goes at the program's end
     EXPECT_EQ(OpenMailAttachment(accountID_, mail->UID, "../../evil.sh", 1), 1);
+    gTempDir = savedTemp;
     proc::SetDesktopOpener(previous);
 
     ASSERT_FALSE(opened.empty());
     const std::filesystem::path file(opened);
     EXPECT_EQ(file.filename(), "evil.sh");
+    EXPECT_EQ(file.parent_path().parent_path(), std::filesystem::path(dir_ + "/lauf"));
     EXPECT_EQ(ReadBytes(opened), "echo boom\n");
     struct stat st {};
     ASSERT_EQ(stat(opened.c_str(), &st), 0);
@@ -153,6 +162,69 @@ TEST_F(MailActions, AnAttachmentIsWrittenAloneIntoAPrivateFolderUnderItsLastName
     const std::pair<const char*, const char*> names[] = {
         {"a/b\\c.txt", "c.txt"}, {"..", "Anhang"}, {"", "Anhang"}, {"x\x01y\n.pdf", "xy.pdf"}, {"dir/", "Anhang"}};
     for (const auto& [name, expected] : names) EXPECT_EQ(SafeAttachmentFileName(name), expected) << name;
+}
+
+// A name longer than a file name may be (255 bytes) is shortened on a character boundary and keeps its
+// extension; the attachment opens under it.
+TEST_F(MailActions, AnAttachmentWithAnOverlongNameOpensUnderAShortenedOne) {
+    std::string stem;
+    for (int i = 0; i < 15; ++i) stem += "Änderungsübersicht-";   // 21 bytes each
+    const std::string name = stem + ".pdf";
+    ASSERT_GT(name.size(), 255u);
+    std::string encoded;   // RFC 2231, in two pieces
+    for (unsigned char c : name) {
+        static const char* const hex = "0123456789ABCDEF";
+        if (std::isalnum(c) || c == '.' || c == '-') encoded += static_cast<char>(c);
+        else encoded += std::string("%") + hex[c >> 4] + hex[c & 15];
+    }
+    const size_t half = encoded.find('%', encoded.size() / 2);
+    Append("Drafts", "From: x@y.de\r\nSubject: Langer Name\r\nMIME-Version: 1.0\r\nContent-Type: multipart/mixed; "
+                     "boundary=\"b\"\r\n\r\n--b\r\nContent-Type: text/plain\r\n\r\nHallo\r\n--b\r\n"
+                     "Content-Type: application/pdf\r\nContent-Disposition: attachment;\r\n filename*0*=UTF-8''" +
+                         encoded.substr(0, half) + ";\r\n filename*1*=" + encoded.substr(half) +
+                         "\r\nContent-Transfer-Encoding: base64\r\n\r\nJVBERi0xLjQK\r\n--b--\r\n");
+    SyncPage("Drafts");
+    const MailData* mail = BySubject("Langer Name");
+    ASSERT_NE(mail, nullptr);
+    ASSERT_EQ(mail->attachements.size(), 1u);
+    ASSERT_EQ(mail->attachements[0].name, name);
+
+    std::string opened;
+    proc::DesktopOpener previous = proc::SetDesktopOpener([&](const std::string& path) {
+        opened = path;
+        return true;
+    });
+    {
+        ScriptedResponder responder;   // no "Die Anhänge konnten nicht heruntergeladen werden!"
+        EXPECT_EQ(OpenMailAttachment(accountID_, mail->UID, name, 1), 1);
+    }
+    proc::SetDesktopOpener(previous);
+    ASSERT_FALSE(opened.empty());
+    const std::string shortName = std::filesystem::path(opened).filename().string();
+    EXPECT_EQ(shortName, SafeAttachmentFileName(name));
+    EXPECT_EQ(ReadBytes(opened), "%PDF-1.4\n");
+    std::filesystem::remove_all(std::filesystem::path(opened).parent_path());
+
+    std::string umlauts;
+    for (int i = 0; i < 200; ++i) umlauts += "ä";
+    const struct {
+        std::string name;
+        size_t bytes;
+        std::string ending;
+    } cases[] = {
+        {name, 255, "t.pdf"},
+        {umlauts + ".pdf", 254, "ä.pdf"},                      // 125 whole characters, not 125.5
+        {std::string(300, 'x'), 255, "xxx"},                   // no extension
+        {"a." + std::string(300, 'y'), 255, "yyy"},            // no extension is that long
+        {std::string(240, 'z') + "." + std::string(20, 'e'), 255, "z." + std::string(20, 'e')},
+    };
+    for (const auto& c : cases) {
+        const std::string safe = SafeAttachmentFileName(c.name);
+        EXPECT_EQ(safe.size(), c.bytes) << c.name;
+        ASSERT_GE(safe.size(), c.ending.size());
+        EXPECT_EQ(safe.substr(safe.size() - c.ending.size()), c.ending) << safe;
+        EXPECT_TRUE(QString::fromStdString(safe).toStdString() == safe) << "cut inside a character: " << safe;
+    }
 }
 
 TEST_F(MailActions, DeletingRemovesOnlyTheLocalCopyAfterAYes) {
@@ -271,6 +343,34 @@ TEST_F(MailPageList, RowsShowSenderLinkColourAndAddress) {
     FillMailList(GAD_MAIL_LIST, accountID_, 0);
     EXPECT_EQ(Column(2), (std::vector<std::string>{"sales@shop.example", "anna@example.org", "juergen@example.org"}));
     EXPECT_EQ(gui::GetGadgetItemColor(GAD_MAIL_LIST, 1, gui::COLOR_BACK, 2), gRowColors[1]);
+}
+
+// The mail window's list: every mail, read or hidden by the page's search, in its own five columns, the
+// link colour in column 0 and no alternating rows.
+TEST_F(MailPageList, TheMailWindowsListShowsEveryMailInItsOwnColumns) {
+    gui::ListIconGadget(GAD_MAILWIN_LIST, 0, 450, 800, 100, "", 26);
+    for (const char* title : {"Absender", "Betreff", "Datum", "Adresse"})
+        gui::AddGadgetColumn(GAD_MAILWIN_LIST, gui::CountGadgetColumns(GAD_MAILWIN_LIST), title, 100);
+    FillMailList(GAD_MAIL_LIST, accountID_, 1);
+    FilterMailList("report");   // the page hides three of the four
+    FillMailWindowList(GAD_MAILWIN_LIST, accountID_);
+    ASSERT_EQ(gui::CountGadgetItems(GAD_MAILWIN_LIST), 4);
+    const std::vector<std::vector<std::string>> rows = {
+        {"", "sales@shop.example", "Ihr Angebot", "04.06.2025 10:00:00", ""},
+        {"", "bob@example.org", "Plain text only", "03.06.2025 10:00:00", ""},
+        {"", "anna@example.org", "Report with two attachments", "02.06.2025 10:00:00", "@DOMAIN: Firma 9"},
+        {"", "juergen@example.org", "Grüße aus München", "01.06.2025 10:00:00", "Firma 8"}};
+    const int64_t colours[] = {gui::RGB(247, 0, 0), gui::RGB(247, 0, 0), gui::RGB(247, 240, 0), gui::RGB(0, 245, 0)};
+    for (int row = 0; row < 4; ++row) {
+        for (int column = 0; column < 5; ++column)
+            EXPECT_EQ(gui::GetGadgetItemText(GAD_MAILWIN_LIST, row, column), rows[row][column]) << row << "/" << column;
+        EXPECT_EQ(gui::GetGadgetItemData(GAD_MAILWIN_LIST, row), 4 - row);
+        EXPECT_EQ(gui::GetGadgetItemColor(GAD_MAILWIN_LIST, row, gui::COLOR_BACK, 0), colours[row]) << row;
+        EXPECT_EQ(gui::GetGadgetItemColor(GAD_MAILWIN_LIST, row, gui::COLOR_BACK, 1), gui::NO_COLOR) << row;
+        EXPECT_EQ(gui::GetGadgetItemImage(GAD_MAILWIN_LIST, row) != 0, row == 2) << row;
+    }
+    FillMailWindowList(GAD_MAILWIN_LIST, 999);   // no such account: empty
+    EXPECT_EQ(gui::CountGadgetItems(GAD_MAILWIN_LIST), 0);
 }
 
 TEST_F(MailPageList, FilterAndSortWorkOnTheShownList) {

@@ -169,6 +169,35 @@ TEST_F(MailSettingsWindow, NewAccountSavedTwiceIsOneRowWithTrimmedTextsAndPasswo
     EXPECT_EQ(FindMailAccount(id)->SMTPPass, " smtp ");
 }
 
+// A stored password no key reads: the form says so when it is filled, a save with the empty field is
+// refused and leaves the stored value, and the password typed again is stored.
+TEST_F(MailSettingsWindow, APasswordNoKeyReadsIsToldAndMustBeTypedAgain) {
+    const int64_t id = InsertAccount("Büro", "", 0, 1, "");
+    const std::string foreign = UnderLostKey("fremd", dir_ + "/lost/");
+    ASSERT_TRUE(DB_Update(gDB, "UPDATE mail_accounts SET pass=? WHERE ID=?;", {foreign, id}));
+    ScriptedResponder responder;
+    responder.ExpectMessage("Passwort",
+                            "Das gespeicherte IMAP-Passwort dieses Accounts kann mit dem Schlüssel der Datenbank nicht "
+                            "entschlüsselt werden.\r\rDas Passwort muss neu eingegeben werden.",
+                            gui::ID_OK, gui::MB_ICONWARNING);
+    responder.ExpectMessage("Fehler", "Bitte geben Sie Ihre Login-Daten für diesen Account ein!", gui::ID_OK);
+    Run({In(kNew, [id] { OpenRow(id); }),
+         In("E-Mail: Büro", [] {
+             EXPECT_EQ(gui::GetGadgetText(GAD_MAILSET_PASS), "");
+             Click(GAD_MAILSET_SAVE);
+         }),
+         In("E-Mail: Büro", [&] {
+             EXPECT_EQ(StoredText(id, "pass"), foreign);
+             gui::SetGadgetText(GAD_MAILSET_PASS, "neu");
+             Click(GAD_MAILSET_SAVE);
+         }),
+         In("E-Mail: Büro", [] { Close(); }), In("E-Mail Einstellungen", [] { Close(); })});
+    EXPECT_EQ(responder.Pending(), 0u);
+    LoadMailAccountList(1);
+    EXPECT_EQ(FindMailAccount(id)->pass, "neu");
+    EXPECT_FALSE(FindMailAccount(id)->passUnreadable);
+}
+
 TEST_F(MailSettingsWindow, SendingOffStoresNoSmtpValuesAndSslStoresOneZero) {
     const int64_t id = InsertAccount("Büro", "p", 1, 1);
     Run({In(kNew, [id] { OpenRow(id); }),

@@ -2,14 +2,22 @@
 // its failures, its links, the tile's counts and the lock that keeps page and tile apart.
 #include <gtest/gtest.h>
 
+#include <poll.h>
+
 #include <chrono>
 #include <thread>
 
 #include "../support/scripted_responder.h"
+#include "activities/activities.h"
 #include "activities/dashboard.h"
+#include "core/numbers/gadgets_mail_settings.h"
+#include "core/numbers/windows.h"
 #include "core/progress_windows.h"
+#include "modal_steps.h"
+#include "platform/clock/clock.h"
 #include "platform/gui/gui_draw.h"
 #include "mail_sync_fixture.h"
+#include "relay_proxy.h"
 
 using MailSync = MailSyncDatabase;
 
@@ -251,4 +259,174 @@ TEST_F(MailSync, TheTileIsAtLeast120WideAnd36High) {
         else EXPECT_GT(gui::ImageWidth(image), 120);
         gui::FreeImage(image);
     }
+}
+
+// A server that dies or freezes in the middle of a long fetch: the end of the sync says it was cut off
+// and how many mails came, and the next refresh fetches the rest.
+TEST_F(MailSync, AnInterruptedSyncSaysHowManyMailsCameAndTheNextOneResumes) {
+    const std::string folder = "Trash";
+    const size_t wanted = 250;   // 2 KB each: the relay's limit falls into the second batch of 100
+    if (Search(folder, "ALL").size() < wanted) {
+        maillib::ImapConnection imap = Server("INBOX");
+        ASSERT_TRUE(imap);
+        std::string error;
+        for (size_t i = Search(folder, "ALL").size(); i < wanted; ++i) {
+            std::string raw = "From: post@example.org\r\nSubject: Massenpost " + std::to_string(i) + "\r\n\r\n";
+            for (int line = 0; line < 26; ++line) raw += std::string(76, 'x') + "\r\n";
+            ASSERT_TRUE(maillib::ImapAppend(*imap, folder, raw, false, error)) << error;
+        }
+        maillib::ImapLogout(*imap);
+    }
+    const size_t total = Search(folder, "ALL").size();
+    gMailTimeoutSeconds = 2;   // how long a frozen server is waited for
+    for (RelayProxy::Failure failure : {RelayProxy::CUT, RelayProxy::FREEZE}) {
+        SCOPED_TRACE(failure == RelayProxy::CUT ? "cut" : "frozen");
+        CloseMailCache();
+        for (const char* suffix : {"", "-wal", "-shm"}) std::remove((MailCachePath(accountID_) + suffix).c_str());
+        RelayProxy relay(10993, 300000, failure);
+        ASSERT_TRUE(DB_Update(gDB, "UPDATE mail_accounts SET imap_port=? WHERE ID=?;", {int64_t(relay.port), accountID_}));
+        LoadMailAccountList(1);
+        OpenMailAccountView(accountID_, 1, folder);
+        while (MailSyncRunning()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_TRUE(relay.failed);
+        const int64_t came = CachedRows(folder);
+        EXPECT_GT(came, 0);
+        EXPECT_LT(came, static_cast<int64_t>(total));
+        {
+            ScriptedResponder responder;
+            responder.ExpectMessage("Fehler",
+                                    "Die Aktualisierung des Postfachs wurde unterbrochen: " + std::to_string(came) + " von " +
+                                        std::to_string(total) + " E-Mails sind angekommen.",
+                                    gui::ID_OK, gui::MB_ICONERROR);
+            HandleMailSyncDone(accountID_);
+        }
+
+        ASSERT_TRUE(DB_Update(gDB, "UPDATE mail_accounts SET imap_port=10993 WHERE ID=?;", {accountID_}));
+        LoadMailAccountList(1);
+        {
+            ScriptedResponder responder;   // no box
+            SyncPage(folder);
+        }
+        EXPECT_EQ(CachedRows(folder), static_cast<int64_t>(total));
+    }
+
+    // A tile's run on that folder, cut off: the same box, and the tile counts what came.
+    CloseMailCache();
+    for (const char* suffix : {"", "-wal", "-shm"}) std::remove((MailCachePath(accountID_) + suffix).c_str());
+    RelayProxy relay(10993, 300000, RelayProxy::CUT);
+    ASSERT_TRUE(DB_Update(gDB, "UPDATE mail_accounts SET imap_port=?, altInboxName=? WHERE ID=?;",
+                          {int64_t(relay.port), folder, accountID_}));
+    LoadMailAccountList(1);
+    RefreshMailQuietRequest(accountID_);
+    ASSERT_EQ(SyncMailAccountQuiet(accountID_), 1);
+    {
+        ScriptedResponder responder;
+        responder.ExpectMessage("Fehler", "Die Aktualisierung des Postfachs wurde unterbrochen: ", gui::ID_OK);
+        HandleMailQuietSyncDone(accountID_);
+    }
+    EXPECT_GT(Account().fetchedMails.size(), 0u);
+    EXPECT_LT(Account().fetchedMails.size(), total);
+}
+
+// The tile's turn uses the account as the settings window left it: a corrected password at the next
+// turn, and nothing at all once the account is deleted.
+TEST_F(MailSync, ATileFollowsTheAccountThroughTheSettingsWindow) {
+    ASSERT_TRUE(DB_Update(gDB, "UPDATE mail_accounts SET pass='falsch' WHERE ID=?;", {accountID_}));
+    LoadMailAccountList(1);
+    RefreshMailQuietRequest(accountID_);   // the tile, as registered at the start
+    {
+        ScriptedResponder responder;
+        responder.ExpectMessage("Fehler", "Login nicht möglich", gui::ID_OK);
+        ASSERT_EQ(SyncMailAccountQuiet(accountID_), 1);
+        HandleMailQuietSyncDone(accountID_);
+    }
+    const int64_t id = accountID_;
+    auto settings = [id](std::function<void()> inForm) {
+        auto click = [](int gadget) { ClickGadget(WIN_MAIL_SETTINGS, gadget); };
+        DriveModalSteps([] { OpenMailSettingsWindow(); },
+                        {InWindow(WIN_MAIL_SETTINGS, "E-Mail: Neuer Account", 1,
+                                  [id] {
+                                      for (int row = 0; row < gui::CountGadgetItems(GAD_MAILSET_ACCOUNT_LIST); ++row)
+                                          if (gui::GetGadgetItemData(GAD_MAILSET_ACCOUNT_LIST, row) == id)
+                                              gui::SetGadgetState(GAD_MAILSET_ACCOUNT_LIST, row);
+                                      ClickGadget(WIN_MAIL_SETTINGS, GAD_MAILSET_ACCOUNT_LIST, gui::ET_LEFT_DOUBLE_CLICK);
+                                  }),
+                         InWindow(WIN_MAIL_SETTINGS, "E-Mail: Büro", 1, inForm),
+                         InWindow(WIN_MAIL_SETTINGS, "E-Mail Einstellungen", 1, [click] { click(GAD_MAILSET_CLOSE); })},
+                        [] { CloseBox(WIN_MAIL_SETTINGS); });
+    };
+    settings([] {
+        gui::SetGadgetText(GAD_MAILSET_PASS, "secret");
+        ClickGadget(WIN_MAIL_SETTINGS, GAD_MAILSET_SAVE);
+        ClickGadget(WIN_MAIL_SETTINGS, GAD_MAILSET_CLOSE);   // "Abbrechen"
+    });
+    {
+        ScriptedResponder responder;   // no box: the next turn logs in with the corrected password
+        ASSERT_EQ(SyncMailAccountQuiet(accountID_), 1);
+        HandleMailQuietSyncDone(accountID_);
+    }
+    EXPECT_EQ(Account().fetchedMails.size(), 3u);
+
+    {
+        ScriptedResponder responder;
+        responder.ExpectMessage("Mail-Account löschen?", "Soll dieser E-Mail Account inklusive aller Daten gelöscht werden?",
+                                gui::ID_YES);
+        settings([] { ClickGadget(WIN_MAIL_SETTINGS, GAD_MAILSET_DELETE); });
+    }
+    ASSERT_EQ(FindMailAccount(accountID_), nullptr);
+    const size_t logBefore = DovecotLog().size();
+    EXPECT_EQ(SyncMailAccountQuiet(accountID_), 0);
+    EXPECT_EQ(DovecotLog().size(), logBefore);   // not even a connection
+}
+
+// Ending the tiles (the program's end) ends a tile's run that waits on a server which accepted the
+// connection and never answers, over TLS and before STARTTLS alike.
+TEST_F(MailSync, EndingTheTilesEndsAQuietSyncWaitingOnASilentServer) {
+    gMailTimeoutSeconds = 3000;   // a stop that did not work would hang past the test's time limit
+    clk::SetManual(0, clk::MakeDate(2026, 3, 2, 9, 0));
+    for (const bool ssl : {true, false}) {
+        SCOPED_TRACE(ssl ? "TLS" : "STARTTLS");
+        SilentListener silent;
+        ASSERT_TRUE(DB_Update(gDB, "UPDATE mail_accounts SET imap_port=?, useSSL=? WHERE ID=?;",
+                              {int64_t(silent.port), ssl ? 1 : 0, accountID_}));
+        LoadMailAccountList(1);
+        RegisterMailTiles();
+        DashboardItemData* tile = nullptr;
+        for (DashboardItemData& item : gDashboardItems)
+            if (item.name == "EMails: Büro") tile = &item;
+        ASSERT_TRUE(tile && tile->thread);
+        tile->thread->shown = true;
+        // Past the first tile's start delay, however soon its worker begins to wait.
+        pollfd waiting{silent.fd, POLLIN, 0};
+        for (int i = 0; i < 100 && poll(&waiting, 1, 100) == 0; ++i) clk::Advance(5000);
+        ASSERT_EQ(poll(&waiting, 1, 0), 1) << "the tile did not connect";
+        Dashboard_KillThreads();
+        EXPECT_FALSE(tile->thread);
+        EXPECT_TRUE(TryLockMailAccount(accountID_));   // its run is over
+        UnlockMailAccount(accountID_);
+        Dashboard_DeleteItem("EMails: Büro");
+    }
+    clk::SetReal();
+}
+
+// A password that no key reads never goes to the server as an empty one: the sync says why at once.
+TEST_F(MailSync, AnUnreadablePasswordIsNeverTriedAtTheServer) {
+    ASSERT_TRUE(DB_Update(gDB, "UPDATE mail_accounts SET pass=? WHERE ID=?;",
+                          {UnderLostKey("secret", dir_ + "/lost/"), accountID_}));
+    LoadMailAccountList(1);
+    ASSERT_TRUE(Account().passUnreadable);
+    const size_t logBefore = DovecotLog().size();
+    OpenMailAccountView(accountID_, 1, "");
+    while (MailSyncRunning()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    {
+        ScriptedResponder responder;
+        responder.ExpectMessage("Fehler",
+                                "Login nicht möglich\r\rDas gespeicherte Passwort kann mit dem Schlüssel der Datenbank "
+                                "nicht entschlüsselt werden.",
+                                gui::ID_OK, gui::MB_ICONERROR);
+        HandleMailSyncDone(accountID_);
+    }
+    // Earlier tests' sessions may still log their end; what counts is that no login names a user.
+    const std::string added = DovecotLog().substr(logBefore);
+    EXPECT_EQ(added.find("user=<"), std::string::npos) << added;
 }

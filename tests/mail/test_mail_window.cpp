@@ -43,7 +43,7 @@ protected:
         gui::HtmlGadget(GAD_MAILWIN_BODY, 0, 276, 900, 300);
         gMailWindow = WIN_MAIL_WINDOW;
         gMailWindowView = GAD_MAILWIN_BODY;
-        FillMailList(GAD_MAILWIN_LIST, accountID_, 1);
+        FillMailWindowList(GAD_MAILWIN_LIST, accountID_);
     }
     void TearDown() override {
         if (gMailWindow != 0) gui::CloseWindow(gMailWindow);
@@ -55,6 +55,7 @@ protected:
         gMailComposeQuote.clear();
         gMailComposeSubject.clear();
         gMailComposeReplyUID = 0;
+        gMailComposeReplyFolder.clear();
         MailSyncDatabase::TearDown();
     }
     // The event as the main loop hands it over.
@@ -85,7 +86,7 @@ protected:
     }
     void SelectSubject(const std::string& subject) {
         for (int row = 0; row < gui::CountGadgetItems(GAD_MAILWIN_LIST); ++row)
-            if (gui::GetGadgetItemText(GAD_MAILWIN_LIST, row, 3) == subject) gui::SetGadgetState(GAD_MAILWIN_LIST, row);
+            if (gui::GetGadgetItemText(GAD_MAILWIN_LIST, row, 2) == subject) gui::SetGadgetState(GAD_MAILWIN_LIST, row);
     }
     MailData* BySubject(const std::string& subject) {
         for (MailData& mail : Account().mails)
@@ -161,6 +162,18 @@ TEST_F(MailWindow, BodyIsLoadedOnceWithoutChangingTheReadState) {
     EXPECT_TRUE(mail->bodyHTML.empty());   // fetched again at the next click
 }
 
+// "Aktualisieren": a quiet run of the account, then the window's own list again.
+TEST_F(MailWindow, RefreshFillsTheWindowsOwnList) {
+    gui::ClearGadgetItems(GAD_MAILWIN_LIST);
+    {
+        ScriptedResponder responder;   // no box
+        Gadget(GAD_MAILWIN_REFRESH);
+    }
+    ASSERT_EQ(gui::CountGadgetItems(GAD_MAILWIN_LIST), static_cast<int>(Account().mails.size()));
+    EXPECT_EQ(gui::GetGadgetItemText(GAD_MAILWIN_LIST, 0, 1), Account().mails[0].from_email);
+    EXPECT_EQ(gui::GetGadgetItemText(GAD_MAILWIN_LIST, 0, 2), Account().mails[0].subject);
+}
+
 TEST_F(MailWindow, AnswerAndForwardSetTheComposePresets) {
     const std::string subject = "Plain text only";
     MailData* mail = BySubject(subject);
@@ -175,6 +188,7 @@ TEST_F(MailWindow, AnswerAndForwardSetTheComposePresets) {
     EXPECT_EQ(gMailComposeSubject, "Re: " + subject);
     EXPECT_EQ(gMailComposeQuote, mail->bodyHTML);
     EXPECT_EQ(gMailComposeReplyUID, mail->UID);
+    EXPECT_EQ(gMailComposeReplyFolder, "INBOX");
 
     Gadget(GAD_MAILWIN_WEITERLEITEN);
     EXPECT_EQ(gMailComposeTo, "");

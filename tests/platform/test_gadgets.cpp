@@ -4,8 +4,10 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QCheckBox>
-#include <QDateTimeEdit>
+#include <QAbstractSpinBox>
+#include <QCalendarWidget>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -15,6 +17,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTextBrowser>
+#include <QToolButton>
 #include <QWindow>
 #include <vector>
 
@@ -638,16 +641,78 @@ TEST_F(GadgetTest, DateStartsTodayAndReportsTheUsersChange) {
     clk::SetManual(0, today);
     int d = gui::DateGadget(gui::ANY, 10, 10, 200, 24, "%dd.%mm.%yyyy", 0, gui::DATE_UPDOWN);
     EXPECT_EQ(gui::GetGadgetState(d), today);
-    auto* edit = Inner<QDateTimeEdit>(d);
-    EXPECT_FALSE(edit->calendarPopup());
-    edit->setCurrentSectionIndex(0);
-    edit->stepBy(1);   // what the up arrow does
+    auto* box = Inner<QAbstractSpinBox>(d);
+    ASSERT_NE(box, nullptr);
+    EXPECT_NE(box->buttonSymbols(), QAbstractSpinBox::NoButtons);
+    EXPECT_EQ(Inner<QToolButton>(d), nullptr);
+    gui::SetActiveGadget(d);
+    GadgetEvents();
+    // Up steps the part under the cursor: the day, then the month (the 31st becomes the 30th).
+    Inner<QLineEdit>(d)->setCursorPosition(0);
+    PressKey(WidgetOf(d), Qt::Key_Up);
     EXPECT_EQ(gui::GetGadgetText(d), "18.05.2031");
     EXPECT_EQ(gui::GetGadgetState(d), clk::MakeDate(2031, 5, 18, 9, 30, 0));
     EXPECT_EQ(TypesOf(GadgetEvents(d)), (std::vector<int>{gui::ET_CHANGE}));
+    gui::SetGadgetState(d, clk::MakeDate(2031, 5, 31));
+    Inner<QLineEdit>(d)->setCursorPosition(4);
+    PressKey(WidgetOf(d), Qt::Key_Up);
+    EXPECT_EQ(gui::GetGadgetText(d), "30.06.2031");
 
+    // Without the up-down flag the calendar drops down from its button; a day chosen there keeps the
+    // time of day.
     int popup = gui::DateGadget(gui::ANY, 10, 40, 200, 24, "%dd.%mm.%yyyy", 0);
-    EXPECT_TRUE(Inner<QDateTimeEdit>(popup)->calendarPopup());
+    EXPECT_EQ(Inner<QAbstractSpinBox>(popup)->buttonSymbols(), QAbstractSpinBox::NoButtons);
+    ASSERT_NE(Inner<QToolButton>(popup), nullptr);
+    auto* calendar = Inner<QToolButton>(popup)->findChild<QCalendarWidget*>();
+    ASSERT_NE(calendar, nullptr);
+    // Its calendar speaks German whatever locale the desktop has.
+    EXPECT_EQ(calendar->locale().monthName(3).toStdString(), "März");
+    GadgetEvents();
+    emit calendar->clicked(QDate(2031, 6, 2));
+    EXPECT_EQ(gui::GetGadgetState(popup), clk::MakeDate(2031, 6, 2, 9, 30, 0));
+    EXPECT_EQ(TypesOf(GadgetEvents(popup)), (std::vector<int>{gui::ET_CHANGE}));
+}
+
+// A date is typed whole, wherever the cursor stands and whatever month was shown; a text that is no
+// date is refused visibly and the date stays.
+TEST_F(GadgetTest, DateTakesADateTypedWholeAndRefusesOneThatIsNone) {
+    const int64_t february = clk::MakeDate(2026, 2, 10);
+    struct Case {
+        const char* mask;
+        const char* typed;
+        int64_t expected;   // -1: refused
+        bool clickFirst;    // the cursor put into the day part by a click
+    };
+    const Case cases[] = {
+        {"%dd.%mm.%yyyy", "30.03.2026", clk::MakeDate(2026, 3, 30), false},
+        {"%dd.%mm.%yyyy", "30032026", clk::MakeDate(2026, 3, 30), true},
+        {"%dd.%mm.%yyyy", "1.3.2026", clk::MakeDate(2026, 3, 1), false},
+        {"%dd.%mm.%yyyy %hh:%ii", "31.12.2026 14:05", clk::MakeDate(2026, 12, 31, 14, 5), false},
+        {"%dd.%mm.%yyyy %hh:%ii", "311220261405", clk::MakeDate(2026, 12, 31, 14, 5), false},
+        {"%dd.%mm.%yyyy", "31.02.2026", -1, false},
+        {"%dd.%mm.%yyyy", "29022025", -1, true},
+        {"%dd.%mm.%yyyy", "3", -1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        int d = gui::DateGadget(gui::ANY, 10, 10, 200, 24, c.mask, february);
+        QLineEdit* edit = Inner<QLineEdit>(d);
+        ASSERT_NE(edit, nullptr);
+        gui::SetActiveGadget(d);
+        if (c.clickFirst) ClickAt(edit, QPoint(edit->width() / 8, edit->height() / 2));
+        GadgetEvents();
+        Type(WidgetOf(d), QString::fromUtf8(c.typed));
+        PressKey(WidgetOf(d), Qt::Key_Return);
+        const bool refused = c.expected < 0;
+        EXPECT_EQ(gui::GetGadgetState(d), refused ? february : c.expected);
+        EXPECT_EQ(gui::GetGadgetText(d), clk::FormatDate(c.mask, refused ? february : c.expected));
+        EXPECT_EQ(edit->text().toStdString(), gui::GetGadgetText(d)) << "the field shows the date it holds";
+        EXPECT_EQ(GadgetEvents(d).size(), refused ? 0u : 1u);
+        EXPECT_EQ(edit->toolTip().startsWith(QStringLiteral("Kein gültiges Datum: ") + QString::fromUtf8(c.typed)), refused)
+            << edit->toolTip().toStdString();
+        EXPECT_EQ(edit->palette().color(QPalette::Base) == QColor(255, 200, 200), refused);
+        gui::FreeGadget(d);
+    }
 }
 
 TEST_F(GadgetTest, DateWithCheckBoxHasNoDateWhileUnchecked) {

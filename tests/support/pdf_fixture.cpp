@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <fstream>
 
+#include "platform/text/text.h"
+
 std::string MakeGreyPdf(const std::vector<int>& greys) {
     std::vector<std::string> objects;   // object n is objects[n - 1]
     const int pages = static_cast<int>(greys.size());
@@ -11,9 +13,7 @@ std::string MakeGreyPdf(const std::vector<int>& greys) {
     objects.push_back("<< /Type /Catalog /Pages 2 0 R >>");
     objects.push_back("<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) + " >>");
     for (int i = 0; i < pages; ++i) {
-        char fill[64];
-        std::snprintf(fill, sizeof fill, "%.3f g 0 0 200 100 re f\n", greys[i] / 255.0);
-        const std::string content = fill;
+        const std::string content = txt::FormatFixed(greys[i] / 255.0, 3) + " g 0 0 200 100 re f\n";
         objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] /Contents " + std::to_string(4 + 2 * i) +
                           " 0 R >>");
         objects.push_back("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "endstream");

@@ -377,6 +377,10 @@ TEST_F(Datenfelder, EditorStoresANewDefinitionWithItsRule) {
               (std::vector<std::string>{"Kunde seit|1|3|3|<<|{HEUTE}-30|0|" + std::to_string(ROT)}));
 }
 
+const std::string kValuesExist =
+    "Für diese Datenfeld-Definition sind verknüpfte Daten vorhanden!\r\rReferenztyp und Datentyp können nur "
+    "geändert werden, solange keine Daten hinterlegt sind.";
+
 TEST_F(Datenfelder, EditorRefusesIncompleteOrHarmfulInput) {
     const int64_t id = AddDef("Umsatz", DFREF_ADRESSEN, DFTYP_ZAHL, 0, Bedingung(">>", "100"));
     AddValue(id, 1, "150");
@@ -391,6 +395,12 @@ TEST_F(Datenfelder, EditorRefusesIncompleteOrHarmfulInput) {
         [] {
             gui::SetGadgetText(GAD_DATENFELD_VERGLEICHSWERT, "200");
             gui::SetGadgetState(GAD_DATENFELD_REF, 3);   // "Projekte"
+            Click(GAD_DATENFELD_SPEICHERN);
+        },
+        [] {
+            // The stored "150" would be read as a date of the year 0 or shown as text it never was.
+            gui::SetGadgetState(GAD_DATENFELD_REF, 1);   // back to "Adressen"
+            SelectItemByData(GAD_DATENFELD_TYP, DFTYP_DATUM);
             Click(GAD_DATENFELD_SPEICHERN);
         },
         [] {
@@ -419,11 +429,12 @@ TEST_F(Datenfelder, EditorRefusesIncompleteOrHarmfulInput) {
     EXPECT_EQ(messages, (std::vector<std::string>{
                             "Hinweis: Bitte geben Sie eine Bezeichnung ein!",
                             "Hinweis: Der Vergleichswert darf das Zeichen | nicht enthalten!",
-                            "Hinweis: Für diese Datenfeld-Definition sind verknüpfte Daten vorhanden!",
+                            "Hinweis: " + kValuesExist,
+                            "Hinweis: " + kValuesExist,
                             "Hinweis: Bitte wählen Sie eine Referenz aus!",
                         }));
-    EXPECT_EQ(Rows("SELECT dfName, dfRef, bedingung FROM datenfelder_def;"),
-              (std::vector<std::string>{"Umsatz|1|" + Bedingung(">>", "100")}));
+    EXPECT_EQ(Rows("SELECT dfName, dfRef, dfTyp, bedingung FROM datenfelder_def;"),
+              (std::vector<std::string>{"Umsatz|1|2|" + Bedingung(">>", "100")}));
 }
 
 TEST_F(Datenfelder, DeletingADefinitionWithValues) {
@@ -557,4 +568,58 @@ TEST_F(Datenfelder, APanelSaveIsAllOrNothingAndReportsItsFailure) {
     EXPECT_EQ(SaveDatenfeldPanel(DFREF_PROJEKTE, 9), 1);
     EXPECT_EQ(Rows("SELECT dfValue FROM datenfelder_data WHERE fID=9 ORDER BY dfID;"),
               (std::vector<std::string>{"neu", "5"}));
+}
+
+// Without stored values the type may change; the editor closes as saved.
+TEST_F(Datenfelder, EditorChangesTheTypeOfADefinitionWithoutValues) {
+    const int64_t id = AddDef("Umsatz", DFREF_ADRESSEN, DFTYP_ZAHL);
+    AddValue(id + 1, 1, "150");   // another definition's value
+    LoadDatenfelder(0);
+    WhenLoopRuns(WIN_DATENFELD_DEF_EDIT, 1, [] {
+        SelectItemByData(GAD_DATENFELD_TYP, DFTYP_TEXT);
+        Click(GAD_DATENFELD_SPEICHERN);
+    });
+    EXPECT_EQ(EditDatenfeldDef(id), 1);
+    EXPECT_EQ(Rows("SELECT dfName, dfRef, dfTyp FROM datenfelder_def;"), (std::vector<std::string>{"Umsatz|1|1"}));
+}
+
+// A stored value that does not fit its field's type (written before the type changed, or by another
+// program) keeps its form while the user does not touch the field; a touched field is written.
+TEST_F(Datenfelder, APanelSaveRewritesOnlyTheFieldsTheUserTouched) {
+    struct Case {
+        const char* name;
+        int typ;
+        std::string stored;
+    };
+    const std::vector<Case> cases = {
+        {"Strasse als Zahl", DFTYP_ZAHL, "Musterstraße 5"},
+        {"Strasse als Datum", DFTYP_DATUM, "Musterstraße 5"},
+        {"Zahl als Datum", DFTYP_DATUM, "42"},
+        {"Text", DFTYP_TEXT, " Rand "},
+        {"Leer als Zahl", DFTYP_ZAHL, ""},
+    };
+    std::vector<int64_t> ids;
+    for (const Case& c : cases) {
+        ids.push_back(AddDef(c.name, DFREF_PROJEKTE, c.typ));
+        AddValue(ids.back(), 9, c.stored);
+    }
+    const int64_t getippt = AddDef("Zz getippt", DFREF_PROJEKTE, DFTYP_ZAHL);
+    AddValue(getippt, 9, "Musterstraße 5");
+    LoadDatenfelder(0);
+    gui::UseGadgetList(WIN_TEST);
+    CreateDatenfeldPanel(DFREF_PROJEKTE, 9, 0, 0, 300, 200);
+    const std::vector<DatenfeldPanelFieldData> fields = gDatenfeldPanelList.at(0).fields;
+    ASSERT_EQ(fields.size(), cases.size() + 1);
+    gui::SetGadgetText(fields.back().editor, "17");
+    EXPECT_EQ(SaveDatenfeldPanel(DFREF_PROJEKTE, 9), 1);
+    for (size_t i = 0; i < cases.size(); ++i)
+        EXPECT_EQ(Rows("SELECT dfValue FROM datenfelder_data WHERE dfID=" + std::to_string(ids[i]) + ";"),
+                  std::vector<std::string>{cases[i].stored})
+            << cases[i].name;
+    EXPECT_EQ(Rows("SELECT dfValue FROM datenfelder_data WHERE dfID=" + std::to_string(getippt) + ";"),
+              std::vector<std::string>{"17"});
+
+    // Saved for another record, every field gets its row there.
+    EXPECT_EQ(SaveDatenfeldPanel(DFREF_PROJEKTE, 10), 1);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM datenfelder_data WHERE fID=10;"), static_cast<int64_t>(cases.size() + 1));
 }

@@ -17,6 +17,13 @@
 #include "platform/gui/gui_core.h"
 #include "platform/gui/gui_draw.h"
 
+// The runnable tree the build lays out (bin/, gfx/, Hilfe/ ...).
+inline std::string RunTreeDir() {
+    const char* tests = std::getenv("ORVANE_TEST_BIN");
+    return std::string(tests && *tests ? tests : std::filesystem::read_symlink("/proc/self/exe").parent_path().string()) +
+           "/../run";
+}
+
 class TempMainDatabase : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -76,10 +83,7 @@ protected:
     void SetUp() override {
         TempMainDatabase::SetUp();
         if (HasFatalFailure()) return;
-        const char* tests = std::getenv("ORVANE_TEST_BIN");
-        const std::string bin =
-            std::string(tests && *tests ? tests : std::filesystem::read_symlink("/proc/self/exe").parent_path().string()) +
-            "/../run/bin/";
+        const std::string bin = RunTreeDir() + "/bin/";
         std::ifstream in(bin + DB_INIT_FILE);
         ASSERT_TRUE(in) << "the runnable tree is missing: " << bin;
         std::stringstream script;

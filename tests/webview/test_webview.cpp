@@ -6,9 +6,14 @@
 #include <QTextBrowser>
 #include <QTextDocument>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <thread>
 
 #include "platform/gui/gui_core.h"
@@ -149,4 +154,35 @@ TEST_F(WebView, MailBodyViewLoadsNothing) {
     // A loaded 600 pixel image would make the document at least that tall.
     EXPECT_LT(browser->document()->size().height(), 300);
     EXPECT_EQ(browser->documentTitle().toStdString(), "");
+}
+
+// The engine refuses to start its sandbox for root, which is how a fresh machine first starts the
+// program: then it runs without the sandbox (our page is local and stays local) and says so once.
+TEST(WebViewAsRoot, TheEditorStartsWithoutTheSandboxAndSaysSoOnce) {
+    if (geteuid() != 0) GTEST_SKIP() << "only root meets the sandbox's refusal";
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("orvane-webview-root-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string page = (dir / "seite.html").string();
+    std::ofstream(page) << kReadyPage;
+    const char* bin = std::getenv("ORVANE_TEST_BIN");
+    const std::string binDir =
+        bin && *bin ? std::string(bin) : std::filesystem::read_symlink("/proc/self/exe").parent_path().string();
+    const std::string helper = binDir + "/webview_child";
+    const std::string out = (dir / "out.txt").string(), err = (dir / "err.txt").string();
+    const std::string command =
+        "env -u QTWEBENGINE_DISABLE_SANDBOX '" + helper + "' '" + page + "' >'" + out + "' 2>'" + err + "'";
+    const int status = std::system(command.c_str());
+    auto read = [](const std::string& path) {
+        std::ifstream in(path);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    const std::string said = read(err);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << read(out) << said;
+    EXPECT_EQ(read(out), "42\n42\n");
+    const std::string line = "ORVANE: running as root, so the HTML editor runs without the web engine's sandbox.";
+    const size_t first = said.find(line);
+    EXPECT_NE(first, std::string::npos) << said;
+    EXPECT_EQ(said.find(line, first + 1), std::string::npos) << "said more than once";
+    std::filesystem::remove_all(dir);
 }

@@ -10,6 +10,7 @@
 
 #include "platform/gui/gui.h"
 #include "support/gui_input.h"
+#include "support/scoped_locale.h"
 #include "widgets/list_edit_sort.h"
 
 namespace {
@@ -137,11 +138,17 @@ TEST_F(ListEditTest, SortByColumnTypeKeepsItemDataAndAlignment) {
         {1, LISTEDIT_SORT_DESCENDING, {"Zander", "Müller", "Maier", "Ärmel"}},
         {2, LISTEDIT_SORT_ASCENDING, {"Ärmel", "Maier", "Müller", "Zander"}},
         {2, LISTEDIT_SORT_DESCENDING, {"Zander", "Müller", "Maier", "Ärmel"}},
+        {3, LISTEDIT_SORT_DESCENDING, {"Maier", "Müller", "Zander", "Ärmel"}},
         {3, LISTEDIT_SORT_ASCENDING, {"Ärmel", "Zander", "Müller", "Maier"}},
     };
-    for (const Case& c : cases) {
-        ListEdit_SortColumn(list, c.column, c.flags);
-        EXPECT_EQ(Column(1), c.names) << c.column << " " << c.flags;
+    for (const char* name : kTestLocales) {
+        SCOPED_TRACE(name);
+        ScopedLocale locale(name);
+        ASSERT_TRUE(locale.Active()) << name << " is not generated on this machine";
+        for (const Case& c : cases) {
+            ListEdit_SortColumn(list, c.column, c.flags);
+            EXPECT_EQ(Column(1), c.names) << c.column << " " << c.flags;
+        }
     }
     // Item data travel with their rows: "Ärmel" was row 3.
     EXPECT_EQ(gui::GetGadgetItemData(list, 0), 103);

@@ -22,6 +22,7 @@
 #include "core/numbers/gadgets_address_links.h"
 #include "core/numbers/gadgets_address_window.h"
 #include "core/numbers/gadgets_addresses.h"
+#include "core/numbers/gadgets_project_window.h"
 #include "core/numbers/gadgets_types.h"
 #include "core/numbers/gadgets_users.h"
 #include "core/numbers/menus.h"
@@ -311,30 +312,51 @@ TEST_F(AddressWindow, EmptyNameIsRefusedButBlanksAreAName) {
     EXPECT_EQ(Events(), "6:1");
 }
 
-TEST_F(AddressWindow, FailingRemarkLeavesNothingAndTheRetrySavesOneAddress) {
-    ASSERT_TRUE(DB_Update(gDB, "CREATE TRIGGER no_remark BEFORE INSERT ON Kunden_Bemerkung "
-                               "BEGIN SELECT RAISE(ABORT, 'Bemerkung gesperrt'); END;"));
-    ScriptedResponder responder;
-    responder.ExpectMessage("DB Fehler", "Fehler beim Speichern der Bemerkung!\rBemerkung gesperrt", gui::ID_OK,
-                            gui::MB_ICONERROR);
-    Run(0, {Do([] {
-                gui::SetGadgetText(GAD_ADRESSE_NAME, "O'Brien");
-                gui::SetGadgetText(GAD_ADRESSE_BEMERKUNG, "Stammkunde");
-                Gadget(GAD_ADRESSE_SPEICHERN);
-            }),
-            Do([] {
-                EXPECT_TRUE(gui::IsWindow(WIN_ADRESSE));
-                EXPECT_EQ(gui::GetGadgetText(GAD_ADRESSE_NAME), "O'Brien") << "the window stays as typed";
-                EXPECT_EQ(gui::GetWindowTitle(WIN_ADRESSE), "Neue Adresse");
-                EXPECT_EQ(Count("SELECT COUNT(*) FROM Kunden WHERE name=?;", {std::string("O'Brien")}), 0);
-                EXPECT_EQ(Events(), "");
-                EXPECT_TRUE(DB_Update(gDB, "DROP TRIGGER no_remark;"));
-                Gadget(GAD_ADRESSE_SPEICHERN);
-            })});
-    EXPECT_EQ(Count("SELECT COUNT(*) FROM Kunden WHERE name=?;", {std::string("O'Brien")}), 1);
-    const int64_t id = NewestAddress();
-    EXPECT_EQ(Count("SELECT COUNT(*) FROM Kunden_Bemerkung WHERE kundenID=? AND bemerkung='Stammkunde';", {id}), 1);
-    EXPECT_EQ(Events(), std::to_string(id) + ":1");
+// A failed write of the remark or of a data field takes the new address with it: no row, no history,
+// the window stays open as typed, and the retry saves one address with both.
+TEST_F(AddressWindow, AFailingRemarkOrDataFieldLeavesNothingAndTheRetrySavesOneAddress) {
+    const int64_t field = AddDatenfeld("Branche");
+    struct Case {
+        const char* table;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {"Kunden_Bemerkung", "Fehler beim Speichern der Bemerkung!\rgesperrt"},
+        {"datenfelder_data", "Der Eintrag für das Datenfeld konnte nicht gespeichert werden!\r\rgesperrt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.table);
+        ASSERT_TRUE(DB_Update(gDB, "CREATE TRIGGER sperre BEFORE INSERT ON " + std::string(c.table) +
+                                       " BEGIN SELECT RAISE(ABORT, 'gesperrt'); END;"));
+        ScriptedResponder responder;
+        responder.ExpectMessage("DB Fehler", c.message, gui::ID_OK, gui::MB_ICONERROR);
+        Run(0, {Do([] {
+                    gui::SetGadgetText(GAD_ADRESSE_NAME, "O'Brien");
+                    gui::SetGadgetText(GAD_ADRESSE_BEMERKUNG, "Stammkunde");
+                    gui::SetGadgetText(gDatenfeldPanelList.at(0).fields.at(0).editor, "Bau");
+                    Gadget(GAD_ADRESSE_SPEICHERN);
+                }),
+                Do([] {
+                    EXPECT_TRUE(gui::IsWindow(WIN_ADRESSE));
+                    EXPECT_EQ(gui::GetGadgetText(GAD_ADRESSE_NAME), "O'Brien") << "the window stays as typed";
+                    EXPECT_EQ(gui::GetGadgetText(gDatenfeldPanelList.at(0).fields.at(0).editor), "Bau");
+                    EXPECT_EQ(gui::GetWindowTitle(WIN_ADRESSE), "Neue Adresse");
+                    EXPECT_EQ(Count("SELECT COUNT(*) FROM Kunden WHERE name=?;", {std::string("O'Brien")}), 0);
+                    EXPECT_EQ(Count("SELECT COUNT(*) FROM Kunden_Bemerkung;"), 0);
+                    EXPECT_EQ(Count("SELECT COUNT(*) FROM datenfelder_data;"), 0);
+                    EXPECT_EQ(Events(), "");
+                    EXPECT_TRUE(DB_Update(gDB, "DROP TRIGGER sperre;"));
+                    Gadget(GAD_ADRESSE_SPEICHERN);
+                })});
+        const int64_t id = NewestAddress();
+        EXPECT_EQ(Count("SELECT COUNT(*) FROM Kunden WHERE name=?;", {std::string("O'Brien")}), 1);
+        EXPECT_EQ(Count("SELECT COUNT(*) FROM Kunden_Bemerkung WHERE kundenID=? AND bemerkung='Stammkunde';", {id}), 1);
+        EXPECT_EQ(Count("SELECT COUNT(*) FROM datenfelder_data WHERE dfID=? AND fID=? AND dfValue='Bau';", {field, id}), 1);
+        EXPECT_EQ(Events(), std::to_string(id) + ":1");
+        for (const char* sql : {"DELETE FROM Kunden WHERE ID>5;", "DELETE FROM Kunden_Bemerkung;",
+                                "DELETE FROM datenfelder_data;", "DELETE FROM verlauf;"})
+            ASSERT_TRUE(DB_Update(gDB, sql));
+    }
 }
 
 TEST_F(AddressWindow, SavingAnAddressDeletedBehindTheWindowWritesNothing) {
@@ -500,14 +522,27 @@ TEST_F(AddressWindow, LinksAndActivitiesFillOnTheirTabs) {
     EXPECT_EQ(Count("SELECT COUNT(*) FROM verlauf WHERE bemerkung='neuer';"), 0);
 }
 
-TEST_F(AddressWindow, F4InTheEmailFieldActsOnceAfterTheKeyIsReleased) {
+// Takes the mail program's start for F4 in the e-mail field instead of the desktop; restores both.
+struct MailtoRecorder {
+    MailtoRecorder() {
+        gUseInternalMail2Send = 0;
+        previous = proc::SetDesktopOpener([this](const std::string& url) {
+            opened.push_back(url);
+            return true;
+        });
+    }
+    ~MailtoRecorder() {
+        proc::SetDesktopOpener(previous);
+        gUseInternalMail2Send = internalMail;
+    }
     std::vector<std::string> opened;
-    const proc::DesktopOpener previous = proc::SetDesktopOpener([&opened](const std::string& url) {
-        opened.push_back(url);
-        return true;
-    });
+    proc::DesktopOpener previous;
     const int64_t internalMail = gUseInternalMail2Send;
-    gUseInternalMail2Send = 0;
+};
+
+TEST_F(AddressWindow, F4InTheEmailFieldActsOnceAfterTheKeyIsReleased) {
+    MailtoRecorder mail;
+    std::vector<std::string>& opened = mail.opened;
     Run(1, {Do([] {
                 gui::SetGadgetText(GAD_ADRESSE_EMAIL, "anna@albers.de");
                 gui::SetActiveGadget(GAD_ADRESSE_EMAIL);
@@ -520,8 +555,41 @@ TEST_F(AddressWindow, F4InTheEmailFieldActsOnceAfterTheKeyIsReleased) {
             [&] { return !opened.empty(); },
             Do([] { Gadget(GAD_ADRESSE_MARK_TEXT, gui::ET_NONE); }),   // more passes of the loop
             Click(GAD_ADRESSE_ABBRECHEN)});
-    proc::SetDesktopOpener(previous);
-    gUseInternalMail2Send = internalMail;
+    EXPECT_EQ(opened, std::vector<std::string>{"mailto:anna@albers.de"});
+    EXPECT_EQ(Events(), "1:4");
+}
+
+// A project opened from the "Projekte" tab resets the context when it closes; the address window
+// puts its own back, so F4 still writes the address's entry.
+TEST_F(AddressWindow, F4AfterAProjectWindowWasOpenedFromTheProjectsTabStillWritesTheEntry) {
+    ASSERT_TRUE(DB_Update(gDB, "INSERT INTO Projekte (ID, name) VALUES (1, 'Umbau');"));
+    ASSERT_TRUE(DB_Update(gDB, "INSERT INTO LinkTbl_ProjKunden (projID, kundenID) VALUES (1, 1);"));
+    LoadProjekte();
+    MailtoRecorder mail;
+    std::vector<std::string>& opened = mail.opened;
+    Run(1, {Click(GAD_ADRESSE_TAB_PROJEKTE),
+            [] {
+                if (gui::CountGadgetItems(GAD_ADRESSE_PROJEKT_LIST) != 1) return false;
+                gui::SetGadgetState(GAD_ADRESSE_PROJEKT_LIST, 0);
+                Gadget(GAD_ADRESSE_PROJEKT_LIST, gui::ET_LEFT_DOUBLE_CLICK);
+                return true;
+            },
+            [] {
+                if (!gui::IsWindow(WIN_PROJEKT) || gui::ModalLoopDepth() < 2) return false;
+                gui::PostEvent(gui::EVENT_GADGET, WIN_PROJEKT, GAD_PROJEKT_ABBRECHEN, gui::ET_LEFT_CLICK);
+                return true;
+            },
+            [] {
+                if (gui::IsWindow(WIN_PROJEKT)) return false;
+                gui::SetActiveWindow(WIN_ADRESSE);   // as the user's click into it does
+                gui::SetGadgetText(GAD_ADRESSE_EMAIL, "anna@albers.de");
+                gui::SetActiveGadget(GAD_ADRESSE_EMAIL);
+                gui::SetKeyState(gui::VK_F4, true);
+                return true;
+            },
+            Do([] { gui::SetKeyState(gui::VK_F4, false); }),
+            [&] { return !opened.empty(); },
+            Click(GAD_ADRESSE_ABBRECHEN)});
     EXPECT_EQ(opened, std::vector<std::string>{"mailto:anna@albers.de"});
     EXPECT_EQ(Events(), "1:4");
 }

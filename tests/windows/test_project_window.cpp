@@ -17,6 +17,7 @@
 #include "windows/project_window.h"
 #include "windows/windows.h"
 #include "addresses/projects.h"
+#include "blocked_datenfeld.h"
 #include "core/db.h"
 #include "core/iso_date.h"
 #include "core/numbers/gadgets_addresses.h"
@@ -511,6 +512,42 @@ TEST_F(ProjectWindow, DataFieldsTypedIntoANewProjectAreStoredUnderItsNewID) {
     // The panel went with the window, and the values in memory were reloaded.
     for (const DatenfeldPanelData& p : gDatenfeldPanelList) EXPECT_NE(p.window, WIN_PROJEKT);
     EXPECT_NE(FindDatenfeldWert(1, std::stoll(newID)), nullptr);
+}
+
+// A data field that cannot be written takes the new project and its history entry with it; the
+// window stays open as typed, and the retry stores both.
+TEST_F(ProjectWindow, AFailingDataFieldKeepsTheWindowOpenAndStoresNothing) {
+    AddBlockedDatenfeld("Ort", DFREF_PROJEKTE, DFTYP_TEXT);
+    const std::vector<std::string> before = Projects();
+    ScriptedResponder responder;
+    responder.ExpectMessage("DB Fehler", kDatenfeldGesperrt, gui::ID_OK, gui::MB_ICONERROR);
+    auto editor = [] {
+        for (const DatenfeldPanelData& p : gDatenfeldPanelList)
+            if (p.window == WIN_PROJEKT && !p.fields.empty()) return p.fields[0].editor;
+        return 0;
+    };
+    EXPECT_EQ(Edit(0, {In(kNew,
+                          [&] {
+                              ASSERT_NE(editor(), 0);
+                              gui::SetGadgetText(editor(), "Bonn");
+                              gui::SetGadgetText(GAD_PROJEKT_NAME, "Mit Ort");
+                              ClickGadget(WIN_PROJEKT, GAD_PROJEKT_SPEICHERN);
+                          }),
+                       When(kNew,
+                            [&] {
+                                if (responder.Pending() != 0) return false;
+                                EXPECT_EQ(gui::GetGadgetText(GAD_PROJEKT_NAME), "Mit Ort");
+                                EXPECT_EQ(gui::GetGadgetText(editor()), "Bonn");
+                                EXPECT_EQ(Projects(), before);
+                                EXPECT_TRUE(History().empty());
+                                EXPECT_TRUE(UnblockDatenfelder());
+                                ClickGadget(WIN_PROJEKT, GAD_PROJEKT_SPEICHERN);
+                                return true;
+                            })}),
+              1);
+    const std::string newID = Rows("SELECT ID FROM Projekte WHERE name='Mit Ort';").at(0);
+    EXPECT_EQ(Rows("SELECT dfID, fID, dfValue FROM datenfelder_data;"), std::vector<std::string>{"1|" + newID + "|Bonn"});
+    EXPECT_EQ(History(), std::vector<std::string>{std::to_string(TYP_NEU) + "|" + newID});
 }
 
 // Project 1 "Bau" with an appointment, an invoice, an address assignment, a folder of its own holding

@@ -1,12 +1,16 @@
 // pdftopng [-q] [-r dpi] <pdf> <root>: writes page n of the PDF as root-nnnnnn.png (six digits), each
-// file renamed into place only when complete. Exit 0: done; 1: unreadable, damaged or locked PDF
-// (no file written); 2: anything else (usage, rendering or writing failed).
+// file renamed into place only when complete. Pages are rendered at dpi (150 by default) unless that
+// would exceed a pixel budget; a larger page gets the resolution that keeps it within. Exit 0: done;
+// 1: unreadable, damaged or locked PDF (no file written); 2: anything else (usage, rendering or
+// writing failed).
 #include <poppler-document.h>
 #include <poppler-global.h>
 #include <poppler-image.h>
 #include <poppler-page-renderer.h>
 #include <poppler-page.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +20,10 @@
 namespace {
 
 constexpr int kMaxPages = 1000;
+// Pixels of one rendered page at most (4 bytes each while rendering): every page up to A2 at 150 dpi
+// (A4 is 1240 x 1754) keeps its resolution, so that templates stay readable, while a page of 5 x 5 m
+// cannot ask for gigabytes.
+constexpr double kMaxPagePixels = 16.0 * 1024 * 1024;
 bool gQuiet = false;
 int gLoadErrors = 0;
 
@@ -27,6 +35,14 @@ void OnPopplerMessage(const std::string& message, void*) {
 int Usage() {
     std::fprintf(stderr, "usage: pdftopng [-q] [-r dpi] <pdf> <root>\n");
     return 2;
+}
+
+// The resolution for a page: dpi, or less when the page would exceed the pixel budget at dpi.
+double PageResolution(const poppler::page& page, int dpi) {
+    const poppler::rectf box = page.page_rect(poppler::crop_box);
+    const double squareInches = std::fabs(box.width() / 72.0 * (box.height() / 72.0));
+    if (!std::isfinite(squareInches) || squareInches <= 0) return dpi;
+    return std::min<double>(dpi, std::sqrt(kMaxPagePixels / squareInches));
 }
 
 std::string PageFile(const std::string& root, int page) {
@@ -73,7 +89,8 @@ int main(int argc, char** argv) {
     for (int index = 0; index < pages; ++index) {
         std::unique_ptr<poppler::page> page(document->create_page(index));
         if (!page) return 2;
-        const poppler::image image = renderer.render_page(page.get(), dpi, dpi);
+        const double resolution = PageResolution(*page, dpi);
+        const poppler::image image = renderer.render_page(page.get(), resolution, resolution);
         if (!image.is_valid()) return 2;
         const std::string target = PageFile(root, index + 1);
         const std::string partial = target + ".part";

@@ -1,0 +1,238 @@
+// Time and peak memory of the parsers of outside input on the worst inputs we know of (the largest
+// a small file can ask for). Each input runs in a child process of its own, whose peak resident size
+// the kernel reports. Prints figures; run by hand: bench_hostile [name part].
+#include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "core/db_update.h"
+#include "platform/imagecodec/imagecodec.h"
+#include "platform/mail/mail_lib.h"
+#include "platform/word/word.h"
+#include "tests/archive/preview_images.h"
+#include "tests/support/hostile_text.h"
+#include "tests/support/zip_entries.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Case {
+    const char* name;
+    std::function<std::string()> run;   // the outcome in a few words
+    std::function<void()> prepare = nullptr;   // run before, outside the measured child
+};
+
+std::string gDir;
+
+std::string WriteFile(const std::string& name, const std::string& bytes) {
+    const std::string path = gDir + "/" + name;
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+}
+
+std::string ReadFile(const std::string& name) {
+    std::ifstream in(gDir + "/" + name, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// ---------------------------------------------------------------- Word
+
+const char* kRels =
+    "<?xml version=\"1.0\"?><Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+    "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\" "
+    "Target=\"word/document.xml\"/></Relationships>";
+
+std::string Docx(const std::string& name, const std::string& body) {
+    const std::string path = gDir + "/" + name;
+    WriteZipEntries(path, {{"_rels/.rels", kRels},
+                           {"word/document.xml",
+                            "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"><w:body>" +
+                                body + "</w:body></w:document>"}});
+    return path;
+}
+
+// Opens, reads, replaces and saves the document as a letter does.
+std::string WordLetter(const std::string& path) {
+    std::string reason;
+    const int64_t app = word::Start(reason);
+    if (!app) return "no session: " + reason;
+    const int64_t doc = word::Open(app, path, reason);
+    std::string outcome;
+    if (!doc) {
+        outcome = "refused: " + reason;
+    } else {
+        size_t chars = 0;
+        for (const word::TextItem& item : word::Texts(doc)) chars += item.text.size();
+        const int replaced = word::Replace(doc, {{"{{x}}", "Wert"}}, word::AREA_ALL);
+        outcome = "opened, " + std::to_string(chars) + " chars, " + std::to_string(replaced) + " replaced";
+        if (!word::SaveAs(doc, gDir + "/out.docx", word::FORMAT_DOCX, reason)) outcome += ", not saved: " + reason;
+    }
+    word::Close(doc);
+    word::Quit(app);
+    return outcome;
+}
+
+std::vector<Case> WordCases() {
+    const size_t partLimit = 64u << 20;
+    return {
+        {"docx: empty paragraphs filling a 64 MB part",
+         [=] { return WordLetter(Docx("flat.docx", Repeat("<w:p/>", (partLimit - 200) / 6))); }},
+        {"docx: 200000 nested w:customXml",
+         [] {
+             return WordLetter(Docx("deep.docx", Repeat("<w:customXml>", 200000) + "<w:p><w:r><w:t>{{x}}</w:t></w:r></w:p>" +
+                                                     Repeat("</w:customXml>", 200000)));
+         }},
+        // Each replacement reads the paragraph anew: the time grows with the square of its length.
+        {"docx: one paragraph of 20000 placeholders (100 KB)",
+         [] { return WordLetter(Docx("many.docx", "<w:p><w:r><w:t>" + Repeat("{{x}}", 20000) + "</w:t></w:r></w:p>")); }},
+        {"docx: one paragraph of 80000 placeholders (400 KB)",
+         [] { return WordLetter(Docx("many.docx", "<w:p><w:r><w:t>" + Repeat("{{x}}", 80000) + "</w:t></w:r></w:p>")); }},
+    };
+}
+
+// ---------------------------------------------------------------- images
+
+std::string Decoded(bool tga, const std::string& bytes) {
+    imagecodec::RgbaImage image;
+    std::string error;
+    const bool ok = tga ? imagecodec::DecodeTga(bytes.data(), bytes.size(), image, &error)
+                        : imagecodec::Decode(bytes.data(), bytes.size(), image, &error);
+    return ok ? "decoded " + std::to_string(image.width) + " x " + std::to_string(image.height) : "refused: " + error;
+}
+
+// The largest image the decoders take, as a PNG of one colour (a few hundred kilobytes).
+std::string LargestPng() {
+    const int side = 11585;   // side * side just below imagecodec::MAX_PIXELS
+    std::vector<uint8_t> rows(static_cast<size_t>(side) * side * 3, 0);
+    const std::vector<uint8_t> png = imagecodec::EncodePngRows(side, side, rows.data(), static_cast<size_t>(side) * 3, false);
+    return std::string(png.begin(), png.end());
+}
+
+// A run-length TGA of 65535 x 2048 grey pixels: two bytes per 128 pixels.
+std::string LargestTga() {
+    std::string tga(18, '\0');
+    tga[2] = 11;
+    tga[12] = tga[13] = '\xFF';
+    tga[15] = 8;
+    tga[16] = 8;
+    const size_t packets = 65535u * 2048u / 128u;
+    for (size_t i = 0; i < packets; ++i) tga += "\xFF\x80";
+    return tga;
+}
+
+std::vector<Case> ImageCases() {
+    return {
+        {"png: 11585 x 11585 of one colour", [] { return Decoded(false, ReadFile("gross.png")); },
+         [] { WriteFile("gross.png", LargestPng()); }},
+        {"tga: 65535 x 2048 run-length grey", [] { return Decoded(true, LargestTga()); }},
+        {"jpeg: 11585 x 11585 progressive", [] { return Decoded(false, ReadFile("gross.jpg")); },
+         // libjpeg keeps all coefficients of a progressive image.
+         [] { WriteFile("gross.jpg", MakeJpeg(11585, 11585, 128, 128, 128, true)); }},
+    };
+}
+
+// ---------------------------------------------------------------- mails, structure file
+
+std::string NestedMultiparts(int depth) {
+    std::string open;
+    for (int i = 0; i < depth; ++i)
+        open += "Content-Type: multipart/mixed; boundary=\"b" + std::to_string(i) + "\"\r\n\r\n--b" + std::to_string(i) + "\r\n";
+    return "From: a@b\r\nMIME-Version: 1.0\r\n" + open + "Content-Type: text/plain\r\n\r\nTief\r\n";
+}
+
+std::string ParsedMail(const std::string& raw) {
+    maillib::ParsedMail mail;
+    std::string error;
+    if (!maillib::ParseMail(raw, mail, error)) return "refused: " + error;
+    return "read, " + std::to_string(mail.bodyPLAIN.size()) + " chars of text";
+}
+
+std::vector<Case> OtherCases() {
+    return {
+        {"mime: 20000 nested multiparts", [] { return ParsedMail(NestedMultiparts(20000)); }},
+        {"html: 16 MB of '&'", [] { return "text of " + std::to_string(maillib::HtmlToText(std::string(16u << 20, '&')).size()) + " chars"; }},
+        {"structure file: CountAddSQL 999999999999",
+         [] {
+             DBUpdateInstance instance;
+             const bool ok = mDBUpdate_ParseXML(instance, "<x DBVersion=\"8\" CountAddSQL=\"999999999999\" AddSQL1=\"SELECT 1;\"/>");
+             return ok ? "read, " + std::to_string(instance.AddSQL.size()) + " statements" : "refused: " + instance.lastError;
+         }},
+    };
+}
+
+// ---------------------------------------------------------------- running
+
+struct Figures {
+    double ms = 0;
+    long peakKb = 0;
+    int status = 0;
+};
+
+Figures RunInChild(const Case& c, std::string& outcome) {
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0) return {};
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(pipeFds[0]);
+        const std::string text = c.run();
+        (void)!write(pipeFds[1], text.data(), text.size());
+        _exit(0);
+    }
+    close(pipeFds[1]);
+    char buffer[512];
+    ssize_t n;
+    while ((n = read(pipeFds[0], buffer, sizeof buffer)) > 0) outcome.append(buffer, (size_t)n);
+    close(pipeFds[0]);
+    Figures f;
+    rusage usage{};
+    wait4(pid, &f.status, 0, &usage);
+    f.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    f.peakKb = usage.ru_maxrss;
+    return f;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    char pattern[] = "/tmp/orvane_bench_hostile_XXXXXX";
+    if (!mkdtemp(pattern)) return 1;
+    gDir = pattern;
+    // The Word layer's start check needs a LibreOffice; reading and writing .docx needs none.
+    const std::string office = WriteFile("soffice", "#!/bin/sh\nexit 0\n");
+    fs::permissions(office, fs::perms::owner_all);
+    word::Config config = word::GetConfig();
+    config.soffice = office;
+    config.tempRoot = gDir;
+    word::SetConfig(config);
+
+    std::vector<Case> cases = WordCases();
+    for (auto* more : {ImageCases, OtherCases})
+        for (Case& c : more()) cases.push_back(std::move(c));
+    const std::string filter = argc > 1 ? argv[1] : "";
+    std::printf("%-60s %10s %10s  %s\n", "input", "ms", "peak MB", "outcome");
+    for (const Case& c : cases) {
+        if (!filter.empty() && std::string(c.name).find(filter) == std::string::npos) continue;
+        if (c.prepare) c.prepare();
+        std::string outcome;
+        const Figures f = RunInChild(c, outcome);
+        if (!WIFEXITED(f.status) || WEXITSTATUS(f.status) != 0)
+            outcome = "CRASHED (" + std::to_string(WIFSIGNALED(f.status) ? WTERMSIG(f.status) : WEXITSTATUS(f.status)) + ") " + outcome;
+        std::printf("%-60s %10.0f %10.1f  %s\n", c.name, f.ms, f.peakKb / 1024.0, outcome.c_str());
+        std::fflush(stdout);
+    }
+    fs::remove_all(gDir);
+    return 0;
+}

@@ -1,0 +1,558 @@
+// Files from outside, made hostile on purpose and small, mostly built here: every parser of the
+// platform layer either takes them or refuses them with a German reason; none crashes, none writes a
+// part of a result. The same inputs seed the fuzz targets (tests/fuzz).
+#include <gtest/gtest.h>
+
+#include <zlib.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "archive/preview_images.h"
+#include "canned_server.h"
+#include "imap_walk.h"
+#include "letters/docx_fixture.h"
+#include "platform/gui/gui_core.h"
+#include "platform/gui/gui_draw.h"
+#include "platform/imagecodec/imagecodec.h"
+#include "platform/mail/mail_lib.h"
+#include "platform/word/word.h"
+#include "platform/word/word_xml.h"
+
+using namespace docx_fixture;
+
+namespace {
+
+// ---------------------------------------------------------------- Word documents
+
+struct WordCase {
+    const char* name;
+    std::function<Entries()> package;   // the document's entries
+    const char* refusal;                // part of the German reason; nullptr: the document opens
+};
+
+// The body and a last paragraph of its own, which a table put in place of it leaves behind.
+Entries WithBody(const std::string& body) { return Package(body + P("Ende")); }
+
+Entries WithMainPart(const std::string& xml) {
+    Entries entries = Package(P("x"));
+    for (auto& [name, data] : entries)
+        if (name == "word/document.xml") data = xml;
+    return entries;
+}
+
+const std::string kPlaceholder = "{{Adr.Name}}";
+
+std::vector<WordCase> WordCases() {
+    const size_t deep = 200000;
+    return {
+        {"CustomXmlAroundAParagraph200000Deep",
+         [=] { return WithBody(Nest("<w:customXml w:element=\"x\">", "</w:customXml>", deep, P(kPlaceholder))); }, nullptr},
+        {"ContentControlsAroundATable100000Deep",
+         [] {
+             return WithBody(Nest("<w:sdt><w:sdtContent>", "</w:sdtContent></w:sdt>", 100000,
+                                  "<w:tbl><w:tr><w:tc>" + P(kPlaceholder) + "</w:tc></w:tr></w:tbl>"));
+         },
+         nullptr},
+        {"HyperlinksInsideAParagraph200000Deep",
+         [=] {
+             return WithBody("<w:p>" + Nest("<w:hyperlink>", "</w:hyperlink>", deep, "<w:r><w:t>" + kPlaceholder + "</w:t></w:r>") +
+                             "</w:p>");
+         },
+         nullptr},
+        {"TablesInCells20000Deep",
+         [] {
+             return WithBody(Nest("<w:tbl><w:tr><w:tc>", P("") + "</w:tc></w:tr></w:tbl>", 20000, P(kPlaceholder)) + P("Ende"));
+         },
+         nullptr},
+        {"AlternativesInAlternatives20000Deep",
+         [] {
+             return WithBody("<w:p><w:r>" +
+                             Nest("<mc:AlternateContent><mc:Choice Requires=\"wps\">", "</mc:Choice></mc:AlternateContent>",
+                                  20000, "<w:txbxContent>" + P(kPlaceholder) + "</w:txbxContent>") +
+                             "</w:r></w:p>");
+         },
+         nullptr},
+        {"TextWithInvalidUtf8", [] { return WithBody(P("Gr\xfc\xdf" "e")); }, "kein gültiges XML"},
+        {"EntityExpansionThroughADtd",
+         [] {
+             return WithMainPart("<?xml version=\"1.0\"?>" + MultiplyingEntities("w:document") +
+                                 "<w:document><w:body><w:p><w:r><w:t>&e9;</w:t></w:r></w:p></w:body></w:document>");
+         },
+         "Dokumenttyp-Deklarationen"},
+        {"MainPartIsNoWordText", [] { return WithMainPart("<html><body/></html>"); }, "ist kein Word-Text"},
+        {"MainPartCutOff", [] { return WithMainPart(Xml("w:document", "<w:body>" + P("x")).substr(0, 300)); },
+         "kein gültiges XML"},
+        {"MainPartMissing",
+         [] {
+             Entries entries = Package(P("x"));
+             std::erase_if(entries, [](const auto& e) { return e.first == "word/document.xml"; });
+             return entries;
+         },
+         "keinen Haupttext"},
+        {"RelationshipLeavesThePackage",
+         [] {
+             Entries entries = Package(P("x"));
+             for (auto& [name, data] : entries)
+                 if (name == "_rels/.rels") {
+                     const size_t at = data.find("word/document.xml");
+                     data.replace(at, 17, "../../../../etc/passwd");
+                 }
+             return entries;
+         },
+         "keinen Haupttext"},
+        {"PartUnpacksBeyondTheLimit",
+         [] { return WithBody(P("x") + "<!--" + std::string(65u << 20, 'a') + "-->"); }, "größer als 64 MB"},
+        {"MoreNodesThanTheTreeTakes", [] { return WithBody(Repeat("<w:p/>", 2000001)); }, "ist zu umfangreich"},
+        {"TooManyEntries",
+         [] {
+             Entries entries = Package(P("x"));
+             for (int i = 0; i < 2001; ++i) entries.emplace_back("leer/" + std::to_string(i), "");
+             return entries;
+         },
+         "mehr als 2000 Einträge"},
+    };
+}
+
+class HostileWord : public WordTest, public ::testing::WithParamInterface<WordCase> {};
+
+// A document that opens goes through every step a letter takes and comes out whole.
+TEST_P(HostileWord, OpensWholeOrIsRefusedInGerman) {
+    const WordCase& c = GetParam();
+    const std::string path = MakeDocx("fremd.docx", c.package());
+    const std::string saved = dir_ + "/brief.docx";
+    {
+        OpenDoc d(path);
+        ASSERT_NE(d.app, 0) << d.reason;
+        if (c.refusal) {
+            EXPECT_EQ(d.doc, 0);
+            EXPECT_NE(d.reason.find(c.refusal), std::string::npos) << d.reason;
+            EXPECT_FALSE(fs::exists(saved));
+            return;
+        }
+        ASSERT_NE(d.doc, 0) << d.reason;
+        std::string texts;
+        for (const word::TextItem& item : word::Texts(d.doc)) texts += item.text;
+        EXPECT_NE(texts.find(kPlaceholder), std::string::npos);
+        EXPECT_GE(word::Replace(d.doc, {{kPlaceholder, "Müller"}}, word::AREA_ALL), 1);
+        const std::vector<word::ParagraphInfo> paragraphs = word::Paragraphs(d.doc);
+        ASSERT_FALSE(paragraphs.empty());
+        word::ReplaceInParagraph(d.doc, paragraphs.front().id, {{"Müller", "Meier"}});
+        word::TableWidths widths;
+        std::string reason;
+        EXPECT_TRUE(word::ParagraphToTable(d.doc, paragraphs.back().id, {{50, 50}, {{{{"a"}, {"b"}}}}}, widths, reason))
+            << reason;
+        ASSERT_TRUE(word::SaveAs(d.doc, saved, word::FORMAT_DOCX, reason)) << reason;
+    }
+    OpenDoc again(saved);
+    ASSERT_NE(again.doc, 0) << again.reason;
+    std::string texts;
+    for (const word::TextItem& item : word::Texts(again.doc)) texts += item.text;
+    EXPECT_EQ(texts.find(kPlaceholder), std::string::npos);
+    EXPECT_TRUE(texts.find("Müller") != std::string::npos || texts.find("Meier") != std::string::npos) << texts.substr(0, 200);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, HostileWord, ::testing::ValuesIn(WordCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+
+// ---------------------------------------------------------------- the XML tree
+
+struct XmlCase {
+    const char* name;
+    std::function<std::string()> text;
+    bool takes;
+    const char* refusal;   // part of the reason when refused
+};
+
+class HostileXml : public ::testing::TestWithParam<XmlCase> {};
+
+// What the tree takes it writes back as text that gives the same tree again.
+TEST_P(HostileXml, ParsesAndWritesBackOrIsRefused) {
+    const XmlCase& c = GetParam();
+    word::xml::Document doc;
+    std::string reason;
+    const bool parsed = word::xml::Parse(c.text(), doc, reason);
+    ASSERT_EQ(parsed, c.takes) << reason;
+    if (!parsed) {
+        EXPECT_NE(reason.find(c.refusal), std::string::npos) << reason;
+        EXPECT_EQ(doc.root, nullptr);
+        return;
+    }
+    const std::string written = word::xml::Serialize(doc);
+    word::xml::Document again;
+    ASSERT_TRUE(word::xml::Parse(written, again, reason)) << reason;
+    EXPECT_EQ(word::xml::Serialize(again), written);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, HostileXml,
+    ::testing::Values(
+        XmlCase{"OneMillionLevels", [] { return Nest("<a>", "</a>", 1000000, "Text &amp; mehr"); }, true, ""},
+        XmlCase{"AttributeOf16Megabytes", [] { return "<a b=\"" + std::string(16u << 20, 'x') + "\"/>"; }, true, ""},
+        XmlCase{"HundredThousandAttributes",
+                [] {
+                    std::string attributes;
+                    for (int i = 0; i < 100000; ++i) attributes += " a" + std::to_string(i) + "=\"&lt;\"";
+                    return "<a" + attributes + "/>";
+                },
+                true, ""},
+        XmlCase{"Utf16WithByteOrderMark", [] { return std::string("\xFF\xFE<\0a\0/\0>\0", 10); }, true, ""},
+        XmlCase{"ExternalEntity",
+                [] { return "<!DOCTYPE a [<!ENTITY x SYSTEM \"file:///etc/passwd\">]><a>&x;</a>"; }, false,
+                "Dokumenttyp-Deklarationen"},
+        XmlCase{"MoreNodesThanTheTreeTakes", [] { return "<a>" + Repeat("<b/>text", 1000000) + "</a>"; }, false,
+                "mehr als 2000000 Elemente und Texte"},
+        XmlCase{"TwoRoots", [] { return std::string("<a/><b/>"); }, false, "Zeile 1"},
+        XmlCase{"NulInText", [] { return std::string("<a>\0</a>", 8); }, false, "Zeile 1"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------- images
+
+// A file of the fuzz targets' corpus, which holds small valid samples.
+std::string CorpusFile(const std::string& name) {
+    std::ifstream in(std::string(ORVANE_SOURCE_DIR) + "/tests/fuzz/corpus/" + name, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+std::string Sample(const std::string& name) { return CorpusFile("image/" + name); }
+
+void PutBigEndian32(std::string& bytes, size_t at, uint32_t value) {
+    for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>(value >> (24 - 8 * i));
+}
+void PutBigEndian16(std::string& bytes, size_t at, uint16_t value) {
+    bytes[at] = static_cast<char>(value >> 8);
+    bytes[at + 1] = static_cast<char>(value);
+}
+void PutLittleEndian(std::string& bytes, size_t at, uint32_t value, int size) {
+    for (int i = 0; i < size; ++i) bytes[at + i] = static_cast<char>(value >> (8 * i));
+}
+
+// The PNG with its header's size replaced and the header's checksum made right again.
+std::string PngSized(uint32_t width, uint32_t height) {
+    std::string png = Sample("klein.png");
+    PutBigEndian32(png, 16, width);
+    PutBigEndian32(png, 20, height);
+    PutBigEndian32(png, 29, static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(png.data() + 12), 17)));
+    return png;
+}
+
+std::string JpegSized(uint16_t width, uint16_t height) {
+    std::string jpeg = MakeJpeg(16, 16, 200, 30, 30);
+    const size_t sof = jpeg.find("\xFF\xC0");
+    PutBigEndian16(jpeg, sof + 5, height);
+    PutBigEndian16(jpeg, sof + 7, width);
+    return jpeg;
+}
+
+// The TIFF with values of its first directory replaced (tags of one SHORT or LONG).
+std::string TiffWith(const std::vector<std::pair<uint16_t, uint32_t>>& values) {
+    std::string tiff = Sample("klein.tif");
+    auto at = [&](size_t i) { return static_cast<uint32_t>(static_cast<unsigned char>(tiff[i])); };
+    const uint32_t directory = at(4) | at(5) << 8 | at(6) << 16 | at(7) << 24;
+    const uint32_t count = at(directory) | at(directory + 1) << 8;
+    for (uint32_t i = 0; i < count; ++i) {
+        const size_t entry = directory + 2 + 12 * i;
+        for (const auto& [tag, value] : values)
+            if ((at(entry) | at(entry + 1) << 8) == tag) PutLittleEndian(tiff, entry + 8, value, at(entry + 2) == 3 ? 2 : 4);
+    }
+    return tiff;
+}
+
+// The TIFF whose directory names itself as the next one.
+std::string TiffInALoop() {
+    std::string tiff = Sample("klein.tif");
+    const uint32_t directory = static_cast<unsigned char>(tiff[4]) | static_cast<unsigned char>(tiff[5]) << 8;
+    const uint32_t count = static_cast<unsigned char>(tiff[directory]);
+    PutLittleEndian(tiff, directory + 2 + 12 * count, directory, 4);
+    return tiff;
+}
+
+std::string J2kSized(uint32_t width, uint32_t height) {
+    std::string j2k = Sample("klein.j2k");
+    PutBigEndian32(j2k, 8, width);    // Xsiz
+    PutBigEndian32(j2k, 12, height);  // Ysiz
+    PutBigEndian32(j2k, 24, width);   // XTsiz: one tile
+    PutBigEndian32(j2k, 28, height);  // YTsiz
+    return j2k;
+}
+
+std::string TgaHeader(uint8_t type, uint16_t width, uint16_t height, uint8_t depth) {
+    std::string tga(18, '\0');
+    tga[2] = static_cast<char>(type);
+    PutLittleEndian(tga, 12, width, 2);
+    PutLittleEndian(tga, 14, height, 2);
+    tga[16] = static_cast<char>(depth);
+    return tga;
+}
+
+std::string Cut(const std::string& bytes) { return bytes.substr(0, bytes.size() / 2); }
+// Without its last bytes: the end of the image data and the end marker.
+std::string EndMissing(const std::string& bytes) { return bytes.substr(0, bytes.size() - 20); }
+
+enum class Decoder { Any, Tga, Gui };
+
+struct ImageCase {
+    const char* name;
+    std::function<std::string()> bytes;
+    Decoder decoder;
+    int width;    // 0: refused
+    int height;
+};
+
+class HostileImage : public ::testing::TestWithParam<ImageCase> {};
+
+TEST_P(HostileImage, DecodesWithinTheLimitOrIsRefused) {
+    const ImageCase& c = GetParam();
+    const std::string bytes = c.bytes();
+    ASSERT_FALSE(bytes.empty());
+    if (c.decoder == Decoder::Gui) {
+        const int image = gui::CatchImage(gui::ANY, bytes.data(), bytes.size());
+        EXPECT_EQ(image != 0, c.width != 0);
+        if (image) {
+            EXPECT_EQ(gui::ImageWidth(image), c.width);
+            EXPECT_EQ(gui::ImageHeight(image), c.height);
+            gui::FreeImage(image);
+        }
+        return;
+    }
+    imagecodec::RgbaImage image;
+    std::string error;
+    const bool decoded = c.decoder == Decoder::Tga ? imagecodec::DecodeTga(bytes.data(), bytes.size(), image, &error)
+                                                   : imagecodec::Decode(bytes.data(), bytes.size(), image, &error);
+    ASSERT_EQ(decoded, c.width != 0) << error;
+    if (!decoded) {
+        EXPECT_FALSE(error.empty());
+        return;
+    }
+    EXPECT_EQ(image.width, c.width);
+    EXPECT_EQ(image.height, c.height);
+    EXPECT_EQ(image.pixels.size(), static_cast<size_t>(c.width) * c.height * 4);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, HostileImage,
+    ::testing::Values(
+        ImageCase{"PngAsSampled", [] { return Sample("klein.png"); }, Decoder::Any, 8, 6},
+        ImageCase{"PngClaims100000Squared", [] { return PngSized(100000, 100000); }, Decoder::Any, 0, 0},
+        ImageCase{"PngOnePixelWide100000High", [] { return PngSized(1, 100000); }, Decoder::Any, 0, 0},
+        ImageCase{"PngCut", [] { return Cut(Sample("klein.png")); }, Decoder::Any, 0, 0},
+        ImageCase{"JpegClaims65500Squared", [] { return JpegSized(65500, 65500); }, Decoder::Any, 0, 0},
+        ImageCase{"JpegCut", [] { return Cut(MakeJpeg(64, 64, 10, 200, 10)); }, Decoder::Any, 0, 0},
+        ImageCase{"JpegEndMissingIsFilledUp", [] { return EndMissing(MakeJpeg(64, 64, 10, 200, 10)); }, Decoder::Any, 64, 64},
+        ImageCase{"ProgressiveJpegEndMissingIsFilledUp", [] { return EndMissing(Sample("progressiv.jpg")); }, Decoder::Any, 8, 6},
+        ImageCase{"TiffClaims100000Squared", [] { return TiffWith({{256, 100000}, {257, 100000}}); }, Decoder::Any, 0, 0},
+        ImageCase{"TiffStripsBeyondTheFile", [] { return TiffWith({{273, 0x7FFFFFF0}}); }, Decoder::Any, 0, 0},
+        ImageCase{"TiffDirectoryPointsAtItself", TiffInALoop, Decoder::Any, 8, 6},
+        ImageCase{"TiffCut", [] { return Cut(Sample("klein.tif")); }, Decoder::Any, 0, 0},
+        ImageCase{"J2kClaims100000Squared", [] { return J2kSized(100000, 100000); }, Decoder::Any, 0, 0},
+        ImageCase{"J2kCut", [] { return Cut(Sample("klein.j2k")); }, Decoder::Any, 0, 0},
+        ImageCase{"Jp2Cut", [] { return Cut(Sample("klein.jp2")); }, Decoder::Any, 0, 0},
+        ImageCase{"TgaAsSampled", [] { return Sample("klein_rle.tga"); }, Decoder::Tga, 8, 6},
+        ImageCase{"TgaClaims65535SquaredWithNoPixels", [] { return TgaHeader(2, 65535, 65535, 24); }, Decoder::Tga, 0, 0},
+        ImageCase{"TgaRunPastTheImage", [] { return TgaHeader(11, 2, 2, 8) + "\xFF\x10"; }, Decoder::Tga, 0, 0},
+        ImageCase{"TgaIndexBeyondTheColourMap",
+                  [] {
+                      std::string tga = Sample("palette.tga");
+                      tga.back() = '\x09';
+                      return tga;
+                  },
+                  Decoder::Tga, 0, 0},
+        ImageCase{"TgaColourMapPastTheEnd",
+                  [] {
+                      std::string tga = Sample("palette.tga");
+                      PutLittleEndian(tga, 5, 65535, 2);
+                      return tga;
+                  },
+                  Decoder::Tga, 0, 0},
+        ImageCase{"BmpAsSampled", [] { return Sample("klein.bmp"); }, Decoder::Gui, 8, 6},
+        ImageCase{"BmpClaims100000Squared",
+                  [] {
+                      std::string bmp = Sample("klein.bmp");
+                      PutLittleEndian(bmp, 18, 100000, 4);
+                      PutLittleEndian(bmp, 22, 100000, 4);
+                      return bmp;
+                  },
+                  Decoder::Gui, 0, 0},
+        ImageCase{"NoImageAtAll", [] { return std::string("GIF89a") + std::string(100, '\0'); }, Decoder::Gui, 0, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The TGA decoder puts each pixel straight into its place, for every order the file may store in.
+TEST(HostileImageTga, RowsAndColumnsInEveryStoredOrder) {
+    const int width = 3, height = 2;
+    auto grey = [](int x, int y) { return static_cast<char>(10 + 10 * x + 100 * y); };   // as shown, top left first
+    for (const uint8_t descriptor : {0x00, 0x10, 0x20, 0x30}) {
+        SCOPED_TRACE(static_cast<int>(descriptor));
+        const bool topFirst = descriptor & 0x20, rightFirst = descriptor & 0x10;
+        std::string tga = TgaHeader(3, width, height, 8);
+        tga[17] = static_cast<char>(descriptor);
+        for (int row = 0; row < height; ++row)
+            for (int column = 0; column < width; ++column)
+                tga += grey(rightFirst ? width - 1 - column : column, topFirst ? row : height - 1 - row);
+        imagecodec::RgbaImage image;
+        ASSERT_TRUE(imagecodec::DecodeTga(tga.data(), tga.size(), image));
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                EXPECT_EQ(static_cast<char>(image.pixels[(static_cast<size_t>(y) * width + x) * 4]), grey(x, y)) << x << "," << y;
+    }
+}
+
+// ---------------------------------------------------------------- mails
+
+const std::string kMailHead = "From: Fremd <fremd@example.org>\r\nTo: wir@example.org\r\nSubject: Test\r\nMIME-Version: 1.0\r\n";
+
+std::string NestedMultiparts(int depth) {
+    std::string open, close;
+    for (int i = 0; i < depth; ++i) {
+        const std::string boundary = "b" + std::to_string(i);
+        open += "Content-Type: multipart/mixed; boundary=\"" + boundary + "\"\r\n\r\n--" + boundary + "\r\n";
+        close = "\r\n--" + boundary + "--\r\n" + close;
+    }
+    return kMailHead + open + "Content-Type: text/plain\r\n\r\nTief\r\n" + close;
+}
+
+std::string ForwardedInForwarded(int depth) {
+    std::string open;
+    for (int i = 0; i < depth; ++i) open += "Content-Type: message/rfc822\r\n\r\n" + kMailHead;
+    return kMailHead + open + "Content-Type: text/plain\r\n\r\nInnen\r\n";
+}
+
+struct MailCase {
+    const char* name;
+    std::function<std::string()> raw;
+};
+
+class HostileMail : public ::testing::TestWithParam<MailCase> {
+protected:
+    static void SetUpTestSuite() { ASSERT_TRUE(maillib::BindMailLibrary()); }
+};
+
+// A mail is read or refused with a reason; every attachment it lists can be taken out.
+TEST_P(HostileMail, IsReadOrRefusedAndItsAttachmentsComeOut) {
+    const MailCase& c = GetParam();
+    const std::string raw = c.raw();
+    maillib::ParsedMail mail;
+    std::string error;
+    if (!maillib::ParseMail(raw, mail, error)) {
+        EXPECT_EQ(error, "Die Nachricht ist nicht lesbar.");
+        return;
+    }
+    for (size_t i = 0; i < mail.attachments.size(); ++i) {
+        std::string bytes;
+        EXPECT_TRUE(maillib::ExtractAttachment(raw, i, bytes, error)) << error;
+        EXPECT_EQ(static_cast<int64_t>(bytes.size()), mail.attachments[i].size) << mail.attachments[i].name;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, HostileMail,
+    ::testing::Values(
+        MailCase{"MultipartsNested100Deep", [] { return NestedMultiparts(100); }},
+        MailCase{"MultipartsNested20000Deep", [] { return NestedMultiparts(20000); }},
+        MailCase{"ForwardedMailsNested2000Deep", [] { return ForwardedInForwarded(2000); }},
+        MailCase{"BoundaryNeverOccurs",
+                 [] { return kMailHead + "Content-Type: multipart/mixed; boundary=\"fehlt\"\r\n\r\nSchöne Grüße\r\n"; }},
+        MailCase{"SubjectFoldedOver4Megabytes", [] { return "Subject: " + Repeat("x\r\n ", 1u << 20) + "\r\n\r\nText"; }},
+        MailCase{"HundredThousandHeaders", [] { return Repeat("X-A: b\r\n", 100000) + "\r\nText"; }},
+        MailCase{"Base64AttachmentOfGarbage",
+                 [] {
+                     return kMailHead + "Content-Type: multipart/mixed; boundary=\"g\"\r\n\r\n--g\r\nContent-Type: "
+                                        "application/pdf; name=\"a.pdf\"\r\nContent-Transfer-Encoding: base64\r\n\r\n" +
+                            Repeat("!!==**", 10000) + "\r\n--g--\r\n";
+                 }},
+        MailCase{"EncodedWordsOfUnknownCharsets",
+                 [] {
+                     return "From: =?x-unbekannt?B?w7w=?= <a@b>\r\nSubject: =?utf-8?Q?=FF=FE?= =?iso-8859-1?B?!!?=\r\n"
+                            "Content-Type: text/plain; charset=x-unbekannt\r\n\r\n\xFC\xFF\r\n";
+                 }},
+        MailCase{"NulBytesEverywhere", [] { return std::string("Subject: a\0b\r\n\r\n\0\0\0", 18); }},
+        MailCase{"NoMailAtAll", [] { return std::string(); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The text of an HTML body: every input ends, and fast (many '&' without ';' once cost the square).
+TEST(HostileHtml, EveryBodyBecomesText) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {std::string(4u << 20, '&'), std::string(4u << 20, '&')},
+        {Repeat("<pre>", 1000000) + "a  b", "a  b"},
+        {"<script>" + std::string(1u << 20, 'x'), ""},
+        {"x<!-- offen" + std::string(1u << 20, '-'), "x"},
+        {"&#99999999;&#x7FFFFFF;&#xD800;&#0;a", "a"},   // no character, a surrogate, no NUL
+        {Repeat("<", 1u << 20) + ">b", "b"},
+    };
+    for (const auto& [html, text] : cases) EXPECT_EQ(maillib::HtmlToText(html), text) << html.substr(0, 40);
+}
+
+// ---------------------------------------------------------------- IMAP answers
+
+struct ImapCase {
+    const char* name;
+    std::function<std::string()> answers;   // everything the server says, whatever it is asked
+    const char* failedStep;                  // "" when every step works
+    const char* reason;                      // part of the reason of the failed step
+};
+
+const std::string kGreeting = "* OK bereit\r\n";
+
+class HostileImap : public ::testing::TestWithParam<ImapCase> {
+protected:
+    static void SetUpTestSuite() { ASSERT_TRUE(maillib::BindMailLibrary()); }
+};
+
+// Each step works or fails with a German reason; none waits for the time-out.
+TEST_P(HostileImap, EveryStepWorksOrSaysWhy) {
+    const ImapCase& c = GetParam();
+    CannedServer server;
+    ASSERT_NE(server.port, 0);
+    const std::string answers = c.answers();
+    std::thread serving([&] { server.ServeOne(answers.data(), answers.size()); });
+    const ImapWalk walk = WalkImapSync(server.port);
+    serving.join();
+    EXPECT_EQ(walk.failedStep, c.failedStep) << walk.error;
+    EXPECT_NE(walk.error.find(c.reason), std::string::npos) << walk.error;
+    if (walk.failedStep.empty()) {
+        EXPECT_EQ(walk.folders, (std::vector<std::string>{"INBOX", "Gesendete Äbjekte", "A&B "}));
+        ASSERT_EQ(walk.mails.size(), 2u);
+        EXPECT_EQ(walk.mails[0].mail.subject, "Hallo");
+        EXPECT_EQ(walk.mails[0].message.flags, (std::vector<std::string>{"\\Seen", "$Label1"}));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, HostileImap,
+    ::testing::Values(
+        ImapCase{"AWholeSyncAsSampled", [] { return CorpusFile("imap/sync.txt"); }, "", ""},
+        ImapCase{"NoImapServer", [] { return std::string("HTTP/1.1 400 Bad Request\r\n\r\n"); }, "connect",
+                 "Die Antwort des Servers ist nicht lesbar."},
+        ImapCase{"SilentAfterTheGreeting", [] { return kGreeting; }, "login", "Die Verbindung zum Server wurde unterbrochen"},
+        ImapCase{"CapabilitiesAskedForAndNoneNamed", [] { return kGreeting + "1 OK fertig\r\n"; }, "login",
+                 "Die Verbindung zum Server wurde unterbrochen"},
+        ImapCase{"LiteralCutShort",
+                 [] { return kGreeting + "* CAPABILITY IMAP4rev1\r\n1 OK\r\n* LIST () \"/\" {100}\r\nINBOX"; }, "login",
+                 "Die Verbindung zum Server wurde unterbrochen"},
+        ImapCase{"LiteralOfFourGigabytesAnnounced",
+                 [] { return kGreeting + "* CAPABILITY IMAP4rev1\r\n1 OK\r\n* LIST () \"/\" {4294967295}\r\nINBOX"; }, "connect",
+                 "Der Server kündigt eine Antwort von mehr als 1 GB an"},
+        ImapCase{"BodyStructureNested100000Deep",
+                 [] {
+                     return kGreeting + "* 1 FETCH (BODYSTRUCTURE " + Repeat("(", 100000) + "\"text\" \"plain\"" +
+                            Repeat(")", 100000) + ")\r\n";
+                 },
+                 "connect", "Die Antwort des Servers ist zu tief verschachtelt"},
+        ImapCase{"ListsNested100000DeepBehindALiteralInText",
+                 [] {
+                     return kGreeting + "* OK Hinweis {500000}\r\n* 1 FETCH (BODYSTRUCTURE " + Repeat("(", 100000) +
+                            Repeat(")", 100000) + ")\r\n";
+                 },
+                 "connect", "Die Antwort des Servers ist zu tief verschachtelt"},
+        ImapCase{"MillionFlags",
+                 [] { return kGreeting + "* 1 FETCH (FLAGS (" + Repeat("\\Seen ", 1000000) + "))\r\n"; }, "login",
+                 "Die Verbindung zum Server wurde unterbrochen"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
