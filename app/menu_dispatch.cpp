@@ -24,37 +24,31 @@ bool HasSelectedRow(int list) { return gui::GetGadgetState(list) >= 0; }
 
 // ---------------------------------------------------------------- letters
 
-// Every letter prepared from a popup starts from empty presets, so the letter window never
-// preselects a record of a letter prepared earlier.
-void ClearLetterPresets() {
-    gSchreibenAdresseID = 0;
-    gSchreibenProjektID = 0;
-    gSchreibenAngebotID = 0;
-    gSchreibenRechnungID = 0;
-    gSchreibenMahnungID = 0;
+// A letter from a popup starts with just the records of its row: nothing of a letter prepared
+// earlier is preselected.
+void AskTemplateAndWrite(const LetterPresets& presets) {
+    gLettersOps.WriteLetterWithPresets(gLettersOps.ChooseVorlage(), presets);
 }
-
-void AskTemplateAndWrite() { gLettersOps.OpenSchreibenWindow(gLettersOps.ChooseVorlage()); }
 
 void LetterForRechnungRow(int64_t itemData) {
     if (itemData == 0) return;
-    ClearLetterPresets();
+    LetterPresets presets;
     if (itemData > 0) {
-        gSchreibenRechnungID = itemData;
+        presets.rechnungID = itemData;
         if (const RechnungData* rechnung = gInvoicingOps.FindRechnung(itemData)) {
-            gSchreibenAdresseID = rechnung->adrID;
-            gSchreibenProjektID = rechnung->projID;
+            presets.adresseID = rechnung->adrID;
+            presets.projektID = rechnung->projID;
         }
     } else {
-        gSchreibenMahnungID = -itemData;
+        presets.mahnungID = -itemData;
         const std::unique_ptr<MahnungData> mahnung = gInvoicingOps.LoadMahnung(-itemData);
         if (mahnung && mahnung->ID != 0) {
-            gSchreibenAdresseID = mahnung->adrID;
-            gSchreibenProjektID = mahnung->projID;
-            gSchreibenRechnungID = mahnung->reID;
+            presets.adresseID = mahnung->adrID;
+            presets.projektID = mahnung->projID;
+            presets.rechnungID = mahnung->reID;
         }
     }
-    AskTemplateAndWrite();
+    AskTemplateAndWrite(presets);
 }
 
 // ---------------------------------------------------------------- refreshes
@@ -162,9 +156,7 @@ void DispatchAdresseOrProjekt(int item) {
         if (HasSelectedRow(GAD_ADRESSE_LIST)) gActivitiesOps.Dashboard_PinAdresse(adr);
         break;
     case MENU_ADRESSE_SCHREIBEN:
-        ClearLetterPresets();
-        gSchreibenAdresseID = adr;
-        AskTemplateAndWrite();
+        AskTemplateAndWrite(LetterPresets{.adresseID = adr});
         break;
     case MENU_ADRESSE_AUFGABE: gActivitiesOps.EditAufgabe(0, adr, 0); break;
     case MENU_PROJEKT_NEU: gWindowsOps.EditProjekt(0); break;
@@ -174,9 +166,7 @@ void DispatchAdresseOrProjekt(int item) {
         break;
     case MENU_PROJEKT_LOESCHEN: gWindowsOps.DeleteProjekt(proj); break;
     case MENU_PROJEKT_SCHREIBEN:
-        ClearLetterPresets();
-        gSchreibenProjektID = proj;
-        AskTemplateAndWrite();
+        AskTemplateAndWrite(LetterPresets{.projektID = proj});
         break;
     default: break;
     }
@@ -255,7 +245,6 @@ void DispatchInvoicing(int item) {
             break;
         case MENU_ANGEBOT_SCHREIBEN:
             if (const AngebotData* found = gInvoicingOps.FindAngebot(angebot)) {
-                ClearLetterPresets();
                 gInvoicingOps.CreateAngebotSchreiben(found->ID, found->adrID, found->projID);
             }
             break;
@@ -318,7 +307,6 @@ void DispatchArchive(int item) {
         else gLettersOps.OpenVorlagenWindow(doc, 0);
         break;
     case MENU_DMS_SCHREIBEN:
-        ClearLetterPresets();
         gLettersOps.OpenVorlageSchreiben(doc);
         break;
     case MENU_DMS_DASHBOARD: gActivitiesOps.Dashboard_PinDokument(doc); break;

@@ -55,7 +55,7 @@ void BindRecordKinds() {
     RecordKindEntry& projekt = gRecordKinds.kinds[RECORD_PROJEKT];
     projekt.open = [](int64_t id) { return gWindowsOps.EditProjekt(id); };
     RecordKindEntry& vorlage = gRecordKinds.kinds[RECORD_VORLAGE];
-    vorlage.open = [](int64_t id) { return gLettersOps.OpenSchreibenWindow(id); };
+    vorlage.open = [](int64_t id) { return gLettersOps.WriteLetterWithPresets(id, LetterPresets{}); };
     // A document that is no template gets the hint and no caption.
     vorlage.caption = [](int64_t id) {
         return gLettersOps.IsVorlage(id, 0) == 1 ? gArchiveOps.GetDokumentName(id) : std::string();
@@ -67,7 +67,9 @@ void BindRecordKinds() {
     RecordKindEntry& mailKonto = gRecordKinds.kinds[RECORD_MAIL_KONTO];
     mailKonto.open = [](int64_t id) { return gMailOps.OpenMailComposeWindow(id); };
     mailKonto.caption = [](int64_t id) { return gMailOps.GetMailAccountText(id, 0); };
-    gRecordKinds.writeLetter = WriteLetterWithPresets;
+    gRecordKinds.writeLetter = [](int64_t id, const LetterPresets& presets) {
+        return gLettersOps.WriteLetterWithPresets(id, presets);
+    };
     gRecordKinds.composeMail = ComposeMailTo;
     gRecordKinds.dokumentDeleted = DeleteVorschauPackOf;
 }

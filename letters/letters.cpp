@@ -1,11 +1,6 @@
 #include "letters/letters.h"
 #include "letters/table_designer.h"
 
-int64_t gSchreibenAdresseID = 0;
-int64_t gSchreibenProjektID = 0;
-int64_t gSchreibenAngebotID = 0;
-int64_t gSchreibenRechnungID = 0;
-int64_t gSchreibenMahnungID = 0;
 SchreibenAblageData gSchreibenAblage;
 
 std::vector<PlatzhalterData> gPlatzhalterList;

@@ -9,15 +9,6 @@
 #include "core/operations.h"
 #include "core/record_kinds.h"
 
-// Presets that OpenSchreibenWindow preselects when above 0.
-extern int64_t gSchreibenAdresseID;
-extern int64_t gSchreibenProjektID;
-extern int64_t gSchreibenAngebotID;
-extern int64_t gSchreibenRechnungID;
-extern int64_t gSchreibenMahnungID;
-
-// The letter window for the template with exactly those presets (the registry's letter).
-int WriteLetterWithPresets(int64_t vorlageID, const LetterPresets& presets);
 // Click action of the dashboard tile "Schreiben verfassen": the chosen template's letter window.
 void Dashboard_OnSchreibenClick(int64_t extra);
 
@@ -111,8 +102,11 @@ struct WordTableRowTexts {
 #define LETTERS_OPERATIONS(OP, FN)                                                                   \
     /* The archive ID of the chosen template, 0 when cancelled. */                                   \
     OP(int64_t, ChooseVorlage, ())                                                                   \
-    /* Does nothing for 0. */                                                                        \
-    OP(int, OpenSchreibenWindow, (int64_t templateDocID))                                            \
+    /* The letter window for the template, its records preselected where above 0 (the registry's    \
+       letter); does nothing for 0. */                                                               \
+    OP(int, WriteLetterWithPresets, (int64_t templateDocID, const LetterPresets& presets))           \
+    /* The letter window for the template with no record preselected. */                             \
+    FN(int, OpenSchreibenWindow, (int64_t templateDocID))                                            \
     /* 1 when the document is a template; quiet 0 shows a hint when it is none. */                   \
     OP(int, IsVorlage, (int64_t docID, int quiet))                                                   \
     OP(int, OpenVorlagenWindow, (int64_t analyseDocID, int64_t templateDocID))                       \

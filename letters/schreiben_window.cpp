@@ -114,18 +114,16 @@ void SetRecord(int selector, int64_t art, int64_t id) {
     SelectGadget_SetText(selector, RecordText(art, id));
 }
 
-// The presets are read once and cleared, so that a later caller that sets none starts empty.
-void ApplyPresets() {
-    const std::pair<int64_t, int64_t> presets[] = {
-        {PLATZHALTER_ADRESSE, gSchreibenAdresseID},   {PLATZHALTER_PROJEKT, gSchreibenProjektID},
-        {PLATZHALTER_ANGEBOT, gSchreibenAngebotID},   {PLATZHALTER_RECHNUNG, gSchreibenRechnungID},
-        {PLATZHALTER_MAHNUNG, gSchreibenMahnungID},
+void ApplyPresets(const LetterPresets& presets) {
+    const std::pair<int64_t, int64_t> records[] = {
+        {PLATZHALTER_ADRESSE, presets.adresseID},   {PLATZHALTER_PROJEKT, presets.projektID},
+        {PLATZHALTER_ANGEBOT, presets.angebotID},   {PLATZHALTER_RECHNUNG, presets.rechnungID},
+        {PLATZHALTER_MAHNUNG, presets.mahnungID},
     };
-    for (const auto& [art, id] : presets) {
+    for (const auto& [art, id] : records) {
         const int selector = *PlatzhalterFormSelector(art);
         if (id > 0 && selector) SetRecord(selector, art, id);
     }
-    gSchreibenAdresseID = gSchreibenProjektID = gSchreibenAngebotID = gSchreibenRechnungID = gSchreibenMahnungID = 0;
 }
 
 void ClearSelector(int selector, int64_t value, const std::string& text) {
@@ -289,19 +287,12 @@ bool OnSchreibenGadget(int64_t vorlageID, WriteOutcome& outcome) {
 void Dashboard_OnSchreibenClick(int64_t) {
     // 0: the choice was cancelled.
     const int64_t vorlage = gLettersOps.ChooseVorlage();
-    if (vorlage > 0) gLettersOps.OpenSchreibenWindow(vorlage);
+    if (vorlage > 0) gLettersOps.WriteLetterWithPresets(vorlage, LetterPresets{});
 }
+
+int OpenSchreibenWindow(int64_t vorlageID) { return WriteLetterWithPresets(vorlageID, LetterPresets{}); }
 
 int WriteLetterWithPresets(int64_t vorlageID, const LetterPresets& presets) {
-    gSchreibenAdresseID = presets.adresseID;
-    gSchreibenProjektID = presets.projektID;
-    gSchreibenAngebotID = presets.angebotID;
-    gSchreibenRechnungID = presets.rechnungID;
-    gSchreibenMahnungID = presets.mahnungID;
-    return OpenSchreibenWindow(vorlageID);
-}
-
-int OpenSchreibenWindow(int64_t vorlageID) {
     if (vorlageID <= 0) return 0;
     // Without its pack a document is no template: the hint, and no window with an empty form.
     if (IsVorlage(vorlageID, 0) != 1) return 0;
@@ -311,7 +302,7 @@ int OpenSchreibenWindow(int64_t vorlageID) {
     if (LoadVorlageVorschau(vorlageID, 0) != 1) gPlatzhalterList.clear();
     BuildPlatzhalterForm(GAD_SCHREIBEN_FORM);
     gui::BindGadgetEvent(GAD_VORSCHAU_CANVAS, [] { VorschauCanvas_OnClick(); });
-    ApplyPresets();
+    ApplyPresets(presets);
     if (gPlatzhalterForm.adresseSelect) gui::HideGadget(GAD_SCHREIBEN_ADRESSAKTE, false);
     if (gPlatzhalterForm.projektSelect) gui::HideGadget(GAD_SCHREIBEN_PROJEKTAKTE, false);
     LoadVorlageSettings(vorlageID, gVorlageSettings);

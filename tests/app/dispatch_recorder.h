@@ -40,6 +40,10 @@ std::string CallArg(const T& value) {
     else if constexpr (std::is_same_v<T, std::string>) return "\"" + value + "\"";
     else if constexpr (IsVector<T>::value) return "list";
     else if constexpr (std::is_same_v<T, EingangsrechnungData*>) return value ? "record " + std::to_string(value->ID) : "null";
+    else if constexpr (std::is_same_v<T, LetterPresets>)
+        return "Adr " + std::to_string(value.adresseID) + " Proj " + std::to_string(value.projektID) + " Ang " +
+               std::to_string(value.angebotID) + " Re " + std::to_string(value.rechnungID) + " Mahn " +
+               std::to_string(value.mahnungID);
     else return "?";
 }
 

@@ -81,7 +81,6 @@ protected:
         gMarkierungen.clear();
         gEingangsrechnungList.clear();
         gCalendarView = CALENDAR_VIEW_MONTH;
-        gSchreibenAdresseID = gSchreibenProjektID = gSchreibenAngebotID = gSchreibenRechnungID = gSchreibenMahnungID = 0;
         gMailComposeTo = gMailComposeSubject = gMailComposeQuote = "";
         gMailComposeReplyUID = 0;
         gMailComposeReplyFolder.clear();
@@ -250,39 +249,29 @@ TEST_F(MenuDispatchTest, MonthViewLeavesTheListView) {
     EXPECT_TRUE(gui::IsGadgetHidden(GAD_TERMIN_LIST));
 }
 
-TEST_F(MenuDispatchTest, LetterPresetsOfAnEarlierLetterAreClearedFirst) {
+TEST_F(MenuDispatchTest, ALetterFromAPopupPresetsJustTheRecordsOfItsRow) {
     struct Case {
         int item;
         int rechnungRow;
-        int64_t adresse, projekt, rechnungID, mahnungID;
+        const char* call;
     };
     const Case cases[] = {
-        {MENU_ADRESSE_SCHREIBEN, 1, 41, 0, 0, 0},
-        {MENU_PROJEKT_SCHREIBEN, 1, 0, 51, 0, 0},
-        {MENU_RECHNUNG_SCHREIBEN, 1, 41, 51, 81, 0},   // the invoice's address and project
-        {MENU_RECHNUNG_SCHREIBEN, 2, 42, 52, 81, 82},  // the dunning letter's invoice, address and project
+        {MENU_ADRESSE_SCHREIBEN, 1, "WriteLetterWithPresets(9, Adr 41 Proj 0 Ang 0 Re 0 Mahn 0)"},
+        {MENU_PROJEKT_SCHREIBEN, 1, "WriteLetterWithPresets(9, Adr 0 Proj 51 Ang 0 Re 0 Mahn 0)"},
+        // the invoice's address and project
+        {MENU_RECHNUNG_SCHREIBEN, 1, "WriteLetterWithPresets(9, Adr 41 Proj 51 Ang 0 Re 81 Mahn 0)"},
+        // the dunning letter's invoice, address and project
+        {MENU_RECHNUNG_SCHREIBEN, 2, "WriteLetterWithPresets(9, Adr 42 Proj 52 Ang 0 Re 81 Mahn 82)"},
     };
     gCallResults["ChooseVorlage"] = int64_t{9};
     for (const Case& c : cases) {
-        gSchreibenAdresseID = gSchreibenProjektID = gSchreibenAngebotID = gSchreibenRechnungID = gSchreibenMahnungID = 999;
         gui::SetGadgetState(GAD_RECHNUNG_LIST, c.rechnungRow);
         const Calls calls = Choose(c.item);
         ASSERT_FALSE(calls.empty());
-        EXPECT_EQ(calls.back(), "OpenSchreibenWindow(9)") << c.item;
-        EXPECT_EQ(gSchreibenAdresseID, c.adresse) << c.item;
-        EXPECT_EQ(gSchreibenProjektID, c.projekt) << c.item;
-        EXPECT_EQ(gSchreibenRechnungID, c.rechnungID) << c.item;
-        EXPECT_EQ(gSchreibenMahnungID, c.mahnungID) << c.item;
-        EXPECT_EQ(gSchreibenAngebotID, 0) << c.item;
+        EXPECT_EQ(calls.back(), c.call) << c.item;
     }
-    gSchreibenAngebotID = 999;
-    Choose(MENU_DMS_SCHREIBEN);
-    EXPECT_EQ(gSchreibenAngebotID, 0);
-
-    gSchreibenAdresseID = 999;
     gui::SetGadgetState(GAD_RECHNUNG_LIST, 0);   // group row: no letter at all
     EXPECT_EQ(Choose(MENU_RECHNUNG_SCHREIBEN), Calls{});
-    EXPECT_EQ(gSchreibenAdresseID, 999);
 }
 
 TEST_F(MenuDispatchTest, ArchiveDocumentGoesOnlyIntoAnOpenComposeWindow) {

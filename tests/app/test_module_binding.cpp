@@ -79,7 +79,7 @@ TEST_F(TypeWindowBinding, TheRegistryOpensAndCaptionsThroughTheSubsystems) {
     BindRecordKinds();
     const std::vector<std::pair<RecordKind, std::string>> opened = {
         {RECORD_ADRESSE, "EditAdresse(3)"},         {RECORD_PROJEKT, "EditProjekt(3)"},
-        {RECORD_VORLAGE, "OpenSchreibenWindow(3)"}, {RECORD_ANGEBOT, "EditAngebot(3)"},
+        {RECORD_VORLAGE, "WriteLetterWithPresets(3, Adr 0 Proj 0 Ang 0 Re 0 Mahn 0)"}, {RECORD_ANGEBOT, "EditAngebot(3)"},
         {RECORD_MAIL_KONTO, "OpenMailComposeWindow(3)"},
     };
     for (const auto& [kind, call] : opened) {

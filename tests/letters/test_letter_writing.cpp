@@ -54,7 +54,6 @@ protected:
         FreeVorschauImages();
     }
     void TearDown() override {
-        gSchreibenAdresseID = 0;
         gAdressList.clear();
         LetterFixture::TearDown();
     }
@@ -69,8 +68,8 @@ protected:
         SelectItemByData(GAD_SCHREIBEN_DOCTYPE, typID_);
         SelectItemByData(GAD_SCHREIBEN_VERLAUF_TYP, verlaufTypID_);
     }
-    void RunWindow(const std::vector<Step>& steps) {
-        DriveModalSteps([&] { OpenSchreibenWindow(vorlageID_); }, steps, [] { CloseBox(WIN_VORLAGE); });
+    void RunWindow(const std::vector<Step>& steps, const LetterPresets& presets = {}) {
+        DriveModalSteps([&] { WriteLetterWithPresets(vorlageID_, presets); }, steps, [] { CloseBox(WIN_VORLAGE); });
         EXPECT_FALSE(gui::IsWindow(WIN_VORLAGE));
     }
     int64_t StoredZaehler() { return Count("SELECT valueInt FROM Counter_data WHERE ID=?;", {zaehlerID_}); }
@@ -105,15 +104,14 @@ bool InBoldRun(const std::string& xml, const std::string& text) {
 TEST_F(LetterWriting, FiledAsWordAndPdfWithAssignmentsHistoryAndOneCounterStep) {
     const std::string number = GetZaehlerNextText(zaehlerID_);
     ASSERT_FALSE(number.empty());
-    gSchreibenAdresseID = adrID_;
-    RunWindow({InWindow(WIN_VORLAGE, "Vorlage: Vorlage.docx", 1, [&] {
-        // The preset was taken and cleared, so that the next caller starts empty.
-        EXPECT_EQ(SelectGadget_GetValue(gPlatzhalterForm.adresseSelect), adrID_);
-        EXPECT_EQ(gSchreibenAdresseID, 0);
-        EXPECT_FALSE(gui::IsGadgetHidden(GAD_SCHREIBEN_ADRESSAKTE));
-        FillForm();
-        ClickGadget(WIN_VORLAGE, GAD_SCHREIBEN_ERSTELLEN);
-    })});
+    RunWindow({InWindow(WIN_VORLAGE, "Vorlage: Vorlage.docx", 1,
+                        [&] {
+                            EXPECT_EQ(SelectGadget_GetValue(gPlatzhalterForm.adresseSelect), adrID_);
+                            EXPECT_FALSE(gui::IsGadgetHidden(GAD_SCHREIBEN_ADRESSAKTE));
+                            FillForm();
+                            ClickGadget(WIN_VORLAGE, GAD_SCHREIBEN_ERSTELLEN);
+                        })},
+              LetterPresets{.adresseID = adrID_});
 
     const auto rows = LetterRows();
     ASSERT_EQ(rows.size(), 2u);
@@ -316,7 +314,8 @@ TEST(DashboardWriting, TheWritingTileOpensTheChosenTemplate) {
     static std::vector<int64_t> opened;
     opened.clear();
     gLettersOps.ChooseVorlage = [] { return chosen; };
-    gLettersOps.OpenSchreibenWindow = [](int64_t id) {
+    gLettersOps.WriteLetterWithPresets = [](int64_t id, const LetterPresets& presets) {
+        EXPECT_EQ(presets.adresseID + presets.projektID + presets.angebotID + presets.rechnungID + presets.mahnungID, 0);
         opened.push_back(id);
         return 0;
     };
