@@ -18,6 +18,7 @@
 #include "platform/gui/gui_core.h"
 #include "platform/gui/gui_gadgets.h"
 #include "platform/gui/gui_menu.h"
+#include "platform/gui/gui_modal.h"
 #include "platform/gui/gui_requester.h"
 #include "users/rights.h"
 #include "widgets/select_gadget.h"
@@ -232,20 +233,16 @@ int EditVerlauf(int64_t verlaufID, int64_t adrID, int64_t projID, int64_t rechtM
         gui::DisableGadget(GAD_VERLAUF_SPEICHERN, true);
         gui::DisableGadget(GAD_VERLAUF_LOESCHEN, true);
     }
-    gui::FlushWindowEvents();
 
-    {
-        gui::ModalLoop modal(WIN_VERLAUF);
-        // An entry that could not be found still gets one pass of the loop before the window closes.
-        bool once = result == 0;
-        while (result < 0 || once) {
-            once = false;
-            const int event = gui::WaitWindowEvent(10);
-            if (event == gui::EVENT_NONE || gui::EventWindow() != WIN_VERLAUF || result == 0) continue;
-            if (event == gui::EVENT_CLOSE_WINDOW) result = 0;
-            else if (event == gui::EVENT_GADGET) OnGadget(verlaufID, rechtModul, result);
+    if (result < 0) {
+        gui::RunModalWindow(WIN_VERLAUF, [&](int event) {
+            if (event == gui::EVENT_GADGET) OnGadget(verlaufID, rechtModul, result);
             else if (event == gui::EVENT_MENU) OnMenu(verlaufID, rechtModul);
-        }
+            return result < 0;
+        }, gui::MODAL_GADGETS | gui::MODAL_OTHER_EVENTS | gui::MODAL_HOT_KEYS);
+        if (result < 0) result = 0;
+    } else {
+        gui::FlushWindowEvents();   // as the dialog's loop would: what was queued meanwhile is not for the caller
     }
 
     SelectGadget_Free(GAD_VERLAUF_ADRESSE);

@@ -18,6 +18,7 @@
 #include "core/record_kinds.h"
 #include "platform/gui/gui_core.h"
 #include "platform/gui/gui_gadgets.h"
+#include "platform/gui/gui_modal.h"
 #include "platform/gui/gui_requester.h"
 #include "users/rights.h"
 
@@ -238,42 +239,31 @@ int ChooseVerlaufLink(int64_t verlaufID, int64_t rechtModul) {
             DB_ShowError("Die DMS-Daten konnten nicht geladen werden!");
     }
     FillVerlaufLinkChoices(table, "");
-    gui::FlushWindowEvents();
 
-    int result = -1;
-    {
-        gui::ModalLoop modal(WIN_VERLAUF_LINK);
-        while (result < 0) {
-            const int event = gui::WaitWindowEvent(10);
-            if (event == gui::EVENT_NONE || gui::EventWindow() != WIN_VERLAUF_LINK) continue;
-            if (event == gui::EVENT_CLOSE_WINDOW) {
-                result = 0;
-                continue;
-            }
-            if (event != gui::EVENT_GADGET) continue;
-            const int gadget = gui::EventGadget();
-            const int type = gui::EventType();
-            if (gadget == GAD_VERLAUF_LINK_ABBRECHEN && type == gui::ET_LEFT_CLICK) {
-                result = 0;
-            } else if (gadget == GAD_VERLAUF_LINK_KATEGORIE && type == gui::ET_LEFT_CLICK) {
-                const int64_t row = gui::GetGadgetState(GAD_VERLAUF_LINK_KATEGORIE);
-                if (row >= 0) {
-                    table = CategoryTable(categories,
-                                          gui::GetGadgetItemData(GAD_VERLAUF_LINK_KATEGORIE, static_cast<int>(row)));
-                    FillVerlaufLinkChoices(table, gui::GetGadgetText(GAD_VERLAUF_LINK_SUCHE));
-                }
-            } else if (gadget == GAD_VERLAUF_LINK_SUCHE && type == gui::ET_CHANGE) {
+    int result = 0;
+    gui::RunModalWindow(WIN_VERLAUF_LINK, [&](int) {
+        const int gadget = gui::EventGadget();
+        const int type = gui::EventType();
+        if (gadget == GAD_VERLAUF_LINK_ABBRECHEN && type == gui::ET_LEFT_CLICK) return false;
+        if (gadget == GAD_VERLAUF_LINK_KATEGORIE && type == gui::ET_LEFT_CLICK) {
+            const int64_t row = gui::GetGadgetState(GAD_VERLAUF_LINK_KATEGORIE);
+            if (row >= 0) {
+                table = CategoryTable(categories,
+                                      gui::GetGadgetItemData(GAD_VERLAUF_LINK_KATEGORIE, static_cast<int>(row)));
                 FillVerlaufLinkChoices(table, gui::GetGadgetText(GAD_VERLAUF_LINK_SUCHE));
-            } else if (gadget == GAD_VERLAUF_LINK_UEBERNEHMEN && type == gui::ET_LEFT_CLICK) {
-                const int64_t row = gui::GetGadgetState(GAD_VERLAUF_LINK_EINTRAEGE);
-                // The shown entries are the current table's, whatever the category list shows meanwhile.
-                if (row >= 0 &&
-                    AddVerlaufLink(verlaufID, table,
-                                   gui::GetGadgetItemData(GAD_VERLAUF_LINK_EINTRAEGE, static_cast<int>(row))) == 1)
-                    result = 1;
             }
+        } else if (gadget == GAD_VERLAUF_LINK_SUCHE && type == gui::ET_CHANGE) {
+            FillVerlaufLinkChoices(table, gui::GetGadgetText(GAD_VERLAUF_LINK_SUCHE));
+        } else if (gadget == GAD_VERLAUF_LINK_UEBERNEHMEN && type == gui::ET_LEFT_CLICK) {
+            const int64_t row = gui::GetGadgetState(GAD_VERLAUF_LINK_EINTRAEGE);
+            // The shown entries are the current table's, whatever the category list shows meanwhile.
+            if (row >= 0 &&
+                AddVerlaufLink(verlaufID, table,
+                               gui::GetGadgetItemData(GAD_VERLAUF_LINK_EINTRAEGE, static_cast<int>(row))) == 1)
+                result = 1;
         }
-    }
+        return result == 0;
+    }, gui::MODAL_GADGETS | gui::MODAL_HOT_KEYS);
     gui::CloseWindow(WIN_VERLAUF_LINK);
     gVerlaufLinkTermine.clear();
     gVerlaufLinkDokumente.clear();

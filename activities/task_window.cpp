@@ -12,11 +12,11 @@
 #include "core/numbers/gadgets_task_window.h"
 #include "core/numbers/windows.h"
 #include "core/record_kinds.h"
-#include "core/screenshot.h"
 #include "platform/clock/clock.h"
 #include "platform/gui/gui_core.h"
 #include "platform/gui/gui_draw.h"
 #include "platform/gui/gui_gadgets.h"
+#include "platform/gui/gui_modal.h"
 #include "platform/gui/gui_requester.h"
 #include "users/datenfelder.h"
 #include "users/rights.h"
@@ -146,30 +146,23 @@ void OnSelectField(int gadget, int type) {
 }
 
 int RunWindow(int64_t aufgabeID) {
-    gui::ModalLoop modal(WIN_AUFGABE);
-    for (;;) {
-        const int event = gui::WaitWindowEvent(10);
-        if (event == gui::EVENT_NONE) continue;
-        if (event == gui::EVENT_HOTKEY) {
-            SaveScreenshot(0, 0, 1920, 1030);
-            continue;
-        }
-        if (gui::EventWindow() != WIN_AUFGABE) continue;
-        if (event == gui::EVENT_CLOSE_WINDOW) return 0;
-        if (event != gui::EVENT_GADGET) continue;
+    int result = 0;
+    gui::RunModalWindow(WIN_AUFGABE, [&](int) {
         const int gadget = gui::EventGadget();
         if (gadget == GAD_AUFGABE_TAB_BEMERKUNG || gadget == GAD_AUFGABE_TAB_DATENFELDER) {
             ShowPage(gadget);
         } else if (gadget == GAD_AUFGABE_ADRESSE || gadget == GAD_AUFGABE_PROJEKT) {
             OnSelectField(gadget, gui::EventType());
         } else if (Clicked(GAD_AUFGABE_ABBRECHEN)) {
-            return 0;
+            return false;
         } else if (Clicked(GAD_AUFGABE_SPEICHERN)) {
-            if (SaveAufgabe(aufgabeID) == 1) return 1;
+            if (SaveAufgabe(aufgabeID) == 1) result = 1;
         } else if (Clicked(GAD_AUFGABE_LOESCHEN)) {
-            if (DeleteAufgabe(aufgabeID) == 1) return 1;
+            if (DeleteAufgabe(aufgabeID) == 1) result = 1;
         }
-    }
+        return result == 0;
+    }, gui::MODAL_GADGETS | gui::MODAL_HOT_KEYS);
+    return result;
 }
 
 // Puts the mark on the address: only its mark column, and only with the full address right; without
@@ -301,7 +294,6 @@ int EditAufgabe(int64_t aufgabeID, int64_t adrID, int64_t projID) {
         gui::DisableGadget(GAD_AUFGABE_MARKIERUNG, true);
     }
     if (CheckRecht(RECHT_PROJEKTE, 0, 0) == RECHTSTUFE_KEINE) gui::DisableGadget(GAD_AUFGABE_PROJEKT, true);
-    gui::FlushWindowEvents();
 
     const int result = RunWindow(id);
 

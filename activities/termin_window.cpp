@@ -14,11 +14,11 @@
 #include "core/iso_date.h"
 #include "core/numbers/gadgets_termin_window.h"
 #include "core/numbers/windows.h"
-#include "core/screenshot.h"
 #include "platform/clock/clock.h"
 #include "platform/gui/gui_core.h"
 #include "platform/gui/gui_draw.h"
 #include "platform/gui/gui_gadgets.h"
+#include "platform/gui/gui_modal.h"
 #include "platform/gui/gui_requester.h"
 #include "users/datenfelder.h"
 #include "users/rights.h"
@@ -354,21 +354,13 @@ int EditTermin(int64_t terminID, int64_t presetDate, std::vector<TerminData>& li
     }
     if (CheckRecht(RECHT_ADRESSEN, 0, 0) == RECHTSTUFE_KEINE) gui::DisableGadget(GAD_TERMIN_ADRESSE, true);
     if (CheckRecht(RECHT_PROJEKTE, 0, 0) == RECHTSTUFE_KEINE) gui::DisableGadget(GAD_TERMIN_PROJEKT, true);
-    gui::FlushWindowEvents();
 
     int result = -1;
-    {
-        gui::ModalLoop modal(WIN_TERMIN);
-        while (result < 0) {
-            const int event = gui::WaitWindowEvent(10);
-            if (event == gui::EVENT_HOTKEY) {
-                SaveScreenshot(0, 0, 1920, 1030);
-            } else if (event != gui::EVENT_NONE && gui::EventWindow() == WIN_TERMIN) {
-                if (event == gui::EVENT_CLOSE_WINDOW) result = 0;
-                else if (event == gui::EVENT_GADGET) OnGadget(terminID, result);
-            }
-        }
-    }
+    gui::RunModalWindow(WIN_TERMIN, [&](int) {
+        OnGadget(terminID, result);
+        return result < 0;
+    }, gui::MODAL_GADGETS | gui::MODAL_HOT_KEYS);
+    if (result < 0) result = 0;
 
     SelectGadget_Free(GAD_TERMIN_ADRESSE);
     SelectGadget_Free(GAD_TERMIN_PROJEKT);

@@ -11,6 +11,7 @@
 #include "platform/gui/gui_core.h"
 #include "platform/gui/gui_draw.h"
 #include "platform/gui/gui_gadgets.h"
+#include "platform/gui/gui_modal.h"
 #include "platform/gui/gui_requester.h"
 
 namespace {
@@ -39,12 +40,6 @@ void OpenChooser(const std::string& title, bool checkboxes) {
     }
 }
 
-// Drops what was queued before the chooser opened and gives the list the focus.
-void StartLoop() {
-    gui::FlushWindowEvents();
-    gui::SetActiveGadget(kList);
-}
-
 bool LeftClickOn(int gadget) {
     return gui::EventGadget() == gadget && gui::EventType() == gui::ET_LEFT_CLICK;
 }
@@ -63,35 +58,23 @@ int64_t ChooseProjekt(int64_t currentID, int) {
         }
     }
     int64_t result = currentID;
-    {
-        gui::ModalLoop modal(WIN_PROJEKT_CHOOSER);
-        StartLoop();
-        bool done = false;
-        while (!done) {
-            const int event = gui::WaitWindowEvent(10);
-            if (event == gui::EVENT_NONE || gui::EventWindow() != WIN_PROJEKT_CHOOSER) continue;
-            if (event == gui::EVENT_CLOSE_WINDOW) {
-                done = true;
-            } else if (event == gui::EVENT_GADGET) {
-                const int64_t selected = gui::GetGadgetState(kList);
-                if (LeftClickOn(GAD_PROJEKT_CHOOSER_CANCEL)) {
-                    done = true;
-                } else if (LeftClickOn(GAD_PROJEKT_CHOOSER_OK)) {
-                    if (selected < 0) {
-                        gui::MessageRequester("Hinweis", "Bitte wählen Sie ein Projekt aus!",
-                                              gui::MB_OK | gui::MB_ICONINFORMATION);
-                    } else {
-                        result = gui::GetGadgetItemData(kList, static_cast<int>(selected));
-                        done = true;
-                    }
-                } else if (gui::EventGadget() == kList && gui::EventType() == gui::ET_LEFT_DOUBLE_CLICK &&
-                           selected >= 0) {
-                    result = gui::GetGadgetItemData(kList, static_cast<int>(selected));
-                    done = true;
-                }
+    gui::SetActiveGadget(kList);
+    gui::RunModalWindow(WIN_PROJEKT_CHOOSER, [&](int) {
+        const int64_t selected = gui::GetGadgetState(kList);
+        if (LeftClickOn(GAD_PROJEKT_CHOOSER_CANCEL)) return false;
+        if (LeftClickOn(GAD_PROJEKT_CHOOSER_OK)) {
+            if (selected >= 0) {
+                result = gui::GetGadgetItemData(kList, static_cast<int>(selected));
+                return false;
             }
+            gui::MessageRequester("Hinweis", "Bitte wählen Sie ein Projekt aus!", gui::MB_OK | gui::MB_ICONINFORMATION);
+        } else if (gui::EventGadget() == kList && gui::EventType() == gui::ET_LEFT_DOUBLE_CLICK && selected >= 0) {
+            // A double click beside the rows selects none and takes nothing, without a hint.
+            result = gui::GetGadgetItemData(kList, static_cast<int>(selected));
+            return false;
         }
-    }
+        return true;
+    }, gui::MODAL_GADGETS | gui::MODAL_HOT_KEYS);
     gui::CloseWindow(WIN_PROJEKT_CHOOSER);
     return result;
 }
@@ -103,31 +86,23 @@ int ChooseProjekte(std::list<int64_t>& ids) {
         if (std::find(ids.begin(), ids.end(), gui::GetGadgetItemData(kList, row)) != ids.end())
             gui::SetGadgetItemState(kList, row, gui::ITEM_CHECKED);
     int result = 0;
-    {
-        gui::ModalLoop modal(WIN_PROJEKT_CHOOSER);
-        StartLoop();
-        bool done = false;
-        while (!done) {
-            const int event = gui::WaitWindowEvent(10);
-            if (event == gui::EVENT_NONE || gui::EventWindow() != WIN_PROJEKT_CHOOSER) continue;
-            if (event == gui::EVENT_CLOSE_WINDOW || (event == gui::EVENT_GADGET && LeftClickOn(GAD_PROJEKT_CHOOSER_CANCEL))) {
-                done = true;
-            } else if (event == gui::EVENT_GADGET && LeftClickOn(GAD_PROJEKT_CHOOSER_OK)) {
-                std::list<int64_t> ticked;
-                for (int row = 0; row < rows; ++row)
-                    if (gui::GetGadgetItemState(kList, row) & gui::ITEM_CHECKED)
-                        ticked.push_back(gui::GetGadgetItemData(kList, row));
-                if (ticked.empty()) {
-                    gui::MessageRequester("Hinweis", "Bitte wählen Sie mindestens ein Projekt aus!",
-                                          gui::MB_OK | gui::MB_ICONINFORMATION);
-                } else {
-                    ids = std::move(ticked);
-                    result = 1;
-                    done = true;
-                }
-            }
+    gui::SetActiveGadget(kList);
+    gui::RunModalWindow(WIN_PROJEKT_CHOOSER, [&](int) {
+        if (LeftClickOn(GAD_PROJEKT_CHOOSER_CANCEL)) return false;
+        if (!LeftClickOn(GAD_PROJEKT_CHOOSER_OK)) return true;
+        std::list<int64_t> ticked;
+        for (int row = 0; row < rows; ++row)
+            if (gui::GetGadgetItemState(kList, row) & gui::ITEM_CHECKED)
+                ticked.push_back(gui::GetGadgetItemData(kList, row));
+        if (ticked.empty()) {
+            gui::MessageRequester("Hinweis", "Bitte wählen Sie mindestens ein Projekt aus!",
+                                  gui::MB_OK | gui::MB_ICONINFORMATION);
+            return true;
         }
-    }
+        ids = std::move(ticked);
+        result = 1;
+        return false;
+    }, gui::MODAL_GADGETS | gui::MODAL_HOT_KEYS);
     gui::CloseWindow(WIN_PROJEKT_CHOOSER);
     return result;
 }

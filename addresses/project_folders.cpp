@@ -11,8 +11,8 @@
 #include "platform/gui/gui_core.h"
 #include "platform/gui/gui_draw.h"
 #include "platform/gui/gui_gadgets.h"
-#include "platform/gui/gui_requester.h"
 #include "platform/gui/gui_modal.h"
+#include "platform/gui/gui_requester.h"
 #include "users/rights.h"
 #include "widgets/select_gadget.h"
 
@@ -176,26 +176,19 @@ int EditProjektAkte(int64_t projID, int64_t folderID) {
         }
     }
     gui::SetActiveGadget(GAD_PROJEKT_AKTE_NAME);
-    gui::FlushWindowEvents();
 
     int result = 0;
-    {
-        gui::ModalLoop modal(WIN_PROJEKT_AKTE);
-        for (;;) {
-            const int event = gui::WaitWindowEvent(10);
-            if (event == gui::EVENT_NONE || gui::EventWindow() != WIN_PROJEKT_AKTE) continue;
-            if (event == gui::EVENT_CLOSE_WINDOW) break;
-            if (event != gui::EVENT_GADGET || gui::EventType() != gui::ET_LEFT_CLICK) continue;
-            const int gadget = gui::EventGadget();
-            if (gadget == GAD_PROJEKT_AKTE_ABBRECHEN) break;
-            if (gadget == GAD_PROJEKT_AKTE_ADRESSE && SelectGadget_IsButtonHit(GAD_PROJEKT_AKTE_ADRESSE) == 1) {
-                SetAddress(ChooseAdresse(SelectGadget_GetValue(GAD_PROJEKT_AKTE_ADRESSE), WIN_PROJEKT_AKTE));
-            } else if (gadget == GAD_PROJEKT_AKTE_SPEICHERN && SaveProjektAkte(projID, folderID) == 1) {
-                result = 1;
-                break;
-            }
+    gui::RunModalWindow(WIN_PROJEKT_AKTE, [&](int) {
+        if (gui::EventType() != gui::ET_LEFT_CLICK) return true;
+        const int gadget = gui::EventGadget();
+        if (gadget == GAD_PROJEKT_AKTE_ABBRECHEN) return false;
+        if (gadget == GAD_PROJEKT_AKTE_ADRESSE && SelectGadget_IsButtonHit(GAD_PROJEKT_AKTE_ADRESSE) == 1) {
+            SetAddress(ChooseAdresse(SelectGadget_GetValue(GAD_PROJEKT_AKTE_ADRESSE), WIN_PROJEKT_AKTE));
+        } else if (gadget == GAD_PROJEKT_AKTE_SPEICHERN && SaveProjektAkte(projID, folderID) == 1) {
+            result = 1;
         }
-    }
+        return result == 0;
+    }, gui::MODAL_GADGETS | gui::MODAL_HOT_KEYS);
     SelectGadget_Free(GAD_PROJEKT_AKTE_ADRESSE);
     gui::CloseWindow(WIN_PROJEKT_AKTE);
     return result;

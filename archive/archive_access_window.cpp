@@ -9,6 +9,7 @@
 #include "core/numbers/windows.h"
 #include "platform/gui/gui_core.h"
 #include "platform/gui/gui_gadgets.h"
+#include "platform/gui/gui_modal.h"
 #include "platform/gui/gui_requester.h"
 #include "users/rights.h"
 
@@ -73,19 +74,11 @@ int EditDokumentZugriff(int64_t docID) {
     DokumentZugriffData access;
     int result = 0;
     if (FillZugriffWindow(docID, document, access)) {
-        gui::FlushWindowEvents();
-        gui::ModalLoop modal(WIN_DOKUMENT_ZUGRIFF);
-        for (bool done = false; !done;) {
-            const int event = gui::WaitWindowEvent(10);
-            if (event == gui::EVENT_NONE || gui::EventWindow() != WIN_DOKUMENT_ZUGRIFF) continue;
-            if (event == gui::EVENT_CLOSE_WINDOW) done = true;
-            else if (event != gui::EVENT_GADGET) continue;
-            else if (Clicked(GAD_DOKUMENT_ZUGRIFF_ABBRECHEN)) done = true;
-            else if (Clicked(GAD_DOKUMENT_ZUGRIFF_UEBERNEHMEN) && SaveDokumentZugriff(access) == 1) {
-                result = 1;
-                done = true;
-            }
-        }
+        gui::RunModalWindow(WIN_DOKUMENT_ZUGRIFF, [&](int) {
+            if (Clicked(GAD_DOKUMENT_ZUGRIFF_ABBRECHEN)) return false;
+            if (Clicked(GAD_DOKUMENT_ZUGRIFF_UEBERNEHMEN) && SaveDokumentZugriff(access) == 1) result = 1;
+            return result == 0;
+        }, gui::MODAL_GADGETS | gui::MODAL_HOT_KEYS);
     }
     gui::CloseWindow(WIN_DOKUMENT_ZUGRIFF);
     return result;

@@ -11,6 +11,7 @@
 #include "core/numbers/windows.h"
 #include "platform/gui/gui_core.h"
 #include "platform/gui/gui_gadgets.h"
+#include "platform/gui/gui_modal.h"
 #include "platform/gui/gui_requester.h"
 
 std::list<ArchivFileLinkData> gArchivFileLinkList;
@@ -100,21 +101,11 @@ int ChooseDokumente(const std::list<int64_t>& addresses, std::list<int64_t>& sel
     if (!selected.empty()) ShowSelectedCount(selected);
 
     int result = 0;
-    gui::FlushWindowEvents();
-    gui::ModalLoop modal(WIN_DOKUMENT_CHOOSER);
-    for (bool done = false; !done;) {
-        const int event = gui::WaitWindowEvent(10);
-        if (event == gui::EVENT_NONE || gui::EventWindow() != WIN_DOKUMENT_CHOOSER) continue;
-        if (event == gui::EVENT_CLOSE_WINDOW) {
-            selected = before;
-            done = true;
-            continue;
-        }
-        if (event != gui::EVENT_GADGET) continue;
+    gui::RunModalWindow(WIN_DOKUMENT_CHOOSER, [&](int) {
         switch (gui::EventGadget()) {
         case GAD_DOKUMENT_CHOOSER_ADRESSEN: ShowAddressDocuments(selected); break;
         case GAD_DOKUMENT_CHOOSER_BUTTON:
-            if (gui::EventType() == gui::ET_LEFT_CLICK && !selected.empty()) result = 1, done = true;
+            if (gui::EventType() == gui::ET_LEFT_CLICK && !selected.empty()) result = 1;
             break;
         case GAD_DOKUMENT_CHOOSER_DOKUMENTE: {
             const int list = GAD_DOKUMENT_CHOOSER_DOKUMENTE;
@@ -124,12 +115,14 @@ int ChooseDokumente(const std::list<int64_t>& addresses, std::list<int64_t>& sel
             if (gui::EventType() == gui::ET_LEFT_DOUBLE_CLICK && row >= 0)
                 gui::SetGadgetItemState(list, row, gui::GetGadgetItemState(list, row) | gui::ITEM_CHECKED);
             TakeTicks(selected);
-            if (gui::EventType() == gui::ET_LEFT_DOUBLE_CLICK && row >= 0) result = 1, done = true;
+            if (gui::EventType() == gui::ET_LEFT_DOUBLE_CLICK && row >= 0) result = 1;
             break;
         }
         default: break;
         }
-    }
+        return result == 0;
+    }, gui::MODAL_GADGETS | gui::MODAL_HOT_KEYS);
+    if (result == 0) selected = before;   // closed without taking
     gui::CloseWindow(WIN_DOKUMENT_CHOOSER);
     return result;
 }

@@ -11,9 +11,9 @@
 #include "core/numbers/gadgets_archive_access.h"
 #include "core/numbers/gadgets_archive_windows.h"
 #include "core/numbers/windows.h"
-#include "core/screenshot.h"
 #include "platform/gui/gui_core.h"
 #include "platform/gui/gui_gadgets.h"
+#include "platform/gui/gui_modal.h"
 #include "platform/gui/gui_requester.h"
 #include "users/rights.h"
 #include "widgets/select_gadget.h"
@@ -219,6 +219,17 @@ void FreeDokumentAssignmentFields() {
     for (int field : kAssignmentFields) SelectGadget_Free(field);
 }
 
+int RunDokumentAssignmentWindow(const std::function<int()>& take) {
+    int result = 0;
+    gui::RunModalWindow(WIN_DOKUMENT_EDIT, [&](int) {
+        if (Clicked(GAD_DOKUMENT_ABBRECHEN)) return false;
+        if (Clicked(GAD_DOKUMENT_UEBERNEHMEN)) return (result = take()) != 1;
+        HandleDokumentAssignmentClick(gui::EventGadget(), gui::EventType());
+        return true;
+    }, gui::MODAL_GADGETS | gui::MODAL_HOT_KEYS);
+    return result == 1 ? 1 : 0;
+}
+
 int SaveDokument(int64_t docID) {
     if (docID <= 0) return 0;
     if (CheckRecht(RECHT_ARCHIV, 1, 1) != RECHTSTUFE_VOLL) return 0;
@@ -267,18 +278,7 @@ int EditDokument(int64_t docID) {
         ShowDokument(*document);
         DisableFieldsWithoutRight();
         if (recht != RECHTSTUFE_VOLL) gui::DisableGadget(GAD_DOKUMENT_UEBERNEHMEN, true);
-        gui::FlushWindowEvents();
-        gui::ModalLoop modal(WIN_DOKUMENT_EDIT);
-        for (bool done = false; !done;) {
-            const int event = gui::WaitWindowEvent(10);
-            if (event == gui::EVENT_HOTKEY) SaveScreenshot(0, 0, 1920, 1030);
-            if (event == gui::EVENT_NONE || gui::EventWindow() != WIN_DOKUMENT_EDIT) continue;
-            if (event == gui::EVENT_CLOSE_WINDOW) done = true;
-            else if (event != gui::EVENT_GADGET) continue;
-            else if (Clicked(GAD_DOKUMENT_ABBRECHEN)) done = true;
-            else if (Clicked(GAD_DOKUMENT_UEBERNEHMEN)) done = (result = SaveDokument(docID)) == 1;
-            else HandleDokumentAssignmentClick(gui::EventGadget(), gui::EventType());
-        }
+        result = RunDokumentAssignmentWindow([docID] { return SaveDokument(docID); });
     }
     FreeDokumentAssignmentFields();
     gui::CloseWindow(WIN_DOKUMENT_EDIT);

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 struct DokumentData;
 
@@ -38,3 +39,7 @@ void SetDokumentZweigField(int64_t zweigID);
 bool HandleDokumentAssignmentClick(int gadget, int type);
 
 void FreeDokumentAssignmentFields();
+
+// Runs WIN_DOKUMENT_EDIT modally until "Abbrechen", the close box or an "Übernehmen" whose take gives
+// 1; the field buttons work meanwhile. 1 when taken, else 0.
+int RunDokumentAssignmentWindow(const std::function<int()>& take);

@@ -27,8 +27,6 @@ void OpenImportWindow(const std::vector<std::string>& files) {
     CreateDokumentAssignmentFields(100);
 }
 
-bool Clicked(int gadget) { return gui::EventGadget() == gadget && gui::EventType() == gui::ET_LEFT_CLICK; }
-
 }  // namespace
 
 int ImportDokumentFiles(const std::vector<std::string>& files) {
@@ -60,20 +58,7 @@ int OpenDokumentImportWindow(const std::vector<std::string>& files, int64_t kund
     if (projID > 0) SetDokumentProjektField(projID);
     if (subArchivID > 0) SetDokumentZweigField(subArchivID);
 
-    int result = 0;
-    gui::FlushWindowEvents();
-    {
-        gui::ModalLoop modal(WIN_DOKUMENT_EDIT);
-        for (bool done = false; !done;) {
-            const int event = gui::WaitWindowEvent(10);
-            if (event == gui::EVENT_NONE || gui::EventWindow() != WIN_DOKUMENT_EDIT) continue;
-            if (event == gui::EVENT_CLOSE_WINDOW) done = true;
-            else if (event != gui::EVENT_GADGET) continue;
-            else if (Clicked(GAD_DOKUMENT_ABBRECHEN)) done = true;
-            else if (Clicked(GAD_DOKUMENT_UEBERNEHMEN)) done = (result = ImportDokumentFiles(files)) == 1;
-            else HandleDokumentAssignmentClick(gui::EventGadget(), gui::EventType());
-        }
-    }
+    const int result = RunDokumentAssignmentWindow([&files] { return ImportDokumentFiles(files); });
     FreeDokumentAssignmentFields();
     gui::CloseWindow(WIN_DOKUMENT_EDIT);
     return result;

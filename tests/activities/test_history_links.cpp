@@ -34,6 +34,7 @@ protected:
                               {"Termine", "Termine"}};
     }
     void TearDown() override {
+        gui::SetModalHotKeyHandler(nullptr);
         gVerlaufLinkTables.clear();
         gTerminList.clear();
         HistoryDialogDatabase::TearDown();
@@ -300,6 +301,28 @@ TEST_F(HistoryLinks, DialogWithoutAChoiceAFailedWriteOrCancelledAddsNothing) {
              ClickGadget(WIN_VERLAUF_LINK, GAD_VERLAUF_LINK_UEBERNEHMEN);
          }),
          LinkDialog([] { ClickGadget(WIN_VERLAUF_LINK, GAD_VERLAUF_LINK_ABBRECHEN); }),
+         Dialog([] { ClickGadget(WIN_VERLAUF, GAD_VERLAUF_SCHLIESSEN); })});
+    EXPECT_EQ(result, 0);
+    EXPECT_TRUE(StoredLinks(id).empty());
+}
+
+TEST_F(HistoryLinks, TheScreenshotKeyReachesTheProgramFromTheEntryAndTheLinkDialogAndBothStayOpen) {
+    const int64_t id = AddRow(kAdresse, 0, 20240305, 905, kAnruf, "");
+    LoadVerlauf(kAdresse, 0);
+    std::vector<int> keys;
+    gui::SetModalHotKeyHandler([&keys](int hotKey) { keys.push_back(hotKey); });
+    const int result = RunDialog(
+        id, RECHT_ADRESSEN,
+        {Dialog([] { gui::PostEvent(gui::EVENT_HOTKEY, -1, 7); }),
+         Dialog([&keys] {
+             EXPECT_EQ(keys, std::vector<int>{7});
+             gui::PostEvent(gui::EVENT_MENU, WIN_VERLAUF, MENU_VERLAUF_LINK_HINZU);
+         }),
+         LinkDialog([] { gui::PostEvent(gui::EVENT_HOTKEY, -1, 8); }),
+         LinkDialog([&keys] {
+             EXPECT_EQ(keys, (std::vector<int>{7, 8}));
+             ClickGadget(WIN_VERLAUF_LINK, GAD_VERLAUF_LINK_ABBRECHEN);
+         }),
          Dialog([] { ClickGadget(WIN_VERLAUF, GAD_VERLAUF_SCHLIESSEN); })});
     EXPECT_EQ(result, 0);
     EXPECT_TRUE(StoredLinks(id).empty());
