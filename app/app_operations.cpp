@@ -9,4 +9,7 @@
 #include "app/settings_window.h"
 #include "app/toolbar_config.h"
 
-ORVANE_DEFINE_OPERATIONS(AppOperations, gAppOps, kAppOperations, APP_OPERATIONS)
+#define ORVANE_DISPATCH_ADDRESSES(LIST) LIST(ORVANE_OPERATION_ADDRESS, ORVANE_NOT_IN_SEAM)
+constexpr DispatchOperations kDispatch{ORVANE_DISPATCH_LISTS(ORVANE_DISPATCH_ADDRESSES)};
+#undef ORVANE_DISPATCH_ADDRESSES
+DispatchOperations gDispatch = kDispatch;

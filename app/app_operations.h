@@ -1,8 +1,19 @@
-// The operations of the main window that its own loop and dispatch call, in one table, so that the
-// loop and the dispatch can be tested apart from the pages they open.
+// The one table through which the main window's loop, menus, gadgets and named actions call: its own
+// operations and those of the parts below marked OP in their lists, so that the loop and the dispatch
+// can be tested apart from the pages they open (tests put recorders in its place as a whole). Code
+// below app calls the operations directly.
 #pragma once
 
+#include "activities/activities.h"
+#include "addresses/addresses.h"
+#include "archive/archive.h"
+#include "core/core.h"
 #include "core/operations.h"
+#include "invoicing/invoicing.h"
+#include "letters/letters.h"
+#include "mail/mail.h"
+#include "users/settings_windows.h"
+#include "windows/windows.h"
 
 #define APP_OPERATIONS(OP, FN)                                                                     \
     /* Shows a page of the main window (its container gadget) and hides the others (page_switching.h). */ \
@@ -25,4 +36,26 @@
     /* "ORVANE Einstellungen"; returns 0 (settings_window.h). */ \
     OP(int, ShowSettingsDialog, ())
 
-ORVANE_DECLARE_OPERATIONS(AppOperations, gAppOps, kAppOperations, APP_OPERATIONS)
+APP_OPERATIONS(ORVANE_DECLARE_OPERATION, ORVANE_DECLARE_OPERATION)
+
+// Every list whose OP entries the table holds.
+#define ORVANE_DISPATCH_LISTS(X)                                                                    \
+    X(APP_OPERATIONS)                                                                              \
+    X(ACTIVITIES_OPERATIONS)                                                                       \
+    X(ADDRESSES_OPERATIONS)                                                                        \
+    X(ARCHIVE_OPERATIONS)                                                                          \
+    X(CORE_OPERATIONS)                                                                             \
+    X(INVOICING_OPERATIONS)                                                                        \
+    X(LETTERS_OPERATIONS)                                                                          \
+    X(MAIL_OPERATIONS)                                                                             \
+    X(USERS_OPERATIONS)                                                                            \
+    X(WINDOWS_OPERATIONS)
+
+#define ORVANE_DISPATCH_FIELDS(LIST) LIST(ORVANE_OPERATION_FIELD, ORVANE_NOT_IN_SEAM)
+struct DispatchOperations {
+    ORVANE_DISPATCH_LISTS(ORVANE_DISPATCH_FIELDS)
+};
+#undef ORVANE_DISPATCH_FIELDS
+
+extern DispatchOperations gDispatch;
+extern const DispatchOperations kDispatch;

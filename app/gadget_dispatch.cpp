@@ -7,6 +7,7 @@
 #include "activities/dashboard.h"
 #include "addresses/addresses.h"
 #include "addresses/projects.h"
+#include "app/app_operations.h"
 #include "app/globals.h"
 #include "app/page_switching.h"
 #include "app/popup_menus.h"
@@ -70,17 +71,17 @@ bool HandleModuleBar(int gadget, int type) {
     }
     for (const BarEntry& bar : kBarEntries) {
         if (bar.entry != gadget) continue;
-        gAppOps.ShowPage(bar.page);
+        gDispatch.ShowPage(bar.page);
         switch (bar.entry) {
-        case BAR_DASHBOARD: gActivitiesOps.Dashboard_Redraw(0); break;
-        case BAR_TERMINE: gActivitiesOps.DrawTerminMonth(GAD_CALENDAR); break;
+        case BAR_DASHBOARD: gDispatch.Dashboard_Redraw(0); break;
+        case BAR_TERMINE: gDispatch.DrawTerminMonth(GAD_CALENDAR); break;
         case BAR_ARCHIV:
-            gArchiveOps.LoadDokumentList(0, 0, 0);
-            gArchiveOps.RefreshDokumentView(0);
+            gDispatch.LoadDokumentList(0, 0, 0);
+            gDispatch.RefreshDokumentView(0);
             break;
         case BAR_ANGEBOTE:
-            gInvoicingOps.LoadAngebotList();
-            gInvoicingOps.FillAngebotList(GAD_ANGEBOT_LIST);
+            gDispatch.LoadAngebotList();
+            gDispatch.FillAngebotList(GAD_ANGEBOT_LIST);
             break;
         default: break;
         }
@@ -89,7 +90,7 @@ bool HandleModuleBar(int gadget, int type) {
     if (type != gui::ET_LEFT_CLICK) return false;
     for (PluginData& plugin : gPluginList) {
         if (plugin.barPosition <= 0 || plugin.barEntryId != gadget) continue;
-        gAppOps.ShowPage(plugin.pageContainer);
+        gDispatch.ShowPage(plugin.pageContainer);
         if (plugin.showProcedure) plugin.showProcedure();
         return true;
     }
@@ -99,44 +100,44 @@ bool HandleModuleBar(int gadget, int type) {
 // ---------------------------------------------------------------- lists
 
 void ReloadRechnungList() {
-    gInvoicingOps.LoadRechnungList();
-    gInvoicingOps.FillRechnungList();
+    gDispatch.LoadRechnungList();
+    gDispatch.FillRechnungList();
 }
 
 void ReloadEingangsrechnungList() {
-    gInvoicingOps.LoadEingangsrechnungen(nullptr);
-    gInvoicingOps.FillEingangsrechnungList(GAD_EINGANGSRECHNUNG_LIST, gEingangsrechnungList);
+    gDispatch.LoadEingangsrechnungen(nullptr);
+    gDispatch.FillEingangsrechnungList(GAD_EINGANGSRECHNUNG_LIST, gEingangsrechnungList);
 }
 
 void OpenRechnungRow(int64_t itemData) {
     if (itemData > 0) {
-        gInvoicingOps.EditRechnung(itemData, 0, 0);
+        gDispatch.EditRechnung(itemData, 0, 0);
     } else if (itemData < 0) {
-        if (gInvoicingOps.EditMahnung(0, 0, -itemData) == 1) ReloadRechnungList();
+        if (gDispatch.EditMahnung(0, 0, -itemData) == 1) ReloadRechnungList();
     }
 }
 
 bool HandleListDoubleClick(int gadget) {
     const int64_t id = SelectedRowID(gadget);
     switch (gadget) {
-    case GAD_ADRESSE_LIST: gWindowsOps.EditAdresse(id); return true;
-    case GAD_PROJEKT_LIST: gWindowsOps.EditProjekt(id); return true;
+    case GAD_ADRESSE_LIST: gDispatch.EditAdresse(id); return true;
+    case GAD_PROJEKT_LIST: gDispatch.EditProjekt(id); return true;
     case GAD_TERMIN_LIST:
-        if (gCalendarView == CALENDAR_VIEW_LIST && gActivitiesOps.EditTermin(id, 0, gTerminList) == 1) gActivitiesOps.ShowTerminListView();
+        if (gCalendarView == CALENDAR_VIEW_LIST && gDispatch.EditTermin(id, 0, gTerminList) == 1) gDispatch.ShowTerminListView();
         return true;
-    case GAD_AUFGABE_LIST: gActivitiesOps.EditAufgabe(id, 0, 0); return true;
-    case GAD_WARE_LIST: gInvoicingOps.EditWare(id); return true;
+    case GAD_AUFGABE_LIST: gDispatch.EditAufgabe(id, 0, 0); return true;
+    case GAD_WARE_LIST: gDispatch.EditWare(id); return true;
     case GAD_RECHNUNG_LIST:
-        if (!HasSelectedRow(gadget)) gInvoicingOps.EditRechnung(0, 0, 0);
+        if (!HasSelectedRow(gadget)) gDispatch.EditRechnung(0, 0, 0);
         else OpenRechnungRow(id);   // a group row (0) opens nothing
         return true;
-    case GAD_EINGANGSRECHNUNG_LIST: gInvoicingOps.EditEingangsrechnung(id); return true;
-    case GAD_ANGEBOT_LIST: gInvoicingOps.EditAngebot(id); return true;
+    case GAD_EINGANGSRECHNUNG_LIST: gDispatch.EditEingangsrechnung(id); return true;
+    case GAD_ANGEBOT_LIST: gDispatch.EditAngebot(id); return true;
     case GAD_DMS_LIST:
-        if (HasSelectedRow(gadget)) gArchiveOps.OpenDokument(id);
+        if (HasSelectedRow(gadget)) gDispatch.OpenDokument(id);
         return true;
     case GAD_HELP_LIST:
-        if (HasSelectedRow(gadget)) gCoreOps.Help_OpenEntry((int)gui::GetGadgetState(gadget));
+        if (HasSelectedRow(gadget)) gDispatch.Help_OpenEntry((int)gui::GetGadgetState(gadget));
         return true;
     default: return false;
     }
@@ -144,7 +145,7 @@ bool HandleListDoubleClick(int gadget) {
 
 void ShowDokumentPopup() {
     if (!HasSelectedRow(GAD_DMS_LIST)) return;
-    if (const DokumentData* doc = gArchiveOps.FindDokument(SelectedRowID(GAD_DMS_LIST))) {
+    if (const DokumentData* doc = gDispatch.FindDokument(SelectedRowID(GAD_DMS_LIST))) {
         const std::string name = Lower(doc->datei_name);
         const bool word = EndsWith(name, ".doc") || EndsWith(name, ".docx");
         for (int item : {MENU_DMS_PDF, MENU_DMS_VORLAGE, MENU_DMS_SCHREIBEN, MENU_DMS_VORLAGE_DASHBOARD})
@@ -201,13 +202,13 @@ void ApplyRechnungMode() {
         gRechnungListMode = 1;
         ReloadEingangsrechnungList();
     }
-    gInvoicingOps.ToggleRechnungLists();
+    gDispatch.ToggleRechnungLists();
 }
 
 void OnPeriodChange() {
     const int64_t chosen = gui::GetGadgetState(GAD_RECHNUNG_PERIOD);
     if (chosen >= 0 && gui::GetGadgetItemData(GAD_RECHNUNG_PERIOD, (int)chosen) == -1) {
-        gCoreOps.SelectPeriodDialog(gPeriodFrom, gPeriodTo);
+        gDispatch.SelectPeriodDialog(gPeriodFrom, gPeriodTo);
         gui::SetGadgetItemText(GAD_RECHNUNG_PERIOD, (int)chosen,
                                "Benutzerdefiniert [" + mIntDate_ToText(gPeriodFrom) + "-" +
                                    mIntDate_ToText(gPeriodTo) + "]");
@@ -220,7 +221,7 @@ void OnPeriodChange() {
 
 void ShowAttachmentPopup() {
     const int64_t accountID = ChosenMailAccount();
-    const MailAccountData* account = gMailOps.FindMailAccount(accountID);
+    const MailAccountData* account = gDispatch.FindMailAccount(accountID);
     if (!account) return;
     const int64_t uid = SelectedRowID(GAD_MAIL_LIST);
     for (const MailData& mail : account->mails) {
@@ -230,7 +231,7 @@ void ShowAttachmentPopup() {
         for (const MailAttachementData& attachment : mail.attachements) {
             const size_t dot = attachment.name.rfind('.');
             const std::string extension = dot == std::string::npos ? "" : attachment.name.substr(dot + 1);
-            items.push_back({attachment.name, gCoreOps.GetExtensionImage(extension)});
+            items.push_back({attachment.name, gDispatch.GetExtensionImage(extension)});
         }
         if (BuildMailAttachmentsPopupMenu(items)) gui::DisplayPopupMenu(POPUP_MAIL_ATTACHMENTS, gui::GetActiveWindow());
         return;
@@ -243,21 +244,21 @@ bool InAttachmentArea(int x, int y) { return x >= 300 && x <= 460 && y >= 20 && 
 
 bool HandleSettingsPage(int gadget) {
     switch (gadget) {
-    case GAD_BTN_EINSTELLUNGEN: gAppOps.ShowSettingsDialog(); return true;
-    case GAD_BTN_ADRESS_TYPEN: gUsersOps.ShowAdressTypWindow(); return true;
-    case GAD_BTN_ADRLINK_TYPEN: gUsersOps.ShowAdrLinkTypWindow(); return true;
-    case GAD_BTN_AUFGABEN_STATUS: gUsersOps.ShowAufgabeStatusWindow(); return true;
-    case GAD_BTN_MARKIERUNGEN: gUsersOps.ShowMarkierungWindow(); return true;
-    case GAD_BTN_VERLAUF_TYPEN: gUsersOps.ShowVerlaufTypWindow(); return true;
-    case GAD_BTN_NUTZER: gUsersOps.ShowNutzerWindow(); return true;
-    case GAD_BTN_TABELLEN_VORLAGEN: gLettersOps.WordTable_OpenDesigner(); return true;
-    case GAD_BTN_ZAEHLER: gInvoicingOps.OpenZaehlerListWindow(); return true;
-    case GAD_BTN_AKTIONEN: gActivitiesOps.ActionAssignment_ShowWindow(); return true;
-    case GAD_BTN_MAIL_ACCOUNTS: gMailOps.OpenMailSettingsWindow(); return true;
-    case GAD_BTN_DATENFELDER: gUsersOps.ShowDatenfeldDefWindow(); return true;
-    case GAD_BTN_DOKUMENT_TYPEN: gUsersOps.ShowDokumentTypWindow(); return true;
-    case GAD_BTN_PROJEKT_TYPEN: gUsersOps.ShowProjektTypWindow(); return true;
-    case GAD_BTN_MAHNSTUFEN: gInvoicingOps.OpenMahnstufenWindow(); return true;
+    case GAD_BTN_EINSTELLUNGEN: gDispatch.ShowSettingsDialog(); return true;
+    case GAD_BTN_ADRESS_TYPEN: gDispatch.ShowAdressTypWindow(); return true;
+    case GAD_BTN_ADRLINK_TYPEN: gDispatch.ShowAdrLinkTypWindow(); return true;
+    case GAD_BTN_AUFGABEN_STATUS: gDispatch.ShowAufgabeStatusWindow(); return true;
+    case GAD_BTN_MARKIERUNGEN: gDispatch.ShowMarkierungWindow(); return true;
+    case GAD_BTN_VERLAUF_TYPEN: gDispatch.ShowVerlaufTypWindow(); return true;
+    case GAD_BTN_NUTZER: gDispatch.ShowNutzerWindow(); return true;
+    case GAD_BTN_TABELLEN_VORLAGEN: gDispatch.WordTable_OpenDesigner(); return true;
+    case GAD_BTN_ZAEHLER: gDispatch.OpenZaehlerListWindow(); return true;
+    case GAD_BTN_AKTIONEN: gDispatch.ActionAssignment_ShowWindow(); return true;
+    case GAD_BTN_MAIL_ACCOUNTS: gDispatch.OpenMailSettingsWindow(); return true;
+    case GAD_BTN_DATENFELDER: gDispatch.ShowDatenfeldDefWindow(); return true;
+    case GAD_BTN_DOKUMENT_TYPEN: gDispatch.ShowDokumentTypWindow(); return true;
+    case GAD_BTN_PROJEKT_TYPEN: gDispatch.ShowProjektTypWindow(); return true;
+    case GAD_BTN_MAHNSTUFEN: gDispatch.OpenMahnstufenWindow(); return true;
     case GAD_LINK_WEB: proc::OpenWithDesktop(VENDOR_WEB_ADDRESS); return true;
     case GAD_LINK_KONTAKT: proc::OpenWithDesktop(VENDOR_CONTACT_MAILTO); return true;
     default: return false;
@@ -268,21 +269,21 @@ bool HandleSettingsPage(int gadget) {
 
 void HandlePageGadget(int gadget, int type) {
     switch (gadget) {
-    case GAD_DASHBOARD: gActivitiesOps.Dashboard_OnCanvasEvent(); return;
-    case GAD_CALENDAR: gActivitiesOps.OnTerminCanvasEvent(); return;
+    case GAD_DASHBOARD: gDispatch.Dashboard_OnCanvasEvent(); return;
+    case GAD_CALENDAR: gDispatch.OnTerminCanvasEvent(); return;
     case GAD_DMS_LIST:
         if (type == gui::ET_LEFT_CLICK && gThumbnailPreview == 1 && HasSelectedRow(gadget))
-            gArchiveOps.PreviewImage_ShowPopup(SelectedRowID(gadget));
+            gDispatch.PreviewImage_ShowPopup(SelectedRowID(gadget));
         return;
     case GAD_DMS_TREE:
-        if (type == gui::ET_LEFT_CLICK) gArchiveOps.ApplyDokumentTreeSelection();
-        else if (type == gui::ET_RIGHT_CLICK) gArchiveOps.UpdateDokumentZweigCommands();
+        if (type == gui::ET_LEFT_CLICK) gDispatch.ApplyDokumentTreeSelection();
+        else if (type == gui::ET_RIGHT_CLICK) gDispatch.UpdateDokumentZweigCommands();
         return;
     case GAD_MAIL_LIST:
         if (type == gui::ET_LEFT_CLICK && HasSelectedRow(gadget)) {
             const int64_t uid = SelectedRowID(gadget);
             if (uid > 0) {
-                gMailOps.ShowMailInView(ChosenMailAccount(), uid);
+                gDispatch.ShowMailInView(ChosenMailAccount(), uid);
                 gui::SetActiveGadget(GAD_MAIL_LIST);
             }
         }
@@ -292,14 +293,14 @@ void HandlePageGadget(int gadget, int type) {
     case GAD_MAIL_REFRESH: {
         const int wanted = gadget == GAD_MAIL_REFRESH ? gui::ET_LEFT_CLICK : gui::ET_CHANGE;
         if (type == wanted)
-            gMailOps.OpenMailAccountView(ChosenMailAccount(), (int)gui::GetGadgetState(GAD_MAIL_FILTER), "");
+            gDispatch.OpenMailAccountView(ChosenMailAccount(), (int)gui::GetGadgetState(GAD_MAIL_FILTER), "");
         return;
     }
     case GAD_MAIL_SPLITTER:
         gui::ResizeGadget(GAD_MAIL_BODY, gui::IGNORE, gui::IGNORE, gui::GadgetWidth(GAD_MAIL_PREVIEW),
                           gui::GadgetHeight(GAD_MAIL_PREVIEW) - 45);
         return;
-    case GAD_MAIL_FOLDERS: gMailOps.HandleMailFolderEvent(type); return;
+    case GAD_MAIL_FOLDERS: gDispatch.HandleMailFolderEvent(type); return;
     case GAD_MAIL_HEADER:
         if (type == gui::ET_LEFT_CLICK && InAttachmentArea(gui::CurrentEvent().mouseX, gui::CurrentEvent().mouseY))
             ShowAttachmentPopup();
@@ -316,7 +317,7 @@ void HandlePageGadget(int gadget, int type) {
         if (type == gui::ET_CHANGE) OnPeriodChange();
         return;
     case GAD_EUER_BUTTON:
-        if (type == gui::ET_LEFT_CLICK) gInvoicingOps.OpenEuerDialog();
+        if (type == gui::ET_LEFT_CLICK) gDispatch.OpenEuerDialog();
         return;
     default:
         if (type == gui::ET_LEFT_CLICK) HandleSettingsPage(gadget);

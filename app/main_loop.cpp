@@ -3,6 +3,7 @@
 
 #include "activities/activities.h"
 #include "addresses/type_ahead.h"
+#include "app/app_operations.h"
 #include "app/gadget_dispatch.h"
 #include "app/menu_dispatch.h"
 #include "app/reload.h"
@@ -38,14 +39,14 @@ void DropOnArchiveList(const std::vector<std::string>& droppedNames) {
     for (const std::string& name : droppedNames)
         if (!name.empty()) files.push_back(name);
     int64_t kundenID = 0, projID = 0, subArchivID = 0;
-    gArchiveOps.GetDokumentTreeSelection(kundenID, projID, subArchivID);
+    gDispatch.GetDokumentTreeSelection(kundenID, projID, subArchivID);
     if (!FullRight(RECHT_ARCHIV)) return;
     if (kundenID >= 1 && !FullRight(RECHT_ARCHIV_ADRESSEN)) return;
     if (projID >= 1 && !FullRight(RECHT_ARCHIV_PROJEKTE)) return;
     if (subArchivID >= 1 && !FullRight(RECHT_ARCHIV_ZWEIGE)) return;
-    if (gArchiveOps.OpenDokumentImportWindow(files, kundenID, projID, subArchivID) == 1) {
-        gArchiveOps.ApplyDokumentTreeSelection();
-        gArchiveOps.RefreshDokumentView(1);
+    if (gDispatch.OpenDokumentImportWindow(files, kundenID, projID, subArchivID) == 1) {
+        gDispatch.ApplyDokumentTreeSelection();
+        gDispatch.RefreshDokumentView(1);
     }
 }
 
@@ -70,8 +71,8 @@ void HandleDrop() {
     const int64_t id = RowIdAtDropPoint(gadget);
     if (id < 1 || files.empty()) return;
     for (const std::string& file : files) {
-        if (gadget == GAD_ADRESSE_LIST) gArchiveOps.ImportDokument(file, id, 0, 0, 0, 0, 0);
-        else gArchiveOps.ImportDokument(file, 0, id, 0, 0, 0, 0);
+        if (gadget == GAD_ADRESSE_LIST) gDispatch.ImportDokument(file, id, 0, 0, 0, 0, 0);
+        else gDispatch.ImportDokument(file, 0, id, 0, 0, 0, 0);
     }
 }
 
@@ -89,18 +90,18 @@ void HandleTimer() {
     case TIMER_UPDATE_CHECK:
         gui::RemoveWindowTimer(WIN_MAIN, TIMER_UPDATE_CHECK);
         gui::AddWindowTimer(WIN_MAIN, TIMER_UPDATE_OFFER, 10000);
-        if (!gUpdateCheckThread.joinable()) gUpdateCheckThread = std::thread(gCoreOps.CheckForUpdate, 0);
+        if (!gUpdateCheckThread.joinable()) gUpdateCheckThread = std::thread(gDispatch.CheckForUpdate, 0);
         break;
     case TIMER_UPDATE_OFFER:
         gui::RemoveWindowTimer(WIN_MAIN, TIMER_UPDATE_OFFER);
-        gCoreOps.OfferUpdate();
+        gDispatch.OfferUpdate();
         break;
     case TIMER_PROCESS_WATCH:
-        gAppOps.ProcessWatch_OnFinished();
+        gDispatch.ProcessWatch_OnFinished();
         break;
-    case TIMER_MAIL_SYNC_DONE: gMailOps.HandleMailSyncDone(gui::EventData()); break;
-    case TIMER_MAIL_PROGRESS: gMailOps.DrawMailSyncProgress(); break;
-    case TIMER_MAIL_QUIET_DONE: gMailOps.HandleMailQuietSyncDone(gui::EventData()); break;
+    case TIMER_MAIL_SYNC_DONE: gDispatch.HandleMailSyncDone(gui::EventData()); break;
+    case TIMER_MAIL_PROGRESS: gDispatch.DrawMailSyncProgress(); break;
+    case TIMER_MAIL_QUIET_DONE: gDispatch.HandleMailQuietSyncDone(gui::EventData()); break;
     default:
         break;
     }
@@ -118,12 +119,12 @@ void WaitForKeyRelease(int key) {
 
 void ActOnKey(int key) {
     switch (key) {
-    case gui::VK_F5: gAppOps.OpenSearchWindow(); break;
-    case gui::VK_ESCAPE: gAppOps.CloseSearchWindow(); break;
+    case gui::VK_F5: gDispatch.OpenSearchWindow(); break;
+    case gui::VK_ESCAPE: gDispatch.CloseSearchWindow(); break;
     case gui::VK_F9:
         if (gui::MessageRequester("Daten neu laden", "Sollen alle Daten neu geladen werden?",
                                   gui::MB_YESNOCANCEL | gui::MB_ICONQUESTION) == gui::ID_YES)
-            gAppOps.ReloadAllData();
+            gDispatch.ReloadAllData();
         break;
     default: break;
     }
@@ -166,11 +167,11 @@ bool MainLoopPass(int waitMs) {
     // The compose window's events are its own: the rest of the loop does not see them.
     if (gMailComposeWindow != 0 && (gui::EventWindow() == gMailComposeWindow ||
                                     (kind == gui::EVENT_MENU && gui::EventMenu() == MENU_ANHANG_LOESCHEN))) {
-        gMailOps.HandleMailComposeEvent(kind);
+        gDispatch.HandleMailComposeEvent(kind);
         return false;
     }
     if (gMailWindow != 0 && gui::EventWindow() == gMailWindow) {
-        gMailOps.HandleMailWindowEvent(kind);
+        gDispatch.HandleMailWindowEvent(kind);
         return false;
     }
 
@@ -180,18 +181,18 @@ bool MainLoopPass(int waitMs) {
     case gui::EVENT_CLOSE_WINDOW: {
         const int window = gui::EventWindow();
         if (window == WIN_MAIN) quit = true;
-        else if (window == WIN_SEARCH) gAppOps.CloseSearchWindow();
+        else if (window == WIN_SEARCH) gDispatch.CloseSearchWindow();
         else if (window == WIN_HINT) gui::CloseWindow(WIN_HINT);
         break;
     }
     case gui::EVENT_GADGET:
         if (gui::EventGadget() == GAD_DMS_LIST && gui::EventType() == gui::ET_DRAG_START) StartDokumentDrag();
-        else gAppOps.DispatchMainGadgetEvent();
+        else gDispatch.DispatchMainGadgetEvent();
         break;
     case gui::EVENT_DROP: HandleDrop(); break;
     case gui::EVENT_MENU: {
         const int item = gui::EventMenu();   // read first: a dialog the item opens takes events of its own
-        const bool handled = gAppOps.DispatchMainMenuEvent() != 0;
+        const bool handled = gDispatch.DispatchMainMenuEvent() != 0;
         pollKeys = MenuItemPollsKeys(item, handled);
         break;
     }
@@ -199,11 +200,11 @@ bool MainLoopPass(int waitMs) {
         pollKeys = gui::EventTimer() != TIMER_UPDATE_CHECK;
         HandleTimer();
         break;
-    case gui::EVENT_CHAR: gAddressesOps.TypeAheadSearch(gui::EventCharacter()); break;
+    case gui::EVENT_CHAR: gDispatch.TypeAheadSearch(gui::EventCharacter()); break;
     case gui::EVENT_LBUTTON_DOWN:
     case gui::EVENT_RBUTTON_DOWN: gTypeAheadBuffer.clear(); break;
     case gui::EVENT_HOTKEY: SaveScreenshot(0, 0, -1, -1); break;   // the whole screen at its real size
-    case EVENT_DASHBOARD_REQUEST: gActivitiesOps.Dashboard_HandleRequests(); break;
+    case EVENT_DASHBOARD_REQUEST: gDispatch.Dashboard_HandleRequests(); break;
     default: break;
     }
     if (pollKeys) PollKeys(true);
@@ -213,7 +214,7 @@ bool MainLoopPass(int waitMs) {
 void RunMainEventLoop() {
     while (!MainLoopPass(10)) {
     }
-    gCoreOps.SaveColumnWidths();
+    gDispatch.SaveColumnWidths();
     gui::UnregisterHotKey(HOTKEY_SCREENSHOT);
     gui::CloseWindow(WIN_MAIN);
 }

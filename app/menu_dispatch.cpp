@@ -27,7 +27,7 @@ bool HasSelectedRow(int list) { return gui::GetGadgetState(list) >= 0; }
 // A letter from a popup starts with just the records of its row: nothing of a letter prepared
 // earlier is preselected.
 void AskTemplateAndWrite(const LetterPresets& presets) {
-    gLettersOps.WriteLetterWithPresets(gLettersOps.ChooseVorlage(), presets);
+    gDispatch.WriteLetterWithPresets(gDispatch.ChooseVorlage(), presets);
 }
 
 void LetterForRechnungRow(int64_t itemData) {
@@ -35,13 +35,13 @@ void LetterForRechnungRow(int64_t itemData) {
     LetterPresets presets;
     if (itemData > 0) {
         presets.rechnungID = itemData;
-        if (const RechnungData* rechnung = gInvoicingOps.FindRechnung(itemData)) {
+        if (const RechnungData* rechnung = gDispatch.FindRechnung(itemData)) {
             presets.adresseID = rechnung->adrID;
             presets.projektID = rechnung->projID;
         }
     } else {
         presets.mahnungID = -itemData;
-        const std::unique_ptr<MahnungData> mahnung = gInvoicingOps.LoadMahnung(-itemData);
+        const std::unique_ptr<MahnungData> mahnung = gDispatch.LoadMahnung(-itemData);
         if (mahnung && mahnung->ID != 0) {
             presets.adresseID = mahnung->adrID;
             presets.projektID = mahnung->projID;
@@ -54,16 +54,16 @@ void LetterForRechnungRow(int64_t itemData) {
 // ---------------------------------------------------------------- refreshes
 
 void ReloadRechnungList() {
-    gInvoicingOps.LoadRechnungList();
-    gInvoicingOps.FillRechnungList();
+    gDispatch.LoadRechnungList();
+    gDispatch.FillRechnungList();
 }
 
 void RefreshTerminView() {
     if (gCalendarView == CALENDAR_VIEW_LIST) {
-        gActivitiesOps.ShowTerminListView();
+        gDispatch.ShowTerminListView();
     } else {
-        gActivitiesOps.LoadTermine(-1);
-        gActivitiesOps.DrawTerminMonth(GAD_CALENDAR);
+        gDispatch.LoadTermine(-1);
+        gDispatch.DrawTerminMonth(GAD_CALENDAR);
     }
 }
 
@@ -74,7 +74,7 @@ void ShowCalendarView(int view) {
         gui::DisableGadget(GAD_CALENDAR, false);
     }
     gCalendarView = view;
-    gActivitiesOps.DrawTerminMonth(GAD_CALENDAR);
+    gDispatch.DrawTerminMonth(GAD_CALENDAR);
 }
 
 // ---------------------------------------------------------------- mail
@@ -87,7 +87,7 @@ const MailData* FindMail(const MailAccountData& account, int64_t accountID, int6
 
 void ReplyOrForward(bool reply) {
     const int64_t accountID = ChosenMailAccount();
-    const MailAccountData* account = gMailOps.FindMailAccount(accountID);
+    const MailAccountData* account = gDispatch.FindMailAccount(accountID);
     if (!account) return;
     const int64_t uid = SelectedRowID(GAD_MAIL_LIST);
     if (const MailData* mail = FindMail(*account, accountID, uid)) {
@@ -102,28 +102,28 @@ void ReplyOrForward(bool reply) {
             gMailComposeSubject = "Fw: " + mail->subject;
         }
     }
-    gMailOps.OpenMailComposeWindow(accountID);
+    gDispatch.OpenMailComposeWindow(accountID);
 }
 
 void ArchiveMailForItsAddress() {
     const int64_t accountID = ChosenMailAccount();
-    const MailAccountData* account = gMailOps.FindMailAccount(accountID);
+    const MailAccountData* account = gDispatch.FindMailAccount(accountID);
     if (!account) return;
     const int64_t uid = SelectedRowID(GAD_MAIL_LIST);
     int64_t adrID = 0;
     if (const MailData* mail = FindMail(*account, accountID, uid)) adrID = mail->adrID > 0 ? mail->adrID : 0;
-    gMailOps.ArchiveMail(uid, accountID, adrID);
+    gDispatch.ArchiveMail(uid, accountID, adrID);
 }
 
 void OpenAttachment(int index) {
     const int64_t accountID = ChosenMailAccount();
-    const MailAccountData* account = gMailOps.FindMailAccount(accountID);
+    const MailAccountData* account = gDispatch.FindMailAccount(accountID);
     if (!account) return;
     const int64_t uid = SelectedRowID(GAD_MAIL_LIST);
     for (const MailData& mail : account->mails) {
         if (mail.accountID != accountID || mail.UID != uid || mail.numAttachements < 1) continue;
         if (index < (int)mail.attachements.size())
-            gMailOps.OpenMailAttachment(accountID, uid, mail.attachements[index].name, 1);
+            gDispatch.OpenMailAttachment(accountID, uid, mail.attachements[index].name, 1);
         return;
     }
 }
@@ -139,8 +139,8 @@ int64_t MarkOfMenuItem(int item) {
 
 void MarkSelectedAdresse(int64_t markID) {
     if (!HasSelectedRow(GAD_ADRESSE_LIST)) return;
-    gAddressesOps.MarkAdresse(SelectedRowID(GAD_ADRESSE_LIST), markID);
-    gAddressesOps.FillAdressList();
+    gDispatch.MarkAdresse(SelectedRowID(GAD_ADRESSE_LIST), markID);
+    gDispatch.FillAdressList();
 }
 
 // ---------------------------------------------------------------- items
@@ -149,22 +149,22 @@ void DispatchAdresseOrProjekt(int item) {
     const int64_t adr = SelectedRowID(GAD_ADRESSE_LIST);
     const int64_t proj = SelectedRowID(GAD_PROJEKT_LIST);
     switch (item) {
-    case MENU_ADRESSE_NEU: gWindowsOps.EditAdresse(0); break;
-    case MENU_ADRESSE_BEARBEITEN: gWindowsOps.EditAdresse(adr); break;
-    case MENU_ADRESSE_LOESCHEN: gWindowsOps.DeleteAdresse(adr); break;
+    case MENU_ADRESSE_NEU: gDispatch.EditAdresse(0); break;
+    case MENU_ADRESSE_BEARBEITEN: gDispatch.EditAdresse(adr); break;
+    case MENU_ADRESSE_LOESCHEN: gDispatch.DeleteAdresse(adr); break;
     case MENU_ADRESSE_DASHBOARD:
-        if (HasSelectedRow(GAD_ADRESSE_LIST)) gActivitiesOps.Dashboard_PinAdresse(adr);
+        if (HasSelectedRow(GAD_ADRESSE_LIST)) gDispatch.Dashboard_PinAdresse(adr);
         break;
     case MENU_ADRESSE_SCHREIBEN:
         AskTemplateAndWrite(LetterPresets{.adresseID = adr});
         break;
-    case MENU_ADRESSE_AUFGABE: gActivitiesOps.EditAufgabe(0, adr, 0); break;
-    case MENU_PROJEKT_NEU: gWindowsOps.EditProjekt(0); break;
-    case MENU_PROJEKT_BEARBEITEN: gWindowsOps.EditProjekt(proj); break;
+    case MENU_ADRESSE_AUFGABE: gDispatch.EditAufgabe(0, adr, 0); break;
+    case MENU_PROJEKT_NEU: gDispatch.EditProjekt(0); break;
+    case MENU_PROJEKT_BEARBEITEN: gDispatch.EditProjekt(proj); break;
     case MENU_PROJEKT_DASHBOARD:
-        if (HasSelectedRow(GAD_PROJEKT_LIST)) gActivitiesOps.Dashboard_PinProjekt(proj);
+        if (HasSelectedRow(GAD_PROJEKT_LIST)) gDispatch.Dashboard_PinProjekt(proj);
         break;
-    case MENU_PROJEKT_LOESCHEN: gWindowsOps.DeleteProjekt(proj); break;
+    case MENU_PROJEKT_LOESCHEN: gDispatch.DeleteProjekt(proj); break;
     case MENU_PROJEKT_SCHREIBEN:
         AskTemplateAndWrite(LetterPresets{.projektID = proj});
         break;
@@ -176,20 +176,20 @@ void DispatchTerminOrAufgabe(int item) {
     const int64_t task = SelectedRowID(GAD_AUFGABE_LIST);
     switch (item) {
     case MENU_TERMIN_NEU:
-        if (gActivitiesOps.EditTermin(0, 0, gTerminList) == 1) RefreshTerminView();
+        if (gDispatch.EditTermin(0, 0, gTerminList) == 1) RefreshTerminView();
         break;
     case MENU_ANSICHT_MONAT: ShowCalendarView(CALENDAR_VIEW_MONTH); break;
     case MENU_ANSICHT_WOCHE: ShowCalendarView(CALENDAR_VIEW_WEEK); break;
-    case MENU_ANSICHT_LISTE: gActivitiesOps.ShowTerminListView(); break;
-    case MENU_AUFGABE_NEU: gActivitiesOps.EditAufgabe(0, 0, 0); break;
-    case MENU_AUFGABE_BEARBEITEN: gActivitiesOps.EditAufgabe(task, 0, 0); break;
+    case MENU_ANSICHT_LISTE: gDispatch.ShowTerminListView(); break;
+    case MENU_AUFGABE_NEU: gDispatch.EditAufgabe(0, 0, 0); break;
+    case MENU_AUFGABE_BEARBEITEN: gDispatch.EditAufgabe(task, 0, 0); break;
     case MENU_AUFGABE_DASHBOARD:
-        if (HasSelectedRow(GAD_AUFGABE_LIST)) gActivitiesOps.Dashboard_PinAufgabe(task);
+        if (HasSelectedRow(GAD_AUFGABE_LIST)) gDispatch.Dashboard_PinAufgabe(task);
         break;
     case MENU_AUFGABE_LOESCHEN:
-        if (gActivitiesOps.DeleteAufgabe(task) == 1) {
-            gActivitiesOps.LoadAufgaben();
-            gActivitiesOps.FillAufgabenList();
+        if (gDispatch.DeleteAufgabe(task) == 1) {
+            gDispatch.LoadAufgaben();
+            gDispatch.FillAufgabenList();
         }
         break;
     default: break;
@@ -202,53 +202,53 @@ void DispatchInvoicing(int item) {
     const int64_t eingang = SelectedRowID(GAD_EINGANGSRECHNUNG_LIST);
     const int64_t angebot = SelectedRowID(GAD_ANGEBOT_LIST);
     switch (item) {
-    case MENU_WARE_NEU: gInvoicingOps.EditWare(0); break;
-    case MENU_WARE_BEARBEITEN: gInvoicingOps.EditWare(ware); break;
-    case MENU_WARE_LOESCHEN: gInvoicingOps.DeleteWare(ware); break;
-    case MENU_RECHNUNG_NEU: gInvoicingOps.EditRechnung(0, 0, 0); break;
+    case MENU_WARE_NEU: gDispatch.EditWare(0); break;
+    case MENU_WARE_BEARBEITEN: gDispatch.EditWare(ware); break;
+    case MENU_WARE_LOESCHEN: gDispatch.DeleteWare(ware); break;
+    case MENU_RECHNUNG_NEU: gDispatch.EditRechnung(0, 0, 0); break;
     case MENU_RECHNUNG_BEARBEITEN:
-        if (rechnung > 0) gInvoicingOps.EditRechnung(rechnung, 0, 0);
-        else if (rechnung < 0 && gInvoicingOps.EditMahnung(0, 0, -rechnung) == 1) ReloadRechnungList();
+        if (rechnung > 0) gDispatch.EditRechnung(rechnung, 0, 0);
+        else if (rechnung < 0 && gDispatch.EditMahnung(0, 0, -rechnung) == 1) ReloadRechnungList();
         break;
     case MENU_RECHNUNG_SCHREIBEN: LetterForRechnungRow(rechnung); break;
     case MENU_RECHNUNG_LOESCHEN:
-        gInvoicingOps.DeleteRechnung(rechnung);
+        gDispatch.DeleteRechnung(rechnung);
         ReloadRechnungList();
         break;
     case MENU_RECHNUNG_MAHNEN: {
         if (!HasSelectedRow(GAD_RECHNUNG_LIST)) break;
-        const int64_t level = gInvoicingOps.ChooseMahnstufe(0);
-        if (rechnung > 0 && level > 0 && gInvoicingOps.EditMahnung(rechnung, level, 0) == 1) ReloadRechnungList();
+        const int64_t level = gDispatch.ChooseMahnstufe(0);
+        if (rechnung > 0 && level > 0 && gDispatch.EditMahnung(rechnung, level, 0) == 1) ReloadRechnungList();
         break;
     }
-    case MENU_MAHNSTUFEN_VERWALTEN: gInvoicingOps.OpenMahnstufenWindow(); break;
-    case MENU_EINGANGSRECHNUNG_NEU: gInvoicingOps.EditEingangsrechnung(0); break;
+    case MENU_MAHNSTUFEN_VERWALTEN: gDispatch.OpenMahnstufenWindow(); break;
+    case MENU_EINGANGSRECHNUNG_NEU: gDispatch.EditEingangsrechnung(0); break;
     case MENU_EINGANGSRECHNUNG_BEARBEITEN:
-        if (HasSelectedRow(GAD_EINGANGSRECHNUNG_LIST)) gInvoicingOps.EditEingangsrechnung(eingang);
+        if (HasSelectedRow(GAD_EINGANGSRECHNUNG_LIST)) gDispatch.EditEingangsrechnung(eingang);
         break;
     case MENU_EINGANGSRECHNUNG_LOESCHEN:
-        if (HasSelectedRow(GAD_EINGANGSRECHNUNG_LIST) && gInvoicingOps.DeleteEingangsrechnung(gInvoicingOps.FindEingangsrechnung(eingang)) == 1) {
-            gInvoicingOps.LoadEingangsrechnungen(nullptr);
-            gInvoicingOps.FillEingangsrechnungList(GAD_EINGANGSRECHNUNG_LIST, gEingangsrechnungList);
+        if (HasSelectedRow(GAD_EINGANGSRECHNUNG_LIST) && gDispatch.DeleteEingangsrechnung(gDispatch.FindEingangsrechnung(eingang)) == 1) {
+            gDispatch.LoadEingangsrechnungen(nullptr);
+            gDispatch.FillEingangsrechnungList(GAD_EINGANGSRECHNUNG_LIST, gEingangsrechnungList);
         }
         break;
-    case MENU_ANGEBOT_NEU: gInvoicingOps.EditAngebot(0); break;
+    case MENU_ANGEBOT_NEU: gDispatch.EditAngebot(0); break;
     default:
         if (!HasSelectedRow(GAD_ANGEBOT_LIST)) break;
         switch (item) {
-        case MENU_ANGEBOT_BEARBEITEN: gInvoicingOps.EditAngebot(angebot); break;
+        case MENU_ANGEBOT_BEARBEITEN: gDispatch.EditAngebot(angebot); break;
         case MENU_ANGEBOT_LOESCHEN:
-            if (gInvoicingOps.DeleteAngebot(angebot) == 1) {
-                gInvoicingOps.LoadAngebotList();
-                gInvoicingOps.FillAngebotList(GAD_ANGEBOT_LIST);
+            if (gDispatch.DeleteAngebot(angebot) == 1) {
+                gDispatch.LoadAngebotList();
+                gDispatch.FillAngebotList(GAD_ANGEBOT_LIST);
             }
             break;
         case MENU_ANGEBOT_SCHREIBEN:
-            if (const AngebotData* found = gInvoicingOps.FindAngebot(angebot)) {
-                gInvoicingOps.CreateAngebotSchreiben(found->ID, found->adrID, found->projID);
+            if (const AngebotData* found = gDispatch.FindAngebot(angebot)) {
+                gDispatch.CreateAngebotSchreiben(found->ID, found->adrID, found->projID);
             }
             break;
-        case MENU_ANGEBOT_DASHBOARD: gActivitiesOps.Dashboard_PinAngebot(angebot); break;
+        case MENU_ANGEBOT_DASHBOARD: gDispatch.Dashboard_PinAngebot(angebot); break;
         default: break;
         }
         break;
@@ -259,68 +259,68 @@ void DispatchArchive(int item) {
     const int64_t doc = SelectedRowID(GAD_DMS_LIST);
     const bool hasRow = HasSelectedRow(GAD_DMS_LIST);
     switch (item) {
-    case MENU_DMS_ZWEIG_NEU: gArchiveOps.NewDokumentZweig(); return;
+    case MENU_DMS_ZWEIG_NEU: gDispatch.NewDokumentZweig(); return;
     case MENU_DMS_ZWEIG_BEARBEITEN:
-        if (gArchiveOps.RenameDokumentZweig() == 1) {
-            gArchiveOps.LoadDokumentZweigList();
-            gArchiveOps.RefreshDokumentView(0);
+        if (gDispatch.RenameDokumentZweig() == 1) {
+            gDispatch.LoadDokumentZweigList();
+            gDispatch.RefreshDokumentView(0);
         }
         return;
     case MENU_DMS_ZWEIG_LOESCHEN:
-        if (gArchiveOps.DeleteDokumentZweig() == 1) {
-            gArchiveOps.LoadDokumentZweigList();
-            gArchiveOps.RefreshDokumentView(0);
+        if (gDispatch.DeleteDokumentZweig() == 1) {
+            gDispatch.LoadDokumentZweigList();
+            gDispatch.RefreshDokumentView(0);
         }
         return;
     case MENU_DMS_BEARBEITEN:
-        if (gArchiveOps.EditDokument(doc) == 1) {
-            gArchiveOps.ApplyDokumentTreeSelection();
-            gArchiveOps.RefreshDokumentView(1);
+        if (gDispatch.EditDokument(doc) == 1) {
+            gDispatch.ApplyDokumentTreeSelection();
+            gDispatch.RefreshDokumentView(1);
         }
         return;
     case MENU_DMS_ZUGRIFF:
-        if (gArchiveOps.EditDokumentZugriff(doc) == 1) {
-            gArchiveOps.ApplyDokumentTreeSelection();
-            gArchiveOps.RefreshDokumentView(1);
+        if (gDispatch.EditDokumentZugriff(doc) == 1) {
+            gDispatch.ApplyDokumentTreeSelection();
+            gDispatch.RefreshDokumentView(1);
         }
         return;
     case MENU_DMS_LOESCHEN:
-        if (gArchiveOps.DeleteDokument(doc) == 1) {
-            gArchiveOps.LoadDokumentList(0, 0, 0);
-            gArchiveOps.ApplyDokumentTreeSelection();
-            gArchiveOps.RefreshDokumentView(0);
+        if (gDispatch.DeleteDokument(doc) == 1) {
+            gDispatch.LoadDokumentList(0, 0, 0);
+            gDispatch.ApplyDokumentTreeSelection();
+            gDispatch.RefreshDokumentView(0);
         }
         return;
     default: break;
     }
     if (!hasRow) return;
     switch (item) {
-    case MENU_DMS_OEFFNEN: gArchiveOps.OpenDokument(doc); break;
-    case MENU_DMS_SPEICHERN_UNTER: gArchiveOps.SaveDokumentCopyAs(doc); break;
+    case MENU_DMS_OEFFNEN: gDispatch.OpenDokument(doc); break;
+    case MENU_DMS_SPEICHERN_UNTER: gDispatch.SaveDokumentCopyAs(doc); break;
     case MENU_DMS_MAIL:
         // Only a compose window that is open now takes the document; otherwise it would wait in the
         // attachment list and ride along with some later, unrelated mail.
-        if (gMailOps.OpenMailComposeWindow(0) == 1) gMailOps.AddMailAttachmentDokument(doc);
+        if (gDispatch.OpenMailComposeWindow(0) == 1) gDispatch.AddMailAttachmentDokument(doc);
         break;
     case MENU_DMS_VORLAGE:
-        if (gLettersOps.IsVorlage(doc, 1)) gLettersOps.OpenVorlagenWindow(0, doc);
-        else gLettersOps.OpenVorlagenWindow(doc, 0);
+        if (gDispatch.IsVorlage(doc, 1)) gDispatch.OpenVorlagenWindow(0, doc);
+        else gDispatch.OpenVorlagenWindow(doc, 0);
         break;
     case MENU_DMS_SCHREIBEN:
-        gLettersOps.OpenVorlageSchreiben(doc);
+        gDispatch.OpenVorlageSchreiben(doc);
         break;
-    case MENU_DMS_DASHBOARD: gActivitiesOps.Dashboard_PinDokument(doc); break;
+    case MENU_DMS_DASHBOARD: gDispatch.Dashboard_PinDokument(doc); break;
     case MENU_DMS_VORLAGE_DASHBOARD:
-        if (gLettersOps.IsVorlage(doc, 0) == 1) {
-            gActivitiesOps.Dashboard_PinVorlage(doc);
+        if (gDispatch.IsVorlage(doc, 0) == 1) {
+            gDispatch.Dashboard_PinVorlage(doc);
             gui::MessageRequester("Erfolgreich", "Die Vorlage ist nun direkt auf dem Dashboard verfügbar.",
                                   gui::MB_OK | gui::MB_ICONINFORMATION);
         }
         break;
     case MENU_DMS_PDF:
-        if (gLettersOps.ConvertDokumentToPdf(doc, 1) > 0) {
-            gArchiveOps.LoadDokumentList(0, 0, 0);
-            gArchiveOps.RefreshDokumentView(0);
+        if (gDispatch.ConvertDokumentToPdf(doc, 1) > 0) {
+            gDispatch.LoadDokumentList(0, 0, 0);
+            gDispatch.RefreshDokumentView(0);
         }
         break;
     default: break;
@@ -331,7 +331,7 @@ void DispatchMail(int item) {
     const int64_t accountID = ChosenMailAccount();
     const int64_t uid = SelectedRowID(GAD_MAIL_LIST);
     if (item == MENU_MAIL_GELESEN) {
-        gMailOps.MarkMailSeen(uid, accountID);
+        gDispatch.MarkMailSeen(uid, accountID);
         return;
     }
     if (!HasSelectedRow(GAD_MAIL_LIST)) return;
@@ -339,8 +339,8 @@ void DispatchMail(int item) {
     case MENU_MAIL_ANTWORTEN: ReplyOrForward(true); break;
     case MENU_MAIL_WEITERLEITEN: ReplyOrForward(false); break;
     case MENU_MAIL_ARCHIV_ADRESSE: ArchiveMailForItsAddress(); break;
-    case MENU_MAIL_ARCHIV_ANDERE: gMailOps.ArchiveMail(uid, accountID, 0); break;
-    case MENU_MAIL_LOESCHEN: gMailOps.DeleteCachedMail(uid, accountID); break;
+    case MENU_MAIL_ARCHIV_ANDERE: gDispatch.ArchiveMail(uid, accountID, 0); break;
+    case MENU_MAIL_LOESCHEN: gDispatch.DeleteCachedMail(uid, accountID); break;
     default: break;
     }
 }
@@ -352,9 +352,9 @@ void DispatchMail(int item) {
 int DispatchMainMenuEvent() {
     const int item = gui::EventMenu();
     switch (item) {
-    case MENU_MODULE_BAR_BEARBEITEN: gAppOps.EditToolbarEntries(GAD_MODULE_BAR); return 1;
-    case MENU_DASHBOARD_MODUL_HINZU: gActivitiesOps.Dashboard_ChooseModule(); return 1;
-    case MENU_DASHBOARD_MODUL_ENTFERNEN: gActivitiesOps.Dashboard_RemoveModule(gDashboardMenuItem); return 1;
+    case MENU_MODULE_BAR_BEARBEITEN: gDispatch.EditToolbarEntries(GAD_MODULE_BAR); return 1;
+    case MENU_DASHBOARD_MODUL_HINZU: gDispatch.Dashboard_ChooseModule(); return 1;
+    case MENU_DASHBOARD_MODUL_ENTFERNEN: gDispatch.Dashboard_RemoveModule(gDashboardMenuItem); return 1;
     case MENU_ADRESSE_NEU: case MENU_ADRESSE_BEARBEITEN: case MENU_ADRESSE_LOESCHEN: case MENU_ADRESSE_DASHBOARD:
     case MENU_ADRESSE_SCHREIBEN: case MENU_ADRESSE_AUFGABE:
     case MENU_PROJEKT_NEU: case MENU_PROJEKT_BEARBEITEN: case MENU_PROJEKT_DASHBOARD: case MENU_PROJEKT_LOESCHEN:

@@ -36,39 +36,39 @@ void RebuildAdressListPopup() {
 
 void BindTypeWindows() {
     // Through the seams, so that the tests of the main window can record them.
-    RegisterTypeWindowReload(TYPE_ADRESS_TYP, [] { return gAddressesOps.LoadAdressTypen(); });
-    RegisterTypeWindowReload(TYPE_MARKIERUNG, [] { return gAddressesOps.LoadMarkierungen(); });
-    RegisterTypeWindowReload(TYPE_DOKUMENT_TYP, [] { return gArchiveOps.LoadDokumentTypMap(); });
-    RegisterTypeWindowReload(TYPE_PROJEKT_TYP, [] { return gAddressesOps.LoadProjektTypen(); });
-    RegisterTypeWindowReload(TYPE_ADRLINK_TYP, [] { return gAddressesOps.LoadAdrLinkTypen(); });
-    RegisterTypeWindowReload(TYPE_AUFGABE_STATUS, [] { return gActivitiesOps.LoadAufgabeStatus(); });
-    RegisterTypeWindowReload(TYPE_VERLAUF_TYP, [] { return gActivitiesOps.LoadVerlaufTypen(); });
-    SetTypeWindowReloadAll([] { return gAppOps.ReloadAllData(); });
+    RegisterTypeWindowReload(TYPE_ADRESS_TYP, [] { return gDispatch.LoadAdressTypen(); });
+    RegisterTypeWindowReload(TYPE_MARKIERUNG, [] { return gDispatch.LoadMarkierungen(); });
+    RegisterTypeWindowReload(TYPE_DOKUMENT_TYP, [] { return gDispatch.LoadDokumentTypMap(); });
+    RegisterTypeWindowReload(TYPE_PROJEKT_TYP, [] { return gDispatch.LoadProjektTypen(); });
+    RegisterTypeWindowReload(TYPE_ADRLINK_TYP, [] { return gDispatch.LoadAdrLinkTypen(); });
+    RegisterTypeWindowReload(TYPE_AUFGABE_STATUS, [] { return gDispatch.LoadAufgabeStatus(); });
+    RegisterTypeWindowReload(TYPE_VERLAUF_TYP, [] { return gDispatch.LoadVerlaufTypen(); });
+    SetTypeWindowReloadAll([] { return gDispatch.ReloadAllData(); });
     SetMarkierungPopupBuilder(RebuildAdressListPopup);
-    SetReloadAllData([] { return gAppOps.ReloadAllData(); });
+    SetReloadAllData([] { return gDispatch.ReloadAllData(); });
 }
 
 void BindRecordKinds() {
     // Through the seams, so that the tests of the main window can record them.
     RecordKindEntry& adresse = gRecordKinds.kinds[RECORD_ADRESSE];
-    adresse.open = [](int64_t id) { return gWindowsOps.EditAdresse(id); };
+    adresse.open = [](int64_t id) { return gDispatch.EditAdresse(id); };
     RecordKindEntry& projekt = gRecordKinds.kinds[RECORD_PROJEKT];
-    projekt.open = [](int64_t id) { return gWindowsOps.EditProjekt(id); };
+    projekt.open = [](int64_t id) { return gDispatch.EditProjekt(id); };
     RecordKindEntry& vorlage = gRecordKinds.kinds[RECORD_VORLAGE];
-    vorlage.open = [](int64_t id) { return gLettersOps.WriteLetterWithPresets(id, LetterPresets{}); };
+    vorlage.open = [](int64_t id) { return gDispatch.WriteLetterWithPresets(id, LetterPresets{}); };
     // A document that is no template gets the hint and no caption.
     vorlage.caption = [](int64_t id) {
-        return gLettersOps.IsVorlage(id, 0) == 1 ? gArchiveOps.GetDokumentName(id) : std::string();
+        return gDispatch.IsVorlage(id, 0) == 1 ? gDispatch.GetDokumentName(id) : std::string();
     };
-    vorlage.choose = [](int64_t) { return gLettersOps.ChooseVorlage(); };
+    vorlage.choose = [](int64_t) { return gDispatch.ChooseVorlage(); };
     RecordKindEntry& angebot = gRecordKinds.kinds[RECORD_ANGEBOT];
-    angebot.open = [](int64_t id) { return gInvoicingOps.EditAngebot(id); };
-    angebot.caption = [](int64_t id) { return gInvoicingOps.GetAngebotCaption(id, 1); };
+    angebot.open = [](int64_t id) { return gDispatch.EditAngebot(id); };
+    angebot.caption = [](int64_t id) { return gDispatch.GetAngebotCaption(id, 1); };
     RecordKindEntry& mailKonto = gRecordKinds.kinds[RECORD_MAIL_KONTO];
-    mailKonto.open = [](int64_t id) { return gMailOps.OpenMailComposeWindow(id); };
-    mailKonto.caption = [](int64_t id) { return gMailOps.GetMailAccountText(id, 0); };
+    mailKonto.open = [](int64_t id) { return gDispatch.OpenMailComposeWindow(id); };
+    mailKonto.caption = [](int64_t id) { return gDispatch.GetMailAccountText(id, 0); };
     gRecordKinds.writeLetter = [](int64_t id, const LetterPresets& presets) {
-        return gLettersOps.WriteLetterWithPresets(id, presets);
+        return gDispatch.WriteLetterWithPresets(id, presets);
     };
     gRecordKinds.composeMail = ComposeMailTo;
     gRecordKinds.dokumentDeleted = DeleteVorschauPackOf;

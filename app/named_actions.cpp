@@ -1,6 +1,7 @@
 #include "app/named_actions.h"
 
 #include "activities/activities.h"
+#include "app/app_operations.h"
 #include "app/page_switching.h"
 #include "core/helpers.h"
 #include "core/numbers/main_window.h"
@@ -22,14 +23,14 @@ void SwitchTo(int page, int barEntry) {
 
 void RunTime_Swtich2Calendar(int64_t) {
     SwitchTo(GAD_PAGE_TERMINE, BAR_TERMINE);
-    gActivitiesOps.DrawTerminMonth(GAD_CALENDAR);
+    gDispatch.DrawTerminMonth(GAD_CALENDAR);
 }
 
 void RunTime_IMAP_DASHBOARD_Clicked(int64_t accountID) {
     SwitchTo(GAD_PAGE_MAIL, BAR_MAILS);
     SelectItemByData(GAD_MAIL_ACCOUNT, accountID);
     gui::SetGadgetState(GAD_MAIL_FILTER, 0);   // "Ungelesene E-Mails"
-    gMailOps.OpenMailAccountView(accountID, 0, "");
+    gDispatch.OpenMailAccountView(accountID, 0, "");
 }
 
 void RunTime_Swtich2Rechnung(int64_t) { SwitchTo(GAD_PAGE_RECHNUNGEN, BAR_RECHNUNGEN); }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/app_operations.h"
 #include "archive/archive.h"
 #include "core/process_watch.h"
 #include "letters/letters.h"
@@ -43,11 +44,11 @@ void ProcessWatch_OnFinished(int64_t archivID, const std::string& file) {
         gui::MB_YESNOCANCEL | gui::MB_ICONQUESTION);
     if (answer != gui::ID_YES) return;
 
-    gArchiveOps.LoadDokumentList(0, 0, 0);
-    const int64_t newID = gLettersOps.ConvertDokumentToPdf(archivID, 1);
+    gDispatch.LoadDokumentList(0, 0, 0);
+    const int64_t newID = gDispatch.ConvertDokumentToPdf(archivID, 1);
     if (newID <= 0) return;
-    gArchiveOps.LoadDokumentList(0, 0, 0);
-    gArchiveOps.RefreshDokumentView(0);
+    gDispatch.LoadDokumentList(0, 0, 0);
+    gDispatch.RefreshDokumentView(0);
     ProcessWatch_AskNextAction(newID);
 }
 
@@ -68,17 +69,17 @@ std::vector<MsgBoxButtonData> ProcessWatch_NextActionButtons() {
 
 void ProcessWatch_AskNextAction(int64_t archivID) {
     MsgBox_SetFont("Verdana", 8);
-    const std::string text = "Wie soll mit der Datei [" + gArchiveOps.GetDokumentName(archivID) + "] weiter verfahren werden?";
+    const std::string text = "Wie soll mit der Datei [" + gDispatch.GetDokumentName(archivID) + "] weiter verfahren werden?";
     std::vector<MsgBoxButtonData> buttons = ProcessWatch_NextActionButtons();
     const int last = (int)buttons.size() - 1;
     const int choice = MsgBox_Show("Weitere Aktion ausführen?", text, 300, buttons);
     if (choice < 0 || choice == last) return;
     if (choice == 0) {
-        gArchiveOps.OpenDokument(archivID);
+        gDispatch.OpenDokument(archivID);
     } else if (choice == 1) {
-        gArchiveOps.SaveDokumentCopyAs(archivID);
+        gDispatch.SaveDokumentCopyAs(archivID);
     } else if (choice == 2) {
-        gMailOps.AddMailAttachmentDokument(archivID);
-        gMailOps.OpenMailComposeWindow(0);
+        gDispatch.AddMailAttachmentDokument(archivID);
+        gDispatch.OpenMailComposeWindow(0);
     }
 }

@@ -14,10 +14,10 @@
 void InstallSampleDataHooks() {
     gSampleDataHooks.addressListEmpty = [] { return gAdressList.empty(); };
     gSampleDataHooks.importDokument = [](const std::string& file, int64_t subArchivID) {
-        return gArchiveOps.ImportDokument(file, 0, 0, 0, 0, subArchivID, 0);
+        return gDispatch.ImportDokument(file, 0, 0, 0, 0, subArchivID, 0);
     };
     gSampleDataHooks.storedFile = [](int64_t docID) { return ArchivRowPath(docID); };
-    gSampleDataHooks.reloadAllData = [] { return gAppOps.ReloadAllData(); };
+    gSampleDataHooks.reloadAllData = [] { return gDispatch.ReloadAllData(); };
 }
 
 void UseProgramTempFolderForWord() {

@@ -2,6 +2,7 @@
 // and joined before the databases close, so that no thread uses a connection that is gone; the run's
 // temporary files go last.
 #include "activities/activities.h"
+#include "app/app_operations.h"
 #include "app/main_loop.h"
 #include "app/plugin_host.h"
 #include "app/startup.h"
@@ -23,7 +24,7 @@ void ShutdownApp() {
     if (gUpdateCheckThread.joinable()) gUpdateCheckThread.join();
     if (gExtensionImageThread.joinable()) gExtensionImageThread.join();
     gDateGadgetsOps.Calendar_StopCaretThread();
-    gMailOps.StopMailSync();
+    gDispatch.StopMailSync();
 
     CloseDatabases();
     if (gMailDB != 0) {

@@ -72,42 +72,34 @@ R RecordedResult(const char* name) {
         return RecordedResult<ret>(#name);                                 \
     };
 
-// Puts recorders in place of every operation in the seam of one subsystem.
-#define RECORD_SUBSYSTEM(seam, LIST)                         \
-    do {                                                     \
-        auto& ops = seam;                                    \
-        LIST(ORVANE_RECORD_OPERATION, ORVANE_NOT_IN_SEAM)    \
-    } while (0)
+#define ORVANE_RECORD_LIST(LIST) LIST(ORVANE_RECORD_OPERATION, ORVANE_NOT_IN_SEAM)
 
-// Every subsystem that the main window calls is recorded; the main window's own loop and dispatch stay.
+// Every operation of the parts below in the main window's table is recorded; the main window's own
+// loop and dispatch stay.
 inline void RecordSubsystems() {
     gCalls.clear();
     gCallResults.clear();
-    RECORD_SUBSYSTEM(gActivitiesOps, ACTIVITIES_OPERATIONS);
-    RECORD_SUBSYSTEM(gAddressesOps, ADDRESSES_OPERATIONS);
-    RECORD_SUBSYSTEM(gArchiveOps, ARCHIVE_OPERATIONS);
-    RECORD_SUBSYSTEM(gCoreOps, CORE_OPERATIONS);
-    RECORD_SUBSYSTEM(gInvoicingOps, INVOICING_OPERATIONS);
-    RECORD_SUBSYSTEM(gLettersOps, LETTERS_OPERATIONS);
-    RECORD_SUBSYSTEM(gMailOps, MAIL_OPERATIONS);
-    RECORD_SUBSYSTEM(gUsersOps, USERS_OPERATIONS);
-    RECORD_SUBSYSTEM(gWindowsOps, WINDOWS_OPERATIONS);
+    auto& ops = gDispatch;
+    ORVANE_RECORD_LIST(ACTIVITIES_OPERATIONS)
+    ORVANE_RECORD_LIST(ADDRESSES_OPERATIONS)
+    ORVANE_RECORD_LIST(ARCHIVE_OPERATIONS)
+    ORVANE_RECORD_LIST(CORE_OPERATIONS)
+    ORVANE_RECORD_LIST(INVOICING_OPERATIONS)
+    ORVANE_RECORD_LIST(LETTERS_OPERATIONS)
+    ORVANE_RECORD_LIST(MAIL_OPERATIONS)
+    ORVANE_RECORD_LIST(USERS_OPERATIONS)
+    ORVANE_RECORD_LIST(WINDOWS_OPERATIONS)
 }
 
 // The real operations again, the main window's own included.
 inline void RestoreSubsystems() {
-    gActivitiesOps = kActivitiesOperations;
-    gAddressesOps = kAddressesOperations;
-    gArchiveOps = kArchiveOperations;
-    gCoreOps = kCoreOperations;
-    gInvoicingOps = kInvoicingOperations;
-    gLettersOps = kLettersOperations;
-    gMailOps = kMailOperations;
-    gUsersOps = kUsersOperations;
-    gWindowsOps = kWindowsOperations;
-    gAppOps = kAppOperations;
+    gDispatch = kDispatch;
     gCallResults.clear();
 }
+
+#define ORVANE_RESTORE_OPERATION(ret, name, params) gDispatch.name = kDispatch.name;
+// Only the main window's own operations real again; the rest stays as it is.
+inline void RestoreMainWindowOperations() { APP_OPERATIONS(ORVANE_RESTORE_OPERATION, ORVANE_NOT_IN_SEAM) }
 
 // Takes the posted event off the queue (bound handlers run, as in the main loop); window
 // activation and similar events that arrive before it are passed over.

@@ -36,21 +36,21 @@ protected:
     void SetUp() override {
         gCalls.clear();
         RecordSubsystems();
-        gAppOps.ShowPage = [](auto... args) -> int {
+        gDispatch.ShowPage = [](auto... args) -> int {
             gCalls.push_back("ShowPage(" + CallArgs(args...) + ")");
             return 0;
         };
-        gAppOps.ShowSettingsDialog = [] {
+        gDispatch.ShowSettingsDialog = [] {
             gCalls.push_back("ShowSettingsDialog()");
             return 0;
         };
         gShownDocument = {};
         gShownDocument.ID = 77;
         gShownDocument.datei_name = "Brief.DOCX";
-        gArchiveOps.FindDokument = [](int64_t id) -> DokumentData* {
+        gDispatch.FindDokument = [](int64_t id) -> DokumentData* {
             return id == gShownDocument.ID ? &gShownDocument : nullptr;
         };
-        gMailOps.FindMailAccount = kMailOperations.FindMailAccount;
+        gDispatch.FindMailAccount = kDispatch.FindMailAccount;
 
         gui::OpenWindow(WIN_MAIN, 0, 0, 800, 600, "Main", gui::WF_TITLEBAR);
         gCalendarView = CALENDAR_VIEW_MONTH;

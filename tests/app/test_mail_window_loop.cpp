@@ -17,7 +17,7 @@ std::vector<int> gHandled;
 TEST(MailWindowLoop, EventsOfTheOpenMailWindowGoToItsHandler) {
     RestoreSubsystems();
     gHandled.clear();
-    gMailOps.HandleMailWindowEvent = [](int event) {
+    gDispatch.HandleMailWindowEvent = [](int event) {
         gHandled.push_back(event);
         return 0;
     };

@@ -42,12 +42,12 @@ protected:
         gui::OpenWindow(WIN_MAIN, 0, 0, 800, 500, "Main", gui::WF_TITLEBAR | gui::WF_SYSTEM_MENU);
         searchOpened = searchClosed = reloads = watchTicks = widthsSaved = 0;
         imports.clear();
-        gAppOps.OpenSearchWindow = [] { return ++searchOpened, 0; };
-        gAppOps.CloseSearchWindow = [] { return ++searchClosed, 0; };
-        gAppOps.ReloadAllData = [] { return ++reloads, 0; };
-        gAppOps.ProcessWatch_OnFinished = [] { return ++watchTicks, 0; };
-        gCoreOps.SaveColumnWidths = [] { return ++widthsSaved, 0; };
-        gArchiveOps.ImportDokument = [](const std::string& file, int64_t kunde, int64_t projekt, int64_t, int64_t,
+        gDispatch.OpenSearchWindow = [] { return ++searchOpened, 0; };
+        gDispatch.CloseSearchWindow = [] { return ++searchClosed, 0; };
+        gDispatch.ReloadAllData = [] { return ++reloads, 0; };
+        gDispatch.ProcessWatch_OnFinished = [] { return ++watchTicks, 0; };
+        gDispatch.SaveColumnWidths = [] { return ++widthsSaved, 0; };
+        gDispatch.ImportDokument = [](const std::string& file, int64_t kunde, int64_t projekt, int64_t, int64_t,
                                         int64_t, int64_t) {
             imports.emplace_back(file, kunde, projekt);
             return int64_t{0};
@@ -110,7 +110,7 @@ TEST_F(MainLoopTest, F9AsksAndReloadsOnYesOnly) {
 }
 
 TEST_F(MainLoopTest, F5OpensTheSearchWindowAndEscClosesIt) {
-    gAppOps = kAppOperations;   // the real search window
+    RestoreMainWindowOperations();   // the real search window
     TapKey(gui::VK_F5);
     MainLoopPass(0);
     ASSERT_TRUE(gui::IsWindow(WIN_SEARCH));
@@ -179,8 +179,8 @@ TEST_F(MainLoopTest, UpdateCheckThreadThenOneOfferTenSecondsLater) {
     static int offers;
     checks = 0;
     offers = 0;
-    gCoreOps.CheckForUpdate = [](int) { ++checks; };   // runs on the check's own thread
-    gCoreOps.OfferUpdate = [] { ++offers; };
+    gDispatch.CheckForUpdate = [](int) { ++checks; };   // runs on the check's own thread
+    gDispatch.OfferUpdate = [] { ++offers; };
     gui::AddWindowTimer(WIN_MAIN, TIMER_UPDATE_CHECK, 30000);
     clk::Advance(30000);
     RunUntilIdle();
@@ -220,7 +220,7 @@ TEST_F(MainLoopTest, HotKeySavesAScreenshotOfTheWholeScreen) {
 TEST_F(MainLoopTest, CharactersAndClicksReachTheTypeAheadSearch) {
     static std::vector<int> typed;
     typed.clear();
-    gAddressesOps.TypeAheadSearch = [](int character) { typed.push_back(character); };
+    gDispatch.TypeAheadSearch = [](int character) { typed.push_back(character); };
     gui::Event ch;
     ch.kind = gui::EVENT_CHAR;
     ch.window = WIN_MAIN;
@@ -297,16 +297,16 @@ TEST_F(MainLoopTest, ArchiveDropChecksTheRightsOfTheSelectedTreeNode) {
         selected = &c;
         windows.clear();
         refreshed = 0;
-        gArchiveOps.GetDokumentTreeSelection = [](int64_t& k, int64_t& p, int64_t& z) {
+        gDispatch.GetDokumentTreeSelection = [](int64_t& k, int64_t& p, int64_t& z) {
             k = selected->kunde, p = selected->projekt, z = selected->zweig;
             return 0;
         };
-        gArchiveOps.OpenDokumentImportWindow = [](const std::vector<std::string>& files, int64_t k, int64_t p,
+        gDispatch.OpenDokumentImportWindow = [](const std::vector<std::string>& files, int64_t k, int64_t p,
                                                   int64_t z) {
             windows.emplace_back(k, p, z, files.size());
             return 1;
         };
-        gArchiveOps.RefreshDokumentView = [](int listOnly) { return refreshed += listOnly, 0; };
+        gDispatch.RefreshDokumentView = [](int listOnly) { return refreshed += listOnly, 0; };
         ScriptedResponder responder;
         for (const std::string& title : c.messages) responder.ExpectMessage(title, "", gui::ID_OK);
         gui::Event drop;

@@ -24,12 +24,12 @@ TEST(MainLoopCompose, EventsOfTheComposeWindowGoToItsHandlerAlone) {
     RestoreSubsystems();
     gComposeKinds.clear();
     gMainGadgets = gMainMenus = 0;
-    gMailOps.HandleMailComposeEvent = [](int kind) {   // activations of the fresh window aside
+    gDispatch.HandleMailComposeEvent = [](int kind) {   // activations of the fresh window aside
         if (kind != gui::EVENT_ACTIVATE_WINDOW && kind != gui::EVENT_DEACTIVATE_WINDOW) gComposeKinds.push_back(kind);
         return 0;
     };
-    gAppOps.DispatchMainGadgetEvent = [] { ++gMainGadgets; };
-    gAppOps.DispatchMainMenuEvent = [] { return ++gMainMenus, 1; };
+    gDispatch.DispatchMainGadgetEvent = [] { ++gMainGadgets; };
+    gDispatch.DispatchMainMenuEvent = [] { return ++gMainMenus, 1; };
     gui::OpenWindow(WIN_MAIN, 0, 0, 400, 300, "Main", gui::WF_TITLEBAR | gui::WF_SYSTEM_MENU);
     const int compose = gui::OpenWindow(gui::ANY, 0, 0, 400, 300, "E-Mail schreiben von: Büro", gui::WF_TITLEBAR);
     gMailComposeWindow = compose;

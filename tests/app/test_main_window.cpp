@@ -316,7 +316,7 @@ TEST_F(InitAppTest, AFirstStartShowsTheSampleRecordsAndTemplate) {
     ASSERT_EQ(gAdressList.size(), 1u);
     EXPECT_EQ(gui::CountGadgetItems(GAD_ADRESSE_LIST), 1);
     EXPECT_EQ(gAdressList[0].kundennr, "000001");
-    EXPECT_EQ(gLettersOps.IsVorlage(1, 1), 1);
+    EXPECT_EQ(IsVorlage(1, 1), 1);
     CloseMainWindow();
     // The next start finds an address and writes nothing more.
     BuildMainWindow();

@@ -29,7 +29,7 @@ class MenuDispatchTest : public testing::Test {
 protected:
     void SetUp() override {
         RecordSubsystems();
-        gAppOps.EditToolbarEntries = [](int toolbar) {
+        gDispatch.EditToolbarEntries = [](int toolbar) {
             gCalls.push_back("EditToolbarEntries(" + std::to_string(toolbar) + ")");
             return 0;
         };
@@ -46,11 +46,11 @@ protected:
         gAngebot.ID = 101;
         gAngebot.adrID = 43;
         gAngebot.projID = 53;
-        gInvoicingOps.FindRechnung = [](int64_t id) { return id == gRechnung.ID ? &gRechnung : nullptr; };
-        gInvoicingOps.FindAngebot = [](int64_t id) { return id == gAngebot.ID ? &gAngebot : nullptr; };
-        gInvoicingOps.FindEingangsrechnung = kInvoicingOperations.FindEingangsrechnung;
-        gMailOps.FindMailAccount = kMailOperations.FindMailAccount;
-        gInvoicingOps.LoadMahnung = [](int64_t id) {
+        gDispatch.FindRechnung = [](int64_t id) { return id == gRechnung.ID ? &gRechnung : nullptr; };
+        gDispatch.FindAngebot = [](int64_t id) { return id == gAngebot.ID ? &gAngebot : nullptr; };
+        gDispatch.FindEingangsrechnung = kDispatch.FindEingangsrechnung;
+        gDispatch.FindMailAccount = kDispatch.FindMailAccount;
+        gDispatch.LoadMahnung = [](int64_t id) {
             gCalls.push_back("LoadMahnung(" + std::to_string(id) + ")");
             return std::make_unique<MahnungData>(id == gMahnung.ID ? gMahnung : MahnungData{});
         };

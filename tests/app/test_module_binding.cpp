@@ -27,7 +27,7 @@ protected:
         InitScriptDatabase::SetUp();
         if (HasFatalFailure()) return;
         RecordSubsystems();
-        gAppOps.ReloadAllData = [] {
+        gDispatch.ReloadAllData = [] {
             gCalls.push_back("ReloadAllData()");
             return 0;
         };

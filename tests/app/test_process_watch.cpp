@@ -253,10 +253,10 @@ TEST_F(ProcessWatchTest, NextActionAsksInAMessageBox) {
     });
     timer.start();
     // No database here: the archive answers the document's name.
-    const ArchiveOperations savedArchive = gArchiveOps;
-    gArchiveOps.GetDokumentName = [](int64_t id) { return id == 77 ? std::string("brief.pdf") : std::string(); };
+    const DispatchOperations saved = gDispatch;
+    gDispatch.GetDokumentName = [](int64_t id) { return id == 77 ? std::string("brief.pdf") : std::string(); };
     ProcessWatch_AskNextAction(77);
-    gArchiveOps = savedArchive;
+    gDispatch = saved;
     EXPECT_EQ(title, "Weitere Aktion ausführen?");
     EXPECT_EQ(text, "Wie soll mit der Datei [brief.pdf] weiter verfahren werden?");
     EXPECT_EQ(text.rfind("Wie soll mit der Datei [", 0), 0u) << text;

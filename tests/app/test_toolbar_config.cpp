@@ -140,7 +140,7 @@ protected:
             ADD_FAILURE() << "the editor did not end";
             gui::PostEvent(gui::EVENT_CLOSE_WINDOW, WIN_TOOLBAR_EDITOR, 0);
         });
-        EXPECT_EQ(gAppOps.EditToolbarEntries(GAD_MODULE_BAR), 0);
+        EXPECT_EQ(gDispatch.EditToolbarEntries(GAD_MODULE_BAR), 0);
         EXPECT_FALSE(gui::IsWindow(WIN_TOOLBAR_EDITOR));
     }
 
