@@ -77,7 +77,7 @@ int Help_FillList() {
     gui::ClearGadgetItems(GAD_HELP_LIST);
     for (size_t i = 0; i < gHelpEntries.size(); ++i) {
         const HelpEntryData& entry = gHelpEntries[i];
-        const int image = gCoreOps.GetExtensionImage(ExtensionOf(entry.file));
+        const int image = GetExtensionImage(ExtensionOf(entry.file));
         const int row = gui::AddGadgetItem(GAD_HELP_LIST, -1, "\n" + entry.title + "\n" + entry.description, image);
         gui::SetGadgetItemColor(GAD_HELP_LIST, row, gui::COLOR_BACK, gRowColors[i % 2]);
     }

@@ -48,7 +48,7 @@ int64_t SelectedItemData(int list) {
 }
 
 void RefreshDokumente(int64_t adrID) {
-    gArchiveOps.LoadAdresseDokumente(adrID);
+    LoadAdresseDokumente(adrID);
     FillAdressDokumentTab(adrID);
 }
 
@@ -78,10 +78,10 @@ void OnDokumentList(int64_t adrID, int type) {
             if (!FullRight()) break;
             const std::string file = gui::OpenFileRequester("Datei auswählen", "", "Alle Dateien|*.*", 0);
             if (file.empty()) break;
-            gArchiveOps.ImportDokument(file, adrID, 0, 0, 0, 0, 0);
+            ImportDokument(file, adrID, 0, 0, 0, 0, 0);
             RefreshDokumente(adrID);
         } else if (id > 0) {
-            gArchiveOps.OpenDokument(id);
+            OpenDokument(id);
         } else {
             ToggleAdressAkte(-id);
             FillAdressDokumentTab(adrID);
@@ -176,7 +176,7 @@ int DeleteAdressAkte(int64_t folderID) {
     if (gui::MessageRequester("Akte löschen?", "Soll die gewählte Dokumenten-Akte gelöscht werden?",
                               gui::MB_YESNOCANCEL | gui::MB_ICONQUESTION) != gui::ID_YES)
         return 0;
-    const int64_t count = gArchiveOps.CountAdressAkteDokumente(folderID);
+    const int64_t count = CountAdressAkteDokumente(folderID);
     // A count that failed must not pass for an empty folder.
     if (count < 0) {
         DB_ShowError("Der Eintrag konnte nicht gelöscht werden!");
@@ -249,7 +249,7 @@ int ImportAdresseDokumente(int64_t adrID, const std::string& files, int64_t fold
         start = end + 1;
     }
     if (names.empty()) return 0;
-    for (const std::string& name : names) gArchiveOps.ImportDokument(name, adrID, 0, 0, folderID, 0, 0);
+    for (const std::string& name : names) ImportDokument(name, adrID, 0, 0, folderID, 0, 0);
     RefreshDokumente(adrID);
     return 0;
 }
@@ -281,7 +281,7 @@ bool AdressePanes_HandleGadget(int64_t adrID, int gadget, int type) {
         if (adrID < 1 || type != gui::ET_LEFT_DOUBLE_CLICK) return true;
         const int64_t id = SelectedItemData(GAD_ADRESSE_RECHNUNG_LIST);
         if (id == 0 && !FullRight()) return true;
-        const int saved = id == 0 ? gInvoicingOps.EditRechnung(0, adrID, 0) : gInvoicingOps.EditRechnung(id, 0, 0);
+        const int saved = id == 0 ? EditRechnung(0, adrID, 0) : EditRechnung(id, 0, 0);
         if (saved == 1) FillAdresseRechnungTab(adrID);
         return true;
     }
@@ -300,9 +300,9 @@ bool AdressePanes_HandleMenu(int64_t adrID, int item) {
     const int64_t entryID = SelectedItemData(GAD_ADRESSE_VERLAUF_LIST);
     switch (item) {
     case MENU_RECORD_DMS_OEFFNEN:
-        if (dokID > 0) gArchiveOps.OpenDokument(dokID);
+        if (dokID > 0) OpenDokument(dokID);
         return true;
-    case MENU_RECORD_DMS_SPEICHERN_UNTER: gArchiveOps.SaveDokumentCopyAs(dokID); return true;
+    case MENU_RECORD_DMS_SPEICHERN_UNTER: SaveDokumentCopyAs(dokID); return true;
     case MENU_RECORD_DMS_MAIL:
         OpenMailComposeWindow(0);
         AddMailAttachmentDokument(dokID);

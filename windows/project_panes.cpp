@@ -82,7 +82,7 @@ int64_t ListedFolderDokument() {
 }
 
 void ReloadDokumente(int64_t projID) {
-    gArchiveOps.LoadProjektDokumente(projID);
+    LoadProjektDokumente(projID);
     FillProjektDokumentTab();
 }
 
@@ -118,13 +118,13 @@ void OnDokumentList(int type, int64_t projID) {
         if (gThumbnailPreview == 1 && has) PreviewImage_ShowPopup(docID);
     } else if (type == gui::ET_LEFT_DOUBLE_CLICK) {
         if (has) {
-            gArchiveOps.OpenDokument(docID);
+            OpenDokument(docID);
             return;
         }
         if (!FullRight()) return;
         const std::string file = gui::OpenFileRequester("Datei auswählen", "", "Alle Dateien|*.*");
         if (file.empty()) return;
-        gArchiveOps.ImportDokument(file, 0, projID, 0, 0, 0, 0);
+        ImportDokument(file, 0, projID, 0, 0, 0, 0);
         ReloadDokumente(projID);
     } else if (type == gui::ET_RIGHT_CLICK) {
         if (!has) return;
@@ -155,7 +155,7 @@ void OnAktenList(int type, int64_t projID) {
             if (ToggleProjektAkte(data) == 1) LoadProjektAkteDokumente(data);
             FillProjektAkteTab();
         } else if (const int64_t docID = ListedFolderDokument()) {
-            gArchiveOps.OpenDokument(docID);
+            OpenDokument(docID);
         }
     } else if (type == gui::ET_RIGHT_CLICK) {
         if (!has) return;
@@ -169,8 +169,8 @@ void OnRechnungList(int type, int64_t projID) {
     bool has = false;
     const int64_t id = SelectedData(GAD_PROJEKT_RECHNUNGEN_LIST, has);
     if (has) {
-        if (gInvoicingOps.EditRechnung(id, 0, 0) == 1) FillProjektRechnungTab(projID);
-    } else if (FullRight() && gInvoicingOps.EditRechnung(0, 0, projID) == 1) {
+        if (EditRechnung(id, 0, 0) == 1) FillProjektRechnungTab(projID);
+    } else if (FullRight() && EditRechnung(0, 0, projID) == 1) {
         FillProjektRechnungTab(projID);
     }
 }
@@ -237,11 +237,11 @@ void OnDokumentMenu(int item, int64_t projID) {
     if (id == 0) return;
     bool success = false;
     switch (item) {
-        case MENU_RECORD_DMS_OEFFNEN: gArchiveOps.OpenDokument(id); return;
-        case MENU_RECORD_DMS_SPEICHERN_UNTER: gArchiveOps.SaveDokumentCopyAs(id); return;
+        case MENU_RECORD_DMS_OEFFNEN: OpenDokument(id); return;
+        case MENU_RECORD_DMS_SPEICHERN_UNTER: SaveDokumentCopyAs(id); return;
         case MENU_RECORD_DMS_MAIL:
-            gMailOps.OpenMailComposeWindow(0);
-            gMailOps.AddMailAttachmentDokument(id);
+            OpenMailComposeWindow(0);
+            AddMailAttachmentDokument(id);
             return;
         case MENU_RECORD_DMS_BEARBEITEN: success = FullRight() && EditDokument(id) == 1; break;
         case MENU_RECORD_DMS_ZUGRIFF: success = EditDokumentZugriff(id) == 1; break;
@@ -316,7 +316,7 @@ int ImportProjektDokumente(int64_t projID, const std::string& names) {
         const size_t end = text.find('\n', start);
         std::string name = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
         if (!name.empty() && name.back() == '\r') name.pop_back();
-        if (!name.empty()) gArchiveOps.ImportDokument(name, 0, projID, 0, 0, 0, 0);
+        if (!name.empty()) ImportDokument(name, 0, projID, 0, 0, 0, 0);
         if (end == std::string::npos) break;
         start = end + 1;
     }
@@ -352,7 +352,7 @@ int64_t ProjektPanes_DraggedDokument() { return gDragDokumentID; }
 bool ProjektPanes_OnComposeDrop() {
     if (gDragDokumentID == 0 || gui::EventDropFormat() != gui::DROP_PRIVATE || gui::EventDropPrivate() != DRAG_TYPE_DOKUMENT)
         return false;
-    gMailOps.AddMailAttachmentDokument(gDragDokumentID);
+    AddMailAttachmentDokument(gDragDokumentID);
     gDragDokumentID = 0;
     return true;
 }

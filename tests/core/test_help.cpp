@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/extension_images.h"
 #include "core/help.h"
 #include "core/helpers.h"
 #include "core/markdown.h"
@@ -41,7 +42,7 @@ protected:
     }
     void TearDown() override {
         proc::SetDesktopOpener(previousOpener_);
-        gCoreOps = kCoreOperations;
+        gExtensionImages.clear();
         gHelpLinks.clear();
         gui::SetKeyState(gui::VK_F1, false);
         gui::GetAsyncKeyState(gui::VK_F1);
@@ -86,7 +87,7 @@ TEST_F(HelpTest, SetFolderEndsTheFolderWithOneSlash) {
 }
 
 TEST_F(HelpTest, ListShowsTheSevenManualsWithIconsInAlternatingRows) {
-    gCoreOps.GetExtensionImage = [](const std::string& extension) { return extension == "pdf" ? 71 : extension == "docx" ? 72 : 0; };
+    gExtensionImages = {{"pdf", 71}, {"docx", 72}};   // as the icon loader leaves them
     gui::OpenWindow(kWindow, 0, 0, 600, 300, "Liste", gui::WF_TITLEBAR);
     gui::ListIconGadget(GAD_HELP_LIST, 5, 5, 590, 290, "", 26);
     gui::AddGadgetColumn(GAD_HELP_LIST, 1, "Titel", 300);

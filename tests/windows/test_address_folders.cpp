@@ -40,7 +40,6 @@ protected:
     }
     void TearDown() override {
         if (gui::IsWindow(WIN_ADRESSE)) gui::CloseWindow(WIN_ADRESSE);
-        gArchiveOps = kArchiveOperations;
         gRecordDokumentList.clear();
         gAdressAkten.clear();
         AddressBook::TearDown();
@@ -109,41 +108,43 @@ TEST_F(AddressFolders, FolderTexts) {
 TEST_F(AddressFolders, DeleteRefusesAFolderWithDocumentsOrAFailedCountAndDeletesAnEmptyOne) {
     struct Case {
         const char* name;
-        int64_t count;
+        int documents;   // in folder 1; folder 2 always holds one
+        bool countFails;
         int answer;
         int result;
         const char* folders;
     };
     const Case cases[] = {
-        {"holds two", 2, gui::ID_YES, 0, "1:Briefe:5;2:Verträge:0;3:Fremd:6;"},
-        {"count failed", -1, gui::ID_YES, 0, "1:Briefe:5;2:Verträge:0;3:Fremd:6;"},
-        {"not confirmed", 0, gui::ID_NO, 0, "1:Briefe:5;2:Verträge:0;3:Fremd:6;"},
-        {"empty", 0, gui::ID_YES, 1, "2:Verträge:0;3:Fremd:6;"},
-    };
-    static int64_t count = 0;
-    static int64_t askedFor = 0;
-    gArchiveOps.CountAdressAkteDokumente = [](int64_t folderID) {
-        askedFor = folderID;
-        return count;
+        {"holds two", 2, false, gui::ID_YES, 0, "1:Briefe:5;2:Verträge:0;3:Fremd:6;"},
+        {"count failed", 0, true, gui::ID_YES, 0, "1:Briefe:5;2:Verträge:0;3:Fremd:6;"},
+        {"not confirmed", 0, false, gui::ID_NO, 0, "1:Briefe:5;2:Verträge:0;3:Fremd:6;"},
+        {"empty", 0, false, gui::ID_YES, 1, "2:Verträge:0;3:Fremd:6;"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        count = c.count;
-        askedFor = 0;
+        ASSERT_TRUE(DB_Update(gDB, "DELETE FROM Dok_Archiv;"));
+        ASSERT_TRUE(DB_Update(gDB, "INSERT INTO Dok_Archiv (datei_name, kundenID, kundenAktenID) VALUES ('v', 0, 2);"));
+        for (int n = 0; n < c.documents; ++n)
+            ASSERT_TRUE(
+                DB_Update(gDB, "INSERT INTO Dok_Archiv (datei_name, kundenID, kundenAktenID) VALUES ('b', 5, 1);"));
+        // Without its table the count cannot be made.
+        if (c.countFails) {
+            ASSERT_TRUE(DB_Update(gDB, "ALTER TABLE Dok_Archiv RENAME TO Dok_Archiv_weg;"));
+        }
         ScriptedResponder responder;
         responder.ExpectMessage("Akte löschen?", "Soll die gewählte Dokumenten-Akte gelöscht werden?", c.answer,
                                 gui::MB_YESNOCANCEL | gui::MB_ICONQUESTION);
-        if (c.answer == gui::ID_YES && c.count == 2)
+        if (c.answer == gui::ID_YES && c.documents == 2)
             responder.ExpectMessage("Akte löschen",
                                     "Die Dokumenten-Akte kann nicht gelöscht werden, da sich noch 2 Dokument(e) in "
                                     "dieser befinden!",
                                     gui::ID_OK, gui::MB_ICONERROR);
-        if (c.count < 0) responder.ExpectMessage("DB Fehler", "Der Eintrag konnte nicht gelöscht werden!", gui::ID_OK);
+        if (c.countFails) responder.ExpectMessage("DB Fehler", "Der Eintrag konnte nicht gelöscht werden!", gui::ID_OK);
         EXPECT_EQ(DeleteAdressAkte(1), c.result);
-        EXPECT_EQ(Folders(), c.folders);
-        if (c.answer == gui::ID_YES) {
-            EXPECT_EQ(askedFor, 1);
+        if (c.countFails) {
+            ASSERT_TRUE(DB_Update(gDB, "ALTER TABLE Dok_Archiv_weg RENAME TO Dok_Archiv;"));
         }
+        EXPECT_EQ(Folders(), c.folders);
     }
 }
 

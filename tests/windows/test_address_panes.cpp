@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "addresses/address_fixture.h"
+#include "archive_folder.h"
 #include "addresses/address_folders.h"
 #include "windows/address_panes.h"
 #include "addresses/addresses.h"
@@ -29,8 +31,6 @@
 
 namespace {
 
-std::vector<std::string> gCalls;
-
 class AddressPanes : public AddressBook {
 protected:
     void SetUp() override {
@@ -39,19 +39,8 @@ protected:
         if (gRechtModulList.empty()) DefineRechtModule();
         gNutzerID = 0;
         gNutzerRechte.clear();
-        gCalls.clear();
-        gArchiveOps.ImportDokument = [](const std::string& file, int64_t adr, int64_t proj, int64_t projAkte,
-                                        int64_t akte, int64_t zweig, int64_t typ) -> int64_t {
-            gCalls.push_back("import " + file + " " + std::to_string(adr) + "/" + std::to_string(proj) + "/" +
-                             std::to_string(projAkte) + "/" + std::to_string(akte) + "/" + std::to_string(zweig) +
-                             "/" + std::to_string(typ));
-            return 1;
-        };
-        gArchiveOps.LoadAdresseDokumente = [](int64_t adr) {
-            gCalls.push_back("load " + std::to_string(adr));
-            return 0;
-        };
-        gArchiveOps.CountAdressAkteDokumente = [](int64_t) -> int64_t { return 0; };
+        gRecordDokumentList.clear();
+        archive_.emplace(dir_);
         ASSERT_TRUE(DB_Update(gDB, "INSERT INTO Kunden_Akten (ID, name, kundenID) VALUES (1, 'Briefe', 5), (2, 'Verträge', 0);"));
         LoadAdressAkten();
         gui::OpenWindow(WIN_ADRESSE, 0, 0, 600, 300, "Adresse", gui::WF_TITLEBAR | gui::WF_INVISIBLE);
@@ -63,14 +52,20 @@ protected:
     }
     void TearDown() override {
         if (gui::IsWindow(WIN_ADRESSE)) gui::CloseWindow(WIN_ADRESSE);
-        gArchiveOps = kArchiveOperations;
-        gInvoicingOps = kInvoicingOperations;
+        archive_.reset();
         gNutzerID = 0;
         gNutzerRechte.clear();
         gAdressAkten.clear();
+        gRecordDokumentList.clear();
         gRechnungList.clear();
         gProjektList.clear();
         AddressBook::TearDown();
+    }
+    // The names of the documents the address's last load gave.
+    static std::vector<std::string> Loaded() {
+        std::vector<std::string> names;
+        for (const DokumentData& dokument : gRecordDokumentList) names.push_back(dokument.datei_name);
+        return names;
     }
     static std::string Cells(int list, int row, int last) {
         std::string text = std::to_string(gui::GetGadgetItemData(list, row));
@@ -83,15 +78,18 @@ protected:
         DB_Finish(gDB);
         return count;
     }
+    std::optional<ScopedArchiveFolder> archive_;
 };
 
 TEST_F(AddressPanes, DroppedFilesGoIntoTheGivenFolderOneByOneThenTheListIsReloaded) {
-    ImportAdresseDokumente(5, "  /tmp/a.pdf\n/tmp/b c.txt\n/tmp/d.doc\n", 2);
-    EXPECT_EQ(gCalls, (std::vector<std::string>{"import /tmp/a.pdf 5/0/0/2/0/0", "import /tmp/b c.txt 5/0/0/2/0/0",
-                                                "import /tmp/d.doc 5/0/0/2/0/0", "load 5"}));
-    gCalls.clear();
+    const std::string files = "  " + archive_->Source("a.pdf") + "\n" + archive_->Source("b c.txt") + "\n" +
+                              archive_->Source("d.doc") + "\n";
+    ImportAdresseDokumente(5, files, 2);
+    EXPECT_EQ(DokumentRows(),
+              (std::vector<std::string>{"a.pdf 5/0/0/2/0/0", "b c.txt 5/0/0/2/0/0", "d.doc 5/0/0/2/0/0"}));
+    EXPECT_EQ(Loaded(), (std::vector<std::string>{"d.doc", "b c.txt", "a.pdf"}));
     ImportAdresseDokumente(5, " \n ", 0);
-    EXPECT_TRUE(gCalls.empty()) << "blank text imports nothing";
+    EXPECT_EQ(DokumentRows().size(), 3u) << "blank text imports nothing";
 }
 
 TEST_F(AddressPanes, FolderMenuDeletesTheSelectedFolderOnlyWithTheFullRight) {
@@ -174,12 +172,12 @@ TEST_F(AddressPanes, ANewInvoiceFromThePaneNeedsTheFullAddressRightAnOpenOneAnyR
 TEST_F(AddressPanes, DoubleClicksImportAChosenFileOrToggleAFolderRow) {
     {
         ScriptedResponder responder;
-        responder.ExpectOpenFile("Datei auswählen", "/tmp/neu.pdf");
+        responder.ExpectOpenFile("Datei auswählen", archive_->Source("neu.pdf"));
         AdressePanes_HandleGadget(5, GAD_ADRESSE_DOKUMENT_LIST, gui::ET_LEFT_DOUBLE_CLICK);
     }
-    EXPECT_EQ(gCalls, (std::vector<std::string>{"import /tmp/neu.pdf 5/0/0/0/0/0", "load 5"}));
+    EXPECT_EQ(DokumentRows(), std::vector<std::string>{"neu.pdf 5/0/0/0/0/0"});
+    EXPECT_EQ(Loaded(), std::vector<std::string>{"neu.pdf"});
 
-    gCalls.clear();
     gNutzerID = 2;
     gNutzerRechte = SetRolleChar("", RECHT_ADRESSEN, "r");
     {
@@ -187,7 +185,7 @@ TEST_F(AddressPanes, DoubleClicksImportAChosenFileOrToggleAFolderRow) {
         responder.ExpectMessage("Fehlende Berechtigung", "um Einträg anzulegen", gui::ID_OK);
         AdressePanes_HandleGadget(5, GAD_ADRESSE_DOKUMENT_LIST, gui::ET_LEFT_DOUBLE_CLICK);
     }
-    EXPECT_TRUE(gCalls.empty()) << "read only: nothing imported";
+    EXPECT_EQ(DokumentRows().size(), 1u) << "read only: nothing imported";
 
     // Opening a folder is no write: a read-only user may do it.
     gui::SetGadgetState(GAD_ADRESSE_DOKUMENT_LIST, 0);
@@ -224,6 +222,7 @@ TEST_F(AddressPanes, AddressWindowFillsLicencesOnOpeningAndFoldersWhenTheDocumen
     gui::CloseWindow(WIN_ADRESSE);
     ASSERT_TRUE(DB_Update(gDB, "INSERT INTO Lizenzen (kundenID, produkt, liz_code, expire_date, isActive, "
                                "isTestlizenz, bemerkung) VALUES (5, 'Kasse', 'ABC', 20260315, 1, 0, '');"));
+    ASSERT_TRUE(DB_Update(gDB, "INSERT INTO Dok_Archiv (ID, datei_name, kundenID) VALUES (9, 'lose.pdf', 5);"));
     const auto post = [](int gadget) { gui::PostEvent(gui::EVENT_GADGET, WIN_ADRESSE, gadget, gui::ET_LEFT_CLICK); };
     const auto act = [](std::function<void()> action) -> Step {
         return [action] {
@@ -235,12 +234,14 @@ TEST_F(AddressPanes, AddressWindowFillsLicencesOnOpeningAndFoldersWhenTheDocumen
                     {act([] {
                          ASSERT_EQ(gui::CountGadgetItems(GAD_ADRESSE_LIZENZ_LIST), 1);
                          EXPECT_EQ(gui::GetGadgetItemText(GAD_ADRESSE_LIZENZ_LIST, 0, 2), "ABC");
+                         EXPECT_TRUE(Loaded().empty()) << "documents wait for their tab";
                      }),
                      act([post] { post(GAD_ADRESSE_TAB_DOKUMENTE); }),
                      act([] {
-                         ASSERT_EQ(gui::CountGadgetItems(GAD_ADRESSE_DOKUMENT_LIST), 2);
+                         ASSERT_EQ(gui::CountGadgetItems(GAD_ADRESSE_DOKUMENT_LIST), 3);
                          EXPECT_EQ(gui::GetGadgetItemData(GAD_ADRESSE_DOKUMENT_LIST, 0), -1);
-                         EXPECT_EQ(gCalls, std::vector<std::string>{"load 5"});
+                         EXPECT_EQ(gui::GetGadgetItemData(GAD_ADRESSE_DOKUMENT_LIST, 2), 9);
+                         EXPECT_EQ(Loaded(), std::vector<std::string>{"lose.pdf"});
                      }),
                      act([post] { post(GAD_ADRESSE_ABBRECHEN); })},
                     [] { CloseBox(WIN_ADRESSE); });

@@ -4,21 +4,26 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "addresses/addresses.h"
 #include "addresses/project_folders.h"
+#include "archive_folder.h"
 #include "windows/project_panes.h"
 #include "windows/windows.h"
 #include "archive/archive.h"
 #include "core/db.h"
 #include "core/helpers.h"
+#include "core/numbers/gadgets_mail_compose.h"
 #include "core/numbers/gadgets_project_window.h"
 #include "core/numbers/menus.h"
 #include "core/numbers/resources.h"
 #include "core/numbers/windows.h"
 #include "invoicing/invoicing.h"
+#include "mail/compose.h"
 #include "mail/mail.h"
 #include "modal_steps.h"
 #include "platform/gui/gui.h"
@@ -34,20 +39,7 @@ namespace {
 constexpr int64_t kProj = 7;
 constexpr const char* kTitle = "Projekt: Bau";
 
-std::vector<std::string> gCalls;   // archive calls as "name:args"
-
-DokumentData Doc(int64_t id, const std::string& name, int64_t folder) {
-    DokumentData d;
-    d.ID = id;
-    d.datei_name = name;
-    d.datei_datum = "01.02.2024 10:00:00";
-    d.projID = kProj;
-    d.projAktenID = folder;
-    return d;
-}
-
-// Project 7 "Bau" with folder 1 "Briefe"; the archive seam records its calls, and its project load
-// gives document 31 (no folder) and 32 (in folder 1).
+// Project 7 "Bau" with folder 1 "Briefe", the archive in the test's folder.
 class ProjectPanes : public InitScriptDatabase {
 protected:
     void SetUp() override {
@@ -57,26 +49,11 @@ protected:
         gNutzerID = 0;
         gNutzerRechte.clear();
         savedGroups_ = gNutzerGruppen;
-        gCalls.clear();
+        archive_.emplace(dir_);
         ASSERT_TRUE(DB_Update(gDB, "INSERT INTO Projekte (ID, name, proj_typ, start_date, end_date, status, beschreibung) "
                                    "VALUES (7, 'Bau', 0, 0, 0, 1, '');"));
         ASSERT_TRUE(DB_Update(gDB, "INSERT INTO Projekt_Akten (ID, name, projID, kundenID) VALUES (1, 'Briefe', 7, 0);"));
         LoadProjekte();
-        gArchiveOps.LoadProjektDokumente = [](int64_t projID) {
-            gCalls.push_back("load:" + std::to_string(projID));
-            gRecordDokumentList = {Doc(31, "angebot.pdf", 0), Doc(32, "brief.pdf", 1)};
-            return 0;
-        };
-        gArchiveOps.ImportDokument = [](const std::string& file, int64_t kundenID, int64_t projID, int64_t folder,
-                                        int64_t, int64_t, int64_t) -> int64_t {
-            gCalls.push_back("import:" + file + "|" + std::to_string(kundenID) + "|" + std::to_string(projID) + "|" +
-                             std::to_string(folder));
-            return 1;
-        };
-        gArchiveOps.SaveDokumentCopyAs = [](int64_t docID) {
-            gCalls.push_back("copy:" + std::to_string(docID));
-            return 1;
-        };
         gui::CreatePopupMenu(POPUP_RECORD_DMS);
         for (int item : {MENU_RECORD_DMS_OEFFNEN, MENU_RECORD_DMS_SPEICHERN_UNTER, MENU_RECORD_DMS_MAIL,
                          MENU_RECORD_DMS_BEARBEITEN, MENU_RECORD_DMS_ZUGRIFF, MENU_RECORD_DMS_PDF,
@@ -84,9 +61,8 @@ protected:
             gui::MenuItem(item, "Punkt " + std::to_string(item));
     }
     void TearDown() override {
-        gArchiveOps = kArchiveOperations;
-        gInvoicingOps = kInvoicingOperations;
         gui::FreeMenu(POPUP_RECORD_DMS);
+        archive_.reset();
         gRecordDokumentList.clear();
         gRechnungList.clear();
         gProjektAkten.clear();
@@ -106,6 +82,12 @@ protected:
             ClickGadget(WIN_PROJEKT, item);
         });
     }
+    // The row of the list whose item data is that.
+    static int RowOf(int list, int64_t data) {
+        for (int row = 0; row < gui::CountGadgetItems(list); ++row)
+            if (gui::GetGadgetItemData(list, row) == data) return row;
+        return -1;
+    }
     static std::vector<std::string> Names(int list) {
         std::vector<std::string> names;
         for (int row = 0; row < gui::CountGadgetItems(list); ++row)
@@ -120,16 +102,18 @@ protected:
         });
     }
     std::string savedGroups_;
+    std::optional<ScopedArchiveFolder> archive_;
     ScriptedResponder noMessages_;
 };
 
 TEST_F(ProjectPanes, DocumentsPaneListsUnfiledDocumentsAndImportsDroppedFiles) {
+    gMailAttachmentList.clear();
+    ASSERT_TRUE(DB_Update(gDB, "INSERT INTO Dok_Archiv (ID, datei_name, datei_datum, datei_size, projID, projAktenID) "
+                               "VALUES (31, 'angebot.pdf', '01.02.2024 10:00:00', 5, 7, 0), "
+                               "(32, 'brief.pdf', '01.02.2024 10:00:00', 5, 7, 1);"));
+    const std::string dropped = archive_->Source("a.txt") + "\n" + archive_->Source("b.odt");
     constexpr int kCompose = 905;
     gMailComposeWindow = kCompose;
-    gMailOps.AddMailAttachmentDokument = [](int64_t docID) {
-        gCalls.push_back("attach:" + std::to_string(docID));
-        return 1;
-    };
     auto dropOnCompose = [] {
         gui::Event drop;
         drop.kind = gui::EVENT_DROP;
@@ -143,45 +127,56 @@ TEST_F(ProjectPanes, DocumentsPaneListsUnfiledDocumentsAndImportsDroppedFiles) {
     const int list = GAD_PROJEKT_DOKUMENTE_LIST;
     Edit({Tab(GAD_PROJEKT_TAB_DOKUMENTE),
           Until([list] { return gui::CountGadgetItems(list) > 0; }),
-          In([list] {
+          In([list, dropped] {
               EXPECT_EQ(Names(list), (std::vector<std::string>{"angebot.pdf#31"}));
-              gCalls.clear();
               gui::Event drop;
               drop.kind = gui::EVENT_DROP;
               drop.window = WIN_PROJEKT;
               drop.gadget = list;
               drop.dropFormat = gui::DROP_FILES;
               drop.dropAction = gui::DRAG_COPY;
-              drop.dropFiles = "/tmp/a.txt\n/tmp/b.odt";
+              drop.dropFiles = dropped;
               gui::PostEventFull(drop);
           }),
-          Until([] { return gCalls.size() == 3; }),
+          Until([list] { return gui::CountGadgetItems(list) == 3; }),
           // The compose window is owned by the project window here, so that the project window's loop sees it.
-          In([] { gui::OpenWindow(kCompose, 0, 0, 200, 100, "Neue E-Mail", gui::WF_TITLEBAR, WIN_PROJEKT); }),
+          In([] {
+              gui::OpenWindow(kCompose, 0, 0, 200, 100, "Neue E-Mail", gui::WF_TITLEBAR, WIN_PROJEKT);
+              gui::ListIconGadget(GAD_COMPOSE_ATTACHMENTS, 0, 0, 200, 100, "", 26);
+              gui::AddGadgetColumn(GAD_COMPOSE_ATTACHMENTS, 1, "", 100);
+          }),
           In(dropOnCompose),   // nothing dragged yet: not an attachment
           In([list] {
-              gui::SetGadgetState(list, 0);
+              EXPECT_EQ(Names(list), (std::vector<std::string>{"b.odt#34", "a.txt#33", "angebot.pdf#31"}));
+              gui::SetGadgetState(list, RowOf(list, 31));
               ClickGadget(WIN_PROJEKT, list, gui::ET_DRAG_START);
           }),
           In(dropOnCompose),
-          Until([] { return gCalls.size() == 4; }),
+          Until([] { return gui::CountGadgetItems(GAD_COMPOSE_ATTACHMENTS) == 1; }),
           In(dropOnCompose)});   // the dragged document is used up
     gMailComposeWindow = 0;
-    gMailOps = kMailOperations;
     if (gui::IsWindow(kCompose)) gui::CloseWindow(kCompose);
-    EXPECT_EQ(gCalls, (std::vector<std::string>{"import:/tmp/a.txt|0|7|0", "import:/tmp/b.odt|0|7|0", "load:7",
-                                                "attach:31"}));
+    std::vector<int64_t> attached;
+    for (const MailComposeAttachment& attachment : gMailAttachmentList) attached.push_back(attachment.dokID);
+    gMailAttachmentList.clear();
+    EXPECT_EQ(attached, std::vector<int64_t>{31});
+    const std::vector<std::string> rows = {"angebot.pdf 0/7/0/0/0/0", "brief.pdf 0/7/1/0/0/0", "a.txt 0/7/0/0/0/0",
+                                           "b.odt 0/7/0/0/0/0"};
+    EXPECT_EQ(DokumentRows(), rows);
 
     // A project not yet saved takes no files.
-    gCalls.clear();
     ProjektPanes_OnDrop(list, 0);
-    EXPECT_TRUE(gCalls.empty());
+    EXPECT_EQ(DokumentRows(), rows);
 }
 
 TEST_F(ProjectPanes, FolderPaneHidesRestrictedDocumentsAndItsItemsReachOnlyListedOnes) {
     ASSERT_TRUE(DB_Update(gDB, "INSERT INTO Dok_Archiv (ID, datei_name, datei_datum, projID, projAktenID) VALUES "
-                               "(41, 'geheim.pdf', '', 7, 1), (42, 'offen.pdf', '', 7, 1);"));
+                               "(41, 'geheim.pdf', '', 7, 1);"));
+    ASSERT_EQ(ImportDokument(archive_->Source("offen.pdf", "%PDF offen"), 0, kProj, 1, 0, 0, 0), 42);
     ASSERT_TRUE(DB_Update(gDB, "INSERT INTO user_archive_link (archiveID, userGroupID, userID) VALUES (41, 2, 0);"));
+    const std::string copy = dir_ + "/Kopie.pdf";
+    ScriptedResponder responder;
+    responder.ExpectSaveFile("Speichern unter", copy);
     gNutzerID = 6;
     gNutzerRechte = std::string(19, 'x');
     gNutzerGruppen = "3";
@@ -200,8 +195,8 @@ TEST_F(ProjectPanes, FolderPaneHidesRestrictedDocumentsAndItsItemsReachOnlyListe
           }),
           Until([] { return gui::LastDisplayedMenu() == POPUP_RECORD_DMS; }),
           In([] { EXPECT_TRUE(gui::ChooseMenuItem(POPUP_RECORD_DMS, MENU_RECORD_DMS_SPEICHERN_UNTER)); }),
-          Until([] { return !gCalls.empty(); })});
-    EXPECT_EQ(gCalls, (std::vector<std::string>{"copy:42"}));
+          Until([copy] { return std::filesystem::exists(copy); })});
+    EXPECT_EQ(ReadBytes(copy), "%PDF offen");
 }
 
 TEST_F(ProjectPanes, InvoicesPaneShowsTheProjectsInvoicesWithTheRate) {
