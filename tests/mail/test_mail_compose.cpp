@@ -35,35 +35,6 @@ using Clock = std::chrono::steady_clock;
 const std::string kTemplate =
     "<p>\"Zitat\" C:\\Pfad ä €</p>\n<!-- ORVANE_HTML_REPLY -->\n<p>Mit freundlichen\nGrüßen</p>";
 
-// A document of the archive: its address, its stored bytes and its name.
-struct ImportRecord {
-    int64_t adrID;
-    std::string bytes;
-    std::string name;
-};
-
-// The documents filed after the one with that ID, oldest first.
-std::vector<ImportRecord> ImportsAfter(int64_t docID) {
-    std::vector<ImportRecord> records;
-    std::vector<int64_t> ids;
-    EXPECT_TRUE(DB_Query(gDB, "SELECT ID, kundenID, datei_name FROM Dok_Archiv WHERE ID>? ORDER BY ID;", {docID}));
-    while (DB_NextRow(gDB)) {
-        ids.push_back(DB_GetInt(gDB, 0));
-        records.push_back({DB_GetInt(gDB, 1), "", DB_GetText(gDB, 2)});
-    }
-    DB_Finish(gDB);
-    for (size_t i = 0; i < ids.size(); ++i) records[i].bytes = ReadBytes(GetDokumentPath(ids[i], 1));
-    return records;
-}
-int64_t LastDocumentID() {
-    int64_t id = 0;
-    if (DB_Query(gDB, "SELECT IFNULL(MAX(ID), 0) FROM Dok_Archiv;")) {
-        if (DB_NextRow(gDB)) id = DB_GetInt(gDB, 0);
-        DB_Finish(gDB);
-    }
-    return id;
-}
-
 std::string SmtpOut() { return MailEnvDir() + "/smtp-out"; }
 int ReceivedCount() {
     int n = 0;
@@ -71,12 +42,6 @@ int ReceivedCount() {
     for (const auto& entry : fs::directory_iterator(SmtpOut(), ec))
         if (entry.path().extension() == ".eml") ++n;
     return n;
-}
-std::set<std::string> SendFolders() {
-    std::set<std::string> folders;
-    for (const auto& entry : fs::directory_iterator(fs::temp_directory_path()))
-        if (entry.path().filename().string().rfind("orvane-mail-", 0) == 0) folders.insert(entry.path().string());
-    return folders;
 }
 int Occurrences(const std::string& text, const std::string& part) {
     int n = 0;
@@ -139,7 +104,7 @@ protected:
         gBinDir = std::string(ORVANE_SOURCE_DIR) + "/resources/bin/";
         gui::CreatePopupMenu(POPUP_COMPOSE_ATTACHMENTS);
         gui::MenuItem(MENU_ANHANG_LOESCHEN, "Löschen");
-        foldersBefore_ = SendFolders();
+        foldersBefore_ = MailWorkFolders();
     }
     void TearDown() override {
         if (gMailComposeWindow != 0) {
@@ -186,6 +151,7 @@ protected:
             if (kind == gui::EVENT_NONE && !gui::HasPendingEvent() && gMailComposeWindow == 0) return;
         }
     }
+    int64_t LastDocumentID() { return CountRows("SELECT IFNULL(MAX(ID), 0) FROM Dok_Archiv;"); }
     // Files "Angebot.pdf" with these bytes in the archive; its ID.
     int64_t FileOffer(size_t folder, const std::string& bytes) {
         const fs::path source = work_ / std::to_string(folder) / "Angebot.pdf";
@@ -287,16 +253,16 @@ TEST_F(MailCompose, SendsToEveryRecipientOnceWithCopiesInSentAndArchives) {
         EXPECT_EQ(copy->raw, raw);
         EXPECT_NE(std::find(copy->flags.begin(), copy->flags.end(), "\\Seen"), copy->flags.end());
 
-        const std::vector<ImportRecord> imports = ImportsAfter(filedBefore);
+        const std::vector<ArchivedDocument> imports = ArchivedAfter(filedBefore);
         ASSERT_EQ(imports.size(), 2u);
         EXPECT_EQ(imports[0].adrID, 11);
         EXPECT_EQ(imports[1].adrID, 12);
-        for (const ImportRecord& record : imports) {
+        for (const ArchivedDocument& record : imports) {
             EXPECT_EQ(record.name, "Grüße €.eml");
             EXPECT_EQ(record.bytes, raw);
         }
         EXPECT_TRUE(gMailAttachmentList.empty());
-        EXPECT_EQ(SendFolders(), foldersBefore_);
+        EXPECT_EQ(MailWorkFolders(), foldersBefore_);
     }
 }
 
@@ -360,8 +326,8 @@ TEST_F(MailCompose, SmtpRefusalKeepsEverything) {
         EXPECT_EQ(gui::GetGadgetText(GAD_COMPOSE_TO), "anna@example.org");
         EXPECT_EQ(gMailAttachmentList.size(), 3u);
         EXPECT_FALSE(gui::IsGadgetDisabled(GAD_COMPOSE_SEND));
-        EXPECT_TRUE(ImportsAfter(offers_[1]).empty());
-        EXPECT_EQ(SendFolders(), foldersBefore_);
+        EXPECT_TRUE(ArchivedAfter(offers_[1]).empty());
+        EXPECT_EQ(MailWorkFolders(), foldersBefore_);
     }
 }
 
@@ -376,7 +342,7 @@ TEST_F(MailCompose, FailedSentCopyStillWritesArchiveCopies) {
         Pump(20000);
     }
     EXPECT_EQ(ReceivedCount(), before + 1);
-    const std::vector<ImportRecord> imports = ImportsAfter(offers_[1]);
+    const std::vector<ArchivedDocument> imports = ArchivedAfter(offers_[1]);
     ASSERT_EQ(imports.size(), 1u);
     EXPECT_EQ(imports[0].adrID, 11);
     EXPECT_EQ(gMailComposeWindow, 0);
@@ -646,7 +612,7 @@ TEST_F(MailCompose, AttachmentsThatFailAreLeftOffOneByOne) {
     EXPECT_EQ(bytes, offerBytes_[0]);
     ASSERT_TRUE(maillib::ExtractAttachment(raw, 1, bytes, error));
     EXPECT_EQ(bytes, offerBytes_[1]);
-    EXPECT_TRUE(ImportsAfter(missing).empty());   // the box was not ticked
+    EXPECT_TRUE(ArchivedAfter(missing).empty());   // the box was not ticked
 }
 
 TEST_F(MailCompose, OpensOnlyForAnAccountTheUserMayUseAndOnlyOnce) {

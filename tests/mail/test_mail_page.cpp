@@ -18,7 +18,6 @@
 #include "../support/scripted_responder.h"
 #include "addresses/addresses.h"
 #include "archive/archive.h"
-#include "core/db.h"
 #include "core/helpers.h"
 #include "core/numbers/gadgets_designer.h"
 #include "core/numbers/windows.h"
@@ -45,14 +44,6 @@ std::string SeedFile(const std::string& name) {
     return ReadBytes(std::string(ORVANE_SOURCE_DIR) + "/tools/mail-test-env/seed/" + name);
 }
 
-// The private folders the mail actions write into the temporary folder.
-std::set<std::string> ExportFolders() {
-    std::set<std::string> folders;
-    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::temp_directory_path()))
-        if (entry.path().filename().string().rfind("orvane-mail-", 0) == 0) folders.insert(entry.path().string());
-    return folders;
-}
-
 }  // namespace
 
 class MailActions : public MailSyncDatabase {
@@ -68,38 +59,20 @@ protected:
         gArchivPfad = oldArchiv_;
         MailSyncDatabase::TearDown();
     }
-    struct Archived {
-        int64_t adrID = 0;
-        std::string name;
-        std::string storedName;
-        std::string bytes;
-    };
-    // The documents in the archive, oldest first.
-    static std::vector<Archived> ArchiveRows() {
-        std::vector<Archived> rows;
-        std::vector<int64_t> ids;
-        EXPECT_TRUE(DB_Query(gDB, "SELECT ID, kundenID, datei_name, archiv_name FROM Dok_Archiv ORDER BY ID;"));
-        while (DB_NextRow(gDB)) {
-            ids.push_back(DB_GetInt(gDB, 0));
-            rows.push_back({DB_GetInt(gDB, 1), DB_GetText(gDB, 2), DB_GetText(gDB, 3), ""});
-        }
-        DB_Finish(gDB);
-        for (size_t i = 0; i < ids.size(); ++i) rows[i].bytes = ReadBytes(GetDokumentPath(ids[i], 1));
-        return rows;
-    }
-    std::string oldArchiv_;
     const MailData* BySubject(const std::string& subject) {
         for (const MailData& mail : Account().mails)
             if (mail.subject == subject) return &mail;
         return nullptr;
     }
+
+    std::string oldArchiv_;
 };
 
 TEST_F(MailActions, ArchivingSavesTheMessageAsItIsAndMarksItReadOnlyAfterwards) {
     const MailData* mail = BySubject("Report with two attachments");
     ASSERT_NE(mail, nullptr);
     const int64_t uid = mail->UID;
-    const std::set<std::string> foldersBefore = ExportFolders();
+    const std::set<std::string> foldersBefore = MailWorkFolders();
     // An archive folder below a regular file takes nothing in.
     WriteBytes(dir_ + "/Datei", "x");
     gArchivPfad = dir_ + "/Datei/Archiv/";
@@ -110,7 +83,7 @@ TEST_F(MailActions, ArchivingSavesTheMessageAsItIsAndMarksItReadOnlyAfterwards) 
         ArchiveMail(uid, accountID_, 1);
     }
     EXPECT_EQ(Search("INBOX", "UNSEEN").size(), 3u);   // a failed import leaves it unread
-    EXPECT_TRUE(ArchiveRows().empty());
+    EXPECT_TRUE(ArchivedAfter(0).empty());
 
     gArchivPfad = dir_ + "/Archiv/";
     {
@@ -121,11 +94,11 @@ TEST_F(MailActions, ArchivingSavesTheMessageAsItIsAndMarksItReadOnlyAfterwards) 
     }
     const std::string seed = SeedFile("2-two-attachments.eml");
     ASSERT_FALSE(seed.empty());
-    const std::vector<Archived> rows = ArchiveRows();
+    const std::vector<ArchivedDocument> rows = ArchivedAfter(0);
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].bytes, WithCrlf(seed));
     EXPECT_EQ(std::filesystem::path(rows[0].storedName).extension(), ".eml");
-    EXPECT_EQ(ExportFolders(), foldersBefore);   // the exported file went with its folder
+    EXPECT_EQ(MailWorkFolders(), foldersBefore);   // the exported file went with its folder
     EXPECT_EQ(rows[0].adrID, 1);
     EXPECT_EQ(rows[0].name, "E-Mail: <Report with two attachments> von <anna@example.org> am <04.06.2025 08:00:00>");
     const std::vector<int64_t> unseen = Search("INBOX", "UNSEEN");
