@@ -73,7 +73,7 @@ int64_t ConvertDokumentToPdf(int64_t docID, int fromMainList) {
                    gui::MB_ICONINFORMATION);
         return 0;
     }
-    const std::string sourcePath = gArchiveOps.GetDokumentPath(docID, 1);
+    const std::string sourcePath = GetDokumentPath(docID, 1);
     if (sourcePath.empty()) return 0;
     const std::string stem = std::filesystem::path(source.datei_name).stem().string();
     const std::string folder = MakeFlowFolder("orvane_pdf_");
@@ -88,8 +88,8 @@ int64_t ConvertDokumentToPdf(int64_t docID, int fromMainList) {
     int64_t newID = 0;
     if (written) {
         ProgressWin_Update("Kopiere PDF Datei in DMS", 90);
-        newID = gArchiveOps.ImportDokument(pdf, source.kundenID, source.projID, source.projAktenID, source.kundenAktenID,
-                                           source.subArchivID, source.docTypID);
+        newID = ImportDokument(pdf, source.kundenID, source.projID, source.projAktenID, source.kundenAktenID,
+                               source.subArchivID, source.docTypID);
         ProgressWin_Update("Kopiere PDF Datei in DMS", 92);
     }
     ProgressWin_Close();

@@ -116,13 +116,13 @@ bool ResolveRecord(PlatzhalterData& element, int64_t recordID) {
         return true;
     }
     case PLATZHALTER_RECHNUNG: {
-        const RechnungData* rechnung = gInvoicingOps.FindRechnung(recordID);
+        const RechnungData* rechnung = FindRechnung(recordID);
         if (!rechnung) return false;
         element.wert = RechnungValue(text, *rechnung);
         return true;
     }
     case PLATZHALTER_MAHNUNG: {
-        const std::unique_ptr<MahnungData> mahnung = gInvoicingOps.LoadMahnung(recordID);
+        const std::unique_ptr<MahnungData> mahnung = LoadMahnung(recordID);
         if (!mahnung || mahnung->ID == 0) return false;
         element.wert = ReplaceMahnungPlatzhalter(text, *mahnung);
         return true;

@@ -78,22 +78,22 @@ void BuildSchreibenWindow(const std::string& name) {
 }
 
 std::string RechnungText(int64_t rechnungID) {
-    const std::unique_ptr<RechnungData> rechnung = gInvoicingOps.LoadRechnung(rechnungID);
+    const std::unique_ptr<RechnungData> rechnung = LoadRechnung(rechnungID);
     if (!rechnung || rechnung->ID == 0) return "Datensatz nicht gefunden!";
     return rechnung->renr + " | " + rechnung->datumText + " | " + rechnung->adresseName;
 }
 
 std::string MahnungText(int64_t mahnungID) {
-    const std::unique_ptr<MahnungData> mahnung = gInvoicingOps.LoadMahnung(mahnungID);
+    const std::unique_ptr<MahnungData> mahnung = LoadMahnung(mahnungID);
     if (!mahnung || mahnung->ID == 0) return "Datensatz nicht gefunden";
     return mahnung->bezeichnung + " | " + FormatMoney(mahnung->mahnBetrag) + " €";
 }
 
 std::string RecordText(int64_t art, int64_t id) {
     switch (art) {
-    case PLATZHALTER_ADRESSE: return gAddressesOps.GetAdresseText(id, 0);
-    case PLATZHALTER_PROJEKT: return gAddressesOps.GetProjektText(id, 0);
-    case PLATZHALTER_ANGEBOT: return gInvoicingOps.GetAngebotCaption(id, 0);
+    case PLATZHALTER_ADRESSE: return GetAdresseText(id, 0);
+    case PLATZHALTER_PROJEKT: return GetProjektText(id, 0);
+    case PLATZHALTER_ANGEBOT: return GetAngebotCaption(id, 0);
     case PLATZHALTER_RECHNUNG: return RechnungText(id);
     default: return MahnungText(id);
     }
@@ -141,10 +141,10 @@ void OnRecordSelector(int64_t art, int selector, int type) {
     if (type != gui::ET_LEFT_CLICK || !SelectGadget_IsButtonHit(selector)) return;
     const int64_t current = SelectGadget_GetValue(selector);
     int64_t chosen = 0;
-    if (art == PLATZHALTER_ADRESSE) chosen = gAddressesOps.ChooseAdresse(current, WIN_VORLAGE);
-    else if (art == PLATZHALTER_PROJEKT) chosen = gAddressesOps.ChooseProjekt(current, WIN_VORLAGE);
-    else if (art == PLATZHALTER_ANGEBOT) chosen = gInvoicingOps.ChooseAngebot(current);
-    else if (art == PLATZHALTER_RECHNUNG) chosen = gInvoicingOps.ChooseRechnung(current);
+    if (art == PLATZHALTER_ADRESSE) chosen = ChooseAdresse(current, WIN_VORLAGE);
+    else if (art == PLATZHALTER_PROJEKT) chosen = ChooseProjekt(current, WIN_VORLAGE);
+    else if (art == PLATZHALTER_ANGEBOT) chosen = ChooseAngebot(current);
+    else if (art == PLATZHALTER_RECHNUNG) chosen = ChooseRechnung(current);
     else if (art == PLATZHALTER_MAHNUNG) {
         if (gPlatzhalterForm.rechnungSelect == 0) {
             gui::MessageRequester("Hinweis",
@@ -157,7 +157,7 @@ void OnRecordSelector(int64_t art, int selector, int type) {
                                   "die gemahnt werden soll!",
                                   gui::MB_OK | gui::MB_ICONWARNING);
         } else {
-            chosen = gInvoicingOps.ChooseMahnung(0, SelectGadget_GetValue(gPlatzhalterForm.rechnungSelect));
+            chosen = ChooseMahnung(0, SelectGadget_GetValue(gPlatzhalterForm.rechnungSelect));
         }
     }
     if (chosen > 0) SetRecord(selector, art, chosen);
@@ -182,11 +182,10 @@ void OnFolderSelector(int folderSelector, int recordSelector, int type) {
         return;
     }
     const int64_t current = SelectGadget_GetValue(folderSelector);
-    const int64_t folder = adresse ? gAddressesOps.ChooseAdressAkte(recordID, current, WIN_VORLAGE)
-                                   : gAddressesOps.ChooseProjektAkte(recordID, current, WIN_VORLAGE);
+    const int64_t folder = adresse ? ChooseAdressAkte(recordID, current, WIN_VORLAGE)
+                                   : ChooseProjektAkte(recordID, current, WIN_VORLAGE);
     SelectGadget_SetValue(folderSelector, folder);
-    SelectGadget_SetText(folderSelector, adresse ? gAddressesOps.GetAdressAkteText(folder)
-                                                 : gAddressesOps.GetProjektAkteText(folder, 0));
+    SelectGadget_SetText(folderSelector, adresse ? GetAdressAkteText(folder) : GetProjektAkteText(folder, 0));
 }
 
 struct WriteOutcome {
@@ -201,7 +200,7 @@ WriteOutcome WriteLetter(int64_t vorlageID) {
         outcome.written = true;
         AdvancePlatzhalterZaehler();
         if (gui::GetGadgetState(GAD_SCHREIBEN_OPENWORD) && gSchreibenAblage.wordDokID > 0)
-            outcome.editPath = gArchiveOps.GetDokumentPath(gSchreibenAblage.wordDokID, 1);
+            outcome.editPath = GetDokumentPath(gSchreibenAblage.wordDokID, 1);
         const int typItem = static_cast<int>(gui::GetGadgetState(GAD_SCHREIBEN_VERLAUF_TYP));
         if (typItem > 0) {
             std::vector<VerlaufLinkData> links;
@@ -265,8 +264,8 @@ bool OnSchreibenGadget(int64_t vorlageID, WriteOutcome& outcome) {
         }
     } else if (gadget == GAD_SCHREIBEN_ARCHIVPFAD && SelectGadget_IsButtonHit(gadget)) {
         if (type == gui::ET_LEFT_CLICK) {
-            const int64_t zweigID = gArchiveOps.ChooseDokumentZweig(SelectGadget_GetValue(gadget));
-            ClearSelector(gadget, zweigID, gArchiveOps.GetDokumentZweigName(zweigID));
+            const int64_t zweigID = ChooseDokumentZweig(SelectGadget_GetValue(gadget));
+            ClearSelector(gadget, zweigID, GetDokumentZweigName(zweigID));
         } else if (type == gui::ET_RIGHT_CLICK) {
             ClearSelector(gadget, 0, kNoZweig);
         }
@@ -286,8 +285,8 @@ bool OnSchreibenGadget(int64_t vorlageID, WriteOutcome& outcome) {
 
 void Dashboard_OnSchreibenClick(int64_t) {
     // 0: the choice was cancelled.
-    const int64_t vorlage = gLettersOps.ChooseVorlage();
-    if (vorlage > 0) gLettersOps.WriteLetterWithPresets(vorlage, LetterPresets{});
+    const int64_t vorlage = ChooseVorlage();
+    if (vorlage > 0) WriteLetterWithPresets(vorlage, LetterPresets{});
 }
 
 int OpenSchreibenWindow(int64_t vorlageID) { return WriteLetterWithPresets(vorlageID, LetterPresets{}); }
@@ -297,7 +296,7 @@ int WriteLetterWithPresets(int64_t vorlageID, const LetterPresets& presets) {
     // Without its pack a document is no template: the hint, and no window with an empty form.
     if (IsVorlage(vorlageID, 0) != 1) return 0;
     gVorlageDokumentID = vorlageID;
-    BuildSchreibenWindow(gArchiveOps.GetDokumentName(vorlageID));
+    BuildSchreibenWindow(GetDokumentName(vorlageID));
     gui::ProcessPendingInput(0);
     if (LoadVorlageVorschau(vorlageID, 0) != 1) gPlatzhalterList.clear();
     BuildPlatzhalterForm(GAD_SCHREIBEN_FORM);

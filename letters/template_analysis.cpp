@@ -107,7 +107,7 @@ bool StoreTemplate(int64_t docID, int64_t zweigID, const std::vector<Platzhalter
         DB_RollbackSavepoint(gDB, kSavepoint);
         return false;
     }
-    const int64_t packID = gArchiveOps.ImportDokument(pack, 0, 0, 0, 0, zweigID, 0);
+    const int64_t packID = ImportDokument(pack, 0, 0, 0, 0, zweigID, 0);
     if (packID <= 0) {
         DB_RollbackSavepoint(gDB, kSavepoint);
         return false;
@@ -168,7 +168,7 @@ bool DeleteVorschauPackOf(int64_t docID) {
 
 int AnalyseVorlage(int64_t docID) {
     if (docID <= 0) return 0;
-    const std::string path = gArchiveOps.GetDokumentPath(docID, 1);
+    const std::string path = GetDokumentPath(docID, 1);
     const int64_t zweigID = std::max<int64_t>(0, GetDokumentZweigID(docID));
     if (path.empty() || FileBytes(path) < 1) {
         ShowFehler("Die Datei [" + path + "] konnte nicht gefunden werden!");
@@ -267,7 +267,7 @@ int LoadVorlageVorschau(int64_t vorlageID, int fillList) {
     const int64_t packID = vorlageID > 0 ? FindVorschauPackID(vorlageID, failed) : 0;
     if (failed) DB_ShowError("Die Abfrage der Vorschaubilder konnte nicht an die Datenbank übermittelt werden!\r");
     if (packID == 0) return 0;
-    LoadVorschauPack(gArchiveOps.GetDokumentPath(packID, 1), gVorschauImages);
+    LoadVorschauPack(GetDokumentPath(packID, 1), gVorschauImages);
     gVorschauPage = 1;
     DrawVorschauPage(gVorschauPage);
     LoadPlatzhalter(vorlageID);
@@ -295,7 +295,7 @@ int LoadVorlageList(std::vector<VorlageListItem>& list) {
     for (int64_t id : ids) {
         VorlageListItem item;
         item.vorlageDokID = id;
-        item.name = gArchiveOps.GetDokumentName(id);
+        item.name = GetDokumentName(id);
         if (!item.name.empty()) list.push_back(std::move(item));
     }
     std::stable_sort(list.begin(), list.end(),

@@ -76,7 +76,7 @@ int ApplyVorlageSettings(const std::vector<VorlageSettingData>& list, int target
         } else if (name == "ARCHIVPFAD") {
             const int64_t zweigID = TextToInt(setting.set_value);
             SelectGadget_SetValue(g.branch, zweigID);
-            SelectGadget_SetText(g.branch, gArchiveOps.GetDokumentZweigName(zweigID));
+            SelectGadget_SetText(g.branch, GetDokumentZweigName(zweigID));
         } else if (name == "DOCTYPE") {
             SelectItemByData(g.type, TextToInt(setting.set_value));
         }

@@ -90,9 +90,9 @@ bool OnVorlagenGadget(int gadget, int type) {
             EditPlatzhalterLabel(gui::GetGadgetItemData(gadget, row), gVorlageDokumentID);
     } else if (gadget == GAD_VORLAGE_ARCHIVPFAD && SelectGadget_IsButtonHit(gadget)) {
         if (type == gui::ET_LEFT_CLICK) {
-            const int64_t zweigID = gArchiveOps.ChooseDokumentZweig(SelectGadget_GetValue(gadget));
+            const int64_t zweigID = ChooseDokumentZweig(SelectGadget_GetValue(gadget));
             SelectGadget_SetValue(gadget, zweigID);
-            SelectGadget_SetText(gadget, gArchiveOps.GetDokumentZweigName(zweigID));
+            SelectGadget_SetText(gadget, GetDokumentZweigName(zweigID));
         } else if (type == gui::ET_RIGHT_CLICK) {
             SelectGadget_SetValue(gadget, 0);
             SelectGadget_SetText(gadget, "Archivzweig auswählen ...");
@@ -285,7 +285,7 @@ int OpenVorlagenWindow(int64_t analyseDocID, int64_t vorlageDocID) {
     if (recht != RECHTSTUFE_VOLL) DisableEditing();
     bool closeSoon = false;
     if (analyseDocID >= 1) {
-        const std::string path = gArchiveOps.GetDokumentPath(analyseDocID, 1);
+        const std::string path = GetDokumentPath(analyseDocID, 1);
         if (!IsWordFile(path)) {
             gui::MessageRequester("Hinweis", "Es können nur WORD-Dateien (.doc oder .docx) als Vorlage genutzt und geöffnet werden!",
                                   gui::MB_OK | gui::MB_ICONINFORMATION);
@@ -297,14 +297,14 @@ int OpenVorlagenWindow(int64_t analyseDocID, int64_t vorlageDocID) {
             const int analysed = AnalyseVorlage(analyseDocID);
             ProgressWin_Close();
             if (analysed == 1)
-                gui::SetWindowTitle(WIN_VORLAGE, "Vorlage: " + gArchiveOps.GetDokumentName(analyseDocID));
+                gui::SetWindowTitle(WIN_VORLAGE, "Vorlage: " + GetDokumentName(analyseDocID));
         }
     } else if (vorlageDocID >= 1) {
         if (LoadVorlageVorschau(vorlageDocID, 1) == 1) {
             gVorlageDokumentID = vorlageDocID;
             LoadVorlageSettings(vorlageDocID, gVorlageSettings);
             ApplyVorlageSettings(gVorlageSettings, VORLAGE_SETTINGS_VORLAGE);
-            gui::SetWindowTitle(WIN_VORLAGE, "Vorlage: " + gArchiveOps.GetDokumentName(vorlageDocID));
+            gui::SetWindowTitle(WIN_VORLAGE, "Vorlage: " + GetDokumentName(vorlageDocID));
         } else {
             gui::MessageRequester("Hinweis", "Zu dem gewählten Dokument sind keine Vorlage-Daten vorhanden.",
                                   gui::MB_OK | gui::MB_ICONINFORMATION);

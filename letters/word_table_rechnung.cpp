@@ -7,9 +7,9 @@
 #include "invoicing/invoicing.h"
 
 int WordTable_LoadRechnungRows(int64_t rechnungID, const WordTableStructure& layout, WordTableRowTexts& rows) {
-    const std::unique_ptr<RechnungData> rechnung = gInvoicingOps.LoadRechnung(rechnungID);
+    const std::unique_ptr<RechnungData> rechnung = LoadRechnung(rechnungID);
     if (!rechnung || rechnung->ID == 0) return 0;
-    gInvoicingOps.LoadRechnungPositions(rechnungID);
+    LoadRechnungPositions(rechnungID);
     rows.daten.clear();
     for (const RechnungPosData& position : gRechnungPosList) {
         std::vector<std::string> texts;

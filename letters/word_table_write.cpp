@@ -75,6 +75,6 @@ int WordTable_Write(int64_t wordDocument, int64_t paragraph, int source) {
         if (p.art == source && p.recordID != 0) recordID = p.recordID;
     if (recordID == 0) return 0;
     WordTableRowTexts rows;
-    if (!gLettersOps.WordTable_LoadRowTexts(source, recordID, gWordTable, rows)) return 0;
+    if (!WordTable_LoadRowTexts(source, recordID, gWordTable, rows)) return 0;
     return WordTable_WriteRows(wordDocument, paragraph, gWordTable, rows);
 }

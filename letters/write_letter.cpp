@@ -105,9 +105,9 @@ bool ImportCopies() {
     std::vector<int64_t> imported;
     for (std::string* file : {&gSchreibenAblage.wordDatei, &gSchreibenAblage.pdfDatei}) {
         if (file->empty()) continue;
-        const int64_t id = gArchiveOps.ImportDokument(*file, gSchreibenAblage.adrID, gSchreibenAblage.projID,
-                                                      gSchreibenAblage.projAkteID, gSchreibenAblage.adrAkteID,
-                                                      gSchreibenAblage.zweigID, gSchreibenAblage.dokTypID);
+        const int64_t id = ImportDokument(*file, gSchreibenAblage.adrID, gSchreibenAblage.projID,
+                                          gSchreibenAblage.projAkteID, gSchreibenAblage.adrAkteID,
+                                          gSchreibenAblage.zweigID, gSchreibenAblage.dokTypID);
         if (id <= 0) {
             DeleteArchivRowsWithFiles(imported);
             gSchreibenAblage.wordDokID = 0;
@@ -136,7 +136,7 @@ int CreateVorlageDokument(int64_t vorlageID, int preview) {
     gSchreibenAblage.wordDokID = 0;
     gSchreibenAblage.pdfDokID = 0;
 
-    const std::string vorlagePfad = gArchiveOps.GetDokumentPath(vorlageID, 1);
+    const std::string vorlagePfad = GetDokumentPath(vorlageID, 1);
     const std::string folder = MakeFlowFolder(preview ? "orvane_vorschau_" : "orvane_schreiben_");
     if (folder.empty()) {
         ShowWriteFailed("Der temporäre Ordner konnte nicht angelegt werden.");

@@ -111,7 +111,7 @@ void CloseComposeWindow() {
 void OpenAttachmentRow(int row) {
     const int64_t dokID = gui::GetGadgetItemData(GAD_COMPOSE_ATTACHMENTS, row);
     if (dokID >= 1) {
-        gArchiveOps.OpenDokument(dokID);
+        OpenDokument(dokID);
         return;
     }
     const std::string name = gui::GetGadgetItemText(GAD_COMPOSE_ATTACHMENTS, row, 1);
@@ -207,7 +207,7 @@ int ComposeMailTo(const std::string& to) {
 
 int OpenMailComposeWindow(int64_t accountID) {
     if (gMailComposeWindow != 0) return 1;
-    if (accountID == 0) accountID = gMailOps.ChooseMailAccount();
+    if (accountID == 0) accountID = ChooseMailAccount();
     if (accountID == 0) {
         gui::MessageRequester("Fehlender Account",
                               "Ihne die Angabe eines E-Mail Accounts können keine E-Mail über das Programm versendet werden!",
@@ -276,8 +276,8 @@ int AddMailAttachmentDokument(int64_t docID) {
     if (docID <= 0) return 0;
     MailComposeAttachment attachment;
     attachment.dokID = docID;
-    attachment.name = gArchiveOps.GetDokumentName(docID);
-    attachment.size = gArchiveOps.GetDokumentSize(docID);
+    attachment.name = GetDokumentName(docID);
+    attachment.size = GetDokumentSize(docID);
     attachment.sizeText = FormatByteSize(attachment.size);
     gMailAttachmentList.push_back(attachment);
     if (gMailComposeWindow != 0) FillMailAttachmentList(GAD_COMPOSE_ATTACHMENTS);
@@ -307,7 +307,7 @@ int FillMailAttachmentList(int listGadget) {
     gui::ClearGadgetItems(listGadget);
     for (const MailComposeAttachment& attachment : gMailAttachmentList) {
         const int row = gui::AddGadgetItem(listGadget, -1, "\n" + attachment.name + "\n" + attachment.sizeText,
-                                           gCoreOps.GetExtensionImage(ExtensionOf(attachment.name)));
+                                           GetExtensionImage(ExtensionOf(attachment.name)));
         gui::SetGadgetItemData(listGadget, row, attachment.dokID);
     }
     return 0;
@@ -315,7 +315,7 @@ int FillMailAttachmentList(int listGadget) {
 
 int ChooseMailRecipients(int field) {
     std::list<int64_t> ids;
-    if (gAddressesOps.ChooseAdressen(ids, gMailComposeWindow) != 1 || ids.empty()) return 0;
+    if (ChooseAdressen(ids, gMailComposeWindow) != 1 || ids.empty()) return 0;
     for (const AdresseData& address : gAdressList) {
         if (address.email.empty() || std::find(ids.begin(), ids.end(), address.ID) == ids.end()) continue;
         const std::string email = LowerText(address.email);
@@ -346,7 +346,7 @@ void SuggestMailRecipients(int field, int list, const std::string& searchText) {
 void ApplyMailRecipientSuggestion(int field, int list, int index) {
     if (index < 0) return;
     const int64_t adrID = gui::GetGadgetItemData(list, index);
-    const std::string email = gAddressesOps.GetAdresseText(adrID, ADRESSE_TEXT_EMAIL);
+    const std::string email = GetAdresseText(adrID, ADRESSE_TEXT_EMAIL);
     gui::SetGadgetText(field, TrimSpaces(Autocomplete_GetBaseText(field) + " " + email));
 }
 

@@ -167,7 +167,7 @@ int SetMailAnswered(int64_t accountID, int64_t uid, const std::string& folder) {
 
 int ArchiveMail(int64_t uid, int64_t accountID, int64_t adrID) {
     if (adrID == 0) {
-        adrID = gAddressesOps.ChooseAdresse(0, gui::GetActiveWindow());
+        adrID = ChooseAdresse(0, gui::GetActiveWindow());
         if (adrID < 1) return 0;
     }
     MailAccountData* account = FindMailAccount(accountID);
@@ -192,9 +192,9 @@ int ArchiveMail(int64_t uid, int64_t accountID, int64_t adrID) {
         const std::string dir = NewPrivateFolder();
         const std::string file = dir + "/email_export.eml";
         if (!dir.empty() && WritePrivateFile(file, raw)) {
-            docID = gArchiveOps.ImportDokument(file, adrID, 0, 0, 0, 0, 0);
+            docID = ImportDokument(file, adrID, 0, 0, 0, 0, 0);
             if (docID > 0)
-                gArchiveOps.RenameDokument(docID, "E-Mail: <" + subject + "> von <" + from + "> am <" + datum + ">");
+                RenameDokument(docID, "E-Mail: <" + subject + "> von <" + from + "> am <" + datum + ">");
         }
         if (!dir.empty()) {
             std::remove(file.c_str());

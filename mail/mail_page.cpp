@@ -68,7 +68,7 @@ using AddressTexts = std::unordered_map<int64_t, std::string>;
 void FillAdresseText(MailData& mail, AddressTexts& known) {
     if (mail.adrID <= 0 || !mail.adresseText.empty()) return;
     auto [text, added] = known.try_emplace(mail.adrID);
-    if (added) text->second = gAddressesOps.GetAdresseText(mail.adrID, ADRESSE_TEXT_ANREDE_NAME);
+    if (added) text->second = GetAdresseText(mail.adrID, ADRESSE_TEXT_ANREDE_NAME);
     mail.adresseText = mail.linkByDomain == 1 ? "@DOMAIN: " + text->second : text->second;
 }
 
@@ -112,7 +112,7 @@ int FillMailList(int gadget, int64_t accountID, int showAll) {
 int FillMailWindowList(int gadget, int64_t accountID) {
     if (!gui::IsGadget(gadget)) return 0;
     gui::ClearGadgetItems(gadget);
-    MailAccountData* account = gMailOps.FindMailAccount(accountID);
+    MailAccountData* account = FindMailAccount(accountID);
     if (!account) return 0;
     AddressTexts known;
     for (MailData& mail : account->mails) {

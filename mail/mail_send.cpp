@@ -56,7 +56,7 @@ bool SplitField(int gadget, std::vector<MailRecipient>& list) {
 // same name keep their own bytes); "" when there is none or the copy failed.
 std::string CopyDokument(const MailComposeAttachment& attachment, const std::string& workFolder, size_t index) {
     if (workFolder.empty()) return "";
-    const std::string stored = gArchiveOps.GetDokumentPath(attachment.dokID, 1);
+    const std::string stored = GetDokumentPath(attachment.dokID, 1);
     if (stored.empty()) return "";
     const std::string folder = workFolder + "/" + std::to_string(index);
     if (mkdir(folder.c_str(), 0700) != 0) return "";
@@ -79,7 +79,7 @@ std::vector<maillib::MailAddress> HeaderAddresses(const std::vector<MailRecipien
         if (!seen.insert(recipient.email).second) continue;
         maillib::MailAddress address;
         address.email = recipient.email;
-        if (recipient.adrID >= 1) address.name = gAddressesOps.GetAdresseText(recipient.adrID, ADRESSE_TEXT_NAME);
+        if (recipient.adrID >= 1) address.name = GetAdresseText(recipient.adrID, ADRESSE_TEXT_NAME);
         addresses.push_back(address);
     }
     return addresses;
@@ -134,8 +134,8 @@ void CopyToAdressen(const std::string& subject, const std::string& raw, const st
     for (const std::vector<MailRecipient>* list : lists) {
         for (const MailRecipient& recipient : *list) {
             if (recipient.adrID < 1 || !done.insert(recipient.adrID).second) continue;
-            const int64_t docID = gArchiveOps.ImportDokument(file, recipient.adrID, 0, 0, 0, 0, 0);
-            if (docID >= 1) gArchiveOps.RenameDokument(docID, subject + ".eml");
+            const int64_t docID = ImportDokument(file, recipient.adrID, 0, 0, 0, 0, 0);
+            if (docID >= 1) RenameDokument(docID, subject + ".eml");
         }
     }
     std::remove(file.c_str());

@@ -89,7 +89,7 @@ void Answer() {
         gMailComposeReplyUID = uid;
         gMailComposeReplyFolder = mail->accountFolder;
     }
-    gMailOps.OpenMailComposeWindow(ListAccount());
+    OpenMailComposeWindow(ListAccount());
 }
 
 void Forward() {
@@ -100,7 +100,7 @@ void Forward() {
         gMailComposeQuote = mail->bodyPLAIN;
         gMailComposeSubject = "Fw: " + mail->subject;
     }
-    gMailOps.OpenMailComposeWindow(ListAccount());
+    OpenMailComposeWindow(ListAccount());
 }
 
 void Refresh() {
@@ -123,7 +123,7 @@ void ShowAttachmentMenu() {
         const std::string& name = mail->attachements[i].name;
         const size_t dot = name.rfind('.');
         const std::string extension = dot == std::string::npos ? "" : name.substr(dot + 1);
-        gui::MenuItem(MENU_ANHANG_BASE + static_cast<int>(i), name, gCoreOps.GetExtensionImage(extension));
+        gui::MenuItem(MENU_ANHANG_BASE + static_cast<int>(i), name, GetExtensionImage(extension));
     }
     gui::DisplayPopupMenu(POPUP_MAIL_ATTACHMENTS, gui::GetActiveWindow() >= 0 ? gui::GetActiveWindow() : gMailWindow);
 }

@@ -203,7 +203,7 @@ void OnGadget(bool& leave) {
     }
     case GAD_MAILSET_PIN:
         if (gSettingsAccountID > 0) {
-            gActivitiesOps.Dashboard_PinMail(gSettingsAccountID);
+            Dashboard_PinMail(gSettingsAccountID);
             gui::MessageRequester("Dashboard", "Das Modul wurde auf dem Dashboard abgelegt.", gui::MB_ICONINFORMATION);
         }
         break;

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -117,41 +118,66 @@ inline Entries Package(const std::string& body, const std::string& header = P("K
     };
 }
 
+inline void WriteScript(const std::string& path, const std::string& body) {
+    std::ofstream(path) << "#!/bin/sh\n" << body;
+    fs::permissions(path, fs::perms::owner_all);
+}
+
+// While it lives, the Word layer keeps its files in a private folder and finds a stand-in LibreOffice
+// that answers the start check (work on .docx needs none); then the previous set-up comes back.
+class WordStandIn {
+public:
+    WordStandIn() {
+        char pattern[] = "/tmp/orvane_word_test_XXXXXX";
+        if (!mkdtemp(pattern)) {
+            ADD_FAILURE() << "no temporary folder";
+            return;
+        }
+        dir = pattern;
+        tempRoot = dir + "/tmp";
+        fs::create_directory(tempRoot);
+        WriteScript(dir + "/soffice", "exit 0\n");
+        word::Config c = saved_;
+        c.tempRoot = tempRoot;
+        c.soffice = dir + "/soffice";
+        word::SetConfig(c);
+    }
+    ~WordStandIn() {
+        word::SetConfig(saved_);
+        if (!dir.empty()) fs::remove_all(dir);
+    }
+    WordStandIn(const WordStandIn&) = delete;
+    WordStandIn& operator=(const WordStandIn&) = delete;
+    // A .docx of these entries in the folder.
+    std::string MakeDocx(const std::string& name, const Entries& entries) const {
+        const std::string path = dir + "/" + name;
+        WriteZip(path, entries);
+        return path;
+    }
+
+    std::string dir;        // "" when the folder could not be made
+    std::string tempRoot;
+
+private:
+    word::Config saved_ = word::GetConfig();
+};
+
 // A private folder that the Word layer uses as its temporary root during the test.
 class WordTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/orvane_word_test_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-        tempRoot_ = dir_ + "/tmp";
-        fs::create_directory(tempRoot_);
-        saved_ = word::GetConfig();
-        // Work on .docx needs no LibreOffice: a stand-in that answers the start check.
-        WriteScript(dir_ + "/soffice", "exit 0\n");
-        word::Config c = saved_;
-        c.tempRoot = tempRoot_;
-        c.soffice = dir_ + "/soffice";
-        word::SetConfig(c);
+        word_ = std::make_unique<WordStandIn>();
+        ASSERT_FALSE(word_->dir.empty());
+        dir_ = word_->dir;
+        tempRoot_ = word_->tempRoot;
     }
-    void TearDown() override {
-        word::SetConfig(saved_);
-        fs::remove_all(dir_);
-    }
-    std::string MakeDocx(const std::string& name, const Entries& entries) {
-        const std::string path = dir_ + "/" + name;
-        WriteZip(path, entries);
-        return path;
-    }
-    static void WriteScript(const std::string& path, const std::string& body) {
-        std::ofstream(path) << "#!/bin/sh\n" << body;
-        fs::permissions(path, fs::perms::owner_all);
-    }
+    void TearDown() override { word_.reset(); }
+    std::string MakeDocx(const std::string& name, const Entries& entries) { return word_->MakeDocx(name, entries); }
     bool TempRootIsEmpty() const { return fs::is_empty(tempRoot_); }
 
+    std::unique_ptr<WordStandIn> word_;
     std::string dir_;
     std::string tempRoot_;
-    word::Config saved_;
 };
 
 // Opens a document in a fresh application; both are closed at the end of the scope.

@@ -90,7 +90,7 @@ protected:
     }
     int64_t ImportDocx(const std::string& name, const docx_fixture::Entries& entries, int64_t zweigID = 0) {
         docx_fixture::WriteZip(source_ + name, entries);
-        return gArchiveOps.ImportDokument(source_ + name, 0, 0, 0, 0, zweigID, 0);
+        return ImportDokument(source_ + name, 0, 0, 0, 0, zweigID, 0);
     }
     static std::vector<std::string> StoredPlaceholders(int64_t vorlageID) {
         std::vector<std::string> rows;

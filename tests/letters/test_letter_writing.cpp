@@ -3,6 +3,7 @@
 #include <chrono>
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -10,9 +11,11 @@
 
 #include "activities/activities.h"
 #include "addresses/addresses.h"
+#include "archive/archive_store.h"
 #include "core/db.h"
 #include "core/helpers.h"
 #include "core/numbers/gadgets_activities.h"
+#include "core/numbers/gadgets_letters.h"
 #include "core/numbers/gadgets_placeholder_form.h"
 #include "core/process_watch.h"
 #include "invoicing/invoicing.h"
@@ -45,16 +48,18 @@ protected:
         zweigID_ = DB_LastInsertID(gDB);
         ASSERT_TRUE(DB_Update(gDB, "INSERT INTO Dok_Archiv_Types (bezeichnung) VALUES ('Schreiben');"));
         typID_ = DB_LastInsertID(gDB);
-        gArchiveOps.LoadDokumentTypMap();
+        LoadDokumentTypMap();
         ASSERT_TRUE(DB_Update(gDB, "INSERT INTO verlauf_typs (bezeichnung, iconFile) VALUES ('Brief', '');"));
         verlaufTypID_ = DB_LastInsertID(gDB);
-        gActivitiesOps.LoadVerlaufTypen();
+        LoadVerlaufTypen();
         vorlageID_ = ImportDocx("Vorlage.docx", TemplateEntries());
         ASSERT_EQ(AnalyseVorlage(vorlageID_), 1);
         FreeVorschauImages();
     }
     void TearDown() override {
         gAdressList.clear();
+        gRechnungList.clear();
+        gRechnungPosList.clear();
         LetterFixture::TearDown();
     }
     // What the user fills in: typed values, both copies, branch, type, history type, name pattern.
@@ -197,7 +202,7 @@ TEST_F(LetterWriting, AFailingConverterAndAPreviewFileNothingAndMoveNoCounter) {
 
 TEST_F(LetterWriting, ConversionToPdfKeepsTheAssignmentsAndTakesOnlyWordFiles) {
     docx_fixture::WriteZip(source_ + "Angebot.DOCX", TemplateEntries());
-    const int64_t docID = gArchiveOps.ImportDokument(source_ + "Angebot.DOCX", adrID_, 2, 3, 4, zweigID_, typID_);
+    const int64_t docID = ImportDokument(source_ + "Angebot.DOCX", adrID_, 2, 3, 4, zweigID_, typID_);
     ASSERT_GT(docID, 0);
     DokumentData source;
     source.ID = docID;
@@ -277,20 +282,18 @@ TEST_F(LetterWriting, OpeningForEditingFilesTheWordCopyAndWatchesIt) {
     gProcessWatchList.clear();
 }
 
-namespace {
-int gImports = 0;
-int64_t FailSecondImport(const std::string& file, int64_t kundenID, int64_t projID, int64_t projAktenID,
-                         int64_t kundenAktenID, int64_t subArchivID, int64_t docTypID) {
-    if (++gImports == 2) return 0;
-    return ImportDokument(file, kundenID, projID, projAktenID, kundenAktenID, subArchivID, docTypID);
-}
-}  // namespace
-
 TEST_F(LetterWriting, AFailedSecondImportTakesTheFirstCopyOutAgain) {
-    const ArchiveOperations saved = gArchiveOps;
-    gArchiveOps.ImportDokument = FailSecondImport;
-    gImports = 0;
+    // The Word copy becomes document 100; where the PDF copy would be stored lies a folder, so that its
+    // import fails.
+    NextDocumentID(100);
+    const std::string pdfStore =
+        DokumentStorePath(archiv_, DokumentArchivName(101, "Brief Müller_Schmidt GbR.pdf"), "31.03.2026 23:59:59");
+    ASSERT_FALSE(pdfStore.empty());
+    std::filesystem::create_directories(pdfStore);
+    WriteBytes(pdfStore + "/belegt", "x");
     const std::vector<std::string> filesBefore = ArchiveFiles();
+    ScriptedResponder responder;
+    responder.ExpectMessage("Kopier Fehler", "Die Datei konnte nicht in das DMS-Verzeichnis", gui::ID_OK);
     RunWindow({InWindow(WIN_VORLAGE, "Vorlage: Vorlage.docx", 1,
                         [&] {
                             SelectGadget_SetValue(gPlatzhalterForm.adresseSelect, adrID_);
@@ -298,33 +301,58 @@ TEST_F(LetterWriting, AFailedSecondImportTakesTheFirstCopyOutAgain) {
                             ClickGadget(WIN_VORLAGE, GAD_SCHREIBEN_ERSTELLEN);
                         }),
                InWindow(WIN_VORLAGE, "Vorlage: Vorlage.docx", 1, [&] {
-                   EXPECT_EQ(gImports, 2);
+                   EXPECT_EQ(responder.Pending(), 0u);   // the second import was tried and failed
                    CloseBox(WIN_VORLAGE);
                })});
-    gArchiveOps = saved;
+    EXPECT_EQ(Count("SELECT seq FROM sqlite_sequence WHERE name='Dok_Archiv';"), 100);   // the Word copy was filed
     EXPECT_TRUE(LetterRows().empty());
     EXPECT_EQ(ArchiveFiles(), filesBefore);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM verlauf;"), 0);
     EXPECT_EQ(StoredZaehler(), 41);
 }
 
-TEST(DashboardWriting, TheWritingTileOpensTheChosenTemplate) {
-    const LettersOperations letters = gLettersOps;
-    static int64_t chosen;
-    static std::vector<int64_t> opened;
-    opened.clear();
-    gLettersOps.ChooseVorlage = [] { return chosen; };
-    gLettersOps.WriteLetterWithPresets = [](int64_t id, const LetterPresets& presets) {
-        EXPECT_EQ(presets.adresseID + presets.projektID + presets.angebotID + presets.rechnungID + presets.mahnungID, 0);
-        opened.push_back(id);
-        return 0;
+using DashboardWriting = LetterWriting;
+
+TEST_F(DashboardWriting, TheWritingTileOpensTheChosenTemplate) {
+    // A second template, so that the choice matters.
+    const int64_t other = ImportDocx("Angebot.docx", TemplateEntries());
+    ASSERT_EQ(AnalyseVorlage(other), 1);
+    FreeVorschauImages();
+    const auto inChooser = [](std::function<void()> action) {
+        return InWindow(WIN_VORLAGE_CHOOSER, "Vorlage auswählen ...", 1, std::move(action));
     };
-    chosen = 0;
-    Dashboard_OnSchreibenClick(0);
-    chosen = 44;
-    Dashboard_OnSchreibenClick(0);
-    gLettersOps = letters;
-    EXPECT_EQ(opened, std::vector<int64_t>{44});
+    const auto stuck = [] {
+        for (int window : {WIN_VORLAGE_CHOOSER, WIN_VORLAGE})
+            if (gui::IsWindow(window)) CloseBox(window);
+    };
+    ScriptedResponder responder;   // no message expected
+    // Cancelled: no letter window (it would hang the run after the last step).
+    DriveModalSteps([] { Dashboard_OnSchreibenClick(0); },
+                    {inChooser([] {
+                        EXPECT_EQ(gui::CountGadgetItems(GAD_VORLAGE_CHOOSER_LIST), 2);
+                        ClickGadget(WIN_VORLAGE_CHOOSER, GAD_VORLAGE_CHOOSER_ABBRECHEN);
+                    })},
+                    stuck);
+    EXPECT_FALSE(gui::IsWindow(WIN_VORLAGE));
+
+    int64_t opened = 0;
+    DriveModalSteps([] { Dashboard_OnSchreibenClick(0); },
+                    {inChooser([this] {
+                         for (int row = 0; row < gui::CountGadgetItems(GAD_VORLAGE_CHOOSER_LIST); ++row)
+                             if (gui::GetGadgetItemData(GAD_VORLAGE_CHOOSER_LIST, row) == vorlageID_)
+                                 gui::SetGadgetState(GAD_VORLAGE_CHOOSER_LIST, row);
+                         ClickGadget(WIN_VORLAGE_CHOOSER, GAD_VORLAGE_CHOOSER_LIST, gui::ET_LEFT_DOUBLE_CLICK);
+                     }),
+                     InWindow(WIN_VORLAGE, "Vorlage: Vorlage.docx", 1,
+                              [&opened] {
+                                  opened = gVorlageDokumentID;
+                                  // No record preset.
+                                  EXPECT_EQ(SelectGadget_GetValue(gPlatzhalterForm.adresseSelect), 0);
+                                  CloseBox(WIN_VORLAGE);
+                              })},
+                    stuck);
+    EXPECT_EQ(opened, vorlageID_);
+    EXPECT_FALSE(gui::IsWindow(WIN_VORLAGE));
 }
 
 // Without a program to show PDFs, a preview says so, and a letter that would be filed nowhere is not
@@ -410,20 +438,6 @@ TEST_F(LetterWriting, TheEditWatchEndsWhenTheDocumentIsClosed) {
     std::filesystem::remove(dir_ + "/start_center");
 }
 
-namespace {
-RechnungData* RechnungRe4(int64_t id) {
-    static RechnungData rechnung;
-    rechnung.ID = 4;
-    rechnung.renr = "RE-4";
-    return id == 4 ? &rechnung : nullptr;
-}
-int TwoPositions(int, int64_t, const WordTableStructure&, WordTableRowTexts& rows) {
-    rows.daten = {{"1", "Beratung"}, {"2", "Reise"}};
-    rows.footer = {"Summe", "90,00"};
-    return 1;
-}
-}  // namespace
-
 // The table of a table layout is written as the layout has it: the letter's values go in before it.
 TEST_F(LetterWriting, TheTextsOfATableLayoutStandAsTheLayoutHasThem) {
     WordTableStructure layout;
@@ -432,17 +446,21 @@ TEST_F(LetterWriting, TheTextsOfATableLayoutStandAsTheLayoutHasThem) {
     layout.Header[1].text = "{{Adr.Name}}";
     for (WordTableCellDef& cell : layout.Header) cell.widthProzent = 50;
     layout.Daten = layout.Header;
+    layout.Daten[1].text = "{{Rechn.Pos.Bezeichnung}}";
     layout.Footer = layout.Header;
+    layout.Footer[1].text = "Summe {{Rechn.GPNetto}}";
+    // The invoice RE-4 with two positions, in the invoice page's period.
+    ASSERT_TRUE(DB_Update(gDB, "INSERT INTO Rechnungen (ID, renr, re_datum, adrID, netto_cent, mwst, positionen, projID, "
+                               "status, archivID, kst) VALUES (4, 'RE-4', 20260315, 0, 9000, 19, 2, 0, 0, 0, '');"));
+    ASSERT_TRUE(DB_Update(gDB, "INSERT INTO Rechnung_Pos (reID, warenID, bezeichnung, menge, netto_cent, mwst) "
+                               "VALUES (4, 0, 'Beratung', 1, 5000, 19), (4, 0, 'Reise', 1, 4000, 19);"));
+    LoadRechnungList();
     ASSERT_TRUE(DB_Update(gDB, "INSERT INTO XML_Data (titel, bereich, xml_data) VALUES ('Posten', 'ANG', ?);",
                           {WordTable_ToXml(layout)}));
     const std::string table = "{{Tabelle." + std::to_string(DB_LastInsertID(gDB)) + "}}";
     vorlageID_ = ImportDocx("Tabelle.docx", TemplateEntries(docx_fixture::P(table) + docx_fixture::P("Rechnung {{Rechn.renr}}")));
     ASSERT_EQ(AnalyseVorlage(vorlageID_), 1);
     FreeVorschauImages();
-    const InvoicingOperations savedInvoicing = gInvoicingOps;
-    const LettersOperations savedLetters = gLettersOps;
-    gInvoicingOps.FindRechnung = RechnungRe4;
-    gLettersOps.WordTable_LoadRowTexts = TwoPositions;
     ScriptedResponder responder;   // no message expected
     RunWindow({InWindow(WIN_VORLAGE, "Vorlage: Tabelle.docx", 1, [&] {
         SelectGadget_SetValue(gPlatzhalterForm.adresseSelect, adrID_);
@@ -453,14 +471,13 @@ TEST_F(LetterWriting, TheTextsOfATableLayoutStandAsTheLayoutHasThem) {
         gui::SetGadgetState(GAD_SCHREIBEN_PDF2ARCHIV, 0);
         ClickGadget(WIN_VORLAGE, GAD_SCHREIBEN_ERSTELLEN);
     })});
-    gInvoicingOps = savedInvoicing;
-    gLettersOps = savedLetters;
     const auto rows = LetterRows();
     ASSERT_EQ(rows.size(), 1u);
     const std::string body = docx_fixture::ReadZip(ArchivRowPath(rows[0].first)).at("word/document.xml");
     EXPECT_NE(body.find(">Re.-Nr. {{Rechn.renr}}<"), std::string::npos) << body;
     EXPECT_NE(body.find(">{{Adr.Name}}<"), std::string::npos) << body;
     EXPECT_NE(body.find(">Beratung<"), std::string::npos) << body;
+    EXPECT_NE(body.find(">Summe 90,00<"), std::string::npos) << body;
     EXPECT_NE(body.find(">Rechnung RE-4<"), std::string::npos) << body;
     EXPECT_EQ(body.find(table), std::string::npos);
 }

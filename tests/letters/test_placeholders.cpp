@@ -111,10 +111,9 @@ protected:
         ASSERT_TRUE(DB_Update(gDB, "INSERT INTO Counter_data (bezeichnung, placeholder, valueInt, preZeros, isFor) "
                                    "VALUES ('Rechnung', 'R-%YYYY%-%Z%', 7, 3, 0);"));
         zaehlerID_ = DB_LastInsertID(gDB);
-        savedOps_ = gInvoicingOps;
     }
     void TearDown() override {
-        gInvoicingOps = savedOps_;
+        gRechnungList.clear();
         if (gui::IsWindow(WIN_VORLAGE)) {
             FreePlatzhalterForm(GAD_SCHREIBEN_FORM);
             gui::CloseWindow(WIN_VORLAGE);
@@ -160,7 +159,6 @@ protected:
         "{{Adr.Name}}\n{{Adr.Ort}}\nGeburtstag: {{Adr.DF.Geburtstag}}\nNr. {{Zähler.Rechnung}} "
         "(Kopie {{Zähler.Rechnung.Kopie}})\n{{Betreff}}";
     int64_t zaehlerID_ = 0;
-    InvoicingOperations savedOps_{};
 };
 
 TEST_F(Placeholders, StoreAndLoadKeepQuotesAndReplaceAllOrNothing) {
@@ -335,10 +333,6 @@ TEST_F(Placeholders, UnknownCounterIsRefusedInARealRun) {
     EXPECT_EQ(StoredZaehler(), 7);
 }
 
-// Invoices come through the invoicing seam; until then a chosen invoice is "not found".
-RechnungData gTestRechnung;
-RechnungData* FindTestRechnung(int64_t id) { return id == gTestRechnung.ID ? &gTestRechnung : nullptr; }
-
 TEST_F(Placeholders, ProjectValues) {
     gProjektStatusList = {{1, "in Bearbeitung"}, {2, "Konzeption"}, {3, "Abschluß"}, {4, "Beendet"}};
     ASSERT_TRUE(DB_Update(gDB, "INSERT INTO Projekt_Typ (bezeichnung) VALUES ('Bau');"));
@@ -377,12 +371,9 @@ TEST_F(Placeholders, InvoiceValuesAndRecordsThatAreNotFound) {
         responder.ExpectMessage("Hinweis", "Bitte füllen Sie alle Pflichtfelder", gui::ID_OK);
         EXPECT_EQ(ResolvePlatzhalter(0), 0);   // no invoicing records yet
     }
-    gTestRechnung = RechnungData{};
-    gTestRechnung.ID = 44;
-    gTestRechnung.renr = "R-44";
-    gTestRechnung.datumText = "3.2.2027";
-    gTestRechnung.mwst = 19;
-    gInvoicingOps.FindRechnung = FindTestRechnung;
+    ASSERT_TRUE(DB_Update(gDB, "INSERT INTO Rechnungen (ID, renr, re_datum, adrID, netto_cent, mwst, positionen, projID, "
+                               "status, archivID, kst) VALUES (44, 'R-44', 20270203, 0, 1000, 19, 1, 0, 0, 0, '');"));
+    LoadRechnungList();   // as the invoice page holds it
     EXPECT_EQ(ResolvePlatzhalter(1), 1);
     EXPECT_EQ(Element("{{Rechn.renr}}").wert, "R-44");
     EXPECT_EQ(Element("{{Rechn.Datum}}").wert, "03.02.2027");

@@ -89,7 +89,7 @@ TEST_F(TemplateAnalysis, AFailedAnalysisChangesNothing) {
 }
 
 TEST_F(TemplateAnalysis, TemplateWindowRefusesOtherFilesAndDeletingKeepsThePresets) {
-    const int64_t pdf = gArchiveOps.ImportDokument(Source("Brief.pdf", "%PDF-1.4 x"), 0, 0, 0, 0, 0, 0);
+    const int64_t pdf = ImportDokument(Source("Brief.pdf", "%PDF-1.4 x"), 0, 0, 0, 0, 0, 0);
     {
         ScriptedResponder responder;
         responder.ExpectMessage("Hinweis", "Es können nur WORD-Dateien (.doc oder .docx) als Vorlage genutzt", gui::ID_OK);

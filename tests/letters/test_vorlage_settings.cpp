@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "archive/archive.h"
+#include "archive/branches.h"
 #include "core/db.h"
 #include "core/numbers/gadgets_placeholder_form.h"
 #include "core/numbers/windows.h"
@@ -17,15 +18,16 @@
 
 namespace {
 
-std::string ZweigName(int64_t zweigID) { return "Zweig " + std::to_string(zweigID); }
-
 class VorlageSettings : public InitScriptDatabase {
 protected:
     void SetUp() override {
         InitScriptDatabase::SetUp();
         if (HasFatalFailure()) return;
-        savedOps_ = gArchiveOps;
-        gArchiveOps.GetDokumentZweigName = ZweigName;
+        // The archive branches the presets name.
+        for (int64_t zweigID : {2, 4, 7, 9})
+            ASSERT_TRUE(DB_Update(gDB, "INSERT INTO Dok_Archiv_Sub (ID, bezeichnung, parentID) VALUES (?, ?, 0);",
+                                  {zweigID, "Zweig " + std::to_string(zweigID)}));
+        LoadDokumentZweigList();
         gui::OpenWindow(WIN_VORLAGE, 0, 0, 800, 560, "Vorlage", gui::WF_TITLEBAR);
         gui::StringGadget(GAD_VORLAGE_ARCHIVNAME, 555, 300, 230, 20, "");
         gui::CheckBoxGadget(GAD_VORLAGE_WORD2ARCHIV, 415, 330, 370, 20, "Als WORD-Datei im DMS ablegen");
@@ -39,7 +41,7 @@ protected:
     void TearDown() override {
         SelectGadget_Free(GAD_VORLAGE_ARCHIVPFAD);
         gui::CloseWindow(WIN_VORLAGE);
-        gArchiveOps = savedOps_;
+        gDokumentZweigList.clear();
         gVorlageSettings.clear();
         InitScriptDatabase::TearDown();
     }
@@ -70,7 +72,6 @@ protected:
         EXPECT_EQ(SelectGadget_GetText(GAD_VORLAGE_ARCHIVPFAD), "Archivzweig auswählen ...");
         EXPECT_EQ(gui::GetGadgetState(GAD_VORLAGE_DOCTYPE), 0);
     }
-    ArchiveOperations savedOps_{};
 };
 
 TEST_F(VorlageSettings, NoRowsGiveTheResetStateAndOddValuesAreIgnored) {

@@ -1,9 +1,14 @@
+// A letter's table from a table layout: its grid over the section's text width, the header, position
+// and footer rows of the chosen quote, merged cells, and the paragraph that stays without a table.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "core/db.h"
 #include "docx_fixture.h"
+#include "invoicing/invoicing_fixture.h"
 #include "letters/letters.h"
 #include "platform/word/word.h"
 
@@ -35,46 +40,38 @@ const std::string kEarlierTable =
     "<w:tbl><w:tblGrid><w:gridCol w:w=\"9000\"/></w:tblGrid><w:tr><w:tc><w:p><w:r><w:t>alt</w:t></w:r></w:p></w:tc>"
     "</w:tr></w:tbl>";
 
-struct RowSource {
-    int calls = 0;
-    int source = 0;
-    int64_t recordID = 0;
-    int positions = 3;
-    int loads = 1;
-};
-RowSource gRowSource;
+// Quote 7 with the goods 1 to 3 at 10, 20 and 30 euros, quote 8 without positions, and invoice 7 with
+// a position of its own.
+constexpr int64_t kThreePositions = 7, kNoPositions = 8, kMissing = 9;
 
-int FakeRowTexts(int source, int64_t recordID, const WordTableStructure&, WordTableRowTexts& rows) {
-    ++gRowSource.calls;
-    gRowSource.source = source;
-    gRowSource.recordID = recordID;
-    for (int i = 1; i <= gRowSource.positions; ++i)
-        rows.daten.push_back({std::to_string(i), "Ware " + std::to_string(i), std::to_string(i * 10) + ",00"});
-    rows.footer = {"", "Summe", "60,00"};
-    return gRowSource.loads;
-}
-
-class WordTableTest : public WordTest {
+class WordTableTest : public InvoicingDatabase {
 protected:
     void SetUp() override {
-        WordTest::SetUp();
-        savedOps_ = gLettersOps;
-        gLettersOps.WordTable_LoadRowTexts = FakeRowTexts;
-        gRowSource = RowSource{};
+        InvoicingDatabase::SetUp();
+        if (HasFatalFailure()) return;
+        word_ = std::make_unique<WordStandIn>();
+        ASSERT_FALSE(word_->dir.empty());
+        AddQuote(kThreePositions, "A-7", "Umbau", 20270301, 6000);
+        for (int i = 1; i <= 3; ++i) AddPosition(kThreePositions, "Ware " + std::to_string(i), 1, i * 1000, 19);
+        AddQuote(kNoPositions, "A-8", "Leer", 20270301);
+        AddInvoice(7, "RE-7", 20270301);
+        ASSERT_TRUE(DB_Update(gDB, "INSERT INTO Rechnung_Pos (reID, warenID, bezeichnung, menge, netto_cent, mwst) "
+                                   "VALUES (7, 0, 'Rechnungsposten', 1, 1000, 19);"));
         gPlatzhalterList.clear();
-        gPlatzhalterList.push_back({0, "{{Ang.Nummer}}", "", PLATZHALTER_ANGEBOT, 7, 0, 0, "", ""});
+        gPlatzhalterList.push_back({0, "{{Ang.Nummer}}", "", PLATZHALTER_ANGEBOT, kThreePositions, 0, 0, "", ""});
         gPlatzhalterList.push_back({0, "{{Ang.Datum}}", "", PLATZHALTER_ANGEBOT, 0, 0, 0, "", ""});
         gPlatzhalterList.push_back({0, "{{Tabelle.3}}", "", PLATZHALTER_TABELLE, 0, 0, 0, "", "3"});
     }
     void TearDown() override {
-        gLettersOps = savedOps_;
         gPlatzhalterList.clear();
+        gRechnungPosList.clear();
         gWordTable = WordTableStructure{};
-        WordTest::TearDown();
+        word_.reset();
+        InvoicingDatabase::TearDown();
     }
     // Writes the table for the paragraph "{{Tabelle.3}}" and returns the saved main text.
     std::string Write(const std::string& body, int source, int* result = nullptr) {
-        OpenDoc d(MakeDocx("vorlage.docx", Package(body)));
+        OpenDoc d(word_->MakeDocx("vorlage.docx", Package(body)));
         EXPECT_NE(d.doc, 0) << d.reason;
         int64_t paragraph = 0;
         for (const word::ParagraphInfo& p : word::Paragraphs(d.doc))
@@ -83,10 +80,10 @@ protected:
         const int r = WordTable_Write(d.doc, paragraph, source);
         if (result) *result = r;
         std::string reason;
-        EXPECT_TRUE(word::SaveAs(d.doc, dir_ + "/brief.docx", word::FORMAT_DOCX, reason)) << reason;
-        return ReadZip(dir_ + "/brief.docx")["word/document.xml"];
+        EXPECT_TRUE(word::SaveAs(d.doc, word_->dir + "/brief.docx", word::FORMAT_DOCX, reason)) << reason;
+        return ReadZip(word_->dir + "/brief.docx")["word/document.xml"];
     }
-    LettersOperations savedOps_{};
+    std::unique_ptr<WordStandIn> word_;
 };
 
 // The table written after the earlier one.
@@ -104,8 +101,6 @@ TEST_F(WordTableTest, LayoutBecomesATableOverTheSectionsTextWidth) {
     int result = 0;
     const std::string body = Write(P("Vorher") + kEarlierTable + P("{{Tabelle.3}}") + P("Nachher"), PLATZHALTER_ANGEBOT, &result);
     EXPECT_EQ(result, 1);
-    EXPECT_EQ(gRowSource.source, PLATZHALTER_ANGEBOT);
-    EXPECT_EQ(gRowSource.recordID, 7);
     EXPECT_NE(body.find(kEarlierTable), std::string::npos);
     EXPECT_EQ(body.find("{{Tabelle.3}}"), std::string::npos);
     EXPECT_LT(body.find(">Vorher<"), body.find("<w:gridCol w:w=\"1800\"/>"));
@@ -130,7 +125,7 @@ TEST_F(WordTableTest, LayoutBecomesATableOverTheSectionsTextWidth) {
                          "</w:rPr><w:t xml:space=\"preserve\">Preis"),
               std::string::npos);
     EXPECT_EQ(Count(table, "thickThinSmallGap"), 3u);
-    EXPECT_NE(table.find(">Ware 3</w:t>"), std::string::npos);
+    EXPECT_NE(table.find(">Ware 3</w:t>"), std::string::npos);   // the chosen quote's positions
     EXPECT_NE(table.find("<w:tcW w:w=\"2700\" w:type=\"dxa\"/></w:tcPr><w:p><w:pPr><w:jc w:val=\"right\"/></w:pPr><w:r><w:rPr>"
                          "<w:b/></w:rPr><w:t xml:space=\"preserve\">60,00"),
               std::string::npos);
@@ -144,7 +139,7 @@ TEST_F(WordTableTest, RowsAreHeaderPositionsAndFooterWhenItHasText) {
     } cases[] = {{3, true, 5}, {3, false, 4}, {0, true, 2}, {0, false, 1}};
     for (const Case& c : cases) {
         gWordTable = ThreeColumns(c.footer);
-        gRowSource.positions = c.positions;
+        gPlatzhalterList[0].recordID = c.positions == 3 ? kThreePositions : kNoPositions;
         const std::string table = NewTable(Write(kEarlierTable + P("{{Tabelle.3}}"), PLATZHALTER_ANGEBOT));
         EXPECT_EQ(Count(table, "<w:tr>"), c.rows) << c.positions << " " << c.footer;
     }
@@ -156,7 +151,6 @@ TEST_F(WordTableTest, SpansMergeTheLayoutsGridColumns) {
                          CellDef("E", 20, 0, 0, -1, 3)};
     gWordTable.Daten = {CellDef("", 20), CellDef("", 20, 0, 0, -1, 1), CellDef("", 20), CellDef("", 20), CellDef("", 20)};
     gWordTable.Footer = gWordTable.Daten;
-    gRowSource.positions = 1;
     const std::string table = NewTable(Write(P("{{Tabelle.3}}"), PLATZHALTER_ANGEBOT));
     const std::string header = table.substr(table.find("<w:tr>"), table.find("</w:tr>") - table.find("<w:tr>"));
     // Five columns of 90 pt: 20 % of 450 pt is 90 pt, 1800 twips.
@@ -175,28 +169,24 @@ TEST_F(WordTableTest, SpansMergeTheLayoutsGridColumns) {
 }
 
 TEST_F(WordTableTest, WithoutLayoutOrChosenRecordTheParagraphStays) {
+    // Quote 7 and invoice 7 both have positions: a table written from the wrong record would show.
     struct Case {
         const char* name;
         bool header;
         int source;
-        bool chosen;
-        int loads;
-        int calls;
+        int64_t quote;   // the letter's chosen quote
     } cases[] = {
-        {"no header cells", false, PLATZHALTER_ANGEBOT, true, 1, 0},
-        {"no chosen invoice", true, PLATZHALTER_RECHNUNG, true, 1, 0},
-        {"no chosen quote", true, PLATZHALTER_ANGEBOT, false, 1, 0},
-        {"record does not load", true, PLATZHALTER_ANGEBOT, true, 0, 1},
+        {"no header cells", false, PLATZHALTER_ANGEBOT, kThreePositions},
+        {"no chosen invoice", true, PLATZHALTER_RECHNUNG, kThreePositions},
+        {"no chosen quote", true, PLATZHALTER_ANGEBOT, 0},
+        {"record does not load", true, PLATZHALTER_ANGEBOT, kMissing},
     };
     for (const Case& c : cases) {
         gWordTable = c.header ? ThreeColumns(true) : WordTableStructure{};
-        gPlatzhalterList[0].recordID = c.chosen ? 7 : 0;
-        gRowSource = RowSource{};
-        gRowSource.loads = c.loads;
+        gPlatzhalterList[0].recordID = c.quote;
         int result = -1;
         const std::string body = Write(P("{{Tabelle.3}}"), c.source, &result);
         EXPECT_EQ(result, 0) << c.name;
-        EXPECT_EQ(gRowSource.calls, c.calls) << c.name;
         EXPECT_NE(body.find(">{{Tabelle.3}}</w:t>"), std::string::npos) << c.name;
         EXPECT_EQ(body.find("<w:tbl>"), std::string::npos) << c.name;
     }
@@ -209,7 +199,7 @@ TEST_F(WordTableTest, ASectionBreakParagraphStaysEmptiedAndGivesItsWidth) {
         "w:right=\"1418\"/></w:sectPr></w:pPr><w:r><w:t>{{Tabelle.3}}</w:t></w:r></w:p>";
     gWordTable.Header = {CellDef("L", 50), CellDef("R", 50)};
     gWordTable.Daten = gWordTable.Header;
-    gRowSource.positions = 0;
+    gPlatzhalterList[0].recordID = kNoPositions;
     int result = 0;
     const std::string body = Write(sectionBreak + P("Zweiter Abschnitt"), PLATZHALTER_ANGEBOT, &result);
     EXPECT_EQ(result, 1);

@@ -37,12 +37,12 @@ TEST_F(Angebote, AQuoteTableHasARowPerStoredPositionAndTheQuoteInItsFooter) {
     footer.text = "Summe {{Ang.Netto}}";
     layout.Footer = {footer, WordTableCellDef{}, WordTableCellDef{}};
     WordTableRowTexts rows;
-    ASSERT_EQ(gLettersOps.WordTable_LoadRowTexts(PLATZHALTER_ANGEBOT, 1, layout, rows), 1);
+    ASSERT_EQ(WordTable_LoadRowTexts(PLATZHALTER_ANGEBOT, 1, layout, rows), 1);
     using Row = std::vector<std::string>;
     EXPECT_EQ(rows.daten, (std::vector<Row>{{"Kapitel", "", ""}, {"Tisch", "1.500", "17,85 €"}}));
     EXPECT_EQ(rows.footer, (Row{"Summe 15,00 €", "", ""}));
     EXPECT_EQ(gAngebotPosList.size(), 1u);
-    EXPECT_EQ(gLettersOps.WordTable_LoadRowTexts(PLATZHALTER_ANGEBOT, 9, layout, rows), 0);
+    EXPECT_EQ(WordTable_LoadRowTexts(PLATZHALTER_ANGEBOT, 9, layout, rows), 0);
 }
 
 }  // namespace

@@ -4,8 +4,10 @@
 #include <memory>
 #include <string>
 
+#include "core/db.h"
 #include "docx_fixture.h"
 #include "invoicing/invoicing.h"
+#include "invoicing/invoicing_fixture.h"
 #include "letters/letters.h"
 #include "platform/word/word.h"
 
@@ -13,86 +15,67 @@ using namespace docx_fixture;
 
 namespace {
 
-WordTableCellDef Cell(const std::string& text) {
+WordTableCellDef Column(const std::string& text) {
     WordTableCellDef c;
     c.text = text;
     c.widthProzent = 25;
     return c;
 }
 
-int64_t gLoadedPositionsOf = 0;
-
-std::unique_ptr<RechnungData> FakeRechnung(int64_t id) {
-    auto r = std::make_unique<RechnungData>();
-    if (id != 4) return r;
-    r->ID = 4;
-    r->renr = "RE-4";
-    r->datumText = "03.05.2021";
-    r->netto_cent = 4500;
-    r->mwst = 19;
-    return r;
-}
-
-int FakePositions(int64_t id) {
-    gLoadedPositionsOf = id;
-    gRechnungPosList.clear();
-    for (int i = 1; i <= 3; ++i) {
-        RechnungPosData p;
-        p.ID = i;
-        p.posNr = i;
-        p.bezeichnung = "Posten " + std::to_string(i);
-        p.menge = i;
-        p.netto_cent = 1500;
-        p.mwst = 19;
-        gRechnungPosList.push_back(p);
-    }
-    return 0;
-}
-
-class WordTableRechnung : public WordTest {
+class WordTableRechnung : public InvoicingDatabase {
 protected:
     void SetUp() override {
-        WordTest::SetUp();
-        savedOps_ = gInvoicingOps;
-        gInvoicingOps.LoadRechnung = FakeRechnung;
-        gInvoicingOps.LoadRechnungPositions = FakePositions;
+        InvoicingDatabase::SetUp();
+        if (HasFatalFailure()) return;
+        word_ = std::make_unique<WordStandIn>();
+        ASSERT_FALSE(word_->dir.empty());
+        // RE-4 with "Posten 1" to "Posten 3" (quantity i, 15,00 net each), RE-5 with a position of its own.
+        AddInvoice(4, "RE-4", 20210503, 4500, 19);
+        AddInvoice(5, "RE-5", 20210504, 1000, 19);
+        for (int i = 1; i <= 3; ++i)
+            ASSERT_TRUE(DB_Update(gDB, "INSERT INTO Rechnung_Pos (reID, warenID, bezeichnung, menge, netto_cent, mwst) "
+                                       "VALUES (4, 0, ?, ?, 1500, 19);",
+                                  {"Posten " + std::to_string(i), static_cast<double>(i)}));
+        ASSERT_TRUE(DB_Update(gDB, "INSERT INTO Rechnung_Pos (reID, warenID, bezeichnung, menge, netto_cent, mwst) "
+                                   "VALUES (5, 0, 'Fremder Posten', 1, 1000, 19);"));
         gPlatzhalterList.clear();
         gPlatzhalterList.push_back({0, "{{Rechn.renr}}", "", PLATZHALTER_RECHNUNG, 4, 0, 0, "", ""});
-        gWordTable.Header = {Cell("Pos."), Cell("Text"), Cell("Menge"), Cell("Brutto")};
-        gWordTable.Daten = {Cell("{{Rechn.Pos.Pos}}"), Cell("{{Rechn.Pos.Bezeichnung}}"), Cell("{{Rechn.Pos.Menge2}}"),
-                            Cell("{{Rechn.Pos.Brutto}}")};
-        gWordTable.Footer = {Cell(""), Cell("Summe {{Rechn.renr}}"), Cell(""), Cell("{{Rechn.GPBrutto}}")};
+        gWordTable.Header = {Column("Pos."), Column("Text"), Column("Menge"), Column("Brutto")};
+        gWordTable.Daten = {Column("{{Rechn.Pos.Pos}}"), Column("{{Rechn.Pos.Bezeichnung}}"), Column("{{Rechn.Pos.Menge2}}"),
+                            Column("{{Rechn.Pos.Brutto}}")};
+        gWordTable.Footer = {Column(""), Column("Summe {{Rechn.renr}}"), Column(""), Column("{{Rechn.GPBrutto}}")};
     }
     void TearDown() override {
-        gInvoicingOps = savedOps_;
         gPlatzhalterList.clear();
         gRechnungPosList.clear();
         gWordTable = WordTableStructure{};
-        WordTest::TearDown();
+        word_.reset();
+        InvoicingDatabase::TearDown();
     }
-    InvoicingOperations savedOps_{};
+    std::unique_ptr<WordStandIn> word_;
 };
 
 TEST_F(WordTableRechnung, InvoiceTableHasHeaderPositionsAndFooter) {
-    OpenDoc d(MakeDocx("vorlage.docx", Package(P("{{Tabelle.1}}"))));
+    OpenDoc d(word_->MakeDocx("vorlage.docx", Package(P("{{Tabelle.1}}"))));
     ASSERT_NE(d.doc, 0) << d.reason;
     int64_t paragraph = 0;
     for (const word::ParagraphInfo& p : word::Paragraphs(d.doc))
         if (p.text == "{{Tabelle.1}}") paragraph = p.id;
     ASSERT_NE(paragraph, 0);
     EXPECT_EQ(WordTable_Write(d.doc, paragraph, PLATZHALTER_RECHNUNG), 1);
-    EXPECT_EQ(gLoadedPositionsOf, 4);
     std::string reason;
-    ASSERT_TRUE(word::SaveAs(d.doc, dir_ + "/brief.docx", word::FORMAT_DOCX, reason)) << reason;
-    const std::string body = ReadZip(dir_ + "/brief.docx")["word/document.xml"];
+    ASSERT_TRUE(word::SaveAs(d.doc, word_->dir + "/brief.docx", word::FORMAT_DOCX, reason)) << reason;
+    const std::string body = ReadZip(word_->dir + "/brief.docx")["word/document.xml"];
     EXPECT_EQ(Count(body, "<w:tr>") + Count(body, "<w:tr "), 5u) << body;
+    // 15,00 € and 19 %: 17,85 € a position; 45,00 € and 19 %: 53,55 € the invoice.
     for (const char* text : {">Posten 3<", ">3.00<", ">17,85<", ">Summe RE-4<", ">53,55<"})
         EXPECT_NE(body.find(text), std::string::npos) << text;
+    EXPECT_EQ(body.find("Fremder Posten"), std::string::npos);   // only the chosen invoice's positions
 
     // An invoice that does not load writes no table.
     gPlatzhalterList[0].recordID = 9;
     WordTableRowTexts rows;
-    EXPECT_EQ(gLettersOps.WordTable_LoadRowTexts(PLATZHALTER_RECHNUNG, 9, gWordTable, rows), 0);
+    EXPECT_EQ(WordTable_LoadRowTexts(PLATZHALTER_RECHNUNG, 9, gWordTable, rows), 0);
 }
 
 }  // namespace

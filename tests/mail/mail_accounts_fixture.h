@@ -6,7 +6,6 @@
 #include <fstream>
 #include <string>
 
-#include "activities/activities.h"
 #include "core/db.h"
 #include "core/open_databases.h"
 #include "core/settings.h"
@@ -32,7 +31,6 @@ protected:
     }
     void TearDown() override {
         gMailAccountList.clear();
-        gActivitiesOps = kActivitiesOperations;
         gNutzerID = 0;
         gNutzerverwaltungAktiv = 0;
         gNutzerRechte.clear();

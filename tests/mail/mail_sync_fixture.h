@@ -3,10 +3,15 @@
 #pragma once
 
 #include <algorithm>
+#include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "../support/file_bytes.h"
 #include "addresses/addresses.h"
+#include "archive/archive.h"
+#include "core/db.h"
 #include "core/numbers/main_window.h"
 #include "mail/mail_cache.h"
 #include "mail_accounts_fixture.h"
@@ -14,6 +19,37 @@
 #include <chrono>
 #include <thread>
 #include "platform/gui/gui_core.h"
+
+// The private folders the mail actions and the sending write into the temporary folder.
+inline std::set<std::string> MailWorkFolders() {
+    std::set<std::string> folders;
+    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::temp_directory_path()))
+        if (entry.path().filename().string().rfind("orvane-mail-", 0) == 0) folders.insert(entry.path().string());
+    return folders;
+}
+
+// A document of the archive: its address, its name, its stored name and its stored bytes.
+struct ArchivedDocument {
+    int64_t adrID = 0;
+    std::string name;
+    std::string storedName;
+    std::string bytes;
+};
+
+// The archive's documents after the one with that ID, oldest first.
+inline std::vector<ArchivedDocument> ArchivedAfter(int64_t docID) {
+    std::vector<ArchivedDocument> documents;
+    std::vector<int64_t> ids;
+    EXPECT_TRUE(DB_Query(gDB, "SELECT ID, kundenID, datei_name, archiv_name FROM Dok_Archiv WHERE ID>? ORDER BY ID;",
+                         {docID}));
+    while (DB_NextRow(gDB)) {
+        ids.push_back(DB_GetInt(gDB, 0));
+        documents.push_back({DB_GetInt(gDB, 1), DB_GetText(gDB, 2), DB_GetText(gDB, 3), ""});
+    }
+    DB_Finish(gDB);
+    for (size_t i = 0; i < ids.size(); ++i) documents[i].bytes = ReadBytes(GetDokumentPath(ids[i], 1));
+    return documents;
+}
 
 class MailSyncDatabase : public MailAccountDatabase {
 protected:

@@ -4,16 +4,21 @@
 
 #include <chrono>
 #include <filesystem>
-#include <map>
 #include <set>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "../support/file_bytes.h"
+#include "../support/modal_steps.h"
 #include "../support/scripted_responder.h"
 #include "archive/archive.h"
+#include "core/db.h"
 #include "core/helpers.h"
 #include "core/numbers/gadgets_mail_compose.h"
+#include "core/numbers/gadgets_mail_settings.h"
 #include "core/numbers/menus.h"
+#include "core/numbers/windows.h"
 #include "core/settings.h"
 #include "mail/compose.h"
 #include "mail_sync_fixture.h"
@@ -30,27 +35,6 @@ using Clock = std::chrono::steady_clock;
 const std::string kTemplate =
     "<p>\"Zitat\" C:\\Pfad ä €</p>\n<!-- ORVANE_HTML_REPLY -->\n<p>Mit freundlichen\nGrüßen</p>";
 
-// The archive as the tests see it: two documents named "Angebot.pdf" with their own bytes.
-std::map<int64_t, std::string> gStoredFiles;
-struct ImportRecord {
-    int64_t adrID;
-    std::string bytes;
-    std::string name;
-};
-std::vector<ImportRecord> gImports;
-
-std::string StoredName(int64_t) { return "Angebot.pdf"; }
-int64_t StoredSize(int64_t docID) { return static_cast<int64_t>(ReadBytes(gStoredFiles[docID]).size()); }
-std::string StoredPath(int64_t docID, int) { return gStoredFiles.count(docID) ? gStoredFiles[docID] : ""; }
-int64_t RecordImport(const std::string& file, int64_t adrID, int64_t, int64_t, int64_t, int64_t, int64_t) {
-    gImports.push_back({adrID, ReadBytes(file), ""});
-    return static_cast<int64_t>(gImports.size()) + 100;
-}
-int RecordRename(int64_t docID, const std::string& name) {
-    gImports.at(static_cast<size_t>(docID - 101)).name = name;
-    return 1;
-}
-
 std::string SmtpOut() { return MailEnvDir() + "/smtp-out"; }
 int ReceivedCount() {
     int n = 0;
@@ -58,12 +42,6 @@ int ReceivedCount() {
     for (const auto& entry : fs::directory_iterator(SmtpOut(), ec))
         if (entry.path().extension() == ".eml") ++n;
     return n;
-}
-std::set<std::string> SendFolders() {
-    std::set<std::string> folders;
-    for (const auto& entry : fs::directory_iterator(fs::temp_directory_path()))
-        if (entry.path().filename().string().rfind("orvane-mail-", 0) == 0) folders.insert(entry.path().string());
-    return folders;
 }
 int Occurrences(const std::string& text, const std::string& part) {
     int n = 0;
@@ -109,18 +87,16 @@ protected:
         fs::create_directories(work_);
         templateFile_ = (work_ / "vorlage.html").string();
         WriteBytes(templateFile_, kTemplate);
-        gStoredFiles = {{1, (work_ / "a.pdf").string()}, {2, (work_ / "b.pdf").string()}};
-        WriteBytes(gStoredFiles[1], "%PDF erstes Angebot");
-        WriteBytes(gStoredFiles[2], "%PDF zweites Angebot, andere Bytes");
+        // The archive holds two documents named "Angebot.pdf" with their own bytes.
+        oldArchiv_ = gArchivPfad;
+        gArchivPfad = (work_ / "Archiv").string() + "/";
+        offerBytes_ = {"%PDF erstes Angebot", "%PDF zweites Angebot, andere Bytes"};
+        for (size_t i = 0; i < 2; ++i) offers_[i] = FileOffer(i + 1, offerBytes_[i]);
+        ASSERT_GT(offers_[0], 0);
+        ASSERT_GT(offers_[1], 0);
         fs::create_directories(work_ / "drop");
         droppedFile_ = (work_ / "drop" / "Plan ü.txt").string();
         WriteBytes(droppedFile_, "Plan\r\nZeile zwei\r\n");
-        gImports.clear();
-        gArchiveOps.GetDokumentName = StoredName;
-        gArchiveOps.GetDokumentSize = StoredSize;
-        gArchiveOps.GetDokumentPath = StoredPath;
-        gArchiveOps.ImportDokument = RecordImport;
-        gArchiveOps.RenameDokument = RecordRename;
         AddPerson(11, "Albers", "Anna", "anna@example.org");
         AddPerson(12, "Bauer", "", "bob@example.org");
         UseSmtp(10025, false);
@@ -128,7 +104,7 @@ protected:
         gBinDir = std::string(ORVANE_SOURCE_DIR) + "/resources/bin/";
         gui::CreatePopupMenu(POPUP_COMPOSE_ATTACHMENTS);
         gui::MenuItem(MENU_ANHANG_LOESCHEN, "Löschen");
-        foldersBefore_ = SendFolders();
+        foldersBefore_ = MailWorkFolders();
     }
     void TearDown() override {
         if (gMailComposeWindow != 0) {
@@ -142,7 +118,7 @@ protected:
         gMailComposeReplyUID = 0;
         gMailComposeReplyFolder.clear();
         gBinDir = oldBinDir_;
-        gArchiveOps = kArchiveOperations;
+        gArchivPfad = oldArchiv_;
         fs::remove_all(work_);
         MailSyncDatabase::TearDown();
     }
@@ -175,6 +151,14 @@ protected:
             if (kind == gui::EVENT_NONE && !gui::HasPendingEvent() && gMailComposeWindow == 0) return;
         }
     }
+    int64_t LastDocumentID() { return CountRows("SELECT IFNULL(MAX(ID), 0) FROM Dok_Archiv;"); }
+    // Files "Angebot.pdf" with these bytes in the archive; its ID.
+    int64_t FileOffer(size_t folder, const std::string& bytes) {
+        const fs::path source = work_ / std::to_string(folder) / "Angebot.pdf";
+        fs::create_directories(source.parent_path());
+        WriteBytes(source.string(), bytes);
+        return ImportDokument(source.string(), 0, 0, 0, 0, 0, 0);
+    }
     void ClickSend() { gui::PostEvent(gui::EVENT_GADGET, gMailComposeWindow, GAD_COMPOSE_SEND, gui::ET_LEFT_CLICK); }
 
     // Opens the window with the template in the editor and the three test attachments.
@@ -186,8 +170,8 @@ protected:
         gui::SetGadgetText(GAD_COMPOSE_CC, cc);
         gui::SetGadgetText(GAD_COMPOSE_BCC, bcc);
         gui::SetGadgetText(GAD_COMPOSE_SUBJECT, subject);
-        AddMailAttachmentDokument(1);
-        AddMailAttachmentDokument(2);
+        AddMailAttachmentDokument(offers_[0]);
+        AddMailAttachmentDokument(offers_[1]);
         AddMailAttachmentFiles(droppedFile_ + "\n");
         ASSERT_EQ(gui::CountGadgetItems(GAD_COMPOSE_ATTACHMENTS), 3);
     }
@@ -210,13 +194,16 @@ protected:
     std::string templateFile_;
     std::string droppedFile_;
     std::string oldBinDir_;
+    std::string oldArchiv_;
     std::set<std::string> foldersBefore_;
+    int64_t offers_[2] = {};
+    std::vector<std::string> offerBytes_;
 };
 
 TEST_F(MailCompose, SendsToEveryRecipientOnceWithCopiesInSentAndArchives) {
     for (const bool implicitTls : {false, true}) {
         SCOPED_TRACE(implicitTls ? "10465" : "10025");
-        gImports.clear();
+        const int64_t filedBefore = LastDocumentID();
         UseSmtp(implicitTls ? 10465 : 10025, implicitTls);
         OpenFilled("anna@example.org", "bob@example.org;", "carl@example.net", "Grüße €");
         const int before = ReceivedCount();
@@ -246,7 +233,7 @@ TEST_F(MailCompose, SendsToEveryRecipientOnceWithCopiesInSentAndArchives) {
         EXPECT_EQ(parsed.fromName, "Büro Test");
         EXPECT_NE(parsed.bodyHTML.find("C:\\Pfad ä €"), std::string::npos) << parsed.bodyHTML;
         ASSERT_EQ(parsed.attachments.size(), 3u);
-        const std::string expected[] = {ReadBytes(gStoredFiles[1]), ReadBytes(gStoredFiles[2]), ReadBytes(droppedFile_)};
+        const std::string expected[] = {offerBytes_[0], offerBytes_[1], ReadBytes(droppedFile_)};
         const char* names[] = {"Angebot.pdf", "Angebot.pdf", "Plan ü.txt"};
         for (size_t i = 0; i < 3; ++i) {
             std::string bytes;
@@ -266,15 +253,16 @@ TEST_F(MailCompose, SendsToEveryRecipientOnceWithCopiesInSentAndArchives) {
         EXPECT_EQ(copy->raw, raw);
         EXPECT_NE(std::find(copy->flags.begin(), copy->flags.end(), "\\Seen"), copy->flags.end());
 
-        ASSERT_EQ(gImports.size(), 2u);
-        EXPECT_EQ(gImports[0].adrID, 11);
-        EXPECT_EQ(gImports[1].adrID, 12);
-        for (const ImportRecord& record : gImports) {
+        const std::vector<ArchivedDocument> imports = ArchivedAfter(filedBefore);
+        ASSERT_EQ(imports.size(), 2u);
+        EXPECT_EQ(imports[0].adrID, 11);
+        EXPECT_EQ(imports[1].adrID, 12);
+        for (const ArchivedDocument& record : imports) {
             EXPECT_EQ(record.name, "Grüße €.eml");
             EXPECT_EQ(record.bytes, raw);
         }
         EXPECT_TRUE(gMailAttachmentList.empty());
-        EXPECT_EQ(SendFolders(), foldersBefore_);
+        EXPECT_EQ(MailWorkFolders(), foldersBefore_);
     }
 }
 
@@ -338,8 +326,8 @@ TEST_F(MailCompose, SmtpRefusalKeepsEverything) {
         EXPECT_EQ(gui::GetGadgetText(GAD_COMPOSE_TO), "anna@example.org");
         EXPECT_EQ(gMailAttachmentList.size(), 3u);
         EXPECT_FALSE(gui::IsGadgetDisabled(GAD_COMPOSE_SEND));
-        EXPECT_TRUE(gImports.empty());
-        EXPECT_EQ(SendFolders(), foldersBefore_);
+        EXPECT_TRUE(ArchivedAfter(offers_[1]).empty());
+        EXPECT_EQ(MailWorkFolders(), foldersBefore_);
     }
 }
 
@@ -354,8 +342,9 @@ TEST_F(MailCompose, FailedSentCopyStillWritesArchiveCopies) {
         Pump(20000);
     }
     EXPECT_EQ(ReceivedCount(), before + 1);
-    ASSERT_EQ(gImports.size(), 1u);
-    EXPECT_EQ(gImports[0].adrID, 11);
+    const std::vector<ArchivedDocument> imports = ArchivedAfter(offers_[1]);
+    ASSERT_EQ(imports.size(), 1u);
+    EXPECT_EQ(imports[0].adrID, 11);
     EXPECT_EQ(gMailComposeWindow, 0);
 }
 
@@ -554,7 +543,7 @@ TEST_F(MailCompose, LayoutFollowsTheWindowSize) {
 TEST_F(MailCompose, AttachmentRowsDeleteAndCloseDiscards) {
     ASSERT_EQ(OpenMailComposeWindow(accountID_), 1);
     AddMailAttachmentFiles(droppedFile_ + "\n" + (work_ / "fehlt.txt").string() + "\n\n");
-    gDragDokumentID = 2;
+    gDragDokumentID = offers_[1];
     gui::Event drop;
     drop.kind = gui::EVENT_DROP;
     drop.window = gMailComposeWindow;
@@ -567,7 +556,7 @@ TEST_F(MailCompose, AttachmentRowsDeleteAndCloseDiscards) {
     ASSERT_EQ(gui::CountGadgetItems(GAD_COMPOSE_ATTACHMENTS), 2);
     EXPECT_EQ(gui::GetGadgetItemText(GAD_COMPOSE_ATTACHMENTS, 0, 1), "Plan ü.txt");
     EXPECT_EQ(gui::GetGadgetItemText(GAD_COMPOSE_ATTACHMENTS, 1, 1), "Angebot.pdf");
-    EXPECT_EQ(gui::GetGadgetItemData(GAD_COMPOSE_ATTACHMENTS, 1), 2);
+    EXPECT_EQ(gui::GetGadgetItemData(GAD_COMPOSE_ATTACHMENTS, 1), offers_[1]);
 
     gui::SetGadgetState(GAD_COMPOSE_ATTACHMENTS, 0);
     gui::Event menu;
@@ -577,7 +566,7 @@ TEST_F(MailCompose, AttachmentRowsDeleteAndCloseDiscards) {
     gui::PostEventFull(menu);
     Pump(300);
     ASSERT_EQ(gMailAttachmentList.size(), 1u);
-    EXPECT_EQ(gMailAttachmentList[0].dokID, 2);
+    EXPECT_EQ(gMailAttachmentList[0].dokID, offers_[1]);
 
     gMailComposeTo = "anna@example.org";
     gui::PostEvent(gui::EVENT_CLOSE_WINDOW, gMailComposeWindow, 0);
@@ -594,10 +583,14 @@ TEST_F(MailCompose, AttachmentsThatFailAreLeftOffOneByOne) {
     gui::SetGadgetState(GAD_COMPOSE_COPY, 0);
     const std::string vanishing = (work_ / "drop" / "weg.txt").string();
     WriteBytes(vanishing, "gleich weg");
-    AddMailAttachmentDokument(3);   // no stored file
-    AddMailAttachmentDokument(1);
+    // A third "Angebot.pdf" whose stored file is gone.
+    const int64_t missing = FileOffer(3, "%PDF drittes Angebot");
+    ASSERT_GT(missing, 0);
+    ASSERT_TRUE(fs::remove(GetDokumentPath(missing, 1)));
+    AddMailAttachmentDokument(missing);
+    AddMailAttachmentDokument(offers_[0]);
     AddMailAttachmentFiles(vanishing);
-    AddMailAttachmentDokument(2);
+    AddMailAttachmentDokument(offers_[1]);
     fs::remove(vanishing);
     const int before = ReceivedCount();
     {
@@ -616,19 +609,28 @@ TEST_F(MailCompose, AttachmentsThatFailAreLeftOffOneByOne) {
     ASSERT_TRUE(maillib::ParseMail(raw, parsed, error)) << error;
     ASSERT_EQ(parsed.attachments.size(), 2u);
     ASSERT_TRUE(maillib::ExtractAttachment(raw, 0, bytes, error));
-    EXPECT_EQ(bytes, ReadBytes(gStoredFiles[1]));
+    EXPECT_EQ(bytes, offerBytes_[0]);
     ASSERT_TRUE(maillib::ExtractAttachment(raw, 1, bytes, error));
-    EXPECT_EQ(bytes, ReadBytes(gStoredFiles[2]));
-    EXPECT_TRUE(gImports.empty());   // the box was not ticked
+    EXPECT_EQ(bytes, offerBytes_[1]);
+    EXPECT_TRUE(ArchivedAfter(missing).empty());   // the box was not ticked
 }
 
 TEST_F(MailCompose, OpensOnlyForAnAccountTheUserMayUseAndOnlyOnce) {
+    // Two accounts to send from: without an account the choice comes up, and cancelled it gives none.
+    InsertAccount("Privat", "p", 1, 1);
+    LoadMailAccountList(1);
     {
         ScriptedResponder responder;
-        gMailOps.ChooseMailAccount = [] { return int64_t{0}; };
         responder.ExpectMessage("Fehlender Account", "Ihne die Angabe eines E-Mail Accounts", gui::ID_OK);
-        EXPECT_EQ(OpenMailComposeWindow(0), 0);
-        gMailOps = kMailOperations;
+        int opened = -1;
+        DriveModalSteps([&opened] { opened = OpenMailComposeWindow(0); },
+                        {InWindow(WIN_CHOOSER, "E-Mail Account auswählen", 1,
+                                  [] {
+                                      EXPECT_EQ(gui::CountGadgetItems(GAD_CHOOSER_ACCOUNT_LIST), 2);
+                                      ClickGadget(WIN_CHOOSER, GAD_CHOOSER_ACCOUNT_ABBRECHEN);
+                                  })},
+                        [] { CloseBox(WIN_CHOOSER); });
+        EXPECT_EQ(opened, 0);
         gNutzerverwaltungAktiv = 1;
         gNutzerID = 5;
         responder.ExpectMessage("Fehler", "Ihr Benutzer-Account ist nicht mit diesem E-Mail Account verknüpft!", gui::ID_OK);

@@ -8,11 +8,15 @@
 #include <cctype>
 #include <chrono>
 #include <filesystem>
+#include <set>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "../support/file_bytes.h"
 #include "../support/modal_steps.h"
 #include "../support/scripted_responder.h"
+#include "addresses/addresses.h"
 #include "archive/archive.h"
 #include "core/helpers.h"
 #include "core/numbers/gadgets_designer.h"
@@ -40,24 +44,6 @@ std::string SeedFile(const std::string& name) {
     return ReadBytes(std::string(ORVANE_SOURCE_DIR) + "/tools/mail-test-env/seed/" + name);
 }
 
-// What the archive was handed.
-std::string gImportedBytes;
-std::string gImportedPath;
-int64_t gImportedAdrID = 0;
-std::string gRenamedTo;
-int64_t gImportResult = 0;
-
-int64_t RecordImport(const std::string& file, int64_t kundenID, int64_t, int64_t, int64_t, int64_t, int64_t) {
-    gImportedPath = file;
-    gImportedBytes = ReadBytes(file);
-    gImportedAdrID = kundenID;
-    return gImportResult;
-}
-int RecordRename(int64_t, const std::string& name) {
-    gRenamedTo = name;
-    return 1;
-}
-
 }  // namespace
 
 class MailActions : public MailSyncDatabase {
@@ -65,16 +51,12 @@ protected:
     void SetUp() override {
         MailSyncDatabase::SetUp();
         if (HasFatalFailure()) return;
-        gImportedBytes.clear();
-        gImportedPath.clear();
-        gRenamedTo.clear();
-        gImportedAdrID = 0;
-        gArchiveOps.ImportDokument = RecordImport;
-        gArchiveOps.RenameDokument = RecordRename;
+        oldArchiv_ = gArchivPfad;
+        gArchivPfad = dir_ + "/Archiv/";
         SyncPage();
     }
     void TearDown() override {
-        gArchiveOps = kArchiveOperations;
+        gArchivPfad = oldArchiv_;
         MailSyncDatabase::TearDown();
     }
     const MailData* BySubject(const std::string& subject) {
@@ -82,21 +64,28 @@ protected:
             if (mail.subject == subject) return &mail;
         return nullptr;
     }
+
+    std::string oldArchiv_;
 };
 
 TEST_F(MailActions, ArchivingSavesTheMessageAsItIsAndMarksItReadOnlyAfterwards) {
     const MailData* mail = BySubject("Report with two attachments");
     ASSERT_NE(mail, nullptr);
     const int64_t uid = mail->UID;
-    gImportResult = 0;
+    const std::set<std::string> foldersBefore = MailWorkFolders();
+    // An archive folder below a regular file takes nothing in.
+    WriteBytes(dir_ + "/Datei", "x");
+    gArchivPfad = dir_ + "/Datei/Archiv/";
     {
         ScriptedResponder responder;
+        responder.ExpectMessage("Kopier Fehler", "Die Datei konnte nicht in das DMS-Verzeichnis", gui::ID_OK);
         responder.ExpectMessage("E-Mail Fehler", "konnte nicht ins Archiv übertragen werden", gui::ID_OK, gui::MB_ICONERROR);
         ArchiveMail(uid, accountID_, 1);
     }
     EXPECT_EQ(Search("INBOX", "UNSEEN").size(), 3u);   // a failed import leaves it unread
+    EXPECT_TRUE(ArchivedAfter(0).empty());
 
-    gImportResult = 77;
+    gArchivPfad = dir_ + "/Archiv/";
     {
         ScriptedResponder responder;
         responder.ExpectMessage("E-Mail archiviert", "Die gewählte E-Mail wurde ins Archiv übertragen.", gui::ID_OK,
@@ -105,11 +94,13 @@ TEST_F(MailActions, ArchivingSavesTheMessageAsItIsAndMarksItReadOnlyAfterwards) 
     }
     const std::string seed = SeedFile("2-two-attachments.eml");
     ASSERT_FALSE(seed.empty());
-    EXPECT_EQ(gImportedBytes, WithCrlf(seed));
-    EXPECT_EQ(std::filesystem::path(gImportedPath).filename(), "email_export.eml");
-    EXPECT_FALSE(std::filesystem::exists(gImportedPath));   // removed after the import
-    EXPECT_EQ(gImportedAdrID, 1);
-    EXPECT_EQ(gRenamedTo, "E-Mail: <Report with two attachments> von <anna@example.org> am <04.06.2025 08:00:00>");
+    const std::vector<ArchivedDocument> rows = ArchivedAfter(0);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].bytes, WithCrlf(seed));
+    EXPECT_EQ(std::filesystem::path(rows[0].storedName).extension(), ".eml");
+    EXPECT_EQ(MailWorkFolders(), foldersBefore);   // the exported file went with its folder
+    EXPECT_EQ(rows[0].adrID, 1);
+    EXPECT_EQ(rows[0].name, "E-Mail: <Report with two attachments> von <anna@example.org> am <04.06.2025 08:00:00>");
     const std::vector<int64_t> unseen = Search("INBOX", "UNSEEN");
     EXPECT_EQ(std::count(unseen.begin(), unseen.end(), uid), 0);
 
@@ -266,8 +257,6 @@ TEST(MailBody, TheViewGetsNothingToLoad) {
 
 namespace {
 
-std::string StubAdresseText(int64_t adrID, int) { return "Firma " + std::to_string(adrID); }
-
 MailData ListMail(int64_t uid, const std::string& from, const std::string& subject, int64_t seen, int64_t adrID,
                   int byEmail, int byDomain, int attachments) {
     MailData mail;
@@ -293,7 +282,13 @@ protected:
     void SetUp() override {
         MailSyncDatabase::SetUp();
         if (HasFatalFailure()) return;
-        gAddressesOps.GetAdresseText = StubAdresseText;
+        // The linked addresses of the mails 1 and 2.
+        for (int64_t id : {8, 9}) {
+            AdresseData firma;
+            firma.ID = id;
+            firma.name = "Firma " + std::to_string(id);
+            gAdressList.push_back(firma);
+        }
         gui::OpenWindow(WIN_MAIN, 0, 0, 900, 600, "Test", gui::WF_TITLEBAR);
         ASSERT_TRUE(gui::IsWindow(WIN_MAIN));
         gui::ComboBoxGadget(GAD_MAIL_ACCOUNT, 0, 0, 200, 20);
@@ -314,7 +309,6 @@ protected:
         for (MailData& mail : Account().mails) mail.accountID = accountID_;
     }
     void TearDown() override {
-        gAddressesOps = kAddressesOperations;
         if (gui::IsWindow(WIN_MAIN)) gui::CloseWindow(WIN_MAIN);
         MailSyncDatabase::TearDown();
     }
@@ -470,8 +464,7 @@ TEST_F(MailPageList, TheHeaderNamesAttachmentsAndTheLinkedAddress) {
     gui::UseGadgetList(WIN_MAIN);
     gui::CanvasGadget(GAD_MAIL_HEADER, 0, 450, 900, 45);
     const int contactX = 900 / 3 * 2 + 40;
-    AddAddress(8, "juergen@example.org");
-    gAdressList.back().vorname = "Jürgen";
+    FindAdresse(8)->vorname = "Jürgen";
     Account().mails[1].numAttachements = 1;
     const struct {
         int64_t uid;
@@ -484,7 +477,7 @@ TEST_F(MailPageList, TheHeaderNamesAttachmentsAndTheLinkedAddress) {
         EXPECT_EQ(HeaderShows(contactX, 6, "Keine Übereinstimmung gefunden", FONT_8), c.unlinked) << c.uid;
     }
     EXPECT_FALSE(HeaderShows(320, 23, "1 Anhang", FONT_8_BOLD));   // the last mail's text is not this one
-    EXPECT_TRUE(HeaderShows(contactX, 6, "Jürgen Adresse 8", FONT_8));
+    EXPECT_TRUE(HeaderShows(contactX, 6, "Jürgen Firma 8", FONT_8));
 
     // No mail selected: an empty strip.
     DrawMailHeader(GAD_MAIL_HEADER, accountID_, 0);

@@ -5,11 +5,12 @@
 #include <filesystem>
 #include <fstream>
 
-#include "activities/activities.h"
+#include "activities/dashboard.h"
 #include "core/db.h"
 #include "core/numbers/gadgets_mail_settings.h"
 #include "core/numbers/main_window.h"
 #include "core/numbers/windows.h"
+#include "core/record_kinds.h"
 #include "mail/mail.h"
 #include "mail_accounts_fixture.h"
 #include "mail_env.h"
@@ -241,12 +242,10 @@ TEST_F(MailSettingsWindow, LinkedUsersAreChosenSavedAndKeptByASecondSave) {
 
 TEST_F(MailSettingsWindow, PinPutsTheAccountOnTheDashboardWithAMessage) {
     const int64_t id = InsertAccount("Büro", "p", 1, 1);
-    static std::vector<int64_t> pinned;
-    pinned.clear();
-    gActivitiesOps.Dashboard_PinMail = [](int64_t accountID) {
-        pinned.push_back(accountID);
-        return 0;
-    };
+    // The tile takes its name from the account, as the program names it.
+    const RecordKindRegistry savedKinds = gRecordKinds;
+    gRecordKinds.kinds[RECORD_MAIL_KONTO].caption = [](int64_t accountID) { return GetMailAccountText(accountID, 0); };
+    gDashboardItems.clear();
     ScriptedResponder responder;
     responder.ExpectMessage("Dashboard", "Das Modul wurde auf dem Dashboard abgelegt.", gui::ID_OK, gui::MB_ICONINFORMATION);
     Run({In(kNew, [id] { OpenRow(id); }),
@@ -255,7 +254,14 @@ TEST_F(MailSettingsWindow, PinPutsTheAccountOnTheDashboardWithAMessage) {
              Click(GAD_MAILSET_PIN);
          }),
          In("E-Mail: Büro", [] { Close(); }), In("E-Mail Einstellungen", [] { Close(); })});
-    EXPECT_EQ(pinned, (std::vector<int64_t>{id}));
+    gRecordKinds = savedKinds;
+    ASSERT_EQ(gDashboardItems.size(), 1u);
+    const DashboardItemData& tile = gDashboardItems.front();
+    EXPECT_EQ(tile.name, "Büro");
+    EXPECT_EQ(tile.kind, DASHBOARD_KIND_MAIL);
+    EXPECT_EQ(tile.extraValue, id);
+    EXPECT_EQ(tile.isOnDashboard, 1);
+    gDashboardItems.clear();
 }
 
 TEST_F(MailSettingsWindow, AFailingLinkInsertKeepsTheOldRowAndLinks) {

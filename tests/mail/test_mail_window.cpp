@@ -7,9 +7,12 @@
 
 #include "../support/scripted_responder.h"
 #include "core/numbers/gadgets_designer.h"
+#include "core/numbers/gadgets_mail_compose.h"
 #include "core/numbers/main_window.h"
 #include "core/numbers/menus.h"
 #include "core/numbers/windows.h"
+#include "core/settings.h"
+#include "mail/mail.h"
 #include "mail/mail_window.h"
 #include "mail_sync_fixture.h"
 #include "platform/gui/gui_gadgets.h"
@@ -17,20 +20,14 @@
 
 namespace {
 
-std::vector<int64_t> gComposeCalls;
-int RecordCompose(int64_t accountID) {
-    gComposeCalls.push_back(accountID);
-    return 1;
-}
-
 class MailWindow : public MailSyncDatabase {
 protected:
     void SetUp() override {
         MailSyncDatabase::SetUp();
         if (HasFatalFailure()) return;
         SyncPage();
-        gComposeCalls.clear();
-        gMailOps.OpenMailComposeWindow = RecordCompose;
+        oldBinDir_ = gBinDir;   // where the compose window finds its editor
+        gBinDir = std::string(ORVANE_SOURCE_DIR) + "/resources/bin/";
         gui::OpenWindow(WIN_MAIL_WINDOW, 0, 0, 900, 600, "E-Mails", gui::WF_TITLEBAR | gui::WF_SYSTEM_MENU);
         BlockToolbar_Create(GAD_MAILWIN_TOOLBAR, 0, 0, 900, 26);
         for (int item = GAD_MAILWIN_REFRESH; item <= GAD_MAILWIN_GELESEN; ++item)
@@ -46,11 +43,12 @@ protected:
         FillMailWindowList(GAD_MAILWIN_LIST, accountID_);
     }
     void TearDown() override {
+        CloseCompose();
+        gBinDir = oldBinDir_;
         if (gMailWindow != 0) gui::CloseWindow(gMailWindow);
         BlockToolbar_Free(GAD_MAILWIN_TOOLBAR);
         gMailWindow = 0;
         gMailWindowView = 0;
-        gMailOps = kMailOperations;
         gMailComposeTo.clear();
         gMailComposeQuote.clear();
         gMailComposeSubject.clear();
@@ -93,17 +91,37 @@ protected:
             if (mail.subject == subject) return &mail;
         return nullptr;
     }
+    // The compose window is open for the list's account with these presets in its fields.
+    void ExpectCompose(const std::string& to, const std::string& subject) {
+        ASSERT_NE(gMailComposeWindow, 0);
+        EXPECT_EQ(gui::GetWindowTitle(gMailComposeWindow), "E-Mail schreiben von: Büro");
+        EXPECT_EQ(gui::GetGadgetData(GAD_COMPOSE_TO), accountID_);
+        EXPECT_EQ(gui::GetGadgetText(GAD_COMPOSE_TO), to);
+        EXPECT_EQ(gui::GetGadgetText(GAD_COMPOSE_SUBJECT), subject);
+    }
+    // Closes the compose window as the main loop hands its close over.
+    static void CloseCompose() {
+        if (gMailComposeWindow == 0) return;
+        gui::PostEvent(gui::EVENT_CLOSE_WINDOW, gMailComposeWindow, 0);
+        for (int i = 0; i < 500 && gMailComposeWindow != 0; ++i) {
+            const int kind = gui::WaitWindowEvent(10);
+            if (kind != gui::EVENT_NONE && gui::EventWindow() == gMailComposeWindow) HandleMailComposeEvent(kind);
+        }
+        EXPECT_EQ(gMailComposeWindow, 0);
+    }
     int64_t ItemLabel(int item) {
         for (const BlockToolbarItemData& i : BlockToolbar_Find(GAD_MAILWIN_TOOLBAR)->items)
             if (i.itemID == item) return i.label;
         return -1;
     }
+
+    std::string oldBinDir_;
 };
 
 TEST_F(MailWindow, ClosedWindowIgnoresEvents) {
     gMailWindow = 0;
     EXPECT_EQ(Gadget(GAD_MAILWIN_ANTWORTEN), 0);
-    EXPECT_TRUE(gComposeCalls.empty());
+    EXPECT_EQ(gMailComposeWindow, 0);
     gMailWindow = WIN_MAIL_WINDOW;
     gui::Event close;
     close.kind = gui::EVENT_CLOSE_WINDOW;
@@ -180,7 +198,7 @@ TEST_F(MailWindow, AnswerAndForwardSetTheComposePresets) {
     ASSERT_NE(mail, nullptr);
     gui::SetGadgetState(GAD_MAILWIN_LIST, -1);
     Gadget(GAD_MAILWIN_ANTWORTEN);
-    EXPECT_TRUE(gComposeCalls.empty());   // no row, no answer
+    EXPECT_EQ(gMailComposeWindow, 0);   // no row, no answer
 
     SelectSubject(subject);
     Menu(MENU_MAIL_ANTWORTEN);
@@ -189,13 +207,22 @@ TEST_F(MailWindow, AnswerAndForwardSetTheComposePresets) {
     EXPECT_EQ(gMailComposeQuote, mail->bodyHTML);
     EXPECT_EQ(gMailComposeReplyUID, mail->UID);
     EXPECT_EQ(gMailComposeReplyFolder, "INBOX");
+    ExpectCompose(mail->from_email, "Re: " + subject);
 
+    // With the answer still open, the forward's presets wait and the open window stays as it is.
+    const int answerWindow = gMailComposeWindow;
     Gadget(GAD_MAILWIN_WEITERLEITEN);
     EXPECT_EQ(gMailComposeTo, "");
     EXPECT_EQ(gMailComposeSubject, "Fw: " + subject);
     EXPECT_EQ(gMailComposeQuote, mail->bodyPLAIN);
     EXPECT_EQ(gMailComposeReplyUID, mail->UID);   // left as the answer set it
-    EXPECT_EQ(gComposeCalls, (std::vector<int64_t>{accountID_, accountID_}));
+    EXPECT_EQ(gMailComposeWindow, answerWindow);
+    ExpectCompose(mail->from_email, "Re: " + subject);
+
+    CloseCompose();
+    Gadget(GAD_MAILWIN_WEITERLEITEN);
+    ExpectCompose("", "Fw: " + subject);
+    EXPECT_EQ(gMailComposeReplyUID, 0);   // a forward answers nothing
 
     Menu(MENU_MAIL_LOESCHEN);   // not the mail window's
     EXPECT_NE(BySubject(subject), nullptr);
