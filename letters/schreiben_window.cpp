@@ -12,7 +12,6 @@
 #include "core/numbers/gadgets_activities.h"
 #include "core/numbers/gadgets_letters.h"
 #include "core/numbers/gadgets_placeholder_form.h"
-#include "core/numbers/resources.h"
 #include "core/numbers/windows.h"
 #include "core/process_watch.h"
 #include "invoicing/invoicing.h"
