@@ -177,29 +177,25 @@ int RunFirstStartWizard() {
     DrawFirstStartPage();
 
     bool completed = false;
-    for (;;) {
-        const int event = gui::WaitWindowEvent(10);
-        if (event == gui::EVENT_CLOSE_WINDOW) {
-            if (gui::EventWindow() == WIN_FIRST_START) break;
-        } else if (event == gui::EVENT_GADGET) {
-            if (gui::EventGadget() == GAD_FIRST_START_CANVAS) {
-                HandleFirstStartClick(gui::EventType());
-            } else if (gui::EventGadget() == GAD_FIRST_START_WEITER && gui::EventType() == gui::ET_LEFT_CLICK) {
-                ++gFirstStartStep;
-                GradualProgress_SetStep(GAD_FIRST_START_STEPS, gFirstStartStep);
-                if (gFirstStartStep < 4) {
-                    gui::DisableGadget(GAD_FIRST_START_WEITER, true);
-                } else if (gFirstStartStep == 4) {
-                    gui::SetGadgetText(GAD_FIRST_START_WEITER, "Los geht's");
-                    completed = true;
-                } else {
-                    completed = true;
-                    break;
-                }
-                DrawFirstStartPage();
+    gui::RunModalWindow(WIN_FIRST_START, [&](int) {
+        if (gui::EventGadget() == GAD_FIRST_START_CANVAS) {
+            HandleFirstStartClick(gui::EventType());
+        } else if (gui::EventGadget() == GAD_FIRST_START_WEITER && gui::EventType() == gui::ET_LEFT_CLICK) {
+            ++gFirstStartStep;
+            GradualProgress_SetStep(GAD_FIRST_START_STEPS, gFirstStartStep);
+            if (gFirstStartStep < 4) {
+                gui::DisableGadget(GAD_FIRST_START_WEITER, true);
+            } else if (gFirstStartStep == 4) {
+                gui::SetGadgetText(GAD_FIRST_START_WEITER, "Los geht's");
+                completed = true;
+            } else {
+                completed = true;
+                return false;
             }
+            DrawFirstStartPage();
         }
-    }
+        return true;
+    }, gui::MODAL_GADGETS | gui::MODAL_HOT_KEYS | gui::MODAL_KEEP_PENDING);
     gui::CloseWindow(WIN_FIRST_START);
     if (!completed) return 0;
     return WriteFirstStartSettings();

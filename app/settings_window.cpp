@@ -8,7 +8,6 @@
 #include "core/helpers.h"
 #include "core/numbers/gadgets_settings.h"
 #include "core/numbers/windows.h"
-#include "core/screenshot.h"
 #include "core/settings.h"
 #include "platform/gui/gui.h"
 #include "platform/process/process.h"
@@ -202,24 +201,17 @@ int SwitchSettingsPage(int newPage, int oldPage) {
 int ShowSettingsDialog() {
     BuildWindow();
     int page = GAD_SETTINGS_PAGE_ALLGEMEIN;
-    {
-        gui::ModalLoop modal(WIN_SETTINGS_DIALOG);
-        for (bool open = true; open;) {
-            const int event = gui::WaitWindowEvent(10);
-            if (event == gui::EVENT_HOTKEY) {
-                SaveScreenshot(0, 0, 1920, 1030);
-            } else if (event == gui::EVENT_CLOSE_WINDOW) {
-                open = gui::EventWindow() != WIN_SETTINGS_DIALOG;
-            } else if (event == gui::EVENT_GADGET) {
-                OnGadget(gui::EventGadget(), gui::EventType());
-            } else if (event == kSidebarEvent && gui::EventWindow() == WIN_SETTINGS_DIALOG) {
-                // The date gadgets post this number too; only the sidebar of window 11 switches pages.
-                const int row = gui::EventGadget();
-                if (row == 1) page = SwitchSettingsPage(GAD_SETTINGS_PAGE_ALLGEMEIN, page);
-                else if (row == 2) page = SwitchSettingsPage(GAD_SETTINGS_PAGE_DATENBANK, page);
-            }
+    gui::RunModalWindow(WIN_SETTINGS_DIALOG, [&](int event) {
+        if (event == gui::EVENT_GADGET) {
+            OnGadget(gui::EventGadget(), gui::EventType());
+        } else if (event == kSidebarEvent) {
+            // The date gadgets post this number too; only the sidebar of this window switches pages.
+            const int row = gui::EventGadget();
+            if (row == 1) page = SwitchSettingsPage(GAD_SETTINGS_PAGE_ALLGEMEIN, page);
+            else if (row == 2) page = SwitchSettingsPage(GAD_SETTINGS_PAGE_DATENBANK, page);
         }
-    }
+        return true;
+    }, gui::MODAL_GADGETS | gui::MODAL_OTHER_EVENTS | gui::MODAL_HOT_KEYS | gui::MODAL_KEEP_PENDING);
     for (int field : {GAD_SETTINGS_BG_IMAGE, GAD_SETTINGS_DB_FILE, GAD_SETTINGS_THUMB_DB_FILE, GAD_SETTINGS_ARCHIV_PFAD})
         SelectGadget_Free(field);
     Sidebar_Free(gSettingsSidebar);

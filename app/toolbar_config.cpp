@@ -213,36 +213,29 @@ int EditToolbarEntries(int toolbar) {
 
     bool barChanged = false;
     int sourceRow = -1;   // the row being dragged, -1 while no drag started in the list
-    {
-        gui::ModalLoop modal(WIN_TOOLBAR_EDITOR);
-        for (bool done = false; !done;) {
-            const int event = gui::WaitWindowEvent(10);
-            if (event == gui::EVENT_NONE || gui::EventWindow() != WIN_TOOLBAR_EDITOR) continue;
-            const int gadget = gui::EventGadget();
-            if (event == gui::EVENT_CLOSE_WINDOW) {
-                done = true;
-            } else if (event == gui::EVENT_GADGET && gui::EventType() == gui::ET_LEFT_CLICK) {
-                if (gadget == GAD_TOOLBAR_EDITOR_SCHLIESSEN) {
-                    done = true;
-                } else if (gadget == GAD_TOOLBAR_EDITOR_UEBERNEHMEN) {
-                    ApplyToolbarEditor(toolbar);
-                    barChanged = true;
-                    done = true;
-                }
-            } else if (event == gui::EVENT_GADGET && gui::EventType() == gui::ET_DRAG_START &&
-                       gadget == GAD_TOOLBAR_EDITOR_LIST) {
-                const int selected = (int)gui::GetGadgetState(GAD_TOOLBAR_EDITOR_LIST);
-                if (selected >= 0) {
-                    sourceRow = selected;
-                    gui::DragPrivate(kDragTypeToolbarEntry, gui::DRAG_MOVE);
-                }
-            } else if (event == gui::EVENT_DROP && gadget == GAD_TOOLBAR_EDITOR_LIST &&
-                       gui::EventDropFormat() == gui::DROP_PRIVATE && gui::EventDropPrivate() == kDragTypeToolbarEntry) {
-                if (sourceRow >= 0) MoveListItem(GAD_TOOLBAR_EDITOR_LIST, sourceRow, DropTargetRow());
-                sourceRow = -1;
+    gui::RunModalWindow(WIN_TOOLBAR_EDITOR, [&](int event) {
+        const int gadget = gui::EventGadget();
+        if (event == gui::EVENT_GADGET && gui::EventType() == gui::ET_LEFT_CLICK) {
+            if (gadget == GAD_TOOLBAR_EDITOR_SCHLIESSEN) return false;
+            if (gadget == GAD_TOOLBAR_EDITOR_UEBERNEHMEN) {
+                ApplyToolbarEditor(toolbar);
+                barChanged = true;
+                return false;
             }
+        } else if (event == gui::EVENT_GADGET && gui::EventType() == gui::ET_DRAG_START &&
+                   gadget == GAD_TOOLBAR_EDITOR_LIST) {
+            const int selected = (int)gui::GetGadgetState(GAD_TOOLBAR_EDITOR_LIST);
+            if (selected >= 0) {
+                sourceRow = selected;
+                gui::DragPrivate(kDragTypeToolbarEntry, gui::DRAG_MOVE);
+            }
+        } else if (event == gui::EVENT_DROP && gadget == GAD_TOOLBAR_EDITOR_LIST &&
+                   gui::EventDropFormat() == gui::DROP_PRIVATE && gui::EventDropPrivate() == kDragTypeToolbarEntry) {
+            if (sourceRow >= 0) MoveListItem(GAD_TOOLBAR_EDITOR_LIST, sourceRow, DropTargetRow());
+            sourceRow = -1;
         }
-    }
+        return true;
+    }, gui::MODAL_GADGETS | gui::MODAL_OTHER_EVENTS | gui::MODAL_HOT_KEYS | gui::MODAL_KEEP_PENDING);
     gui::CloseWindow(WIN_TOOLBAR_EDITOR);
     if (barChanged) BlockToolbar_Resize(toolbar);
     return 0;

@@ -18,6 +18,7 @@
 #include "core/helpers.h"
 #include "platform/gui/gui_core.h"
 #include "platform/gui/gui_gadgets.h"
+#include "platform/gui/gui_modal.h"
 #include "platform/gui/gui_requester.h"
 
 std::vector<DBUpdateInstance> gDBUpdateInstances;
@@ -408,24 +409,14 @@ bool ShowDatabaseUpdateWindow(const std::vector<std::string>& statements, int64_
     gui::ButtonGadget(DBUPDATE_GADGET_RUN, 420, 460, 100, 25, "Ausführen");
     gui::ButtonGadget(DBUPDATE_GADGET_CANCEL, 530, 460, 100, 25, "Abbrechen");
 
-    enum class Outcome { Open, Done, Cancelled } outcome = Outcome::Open;
-    {
-        gui::ModalLoop modal(DBUPDATE_WINDOW);
-        while (outcome == Outcome::Open) {
-            int event = gui::WaitWindowEvent(10);
-            if (gui::EventWindow() != DBUPDATE_WINDOW) continue;
-            if (event == gui::EVENT_CLOSE_WINDOW) {
-                outcome = Outcome::Cancelled;
-            } else if (event == gui::EVENT_GADGET) {
-                if (gui::EventGadget() == DBUPDATE_GADGET_CANCEL)
-                    outcome = Outcome::Cancelled;
-                else if (gui::EventGadget() == DBUPDATE_GADGET_RUN && RunDatabaseUpdate(statements, db, dbFile))
-                    outcome = Outcome::Done;
-            }
-        }
-    }
+    bool done = false;
+    gui::RunModalWindow(DBUPDATE_WINDOW, [&](int) {
+        if (gui::EventGadget() == DBUPDATE_GADGET_CANCEL) return false;
+        done = gui::EventGadget() == DBUPDATE_GADGET_RUN && RunDatabaseUpdate(statements, db, dbFile);
+        return !done;
+    }, gui::MODAL_GADGETS | gui::MODAL_HOT_KEYS | gui::MODAL_KEEP_PENDING);
     gui::CloseWindow(DBUPDATE_WINDOW);
-    return outcome == Outcome::Done;
+    return done;
 }
 
 DbUpdateResult CheckDatabaseUpdate(DbHandle db, const std::string& dbFile, const std::string& structureFile) {

@@ -135,13 +135,7 @@ int Help_Show(int64_t gadget) {
     gui::OpenWindow(WIN_HELP, gui::DesktopMouseX(), gui::DesktopMouseY(), kHelpWindowSize, kHelpWindowSize, "Hilfe",
                     gui::WF_TITLEBAR | gui::WF_SYSTEM_MENU | gui::WF_SIZE_GADGET, parent);
     Markdown_Open(file);
-    {
-        gui::ModalLoop modal(WIN_HELP);
-        while (gui::IsWindow(WIN_HELP)) {
-            const int event = gui::WaitWindowEvent(10);
-            if (event == gui::EVENT_CLOSE_WINDOW && gui::EventWindow() == WIN_HELP) break;
-        }
-    }
+    gui::RunModalWindow(WIN_HELP, [](int) { return true; }, gui::MODAL_HOT_KEYS | gui::MODAL_KEEP_PENDING);
     if (gui::IsWindow(WIN_HELP)) gui::CloseWindow(WIN_HELP);
     return 0;
 }

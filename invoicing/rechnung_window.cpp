@@ -18,7 +18,6 @@
 #include "core/numbers/gadgets_rechnung.h"
 #include "core/numbers/main_window.h"
 #include "core/numbers/windows.h"
-#include "core/screenshot.h"
 #include "invoicing/counters.h"
 #include "invoicing/kostenstellen.h"
 #include "invoicing/rechnung_services.h"
@@ -331,31 +330,18 @@ int EditRechnung(int64_t rechnungID, int64_t adrID, int64_t projID) {
     if (CheckRecht(RECHT_PROJEKTE, 0, 0) == RECHTSTUFE_KEINE) gui::DisableGadget(GAD_RECHNUNG_PROJEKT, true);
     if (gDatenfeldRefUsed[DFREF_RECHNUNGEN] == 1) {
         gWindow.datenfeldWindow = ShowDatenfeldWindow(DFREF_RECHNUNGEN, gWindow.rechnungID);
+        // Its close box only hides it; it goes with the invoice window.
+        if (gWindow.datenfeldWindow != 0)
+            gui::BindEvent(gui::EVENT_CLOSE_WINDOW, ToggleDatenfeldWindow, gWindow.datenfeldWindow);
         gui::UseGadgetList(window);
     } else {
         gui::DisableGadget(GAD_RECHNUNG_DATENFELDER, true);
     }
-    gui::FlushWindowEvents();
 
     int result = 0;
     {
-        gui::ModalLoop modal(window);
         bool close = false;
-        while (!close && gui::IsWindow(window)) {
-            const int event = gui::WaitWindowEvent(10);
-            if (event == gui::EVENT_HOTKEY) {
-                SaveScreenshot(0, 0, 1920, 1030);
-                continue;
-            }
-            if (event == gui::EVENT_NONE) continue;
-            const int eventWindow = gui::EventWindow();
-            if (gWindow.datenfeldWindow != 0 && eventWindow == gWindow.datenfeldWindow) {
-                if (event == gui::EVENT_CLOSE_WINDOW) ToggleDatenfeldWindow();
-                continue;
-            }
-            if (eventWindow != window) continue;
-            if (event == gui::EVENT_CLOSE_WINDOW) break;
-            if (event != gui::EVENT_GADGET) continue;
+        gui::RunModalWindow(window, [&](int) {
             const int gadget = gui::EventGadget();
             const int type = gui::EventType();
             switch (gadget) {
@@ -387,7 +373,8 @@ int EditRechnung(int64_t rechnungID, int64_t adrID, int64_t projID) {
                 break;
             default: break;
             }
-        }
+            return !close;
+        }, gui::MODAL_GADGETS | gui::MODAL_HOT_KEYS);
     }
     CloseRechnungWindow();
     if (result == 1) {

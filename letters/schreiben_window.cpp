@@ -12,10 +12,8 @@
 #include "core/numbers/gadgets_activities.h"
 #include "core/numbers/gadgets_letters.h"
 #include "core/numbers/gadgets_placeholder_form.h"
-#include "core/numbers/resources.h"
 #include "core/numbers/windows.h"
 #include "core/process_watch.h"
-#include "core/screenshot.h"
 #include "invoicing/invoicing.h"
 #include "letters/letters.h"
 #include "letters/placeholder_form.h"
@@ -25,6 +23,7 @@
 #include "letters/write_letter.h"
 #include "platform/gui/gui_core.h"
 #include "platform/gui/gui_gadgets.h"
+#include "platform/gui/gui_modal.h"
 #include "platform/gui/gui_requester.h"
 #include "platform/word/word.h"
 #include "widgets/select_gadget.h"
@@ -306,20 +305,10 @@ int WriteLetterWithPresets(int64_t vorlageID, const LetterPresets& presets) {
     if (gPlatzhalterForm.projektSelect) gui::HideGadget(GAD_SCHREIBEN_PROJEKTAKTE, false);
     LoadVorlageSettings(vorlageID, gVorlageSettings);
     ApplyVorlageSettings(gVorlageSettings, VORLAGE_SETTINGS_SCHREIBEN);
-    gui::FlushWindowEvents();
 
     WriteOutcome outcome;
-    {
-        gui::ModalLoop modal(WIN_VORLAGE);
-        bool open = true;
-        while (open) {
-            const int event = gui::WaitWindowEvent(10);
-            if (event == gui::EVENT_HOTKEY && gui::EventHotKey() == HOTKEY_SCREENSHOT) SaveScreenshot(0, 0, 1920, 1030);
-            if (event == gui::EVENT_NONE || gui::EventWindow() != WIN_VORLAGE) continue;
-            if (event == gui::EVENT_CLOSE_WINDOW) open = false;
-            else if (event == gui::EVENT_GADGET) open = OnSchreibenGadget(vorlageID, outcome);
-        }
-    }
+    gui::RunModalWindow(WIN_VORLAGE, [&](int) { return OnSchreibenGadget(vorlageID, outcome); },
+                        gui::MODAL_GADGETS | gui::MODAL_HOT_KEYS);
     FreePlatzhalterForm(GAD_SCHREIBEN_FORM);
     for (int selector : {GAD_SCHREIBEN_ARCHIVPFAD, GAD_SCHREIBEN_ADRESSAKTE, GAD_SCHREIBEN_PROJEKTAKTE})
         SelectGadget_Free(selector);
@@ -341,22 +330,12 @@ int64_t ChooseVorlage() {
     std::vector<VorlageListItem> list;
     LoadVorlageList(list);
     FillVorlageList(GAD_VORLAGE_CHOOSER_LIST, list);
-    gui::FlushWindowEvents();
-    int64_t result = -1;
-    {
-        gui::ModalLoop modal(WIN_VORLAGE_CHOOSER);
-        while (result < 0) {
-            const int event = gui::WaitWindowEvent(10);
-            if (event == gui::EVENT_NONE || gui::EventWindow() != WIN_VORLAGE_CHOOSER) continue;
-            if (event == gui::EVENT_CLOSE_WINDOW) result = 0;
-            if (event != gui::EVENT_GADGET) continue;
-            if (gui::EventGadget() == GAD_VORLAGE_CHOOSER_ABBRECHEN && gui::EventType() == gui::ET_LEFT_CLICK) result = 0;
-            if (gui::EventGadget() == GAD_VORLAGE_CHOOSER_LIST && gui::EventType() == gui::ET_LEFT_DOUBLE_CLICK) {
-                const int row = static_cast<int>(gui::GetGadgetState(GAD_VORLAGE_CHOOSER_LIST));
-                if (row >= 0) result = gui::GetGadgetItemData(GAD_VORLAGE_CHOOSER_LIST, row);
-            }
-        }
-    }
+    // Only a double click takes a template: the chooser has no take button.
+    const int64_t result = gui::RunListChooser({.window = WIN_VORLAGE_CHOOSER,
+                                                .list = GAD_VORLAGE_CHOOSER_LIST,
+                                                .cancelButton = GAD_VORLAGE_CHOOSER_ABBRECHEN,
+                                                .modalEvents = gui::MODAL_HOT_KEYS},
+                                               0);
     gui::CloseWindow(WIN_VORLAGE_CHOOSER);
     return result;
 }

@@ -14,6 +14,7 @@
 #include "platform/gui/gui_draw.h"
 #include "platform/gui/gui_gadgets.h"
 #include "platform/gui/gui_menu.h"
+#include "platform/gui/gui_modal.h"
 #include "platform/gui/gui_requester.h"
 #include "widgets/color_gadget.h"
 
@@ -314,37 +315,28 @@ int WordTable_OnCanvasEvent(int eventType) {
 int WordTable_EditCell(WordTableCellDef& cell, int mode, int64_t columnIndex, int64_t columnCount, int dataCell) {
     CreateCellEditor(cell, mode, columnIndex, columnCount, dataCell);
     int result = 0;
-    {
-        gui::ModalLoop modal(WIN_TABLE_CELL);
-        bool done = false;
-        while (!done) {
-            const int event = gui::WaitWindowEvent(10);
-            if (event == gui::EVENT_NONE || gui::EventWindow() != WIN_TABLE_CELL) continue;
-            if (event == gui::EVENT_CLOSE_WINDOW) {
-                done = true;
-            } else if (event == gui::EVENT_MENU) {
-                const std::string placeholder = WordTable_PlaceholderOfMenuItem(gui::EventMenu());
-                if (!placeholder.empty()) gui::SetGadgetText(GAD_CELL_TEXT, placeholder);
-            } else if (event == gui::EVENT_GADGET && gui::EventType() == gui::ET_LEFT_CLICK) {
-                switch (gui::EventGadget()) {
-                case GAD_CELL_ABBRECHEN: done = true; break;
-                case GAD_CELL_LOESCHEN:
-                    result = -1;
-                    done = true;
-                    break;
-                case GAD_CELL_UEBERNEHMEN:
-                    ApplyCellEditor(cell);
-                    result = 1;
-                    done = true;
-                    break;
-                case GAD_CELL_PLATZHALTER:
-                    gui::DisplayPopupMenu(POPUP_TABLE_PLACEHOLDERS, WIN_TABLE_CELL);
-                    break;
-                default: break;
-                }
-            }
+    gui::RunModalWindow(WIN_TABLE_CELL, [&](int event) {
+        if (event == gui::EVENT_MENU) {
+            const std::string placeholder = WordTable_PlaceholderOfMenuItem(gui::EventMenu());
+            if (!placeholder.empty()) gui::SetGadgetText(GAD_CELL_TEXT, placeholder);
+            return true;
         }
-    }
+        if (event != gui::EVENT_GADGET || gui::EventType() != gui::ET_LEFT_CLICK) return true;
+        switch (gui::EventGadget()) {
+        case GAD_CELL_ABBRECHEN: return false;
+        case GAD_CELL_LOESCHEN:
+            result = -1;
+            return false;
+        case GAD_CELL_UEBERNEHMEN:
+            ApplyCellEditor(cell);
+            result = 1;
+            return false;
+        case GAD_CELL_PLATZHALTER:
+            gui::DisplayPopupMenu(POPUP_TABLE_PLACEHOLDERS, WIN_TABLE_CELL);
+            return true;
+        default: return true;
+        }
+    }, gui::MODAL_GADGETS | gui::MODAL_OTHER_EVENTS | gui::MODAL_HOT_KEYS | gui::MODAL_KEEP_PENDING);
     ColorGadget_Free(GAD_CELL_FARBE);
     gui::CloseWindow(WIN_TABLE_CELL);
     return result;
@@ -362,22 +354,15 @@ int WordTable_OpenDesigner() {
     gui::ButtonGadget(GAD_TABLE_SCHLIESSEN, 690, 510, 100, 25, "Schließen");
     WordTable_Reset();
     WordTable_Draw();
-    {
-        gui::ModalLoop modal(WIN_TABLE_LAYOUT);
-        bool close = false;
-        while (!close) {
-            const int event = gui::WaitWindowEvent(10);
-            if (event == gui::EVENT_NONE || gui::EventWindow() != WIN_TABLE_LAYOUT) continue;
-            if (event == gui::EVENT_CLOSE_WINDOW) {
-                close = true;
-            } else if (event == gui::EVENT_SIZE_WINDOW) {
-                LayoutDesignerWindow();
-            } else if (event == gui::EVENT_GADGET) {
-                if (gui::EventGadget() == GAD_TABLE_CANVAS) WordTable_OnCanvasEvent(gui::EventType());
-                else if (gui::EventType() == gui::ET_LEFT_CLICK) close = HandleDesignerButton(gui::EventGadget());
-            }
+    gui::RunModalWindow(WIN_TABLE_LAYOUT, [](int event) {
+        if (event == gui::EVENT_SIZE_WINDOW) {
+            LayoutDesignerWindow();
+        } else if (event == gui::EVENT_GADGET) {
+            if (gui::EventGadget() == GAD_TABLE_CANVAS) WordTable_OnCanvasEvent(gui::EventType());
+            else if (gui::EventType() == gui::ET_LEFT_CLICK) return !HandleDesignerButton(gui::EventGadget());
         }
-    }
+        return true;
+    }, gui::MODAL_GADGETS | gui::MODAL_OTHER_EVENTS | gui::MODAL_HOT_KEYS | gui::MODAL_KEEP_PENDING);
     WordTable_Reset();
     gui::CloseWindow(WIN_TABLE_LAYOUT);
     return 0;

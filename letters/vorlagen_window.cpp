@@ -11,7 +11,6 @@
 #include "core/numbers/resources.h"
 #include "core/numbers/windows.h"
 #include "core/progress_windows.h"
-#include "core/screenshot.h"
 #include "letters/letter_files.h"
 #include "letters/letters.h"
 #include "letters/placeholders.h"
@@ -19,6 +18,7 @@
 #include "platform/gui/gui_core.h"
 #include "platform/gui/gui_draw.h"
 #include "platform/gui/gui_gadgets.h"
+#include "platform/gui/gui_modal.h"
 #include "platform/gui/gui_requester.h"
 #include "users/rights.h"
 #include "widgets/select_gadget.h"
@@ -311,20 +311,9 @@ int OpenVorlagenWindow(int64_t analyseDocID, int64_t vorlageDocID) {
             ClearVorlagenWindow();
         }
     }
-    gui::FlushWindowEvents();
-    {
-        gui::ModalLoop modal(WIN_VORLAGE);
-        bool open = true;
-        bool passed = false;
-        while (open && !(closeSoon && passed)) {
-            const int event = gui::WaitWindowEvent(10);
-            passed = true;
-            if (event == gui::EVENT_HOTKEY && gui::EventHotKey() == HOTKEY_SCREENSHOT) SaveScreenshot(0, 0, 1920, 1030);
-            if (event == gui::EVENT_NONE || gui::EventWindow() != WIN_VORLAGE) continue;
-            if (event == gui::EVENT_CLOSE_WINDOW) open = false;
-            else if (event == gui::EVENT_GADGET) open = OnVorlagenGadget(gui::EventGadget(), gui::EventType());
-        }
-    }
+    // A window that may not stay open ends after its first wait.
+    gui::RunModalWindow(WIN_VORLAGE, [](int) { return OnVorlagenGadget(gui::EventGadget(), gui::EventType()); },
+                        gui::MODAL_GADGETS | gui::MODAL_HOT_KEYS, [&](int) { return !closeSoon; });
     SelectGadget_Free(GAD_VORLAGE_ARCHIVPFAD);
     gui::UnbindGadgetEvent(GAD_VORSCHAU_CANVAS);
     gui::CloseWindow(WIN_VORLAGE);

@@ -8,14 +8,13 @@
 #include "core/helpers.h"
 #include "core/numbers/gadgets_mail_settings.h"
 #include "core/numbers/main_window.h"
-#include "core/numbers/resources.h"
 #include "core/numbers/windows.h"
 #include "core/progress_windows.h"
-#include "core/screenshot.h"
 #include "mail/mail.h"
 #include "mail/password_crypto.h"
 #include "platform/gui/gui_core.h"
 #include "platform/gui/gui_gadgets.h"
+#include "platform/gui/gui_modal.h"
 #include "platform/gui/gui_requester.h"
 #include "users/rights.h"
 #include "users/user_chooser.h"
@@ -430,19 +429,11 @@ int OpenMailSettingsWindow() {
     ResetForm();
     gui::SetWindowTitle(WIN_MAIL_SETTINGS, "E-Mail: Neuer Account");
     {
-        gui::ModalLoop modal(WIN_MAIL_SETTINGS);
         bool leave = false;
-        while (!leave) {
-            const int event = gui::WaitWindowEvent(10);
-            if (event == gui::EVENT_NONE) continue;
-            if (event == gui::EVENT_HOTKEY) {
-                if (gui::EventHotKey() == HOTKEY_SCREENSHOT) SaveScreenshot(0, 0, 1920, 1030);
-                continue;
-            }
-            if (gui::EventWindow() != WIN_MAIL_SETTINGS) continue;
-            if (event == gui::EVENT_CLOSE_WINDOW) leave = true;
-            else if (event == gui::EVENT_GADGET) OnGadget(leave);
-        }
+        gui::RunModalWindow(WIN_MAIL_SETTINGS, [&](int) {
+            OnGadget(leave);
+            return !leave;
+        }, gui::MODAL_GADGETS | gui::MODAL_HOT_KEYS | gui::MODAL_KEEP_PENDING);
     }
     SelectGadget_Free(GAD_MAILSET_USERS);
     gui::CloseWindow(WIN_MAIL_SETTINGS);

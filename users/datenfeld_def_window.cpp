@@ -9,10 +9,10 @@
 #include "core/helpers.h"
 #include "core/numbers/gadgets_datenfelder.h"
 #include "core/numbers/windows.h"
-#include "core/screenshot.h"
 #include "platform/gui/gui_core.h"
 #include "platform/gui/gui_draw.h"
 #include "platform/gui/gui_gadgets.h"
+#include "platform/gui/gui_modal.h"
 #include "platform/gui/gui_requester.h"
 #include "users/datenfelder.h"
 #include "users/rights.h"
@@ -168,30 +168,25 @@ bool HasVollesRecht() {
 }
 
 int RunEditor(int64_t defID) {
-    gui::ModalLoop modal(WIN_DATENFELD_DEF_EDIT);
-    for (;;) {
-        const int event = gui::WaitWindowEvent(10);
-        Help_CheckF1();
-        if (event == gui::EVENT_NONE) continue;
-        if (event == gui::EVENT_HOTKEY) {
-            SaveScreenshot(0, 0, 1920, 1030);
-            continue;
-        }
-        if (gui::EventWindow() != WIN_DATENFELD_DEF_EDIT) continue;
-        if (event == gui::EVENT_CLOSE_WINDOW) return 0;
-        if (event != gui::EVENT_GADGET) continue;
+    int result = 0;
+    gui::RunModalWindow(WIN_DATENFELD_DEF_EDIT, [&](int) {
         const int gadget = gui::EventGadget();
         const int type = gui::EventType();
         if (gadget == GAD_DATENFELD_BEDINGUNG) {
             EnableBedingung(gui::GetGadgetState(GAD_DATENFELD_BEDINGUNG) != 0);
-            continue;
+            return true;
         }
-        if (type != gui::ET_LEFT_CLICK) continue;
-        if (gadget == GAD_DATENFELD_SCHLIESSEN) return 0;
-        if (gadget == GAD_DATENFELD_SPEICHERN && SaveDatenfeldDef(defID) == 1) return 1;
-        if (gadget == GAD_DATENFELD_LOESCHEN && defID >= 1 && DeleteDatenfeldDef(defID) == 1) return 1;
-        if (gadget == GAD_DATENFELD_TEXTFARBE || gadget == GAD_DATENFELD_HINTERGRUND) ChooseColour(gadget);
-    }
+        if (type != gui::ET_LEFT_CLICK) return true;
+        if (gadget == GAD_DATENFELD_SCHLIESSEN) return false;
+        if (gadget == GAD_DATENFELD_SPEICHERN && SaveDatenfeldDef(defID) == 1) result = 1;
+        else if (gadget == GAD_DATENFELD_LOESCHEN && defID >= 1 && DeleteDatenfeldDef(defID) == 1) result = 1;
+        else if (gadget == GAD_DATENFELD_TEXTFARBE || gadget == GAD_DATENFELD_HINTERGRUND) ChooseColour(gadget);
+        return result == 0;
+    }, gui::MODAL_GADGETS | gui::MODAL_HOT_KEYS | gui::MODAL_KEEP_PENDING, [](int) {
+        Help_CheckF1();
+        return true;
+    });
+    return result;
 }
 
 }  // namespace
@@ -236,30 +231,20 @@ int ShowDatenfeldDefWindow() {
     gui::ButtonGadget(GAD_DATENFELD_DEFS_SCHLIESSEN, 535, 450, 100, 25, "Schließen");
     DrainEvents();
     FillDatenfeldDefList(GAD_DATENFELD_DEF_LIST);
-    {
-        gui::ModalLoop modal(WIN_DATENFELD_DEFS);
-        bool close = false;
-        while (!close) {
-            const int event = gui::WaitWindowEvent(10);
-            if (event == gui::EVENT_NONE || gui::EventWindow() != WIN_DATENFELD_DEFS) continue;
-            if (event == gui::EVENT_CLOSE_WINDOW) {
-                close = true;
-            } else if (event == gui::EVENT_GADGET) {
-                const int gadget = gui::EventGadget();
-                const int type = gui::EventType();
-                if (gadget == GAD_DATENFELD_DEFS_SCHLIESSEN && type == gui::ET_LEFT_CLICK) {
-                    close = true;
-                } else if (gadget == GAD_DATENFELD_DEF_LIST && type == gui::ET_LEFT_DOUBLE_CLICK) {
-                    const int row = static_cast<int>(gui::GetGadgetState(GAD_DATENFELD_DEF_LIST));
-                    const int64_t defID = row < 0 ? 0 : gui::GetGadgetItemData(GAD_DATENFELD_DEF_LIST, row);
-                    if (EditDatenfeldDef(defID) == 1) {
-                        LoadDatenfelder(1);
-                        FillDatenfeldDefList(GAD_DATENFELD_DEF_LIST);
-                    }
-                }
+    gui::RunModalWindow(WIN_DATENFELD_DEFS, [](int) {
+        const int gadget = gui::EventGadget();
+        const int type = gui::EventType();
+        if (gadget == GAD_DATENFELD_DEFS_SCHLIESSEN && type == gui::ET_LEFT_CLICK) return false;
+        if (gadget == GAD_DATENFELD_DEF_LIST && type == gui::ET_LEFT_DOUBLE_CLICK) {
+            const int row = static_cast<int>(gui::GetGadgetState(GAD_DATENFELD_DEF_LIST));
+            const int64_t defID = row < 0 ? 0 : gui::GetGadgetItemData(GAD_DATENFELD_DEF_LIST, row);
+            if (EditDatenfeldDef(defID) == 1) {
+                LoadDatenfelder(1);
+                FillDatenfeldDefList(GAD_DATENFELD_DEF_LIST);
             }
         }
-    }
+        return true;
+    }, gui::MODAL_GADGETS | gui::MODAL_HOT_KEYS | gui::MODAL_KEEP_PENDING);
     gui::CloseWindow(WIN_DATENFELD_DEFS);
     return 0;
 }

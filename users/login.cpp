@@ -6,6 +6,7 @@
 #include "core/numbers/windows.h"
 #include "platform/gui/gui_core.h"
 #include "platform/gui/gui_gadgets.h"
+#include "platform/gui/gui_modal.h"
 #include "users/password_hash.h"
 #include "users/rights.h"
 
@@ -80,29 +81,18 @@ int CheckLogin() {
 
 int ShowLoginDialog() {
     OpenLoginWindow();
-    gui::ModalLoop modal(WIN_LOGIN);
     int result = 0;
-    bool close = false;
-    while (!close) {
-        int event = gui::WaitWindowEvent(10);
-        if (event == gui::EVENT_NONE) continue;
-        if (gui::EventWindow() == WIN_LOGIN) {
-            if (event == gui::EVENT_CLOSE_WINDOW) {
-                close = true;
-            } else if (event == gui::EVENT_GADGET && gui::EventType() == gui::ET_LEFT_CLICK) {
-                if (gui::EventGadget() == GAD_LOGIN_ABBRECHEN) {
-                    close = true;
-                } else if (gui::EventGadget() == GAD_LOGIN_ANMELDEN) {
-                    result = CheckLogin();
-                    close = true;
-                }
-            }
-        }
-        if (!close && ReturnPressedInField()) {
-            result = CheckLogin();
-            close = true;
-        }
-    }
+    gui::RunModalWindow(WIN_LOGIN, [&](int) {
+        if (gui::EventType() != gui::ET_LEFT_CLICK) return true;
+        if (gui::EventGadget() == GAD_LOGIN_ABBRECHEN) return false;
+        if (gui::EventGadget() != GAD_LOGIN_ANMELDEN) return true;
+        result = CheckLogin();
+        return false;
+    }, gui::MODAL_GADGETS | gui::MODAL_HOT_KEYS | gui::MODAL_KEEP_PENDING, [&](int event) {
+        if (event == gui::EVENT_NONE || !ReturnPressedInField()) return true;
+        result = CheckLogin();
+        return false;
+    });
     gui::CloseWindow(WIN_LOGIN);
     return result;
 }

@@ -298,19 +298,15 @@ int ShowTypeWindow(int kind) {
     FillTypeList(kind);
     if (layout.help) Help_MarkWindow(WIN_SETTINGS_DIALOG);
 
-    {
-        gui::ModalLoop modal(WIN_SETTINGS_DIALOG);
-        while (gui::IsWindow(WIN_SETTINGS_DIALOG)) {
-            const int event = gui::WaitWindowEvent(10);
-            if (layout.help) Help_CheckF1();
-            if (event == gui::EVENT_NONE || gui::EventWindow() != WIN_SETTINGS_DIALOG) continue;
-            if (event == gui::EVENT_CLOSE_WINDOW) break;
-            // The dialog's procedures refill the list themselves.
-            if (event == gui::EVENT_GADGET && gui::EventGadget() == layout.list &&
-                gui::EventType() == gui::ET_LEFT_DOUBLE_CLICK)
-                RowEdit_ShowDialog(layout.list);
-        }
-    }
+    gui::RunModalWindow(WIN_SETTINGS_DIALOG, [&](int) {
+        // The dialog's procedures refill the list themselves.
+        if (gui::EventGadget() == layout.list && gui::EventType() == gui::ET_LEFT_DOUBLE_CLICK)
+            RowEdit_ShowDialog(layout.list);
+        return true;
+    }, gui::MODAL_GADGETS | gui::MODAL_HOT_KEYS | gui::MODAL_KEEP_PENDING, [&](int) {
+        if (layout.help) Help_CheckF1();
+        return true;
+    });
     RowEdit_Unregister(layout.list);
     if (gui::IsWindow(WIN_SETTINGS_DIALOG)) gui::CloseWindow(WIN_SETTINGS_DIALOG);
     return 0;

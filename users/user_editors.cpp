@@ -9,6 +9,7 @@
 #include "platform/gui/gui_core.h"
 #include "platform/gui/gui_draw.h"
 #include "platform/gui/gui_gadgets.h"
+#include "platform/gui/gui_modal.h"
 #include "platform/gui/gui_requester.h"
 #include "users/password_hash.h"
 #include "users/rights.h"
@@ -227,32 +228,23 @@ int EditNutzer(int64_t userID) {
     FillNutzerGruppenList(GAD_NUTZER_GRUPPEN_LIST, groupIDs);
 
     int result = 0;
-    {
-        gui::ModalLoop modal(WIN_NUTZER_EDIT);
-        bool close = false;
-        while (!close) {
-            const int event = gui::WaitWindowEvent(10);
-            if (event == gui::EVENT_NONE || gui::EventWindow() != WIN_NUTZER_EDIT) continue;
-            if (event == gui::EVENT_CLOSE_WINDOW) {
-                close = true;
-            } else if (event == gui::EVENT_GADGET) {
-                const int gadget = gui::EventGadget();
-                if (gadget == GAD_NUTZER_AKTIV) {
-                    SetAktivText();
-                } else if (gui::EventType() != gui::ET_LEFT_CLICK) {
-                    continue;
-                } else if (gadget == GAD_NUTZER_ABBRECHEN) {
-                    close = true;
-                } else if (gadget == GAD_NUTZER_SPEICHERN) {
-                    if (SaveNutzer(userID, TickedGruppen()) == 1) result = 1, close = true;
-                } else if (gadget == GAD_NUTZER_LOESCHEN) {
-                    if (userID >= 1 && DeleteNutzer(userID) == 1) result = 1, close = true;
-                } else if (gadget == GAD_NUTZER_ZUWEISEN) {
-                    ToggleGruppenPanel();
-                }
-            }
+    gui::RunModalWindow(WIN_NUTZER_EDIT, [&](int) {
+        const int gadget = gui::EventGadget();
+        if (gadget == GAD_NUTZER_AKTIV) {
+            SetAktivText();
+        } else if (gui::EventType() != gui::ET_LEFT_CLICK) {
+            return true;
+        } else if (gadget == GAD_NUTZER_ABBRECHEN) {
+            return false;
+        } else if (gadget == GAD_NUTZER_SPEICHERN) {
+            if (SaveNutzer(userID, TickedGruppen()) == 1) result = 1;
+        } else if (gadget == GAD_NUTZER_LOESCHEN) {
+            if (userID >= 1 && DeleteNutzer(userID) == 1) result = 1;
+        } else if (gadget == GAD_NUTZER_ZUWEISEN) {
+            ToggleGruppenPanel();
         }
-    }
+        return result == 0;
+    }, gui::MODAL_GADGETS | gui::MODAL_HOT_KEYS | gui::MODAL_KEEP_PENDING);
     gui::CloseWindow(WIN_NUTZER_EDIT);
     return result;
 }
@@ -368,40 +360,30 @@ int EditNutzerGruppe(int64_t groupID) {
     ShowGruppenRolle(GAD_GRUPPE_RECHTE, role);
 
     int result = 0;
-    {
-        gui::ModalLoop modal(WIN_NUTZER_EDIT);
-        bool close = false;
-        while (!close) {
-            const int event = gui::WaitWindowEvent(10);
-            if (event == gui::EVENT_NONE || gui::EventWindow() != WIN_NUTZER_EDIT) continue;
-            if (event == gui::EVENT_CLOSE_WINDOW) {
-                close = true;
-                continue;
-            }
-            if (event != gui::EVENT_GADGET) continue;
-            const int gadget = gui::EventGadget();
-            const int type = gui::EventType();
-            if (gadget == GAD_GRUPPE_RECHTE && type == gui::ET_LEFT_DOUBLE_CLICK) {
-                const int row = static_cast<int>(gui::GetGadgetState(GAD_GRUPPE_RECHTE));
-                if (row < 0) continue;
-                PointData cell;
-                GetListCellAtCursor(GAD_GRUPPE_RECHTE, cell);
-                const std::string character = cell.x == 1 ? "x" : cell.x == 2 ? "r" : "-";
-                role = SetRolleChar(role, gui::GetGadgetItemData(GAD_GRUPPE_RECHTE, row), character);
-                ShowGruppenRolle(GAD_GRUPPE_RECHTE, role);
-            } else if (type != gui::ET_LEFT_CLICK) {
-                continue;
-            } else if (gadget == GAD_GRUPPE_SCHLIESSEN) {
-                close = true;
-            } else if (gadget == GAD_GRUPPE_SPEICHERN) {
-                if (SaveNutzerGruppe(groupID, role) == 1) result = 1, close = true;
-            } else if (gadget == GAD_GRUPPE_LOESCHEN) {
-                if (groupID >= 1 && DeleteNutzerGruppe(groupID) == 1) result = 1, close = true;
-            } else if (gadget == GAD_GRUPPE_HILFE) {
-                ShowRechteHilfe();
-            }
+    gui::RunModalWindow(WIN_NUTZER_EDIT, [&](int) {
+        const int gadget = gui::EventGadget();
+        const int type = gui::EventType();
+        if (gadget == GAD_GRUPPE_RECHTE && type == gui::ET_LEFT_DOUBLE_CLICK) {
+            const int row = static_cast<int>(gui::GetGadgetState(GAD_GRUPPE_RECHTE));
+            if (row < 0) return true;
+            PointData cell;
+            GetListCellAtCursor(GAD_GRUPPE_RECHTE, cell);
+            const std::string character = cell.x == 1 ? "x" : cell.x == 2 ? "r" : "-";
+            role = SetRolleChar(role, gui::GetGadgetItemData(GAD_GRUPPE_RECHTE, row), character);
+            ShowGruppenRolle(GAD_GRUPPE_RECHTE, role);
+        } else if (type != gui::ET_LEFT_CLICK) {
+            return true;
+        } else if (gadget == GAD_GRUPPE_SCHLIESSEN) {
+            return false;
+        } else if (gadget == GAD_GRUPPE_SPEICHERN) {
+            if (SaveNutzerGruppe(groupID, role) == 1) result = 1;
+        } else if (gadget == GAD_GRUPPE_LOESCHEN) {
+            if (groupID >= 1 && DeleteNutzerGruppe(groupID) == 1) result = 1;
+        } else if (gadget == GAD_GRUPPE_HILFE) {
+            ShowRechteHilfe();
         }
-    }
+        return result == 0;
+    }, gui::MODAL_GADGETS | gui::MODAL_HOT_KEYS | gui::MODAL_KEEP_PENDING);
     gui::CloseWindow(WIN_NUTZER_EDIT);
     return result;
 }

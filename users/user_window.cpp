@@ -5,11 +5,11 @@
 #include "core/numbers/menus.h"
 #include "core/numbers/resources.h"
 #include "core/numbers/windows.h"
-#include "core/screenshot.h"
 #include "platform/gui/gui_core.h"
 #include "platform/gui/gui_draw.h"
 #include "platform/gui/gui_gadgets.h"
 #include "platform/gui/gui_menu.h"
+#include "platform/gui/gui_modal.h"
 #include "users/rights.h"
 #include "users/user_editors.h"
 #include "users/user_switch.h"
@@ -147,19 +147,12 @@ int ShowNutzerWindow() {
         for (int gadget : {GAD_NUTZERVERWALTUNG_AKTIV, GAD_NUTZER_GRUPPEN_TREE, GAD_NUTZER_LIST})
             gui::DisableGadget(gadget, true);
     {
-        gui::ModalLoop modal(WIN_SETTINGS_DIALOG);
         bool close = false;
-        while (!close) {
-            const int event = gui::WaitWindowEvent(10);
-            if (event == gui::EVENT_HOTKEY) {
-                SaveScreenshot(0, 0, 1920, 1030);
-            } else if (event == gui::EVENT_MENU) {
-                OnMenu(gui::EventMenu());
-            } else if (event != gui::EVENT_NONE && gui::EventWindow() == WIN_SETTINGS_DIALOG) {
-                if (event == gui::EVENT_CLOSE_WINDOW) close = true;
-                else if (event == gui::EVENT_GADGET) OnGadget(gui::EventGadget(), gui::EventType(), close);
-            }
-        }
+        gui::RunModalWindow(WIN_SETTINGS_DIALOG, [&](int event) {
+            if (event == gui::EVENT_MENU) OnMenu(gui::EventMenu());
+            else if (event == gui::EVENT_GADGET) OnGadget(gui::EventGadget(), gui::EventType(), close);
+            return !close;
+        }, gui::MODAL_GADGETS | gui::MODAL_OTHER_EVENTS | gui::MODAL_HOT_KEYS | gui::MODAL_KEEP_PENDING);
     }
     gui::CloseWindow(WIN_SETTINGS_DIALOG);
     return 0;

@@ -246,29 +246,20 @@ int MsgBox_Show(const std::string& title, const std::string& text, int width,
     MsgBox_Draw(title, text, width, buttons, 2);
 
     gui::HideWindow(window, false);
-    gui::FlushWindowEvents();
 
+    // Input to other windows is dropped while the box is open; their timer and posted events wait
+    // for their own loop instead of being lost.
     int result = -1;
-    {
-        // Input to other windows is dropped while the box is open; their timer and posted events
-        // wait for their own loop instead of being lost.
-        gui::ModalLoop modal(window);
-        while (gMsgBoxList[index].closeFlag == 0) {
-            const int event = gui::WaitWindowEvent(20);
-            gMsgBoxList[index].lastEvent = event;
-            if (event == gui::EVENT_CLOSE_WINDOW && gui::EventWindow() == window) {
-                result = -1;
-                gMsgBoxList[index].closeFlag = 1;
-            } else if (event == gui::EVENT_GADGET && gui::EventGadget() == canvas) {
-                const int hit = MsgBox_HitButton(buttons);
-                if (hit >= 0) {
-                    result = hit;
-                    gMsgBoxList[index].closeFlag = 1;
-                    clk::Delay(125);
-                }
-            }
-        }
-    }
+    gui::RunModalWindow(window, [&](int event) {
+        gMsgBoxList[index].lastEvent = event;
+        if (gui::EventGadget() != canvas) return true;
+        const int hit = MsgBox_HitButton(buttons);
+        if (hit < 0) return true;
+        result = hit;
+        clk::Delay(125);
+        return false;
+    }, gui::MODAL_GADGETS | gui::MODAL_HOT_KEYS);
+    gMsgBoxList[index].closeFlag = 1;
 
     gui::CloseWindow(window);
     if (ownFonts) {

@@ -5,6 +5,7 @@
 
 #include "platform/gui/gui_core.h"
 #include "platform/gui/gui_gadgets.h"
+#include "platform/gui/gui_modal.h"
 
 std::list<RowEditData> gRowEditList;
 
@@ -163,37 +164,26 @@ int RowEdit_ShowDialog(int list) {
     r->cancelButton = gui::ButtonGadget(gui::ANY, width - 110, buttonY, kButtonWidth, kButtonHeight, "Abbrechen");
 
     int result = 0;
-    {
-        gui::ModalLoop modal(dialog);
-        bool done = false;
-        while (!done && gui::IsWindow(dialog)) {
-            const int event = gui::WaitWindowEvent(10);
-            // Events of other windows are taken and left alone.
-            if (event == gui::EVENT_NONE || gui::EventWindow() != dialog) continue;
-            if (event == gui::EVENT_CLOSE_WINDOW) break;
-            if (event != gui::EVENT_GADGET) continue;
-            // The procedures may change the registry, so the record is looked up afresh each time.
-            r = RowEdit_Find(list);
-            if (!r || r->dialog != dialog) break;
-            const int gadget = gui::EventGadget();
-            if (gadget == r->cancelButton) break;
-            if (gadget == r->saveButton || gadget == r->deleteButton) {
-                RowEditProc proc = gadget == r->saveButton ? r->saveProc : r->deleteProc;
-                if (proc && proc(rowID) == 1) {
-                    result = 1;
-                    done = true;
-                }
-                continue;
-            }
-            for (const RowEditColumnData& c : r->columns) {
-                if (c.fieldGadget != gadget || c.fieldType != ROWEDIT_FIELD_BUTTON || !c.buttonProc) continue;
-                RowEditButtonProc proc = c.buttonProc;
-                std::optional<std::string> caption = proc(list, rowID, gui::GetGadgetText(gadget));
-                if (caption && gui::IsGadget(gadget)) gui::SetGadgetText(gadget, *caption);
-                break;
-            }
+    gui::RunModalWindow(dialog, [&](int) {
+        // The procedures may change the registry, so the record is looked up afresh each time.
+        r = RowEdit_Find(list);
+        if (!r || r->dialog != dialog) return false;
+        const int gadget = gui::EventGadget();
+        if (gadget == r->cancelButton) return false;
+        if (gadget == r->saveButton || gadget == r->deleteButton) {
+            RowEditProc proc = gadget == r->saveButton ? r->saveProc : r->deleteProc;
+            if (proc && proc(rowID) == 1) result = 1;
+            return result == 0;
         }
-    }
+        for (const RowEditColumnData& c : r->columns) {
+            if (c.fieldGadget != gadget || c.fieldType != ROWEDIT_FIELD_BUTTON || !c.buttonProc) continue;
+            RowEditButtonProc proc = c.buttonProc;
+            std::optional<std::string> caption = proc(list, rowID, gui::GetGadgetText(gadget));
+            if (caption && gui::IsGadget(gadget)) gui::SetGadgetText(gadget, *caption);
+            break;
+        }
+        return true;
+    }, gui::MODAL_GADGETS | gui::MODAL_HOT_KEYS | gui::MODAL_KEEP_PENDING);
     r = RowEdit_Find(list);
     if (r && r->dialog == dialog) ForgetDialog(*r);
     if (gui::IsWindow(dialog)) gui::CloseWindow(dialog);

@@ -9,24 +9,33 @@
 namespace gui {
 
 namespace {
+
 std::function<void(int)> gModalHotKeyHandler;
+
+// Deals with one event the modal loop took; false when the loop ends with it.
+bool HandOn(int window, int event, const std::function<bool(int event)>& onEvent, unsigned events) {
+    if (event == EVENT_HOTKEY && (events & MODAL_HOT_KEYS)) {
+        if (gModalHotKeyHandler) gModalHotKeyHandler(EventHotKey());
+        return true;
+    }
+    if (event == EVENT_NONE || EventWindow() != window) return true;
+    if (event == EVENT_CLOSE_WINDOW) return false;
+    const unsigned wanted = event == EVENT_GADGET ? MODAL_GADGETS : MODAL_OTHER_EVENTS;
+    return !(events & wanted) || onEvent(event);
 }
+
+}   // namespace
 
 void SetModalHotKeyHandler(std::function<void(int hotKey)> handler) { gModalHotKeyHandler = std::move(handler); }
 
-void RunModalWindow(int window, const std::function<bool(int event)>& onEvent, unsigned events) {
+void RunModalWindow(int window, const std::function<bool(int event)>& onEvent, unsigned events,
+                    const std::function<bool(int event)>& afterEachWait) {
     if (!(events & MODAL_KEEP_PENDING)) FlushWindowEvents();
     ModalLoop modal(window);
     while (IsWindow(window)) {
         const int event = WaitWindowEvent(10);
-        if (event == EVENT_HOTKEY && (events & MODAL_HOT_KEYS)) {
-            if (gModalHotKeyHandler) gModalHotKeyHandler(EventHotKey());
-            continue;
-        }
-        if (event == EVENT_NONE || EventWindow() != window) continue;
-        if (event == EVENT_CLOSE_WINDOW) break;
-        const unsigned wanted = event == EVENT_GADGET ? MODAL_GADGETS : MODAL_OTHER_EVENTS;
-        if ((events & wanted) && !onEvent(event)) break;
+        if (!HandOn(window, event, onEvent, events)) break;
+        if (afterEachWait && !afterEachWait(event)) break;
     }
 }
 

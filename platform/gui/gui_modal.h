@@ -18,7 +18,10 @@ enum ModalEvents : unsigned {
 // Drops the pending events (FlushWindowEvents) unless told to keep them, then waits inside a ModalLoop in 10 ms steps and hands
 // the chosen events of the window to onEvent(kind) until it returns false, the close box is used or
 // the window is gone. Events of other windows are taken and left alone.
-void RunModalWindow(int window, const std::function<bool(int event)>& onEvent, unsigned events = MODAL_GADGETS);
+// afterEachWait, when given, runs after every wait once its event is dealt with, whatever the wait
+// brought (EVENT_NONE too), for dialogs that watch the key state; false from it ends the loop.
+void RunModalWindow(int window, const std::function<bool(int event)>& onEvent, unsigned events = MODAL_GADGETS,
+                    const std::function<bool(int event)>& afterEachWait = {});
 
 // What the modal loops asked for hot keys do with one (the program hands in its screenshot at
 // start-up); without a handler the key is ignored.

@@ -108,6 +108,37 @@ TEST_F(ModalTest, HotKeysGoToTheHandlerOnlyWhenAskedForAndTheLoopGoesOn) {
     }
 }
 
+TEST_F(ModalTest, AfterEachWaitRunsOnEveryWaitOnceTheEventIsDealtWithAndCanEndTheLoop) {
+    gui::OpenWindow(WIN_DIALOG, 10, 10, 300, 200, "Wahl", gui::WF_TITLEBAR | gui::WF_SYSTEM_MENU);
+    gui::ButtonGadget(GAD_BUTTON, 5, 5, 80, 25, "Knopf");
+    std::vector<int> log;   // -kind: the handler had it; kind: afterEachWait had it
+    int timeouts = 0;
+    bool stop = false;
+    DriveModalSteps(
+        [&] {
+            gui::RunModalWindow(
+                WIN_DIALOG,
+                [&](int event) {
+                    log.push_back(-event);
+                    return true;
+                },
+                gui::MODAL_GADGETS, [&](int event) {
+                    if (event == gui::EVENT_NONE) ++timeouts;
+                    else log.push_back(event);
+                    return !stop;
+                });
+        },
+        {Act([] {
+             gui::PostEvent(gui::EVENT_MENU, -1, 5);   // window-less: not for the handler
+             ClickGadget(WIN_DIALOG, GAD_BUTTON);
+         }),
+         Act([&] { stop = true; })},
+        CloseAll);
+    EXPECT_EQ(log, (std::vector<int>{gui::EVENT_MENU, -gui::EVENT_GADGET, gui::EVENT_GADGET}));
+    EXPECT_GT(timeouts, 0);
+    EXPECT_TRUE(gui::IsWindow(WIN_DIALOG)) << "the loop ended without the close box";
+}
+
 TEST_F(ModalTest, ChooserGivesTheTakenRowOrThePreselectedID) {
     struct Case {
         const char* name;
