@@ -117,12 +117,16 @@ TEST_F(DocumentWindow, RefusedSavesKeepTheWindowOpenAndTheRowAsItWas) {
         responder.ExpectMessage(c.title, c.text, gui::ID_OK, c.icon);
         const int result = Edit(1, {Check([&] {
                                         gui::SetGadgetText(GAD_DOKUMENT_DATEI, c.name);
-                                        if (c.deleteRow) ASSERT_TRUE(DB_Update(gDB, "DELETE FROM Dok_Archiv WHERE ID=1;"));
+                                        if (c.deleteRow) {
+                                            ASSERT_TRUE(DB_Update(gDB, "DELETE FROM Dok_Archiv WHERE ID=1;"));
+                                        }
                                     }),
                                     Press(GAD_DOKUMENT_UEBERNEHMEN), Press(GAD_DOKUMENT_ABBRECHEN)});
         EXPECT_EQ(result, 0);
         EXPECT_EQ(responder.Pending(), 0u);
-        if (!c.deleteRow) EXPECT_EQ(RowOf(1), before);
+        if (!c.deleteRow) {
+            EXPECT_EQ(RowOf(1), before);
+        }
         EXPECT_EQ(Count("SELECT COUNT(*) FROM Dok_Archiv WHERE datei_name='neu.pdf';"), 0);
     }
 }

@@ -409,7 +409,9 @@ TEST_F(RechnungWindow, AFailedDataFieldWriteUndoesTheWholeSaveAndAFailureAfterIt
         ASSERT_EQ(gDatenfeldPanelList.size(), 1u);
         EXPECT_EQ(gui::GetGadgetText(gDatenfeldPanelList[0].fields.at(0).editor), "rot");
         ASSERT_TRUE(DB_Update(gDB, "DROP TRIGGER kaputt;"));
-        if (!nextTrigger.empty()) ASSERT_TRUE(DB_Update(gDB, nextTrigger));
+        if (!nextTrigger.empty()) {
+            ASSERT_TRUE(DB_Update(gDB, nextTrigger));
+        }
         ClickGadget(WIN_RECHNUNG, GAD_RECHNUNG_SAVE);
     };
     int result = -1;
