@@ -18,9 +18,9 @@
 
 namespace {
 
-// The appointment window belongs to its own module; the seam lets the caller be tested alone.
+// Whether the appointment window saved or deleted, which asks for a reload.
 bool EditTerminSaved(int64_t terminID, int64_t presetDay) {
-    return gActivitiesOps.EditTermin(terminID, presetDay, gTerminList) == 1;
+    return EditTermin(terminID, presetDay, gTerminList) == 1;
 }
 
 bool OnDoubleClick(int x, int y) {

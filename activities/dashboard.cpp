@@ -231,15 +231,15 @@ int Dashboard_PinVorlage(int64_t docID) {
 }
 int Dashboard_PinAdresse(int64_t adrID) {
     if (adrID < 1) return 0;
-    return PinShortcut(gAddressesOps.GetAdresseText(adrID, ADRESSE_TEXT_ANREDE_NAME), DASHBOARD_KIND_ADRESSE, adrID);
+    return PinShortcut(GetAdresseText(adrID, ADRESSE_TEXT_ANREDE_NAME), DASHBOARD_KIND_ADRESSE, adrID);
 }
 int Dashboard_PinProjekt(int64_t projID) {
     if (projID < 1) return 0;
-    return PinShortcut(gAddressesOps.GetProjektText(projID, 0), DASHBOARD_KIND_PROJEKT, projID);
+    return PinShortcut(GetProjektText(projID, 0), DASHBOARD_KIND_PROJEKT, projID);
 }
 int Dashboard_PinDokument(int64_t docID) {
     if (docID < 1) return 0;
-    return PinShortcut(gArchiveOps.GetDokumentName(docID), DASHBOARD_KIND_DOKUMENT, docID);
+    return PinShortcut(GetDokumentName(docID), DASHBOARD_KIND_DOKUMENT, docID);
 }
 int Dashboard_PinMail(int64_t accountID) {
     if (accountID < 1) return 0;

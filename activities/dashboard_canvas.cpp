@@ -69,9 +69,9 @@ void OpenShortcut(const DashboardItemData& tile) {
     if (kind == DASHBOARD_KIND_VORLAGE) OpenRecord(RECORD_VORLAGE, id);
     else if (kind == DASHBOARD_KIND_ADRESSE) OpenRecord(RECORD_ADRESSE, id);
     else if (kind == DASHBOARD_KIND_PROJEKT) OpenRecord(RECORD_PROJEKT, id);
-    else if (kind == DASHBOARD_KIND_DOKUMENT) gArchiveOps.OpenDokument(id);
+    else if (kind == DASHBOARD_KIND_DOKUMENT) OpenDokument(id);
     else if (kind == DASHBOARD_KIND_MAIL) OpenRecord(RECORD_MAIL_KONTO, id);
-    else if (kind == DASHBOARD_KIND_AUFGABE) gActivitiesOps.EditAufgabe(id, 0, 0);
+    else if (kind == DASHBOARD_KIND_AUFGABE) EditAufgabe(id, 0, 0);
     else if (kind == DASHBOARD_KIND_ANGEBOT) OpenRecord(RECORD_ANGEBOT, id);
 }
 

@@ -59,7 +59,7 @@ void OpenChooserWindow(const std::list<int64_t>& addresses) {
                         gui::LI_NO_HEADERS | gui::LI_FULL_ROW_SELECT | gui::LI_ALWAYS_SHOW_SELECTION);
     for (int64_t adrID : addresses) {
         const int row = gui::AddGadgetItem(GAD_DOKUMENT_CHOOSER_ADRESSEN, -1,
-                                           gAddressesOps.GetAdresseText(adrID, ADRESSE_TEXT_ANREDE_NAME));
+                                           GetAdresseText(adrID, ADRESSE_TEXT_ANREDE_NAME));
         gui::SetGadgetItemData(GAD_DOKUMENT_CHOOSER_ADRESSEN, row, adrID);
     }
     gui::TextGadget(gui::ANY, 215, 5, 150, 15, "Dokument:");

@@ -67,13 +67,13 @@ struct RecordFields {
 
 RecordFields AdresseFields() {
     return {GAD_DOKUMENT_ADRESSE, GAD_DOKUMENT_ADRESS_AKTE, "SELECT kundenID FROM Kunden_Akten WHERE ID=?;",
-            gAddressesOps.ChooseAdresse, gAddressesOps.ChooseAdressAkte, SetDokumentAdresseField,
+            ChooseAdresse, ChooseAdressAkte, SetDokumentAdresseField,
             SetDokumentAdressAkteField};
 }
 
 RecordFields ProjektFields() {
     return {GAD_DOKUMENT_PROJEKT, GAD_DOKUMENT_PROJEKT_AKTE, "SELECT projID FROM Projekt_Akten WHERE ID=?;",
-            gAddressesOps.ChooseProjekt, gAddressesOps.ChooseProjektAkte, SetDokumentProjektField,
+            ChooseProjekt, ChooseProjektAkte, SetDokumentProjektField,
             SetDokumentProjektAkteField};
 }
 
@@ -101,7 +101,7 @@ bool OnRecordClick(const RecordFields& r, int gadget, int type) {
 void OnClick(int gadget, int type) {
     if (OnRecordClick(AdresseFields(), gadget, type) || OnRecordClick(ProjektFields(), gadget, type)) return;
     if (gadget != GAD_DOKUMENT_ZWEIG) return;
-    if (type == gui::ET_LEFT_CLICK) SetDokumentZweigField(gArchiveOps.ChooseDokumentZweig(SelectGadget_GetValue(gadget)));
+    if (type == gui::ET_LEFT_CLICK) SetDokumentZweigField(ChooseDokumentZweig(SelectGadget_GetValue(gadget)));
     else SetDokumentZweigField(0);
 }
 
@@ -185,25 +185,24 @@ void CreateDokumentAssignmentFields(int y) {
 }
 
 void SetDokumentAdresseField(int64_t adrID) {
-    SetField(GAD_DOKUMENT_ADRESSE, adrID, adrID > 0 ? gAddressesOps.GetAdresseText(adrID, ADRESSE_TEXT_FULL) : kNoAdresse);
+    SetField(GAD_DOKUMENT_ADRESSE, adrID, adrID > 0 ? GetAdresseText(adrID, ADRESSE_TEXT_FULL) : kNoAdresse);
 }
 
 void SetDokumentAdressAkteField(int64_t folderID) {
-    SetField(GAD_DOKUMENT_ADRESS_AKTE, folderID, folderID > 0 ? gAddressesOps.GetAdressAkteText(folderID) : kNoAdressAkte);
+    SetField(GAD_DOKUMENT_ADRESS_AKTE, folderID, folderID > 0 ? GetAdressAkteText(folderID) : kNoAdressAkte);
 }
 
 void SetDokumentProjektField(int64_t projID) {
-    SetField(GAD_DOKUMENT_PROJEKT, projID, projID > 0 ? gAddressesOps.GetProjektText(projID, 0) : kNoProjekt);
-    gAddressesOps.LoadProjektAkten(projID);
+    SetField(GAD_DOKUMENT_PROJEKT, projID, projID > 0 ? GetProjektText(projID, 0) : kNoProjekt);
+    LoadProjektAkten(projID);
 }
 
 void SetDokumentProjektAkteField(int64_t folderID) {
-    SetField(GAD_DOKUMENT_PROJEKT_AKTE, folderID,
-             folderID > 0 ? gAddressesOps.GetProjektAkteText(folderID, 0) : kNoProjektAkte);
+    SetField(GAD_DOKUMENT_PROJEKT_AKTE, folderID, folderID > 0 ? GetProjektAkteText(folderID, 0) : kNoProjektAkte);
 }
 
 void SetDokumentZweigField(int64_t zweigID) {
-    SetField(GAD_DOKUMENT_ZWEIG, zweigID, zweigID > 0 ? gArchiveOps.GetDokumentZweigName(zweigID) : kNoZweig);
+    SetField(GAD_DOKUMENT_ZWEIG, zweigID, zweigID > 0 ? GetDokumentZweigName(zweigID) : kNoZweig);
 }
 
 bool HandleDokumentAssignmentClick(int gadget, int type) {

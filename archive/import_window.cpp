@@ -42,7 +42,7 @@ int ImportDokumentFiles(const std::vector<std::string>& files) {
         return 0;
     }
     // A file that fails is reported by the import itself; the others still go in.
-    for (const std::string& file : files) gArchiveOps.ImportDokument(file, adrID, projID, projAkteID, adrAkteID, zweigID, 0);
+    for (const std::string& file : files) ImportDokument(file, adrID, projID, projAkteID, adrAkteID, zweigID, 0);
     return 1;
 }
 

@@ -107,12 +107,10 @@ void OnSelectField(int gadget, int type) {
         return;
     }
     const int64_t current = SelectGadget_GetValue(gadget);
-    const int64_t chosen = adresse ? gAddressesOps.ChooseAdresse(current, WIN_ANGEBOT)
-                                   : gAddressesOps.ChooseProjekt(current, WIN_ANGEBOT);
+    const int64_t chosen = adresse ? ChooseAdresse(current, WIN_ANGEBOT) : ChooseProjekt(current, WIN_ANGEBOT);
     if (chosen < 1 || chosen == current) return;
     SelectGadget_SetValue(gadget, chosen);
-    SelectGadget_SetText(gadget, adresse ? gAddressesOps.GetAdresseText(chosen, ADRESSE_TEXT_FULL)
-                                         : gAddressesOps.GetProjektText(chosen, 0));
+    SelectGadget_SetText(gadget, adresse ? GetAdresseText(chosen, ADRESSE_TEXT_FULL) : GetProjektText(chosen, 0));
 }
 
 // With unsaved changes the user decides whether to save first; false when the action must stop.
@@ -289,11 +287,11 @@ int EditAngebot(int64_t angebotID) {
             SelectItemByData(GAD_ANG_STATUS, a.status);
             if (a.adrID > 0) {
                 SelectGadget_SetValue(GAD_ANG_ADRESSE, a.adrID);
-                SelectGadget_SetText(GAD_ANG_ADRESSE, gAddressesOps.GetAdresseText(a.adrID, ADRESSE_TEXT_ANREDE_NAME));
+                SelectGadget_SetText(GAD_ANG_ADRESSE, GetAdresseText(a.adrID, ADRESSE_TEXT_ANREDE_NAME));
             }
             if (a.projID > 0) {
                 SelectGadget_SetValue(GAD_ANG_PROJEKT, a.projID);
-                SelectGadget_SetText(GAD_ANG_PROJEKT, gAddressesOps.GetProjektText(a.projID, 0));
+                SelectGadget_SetText(GAD_ANG_PROJEKT, GetProjektText(a.projID, 0));
             }
             gui::DisableGadget(GAD_ANG_LOESCHEN, false);
             state.locked = a.status == ANGEBOT_BESTAETIGT;
@@ -369,6 +367,6 @@ int EditAngebot(int64_t angebotID) {
         FillAngebotList(GAD_ANGEBOT_LIST);
         if (savedID > 0 && gui::IsGadget(GAD_ANGEBOT_LIST)) SelectItemByData(GAD_ANGEBOT_LIST, savedID);
     }
-    if (rechnungID > 0) gInvoicingOps.EditRechnung(rechnungID, 0, 0);
+    if (rechnungID > 0) EditRechnung(rechnungID, 0, 0);
     return 0;
 }

@@ -95,7 +95,7 @@ void BuildWindow() {
 
 void ShowRecord(const EingangsrechnungData& e) {
     SelectGadget_SetValue(GAD_ER_LIEFERANT, e.adrID);
-    if (e.adrID != 0) SelectGadget_SetText(GAD_ER_LIEFERANT, gAddressesOps.GetAdresseText(e.adrID, ADRESSE_TEXT_ANREDE_NAME));
+    if (e.adrID != 0) SelectGadget_SetText(GAD_ER_LIEFERANT, GetAdresseText(e.adrID, ADRESSE_TEXT_ANREDE_NAME));
     gui::SetGadgetText(GAD_ER_BETREFF, e.bezeichnung);
     gui::SetGadgetText(GAD_ER_RENR, e.renr);
     if (e.datumISO > 0) gui::SetGadgetState(GAD_ER_DATUM, mIntDate_ToDate(e.datumISO));
@@ -104,10 +104,10 @@ void ShowRecord(const EingangsrechnungData& e) {
     gui::SetGadgetText(GAD_ER_BRUTTO, FormatMoney(e.brutto));
     if (e.archivID != 0) {
         SelectGadget_SetValue(GAD_ER_DOKUMENT, e.archivID);
-        SelectGadget_SetText(GAD_ER_DOKUMENT, gArchiveOps.GetDokumentName(e.archivID));
+        SelectGadget_SetText(GAD_ER_DOKUMENT, GetDokumentName(e.archivID));
     }
     SelectGadget_SetValue(GAD_ER_PROJEKT, e.projID);
-    if (e.projID != 0) SelectGadget_SetText(GAD_ER_PROJEKT, gAddressesOps.GetProjektText(e.projID, 0));
+    if (e.projID != 0) SelectGadget_SetText(GAD_ER_PROJEKT, GetProjektText(e.projID, 0));
     SelectItemByData(GAD_ER_INTERVALL, e.drIntervallMonat);
     if (e.drEndDatumISO > 0) gui::SetGadgetState(GAD_ER_ENDDATUM, mIntDate_ToDate(e.drEndDatumISO));
     if (!e.kst.empty()) gui::SetGadgetText(GAD_EINGANGSRECHNUNG_KST, e.kst);
@@ -124,7 +124,7 @@ void OnSupplierClick(EingangsrechnungData& record, int type) {
         ClearSupplierField();
         return;
     }
-    const int64_t chosen = gAddressesOps.ChooseAdresse(SelectGadget_GetValue(GAD_ER_LIEFERANT), WIN_EINGANGSRECHNUNG);
+    const int64_t chosen = ChooseAdresse(SelectGadget_GetValue(GAD_ER_LIEFERANT), WIN_EINGANGSRECHNUNG);
     if (chosen <= 0) return;
     if (!record.adrNoID.empty() &&
         gui::MessageRequester("Lieferant ersetzen?",
@@ -134,7 +134,7 @@ void OnSupplierClick(EingangsrechnungData& record, int type) {
         return;
     record.adrNoID.clear();
     SelectGadget_SetValue(GAD_ER_LIEFERANT, chosen);
-    SelectGadget_SetText(GAD_ER_LIEFERANT, gAddressesOps.GetAdresseText(chosen, ADRESSE_TEXT_ANREDE_NAME));
+    SelectGadget_SetText(GAD_ER_LIEFERANT, GetAdresseText(chosen, ADRESSE_TEXT_ANREDE_NAME));
 }
 
 void OnAdresseEingeben(EingangsrechnungData& record) {
@@ -153,15 +153,15 @@ void OnProjectClick(int type) {
         SelectGadget_SetText(GAD_ER_PROJEKT, kKeinProjekt);
         return;
     }
-    const int64_t chosen = gAddressesOps.ChooseProjekt(SelectGadget_GetValue(GAD_ER_PROJEKT), 0);
+    const int64_t chosen = ChooseProjekt(SelectGadget_GetValue(GAD_ER_PROJEKT), 0);
     if (chosen <= 0) return;
     SelectGadget_SetValue(GAD_ER_PROJEKT, chosen);
-    SelectGadget_SetText(GAD_ER_PROJEKT, gAddressesOps.GetProjektText(chosen, 0));
+    SelectGadget_SetText(GAD_ER_PROJEKT, GetProjektText(chosen, 0));
 }
 
 void OnDocumentClick(EingangsrechnungData& record, int type) {
     if (record.archivID != 0) {
-        if (type == gui::ET_LEFT_CLICK) gArchiveOps.OpenDokument(record.archivID);
+        if (type == gui::ET_LEFT_CLICK) OpenDokument(record.archivID);
         return;
     }
     if (type == gui::ET_RIGHT_CLICK) {
@@ -179,7 +179,7 @@ void OnDocumentClick(EingangsrechnungData& record, int type) {
 
 // Removes a document that this save imported when its row could not be written.
 void DropImportedDokument(int64_t docID) {
-    const std::string path = gArchiveOps.GetDokumentPath(docID, 1);
+    const std::string path = GetDokumentPath(docID, 1);
     std::error_code ignored;
     if (!path.empty()) std::filesystem::remove(path, ignored);
 }
@@ -270,7 +270,7 @@ int SaveEingangsrechnung(EingangsrechnungData& record) {
     }
     int64_t imported = 0;
     if (!e.dokumentPfad.empty() && e.archivID == 0) {
-        imported = gArchiveOps.ImportDokument(e.dokumentPfad, e.adrID, e.projID, 0, 0, 0, 0);
+        imported = ImportDokument(e.dokumentPfad, e.adrID, e.projID, 0, 0, 0, 0);
         if (imported == 0) {
             DB_RollbackSavepoint(gDB, "eingangsrechnung_speichern");
             gui::MessageRequester("Fehler", "Die gewählte Datei konnte nicht ins Archiv übertragen werden!",

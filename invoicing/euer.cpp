@@ -196,7 +196,7 @@ public:
         }
         const auto record = index_.find(adrID);
         std::string text = record == index_.end()
-                               ? gAddressesOps.GetAdresseText(adrID, ADRESSE_TEXT_ANREDE_NAME)
+                               ? GetAdresseText(adrID, ADRESSE_TEXT_ANREDE_NAME)
                                : AdresseRecordText(*record->second, ADRESSE_TEXT_ANREDE_NAME);
         return texts_.emplace(adrID, std::move(text)).first->second;
     }
@@ -471,7 +471,7 @@ int OpenEuerDialog() {
             } else if ((gadget == GAD_EUER_ADRESSEN || gadget == GAD_EUER_PROJEKTE || gadget == GAD_EUER_KST) &&
                        SelectGadget_IsButtonHit(gadget)) {
                 if (type == gui::ET_LEFT_CLICK) {
-                    if (gadget == GAD_EUER_ADRESSEN && gAddressesOps.ChooseAdressen(auswahl.adressen, WIN_EUER) == 1)
+                    if (gadget == GAD_EUER_ADRESSEN && ChooseAdressen(auswahl.adressen, WIN_EUER) == 1)
                         ShowSelectionCount(gadget, auswahl.adressen.size(), kAlleAdressen);
                     if (gadget == GAD_EUER_PROJEKTE && ChooseProjekte(auswahl.projekte) == 1)
                         ShowSelectionCount(gadget, auswahl.projekte.size(), kAlleProjekte);

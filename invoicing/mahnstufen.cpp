@@ -100,7 +100,7 @@ bool LoadMahnstufeList(std::vector<MahnstufeData>& list) {
         return false;
     }
     for (MahnstufeData& m : loaded)
-        if (m.vorlageID > 0) m.vorlageName = gArchiveOps.GetDokumentName(m.vorlageID);
+        if (m.vorlageID > 0) m.vorlageName = GetDokumentName(m.vorlageID);
     list.insert(list.end(), loaded.begin(), loaded.end());
     return true;
 }
@@ -247,7 +247,7 @@ int EditMahnstufe(int64_t mahnstufeID) {
             gui::SetGadgetText(GAD_MAHNSTUFE_GEBUEHR, level->gebuehr);
             if (level->vorlageID > 0) {
                 SelectGadget_SetValue(GAD_MAHNSTUFE_VORLAGE, level->vorlageID);
-                SelectGadget_SetText(GAD_MAHNSTUFE_VORLAGE, gArchiveOps.GetDokumentName(level->vorlageID));
+                SelectGadget_SetText(GAD_MAHNSTUFE_VORLAGE, GetDokumentName(level->vorlageID));
             }
         }
     } else {
@@ -273,7 +273,7 @@ int EditMahnstufe(int64_t mahnstufeID) {
                     const int64_t chosen = ChooseRecord(RECORD_VORLAGE, 0);
                     if (chosen > 0) {
                         SelectGadget_SetValue(GAD_MAHNSTUFE_VORLAGE, chosen);
-                        SelectGadget_SetText(GAD_MAHNSTUFE_VORLAGE, gArchiveOps.GetDokumentName(chosen));
+                        SelectGadget_SetText(GAD_MAHNSTUFE_VORLAGE, GetDokumentName(chosen));
                     }
                 } else if (gui::EventType() == gui::ET_RIGHT_CLICK) {
                     SelectGadget_SetValue(GAD_MAHNSTUFE_VORLAGE, 0);

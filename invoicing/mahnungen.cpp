@@ -87,7 +87,7 @@ std::string GetMahnungDefaultBetrag(const std::string& gebuehr, int64_t rechnung
     if (fee.empty()) return "0,00";
     if (fee.find("€") != std::string::npos) return fee;
     if (fee.find('%') == std::string::npos || rechnungID < 1) return "0,00";
-    const RechnungData* r = gInvoicingOps.FindRechnung(rechnungID);
+    const RechnungData* r = FindRechnung(rechnungID);
     if (r == nullptr || r->ID == 0) return "0,00";
     // Rounded to the nearest cent, a half cent to the even one (the default rounding mode).
     const double exact = static_cast<double>(r->brutto_cent) * (LeadingPercentage(fee) / 100.0);
@@ -214,10 +214,10 @@ int EditMahnung(int64_t rechnungID, int64_t mahnstufeID, int64_t mahnungID) {
         gui::DisableGadget(GAD_MAHNUNG_SCHREIBEN, true);
         gui::SetGadgetText(GAD_MAHNUNG_BETRAG, GetMahnungDefaultBetrag(level->gebuehr, rechnungID));
         gui::SetGadgetState(GAD_MAHNUNG_FAELLIG, mIntDate_ToDate(mIntDate_Add(TodayIntDate(), INTDATE_UNIT_DAY, 7)));
-        if (const RechnungData* r = gInvoicingOps.FindRechnung(rechnungID)) {
+        if (const RechnungData* r = FindRechnung(rechnungID)) {
             if (r->adrID > 0)
-                SetSelectField(GAD_MAHNUNG_ADRESSE, r->adrID, gAddressesOps.GetAdresseText(r->adrID, ADRESSE_TEXT_FULL));
-            if (r->projID > 0) SetSelectField(GAD_MAHNUNG_PROJEKT, r->projID, gAddressesOps.GetProjektText(r->projID, 0));
+                SetSelectField(GAD_MAHNUNG_ADRESSE, r->adrID, GetAdresseText(r->adrID, ADRESSE_TEXT_FULL));
+            if (r->projID > 0) SetSelectField(GAD_MAHNUNG_PROJEKT, r->projID, GetProjektText(r->projID, 0));
         }
     } else {
         std::unique_ptr<MahnungData> m = LoadMahnung(mahnungID);
@@ -230,10 +230,10 @@ int EditMahnung(int64_t rechnungID, int64_t mahnstufeID, int64_t mahnungID) {
             gui::SetGadgetState(GAD_MAHNUNG_DATUM, mIntDate_ToDate(m->createDateISO));
             gui::SetGadgetState(GAD_MAHNUNG_FAELLIG, mIntDate_ToDate(m->faelligZumISO));
             if (m->adrID > 0)
-                SetSelectField(GAD_MAHNUNG_ADRESSE, m->adrID, gAddressesOps.GetAdresseText(m->adrID, ADRESSE_TEXT_FULL));
-            if (m->projID > 0) SetSelectField(GAD_MAHNUNG_PROJEKT, m->projID, gAddressesOps.GetProjektText(m->projID, 0));
+                SetSelectField(GAD_MAHNUNG_ADRESSE, m->adrID, GetAdresseText(m->adrID, ADRESSE_TEXT_FULL));
+            if (m->projID > 0) SetSelectField(GAD_MAHNUNG_PROJEKT, m->projID, GetProjektText(m->projID, 0));
             if (m->dmsZweig > 0)
-                SetSelectField(GAD_MAHNUNG_ZWEIG, m->dmsZweig, gArchiveOps.GetDokumentZweigName(m->dmsZweig));
+                SetSelectField(GAD_MAHNUNG_ZWEIG, m->dmsZweig, GetDokumentZweigName(m->dmsZweig));
             if (m->docType > 0) SelectItemByData(GAD_MAHNUNG_DOKTYP, m->docType);
             gui::DisableGadget(GAD_MAHNUNG_SCHREIBEN, m->vorlageID == 0);
             gui::SetWindowTitle(window, "Mahnung bearbeiten");
@@ -265,8 +265,8 @@ int EditMahnung(int64_t rechnungID, int64_t mahnstufeID, int64_t mahnungID) {
             case GAD_MAHNUNG_ADRESSE:
                 if (!SelectGadget_IsButtonHit(gadget)) break;
                 if (type == gui::ET_LEFT_CLICK) {
-                    const int64_t chosen = gAddressesOps.ChooseAdresse(SelectGadget_GetValue(gadget), WIN_MAHNUNG);
-                    if (chosen > 0) SetSelectField(gadget, chosen, gAddressesOps.GetAdresseText(chosen, ADRESSE_TEXT_FULL));
+                    const int64_t chosen = ChooseAdresse(SelectGadget_GetValue(gadget), WIN_MAHNUNG);
+                    if (chosen > 0) SetSelectField(gadget, chosen, GetAdresseText(chosen, ADRESSE_TEXT_FULL));
                 } else if (type == gui::ET_RIGHT_CLICK) {
                     SetSelectField(gadget, 0, kNoAdresse);
                 }
@@ -274,8 +274,8 @@ int EditMahnung(int64_t rechnungID, int64_t mahnstufeID, int64_t mahnungID) {
             case GAD_MAHNUNG_PROJEKT:
                 if (!SelectGadget_IsButtonHit(gadget)) break;
                 if (type == gui::ET_LEFT_CLICK) {
-                    const int64_t chosen = gAddressesOps.ChooseProjekt(SelectGadget_GetValue(gadget), WIN_MAHNUNG);
-                    if (chosen > 0) SetSelectField(gadget, chosen, gAddressesOps.GetProjektText(chosen, 0));
+                    const int64_t chosen = ChooseProjekt(SelectGadget_GetValue(gadget), WIN_MAHNUNG);
+                    if (chosen > 0) SetSelectField(gadget, chosen, GetProjektText(chosen, 0));
                 } else if (type == gui::ET_RIGHT_CLICK) {
                     SetSelectField(gadget, 0, kNoProjekt);
                 }
@@ -283,8 +283,8 @@ int EditMahnung(int64_t rechnungID, int64_t mahnstufeID, int64_t mahnungID) {
             case GAD_MAHNUNG_ZWEIG:
                 if (!SelectGadget_IsButtonHit(gadget)) break;
                 if (type == gui::ET_LEFT_CLICK) {
-                    const int64_t chosen = gArchiveOps.ChooseDokumentZweig(SelectGadget_GetValue(gadget));
-                    if (chosen > 0) SetSelectField(gadget, chosen, gArchiveOps.GetDokumentZweigName(chosen));
+                    const int64_t chosen = ChooseDokumentZweig(SelectGadget_GetValue(gadget));
+                    if (chosen > 0) SetSelectField(gadget, chosen, GetDokumentZweigName(chosen));
                 } else if (type == gui::ET_RIGHT_CLICK) {
                     SetSelectField(gadget, 0, kNoZweig);
                 }
@@ -354,7 +354,7 @@ std::string ReplaceMahnungPlatzhalter(const std::string& text, const MahnungData
     if (out.find("{{Mahnung.Gesamtbetrag}}") != std::string::npos) {
         std::string total;
         if (mahnung.reID != 0) {
-            std::unique_ptr<RechnungData> r = gInvoicingOps.LoadRechnung(mahnung.reID);
+            std::unique_ptr<RechnungData> r = LoadRechnung(mahnung.reID);
             if (r->ID != 0) total = FormatMoney(r->brutto_cent + mahnung.mahnBetrag);
         }
         ReplaceAll(out, "{{Mahnung.Gesamtbetrag}}", total);

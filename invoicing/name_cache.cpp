@@ -10,7 +10,7 @@ std::string NameCache::Adresse(int64_t adrID) {
     const auto found = index_.find(adrID);
     std::string text;
     if (found == index_.end()) {
-        text = gAddressesOps.GetAdresseText(adrID, ADRESSE_TEXT_ANREDE_NAME);
+        text = GetAdresseText(adrID, ADRESSE_TEXT_ANREDE_NAME);
     } else {
         const AdresseData& a = *found->second;
         text = (a.anrede.empty() ? "" : a.anrede + " ") + a.name + (a.vorname.empty() ? "" : ", " + a.vorname);
@@ -22,7 +22,7 @@ std::string NameCache::Projekt(int64_t projID) {
     if (projID < 1) return "";
     const auto cached = projekte_.find(projID);
     if (cached != projekte_.end()) return cached->second;
-    return projekte_[projID] = gAddressesOps.GetProjektText(projID, 0);
+    return projekte_[projID] = GetProjektText(projID, 0);
 }
 
 void NameCache::BuildIndex() {

@@ -151,9 +151,9 @@ int SaveRechnung(int64_t rechnungID, RechnungData& record) {
 
     int64_t archivID = record.archivID;
     if (!record.dokumentPfad.empty() && (record.ID == 0 || record.archivID == 0)) {
-        archivID = gArchiveOps.ImportDokument(record.dokumentPfad, adrID, projID, 0, 0, 0, 0);
+        archivID = ImportDokument(record.dokumentPfad, adrID, projID, 0, 0, 0, 0);
         if (archivID == 0) return write.Refuse("Fehler", "Die gewählte Datei konnte nicht ins DMS übertragen werden!");
-        write.KeepFile(gArchiveOps.GetDokumentPath(archivID, 1));
+        write.KeepFile(GetDokumentPath(archivID, 1));
     }
 
     int64_t id = rechnungID;

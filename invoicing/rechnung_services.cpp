@@ -148,7 +148,7 @@ std::optional<std::string> FormatChooserCell(const std::string& text, int64_t ki
     if (text.empty()) return std::nullopt;
     const int64_t value = TextToInt(text);
     switch (kind) {
-    case CELL_FORMAT_ADRESSE: return gAddressesOps.GetAdresseText(value, ADRESSE_TEXT_ANREDE_NAME);
+    case CELL_FORMAT_ADRESSE: return GetAdresseText(value, ADRESSE_TEXT_ANREDE_NAME);
     case CELL_FORMAT_DATUM: return mIntDate_ToText(value);
     case CELL_FORMAT_BETRAG: return FormatMoney(value) + " €";
     case CELL_FORMAT_RECHNUNG_STATUS:
@@ -161,7 +161,7 @@ std::optional<std::string> FormatChooserCell(const std::string& text, int64_t ki
 }
 
 std::string GetRechnungCaption(int64_t rechnungID, int mode) {
-    const RechnungData* r = gInvoicingOps.FindRechnung(rechnungID);
+    const RechnungData* r = FindRechnung(rechnungID);
     if (r == nullptr || r->ID == 0) return mode == 0 || mode == 1 ? "Datensatz nicht gefunden!" : "";
     if (mode != 0 && mode != 1) return "";
     return r->renr + " | " + r->datumText + (mode == 1 ? " | " + r->bruttoText : "") + " | " + r->adresseName;

@@ -116,9 +116,9 @@ void ShowRechnung(const RechnungData& r) {
     gui::SetGadgetText(GAD_RECHNUNG_NR, r.renr);
     if (const int64_t date = DateOfYyyymmdd(r.re_datum); date != 0) gui::SetGadgetState(GAD_RECHNUNG_DATUM, date);
     gui::SetGadgetText(GAD_RECHNUNG_MWST, std::to_string(r.mwst));
-    if (r.adrID > 0) SetSelectField(GAD_RECHNUNG_ADRESSE, r.adrID, gAddressesOps.GetAdresseText(r.adrID, 0));
-    if (r.projID > 0) SetSelectField(GAD_RECHNUNG_PROJEKT, r.projID, gAddressesOps.GetProjektText(r.projID, 0));
-    if (r.archivID > 0) SetSelectField(GAD_RECHNUNG_DOKUMENT, r.archivID, gArchiveOps.GetDokumentName(r.archivID));
+    if (r.adrID > 0) SetSelectField(GAD_RECHNUNG_ADRESSE, r.adrID, GetAdresseText(r.adrID, 0));
+    if (r.projID > 0) SetSelectField(GAD_RECHNUNG_PROJEKT, r.projID, GetProjektText(r.projID, 0));
+    if (r.archivID > 0) SetSelectField(GAD_RECHNUNG_DOKUMENT, r.archivID, GetDokumentName(r.archivID));
     if (!r.kst.empty()) gui::SetGadgetText(GAD_RECHNUNG_KST, r.kst);
     SelectItemByData(GAD_RECHNUNG_STATUS, r.status);
     if (r.status == RECHNUNG_BEZAHLT) {
@@ -187,7 +187,7 @@ void OnRecordFieldClick(int gadget, int type, int64_t (*choose)(int64_t, int), s
 void OnDokumentClick(int type) {
     RechnungData& r = gWindow.record;
     if (r.archivID > 0) {
-        if (type == gui::ET_LEFT_CLICK) gArchiveOps.OpenDokument(r.archivID);
+        if (type == gui::ET_LEFT_CLICK) OpenDokument(r.archivID);
         return;
     }
     if (type == gui::ET_LEFT_CLICK) {
@@ -314,8 +314,8 @@ int EditRechnung(int64_t rechnungID, int64_t adrID, int64_t projID) {
 
     RechnungData& record = gWindow.record;
     if (gWindow.rechnungID == 0) {
-        if (adrID > 0) SetSelectField(GAD_RECHNUNG_ADRESSE, adrID, gAddressesOps.GetAdresseText(adrID, 0));
-        if (projID > 0) SetSelectField(GAD_RECHNUNG_PROJEKT, projID, gAddressesOps.GetProjektText(projID, 0));
+        if (adrID > 0) SetSelectField(GAD_RECHNUNG_ADRESSE, adrID, GetAdresseText(adrID, 0));
+        if (projID > 0) SetSelectField(GAD_RECHNUNG_PROJEKT, projID, GetProjektText(projID, 0));
         ProposeNumber(record);
     } else {
         ShowRechnung(record);
@@ -362,11 +362,11 @@ int EditRechnung(int64_t rechnungID, int64_t adrID, int64_t projID) {
                 break;
             case GAD_RECHNUNG_ADRESSE:
                 if (SelectGadget_IsButtonHit(gadget) == 1)
-                    OnRecordFieldClick(gadget, type, gAddressesOps.ChooseAdresse, gAddressesOps.GetAdresseText);
+                    OnRecordFieldClick(gadget, type, ChooseAdresse, GetAdresseText);
                 break;
             case GAD_RECHNUNG_PROJEKT:
                 if (SelectGadget_IsButtonHit(gadget) == 1)
-                    OnRecordFieldClick(gadget, type, gAddressesOps.ChooseProjekt, gAddressesOps.GetProjektText);
+                    OnRecordFieldClick(gadget, type, ChooseProjekt, GetProjektText);
                 break;
             case GAD_RECHNUNG_DOKUMENT:
                 if (SelectGadget_IsButtonHit(gadget) == 1) OnDokumentClick(type);

@@ -9,16 +9,21 @@
 #include <utility>
 #include <vector>
 
+#include "activities/action_assignment.h"
 #include "activities/activities.h"
 #include "activities/calendar.h"
+#include "activities/date_field.h"
 #include "addresses/addresses.h"
 #include "addresses/projects.h"
 #include "core/db.h"
 #include "core/helpers.h"
 #include "core/iso_date.h"
+#include "core/numbers/gadgets_termin_window.h"
 #include "core/numbers/main_window.h"
 #include "core/numbers/menus.h"
 #include "core/numbers/resources.h"
+#include "core/numbers/windows.h"
+#include "modal_steps.h"
 #include "platform/clock/clock.h"
 #include "platform/gui/gui.h"
 #include "scripted_responder.h"
@@ -215,15 +220,25 @@ constexpr int64_t kSelected = gui::RGB(200, 200, 225);
 constexpr int64_t kBarInner = gui::RGB(255, 225, 225);
 constexpr int64_t kWeekLine = gui::RGB(150, 150, 200);
 
+// What the appointment window showed: the appointment (0 for a new one) and its first day (yyyymmdd).
 struct EditCall {
     int64_t id, day;
     bool operator==(const EditCall&) const = default;
 };
 std::vector<EditCall> gEditCalls;
-int gEditResult = 0;
+int gEditResult = 0;   // 1: the window saves, else it is cancelled
+
+Step AnswerTerminWindow() {
+    return [] {
+        if (gui::ModalLoopDepth() != 1 || !gui::IsWindow(WIN_TERMIN)) return false;
+        gEditCalls.push_back({gActionTerminID, GetDateField(GAD_TERMIN_DATUM_VON)});
+        ClickGadget(WIN_TERMIN, gEditResult == 1 ? GAD_TERMIN_SPEICHERN : GAD_TERMIN_ABBRECHEN);
+        return true;
+    };
+}
 
 // The canvas and the list of the appointment page in a window of their own, with the fonts and
-// month names the start-up provides, and a recorder in place of the appointment window.
+// month names the start-up provides.
 class CalendarPage : public Calendar {
 protected:
     void SetUp() override {
@@ -248,14 +263,8 @@ protected:
         MakeCanvas(700, 500);
         gEditCalls.clear();
         gEditResult = 0;
-        gActivitiesOps.EditTermin = [](int64_t id, int64_t day, std::vector<TerminData>& list) {
-            EXPECT_EQ(&list, &gTerminList);
-            gEditCalls.push_back({id, day});
-            return gEditResult;
-        };
     }
     void TearDown() override {
-        gActivitiesOps = kActivitiesOperations;
         if (window_ > 0) gui::CloseWindow(window_);
         Calendar::TearDown();
     }
@@ -528,11 +537,11 @@ TEST_F(CalendarPage, DoubleClicksOpenTheBarOrANewAppointmentOnTheDay) {
         std::vector<EditCall> calls;
         bool reload;
     } cases[] = {
-        {CALENDAR_VIEW_MONTH, 250, 110, 0, {{id, 0}}, false},
-        {CALENDAR_VIEW_MONTH, 250, 160, 1, {{0, clk::MakeDate(2021, 3, 10, 0, 0, 1)}}, true},
+        {CALENDAR_VIEW_MONTH, 250, 110, 0, {{id, 20210310}}, false},
+        {CALENDAR_VIEW_MONTH, 250, 160, 1, {{0, 20210310}}, true},
         {CALENDAR_VIEW_MONTH, 50, 499, 1, {}, false},
-        {CALENDAR_VIEW_WEEK, 300, 270, 1, {{id, 0}}, true},
-        {CALENDAR_VIEW_WEEK, 650, 100, 0, {{0, clk::MakeDate(2021, 3, 14, 0, 0, 1)}}, false},
+        {CALENDAR_VIEW_WEEK, 300, 270, 1, {{id, 20210310}}, true},
+        {CALENDAR_VIEW_WEEK, 650, 100, 0, {{0, 20210314}}, false},
         {CALENDAR_VIEW_WEEK, 20, 270, 1, {}, false},
     };
     for (const Case& c : cases) {
@@ -544,9 +553,15 @@ TEST_F(CalendarPage, DoubleClicksOpenTheBarOrANewAppointmentOnTheDay) {
         gEditCalls.clear();
         gEditResult = c.result;
         const int64_t probe = AddProbe();
-        Fire(gui::ET_LEFT_DOUBLE_CLICK, c.x, c.y);
+        if (c.calls.empty())
+            Fire(gui::ET_LEFT_DOUBLE_CLICK, c.x, c.y);
+        else
+            DriveModalSteps([&c] { Fire(gui::ET_LEFT_DOUBLE_CLICK, c.x, c.y); }, {AnswerTerminWindow()},
+                            [] { CloseBox(WIN_TERMIN); });
         EXPECT_EQ(gEditCalls, c.calls);
         EXPECT_EQ(Holds(probe), c.reload);
+        // A new appointment saved here must not lie under the next case's clicks.
+        ASSERT_TRUE(DB_Update(gDB, "DELETE FROM Termine WHERE ID<>?;", {id}));
     }
 }
 

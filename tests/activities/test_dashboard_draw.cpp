@@ -8,13 +8,20 @@
 
 #include "activities/activities.h"
 #include "activities/dashboard.h"
+#include "activities/termine.h"
 #include "addresses/addresses.h"
 #include "archive/archive.h"
+#include "core/numbers/gadgets_task_window.h"
 #include "core/numbers/menus.h"
+#include "core/numbers/windows.h"
 #include "core/record_kinds.h"
+#include "core/settings.h"
 #include "dashboard_fixture.h"
+#include "modal_steps.h"
 #include "platform/gui/gui.h"
+#include "platform/process/process.h"
 #include "scripted_responder.h"
+#include "widgets/select_gadget.h"
 
 namespace {
 
@@ -255,18 +262,26 @@ int Record(const std::string& what, int64_t id) {
 
 TEST_F(DashboardMouse, DoubleClicksRunTheTopTilesActionOrOpenTheShortcut) {
     const RecordKindRegistry recordKinds = gRecordKinds;
-    const ArchiveOperations archive = gArchiveOps;
-    const ActivitiesOperations activities = gActivitiesOps;
     sOpened.clear();
     gRecordKinds.kinds[RECORD_VORLAGE].open = [](int64_t id) { return Record("OpenSchreibenWindow", id); };
     gRecordKinds.kinds[RECORD_ADRESSE].open = [](int64_t id) { return Record("EditAdresse", id); };
     gRecordKinds.kinds[RECORD_PROJEKT].open = [](int64_t id) { return Record("EditProjekt", id); };
-    gArchiveOps.OpenDokument = [](int64_t id) { return Record("OpenDokument", id); };
     gRecordKinds.kinds[RECORD_MAIL_KONTO].open = [](int64_t id) { return Record("OpenMailComposeWindow", id); };
-    gActivitiesOps.EditAufgabe = [](int64_t id, int64_t adr, int64_t proj) {
-        return Record("EditAufgabe(" + std::to_string(adr) + "," + std::to_string(proj) + ")", id);
-    };
     gRecordKinds.kinds[RECORD_ANGEBOT].open = [](int64_t id) { return Record("EditAngebot", id); };
+    // Document 13 in the archive, opened by the desktop; task 15 in its window.
+    ASSERT_TRUE(DB_Update(gDB, "INSERT INTO Dok_Archiv (ID, datei_name, archiv_name, datei_datum, import_datum, "
+                               "datei_size) VALUES (13, 'plan.pdf', '0000000D.pdf', '01.03.2024 08:00:00', "
+                               "'01.03.2024 08:00:00', 3);"));
+    ASSERT_TRUE(DB_Update(gDB, "INSERT INTO Termine (ID, betreff, ort, bemerkung, datum_von, datum_bis, uhrzeit_von, "
+                               "uhrzeit_bis, isAufgabe, aufgabeStatus, kundenID, projID) "
+                               "VALUES (15, 'Rückruf', '', '', 0, 0, 0, 0, 1, 0, 0, 0);"));
+    LoadAufgaben();
+    const std::string savedArchiv = gArchivPfad;
+    gArchivPfad = dir_ + "/Archiv/";
+    const proc::DesktopOpener savedOpener = proc::SetDesktopOpener([](const std::string& path) {
+        Record("OpenDokument " + path.substr(gArchivPfad.size()), 13);
+        return true;
+    });
     const std::vector<const char*> kinds = {DASHBOARD_KIND_VORLAGE, DASHBOARD_KIND_ADRESSE, DASHBOARD_KIND_PROJEKT,
                                             DASHBOARD_KIND_DOKUMENT, DASHBOARD_KIND_MAIL,   DASHBOARD_KIND_AUFGABE,
                                             DASHBOARD_KIND_ANGEBOT};
@@ -279,15 +294,32 @@ TEST_F(DashboardMouse, DoubleClicksRunTheTopTilesActionOrOpenTheShortcut) {
 
     Mouse(gui::ET_LEFT_DOUBLE_CLICK, 160, 120);   // both fixed tiles: the later one's action
     Mouse(gui::ET_LEFT_DOUBLE_CLICK, 105, 105);
-    for (int i = 0; i < static_cast<int>(kinds.size()); ++i) Mouse(gui::ET_LEFT_DOUBLE_CLICK, 410, 40 * i + 210);
+    for (int i = 0; i < static_cast<int>(kinds.size()); ++i) {
+        if (kinds[i] != std::string(DASHBOARD_KIND_AUFGABE)) {
+            Mouse(gui::ET_LEFT_DOUBLE_CLICK, 410, 40 * i + 210);
+            continue;
+        }
+        DriveModalSteps([i] { Mouse(gui::ET_LEFT_DOUBLE_CLICK, 410, 40 * i + 210); },
+                        {[] {
+                            if (gui::ModalLoopDepth() != 1 || !gui::IsWindow(WIN_AUFGABE)) return false;
+                            Record("EditAufgabe(" + std::to_string(SelectGadget_GetValue(GAD_AUFGABE_ADRESSE)) + "," +
+                                       std::to_string(SelectGadget_GetValue(GAD_AUFGABE_PROJEKT)) + ") " +
+                                       gui::GetWindowTitle(WIN_AUFGABE),
+                                   15);
+                            ClickGadget(WIN_AUFGABE, GAD_AUFGABE_ABBRECHEN);
+                            return true;
+                        }},
+                        [] { CloseBox(WIN_AUFGABE); });
+    }
     Mouse(gui::ET_LEFT_DOUBLE_CLICK, 5, 5);
     gRecordKinds = recordKinds;
-    gArchiveOps = archive;
-    gActivitiesOps = activities;
+    proc::SetDesktopOpener(savedOpener);
+    gArchivPfad = savedArchiv;
+    gAufgabenList.clear();
     EXPECT_EQ(sActions, (std::vector<int64_t>{2, 1}));
     EXPECT_EQ(sOpened, (std::vector<std::string>{"OpenSchreibenWindow 10", "EditAdresse 11", "EditProjekt 12",
-                                                 "OpenDokument 13", "OpenMailComposeWindow 14",
-                                                 "EditAufgabe(0,0) 15", "EditAngebot 16"}));
+                                                 "OpenDokument 2024/03/0000000D.pdf 13", "OpenMailComposeWindow 14",
+                                                 "EditAufgabe(0,0) Aufgabe: Rückruf 15", "EditAngebot 16"}));
 }
 
 TEST_F(DashboardMouse, RightClicksChooseThePopupItemsAndRemoveOnlyTheClickedTile) {

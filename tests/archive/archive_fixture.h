@@ -1,6 +1,6 @@
 // A temporary archive: the main database made by the init file, an archive folder and a source
 // folder beside it, the clock standing at 31.03.2026 23:59:59, the desktop opener recorded, user
-// management off.
+// management off; addresses and projects are rows the test adds.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,6 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "addresses/address_folders.h"
+#include "addresses/addresses.h"
+#include "addresses/project_folders.h"
+#include "addresses/projects.h"
 #include "archive/archive.h"
 #include "core/db.h"
 #include "core/settings.h"
@@ -48,6 +52,11 @@ protected:
         gNutzerRechte = saved_.rights;
         gDokumentList.clear();
         gRecordDokumentList.clear();
+        gAdressList.clear();
+        gAdressAkten.clear();
+        gProjektAkten.clear();
+        gProjektList.clear();
+        gProjekteLoaded = 0;
         InitScriptDatabase::TearDown();
     }
     static void LogOff() {
@@ -79,6 +88,16 @@ protected:
                               "datei_size, kundenID, projID, projAktenID, kundenAktenID, subArchivID, docTypID) "
                               "VALUES (?, ?, ?, '01.01.2026 08:00:00', ?, 3, ?, ?, 0, 0, 0, 0);",
                               {id, name, archivName, importDatum, kundenID, projID}));
+    }
+    // Rows of Kunden and Projekte, read again as the program's lists would be.
+    static void AddAddress(int64_t id, const std::string& anrede, const std::string& vorname, const std::string& name) {
+        ASSERT_TRUE(DB_Update(gDB, "INSERT INTO Kunden (ID, anrede, vorname, name) VALUES (?, ?, ?, ?);",
+                              {id, anrede, vorname, name}));
+        LoadAdressen();
+    }
+    static void AddProject(int64_t id, const std::string& name) {
+        ASSERT_TRUE(DB_Update(gDB, "INSERT INTO Projekte (ID, name) VALUES (?, ?);", {id, name}));
+        gProjekteLoaded = 0;
     }
     static void Restrict(int64_t doc, int64_t group, int64_t user) {
         ASSERT_TRUE(DB_Update(gDB, "INSERT INTO user_archive_link (archiveID, userGroupID, userID) VALUES (?, ?, ?);",

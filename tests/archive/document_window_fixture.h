@@ -1,19 +1,26 @@
-// The edit and import windows over a temporary archive. The address and project services are replaced by
-// stand-ins whose texts name the ID (and mode) and whose choosers answer what the test set; branches,
-// types and folders are real rows.
+// The edit and import windows over a temporary archive with real addresses, projects, folders, branches
+// and types; the choosers are the real ones, driven by steps.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
 
-#include "addresses/addresses.h"
+#include "addresses/address_folders.h"
+#include "addresses/project_folders.h"
 #include "archive_fixture.h"
+#include "core/helpers.h"
+#include "core/numbers/gadgets_address_choosers.h"
+#include "core/numbers/gadgets_address_panes.h"
+#include "core/numbers/gadgets_archive_branches.h"
 #include "core/numbers/gadgets_archive_windows.h"
+#include "core/numbers/gadgets_project_panes.h"
+#include "core/numbers/gadgets_projects.h"
 #include "core/numbers/windows.h"
 #include "modal_steps.h"
 #include "platform/gui/gui.h"
@@ -44,33 +51,23 @@ protected:
                                    "(4, 'Angebot');"));
         LoadDokumentZweigList();
         LoadDokumentTypMap();
-        sChoice = 0;
-        sLoadedFolders.clear();
-        gAddressesOps.GetAdresseText = [](int64_t id, int mode) {
-            return "Adresse " + std::to_string(id) + " mode " + std::to_string(mode);
-        };
-        gAddressesOps.GetAdressAkteText = [](int64_t id) { return "Adress-Akte " + std::to_string(id); };
-        gAddressesOps.GetProjektText = [](int64_t id, int) { return "Projekt " + std::to_string(id); };
-        gAddressesOps.GetProjektAkteText = [](int64_t id, int) { return "Projekt-Akte " + std::to_string(id); };
-        gAddressesOps.LoadProjektAkten = [](int64_t projID) { return sLoadedFolders.push_back(projID), 0; };
-        gAddressesOps.ChooseAdresse = [](int64_t, int) { return sChoice; };
-        gAddressesOps.ChooseProjekt = [](int64_t, int) { return sChoice; };
-        gAddressesOps.ChooseAdressAkte = [](int64_t, int64_t, int) { return sChoice; };
-        gAddressesOps.ChooseProjektAkte = [](int64_t, int64_t, int) { return sChoice; };
-        gArchiveOps.ChooseDokumentZweig = [](int64_t) { return sChoice; };
-    }
-    void TearDown() override {
-        gAddressesOps = kAddressesOperations;
-        gArchiveOps = kArchiveOperations;
-        ArchiveFixture::TearDown();
+        // Addresses 10 and 12, projects 20 and 21.
+        AddAddress(10, "Herr", "Tom", "Berger");
+        AddAddress(12, "", "", "Huber GmbH");
+        AddProject(20, "Umbau Nord");
+        AddProject(21, "Anbau West");
+        LoadAdressAkten();
     }
 
-    // The answer of the next chooser.
+    // The field's button, then in the chooser that opens: the row of that record and "Übernehmen".
     static Step Choose(int gadget, int64_t choice) {
-        return InAnyDokumentWindow([=] {
-            sChoice = choice;
-            PressFieldButton(gadget, gui::ET_LEFT_CLICK);
+        return InChooserOf(gadget, [choice](const Chooser& c) {
+            SelectItemByData(c.list, choice);
+            ClickGadget(c.window, c.take);
         });
+    }
+    static Step Cancel(int gadget) {
+        return InChooserOf(gadget, [](const Chooser& c) { ClickGadget(c.window, c.cancel); });
     }
     static Step Clear(int gadget) { return InAnyDokumentWindow([=] { PressFieldButton(gadget, gui::ET_RIGHT_CLICK); }); }
     // The fields are 300 wide: their button begins at 270.
@@ -87,7 +84,49 @@ protected:
 
     static Field FieldOf(int gadget) { return {SelectGadget_GetValue(gadget), SelectGadget_GetText(gadget)}; }
 
-    static inline int64_t sChoice = 0;
-    static inline std::vector<int64_t> sLoadedFolders;   // the projects whose folders were loaded
+    // The project folders loaded for the project field.
+    static std::vector<int64_t> LoadedFolders() {
+        std::vector<int64_t> ids;
+        for (const ProjektAkteData& folder : gProjektAkten) ids.push_back(folder.ID);
+        return ids;
+    }
+
+private:
+    struct Chooser {
+        int window, list, take, cancel;
+    };
+    static Chooser ChooserOf(int gadget) {
+        switch (gadget) {
+        case GAD_DOKUMENT_ADRESSE:
+            return {WIN_ADRESSE_CHOOSER, GAD_ADRESSE_CHOOSER_LIST, GAD_ADRESSE_CHOOSER_UEBERNEHMEN,
+                    GAD_ADRESSE_CHOOSER_ABBRECHEN};
+        case GAD_DOKUMENT_ADRESS_AKTE:
+            return {WIN_ADRESSE_CHOOSER, GAD_ADRESS_AKTE_CHOOSER_LIST, GAD_ADRESS_AKTE_CHOOSER_UEBERNEHMEN,
+                    GAD_ADRESS_AKTE_CHOOSER_ABBRECHEN};
+        case GAD_DOKUMENT_PROJEKT:
+            return {WIN_PROJEKT_CHOOSER, GAD_PROJEKT_CHOOSER_LIST, GAD_PROJEKT_CHOOSER_OK, GAD_PROJEKT_CHOOSER_CANCEL};
+        case GAD_DOKUMENT_PROJEKT_AKTE:
+            return {WIN_PROJEKT_AKTE_CHOOSER, GAD_PROJEKT_AKTE_CHOOSER_LIST, GAD_PROJEKT_AKTE_CHOOSER_OK,
+                    GAD_PROJEKT_AKTE_CHOOSER_CANCEL};
+        default:
+            return {WIN_DOKUMENT_ZWEIG_CHOOSER, GAD_ZWEIG_CHOOSER_LIST, GAD_ZWEIG_CHOOSER_OK, GAD_ZWEIG_CHOOSER_CANCEL};
+        }
+    }
+    // One step that presses the field's button in the window and then acts in the chooser on top of it.
+    static Step InChooserOf(int gadget, std::function<void(const Chooser&)> action) {
+        auto pressed = std::make_shared<bool>(false);
+        return [=] {
+            if (!*pressed) {
+                if (gui::ModalLoopDepth() != 1 || !gui::IsWindow(WIN_DOKUMENT_EDIT)) return false;
+                PressFieldButton(gadget, gui::ET_LEFT_CLICK);
+                *pressed = true;
+                return false;
+            }
+            const Chooser chooser = ChooserOf(gadget);
+            if (gui::ModalLoopDepth() != 2 || !gui::IsWindow(chooser.window)) return false;
+            action(chooser);
+            return true;
+        };
+    }
 };
 

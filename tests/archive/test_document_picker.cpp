@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "addresses/addresses.h"
 #include "archive/document_picker.h"
 #include "archive_fixture.h"
 #include "core/numbers/gadgets_archive_preview.h"
@@ -33,22 +32,19 @@ std::string ButtonText() { return gui::GetGadgetText(GAD_DOKUMENT_CHOOSER_BUTTON
 
 }  // namespace
 
-// Address 1: "b.pdf" (10), "a.jpg" (11), a template's preview pack (14); address 2: "c.doc" (12).
+// Address 1 (Tom Berger): "b.pdf" (10), "a.jpg" (11), a template's preview pack (14); address 2 (Huber GmbH):
+// "c.doc" (12).
 class DocumentPicker : public ArchiveFixture {
 protected:
     void SetUp() override {
         ArchiveFixture::SetUp();
         if (HasFatalFailure()) return;
-        savedAddressOps_ = gAddressesOps;
-        gAddressesOps.GetAdresseText = [](int64_t id, int) { return "Kunde " + std::to_string(id); };
+        AddAddress(1, "Herr", "Tom", "Berger");
+        AddAddress(2, "", "", "Huber GmbH");
         AddDocument(10, "b.pdf", "0000000A.pdf", "15.03.2026 10:00:00", 1);
         AddDocument(11, "a.jpg", "0000000B.jpg", "15.03.2026 10:00:00", 1);
         AddDocument(12, "c.doc", "0000000C.doc", "15.03.2026 10:00:00", 2);
         AddDocument(14, "orvane_preview_images_10.opi", "0000000E.opi", "15.03.2026 10:00:00", 1);
-    }
-    void TearDown() override {
-        gAddressesOps = savedAddressOps_;
-        ArchiveFixture::TearDown();
     }
     int Choose(const std::list<int64_t>& addresses, std::list<int64_t>& selected, const std::vector<Step>& steps) {
         int result = -1;
@@ -60,14 +56,14 @@ protected:
     static Step InPicker(std::function<void()> action) {
         return InWindow(WIN_DOKUMENT_CHOOSER, "Dokument auswählen", 1, std::move(action));
     }
-    AddressesOperations savedAddressOps_;
 };
 
 TEST_F(DocumentPicker, CloseBoxRestoresTheSelection) {
     std::list<int64_t> selected = {99, 11};
     const int result = Choose({1, 2}, selected, {
         InPicker([] {
-            EXPECT_EQ(Column(GAD_DOKUMENT_CHOOSER_ADRESSEN, 0), (std::vector<std::string>{"Kunde 1", "Kunde 2"}));
+            EXPECT_EQ(Column(GAD_DOKUMENT_CHOOSER_ADRESSEN, 0),
+                      (std::vector<std::string>{"Herr Berger, Tom", "Huber GmbH"}));
             EXPECT_EQ(Column(kDocs, 1), (std::vector<std::string>{"a.jpg", "b.pdf"})) << "by name, no preview pack";
             EXPECT_EQ(gui::GetGadgetItemState(kDocs, 0) & gui::ITEM_CHECKED, gui::ITEM_CHECKED);
             EXPECT_EQ(ButtonText(), "2 Dokument(e) ausgewählt - Übernehmen");

@@ -63,12 +63,12 @@ TEST_F(DocumentWindow, ShowsTheDocumentAndWritesBackWhatTheFieldsHold) {
                                    EXPECT_TRUE(gui::IsGadgetDisabled(GAD_DOKUMENT_DATEI_DATUM));
                                    EXPECT_TRUE(gui::IsGadgetDisabled(GAD_DOKUMENT_IMPORT_DATUM));
                                    EXPECT_EQ(TypeShown(), "Angebot");
-                                   EXPECT_EQ(FieldOf(GAD_DOKUMENT_ADRESSE), (Field{10, "Adresse 10 mode 0"}));
-                                   EXPECT_EQ(FieldOf(GAD_DOKUMENT_ADRESS_AKTE), (Field{5, "Adress-Akte 5"}));
-                                   EXPECT_EQ(FieldOf(GAD_DOKUMENT_PROJEKT), (Field{20, "Projekt 20"}));
-                                   EXPECT_EQ(FieldOf(GAD_DOKUMENT_PROJEKT_AKTE), (Field{6, "Projekt-Akte 6"}));
+                                   EXPECT_EQ(FieldOf(GAD_DOKUMENT_ADRESSE), (Field{10, "Herr Berger, Tom"}));
+                                   EXPECT_EQ(FieldOf(GAD_DOKUMENT_ADRESS_AKTE), (Field{5, "Verträge"}));
+                                   EXPECT_EQ(FieldOf(GAD_DOKUMENT_PROJEKT), (Field{20, "Umbau Nord"}));
+                                   EXPECT_EQ(FieldOf(GAD_DOKUMENT_PROJEKT_AKTE), (Field{6, "Pläne"}));
                                    EXPECT_EQ(FieldOf(GAD_DOKUMENT_ZWEIG), (Field{2, "2024"}));
-                                   EXPECT_EQ(sLoadedFolders, std::vector<int64_t>{20});
+                                   EXPECT_EQ(LoadedFolders(), (std::vector<int64_t>{6, 9}));
                                    gui::SetGadgetText(GAD_DOKUMENT_DATEI, "  O'Neil.pdf ");
                                }),
                                Choose(GAD_DOKUMENT_ZWEIG, 3), Clear(GAD_DOKUMENT_PROJEKT),
@@ -76,7 +76,7 @@ TEST_F(DocumentWindow, ShowsTheDocumentAndWritesBackWhatTheFieldsHold) {
                                    EXPECT_EQ(FieldOf(GAD_DOKUMENT_ZWEIG), (Field{3, "Alt"}));
                                    EXPECT_EQ(FieldOf(GAD_DOKUMENT_PROJEKT), (Field{0, "Projekt auswählen ..."}));
                                    EXPECT_EQ(FieldOf(GAD_DOKUMENT_PROJEKT_AKTE), (Field{0, "Projekt-Akte auswählen ..."}));
-                                   EXPECT_EQ(sLoadedFolders, (std::vector<int64_t>{20, 0}));
+                                   EXPECT_EQ(LoadedFolders(), std::vector<int64_t>{});
                                }),
                                Clear(GAD_DOKUMENT_ZWEIG),
                                Check([] { EXPECT_EQ(FieldOf(GAD_DOKUMENT_ZWEIG), (Field{0, "DMS-Zweig auswählen ..."})); }),
@@ -117,12 +117,16 @@ TEST_F(DocumentWindow, RefusedSavesKeepTheWindowOpenAndTheRowAsItWas) {
         responder.ExpectMessage(c.title, c.text, gui::ID_OK, c.icon);
         const int result = Edit(1, {Check([&] {
                                         gui::SetGadgetText(GAD_DOKUMENT_DATEI, c.name);
-                                        if (c.deleteRow) ASSERT_TRUE(DB_Update(gDB, "DELETE FROM Dok_Archiv WHERE ID=1;"));
+                                        if (c.deleteRow) {
+                                            ASSERT_TRUE(DB_Update(gDB, "DELETE FROM Dok_Archiv WHERE ID=1;"));
+                                        }
                                     }),
                                     Press(GAD_DOKUMENT_UEBERNEHMEN), Press(GAD_DOKUMENT_ABBRECHEN)});
         EXPECT_EQ(result, 0);
         EXPECT_EQ(responder.Pending(), 0u);
-        if (!c.deleteRow) EXPECT_EQ(RowOf(1), before);
+        if (!c.deleteRow) {
+            EXPECT_EQ(RowOf(1), before);
+        }
         EXPECT_EQ(Count("SELECT COUNT(*) FROM Dok_Archiv WHERE datei_name='neu.pdf';"), 0);
     }
 }
@@ -131,13 +135,13 @@ TEST_F(DocumentWindow, AnotherAddressOrProjectKeepsOnlyAGlobalFolder) {
     struct Case {
         std::string what;
         int field, folderField;
-        int64_t folder, choice;
+        int64_t folder, choice;   // choice 0: the chooser is cancelled
         int64_t folderAfter;
     };
     const Case cases[] = {
         {"address 10 -> 12, folder of 10", GAD_DOKUMENT_ADRESSE, GAD_DOKUMENT_ADRESS_AKTE, 5, 12, 0},
         {"address 10 -> 12, global folder", GAD_DOKUMENT_ADRESSE, GAD_DOKUMENT_ADRESS_AKTE, 8, 12, 8},
-        {"address chooser cancelled", GAD_DOKUMENT_ADRESSE, GAD_DOKUMENT_ADRESS_AKTE, 5, 10, 5},
+        {"address chooser cancelled", GAD_DOKUMENT_ADRESSE, GAD_DOKUMENT_ADRESS_AKTE, 5, 0, 5},
         {"project 20 -> 21, folder of 20", GAD_DOKUMENT_PROJEKT, GAD_DOKUMENT_PROJEKT_AKTE, 6, 21, 0},
         {"project 20 -> 21, global folder", GAD_DOKUMENT_PROJEKT, GAD_DOKUMENT_PROJEKT_AKTE, 9, 21, 9},
     };
@@ -148,8 +152,11 @@ TEST_F(DocumentWindow, AnotherAddressOrProjectKeepsOnlyAGlobalFolder) {
                               {c.folderField == GAD_DOKUMENT_ADRESS_AKTE ? c.folder : 0,
                                c.folderField == GAD_DOKUMENT_PROJEKT_AKTE ? c.folder : 0}));
         LoadList();
-        const int result = Edit(1, {Choose(c.field, c.choice), Check([&] {
-                                        EXPECT_EQ(SelectGadget_GetValue(c.field), c.choice);
+        const Row before = RowOf(1);
+        const int64_t recordBefore = c.field == GAD_DOKUMENT_ADRESSE ? std::get<2>(before) : std::get<4>(before);
+        const int64_t recordAfter = c.choice > 0 ? c.choice : recordBefore;
+        const int result = Edit(1, {c.choice > 0 ? Choose(c.field, c.choice) : Cancel(c.field), Check([&] {
+                                        EXPECT_EQ(SelectGadget_GetValue(c.field), recordAfter);
                                         EXPECT_EQ(SelectGadget_GetValue(c.folderField), c.folderAfter);
                                     }),
                                     Press(GAD_DOKUMENT_UEBERNEHMEN)});

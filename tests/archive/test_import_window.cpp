@@ -7,6 +7,7 @@
 #include <tuple>
 #include <vector>
 
+#include "archive/document_window.h"
 #include "document_window_fixture.h"
 #include "scripted_responder.h"
 
@@ -41,8 +42,8 @@ TEST_F(ImportWindow, PresetsComeFromTheTreeNode) {
     const Field noAdresse{0, "Adresse auswählen ..."}, noProjekt{0, "Projekt auswählen ..."},
         noZweig{0, "DMS-Zweig auswählen ..."};
     const Case cases[] = {
-        {"address", 10, 0, 0, {10, "Adresse 10 mode 0"}, noProjekt, noZweig, {}},
-        {"project", 0, 20, 0, noAdresse, {20, "Projekt 20"}, noZweig, {20}},
+        {"address", 10, 0, 0, {10, "Herr Berger, Tom"}, noProjekt, noZweig, {}},
+        {"project", 0, 20, 0, noAdresse, {20, "Umbau Nord"}, noZweig, {6, 9}},
         {"branch", 0, 0, 3, noAdresse, noProjekt, {3, "Alt"}, {}},
         {"top node", 0, 0, 0, noAdresse, noProjekt, noZweig, {}},
     };
@@ -50,7 +51,7 @@ TEST_F(ImportWindow, PresetsComeFromTheTreeNode) {
     ScriptedResponder noMessages;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        sLoadedFolders.clear();
+        gProjektAkten.clear();
         const int result = Open(files, c.kundenID, c.projID, c.zweigID, {Check([&] {
                                     EXPECT_EQ(gui::GetWindowTitle(WIN_DOKUMENT_EDIT), "Datei in DMS importieren");
                                     EXPECT_EQ(FilesShown(), files);
@@ -59,7 +60,7 @@ TEST_F(ImportWindow, PresetsComeFromTheTreeNode) {
                                     EXPECT_EQ(FieldOf(GAD_DOKUMENT_PROJEKT), c.projekt);
                                     EXPECT_EQ(FieldOf(GAD_DOKUMENT_PROJEKT_AKTE), (Field{0, "Projekt-Akte auswählen ..."}));
                                     EXPECT_EQ(FieldOf(GAD_DOKUMENT_ZWEIG), c.zweig);
-                                    EXPECT_EQ(sLoadedFolders, c.loadedFolders);
+                                    EXPECT_EQ(LoadedFolders(), c.loadedFolders);
                                 }),
                                 Press(GAD_DOKUMENT_ABBRECHEN)});
         EXPECT_EQ(result, 0);
@@ -74,8 +75,13 @@ TEST_F(ImportWindow, WithoutAddressProjectOrBranchNothingIsImportedAndTheWindowS
     responder.ExpectMessage("Fehler", kHint, gui::ID_OK, gui::MB_ICONERROR);
     responder.ExpectMessage("Fehler", kHint, gui::ID_OK, gui::MB_ICONERROR);
     const int result = Open({file}, 0, 0, 0,
-                            {Press(GAD_DOKUMENT_UEBERNEHMEN), Choose(GAD_DOKUMENT_ADRESS_AKTE, 8),
-                             Choose(GAD_DOKUMENT_PROJEKT_AKTE, 9), Press(GAD_DOKUMENT_UEBERNEHMEN),
+                            {Press(GAD_DOKUMENT_UEBERNEHMEN),
+                             // Folders alone: no chooser offers a folder before its record, so they are set.
+                             Check([] {
+                                 SetDokumentAdressAkteField(8);
+                                 SetDokumentProjektAkteField(9);
+                             }),
+                             Press(GAD_DOKUMENT_UEBERNEHMEN),
                              Check([] { EXPECT_EQ(SelectGadget_GetValue(GAD_DOKUMENT_ADRESS_AKTE), 8); }),
                              InAnyDokumentWindow([] { CloseBox(WIN_DOKUMENT_EDIT); })});
     EXPECT_EQ(result, 0);

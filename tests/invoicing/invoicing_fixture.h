@@ -8,8 +8,12 @@
 #include <string>
 
 #include "addresses/addresses.h"
+#include "addresses/projects.h"
 #include "core/db.h"
+#include "core/helpers.h"
+#include "core/numbers/gadgets_address_choosers.h"
 #include "core/numbers/main_window.h"
+#include "core/numbers/windows.h"
 #include "core/settings.h"
 #include "invoicing/angebote.h"
 #include "invoicing/invoice_period.h"
@@ -34,6 +38,14 @@ inline void SaveWithTheRowGone(const std::function<void()>& open, int window, co
                     [window] { CloseBox(window); });
 }
 
+// Takes the row of that address in the address chooser running at that depth.
+inline Step TakeAddress(int depth, int64_t adrID) {
+    return InWindow(WIN_ADRESSE_CHOOSER, "Eine Adresse auswählen", depth, [adrID] {
+        SelectItemByData(GAD_ADRESSE_CHOOSER_LIST, adrID);
+        ClickGadget(WIN_ADRESSE_CHOOSER, GAD_ADRESSE_CHOOSER_UEBERNEHMEN);
+    });
+}
+
 class InvoicingDatabase : public InitScriptDatabase {
 protected:
     static constexpr int WIN_TEST = 901;
@@ -43,14 +55,13 @@ protected:
         if (HasFatalFailure()) return;
         clk::SetManual(0, clk::MakeDate(2027, 3, 31, 10, 0, 0));
         savedCapitals_ = gMarkListWCapital;
-        savedAddresses_ = gAddressesOps;
         gMarkListWCapital = 0;
         gRechnungSortColumn = 1;
         gWareSortColumn = 1;
         gDatenfeldRefUsed.fill(0);
         gRechnungList.clear();
         gAdressList.clear();
-        gAddressesOps.GetProjektText = [](int64_t projID, int) { return "Projekt " + std::to_string(projID); };
+        ForgetProjects();
         gui::OpenWindow(WIN_TEST, 0, 0, 1200, 600, "Rechnungen", gui::WF_TITLEBAR | gui::WF_SYSTEM_MENU);
         gui::ComboBoxGadget(GAD_RECHNUNG_PERIOD, 5, 5, 200, 20);
         int item = 0;
@@ -72,7 +83,7 @@ protected:
         gui::CloseWindow(WIN_TEST);
         gRechnungList.clear();
         gAdressList.clear();
-        gAddressesOps = savedAddresses_;
+        ForgetProjects();
         gMarkListWCapital = savedCapitals_;
         clk::SetReal();
         InitScriptDatabase::TearDown();
@@ -125,10 +136,18 @@ protected:
         a.vorname = vorname;
         gAdressList.push_back(a);
     }
+    // A row of Projekte; the project texts read the table afresh.
+    void AddProject(int64_t id, const std::string& name) {
+        ASSERT_TRUE(DB_Update(gDB, "INSERT INTO Projekte (ID, name) VALUES (?, ?);", {id, name})) << DB_ErrorText();
+        ForgetProjects();
+    }
+    static void ForgetProjects() {
+        gProjektList.clear();
+        gProjekteLoaded = 0;
+    }
     std::string Cell(int row, int column) { return gui::GetGadgetItemText(GAD_RECHNUNG_LIST, row, column); }
     int64_t RowData(int row) { return gui::GetGadgetItemData(GAD_RECHNUNG_LIST, row); }
     int Rows() { return gui::CountGadgetItems(GAD_RECHNUNG_LIST); }
 
     int64_t savedCapitals_ = 0;
-    AddressesOperations savedAddresses_{};
 };

@@ -30,12 +30,7 @@ protected:
         gAngebotPosList.clear();
         gWareList.clear();
         savedRecordKinds_ = gRecordKinds;
-        savedInvoicing_ = gInvoicingOps;
-        gInvoicingOps.EditRechnung = [](int64_t id, int64_t, int64_t) {
-            gOpenedInvoice = id;
-            return 0;
-        };
-        gOpenedInvoice = 0;
+        sOpenedInvoiceTitle.clear();
         gui::UseGadgetList(WIN_TEST);
         gui::ListIconGadget(GAD_ANGEBOT_LIST, 5, 540, 1180, 50, "", 26, gui::LI_FULL_ROW_SELECT);
         int column = 1;
@@ -45,7 +40,6 @@ protected:
     }
     void TearDown() override {
         gRecordKinds = savedRecordKinds_;
-        gInvoicingOps = savedInvoicing_;
         gAngebotList.clear();
         gAngebotPosList.clear();
         gWareList.clear();
@@ -87,6 +81,24 @@ protected:
     static void CloseAll() {
         CloseBox(WIN_ANGEBOT_POS);
         CloseBox(WIN_ANGEBOT);
+        if (gui::IsWindow(WIN_RECHNUNG)) CloseBox(WIN_RECHNUNG);
+    }
+    // The quote's button, then the invoice window that opens once the quote's window closed: its title
+    // is noted and it is closed.
+    static std::vector<Step> MakeInvoice(const std::string& title) {
+        return {InQuote(title, [] { ClickGadget(WIN_ANGEBOT, GAD_ANG_RECHNUNG); }), [] {
+                    if (gui::ModalLoopDepth() != 1 || !gui::IsWindow(WIN_RECHNUNG) || gui::IsWindow(WIN_ANGEBOT))
+                        return false;
+                    sOpenedInvoiceTitle = gui::GetWindowTitle(WIN_RECHNUNG);
+                    CloseBox(WIN_RECHNUNG);
+                    return true;
+                }};
+    }
+    // The newest invoice when the window opened it, else 0.
+    int64_t OpenedInvoice() {
+        const int64_t newest = Number("SELECT MAX(ID) FROM Rechnungen;");
+        const std::string renr = Text("SELECT renr FROM Rechnungen WHERE ID=(SELECT MAX(ID) FROM Rechnungen);");
+        return newest > 0 && sOpenedInvoiceTitle == "Rechnung: " + renr ? newest : 0;
     }
     // A new position through the dialog: double click with no row selected.
     static std::vector<Step> NewPosition(const std::string& title, const std::string& name, const std::string& anzahl,
@@ -110,9 +122,8 @@ protected:
         return all;
     }
 
-    static inline int64_t gOpenedInvoice = 0;
+    static inline std::string sOpenedInvoiceTitle;
     RecordKindRegistry savedRecordKinds_{};
-    InvoicingOperations savedInvoicing_{};
 };
 
 TEST_F(Angebote, LineMoneyRoundsTheNetHalfToEvenAndTakesTheOneVatRule) {
@@ -435,10 +446,9 @@ TEST_F(Angebote, TheConversionIsRefusedWithoutWritingAnything) {
 TEST_F(Angebote, TheWindowTurnsTheQuoteIntoAnInvoiceAndOpensIt) {
     AddQuote(1, "A-1", "Umbau", 20270301, 1000);
     AddPosition(1, "Tisch", 1, 1000, 19);
-    DriveModalSteps([] { EditAngebot(1); },
-                    {InQuote("Angebot bearbeiten", [] { ClickGadget(WIN_ANGEBOT, GAD_ANG_RECHNUNG); })}, CloseAll);
+    DriveModalSteps([] { EditAngebot(1); }, MakeInvoice("Angebot bearbeiten"), CloseAll);
     EXPECT_FALSE(gui::IsWindow(WIN_ANGEBOT));
-    EXPECT_GT(gOpenedInvoice, 0);
+    EXPECT_GT(OpenedInvoice(), 0);
     EXPECT_EQ(Number("SELECT COUNT(*) FROM Rechnungen;"), 1);
 }
 
@@ -448,14 +458,13 @@ TEST_F(Angebote, ChangesSavedFirstGoIntoTheInvoice) {
     ScriptedResponder responder;
     responder.ExpectMessage("Angebot speichern?", "Das Angebot wurde geändert.", gui::ID_YES);
     DriveModalSteps([] { EditAngebot(1); },
-                    Join({NewPosition("Angebot bearbeiten", "Stuhl", "2", "5,00"),
-                          {InQuote("Angebot bearbeiten", [] { ClickGadget(WIN_ANGEBOT, GAD_ANG_RECHNUNG); })}}),
+                    Join({NewPosition("Angebot bearbeiten", "Stuhl", "2", "5,00"), MakeInvoice("Angebot bearbeiten")}),
                     CloseAll);
     EXPECT_EQ(Number("SELECT COUNT(*) FROM Angebote_data;"), 2);
     EXPECT_EQ(Number("SELECT netto FROM Angebote;"), 2000);
     EXPECT_EQ(Number("SELECT netto_cent FROM Rechnungen;"), 2000);
     EXPECT_EQ(Number("SELECT COUNT(*) FROM Rechnung_Pos;"), 2);
-    EXPECT_GT(gOpenedInvoice, 0);
+    EXPECT_GT(OpenedInvoice(), 0);
 }
 
 TEST_F(Angebote, AQuoteAndItsInvoiceAgreeToTheCent) {
@@ -489,10 +498,10 @@ TEST_F(Angebote, AQuoteAndItsInvoiceAgreeToTheCent) {
         EXPECT_EQ(ReplaceAngebotPlatzhalter("{{Ang.Netto}}|{{Ang.MwSt}}|{{Ang.Brutto}}", FindAngebot(id)),
                   std::string(c.netto) + "|" + c.mwst + "|" + c.brutto);
         // The invoice made in the window.
-        DriveModalSteps([id] { EditAngebot(id); },
-                        {InQuote("Angebot bearbeiten", [] { ClickGadget(WIN_ANGEBOT, GAD_ANG_RECHNUNG); })}, CloseAll);
-        ASSERT_GT(gOpenedInvoice, 0);
-        const RechnungData* rechnung = FindRechnung(gOpenedInvoice);
+        DriveModalSteps([id] { EditAngebot(id); }, MakeInvoice("Angebot bearbeiten"), CloseAll);
+        const int64_t opened = OpenedInvoice();
+        ASSERT_GT(opened, 0);
+        const RechnungData* rechnung = FindRechnung(opened);
         ASSERT_NE(rechnung, nullptr);
         EXPECT_EQ(rechnung->nettoText, c.netto);
         EXPECT_EQ(rechnung->bruttoText, c.brutto);

@@ -75,6 +75,7 @@ protected:
         return InWindow(WIN_ADRESSE_INPUT, "Adresse eingeben", 2, std::move(action));
     }
     static void CloseAll() {
+        CloseBox(WIN_ADRESSE_CHOOSER);
         CloseBox(WIN_ADRESSE_INPUT);
         CloseBox(WIN_EINGANGSRECHNUNG);
     }
@@ -197,15 +198,15 @@ TEST_F(Eingangsrechnungen, AnAddressTakenOverButNotSavedChangesNothing) {
 
 TEST_F(Eingangsrechnungen, ASupplierAndAFreeAddressReplaceEachOtherOnlyWhenConfirmed) {
     AddAddress(4, "Schmidt", "Eva");
-    gAddressesOps.ChooseAdresse = [](int64_t, int) { return int64_t{4}; };
-    gAddressesOps.GetAdresseText = [](int64_t id, int) { return "Adresse " + std::to_string(id); };
     ScriptedResponder responder;
     responder.ExpectMessage("Gewählten Lieferant ersetzen", "bereits einen Lieferanten ausgewählt", gui::ID_NO);
     responder.ExpectMessage("Lieferant ersetzen?", "bereits ein Lieferant eingegeben", gui::ID_NO);
     DriveModalSteps([] { EditEingangsrechnung(0); },
                     {InWindowStep([] { ClickCanvasAt(WIN_EINGANGSRECHNUNG, GAD_ER_LIEFERANT, 190, gui::ET_LEFT_CLICK); }),
+                     TakeAddress(2, 4),
                      InWindowStep([] {
                          EXPECT_EQ(SelectGadget_GetValue(GAD_ER_LIEFERANT), 4);
+                         EXPECT_EQ(SelectGadget_GetText(GAD_ER_LIEFERANT), "Schmidt, Eva");
                          ClickGadget(WIN_EINGANGSRECHNUNG, GAD_ER_ADRESSE_EINGEBEN);
                      }),
                      InDialog([] {
@@ -213,6 +214,7 @@ TEST_F(Eingangsrechnungen, ASupplierAndAFreeAddressReplaceEachOtherOnlyWhenConfi
                          ClickGadget(WIN_ADRESSE_INPUT, GAD_LA_UEBERNEHMEN);
                      }),
                      InWindowStep([] { ClickCanvasAt(WIN_EINGANGSRECHNUNG, GAD_ER_LIEFERANT, 190, gui::ET_LEFT_CLICK); }),
+                     TakeAddress(2, 4),
                      InWindowStep([] {
                          gui::SetGadgetText(GAD_ER_RENR, "E-1");
                          ClickGadget(WIN_EINGANGSRECHNUNG, GAD_ER_SPEICHERN);

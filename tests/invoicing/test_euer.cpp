@@ -340,22 +340,29 @@ TEST_F(EuerDialog, ChosenAddressesNarrowTheReportUntilTheSelectionIsCleared) {
     AddInvoice(1, "RE-A", 20260310, 1000, 0, 3);
     AddInvoice(2, "RE-B", 20260311, 1000, 0, 5);
     AddInvoice(3, "RE-C", 20260312, 1000, 0, 7);
-    gAddressesOps.ChooseAdressen = [](std::list<int64_t>& ids, int window) {
-        EXPECT_EQ(window, WIN_EUER);
-        ids = {3, 7};
-        return 1;
-    };
+    AddAddress(3, "Adler");
+    AddAddress(5, "Berger");
+    AddAddress(7, "Conrad");
     std::string chosenText, clearedText;
     ScriptedResponder responder;
     responder.ExpectSaveFile("EÜR speichern", dir_ + "/auswahl.pdf");
     DriveModalSteps([] { OpenEuerDialog(); },
                     {InWindow(WIN_EUER, "EÜR Daten erfassen", 1,
                               [] { ClickCanvasAt(WIN_EUER, GAD_EUER_ADRESSEN, 240, gui::ET_LEFT_CLICK); }),
-                     [&] {
-                         chosenText = SelectGadget_GetText(GAD_EUER_ADRESSEN);
-                         ClickGadget(WIN_EUER, GAD_EUER_CREATE);
-                         return true;
-                     },
+                     InWindow(WIN_ADRESSE_CHOOSER, "Adresse auswählen", 2,
+                              [] {
+                                  for (int row = 0; row < gui::CountGadgetItems(GAD_ADRESSE_CHOOSER_LIST); ++row) {
+                                      const int64_t adrID = gui::GetGadgetItemData(GAD_ADRESSE_CHOOSER_LIST, row);
+                                      if (adrID == 3 || adrID == 7)
+                                          gui::SetGadgetItemState(GAD_ADRESSE_CHOOSER_LIST, row, gui::ITEM_CHECKED);
+                                  }
+                                  ClickGadget(WIN_ADRESSE_CHOOSER, GAD_ADRESSE_CHOOSER_UEBERNEHMEN);
+                              }),
+                     InWindow(WIN_EUER, "EÜR Daten erfassen", 1,
+                              [&] {
+                                  chosenText = SelectGadget_GetText(GAD_EUER_ADRESSEN);
+                                  ClickGadget(WIN_EUER, GAD_EUER_CREATE);
+                              }),
                      [] {
                          ClickCanvasAt(WIN_EUER, GAD_EUER_ADRESSEN, 240, gui::ET_RIGHT_CLICK);
                          return true;
@@ -365,7 +372,10 @@ TEST_F(EuerDialog, ChosenAddressesNarrowTheReportUntilTheSelectionIsCleared) {
                          CloseBox(WIN_EUER);
                          return true;
                      }},
-                    [] { CloseBox(WIN_EUER); });
+                    [] {
+                        CloseBox(WIN_ADRESSE_CHOOSER);
+                        CloseBox(WIN_EUER);
+                    });
     EXPECT_EQ(chosenText, "2 ausgewählt");
     EXPECT_EQ(clearedText, "Alle Adressen");
     EXPECT_EQ(Body(GroupPdfLines(ReadPdfWords(dir_ + "/auswahl.pdf"))),

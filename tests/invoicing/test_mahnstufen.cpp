@@ -51,7 +51,9 @@ protected:
         DriveModalSteps([id] { EXPECT_EQ(EditMahnstufe(id), 1); },
                         {InWindow(WIN_MAHNSTUFE, title, 1,
                                   [=] {
-                                      if (id == 0) EXPECT_TRUE(gui::IsGadgetDisabled(GAD_MAHNSTUFE_LOESCHEN));
+                                      if (id == 0) {
+                                          EXPECT_TRUE(gui::IsGadgetDisabled(GAD_MAHNSTUFE_LOESCHEN));
+                                      }
                                       gui::SetGadgetText(GAD_MAHNSTUFE_BEZEICHNUNG, name);
                                       gui::SetGadgetText(GAD_MAHNSTUFE_GEBUEHR, fee);
                                       ClickGadget(WIN_MAHNSTUFE, GAD_MAHNSTUFE_SPEICHERN);

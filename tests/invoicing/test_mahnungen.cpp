@@ -234,7 +234,7 @@ TEST_F(Mahnungen, TheChooserListsTheInvoicesLettersHighestLevelFirst) {
     AddLetter(3, 1, "Zweite", 20270325, 20270401, 0);
     ASSERT_TRUE(DB_Update(gDB, "UPDATE mahnungen SET rank=2 WHERE ID=3;"));
     int64_t chosen = 0;
-    DriveModalSteps([&] { chosen = gInvoicingOps.ChooseMahnung(9, 1); },
+    DriveModalSteps([&] { chosen = ChooseMahnung(9, 1); },
                     {InWindow(WIN_CHOOSER, "Mahnung auswählen", 1,
                               [] {
                                   ASSERT_EQ(gui::CountGadgetItems(GAD_CHOOSER_NUTZER_LIST), 2);

@@ -158,6 +158,7 @@ TEST_F(RechnungList, SortsByGrossAmountAndGroupsByTheFirstLetterOfTheSortedColum
 
 TEST_F(RechnungList, SearchesTheInvoiceTextsAndItsLetters) {
     AddAddress(11, "Schulz");
+    AddProject(5, "Anbau West");
     AddInvoice(1, "R-100", 20270301, 1000, 19, 11);
     AddInvoice(2, "R-200", 20270302, 1000, 7);
     AddInvoice(3, "R-300", 20270303, 1000, 7, 0, 5);
@@ -175,7 +176,7 @@ TEST_F(RechnungList, SearchesTheInvoiceTextsAndItsLetters) {
     EXPECT_EQ(shown(), (std::vector<int64_t>{1}));
     FilterRechnungList("erinnerung");
     EXPECT_EQ(shown(), (std::vector<int64_t>{2}));
-    FilterRechnungList("projekt 5");
+    FilterRechnungList("anbau west");
     EXPECT_EQ(shown(), (std::vector<int64_t>{3}));
     FilterRechnungList("20.03.2027");   // the letter's due date
     EXPECT_EQ(shown(), (std::vector<int64_t>{2}));
@@ -184,6 +185,7 @@ TEST_F(RechnungList, SearchesTheInvoiceTextsAndItsLetters) {
 }
 
 TEST_F(RechnungList, FindsInvoicesOutsideThePeriodAndNoneForAnUnknownID) {
+    AddProject(4, "Umbau Nord");
     AddInvoice(1, "R-1", 20270330, 1000, 19, 0, 4);
     AddInvoice(2, "R-alt", 20200101, 2500, 7, 0, 4, RECHNUNG_BEZAHLT);
     AddInvoice(3, "R-0", 0);
@@ -199,7 +201,7 @@ TEST_F(RechnungList, FindsInvoicesOutsideThePeriodAndNoneForAnUnknownID) {
     EXPECT_EQ(old->datumText, "01.01.2020");
     EXPECT_EQ(old->bruttoText, "26,75 €");
     EXPECT_EQ(old->statusText, "bezahlt");
-    EXPECT_EQ(old->projektName, "Projekt 4");
+    EXPECT_EQ(old->projektName, "Umbau Nord");
     ASSERT_EQ(old->mahnungen.size(), 1u);
     EXPECT_EQ(FindRechnung(2), old);   // kept until the next load
 

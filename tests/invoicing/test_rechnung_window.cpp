@@ -7,9 +7,12 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "archive/archive.h"
+#include "file_bytes.h"
 #include "gui_input.h"
+#include "platform/process/process.h"
 #include "rechnung_fixture.h"
 #include "scripted_responder.h"
 #include "users/datenfelder.h"
@@ -406,7 +409,9 @@ TEST_F(RechnungWindow, AFailedDataFieldWriteUndoesTheWholeSaveAndAFailureAfterIt
         ASSERT_EQ(gDatenfeldPanelList.size(), 1u);
         EXPECT_EQ(gui::GetGadgetText(gDatenfeldPanelList[0].fields.at(0).editor), "rot");
         ASSERT_TRUE(DB_Update(gDB, "DROP TRIGGER kaputt;"));
-        if (!nextTrigger.empty()) ASSERT_TRUE(DB_Update(gDB, nextTrigger));
+        if (!nextTrigger.empty()) {
+            ASSERT_TRUE(DB_Update(gDB, nextTrigger));
+        }
         ClickGadget(WIN_RECHNUNG, GAD_RECHNUNG_SAVE);
     };
     int result = -1;
@@ -663,18 +668,17 @@ TEST_F(RechnungWindow, PaidInvoicesOpenLockedAndReadOnlyUsersCanNeitherSaveNorEd
 
 TEST_F(RechnungWindow, PresetsOfTheRecordWindowsFillTheNewInvoice) {
     ASSERT_TRUE(DB_Update(gDB, "DELETE FROM Counter_data;"));
-    gAddressesOps.GetAdresseText = [](int64_t adrID, int) {
-        return adrID > 0 ? "Beispiel GmbH " + std::to_string(adrID) : std::string("Adresse auswählen ...");
-    };
+    AddAddress(4, "Beispiel GmbH");
+    AddProject(9, "Umbau Nord");
     DriveModalSteps([] { EditRechnung(0, 4, 9); },
                     {InInvoice("Neue Rechnung",
                                [] {
                                    EXPECT_EQ(gui::GetGadgetText(GAD_RECHNUNG_NR), "");
                                    EXPECT_NE(gui::GetGadgetColor(GAD_RECHNUNG_NR, gui::COLOR_BACK), gui::RGB(235, 203, 42));
                                    EXPECT_EQ(SelectGadget_GetValue(GAD_RECHNUNG_ADRESSE), 4);
-                                   EXPECT_EQ(SelectGadget_GetText(GAD_RECHNUNG_ADRESSE), "Beispiel GmbH 4");
+                                   EXPECT_EQ(SelectGadget_GetText(GAD_RECHNUNG_ADRESSE), "Beispiel GmbH");
                                    EXPECT_EQ(SelectGadget_GetValue(GAD_RECHNUNG_PROJEKT), 9);
-                                   EXPECT_EQ(SelectGadget_GetText(GAD_RECHNUNG_PROJEKT), "Projekt 9");
+                                   EXPECT_EQ(SelectGadget_GetText(GAD_RECHNUNG_PROJEKT), "Umbau Nord");
                                    ClickCanvasAt(WIN_RECHNUNG, GAD_RECHNUNG_ADRESSE, 310, gui::ET_RIGHT_CLICK);
                                }),
                      InInvoice("Neue Rechnung",
@@ -686,19 +690,17 @@ TEST_F(RechnungWindow, PresetsOfTheRecordWindowsFillTheNewInvoice) {
                     CloseAll);
 }
 
-namespace {
-int64_t gOpenedDokument = 0;
-}  // namespace
-
 TEST_F(RechnungWindow, ALinkedDocumentOpensAndStaysLinked) {
-    ASSERT_TRUE(DB_Update(gDB, "UPDATE Rechnungen SET archivID=12 WHERE ID=5;"));
-    const ArchiveOperations saved = gArchiveOps;
-    gArchiveOps.GetDokumentName = [](int64_t docID) { return docID == 12 ? std::string("re-5.pdf") : std::string(); };
-    gArchiveOps.OpenDokument = [](int64_t docID) {
-        gOpenedDokument = docID;
-        return 1;
-    };
-    gOpenedDokument = 0;
+    WriteBytes(dir_ + "/re-5.pdf", "%PDF-1.4 RE-5");
+    const int64_t docID = ImportDokument(dir_ + "/re-5.pdf", 0, 0, 0, 0, 0, 0);
+    ASSERT_GT(docID, 0);
+    ASSERT_TRUE(DB_Update(gDB, "UPDATE Rechnungen SET archivID=? WHERE ID=5;", {docID}));
+    static std::vector<std::string> opened;
+    opened.clear();
+    const proc::DesktopOpener saved = proc::SetDesktopOpener([](const std::string& path) {
+        opened.push_back(ReadBytes(path));
+        return true;
+    });
     DriveModalSteps([] { EditRechnung(5, 0, 0); },
                     {InInvoice("Rechnung: RE-5",
                                [] {
@@ -708,10 +710,10 @@ TEST_F(RechnungWindow, ALinkedDocumentOpensAndStaysLinked) {
                                }),
                      InInvoice("Rechnung: RE-5",
                                [] {
-                                   EXPECT_EQ(gOpenedDokument, 12);
+                                   EXPECT_EQ(opened, std::vector<std::string>{"%PDF-1.4 RE-5"});
                                    EXPECT_EQ(SelectGadget_GetText(GAD_RECHNUNG_DOKUMENT), "re-5.pdf");
                                    CloseBox(WIN_RECHNUNG);
                                })},
                     CloseAll);
-    gArchiveOps = saved;
+    proc::SetDesktopOpener(saved);
 }
