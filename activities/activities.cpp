@@ -26,4 +26,3 @@ int LoadVerlaufTypen() {
     return 0;
 }
 
-ORVANE_DEFINE_OPERATIONS(ActivitiesOperations, gActivitiesOps, kActivitiesOperations, ACTIVITIES_OPERATIONS)

@@ -157,4 +157,4 @@ extern int gDashboardDragIndex;     // -1 while no tile is dragged
     /* Stops every tile thread that still runs and joins it. */                                        \
     FN(int, Dashboard_KillThreads, ())
 
-ORVANE_DECLARE_OPERATIONS(ActivitiesOperations, gActivitiesOps, kActivitiesOperations, ACTIVITIES_OPERATIONS)
+ORVANE_DECLARE_FUNCTIONS(ACTIVITIES_OPERATIONS)

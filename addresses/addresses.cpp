@@ -181,4 +181,3 @@ std::string AdresseRecordText(const AdresseData& address, int mode) {
     }
 }
 
-ORVANE_DEFINE_OPERATIONS(AddressesOperations, gAddressesOps, kAddressesOperations, ADDRESSES_OPERATIONS)

@@ -123,4 +123,4 @@ bool RunReloadAllData();
     /* Called by the main loop for every typed character with its code (type_ahead.h). */ \
     OP(void, TypeAheadSearch, (int character))
 
-ORVANE_DECLARE_OPERATIONS(AddressesOperations, gAddressesOps, kAddressesOperations, ADDRESSES_OPERATIONS)
+ORVANE_DECLARE_FUNCTIONS(ADDRESSES_OPERATIONS)

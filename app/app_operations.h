@@ -36,7 +36,7 @@
     /* "ORVANE Einstellungen"; returns 0 (settings_window.h). */ \
     OP(int, ShowSettingsDialog, ())
 
-APP_OPERATIONS(ORVANE_DECLARE_OPERATION, ORVANE_DECLARE_OPERATION)
+ORVANE_DECLARE_FUNCTIONS(APP_OPERATIONS)
 
 // Every list whose OP entries the table holds.
 #define ORVANE_DISPATCH_LISTS(X)                                                                    \

@@ -23,7 +23,7 @@ void ShutdownApp() {
     StopUpdateCheck();   // ends a request in flight at once
     if (gUpdateCheckThread.joinable()) gUpdateCheckThread.join();
     if (gExtensionImageThread.joinable()) gExtensionImageThread.join();
-    gDateGadgetsOps.Calendar_StopCaretThread();
+    Calendar_StopCaretThread();
     gDispatch.StopMailSync();
 
     CloseDatabases();

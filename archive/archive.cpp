@@ -26,4 +26,3 @@ int64_t CountAdressAkteDokumente(int64_t kundenAktenID) {
     return count;
 }
 
-ORVANE_DEFINE_OPERATIONS(ArchiveOperations, gArchiveOps, kArchiveOperations, ARCHIVE_OPERATIONS)

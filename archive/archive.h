@@ -147,4 +147,4 @@ extern std::vector<DokumentData> gRecordDokumentList;
        ticked. A failed query is shown under "DB Fehler". */                                            \
     FN(void, FillDokumentChooserList, (int gadget, int64_t adrID, const std::list<int64_t>& selected))
 
-ORVANE_DECLARE_OPERATIONS(ArchiveOperations, gArchiveOps, kArchiveOperations, ARCHIVE_OPERATIONS)
+ORVANE_DECLARE_FUNCTIONS(ARCHIVE_OPERATIONS)

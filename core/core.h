@@ -21,4 +21,4 @@
        leaves the previous file as it was (column_widths.h). */                                         \
     OP(int, SaveColumnWidths, ())
 
-ORVANE_DECLARE_OPERATIONS(CoreOperations, gCoreOps, kCoreOperations, CORE_OPERATIONS)
+ORVANE_DECLARE_FUNCTIONS(CORE_OPERATIONS)

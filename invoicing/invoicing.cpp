@@ -7,4 +7,3 @@ int gWareSortColumn = 0;
 int gRechnungListMode = 0;
 
 
-ORVANE_DEFINE_OPERATIONS(InvoicingOperations, gInvoicingOps, kInvoicingOperations, INVOICING_OPERATIONS)

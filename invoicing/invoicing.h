@@ -247,4 +247,4 @@ extern std::vector<EingangsrechnungData> gEingangsrechnungList;
     FN(int, FilterRechnungList, (const std::string& text))                                          \
     FN(int, FilterAngebotList, (const std::string& text))
 
-ORVANE_DECLARE_OPERATIONS(InvoicingOperations, gInvoicingOps, kInvoicingOperations, INVOICING_OPERATIONS)
+ORVANE_DECLARE_FUNCTIONS(INVOICING_OPERATIONS)

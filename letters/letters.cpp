@@ -6,4 +6,3 @@ SchreibenAblageData gSchreibenAblage;
 std::vector<PlatzhalterData> gPlatzhalterList;
 
 
-ORVANE_DEFINE_OPERATIONS(LettersOperations, gLettersOps, kLettersOperations, LETTERS_OPERATIONS)

@@ -125,4 +125,4 @@ struct WordTableRowTexts {
     OP(int, WordTable_LoadRowTexts, (int source, int64_t recordID, const WordTableStructure& layout,   \
                                      WordTableRowTexts& rows))
 
-ORVANE_DECLARE_OPERATIONS(LettersOperations, gLettersOps, kLettersOperations, LETTERS_OPERATIONS)
+ORVANE_DECLARE_FUNCTIONS(LETTERS_OPERATIONS)

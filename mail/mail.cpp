@@ -13,4 +13,3 @@ int gMailTimeoutSeconds = 30;
 int64_t gDragDokumentID = 0;
 
 
-ORVANE_DEFINE_OPERATIONS(MailOperations, gMailOps, kMailOperations, MAIL_OPERATIONS)

@@ -172,4 +172,4 @@ extern void (*gMailTileAction)(int64_t accountID);
     /* Every event of the window gMailWindow while it is open; 1 when it closed the window. */       \
     OP(int, HandleMailWindowEvent, (int event))
 
-ORVANE_DECLARE_OPERATIONS(MailOperations, gMailOps, kMailOperations, MAIL_OPERATIONS)
+ORVANE_DECLARE_FUNCTIONS(MAIL_OPERATIONS)

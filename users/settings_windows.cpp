@@ -10,4 +10,3 @@ int ShowVerlaufTypWindow() { return ShowTypeWindow(TYPE_VERLAUF_TYP); }
 int ShowDokumentTypWindow() { return ShowTypeWindow(TYPE_DOKUMENT_TYP); }
 int ShowProjektTypWindow() { return ShowTypeWindow(TYPE_PROJEKT_TYP); }
 
-ORVANE_DEFINE_OPERATIONS(UsersOperations, gUsersOps, kUsersOperations, USERS_OPERATIONS)

@@ -16,4 +16,4 @@
     OP(int, ShowDokumentTypWindow, ())       \
     OP(int, ShowProjektTypWindow, ())
 
-ORVANE_DECLARE_OPERATIONS(UsersOperations, gUsersOps, kUsersOperations, USERS_OPERATIONS)
+ORVANE_DECLARE_FUNCTIONS(USERS_OPERATIONS)

@@ -18,4 +18,4 @@
     OP(int, EditProjekt, (int64_t projID))                                              \
     OP(int, DeleteProjekt, (int64_t projID))
 
-ORVANE_DECLARE_OPERATIONS(WindowsOperations, gWindowsOps, kWindowsOperations, WINDOWS_OPERATIONS)
+ORVANE_DECLARE_FUNCTIONS(WINDOWS_OPERATIONS)

@@ -77,7 +77,6 @@ int main(int argc, char** argv) {
         return 1;
     }
     FillFirmAddresses(kAddresses);
-    gAddressesOps.GetProjektText = [](int64_t, int) { return std::string(); };
     clk::SetManual(0, clk::MakeDate(2027, 12, 31, 12, 0, 0));
 
     gui::OpenWindow(1, 0, 0, 1400, 800, "Rechnungen", gui::WF_INVISIBLE);

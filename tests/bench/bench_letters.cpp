@@ -87,7 +87,7 @@ int main(int argc, char** argv) {
 
     int status = 0;
     if (writePack) {
-        const int64_t id = gArchiveOps.ImportDokument(demo, 0, 0, 0, 0, 0, 0);
+        const int64_t id = ImportDokument(demo, 0, 0, 0, 0, 0, 0);
         bool failed = false;
         if (id != 1 || AnalyseVorlage(id) != 1) {
             std::fprintf(stderr, "bench_letters: the sample template could not be analysed\n");
@@ -100,7 +100,7 @@ int main(int argc, char** argv) {
         }
     } else {
         WriteThreePageLetter(demo, dir + "/Brief.docx");
-        const int64_t id = gArchiveOps.ImportDokument(dir + "/Brief.docx", 0, 0, 0, 0, 0, 0);
+        const int64_t id = ImportDokument(dir + "/Brief.docx", 0, 0, 0, 0, 0, 0);
         std::vector<double> analysis, letter;
         for (int run = 0; run < runs; ++run) analysis.push_back(TimeMs([&] { AnalyseVorlage(id); }));
         std::printf("bench_letters: %zu placeholders, %zu pages\n", gPlatzhalterList.size(), gVorschauImages.size());

@@ -528,7 +528,7 @@ TEST_F(Datenfelder, DefinitionsWindowListsAndReloadsAfterAnEdit) {
             gui::PostEvent(gui::EVENT_GADGET, WIN_DATENFELD_DEFS, GAD_DATENFELD_DEFS_SCHLIESSEN, gui::ET_LEFT_CLICK);
         });
     });
-    EXPECT_EQ(gUsersOps.ShowDatenfeldDefWindow(), 0);
+    EXPECT_EQ(ShowDatenfeldDefWindow(), 0);
     EXPECT_EQ(before, (std::vector<std::string>{"Umsatz/Adressen/Zahl"}));
     EXPECT_EQ(after, (std::vector<std::string>{"Anzahl", "Umsatz"}));
     EXPECT_EQ(gDatenfeldRefUsed[DFREF_RECHNUNGEN], 1);
