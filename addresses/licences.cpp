@@ -18,6 +18,7 @@
 #include "platform/clock/clock.h"
 #include "platform/gui/gui_core.h"
 #include "platform/gui/gui_gadgets.h"
+#include "platform/gui/gui_modal.h"
 #include "platform/gui/gui_requester.h"
 #include "users/rights.h"
 
@@ -233,26 +234,19 @@ int EditKundenLizenz(int64_t licID, int64_t adrID) {
     gui::GetAsyncKeyState(gui::VK_F4);   // a press before the dialog opened is not for it
 
     bool saved = false;
-    {
-        gui::ModalLoop modal(WIN_LIZENZ);
-        bool done = false;
-        while (!done) {
-            const int event = gui::WaitWindowEvent(10);
-            if (event == gui::EVENT_NONE) {
-                PollF4(false);
-                continue;
-            }
-            if (gui::EventWindow() == WIN_LIZENZ) {
-                if (event == gui::EVENT_CLOSE_WINDOW || (event == gui::EVENT_GADGET && Clicked(GAD_LIZENZ_ABBRECHEN))) {
-                    done = true;
-                } else if (event == gui::EVENT_GADGET && Clicked(GAD_LIZENZ_SPEICHERN) &&
-                           SaveKundenLizenz(licID, adrID) == 1) {
-                    saved = done = true;
-                }
-            }
-            if (!done) PollF4(true);
-        }
-    }
+    gui::RunModalWindow(
+        WIN_LIZENZ,
+        [&](int) {
+            if (Clicked(GAD_LIZENZ_ABBRECHEN)) return false;
+            if (Clicked(GAD_LIZENZ_SPEICHERN) && SaveKundenLizenz(licID, adrID) == 1) saved = true;
+            return !saved;
+        },
+        gui::MODAL_GADGETS | gui::MODAL_HOT_KEYS | gui::MODAL_KEEP_PENDING,
+        // The toolkit sends no event for F4 in a text field: the key state is watched after every wait.
+        [&](int event) {
+            if (!saved) PollF4(event != gui::EVENT_NONE);
+            return true;
+        });
     gui::CloseWindow(WIN_LIZENZ);
     if (saved) {
         LoadKundenLizenzen(adrID);
