@@ -7,6 +7,7 @@
 #include "core/db.h"
 #include "core/helpers.h"
 #include "core/numbers/menus.h"
+#include "core/record_kinds.h"
 #include "platform/gui/gui_draw.h"
 #include "platform/gui/gui_gadgets.h"
 
@@ -17,9 +18,6 @@ std::vector<AdresseData> gAdressMultiPickList;
 int gAdresseSortColumn = 0;
 
 namespace {
-
-MarkierungPopupBuilder gMarkierungPopupBuilder = nullptr;
-ReloadAllDataProc gReloadAllData = nullptr;
 
 void FreeMarkierungIcons() {
     for (auto& [key, mark] : gMarkierungen)
@@ -33,16 +31,6 @@ std::string TypeNameOf(int64_t typeID) {
 }
 
 }  // namespace
-
-void SetMarkierungPopupBuilder(MarkierungPopupBuilder build) { gMarkierungPopupBuilder = build; }
-
-void SetReloadAllData(ReloadAllDataProc reloadAll) { gReloadAllData = reloadAll; }
-
-bool RunReloadAllData() {
-    if (!gReloadAllData) return false;
-    gReloadAllData();
-    return true;
-}
 
 int LoadAdressTypen() {
     if (!LoadTypeMap("Kunden_Typ", "keine Auswahl", gAdressTypen))
@@ -85,7 +73,7 @@ int LoadMarkierungen() {
         return 0;
     }
     for (auto& [key, mark] : gMarkierungen) mark.image = LoadTagIcon(mark.tag_file);
-    if (gMarkierungPopupBuilder) gMarkierungPopupBuilder();
+    HandOnMarkierungenLoaded();
     return 0;
 }
 

@@ -45,17 +45,6 @@ constexpr int ADRESSE_TEXT_ANREDE_NAME = 1;  // [anrede ]name[, vorname]
 constexpr int ADRESSE_TEXT_NAME = 2;         // name[, vorname]
 constexpr int ADRESSE_TEXT_EMAIL = 3;
 
-// LoadMarkierungen gives each mark the popup item MENU_MARKIERUNG_ENTFERNEN + ID and then runs the
-// popup builder, which the main window hands in (it may number the items otherwise).
-using MarkierungPopupBuilder = void (*)();
-void SetMarkierungPopupBuilder(MarkierungPopupBuilder build);
-
-// The reload of all data, which the main window hands in (addresses sit below it); deleting an
-// address or a project runs it. nullptr drops it.
-using ReloadAllDataProc = int (*)();
-void SetReloadAllData(ReloadAllDataProc reloadAll);
-// Runs the handed-in reload; false when none was handed in.
-bool RunReloadAllData();
 
 #define ADDRESSES_OPERATIONS(OP, FN)                                                    \
     OP(int, LoadAdressTypen, ())                                                        \

@@ -44,8 +44,6 @@ void BindTypeWindows() {
     RegisterTypeWindowReload(TYPE_AUFGABE_STATUS, [] { return gDispatch.LoadAufgabeStatus(); });
     RegisterTypeWindowReload(TYPE_VERLAUF_TYP, [] { return gDispatch.LoadVerlaufTypen(); });
     SetTypeWindowReloadAll([] { return gDispatch.ReloadAllData(); });
-    SetMarkierungPopupBuilder(RebuildAdressListPopup);
-    SetReloadAllData([] { return gDispatch.ReloadAllData(); });
 }
 
 void BindRecordKinds() {
@@ -72,4 +70,6 @@ void BindRecordKinds() {
     };
     gRecordKinds.composeMail = ComposeMailTo;
     gRecordKinds.dokumentDeleted = DeleteVorschauPackOf;
+    gRecordKinds.reloadAllData = [] { return gDispatch.ReloadAllData(); };
+    gRecordKinds.markierungenLoaded = RebuildAdressListPopup;
 }

@@ -26,3 +26,13 @@ int ComposeMail(const std::string& to) { return gRecordKinds.composeMail ? gReco
 bool HandOnDokumentDeleted(int64_t docID) {
     return gRecordKinds.dokumentDeleted ? gRecordKinds.dokumentDeleted(docID) : true;
 }
+
+bool RunReloadAllData() {
+    if (!gRecordKinds.reloadAllData) return false;
+    gRecordKinds.reloadAllData();
+    return true;
+}
+
+void HandOnMarkierungenLoaded() {
+    if (gRecordKinds.markierungenLoaded) gRecordKinds.markierungenLoaded();
+}

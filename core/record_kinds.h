@@ -1,7 +1,8 @@
 // The one way up. The windows of addresses and projects, letters, quotes and mail live above the
 // parts that refer to them (the dashboard, the history links, the task window, the action
 // assignment, dunning and quotes, the archive), so those parts open, caption and choose such a
-// record, write a letter, compose a mail or hand on a deleted document only through this registry.
+// record, write a letter, compose a mail, hand on a deleted document, reload the main window's lists or
+// have it rebuild the marks' popup only through this registry.
 // app fills it at start-up; tests swap its entries. An empty entry does nothing: it answers 0, "" or
 // the current ID.
 #pragma once
@@ -46,6 +47,11 @@ struct RecordKindRegistry {
     // Runs inside the delete of a document's row, before it is kept: what hangs on the document
     // above the archive goes with it. false undoes the delete.
     bool (*dokumentDeleted)(int64_t docID) = nullptr;
+    // Reloads every list of the main window (deleting an address or a project runs it).
+    int (*reloadAllData)() = nullptr;
+    // Builds the address list's popup anew after the marks were loaded (the main window may number
+    // the mark items otherwise).
+    void (*markierungenLoaded)() = nullptr;
 };
 
 extern RecordKindRegistry gRecordKinds;
@@ -57,3 +63,6 @@ int WriteLetter(int64_t vorlageID, const LetterPresets& presets);
 int ComposeMail(const std::string& to);
 // true when nothing above objects (also when no hook is set).
 bool HandOnDokumentDeleted(int64_t docID);
+// false when no reload is set.
+bool RunReloadAllData();
+void HandOnMarkierungenLoaded();

@@ -21,6 +21,7 @@
 #include "core/numbers/menus.h"
 #include "core/numbers/resources.h"
 #include "core/numbers/windows.h"
+#include "core/record_kinds.h"
 #include "core/screenshot.h"
 #include "mail/mail.h"
 #include "platform/clock/clock.h"

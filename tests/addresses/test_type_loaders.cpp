@@ -9,6 +9,7 @@
 
 #include "addresses/addresses.h"
 #include "core/db.h"
+#include "core/record_kinds.h"
 #include "platform/gui/gui.h"
 #include "scripted_responder.h"
 #include "users/master_types.h"
@@ -55,7 +56,7 @@ TEST_F(TypeLoaders, MarksLoadTheirIconsWhenTheFileHoldsAnImageAndRebuildThePopup
     ASSERT_TRUE(DB_Update(gDB, "INSERT INTO Kunden_Tags (bezeichnung, tag_file) VALUES ('VIP', 'vip.png'), "
                                "('Leer', 'leer.png'), ('Kaputt', 'kaputt.png'), ('Fehlt', 'fehlt.png'), ('Ohne', '');"));
     gPopupBuilds = 0;
-    SetMarkierungPopupBuilder([] { ++gPopupBuilds; });
+    gRecordKinds.markierungenLoaded = [] { ++gPopupBuilds; };
     LoadMarkierungen();
     ASSERT_EQ(gMarkierungen.size(), 5u);
     const MarkierungData& vip = gMarkierungen.at("1");
@@ -82,7 +83,7 @@ TEST_F(TypeLoaders, MarksLoadTheirIconsWhenTheFileHoldsAnImageAndRebuildThePopup
     }
     EXPECT_TRUE(gMarkierungen.empty());
     EXPECT_EQ(gPopupBuilds, 2) << "no rebuild after a failure";
-    SetMarkierungPopupBuilder(nullptr);
+    gRecordKinds.markierungenLoaded = nullptr;
 }
 
 }  // namespace

@@ -32,12 +32,11 @@ protected:
             return 0;
         };
         BindTypeWindows();
+        BindRecordKinds();
     }
     void TearDown() override {
         for (int kind = 0; kind < TYPE_KIND_COUNT; ++kind) RegisterTypeWindowReload(kind, nullptr);
         SetTypeWindowReloadAll(nullptr);
-        SetMarkierungPopupBuilder(nullptr);
-        SetReloadAllData(nullptr);
         gRecordKinds = {};
         RestoreSubsystems();
         gMarkierungen.clear();

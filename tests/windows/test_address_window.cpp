@@ -15,6 +15,7 @@
 #include "activities/action_assignment.h"
 #include "activities/activities.h"
 #include "addresses/address_fixture.h"
+#include "core/record_kinds.h"
 #include "windows/address_window.h"
 #include "windows/windows.h"
 #include "addresses/addresses.h"
@@ -82,7 +83,7 @@ protected:
         gNutzerID = 0;
         gNutzerRechte.clear();
         gReloadAllCount = 0;
-        SetReloadAllData([] { return ++gReloadAllCount, 0; });
+        gRecordKinds.reloadAllData = [] { return ++gReloadAllCount, 0; };
         // History types 1 "Neu", 2 "Geändert", 3 "Gelöscht" and 4 "E-Mail", assigned to the address
         // actions of the same numbers: new, changed, deleted and the e-mail field's F4.
         for (const char* name : {"Neu", "Geändert", "Gelöscht", "E-Mail"})
@@ -103,7 +104,7 @@ protected:
         }
     }
     void TearDown() override {
-        SetReloadAllData(nullptr);
+        gRecordKinds.reloadAllData = nullptr;
         gNutzerID = 0;
         gNutzerRechte.clear();
         ActionAssignment_ResetContext();

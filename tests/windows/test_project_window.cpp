@@ -14,6 +14,7 @@
 #include "activities/action_assignment.h"
 #include "activities/activities.h"
 #include "addresses/addresses.h"
+#include "core/record_kinds.h"
 #include "windows/project_window.h"
 #include "windows/windows.h"
 #include "addresses/projects.h"
@@ -61,7 +62,7 @@ protected:
         gProjektStatusList = {{1, "in Bearbeitung"}, {2, "Konzeption"}, {3, "Abschluß"}, {4, "Beendet"}};
         gProjektSortColumn = 1;
         gReloads = 0;
-        SetReloadAllData([] { return ++gReloads; });
+        gRecordKinds.reloadAllData = [] { return ++gReloads; };
         ASSERT_TRUE(DB_Update(gDB, "INSERT INTO Projekt_Typ (ID, bezeichnung) VALUES (1, 'Umbau'), (2, 'Neubau');"));
         ASSERT_TRUE(DB_Update(gDB, "INSERT INTO Projekte VALUES (1, 'Bau', 2, 20230115, 20240630, 3, 'Halle 3'), "
                                    "(2, 'Halle', 0, 0, 0, 1, '');"));
@@ -84,7 +85,7 @@ protected:
     }
     void TearDown() override {
         if (gui::IsWindow(WIN_TEST)) gui::CloseWindow(WIN_TEST);
-        SetReloadAllData(nullptr);
+        gRecordKinds.reloadAllData = nullptr;
         ActionAssignment_ResetContext();
         gNutzerID = 0;
         gNutzerRechte.clear();
