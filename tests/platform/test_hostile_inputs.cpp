@@ -31,10 +31,14 @@ namespace {
 
 // ---------------------------------------------------------------- Word documents
 
+// How the document arrives: as a .docx, or as a .doc that the office program turns into one.
+enum class Arrival { Docx, DocConverted, DocOfficeWritesNothing, DocOfficeFails, DocOfficeHangs };
+
 struct WordCase {
     const char* name;
-    std::function<Entries()> package;   // the document's entries
+    std::function<Entries()> package;   // the document's entries (of the .docx the office writes)
     const char* refusal;                // part of the German reason; nullptr: the document opens
+    Arrival arrival = Arrival::Docx;
 };
 
 // The body and a last paragraph of its own, which a table put in place of it leaves behind.
@@ -117,7 +121,40 @@ std::vector<WordCase> WordCases() {
              return entries;
          },
          "mehr als 2000 Einträge"},
+        {"DocBecomesCustomXml200000Deep",
+         [=] { return WithBody(Nest("<w:customXml w:element=\"x\">", "</w:customXml>", deep, P(kPlaceholder))); }, nullptr,
+         Arrival::DocConverted},
+        {"DocBecomesEntityExpansion",
+         [] {
+             return WithMainPart("<?xml version=\"1.0\"?>" + MultiplyingEntities("w:document") +
+                                 "<w:document><w:body><w:p><w:r><w:t>&e9;</w:t></w:r></w:p></w:body></w:document>");
+         },
+         "Dokumenttyp-Deklarationen", Arrival::DocConverted},
+        {"DocOfficeWritesNothing", [] { return Package(P("x")); }, "kein lesbares Word-Dokument", Arrival::DocOfficeWritesNothing},
+        {"DocOfficeFails", [] { return Package(P("x")); }, "mit dem Fehlercode 3 beendet", Arrival::DocOfficeFails},
+        {"DocOfficeHangs", [] { return Package(P("x")); }, "nach 2 s abgebrochen", Arrival::DocOfficeHangs},
     };
+}
+
+// A .doc of outside bytes and an office program that converts it as the case says: into the case's
+// package, into nothing, with an error, or not at all.
+std::string DocArriving(const std::string& dir, const WordCase& c) {
+    WriteZip(dir + "/umgewandelt.docx", c.package());
+    std::string action = "cp '" + dir + "/umgewandelt.docx' \"$out/fremd.docx\"";
+    if (c.arrival == Arrival::DocOfficeWritesNothing) action = ":";
+    if (c.arrival == Arrival::DocOfficeFails) action = "exit 3";
+    if (c.arrival == Arrival::DocOfficeHangs) action = "exec sleep 60";
+    const std::string office = dir + "/soffice-doc";
+    std::ofstream(office) << "#!/bin/sh\nfor a; do [ \"$prev\" = --outdir ] && out=$a; prev=$a; done\n"
+                          << "case \"$*\" in *--convert-to*) " << action << ";; esac\nexit 0\n";
+    fs::permissions(office, fs::perms::owner_all);
+    word::Config config = word::GetConfig();
+    config.soffice = office;
+    config.timeoutSeconds = 2;
+    word::SetConfig(config);
+    const std::string path = dir + "/fremd.doc";
+    std::ofstream(path, std::ios::binary) << std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) << std::string(504, '\xFF');
+    return path;
 }
 
 class HostileWord : public WordTest, public ::testing::WithParamInterface<WordCase> {};
@@ -125,7 +162,7 @@ class HostileWord : public WordTest, public ::testing::WithParamInterface<WordCa
 // A document that opens goes through every step a letter takes and comes out whole.
 TEST_P(HostileWord, OpensWholeOrIsRefusedInGerman) {
     const WordCase& c = GetParam();
-    const std::string path = MakeDocx("fremd.docx", c.package());
+    const std::string path = c.arrival == Arrival::Docx ? MakeDocx("fremd.docx", c.package()) : DocArriving(dir_, c);
     const std::string saved = dir_ + "/brief.docx";
     {
         OpenDoc d(path);
