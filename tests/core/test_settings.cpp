@@ -188,7 +188,7 @@ TEST_F(SettingsTest, HostileFilesAreReadLineByLine) {
         {"a line of 16 MB before the key", kBom + "\r\nFremd = " + std::string(16u << 20, 'x') + "\r\n" + key},
         {"a million empty lines before the key", std::string(1000000, '\n') + key},
         {"a million lines without an equals sign", Repeat("x\r\n", 1000000) + key},
-        {"two byte-order marks", kBom + kBom + "\r\n" + key},
+        {"two byte-order marks", kBom + kBom + key},
         {"NUL bytes on lines of their own", std::string("\0\0\r\n", 4) + key + std::string("\0", 1)},
         {"no line end after the key", "DBFile = /a.db"},
     };
