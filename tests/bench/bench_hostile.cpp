@@ -55,9 +55,17 @@ const char* kRels =
     "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\" "
     "Target=\"word/document.xml\"/></Relationships>";
 
+// LibreOffice takes a package for a Word document only by its content types.
+const char* kContentTypes =
+    "<?xml version=\"1.0\"?><Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+    "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+    "<Default Extension=\"xml\" ContentType=\"application/xml\"/><Override PartName=\"/word/document.xml\" "
+    "ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml\"/></Types>";
+
 std::string Docx(const std::string& name, const std::string& body) {
     const std::string path = gDir + "/" + name;
-    WriteZipEntries(path, {{"_rels/.rels", kRels},
+    WriteZipEntries(path, {{"[Content_Types].xml", kContentTypes},
+                           {"_rels/.rels", kRels},
                            {"word/document.xml",
                             "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"><w:body>" +
                                 body + "</w:body></w:document>"}});
