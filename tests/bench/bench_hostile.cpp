@@ -72,25 +72,32 @@ std::string Docx(const std::string& name, const std::string& body) {
     return path;
 }
 
-// Opens, reads, replaces and saves the document as a letter does.
-std::string WordLetter(const std::string& path) {
+// Opens the document in a session of its own and hands it to the work, which tells what came of it.
+std::string WithDocument(const std::string& path, const std::function<std::string(int64_t doc)>& work) {
     std::string reason;
     const int64_t app = word::Start(reason);
     if (!app) return "no session: " + reason;
     const int64_t doc = word::Open(app, path, reason);
-    std::string outcome;
-    if (!doc) {
-        outcome = "refused: " + reason;
-    } else {
-        size_t chars = 0;
-        for (const word::TextItem& item : word::Texts(doc)) chars += item.text.size();
-        const int replaced = word::Replace(doc, {{"{{x}}", "Wert"}}, word::AREA_ALL);
-        outcome = "opened, " + std::to_string(chars) + " chars, " + std::to_string(replaced) + " replaced";
-        if (!word::SaveAs(doc, gDir + "/out.docx", word::FORMAT_DOCX, reason)) outcome += ", not saved: " + reason;
-    }
+    const std::string outcome = doc ? work(doc) : "refused: " + reason;
     word::Close(doc);
     word::Quit(app);
     return outcome;
+}
+
+std::string Saved(int64_t doc, const std::string& file, int format) {
+    std::string reason;
+    return word::SaveAs(doc, gDir + "/" + file, format, reason) ? ", " + file + " written" : ", no " + file + ": " + reason;
+}
+
+// Opens, reads, replaces and saves the document as a letter does.
+std::string WordLetter(const std::string& path) {
+    return WithDocument(path, [](int64_t doc) {
+        size_t chars = 0;
+        for (const word::TextItem& item : word::Texts(doc)) chars += item.text.size();
+        const int replaced = word::Replace(doc, {{"{{x}}", "Wert"}}, word::AREA_ALL);
+        return "opened, " + std::to_string(chars) + " chars, " + std::to_string(replaced) + " replaced" +
+               Saved(doc, "out.docx", word::FORMAT_DOCX);
+    });
 }
 
 // LibreOffice where it is installed, for the steps that write a PDF; the stand-in answers otherwise.
@@ -112,41 +119,22 @@ std::string OwnPeak() {
 // The template analysis' share of the Word layer: open, read every placeholder, write the PDF copy.
 std::string WordAnalysis(const std::string& path) {
     UseRealOffice();
-    std::string reason;
-    const int64_t app = word::Start(reason);
-    if (!app) return "no session: " + reason;
-    const int64_t doc = word::Open(app, path, reason);
-    std::string outcome;
-    if (!doc) {
-        outcome = "refused: " + reason;
-    } else {
+    const std::string outcome = WithDocument(path, [](int64_t doc) {
         std::vector<PlatzhalterData> placeholders;
         for (const word::TextItem& item : word::Texts(doc)) ExtractPlatzhalter(item.text, placeholders);
-        outcome = "opened, " + std::to_string(placeholders.size()) + " placeholder(s)";
-        outcome += word::SaveAs(doc, gDir + "/analyse.pdf", word::FORMAT_PDF, reason) ? ", PDF written" : ", no PDF: " + reason;
-    }
-    word::Close(doc);
-    word::Quit(app);
+        return "opened, " + std::to_string(placeholders.size()) + " placeholder(s)" + Saved(doc, "analyse.pdf", word::FORMAT_PDF);
+    });
     return outcome + OwnPeak();
 }
 
 // A letter from the template: replaced, filed as .docx and converted to PDF.
 std::string WordLetterWithPdf(const std::string& path) {
     UseRealOffice();
-    std::string reason;
-    const int64_t app = word::Start(reason);
-    if (!app) return "no session: " + reason;
-    const int64_t doc = word::Open(app, path, reason);
-    std::string outcome;
-    if (!doc) {
-        outcome = "refused: " + reason;
-    } else {
-        outcome = std::to_string(word::Replace(doc, {{"{{x}}", "Wert"}}, word::AREA_ALL)) + " replaced";
-        outcome += word::SaveAs(doc, gDir + "/brief.docx", word::FORMAT_DOCX, reason) ? ", .docx written" : ", no .docx: " + reason;
-        outcome += word::SaveAs(doc, gDir + "/brief.pdf", word::FORMAT_PDF, reason) ? ", PDF written" : ", no PDF: " + reason;
-    }
-    word::Close(doc);
-    word::Quit(app);
+    const std::string outcome = WithDocument(path, [](int64_t doc) {
+        const int replaced = word::Replace(doc, {{"{{x}}", "Wert"}}, word::AREA_ALL);
+        return std::to_string(replaced) + " replaced" + Saved(doc, "brief.docx", word::FORMAT_DOCX) +
+               Saved(doc, "brief.pdf", word::FORMAT_PDF);
+    });
     return outcome + OwnPeak();
 }
 
