@@ -95,9 +95,19 @@ int LoadToolbarConfig() {
     std::ifstream file(ToolbarConfigFile(), std::ios::binary);
     if (!file) return 0;
     std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    // Written without a byte-order mark; marks added by editors must not hide the first name (one
-    // left behind would be written back and read differently the next time).
-    while (bytes.rfind("\xEF\xBB\xBF", 0) == 0) bytes.erase(0, 3);
+    // Written without a byte-order mark; marks added by editors must not hide the first name, also
+    // behind empty lines, which are not written back (a mark left behind would then start the file
+    // and be read differently the next time).
+    size_t start = 0;
+    for (bool skipped = true; skipped;) {
+        skipped = false;
+        for (const std::string lead : {"\xEF\xBB\xBF", "\n", "\r\n"})
+            if (bytes.compare(start, lead.size(), lead) == 0) {
+                start += lead.size();
+                skipped = true;
+            }
+    }
+    bytes.erase(0, start);
 
     std::vector<std::string> lines;
     SplitString(bytes, lines, "\n");

@@ -79,11 +79,10 @@ std::string Latin1ToUtf8(const std::string& bytes) {
 }  // namespace
 
 SettingLines ParseSettings(const std::string& fileBytes) {
-    std::string text;
-    if (fileBytes.compare(0, kByteOrderMark.size(), kByteOrderMark) == 0)
-        text = fileBytes.substr(kByteOrderMark.size());
-    else
-        text = Latin1ToUtf8(fileBytes);
+    // A second mark, as an editor may add in front of ours, must not hide the first key.
+    size_t start = 0;
+    while (fileBytes.compare(start, kByteOrderMark.size(), kByteOrderMark) == 0) start += kByteOrderMark.size();
+    const std::string text = start > 0 ? fileBytes.substr(start) : Latin1ToUtf8(fileBytes);
 
     SettingLines lines;
     size_t pos = 0;

@@ -34,7 +34,8 @@ bool DecodeJpeg(const void* data, size_t size, RgbaImage& out, std::string* erro
                 int64_t maxPixels = MAX_PIXELS);
 bool DecodeTiff(const void* data, size_t size, RgbaImage& out, std::string* error = nullptr,
                 int64_t maxPixels = MAX_PIXELS);
-// The JP2 file format and raw J2K codestreams.
+// The JP2 file format and raw J2K codestreams. An image whose components hold more samples than
+// maxPixels is decoded at the first lower resolution level (each halves width and height) that does not.
 bool DecodeJpeg2000(const void* data, size_t size, RgbaImage& out, std::string* error = nullptr,
                     int64_t maxPixels = MAX_PIXELS);
 // Truevision TGA (no magic bytes, so callers choose it by the file's extension): true colour 15/16/24/32

@@ -269,8 +269,9 @@ std::string Utf8ToCp1252(const std::string& utf8) {
 
 DocumentPtr PdfCreateDocument(const std::string& orientation, const std::string& unit, const std::string& pageSize) {
     DocumentPtr d(new Document);
-    // A memory pool: a long report makes a great many small allocations.
-    d->doc = HPDF_NewEx(OnHaruError, nullptr, nullptr, 1 << 16, d.get());
+    // No memory pool: the library's pool places its records at any byte, so reading one (as
+    // WriteToPage does) would be a misaligned access; it saved nothing measurable on a long report.
+    d->doc = HPDF_NewEx(OnHaruError, nullptr, nullptr, 0, d.get());
     if (d->doc == nullptr) return nullptr;
     HPDF_SetCompressionMode(d->doc, HPDF_COMP_ALL);
     if (unit == "pt") d->scale = 1.0;

@@ -302,6 +302,8 @@ TEST_F(ToolbarConfigTest, ReadingTheFile) {
          BarOf({8, 12, 2, 3, 4, 5, 6, 9, 7, 10, 13, 11}, 8)},
         {"10000 entries of no item, and numbers of any length", HugeLine(), kDefaultBar},
         {"two byte-order marks", "\xEF\xBB\xBF\xEF\xBB\xBFmain|Hilfe;12;1|\r\n", BarOf({12, 2, 3, 4, 5, 6, 8, 9, 7, 10, 13, 11}, 12)},
+        {"byte-order marks behind empty lines", "\n\r\n\xEF\xBB\xBF\r\n\xEF\xBB\xBFmain|Hilfe;12;1|\r\n",
+         BarOf({12, 2, 3, 4, 5, 6, 8, 9, 7, 10, 13, 11}, 12)},
         {"empty file", "", kDefaultBar},
     };
     for (const Case& c : cases) {

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "core/db_update.h"
+#include "letters/placeholders.h"
 #include "platform/imagecodec/imagecodec.h"
 #include "platform/mail/mail_lib.h"
 #include "platform/word/word.h"
@@ -54,34 +55,91 @@ const char* kRels =
     "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\" "
     "Target=\"word/document.xml\"/></Relationships>";
 
+// LibreOffice takes a package for a Word document only by its content types.
+const char* kContentTypes =
+    "<?xml version=\"1.0\"?><Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+    "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+    "<Default Extension=\"xml\" ContentType=\"application/xml\"/><Override PartName=\"/word/document.xml\" "
+    "ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml\"/></Types>";
+
 std::string Docx(const std::string& name, const std::string& body) {
     const std::string path = gDir + "/" + name;
-    WriteZipEntries(path, {{"_rels/.rels", kRels},
+    WriteZipEntries(path, {{"[Content_Types].xml", kContentTypes},
+                           {"_rels/.rels", kRels},
                            {"word/document.xml",
                             "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"><w:body>" +
                                 body + "</w:body></w:document>"}});
     return path;
 }
 
-// Opens, reads, replaces and saves the document as a letter does.
-std::string WordLetter(const std::string& path) {
+// Opens the document in a session of its own and hands it to the work, which tells what came of it.
+std::string WithDocument(const std::string& path, const std::function<std::string(int64_t doc)>& work) {
     std::string reason;
     const int64_t app = word::Start(reason);
     if (!app) return "no session: " + reason;
     const int64_t doc = word::Open(app, path, reason);
-    std::string outcome;
-    if (!doc) {
-        outcome = "refused: " + reason;
-    } else {
-        size_t chars = 0;
-        for (const word::TextItem& item : word::Texts(doc)) chars += item.text.size();
-        const int replaced = word::Replace(doc, {{"{{x}}", "Wert"}}, word::AREA_ALL);
-        outcome = "opened, " + std::to_string(chars) + " chars, " + std::to_string(replaced) + " replaced";
-        if (!word::SaveAs(doc, gDir + "/out.docx", word::FORMAT_DOCX, reason)) outcome += ", not saved: " + reason;
-    }
+    const std::string outcome = doc ? work(doc) : "refused: " + reason;
     word::Close(doc);
     word::Quit(app);
     return outcome;
+}
+
+std::string Saved(int64_t doc, const std::string& file, int format) {
+    std::string reason;
+    return word::SaveAs(doc, gDir + "/" + file, format, reason) ? ", " + file + " written" : ", no " + file + ": " + reason;
+}
+
+// Opens, reads, replaces and saves the document as a letter does.
+std::string WordLetter(const std::string& path) {
+    return WithDocument(path, [](int64_t doc) {
+        size_t chars = 0;
+        for (const word::TextItem& item : word::Texts(doc)) chars += item.text.size();
+        const int replaced = word::Replace(doc, {{"{{x}}", "Wert"}}, word::AREA_ALL);
+        return "opened, " + std::to_string(chars) + " chars, " + std::to_string(replaced) + " replaced" +
+               Saved(doc, "out.docx", word::FORMAT_DOCX);
+    });
+}
+
+// LibreOffice where it is installed, for the steps that write a PDF; the stand-in answers otherwise.
+void UseRealOffice() {
+    word::Config config = word::GetConfig();
+    config.soffice = "soffice";
+    word::SetConfig(config);
+}
+
+// Peak resident size of this process so far, in MB: the child's own share, without LibreOffice's.
+std::string OwnPeak() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f", usage.ru_maxrss / 1024.0);
+    return std::string(", own peak ") + text + " MB";
+}
+
+// The template analysis' share of the Word layer: open, read every placeholder, write the PDF copy.
+std::string WordAnalysis(const std::string& path) {
+    UseRealOffice();
+    const std::string outcome = WithDocument(path, [](int64_t doc) {
+        std::vector<PlatzhalterData> placeholders;
+        for (const word::TextItem& item : word::Texts(doc)) ExtractPlatzhalter(item.text, placeholders);
+        return "opened, " + std::to_string(placeholders.size()) + " placeholder(s)" + Saved(doc, "analyse.pdf", word::FORMAT_PDF);
+    });
+    return outcome + OwnPeak();
+}
+
+// A letter from the template: replaced, filed as .docx and converted to PDF.
+std::string WordLetterWithPdf(const std::string& path) {
+    UseRealOffice();
+    const std::string outcome = WithDocument(path, [](int64_t doc) {
+        const int replaced = word::Replace(doc, {{"{{x}}", "Wert"}}, word::AREA_ALL);
+        return std::to_string(replaced) + " replaced" + Saved(doc, "brief.docx", word::FORMAT_DOCX) +
+               Saved(doc, "brief.pdf", word::FORMAT_PDF);
+    });
+    return outcome + OwnPeak();
+}
+
+std::string DeepCustomXml() {
+    return Repeat("<w:customXml>", 200000) + "<w:p><w:r><w:t>{{x}}</w:t></w:r></w:p>" + Repeat("</w:customXml>", 200000);
 }
 
 std::vector<Case> WordCases() {
@@ -89,11 +147,10 @@ std::vector<Case> WordCases() {
     return {
         {"docx: empty paragraphs filling a 64 MB part",
          [=] { return WordLetter(Docx("flat.docx", Repeat("<w:p/>", (partLimit - 200) / 6))); }},
-        {"docx: 200000 nested w:customXml",
-         [] {
-             return WordLetter(Docx("deep.docx", Repeat("<w:customXml>", 200000) + "<w:p><w:r><w:t>{{x}}</w:t></w:r></w:p>" +
-                                                     Repeat("</w:customXml>", 200000)));
-         }},
+        {"docx: 200000 nested w:customXml", [] { return WordLetter(Docx("deep.docx", DeepCustomXml())); }},
+        {"docx: 200000 nested w:customXml, analysis with PDF", [] { return WordAnalysis(Docx("deep.docx", DeepCustomXml())); }},
+        {"docx: 200000 nested w:customXml, letter with PDF",
+         [] { return WordLetterWithPdf(Docx("deep.docx", DeepCustomXml())); }},
         // Each replacement reads the paragraph anew: the time grows with the square of its length.
         {"docx: one paragraph of 20000 placeholders (100 KB)",
          [] { return WordLetter(Docx("many.docx", "<w:p><w:r><w:t>" + Repeat("{{x}}", 20000) + "</w:t></w:r></w:p>")); }},
@@ -140,6 +197,63 @@ std::vector<Case> ImageCases() {
         {"jpeg: 11585 x 11585 progressive", [] { return Decoded(false, ReadFile("gross.jpg")); },
          // libjpeg keeps all coefficients of a progressive image.
          [] { WriteFile("gross.jpg", MakeJpeg(11585, 11585, 128, 128, 128, true)); }},
+    };
+}
+
+// ---------------------------------------------------------------- PDF
+
+// A one-page PDF whose page is side x side points: a few hundred bytes asking for a huge raster.
+std::string HugePagePdf(int side) {
+    const std::string content = "0.5 g 0 0 100 100 re f";
+    const std::string objects[] = {
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + std::to_string(side) + " " + std::to_string(side) +
+            "] /Contents 4 0 R /Resources << >> >>",
+        "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
+    };
+    std::string pdf = "%PDF-1.4\n";
+    std::vector<size_t> offsets;
+    for (size_t i = 0; i < std::size(objects); ++i) {
+        offsets.push_back(pdf.size());
+        pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    const size_t xref = pdf.size();
+    pdf += "xref\n0 5\n0000000000 65535 f \n";
+    for (size_t offset : offsets) {
+        char line[24];
+        std::snprintf(line, sizeof line, "%010zu 00000 n \n", offset);
+        pdf += line;
+    }
+    return pdf + "trailer\n<< /Size 5 /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+}
+
+// bin/pdftopng as the preview worker and the template analysis start it.
+std::string PdfToPng(const std::string& pdf) {
+    const std::string tool = fs::read_symlink("/proc/self/exe").parent_path().string() + "/../run/bin/pdftopng";
+    const std::string root = gDir + "/seite";
+    const pid_t pid = fork();
+    if (pid == 0) {
+        execl(tool.c_str(), tool.c_str(), "-q", pdf.c_str(), root.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    imagecodec::RgbaImage page;
+    const std::string png = ReadFile("seite-000001.png");
+    imagecodec::DecodePng(png.data(), png.size(), page);
+    char text[96];
+    std::snprintf(text, sizeof text, "exit %d, page %d x %d px, tool's peak %.1f MB", WIFEXITED(status) ? WEXITSTATUS(status) : -1,
+                  page.width, page.height, usage.ru_maxrss / 1024.0);
+    return text;
+}
+
+std::vector<Case> PdfCases() {
+    return {
+        {"pdftopng: one page of 10800 x 10800 pt (22500 px at 150 dpi)",
+         [] { return PdfToPng(WriteFile("riesig.pdf", HugePagePdf(10800))); }},
+        {"pdftopng: one page of 200000 x 200000 pt", [] { return PdfToPng(WriteFile("riesig.pdf", HugePagePdf(200000))); }},
     };
 }
 
@@ -219,7 +333,7 @@ int main(int argc, char** argv) {
     word::SetConfig(config);
 
     std::vector<Case> cases = WordCases();
-    for (auto* more : {ImageCases, OtherCases})
+    for (auto* more : {ImageCases, PdfCases, OtherCases})
         for (Case& c : more()) cases.push_back(std::move(c));
     const std::string filter = argc > 1 ? argv[1] : "";
     std::printf("%-60s %10s %10s  %s\n", "input", "ms", "peak MB", "outcome");

@@ -9,6 +9,7 @@
 #include "core/settings.h"
 #include "scripted_responder.h"
 #include "file_bytes.h"
+#include "hostile_text.h"
 
 namespace fs = std::filesystem;
 
@@ -173,6 +174,36 @@ TEST_F(SettingsTest, SaveDropsForeignLinesAndKeepsTheKeyOrder) {
     EXPECT_LT(mail, marked);
     EXPECT_LT(marked, service);
     EXPECT_NE(saved.find("MarkListWCapital = 1\r\n"), std::string::npos);
+}
+
+// Files made hostile on purpose are read line by line in time and memory of their size; what is read
+// is written back and reads the same.
+TEST_F(SettingsTest, HostileFilesAreReadLineByLine) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    const std::string key = "DBFile = /a.db\r\n";
+    const Case cases[] = {
+        {"a line of 16 MB before the key", kBom + "\r\nFremd = " + std::string(16u << 20, 'x') + "\r\n" + key},
+        {"a million empty lines before the key", std::string(1000000, '\n') + key},
+        {"a million lines without an equals sign", Repeat("x\r\n", 1000000) + key},
+        {"two byte-order marks", kBom + kBom + key},
+        {"NUL bytes on lines of their own", std::string("\0\0\r\n", 4) + key + std::string("\0", 1)},
+        {"no line end after the key", "DBFile = /a.db"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetGlobals();
+        WriteBytes(gSettingsFile, c.bytes);
+        ASSERT_TRUE(LoadSettings());
+        EXPECT_EQ(gDBFile, "/a.db");
+        EXPECT_EQ(gArchivPfad, archive);
+        ASSERT_TRUE(SaveSettings());
+        ResetGlobals();
+        ASSERT_TRUE(LoadSettings());
+        EXPECT_EQ(gDBFile, "/a.db");
+    }
 }
 
 TEST_F(SettingsTest, UnreadableFileChangesNothing) {

@@ -5,6 +5,8 @@
 #include <stdlib.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -19,13 +21,18 @@
         }                                                                                       \
     } while (0)
 
-// A folder of the process's own below /tmp, made on first use and kept until it ends.
+// A folder of the process's own below /tmp, made on first use and removed when the process exits.
 inline const std::string& FuzzFolder() {
-    static const std::string folder = [] {
+    // The name outlives the static objects, which are gone before the removal runs.
+    static const std::string& folder = *[] {
         char pattern[] = "/tmp/orvane_fuzz_XXXXXX";
-        const char* made = mkdtemp(pattern);
-        if (!made) std::abort();
-        return std::string(made);
+        if (!mkdtemp(pattern)) std::abort();
+        const std::string* made = new std::string(pattern);
+        std::atexit([] {
+            std::error_code ignored;
+            std::filesystem::remove_all(FuzzFolder(), ignored);
+        });
+        return made;
     }();
     return folder;
 }
@@ -34,7 +41,8 @@ inline std::string FuzzWriteFile(const std::string& name, const void* data, size
     const std::string path = FuzzFolder() + "/" + name;
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
-    FUZZ_CHECK(out.good());
+    out.close();
+    FUZZ_CHECK(!out.fail());
     return path;
 }
 

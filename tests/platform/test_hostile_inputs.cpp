@@ -5,6 +5,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -31,10 +32,14 @@ namespace {
 
 // ---------------------------------------------------------------- Word documents
 
+// How the document arrives: as a .docx, or as a .doc that the office program turns into one.
+enum class Arrival { Docx, DocConverted, DocOfficeWritesNothing, DocOfficeFails, DocOfficeHangs };
+
 struct WordCase {
     const char* name;
-    std::function<Entries()> package;   // the document's entries
+    std::function<Entries()> package;   // the document's entries (of the .docx the office writes)
     const char* refusal;                // part of the German reason; nullptr: the document opens
+    Arrival arrival = Arrival::Docx;
 };
 
 // The body and a last paragraph of its own, which a table put in place of it leaves behind.
@@ -117,7 +122,40 @@ std::vector<WordCase> WordCases() {
              return entries;
          },
          "mehr als 2000 Einträge"},
+        {"DocBecomesCustomXml200000Deep",
+         [=] { return WithBody(Nest("<w:customXml w:element=\"x\">", "</w:customXml>", deep, P(kPlaceholder))); }, nullptr,
+         Arrival::DocConverted},
+        {"DocBecomesEntityExpansion",
+         [] {
+             return WithMainPart("<?xml version=\"1.0\"?>" + MultiplyingEntities("w:document") +
+                                 "<w:document><w:body><w:p><w:r><w:t>&e9;</w:t></w:r></w:p></w:body></w:document>");
+         },
+         "Dokumenttyp-Deklarationen", Arrival::DocConverted},
+        {"DocOfficeWritesNothing", [] { return Package(P("x")); }, "kein lesbares Word-Dokument", Arrival::DocOfficeWritesNothing},
+        {"DocOfficeFails", [] { return Package(P("x")); }, "mit dem Fehlercode 3 beendet", Arrival::DocOfficeFails},
+        {"DocOfficeHangs", [] { return Package(P("x")); }, "nach 2 s abgebrochen", Arrival::DocOfficeHangs},
     };
+}
+
+// A .doc of outside bytes and an office program that converts it as the case says: into the case's
+// package, into nothing, with an error, or not at all.
+std::string DocArriving(const std::string& dir, const WordCase& c) {
+    WriteZip(dir + "/umgewandelt.docx", c.package());
+    std::string action = "cp '" + dir + "/umgewandelt.docx' \"$out/fremd.docx\"";
+    if (c.arrival == Arrival::DocOfficeWritesNothing) action = ":";
+    if (c.arrival == Arrival::DocOfficeFails) action = "exit 3";
+    if (c.arrival == Arrival::DocOfficeHangs) action = "exec sleep 60";
+    const std::string office = dir + "/soffice-doc";
+    std::ofstream(office) << "#!/bin/sh\nfor a; do [ \"$prev\" = --outdir ] && out=$a; prev=$a; done\n"
+                          << "case \"$*\" in *--convert-to*) " << action << ";; esac\nexit 0\n";
+    fs::permissions(office, fs::perms::owner_all);
+    word::Config config = word::GetConfig();
+    config.soffice = office;
+    config.timeoutSeconds = 2;
+    word::SetConfig(config);
+    const std::string path = dir + "/fremd.doc";
+    std::ofstream(path, std::ios::binary) << std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) << std::string(504, '\xFF');
+    return path;
 }
 
 class HostileWord : public WordTest, public ::testing::WithParamInterface<WordCase> {};
@@ -125,7 +163,7 @@ class HostileWord : public WordTest, public ::testing::WithParamInterface<WordCa
 // A document that opens goes through every step a letter takes and comes out whole.
 TEST_P(HostileWord, OpensWholeOrIsRefusedInGerman) {
     const WordCase& c = GetParam();
-    const std::string path = MakeDocx("fremd.docx", c.package());
+    const std::string path = c.arrival == Arrival::Docx ? MakeDocx("fremd.docx", c.package()) : DocArriving(dir_, c);
     const std::string saved = dir_ + "/brief.docx";
     {
         OpenDoc d(path);
@@ -283,6 +321,36 @@ std::string J2kSized(uint32_t width, uint32_t height) {
     return j2k;
 }
 
+// The J2K sample with its size and its tiles' size replaced, keeping the one tile-part it has.
+std::string J2kTiled(uint32_t width, uint32_t height, uint32_t tileWidth, uint32_t tileHeight) {
+    std::string j2k = J2kSized(width, height);
+    PutBigEndian32(j2k, 24, tileWidth);
+    PutBigEndian32(j2k, 28, tileHeight);
+    return j2k;
+}
+
+// The sample's main header made into a codestream of the given size whose tiles are all there, each
+// a tile-part of empty packets (one layer, five resolutions, three components): it decodes to grey.
+std::string J2kWithEveryTile(uint32_t width, uint32_t height, uint32_t tile) {
+    const std::string sample = Sample("klein.j2k");
+    std::string j2k = sample.substr(0, sample.find("\xFF\x90"));
+    PutBigEndian32(j2k, 8, width);
+    PutBigEndian32(j2k, 12, height);
+    PutBigEndian32(j2k, 24, tile);
+    PutBigEndian32(j2k, 28, tile);
+    const uint32_t tiles = ((width + tile - 1) / tile) * ((height + tile - 1) / tile);
+    const int packets = 15;
+    for (uint32_t i = 0; i < tiles; ++i) {
+        std::string part = "\xFF\x90" + std::string(10, '\0') + "\xFF\x93" + std::string(packets, '\0');
+        PutBigEndian16(part, 2, 10);
+        PutBigEndian16(part, 4, static_cast<uint16_t>(i));
+        PutBigEndian32(part, 6, static_cast<uint32_t>(part.size()));
+        part[11] = 1;   // the tile's one tile-part
+        j2k += part;
+    }
+    return j2k + "\xFF\xD9";
+}
+
 std::string TgaHeader(uint8_t type, uint16_t width, uint16_t height, uint8_t depth) {
     std::string tga(18, '\0');
     tga[2] = static_cast<char>(type);
@@ -352,6 +420,8 @@ INSTANTIATE_TEST_SUITE_P(
         ImageCase{"TiffDirectoryPointsAtItself", TiffInALoop, Decoder::Any, 8, 6},
         ImageCase{"TiffCut", [] { return Cut(Sample("klein.tif")); }, Decoder::Any, 0, 0},
         ImageCase{"J2kClaims100000Squared", [] { return J2kSized(100000, 100000); }, Decoder::Any, 0, 0},
+        ImageCase{"J2kOf25000TilesInAFewHundredBytes", [] { return J2kTiled(1200, 1000, 8, 6); }, Decoder::Any, 0, 0},
+        ImageCase{"J2kWithEveryTile", [] { return J2kWithEveryTile(120, 100, 32); }, Decoder::Any, 120, 100},
         ImageCase{"J2kCut", [] { return Cut(Sample("klein.j2k")); }, Decoder::Any, 0, 0},
         ImageCase{"Jp2Cut", [] { return Cut(Sample("klein.jp2")); }, Decoder::Any, 0, 0},
         ImageCase{"TgaAsSampled", [] { return Sample("klein_rle.tga"); }, Decoder::Tga, 8, 6},
@@ -382,6 +452,28 @@ INSTANTIATE_TEST_SUITE_P(
                   Decoder::Gui, 0, 0},
         ImageCase{"NoImageAtAll", [] { return std::string("GIF89a") + std::string(100, '\0'); }, Decoder::Gui, 0, 0}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A JPEG 2000 image whose components need more memory than the pixels the caller allows is decoded at
+// the resolution level that fits, as long as it has one; its pixels stay those of the image.
+TEST(HostileImageJpeg2000, BeyondTheSampleBudgetALowerResolutionLevelIsDecoded) {
+    const std::string j2k = J2kWithEveryTile(1200, 1000, 200);   // 3.6 million samples
+    const std::pair<int64_t, std::pair<int, int>> cases[] = {
+        {3600000, {1200, 1000}}, {3599999, {600, 500}}, {1200000, {600, 500}}, {1199999, {0, 0}}};
+    for (const auto& [maxPixels, size] : cases) {
+        SCOPED_TRACE(maxPixels);
+        imagecodec::RgbaImage image;
+        std::string error;
+        ASSERT_EQ(imagecodec::Decode(j2k.data(), j2k.size(), image, &error, maxPixels), size.first != 0) << error;
+        EXPECT_EQ(image.width, size.first);
+        EXPECT_EQ(image.height, size.second);
+        EXPECT_EQ(image.pixels.size(), static_cast<size_t>(size.first) * size.second * 4);
+        if (!image.pixels.empty()) {
+            EXPECT_EQ(std::count(image.pixels.begin(), image.pixels.end(), image.pixels[0]) +
+                          std::count(image.pixels.begin(), image.pixels.end(), uint8_t{255}),
+                      static_cast<std::ptrdiff_t>(image.pixels.size()));
+        }
+    }
+}
 
 // The TGA decoder puts each pixel straight into its place, for every order the file may store in.
 TEST(HostileImageTga, RowsAndColumnsInEveryStoredOrder) {
