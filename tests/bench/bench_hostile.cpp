@@ -189,6 +189,29 @@ std::string LargestTga() {
     return tga;
 }
 
+void PutBigEndian(std::string& bytes, size_t at, uint32_t value, int size) {
+    for (int i = 0; i < size; ++i) bytes[at + i] = static_cast<char>(value >> (8 * (size - 1 - i)));
+}
+
+// A JPEG 2000 codestream of three 8-bit components (one layer, five resolutions) whose tiles are
+// tile-parts of empty packets: the first tile only, or every tile.
+std::string J2kOfEmptyTiles(uint32_t width, uint32_t height, uint32_t tileWidth, uint32_t tileHeight, bool everyTile) {
+    std::string j2k("\xFF\x4F\xFF\x51\x00\x2F\x00\x00", 8);
+    j2k += std::string(32, '\0') + std::string("\x00\x03\x07\x01\x01\x07\x01\x01\x07\x01\x01", 11);
+    for (const auto& [at, value] : {std::pair{8, width}, {12, height}, {24, tileWidth}, {28, tileHeight}}) PutBigEndian(j2k, at, value, 4);
+    j2k += std::string("\xFF\x52\x00\x0C\x00\x00\x00\x01\x00\x04\x04\x04\x00\x01", 14);   // COD
+    j2k += std::string("\xFF\x5C\x00\x07\x40\x40\x48\x48\x50", 9);                       // QCD
+    const uint32_t tiles = everyTile ? ((width + tileWidth - 1) / tileWidth) * ((height + tileHeight - 1) / tileHeight) : 1;
+    for (uint32_t i = 0; i < tiles; ++i) {
+        std::string part = std::string("\xFF\x90\x00\x0A", 4) + std::string(8, '\0') + "\xFF\x93" + std::string(15, '\0');
+        PutBigEndian(part, 4, i, 2);
+        PutBigEndian(part, 6, static_cast<uint32_t>(part.size()), 4);
+        part[11] = 1;
+        j2k += part;
+    }
+    return j2k + "\xFF\xD9";
+}
+
 std::vector<Case> ImageCases() {
     return {
         {"png: 11585 x 11585 of one colour", [] { return Decoded(false, ReadFile("gross.png")); },
@@ -197,6 +220,13 @@ std::vector<Case> ImageCases() {
         {"jpeg: 11585 x 11585 progressive", [] { return Decoded(false, ReadFile("gross.jpg")); },
          // libjpeg keeps all coefficients of a progressive image.
          [] { WriteFile("gross.jpg", MakeJpeg(11585, 11585, 128, 128, 128, true)); }},
+        // OpenJPEG holds 4 bytes per sample: beyond the pixel limit's RGBA it decodes a lower level.
+        {"j2k: 11585 x 11585 in three components, one tile (144 bytes)",
+         [] { return Decoded(false, J2kOfEmptyTiles(11585, 11585, 11585, 11585, false)); }},
+        {"j2k: 11585 x 11585 in 8281 tiles of 128 x 128 (240 KB)",
+         [] { return Decoded(false, J2kOfEmptyTiles(11585, 11585, 128, 128, true)); }},
+        {"j2k: 11032 x 248 in 57918 tiles of 8 x 6 (144 bytes)",
+         [] { return Decoded(false, J2kOfEmptyTiles(11032, 248, 8, 6, false)); }},
     };
 }
 
