@@ -2,7 +2,7 @@
 
 #include <dlfcn.h>
 
-#include <cstdlib>
+#include <charconv>
 
 #include "platform/gui/gui.h"
 
@@ -22,8 +22,16 @@ std::vector<std::string> Split(const std::string& text, char separator) {
     return parts;
 }
 
-// The number at the start of a field; 0 for an empty or non-numeric one.
-int LeadingNumber(const std::string& field) { return (int)std::strtol(field.c_str(), nullptr, 10); }
+// The whole number at the start of a field (blanks before it skipped); 0 for an empty, non-numeric or
+// out-of-range one.
+int LeadingNumber(const std::string& field) {
+    size_t at = field.find_first_not_of(" \t");
+    if (at == std::string::npos) return 0;
+    if (field[at] == '+') ++at;
+    int value = 0;
+    const auto result = std::from_chars(field.data() + at, field.data() + field.size(), value);
+    return result.ec == std::errc() ? value : 0;
+}
 
 void AddListColumns(int list, const std::string& columns) {
     if (columns.size() < 2 || columns.front() != '{' || columns.back() != '}') return;

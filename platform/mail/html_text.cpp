@@ -5,7 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdlib>
+#include <charconv>
 #include <cstring>
 
 namespace maillib {
@@ -38,11 +38,12 @@ size_t DecodeEntity(const std::string& text, size_t i, std::string& out) {
     if (end == limit || end == i + 1) return 0;
     std::string name = text.substr(i + 1, end - i - 1);
     if (name[0] == '#') {
-        char* stop = nullptr;
-        unsigned long cp = (name.size() > 1 && (name[1] == 'x' || name[1] == 'X'))
-                               ? std::strtoul(name.c_str() + 2, &stop, 16)
-                               : std::strtoul(name.c_str() + 1, &stop, 10);
-        if (!stop || *stop) return 0;
+        const bool hex = name.size() > 1 && (name[1] == 'x' || name[1] == 'X');
+        const char* digits = name.data() + (hex ? 2 : 1);
+        const char* digitsEnd = name.data() + name.size();
+        unsigned long cp = 0;
+        const auto [stop, error] = std::from_chars(digits, digitsEnd, cp, hex ? 16 : 10);
+        if (error != std::errc() || stop != digitsEnd) return 0;
         AppendCodePoint(out, cp);
         return end - i + 1;
     }

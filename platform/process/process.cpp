@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <functional>
 #include <map>
@@ -207,6 +208,25 @@ bool KillProgram(int64_t handle) {
 }
 
 namespace {
+
+// After the name in /proc/<pid>/stat: " state ppid pgrp". Read without the C locale's conversions.
+bool ReadStatStateAndGroup(const char* at, const char* end, char& state, long& pgrp) {
+    const auto skipBlanks = [&] {
+        while (at < end && *at == ' ') ++at;
+    };
+    skipBlanks();
+    if (at == end) return false;
+    state = *at++;
+    long parent = 0;
+    skipBlanks();
+    auto read = std::from_chars(at, end, parent);
+    if (read.ec != std::errc()) return false;
+    at = read.ptr;
+    skipBlanks();
+    read = std::from_chars(at, end, pgrp);
+    return read.ec == std::errc();
+}
+
 // Whether any process is left in the group (zombies of other parents count as gone).
 bool GroupHasLiveMembers(pid_t group) {
     if (kill(-group, 0) != 0) return false;
@@ -214,12 +234,13 @@ bool GroupHasLiveMembers(pid_t group) {
     if (!dir) return true;
     bool live = false;
     while (dirent* e = readdir(dir)) {
-        char* end = nullptr;
-        const long pid = strtol(e->d_name, &end, 10);
-        if (*end != 0 || pid <= 0) continue;
-        char path[64];
-        snprintf(path, sizeof path, "/proc/%ld/stat", pid);
-        FILE* f = fopen(path, "r");
+        const char* name = e->d_name;
+        const char* nameEnd = name + strlen(name);
+        long pid = 0;
+        const auto [rest, error] = std::from_chars(name, nameEnd, pid);
+        if (error != std::errc() || rest != nameEnd || pid <= 0) continue;
+        const std::string path = "/proc/" + std::to_string(pid) + "/stat";
+        FILE* f = fopen(path.c_str(), "r");
         if (!f) continue;
         char buf[512];
         const size_t n = fread(buf, 1, sizeof buf - 1, f);
@@ -228,8 +249,8 @@ bool GroupHasLiveMembers(pid_t group) {
         // "pid (name) state ppid pgrp": the name may hold blanks and parentheses.
         const char* close = strrchr(buf, ')');
         char state = 0;
-        long parent = 0, pgrp = 0;
-        if (close && sscanf(close + 1, " %c %ld %ld", &state, &parent, &pgrp) == 3 && pgrp == group && state != 'Z') {
+        long pgrp = 0;
+        if (close && ReadStatStateAndGroup(close + 1, buf + n, state, pgrp) && pgrp == group && state != 'Z') {
             live = true;
             break;
         }

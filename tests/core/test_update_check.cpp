@@ -2,6 +2,7 @@
 // what counts as a newer release, which answers count at all, the offer, and the stop at shutdown.
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -41,7 +42,8 @@ protected:
         ASSERT_NE(gStub, 0) << "python3 is needed for the update tests";
         for (int i = 0; i < 600 && !fs::exists(gStubDir + "/port") && proc::IsProgramRunning(gStub); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        gPort = std::atoi(ReadFile(gStubDir + "/port").c_str());
+        const std::string port = ReadFile(gStubDir + "/port");
+        std::from_chars(port.data(), port.data() + port.size(), gPort);
         ASSERT_GT(gPort, 0) << "the HTTPS stub did not start";
     }
     static void TearDownTestSuite() {

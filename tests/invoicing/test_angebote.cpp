@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/db.h"
 #include "core/numbers/gadgets_quotes.h"
 #include "core/numbers/windows.h"
 #include "core/record_kinds.h"
@@ -15,6 +16,7 @@
 #include "invoicing/waren.h"
 #include "invoicing_fixture.h"
 #include "modal_steps.h"
+#include "platform/text/text.h"
 #include "scoped_locale.h"
 #include "scripted_responder.h"
 #include "users/rights.h"
@@ -407,7 +409,10 @@ TEST_F(Angebote, TheConversionOfOnePositionAtNineteenPercentKeepsTheRate) {
     EXPECT_EQ(Number("SELECT mwst FROM Rechnungen WHERE netto_cent=150;"), 19);
     EXPECT_EQ(Number("SELECT mwst FROM Rechnungen WHERE netto_cent=2000;"), 19);
     EXPECT_EQ(Text("SELECT renr FROM Rechnungen LIMIT 1;"), "");
-    EXPECT_EQ(Text("SELECT printf('%.2f', menge) FROM Rechnung_Pos WHERE netto_cent=2000;"), "2.00");
+    ASSERT_TRUE(DB_Query(gDB, "SELECT menge FROM Rechnung_Pos WHERE netto_cent=2000;")) << DB_ErrorText();
+    ASSERT_TRUE(DB_NextRow(gDB));
+    EXPECT_EQ(txt::FormatFixed(DB_GetDouble(gDB, 0), 2), "2.00");
+    DB_Finish(gDB);
 }
 
 TEST_F(Angebote, TheConversionIsRefusedWithoutWritingAnything) {

@@ -575,6 +575,7 @@ TEST(HostileHtml, EveryBodyBecomesText) {
         {"<script>" + std::string(1u << 20, 'x'), ""},
         {"x<!-- offen" + std::string(1u << 20, '-'), "x"},
         {"&#99999999;&#x7FFFFFF;&#xD800;&#0;a", "a"},   // no character, a surrogate, no NUL
+        {"&#;&#-65;&#x0x41;&# 65;&#65;", "&#;&#-65;&#x0x41;&# 65;A"},   // no number: left as written
         {Repeat("<", 1u << 20) + ">b", "b"},
     };
     for (const auto& [html, text] : cases) EXPECT_EQ(maillib::HtmlToText(html), text) << html.substr(0, 40);
