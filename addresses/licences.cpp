@@ -92,10 +92,7 @@ void PollF4(bool afterEvent) {
     const bool held = (key & gui::KEY_HELD) != 0;
     if (!pressed && !(afterEvent && held)) return;
     if (gui::GetActiveGadget() == GAD_LIZENZ_CODE) gui::SetGadgetText(GAD_LIZENZ_CODE, MakeKundenLizenzCode(16));
-    while (gui::GetAsyncKeyState(gui::VK_F4) & gui::KEY_HELD) {
-        gui::ProcessPendingInput(5);
-        clk::Delay(5);
-    }
+    gui::WaitForKeyRelease(gui::VK_F4);
 }
 
 bool MayWrite() { return CheckRecht(RECHT_ADRESSEN, 1, 1) == RECHTSTUFE_VOLL; }
