@@ -124,6 +124,7 @@ int64_t GetGadgetState(int number);
 void SetGadgetData(int number, int64_t value);
 int64_t GetGadgetData(int number);
 void GadgetToolTip(int number, const std::string& text);
+std::string GetGadgetToolTip(int number);
 constexpr int DEFAULT_FONT_GADGET = -2;   // SetGadgetFont on this sets the default of new gadgets
 void SetGadgetFont(int number, int font);
 
