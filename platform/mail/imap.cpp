@@ -33,6 +33,9 @@ struct ImapState {
     std::atomic<bool> finished{false};
     std::thread watcher;
     std::string answerRefused;   // why the connection was ended for an answer beyond the limits
+    // A wait ended without an answer (time-out, cut, stop): the connection is of no further use, and
+    // a goodbye on it would only wait out the time-out once more.
+    bool broken = false;
 };
 
 namespace {
@@ -52,11 +55,16 @@ std::string LibraryError(int code) {
     }
 }
 
+bool Stopped(const ServerValues& server) {
+    return (server.stop && server.stop->load()) || (server.stopAlso && server.stopAlso->load());
+}
+
 bool Failed(int rc) { return rc != MAILIMAP_NO_ERROR && rc != MAILIMAP_NO_ERROR_AUTHENTICATED && rc != MAILIMAP_NO_ERROR_NON_AUTHENTICATED; }
 
 // The server's words when it answered, else what the library knows.
 std::string CommandError(ImapState& state, int rc) {
-    if (state.server.stop && state.server.stop->load()) return "Abgebrochen.";
+    if (rc == MAILIMAP_ERROR_STREAM || rc == MAILIMAP_ERROR_PARSE || !state.answerRefused.empty()) state.broken = true;
+    if (Stopped(state.server)) return "Abgebrochen.";
     if (!state.answerRefused.empty()) return state.answerRefused;
     if (rc == MAILIMAP_ERROR_STREAM || rc == MAILIMAP_ERROR_PARSE || rc == MAILIMAP_ERROR_MEMORY) return LibraryError(rc);
     return ResponseText(state.imap, LibraryError(rc));
@@ -86,7 +94,6 @@ bool IsLoopback(const sockaddr* address) {
     return false;
 }
 
-bool Stopped(const ServerValues& server) { return server.stop && server.stop->load(); }
 
 // A connected blocking socket, or -1 with the reason.
 int ConnectSocket(const ServerValues& server, bool& loopback, std::string& error) {
@@ -179,12 +186,12 @@ bool HasCapability(mailimap* imap, const char* name) {
 }
 
 void StartWatcher(ImapState& state, int socket) {
-    if (!state.server.stop) return;
+    if (!state.server.stop && !state.server.stopAlso) return;
     state.stopSocket = fcntl(socket, F_DUPFD_CLOEXEC, 0);
     if (state.stopSocket < 0) return;
     state.watcher = std::thread([&state] {
         while (!state.finished.load()) {
-            if (state.server.stop->load()) {
+            if (Stopped(state.server)) {
                 shutdown(state.stopSocket, SHUT_RDWR);
                 return;
             }
@@ -593,7 +600,7 @@ bool ImapAppend(ImapState& state, const std::string& folder, const std::string& 
 }
 
 void ImapLogout(ImapState& state) {
-    if (state.imap && state.imap->imap_stream) mailimap_logout(state.imap);
+    if (!state.broken && state.imap && state.imap->imap_stream) mailimap_logout(state.imap);
 }
 
 }  // namespace maillib
