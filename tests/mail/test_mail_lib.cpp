@@ -354,6 +354,7 @@ TEST(MailMime, AFrozenServerCostsOneTimeOut) {
     size_t arrived = 0;
     EXPECT_FALSE(ImapFetchParsed(*imap, uids, 4, [&](FetchedMail&) { ++arrived; }, error, openHelper));
     ImapLogout(*imap);
+    imap.reset();
     const auto ended = std::chrono::steady_clock::now();
     ASSERT_TRUE(relay.failed);
     EXPECT_TRUE(helperAsked);
@@ -493,7 +494,9 @@ TEST(MailMime, EveryTextPartReachesTheBodyOnce) {
             if (found != std::string::npos) at = found + text.size();
             EXPECT_EQ(mail.bodyPLAIN.find(text, at), std::string::npos) << "twice: " << text;
         }
-        if (!arriving.repeated.empty()) EXPECT_EQ(mail.bodyPLAIN.find(arriving.repeated), std::string::npos);
+        if (!arriving.repeated.empty()) {
+            EXPECT_EQ(mail.bodyPLAIN.find(arriving.repeated), std::string::npos);
+        }
         std::vector<std::string> names;
         for (const MailAttachmentInfo& attachment : mail.attachments) names.push_back(attachment.name);
         EXPECT_EQ(names, arriving.attachments);

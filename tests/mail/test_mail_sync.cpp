@@ -168,7 +168,9 @@ TEST_F(MailSync, EveryTextOfAnArrivingMailReachesTheCachedBody) {
                 if (found != std::string::npos) at = found + text.size();
             }
         }
-        if (!expected.repeated.empty()) EXPECT_EQ(cached->bodyPLAIN.find(expected.repeated), std::string::npos);
+        if (!expected.repeated.empty()) {
+            EXPECT_EQ(cached->bodyPLAIN.find(expected.repeated), std::string::npos);
+        }
         EXPECT_EQ(cached->numAttachements, static_cast<int64_t>(expected.attachments.size()));
         std::vector<std::string> names;
         for (const MailAttachementData& attachment : cached->attachements) names.push_back(attachment.name);
