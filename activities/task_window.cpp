@@ -248,13 +248,11 @@ int SaveAufgabe(int64_t aufgabeID) {
         return 0;
     }
     // Changed or deleted at another workplace since the window loaded it: nothing is written.
-    if (aufgabeID != 0 && sStored.id == aufgabeID) {
-        const RowGuardResult guard = RowGuard_Check(gDB, sStored);
-        if (guard != ROW_UNCHANGED) {
-            DB_RollbackSavepoint(gDB, kSaveSavepoint);
-            if (RowGuard_Refused(guard, kNotSaved, "Die Aufgabe ist nicht mehr vorhanden.")) ShowStored(aufgabeID);
-            return 0;
-        }
+    bool loadStored = false;
+    if (!RowGuard_SaveMayWrite(gDB, sStored, aufgabeID, kSaveSavepoint,
+                               kNotSaved, "Die Aufgabe ist nicht mehr vorhanden.", loadStored)) {
+        if (loadStored) ShowStored(aufgabeID);
+        return 0;
     }
     const bool written =
         aufgabeID != 0

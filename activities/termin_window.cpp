@@ -265,13 +265,10 @@ int SaveTermin(int64_t terminID) {
         return 0;
     }
     // Changed or deleted at another workplace since the window loaded it: nothing is written.
-    if (terminID != 0 && sStored.id == terminID) {
-        const RowGuardResult guard = RowGuard_Check(gDB, sStored);
-        if (guard != ROW_UNCHANGED) {
-            DB_RollbackSavepoint(gDB, kSaveSavepoint);
-            if (RowGuard_Refused(guard, kNotSaved, kGone)) ShowStored(terminID);
-            return 0;
-        }
+    bool loadStored = false;
+    if (!RowGuard_SaveMayWrite(gDB, sStored, terminID, kSaveSavepoint, kNotSaved, kGone, loadStored)) {
+        if (loadStored) ShowStored(terminID);
+        return 0;
     }
     int64_t id = terminID;
     if (terminID != 0) {

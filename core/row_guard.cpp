@@ -105,6 +105,17 @@ bool RowGuard_Refused(RowGuardResult result, const std::string& notSaved, const 
     return false;
 }
 
+bool RowGuard_SaveMayWrite(DbHandle db, const RowSnapshot& snapshot, int64_t id, const char* savepoint,
+                           const std::string& notSaved, const std::string& goneText, bool& loadStored) {
+    loadStored = false;
+    if (id == 0 || snapshot.id != id) return true;
+    const RowGuardResult guard = RowGuard_Check(db, snapshot);
+    if (guard == ROW_UNCHANGED) return true;
+    DB_RollbackSavepoint(db, savepoint);
+    loadStored = RowGuard_Refused(guard, notSaved, goneText);
+    return false;
+}
+
 std::string RowSnapshot_Text(const RowSnapshot& snapshot, const char* column) {
     const StoredValue* value = Find(snapshot, column);
     return value ? value->text : std::string();

@@ -53,6 +53,12 @@ RowGuardResult RowGuard_Check(DbHandle db, const RowSnapshot& snapshot);
 // goneText. Failed: the "DB Fehler" box with notSaved and the database's error.
 bool RowGuard_Refused(RowGuardResult result, const std::string& notSaved, const std::string& goneText);
 
+// The check of a save that runs in the savepoint of that name, for the record of that ID (0: a new
+// one): true when the save may write. Otherwise the savepoint is rolled back, the user is told as by
+// RowGuard_Refused, and loadStored holds the answer. A snapshot of another record does not check.
+bool RowGuard_SaveMayWrite(DbHandle db, const RowSnapshot& snapshot, int64_t id, const char* savepoint,
+                           const std::string& notSaved, const std::string& goneText, bool& loadStored);
+
 // A column of the record's own row: "" or 0 when it is NULL or not in the snapshot.
 std::string RowSnapshot_Text(const RowSnapshot& snapshot, const char* column);
 int64_t RowSnapshot_Int(const RowSnapshot& snapshot, const char* column);

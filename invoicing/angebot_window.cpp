@@ -207,14 +207,9 @@ int64_t SaveAngebot(int64_t angebotID, int64_t zaehlerID, const std::string& vor
         const DbParams header = {titel,      nummer,      datumISO,    adrID,           projID,
                                  sums.netto, sums.mwst, sums.brutto, sums.positionen, status};
         // Changed or deleted at another workplace since the window loaded it: nothing is written.
-        if (angebotID > 0 && sStored.id == angebotID) {
-            const RowGuardResult guard = RowGuard_Check(gDB, sStored);
-            if (guard != ROW_UNCHANGED) {
-                DB_RollbackSavepoint(gDB, savepoint);
-                sLoadStored = RowGuard_Refused(guard, "Das Angebot konnte nicht gespeichert werden!\r", kGone);
-                return 0;
-            }
-        }
+        if (!RowGuard_SaveMayWrite(gDB, sStored, angebotID, savepoint, "Das Angebot konnte nicht gespeichert werden!\r",
+                                   kGone, sLoadStored))
+            return 0;
         if (angebotID > 0) {
             DbParams params = header;
             params.push_back(angebotID);
@@ -296,8 +291,8 @@ int64_t SaveAngebot(int64_t angebotID, int64_t zaehlerID, const std::string& vor
     }
     // Read before the transaction ends, so that the window's next save compares with its own.
     RowSnapshot saved;
-    const bool read = RowGuard_Take(gDB, id, kSavedRows, saved) == ROW_UNCHANGED;
-    if (errors == 0 && deleteError.empty() && counterOk && read && DB_ReleaseSavepoint(gDB, savepoint)) {
+    const bool reread = RowGuard_Take(gDB, id, kSavedRows, saved) == ROW_UNCHANGED;
+    if (errors == 0 && deleteError.empty() && counterOk && reread && DB_ReleaseSavepoint(gDB, savepoint)) {
         sStored = std::move(saved);
         for (size_t i = 0; i < gAngebotPosList.size(); ++i) {
             if (gAngebotPosList[i].angebotID != angebotID) continue;

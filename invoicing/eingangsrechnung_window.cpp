@@ -300,15 +300,12 @@ int SaveEingangsrechnung(EingangsrechnungData& record) {
         return 0;
     }
     // Changed or deleted at another workplace since the window loaded it: nothing is written.
-    if (e.ID != 0 && sStored.id == e.ID) {
-        const RowGuardResult guard = RowGuard_Check(gDB, sStored);
-        if (guard != ROW_UNCHANGED) {
-            DB_RollbackSavepoint(gDB, "eingangsrechnung_speichern");
-            if (RowGuard_Refused(guard, "Die Eingangsrechnung konnte nicht gespeichert werden!\r",
-                                 "Der Datensatz ist nicht mehr vorhanden."))
-                ShowStored(record);
-            return 0;
-        }
+    bool loadStored = false;
+    if (!RowGuard_SaveMayWrite(gDB, sStored, e.ID, "eingangsrechnung_speichern",
+                               "Die Eingangsrechnung konnte nicht gespeichert werden!\r",
+                               "Der Datensatz ist nicht mehr vorhanden.", loadStored)) {
+        if (loadStored) ShowStored(record);
+        return 0;
     }
     int64_t imported = 0;
     if (!e.dokumentPfad.empty() && e.archivID == 0) {

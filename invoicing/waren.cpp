@@ -294,15 +294,12 @@ int SaveWare(int64_t wareID) {
         return 0;
     }
     // Changed or deleted at another workplace since the dialog loaded it: nothing is written.
-    if (wareID != 0 && sStored.id == wareID) {
-        const RowGuardResult guard = RowGuard_Check(gDB, sStored);
-        if (guard != ROW_UNCHANGED) {
-            DB_RollbackSavepoint(gDB, "ware_speichern");
-            if (RowGuard_Refused(guard, "Der Eintrag konnte nicht gespeichert werden!",
-                                 "Der Datensatz ist nicht mehr vorhanden."))
-                ShowStored(wareID);
-            return 0;
-        }
+    bool loadStored = false;
+    if (!RowGuard_SaveMayWrite(gDB, sStored, wareID, "ware_speichern",
+                               "Der Eintrag konnte nicht gespeichert werden!",
+                               "Der Datensatz ist nicht mehr vorhanden.", loadStored)) {
+        if (loadStored) ShowStored(wareID);
+        return 0;
     }
     const bool written =
         wareID == 0

@@ -495,13 +495,10 @@ int SaveAdresse(int64_t& adrID) {
     };
     int64_t id = adrID;
     // Changed or deleted at another workplace since the window loaded it: nothing is written.
-    if (id != 0 && sStored.id == id) {
-        const RowGuardResult guard = RowGuard_Check(gDB, sStored);
-        if (guard != ROW_UNCHANGED) {
-            DB_RollbackSavepoint(gDB, "adresse_speichern");
-            if (RowGuard_Refused(guard, kSaveFailed, kRecordGone)) ShowStored(id);
-            return 0;
-        }
+    bool loadStored = false;
+    if (!RowGuard_SaveMayWrite(gDB, sStored, id, "adresse_speichern", kSaveFailed, kRecordGone, loadStored)) {
+        if (loadStored) ShowStored(id);
+        return 0;
     }
     if (id != 0) {
         values.emplace_back(id);

@@ -303,13 +303,11 @@ int SaveProjekt(int64_t projID) {
         return 0;
     }
     // Changed or deleted at another workplace since the window loaded it: nothing is written.
-    if (projID != 0 && sStored.id == projID) {
-        const RowGuardResult guard = RowGuard_Check(gDB, sStored);
-        if (guard != ROW_UNCHANGED) {
-            DB_RollbackSavepoint(gDB, kSaveSavepoint);
-            if (RowGuard_Refused(guard, kNotSaved, "Der Datensatz ist nicht mehr vorhanden.")) ShowStored(projID);
-            return 0;
-        }
+    bool loadStored = false;
+    if (!RowGuard_SaveMayWrite(gDB, sStored, projID, kSaveSavepoint,
+                               kNotSaved, "Der Datensatz ist nicht mehr vorhanden.", loadStored)) {
+        if (loadStored) ShowStored(projID);
+        return 0;
     }
     const bool stored =
         projID != 0

@@ -76,7 +76,9 @@ TEST_F(RowGuard, AChangeOfTheSavedRowsAtTheOtherWorkplaceIsFoundAndNothingElse) 
         Fill();
         RowSnapshot loaded;
         ASSERT_EQ(RowGuard_Take(db_, 1, rows_, loaded), ROW_UNCHANGED);
-        if (*c.otherWrite) ASSERT_TRUE(DB_Update(other_, c.otherWrite)) << DB_ErrorText();
+        if (*c.otherWrite) {
+            ASSERT_TRUE(DB_Update(other_, c.otherWrite)) << DB_ErrorText();
+        }
         ASSERT_TRUE(DB_BeginSavepoint(db_, "speichern"));
         EXPECT_EQ(RowGuard_Check(db_, loaded), c.expected);
         DB_RollbackSavepoint(db_, "speichern");

@@ -618,7 +618,7 @@ TEST_F(Angebote, AChangeFromAnotherWorkplaceIsNeverOverwrittenNorOneOfItsOwnSave
     ExpectOtherChangeKept(quote);
     // Its positions are saved with it: a position changed elsewhere counts as well.
     quote.otherWrite = "UPDATE Angebote_data SET bezeichnung='Firstziegel' WHERE angebotID=1;";
-    quote.shown = [] { return gui::GetGadgetItemText(GAD_ANG_POS_LIST, 0, 1); };
+    quote.shown = [] { return gui::GetGadgetItemText(GAD_ANG_POS_LIST, 0, 2); };
     quote.otherShown = "Firstziegel";
     quote.storedAfterOther = "Dach|A-1b|Firstziegel";
     ExpectOtherChangeKept(quote);

@@ -12,6 +12,7 @@
 #include "archive/archive.h"
 #include "file_bytes.h"
 #include "gui_input.h"
+#include "invoicing/rechnung_window.h"
 #include "platform/process/process.h"
 #include "rechnung_fixture.h"
 #include "scripted_responder.h"

@@ -426,7 +426,8 @@ TEST_F(AddressWindow, AChangeFromAnotherWorkplaceIsNeverOverwritten) {
     remark.otherWrite = "INSERT INTO Kunden_Bemerkung (kundenID, bemerkung) VALUES (1, 'Rückruf');";
     remark.shown = [] { return gui::GetGadgetText(GAD_ADRESSE_BEMERKUNG); };
     remark.otherShown = "Rückruf";
-    remark.stored = "SELECT vorname || '|' || (SELECT group_concat(bemerkung) FROM Kunden_Bemerkung) FROM Kunden WHERE ID=1;";
+    remark.stored = "SELECT vorname || '|' || (SELECT bemerkung FROM Kunden_Bemerkung ORDER BY ID DESC LIMIT 1) "
+                    "FROM Kunden WHERE ID=1;";
     remark.storedAfterOther = "Anna|Rückruf";
     ExpectOtherChangeKept(remark);
     // A mark chosen elsewhere is no column of the window's save: it stays without an alarm.
