@@ -155,6 +155,7 @@ void ShowStored(AngebotWindowState& state) {
     }
     const std::unique_ptr<AngebotData> stored = LoadAngebot(state.angebotID);
     if (stored->ID == state.angebotID) ShowHeader(*stored, state);
+    else if (RowSnapshot_HasRow(sStored)) sStored.taken = false;   // not shown: a save must not take it as seen
     FillAngebotPosList(GAD_ANG_POS_LIST, state.angebotID);
     state.savedHeader = HeaderState();
 }

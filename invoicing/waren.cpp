@@ -103,7 +103,10 @@ void ShowWare(const WareData& w) {
 bool ShowStored(int64_t wareID) {
     RowGuard_Take(gDB, wareID, kSavedRows, sStored);
     const WareData* listed = FindWare(wareID);
-    if (!listed) return false;
+    if (!listed) {
+        sStored.taken = false;   // nothing shown: a save must not take the row as seen
+        return false;
+    }
     WareData w = *listed;
     if (RowSnapshot_HasRow(sStored)) {
         w.bezeichnung = RowSnapshot_Text(sStored, "bezeichnung");
