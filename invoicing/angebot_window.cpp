@@ -213,7 +213,8 @@ int64_t SaveAngebot(int64_t angebotID, int64_t zaehlerID, const std::string& vor
             return 0;
         if (angebotID > 0) {
             DbParams params = header;
-            params.push_back(angebotID);
+            // Built in place: g++ 12 takes a pushed copy of the variant for uninitialized.
+            params.emplace_back(std::in_place_type<int64_t>, angebotID);
             ok = DB_Update(gDB,
                            "UPDATE Angebote SET titel=?, nummer=?, datumISO=?, adrID=?, projID=?, netto=?, mwst=?, "
                            "brutto=?, positionen=?, status=? WHERE ID=?;",
@@ -253,8 +254,8 @@ int64_t SaveAngebot(int64_t angebotID, int64_t zaehlerID, const std::string& vor
         bool written;
         if (p.ID > 0) {
             DbParams params = values;
-            params.push_back(p.ID);
-            params.push_back(id);
+            params.emplace_back(std::in_place_type<int64_t>, p.ID);
+            params.emplace_back(std::in_place_type<int64_t>, id);
             written = DB_Update(gDB,
                                 "UPDATE Angebote_data SET pos=?, bezeichnung=?, angebotstext=?, warenID=?, anzahl=?, "
                                 "epnetto=?, epmwst=?, epbrutto=?, gpnetto=?, gpmwst=?, gpbrutto=?, isTitle=?, "

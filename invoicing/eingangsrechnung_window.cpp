@@ -324,7 +324,8 @@ int SaveEingangsrechnung(EingangsrechnungData& record) {
     bool gone = false;   // deleted elsewhere while the window was open
     if (e.ID != 0) {
         DbParams params = values;
-        params.push_back(e.ID);
+        // Built in place: g++ 12 takes a pushed copy of the variant for uninitialized.
+        params.emplace_back(std::in_place_type<int64_t>, e.ID);
         written = DB_Update(gDB,
                             "UPDATE Rechnungen_In SET renr=?, datumISO=?, adrID=?, bezeichnung=?, netto=?, mwst=?, "
                             "brutto=?, projID=?, archivID=?, drIntervallMonat=?, drEndDatumISO=?, kst=?, adrNoID=? "
