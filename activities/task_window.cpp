@@ -38,9 +38,16 @@ constexpr const char* kSaveSavepoint = "aufgabe_speichern";
 
 // What the window's save writes; the task as the open window shows it, and its row as the window
 // loaded or last saved it.
-const std::vector<GuardedRows> kSavedRows = {{"Termine", "ID",
-                                              {"betreff", "bemerkung", "datum_bis", "uhrzeit_bis", "aufgabeStatus",
-                                               "kundenID", "projID", "markAdrItemID"}}};
+const std::vector<RecordColumn<AufgabeData>> kSavedColumns = {
+    {"betreff", &AufgabeData::betreff},
+    {"bemerkung", &AufgabeData::bemerkung},
+    {"datum_bis", nullptr, &AufgabeData::datum_bis},
+    {"uhrzeit_bis", nullptr, &AufgabeData::uhrzeit_bis},
+    {"aufgabeStatus", nullptr, &AufgabeData::aufgabeStatus},
+    {"kundenID", nullptr, &AufgabeData::kundenID},
+    {"projID", nullptr, &AufgabeData::projID},
+    {"markAdrItemID", nullptr, &AufgabeData::markAdrItemID}};
+const std::vector<GuardedRows> kSavedRows = {RecordRows("Termine", kSavedColumns)};
 AufgabeData sShown;
 RowSnapshot sStored;
 
@@ -132,16 +139,7 @@ void ShowTask(const AufgabeData& a) {
 // at opening, and when the user takes the state saved at another workplace.
 void ShowStored(int64_t aufgabeID) {
     RowGuard_Take(gDB, aufgabeID, kSavedRows, sStored);
-    if (RowSnapshot_HasRow(sStored)) {
-        sShown.betreff = RowSnapshot_Text(sStored, "betreff");
-        sShown.bemerkung = RowSnapshot_Text(sStored, "bemerkung");
-        sShown.datum_bis = RowSnapshot_Int(sStored, "datum_bis");
-        sShown.uhrzeit_bis = RowSnapshot_Int(sStored, "uhrzeit_bis");
-        sShown.aufgabeStatus = RowSnapshot_Int(sStored, "aufgabeStatus");
-        sShown.kundenID = RowSnapshot_Int(sStored, "kundenID");
-        sShown.projID = RowSnapshot_Int(sStored, "projID");
-        sShown.markAdrItemID = RowSnapshot_Int(sStored, "markAdrItemID");
-    }
+    RowSnapshot_Load(sStored, kSavedColumns, sShown);
     ShowTask(sShown);
 }
 

@@ -45,9 +45,18 @@ constexpr const char* kSaveSavepoint = "termin_speichern";
 TerminData sShown;
 
 // What the window's save writes, and the row as the open window loaded or last saved it.
-const std::vector<GuardedRows> kSavedRows = {{"Termine", "ID",
-                                              {"betreff", "ort", "bemerkung", "datum_von", "datum_bis", "uhrzeit_von",
-                                               "uhrzeit_bis", "aufgabeStatus", "kundenID", "projID"}}};
+const std::vector<RecordColumn<TerminData>> kSavedColumns = {
+    {"betreff", &TerminData::betreff},
+    {"ort", &TerminData::ort},
+    {"bemerkung", &TerminData::bemerkung},
+    {"datum_von", nullptr, &TerminData::datum_von},
+    {"datum_bis", nullptr, &TerminData::datum_bis},
+    {"uhrzeit_von", nullptr, &TerminData::uhrzeit_von},
+    {"uhrzeit_bis", nullptr, &TerminData::uhrzeit_bis},
+    {"aufgabeStatus", nullptr, &TerminData::aufgabeStatus},
+    {"kundenID", nullptr, &TerminData::kundenID},
+    {"projID", nullptr, &TerminData::projID}};
+const std::vector<GuardedRows> kSavedRows = {RecordRows("Termine", kSavedColumns)};
 RowSnapshot sStored;
 
 bool DatenfelderUsed() { return gDatenfeldRefUsed[DFREF_TERMINE] == 1; }
@@ -152,18 +161,7 @@ void ShowTermin(const TerminData& termin) {
 // shows it: at opening, and when the user takes the state saved at another workplace.
 void ShowStored(int64_t terminID) {
     RowGuard_Take(gDB, terminID, kSavedRows, sStored);
-    if (RowSnapshot_HasRow(sStored)) {
-        sShown.betreff = RowSnapshot_Text(sStored, "betreff");
-        sShown.ort = RowSnapshot_Text(sStored, "ort");
-        sShown.bemerkung = RowSnapshot_Text(sStored, "bemerkung");
-        sShown.datum_von = RowSnapshot_Int(sStored, "datum_von");
-        sShown.datum_bis = RowSnapshot_Int(sStored, "datum_bis");
-        sShown.uhrzeit_von = RowSnapshot_Int(sStored, "uhrzeit_von");
-        sShown.uhrzeit_bis = RowSnapshot_Int(sStored, "uhrzeit_bis");
-        sShown.aufgabeStatus = RowSnapshot_Int(sStored, "aufgabeStatus");
-        sShown.kundenID = RowSnapshot_Int(sStored, "kundenID");
-        sShown.projID = RowSnapshot_Int(sStored, "projID");
-    }
+    RowSnapshot_Load(sStored, kSavedColumns, sShown);
     ShowTermin(sShown);
 }
 

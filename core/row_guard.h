@@ -65,3 +65,29 @@ int64_t RowSnapshot_Int(const RowSnapshot& snapshot, const char* column);
 double RowSnapshot_Double(const RowSnapshot& snapshot, const char* column);
 // True when the snapshot holds the record's own row.
 bool RowSnapshot_HasRow(const RowSnapshot& snapshot);
+
+// A column of a record's own row and the member of the record's struct that holds it.
+template <class Record>
+struct RecordColumn {
+    const char* column;
+    std::string Record::*text = nullptr;
+    int64_t Record::*number = nullptr;
+};
+
+// The record's own row of that table, with those columns.
+template <class Record>
+GuardedRows RecordRows(const char* table, const std::vector<RecordColumn<Record>>& columns) {
+    GuardedRows rows{table, "ID", {}};
+    for (const RecordColumn<Record>& c : columns) rows.columns.push_back(c.column);
+    return rows;
+}
+
+// The record's members as the snapshot holds the row; unchanged without the row.
+template <class Record>
+void RowSnapshot_Load(const RowSnapshot& snapshot, const std::vector<RecordColumn<Record>>& columns, Record& record) {
+    if (!RowSnapshot_HasRow(snapshot)) return;
+    for (const RecordColumn<Record>& c : columns) {
+        if (c.text) record.*c.text = RowSnapshot_Text(snapshot, c.column);
+        if (c.number) record.*c.number = RowSnapshot_Int(snapshot, c.column);
+    }
+}

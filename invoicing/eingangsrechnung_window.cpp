@@ -39,10 +39,22 @@ const int kLieferantFelder[7] = {GAD_LA_FIRMA, GAD_LA_NAME, GAD_LA_VORNAME, GAD_
                                  GAD_LA_PLZ,   GAD_LA_ORT,  GAD_LA_LAND};
 
 // What the window's save writes, and the row as the open window loaded or last saved it.
-const std::vector<GuardedRows> kSavedRows = {
-    {"Rechnungen_In", "ID",
-     {"renr", "datumISO", "adrID", "bezeichnung", "netto", "mwst", "brutto", "projID", "archivID", "drIntervallMonat",
-      "drEndDatumISO", "kst", "adrNoID"}}};
+using Row = EingangsrechnungData;
+const std::vector<RecordColumn<Row>> kSavedColumns = {
+    {"renr", &Row::renr},
+    {"datumISO", nullptr, &Row::datumISO},
+    {"adrID", nullptr, &Row::adrID},
+    {"bezeichnung", &Row::bezeichnung},
+    {"netto", nullptr, &Row::netto},
+    {"mwst", nullptr, &Row::mwst},
+    {"brutto", nullptr, &Row::brutto},
+    {"projID", nullptr, &Row::projID},
+    {"archivID", nullptr, &Row::archivID},
+    {"drIntervallMonat", nullptr, &Row::drIntervallMonat},
+    {"drEndDatumISO", nullptr, &Row::drEndDatumISO},
+    {"kst", &Row::kst},
+    {"adrNoID", &Row::adrNoID}};
+const std::vector<GuardedRows> kSavedRows = {RecordRows("Rechnungen_In", kSavedColumns)};
 RowSnapshot sStored;
 
 // A typed amount; "" is 0. False after the hint for anything that is no amount.
@@ -126,21 +138,7 @@ void ShowRecord(const EingangsrechnungData& e) {
 // row) and shows it: at opening, and when the user takes the state saved at another workplace.
 void ShowStored(EingangsrechnungData& record) {
     RowGuard_Take(gDB, record.ID, kSavedRows, sStored);
-    if (RowSnapshot_HasRow(sStored)) {
-        record.renr = RowSnapshot_Text(sStored, "renr");
-        record.datumISO = RowSnapshot_Int(sStored, "datumISO");
-        record.adrID = RowSnapshot_Int(sStored, "adrID");
-        record.bezeichnung = RowSnapshot_Text(sStored, "bezeichnung");
-        record.netto = RowSnapshot_Int(sStored, "netto");
-        record.mwst = RowSnapshot_Int(sStored, "mwst");
-        record.brutto = RowSnapshot_Int(sStored, "brutto");
-        record.projID = RowSnapshot_Int(sStored, "projID");
-        record.archivID = RowSnapshot_Int(sStored, "archivID");
-        record.drIntervallMonat = RowSnapshot_Int(sStored, "drIntervallMonat");
-        record.drEndDatumISO = RowSnapshot_Int(sStored, "drEndDatumISO");
-        record.kst = RowSnapshot_Text(sStored, "kst");
-        record.adrNoID = RowSnapshot_Text(sStored, "adrNoID");
-    }
+    RowSnapshot_Load(sStored, kSavedColumns, record);
     record.dokumentPfad.clear();
     ShowRecord(record);
 }

@@ -83,8 +83,14 @@ void AddWareColumns(int list, const int (&widths)[6]) {
 }
 
 // What the dialog's save writes, and the row as the open dialog loaded it.
-const std::vector<GuardedRows> kSavedRows = {
-    {"Waren", "ID", {"bezeichnung", "netto_cent", "mwst", "menge", "beschreibung", "ImgArchivID"}}};
+const std::vector<RecordColumn<WareData>> kSavedColumns = {
+    {"bezeichnung", &WareData::bezeichnung},
+    {"netto_cent", nullptr, &WareData::netto_cent},
+    {"mwst", nullptr, &WareData::mwst},
+    {"menge", nullptr, &WareData::menge},
+    {"beschreibung", &WareData::beschreibung},
+    {"ImgArchivID", nullptr, &WareData::ImgArchivID}};
+const std::vector<GuardedRows> kSavedRows = {RecordRows("Waren", kSavedColumns)};
 RowSnapshot sStored;
 
 void ShowWare(const WareData& w) {
@@ -108,13 +114,7 @@ bool ShowStored(int64_t wareID) {
         return false;
     }
     WareData w = *listed;
-    if (RowSnapshot_HasRow(sStored)) {
-        w.bezeichnung = RowSnapshot_Text(sStored, "bezeichnung");
-        w.netto_cent = RowSnapshot_Int(sStored, "netto_cent");
-        w.mwst = RowSnapshot_Int(sStored, "mwst");
-        w.menge = RowSnapshot_Int(sStored, "menge");
-        w.beschreibung = RowSnapshot_Text(sStored, "beschreibung");
-    }
+    RowSnapshot_Load(sStored, kSavedColumns, w);
     ShowWare(w);
     return true;
 }

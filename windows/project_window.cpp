@@ -86,8 +86,14 @@ const std::vector<Pane>& Panes() {
 }
 
 // What the window's save writes, and the row as the open window loaded or last saved it.
-const std::vector<GuardedRows> kSavedRows = {
-    {"Projekte", "ID", {"name", "proj_typ", "start_date", "end_date", "status", "beschreibung"}}};
+const std::vector<RecordColumn<ProjektData>> kSavedColumns = {
+    {"name", &ProjektData::name},
+    {"proj_typ", nullptr, &ProjektData::proj_typ},
+    {"start_date", nullptr, &ProjektData::start_date},
+    {"end_date", nullptr, &ProjektData::end_date},
+    {"status", nullptr, &ProjektData::status},
+    {"beschreibung", &ProjektData::beschreibung}};
+const std::vector<GuardedRows> kSavedRows = {RecordRows("Projekte", kSavedColumns)};
 RowSnapshot sStored;
 
 bool DatenfelderUsed() { return gDatenfeldRefUsed[DFREF_PROJEKTE] == 1; }
@@ -182,14 +188,7 @@ void ShowStored(int64_t projID) {
     if (!listed && !RowSnapshot_HasRow(sStored)) return;
     ProjektData p = listed ? *listed : ProjektData{};
     p.ID = projID;
-    if (RowSnapshot_HasRow(sStored)) {
-        p.name = RowSnapshot_Text(sStored, "name");
-        p.proj_typ = RowSnapshot_Int(sStored, "proj_typ");
-        p.start_date = RowSnapshot_Int(sStored, "start_date");
-        p.end_date = RowSnapshot_Int(sStored, "end_date");
-        p.status = RowSnapshot_Int(sStored, "status");
-        p.beschreibung = RowSnapshot_Text(sStored, "beschreibung");
-    }
+    RowSnapshot_Load(sStored, kSavedColumns, p);
     ShowProject(p);
 }
 
