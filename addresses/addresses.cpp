@@ -1,7 +1,9 @@
 #include "addresses/addresses.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
+#include <unordered_map>
 
 #include "addresses/address_list.h"
 #include "core/db.h"
@@ -85,8 +87,12 @@ int LoadAdrLinkTypen() {
 
 int LoadAdressen() {
     gAdressList.clear();
-    bool failed = !DB_Query(gDB, "SELECT * FROM Kunden ORDER BY name ASC;");
+    // Sorted once, by SQL: NOCASE folds A to Z only, as the list's sort by name does; names that differ
+    // only there in byte order, equal names in ID order.
+    bool failed = !DB_Query(gDB, "SELECT * FROM Kunden ORDER BY name COLLATE NOCASE ASC, name ASC, ID ASC;");
     if (!failed) {
+        // Few types: each type's name is looked up once.
+        std::unordered_map<int64_t, std::string> typeNames;
         while (DB_NextRow(gDB)) {
             AdresseData a;
             a.ID = DB_GetInt(gDB, 0);
@@ -98,7 +104,9 @@ int LoadAdressen() {
             a.isChildOnly = static_cast<int32_t>(DB_GetInt(gDB, 14));
             a.kundentagID = static_cast<int32_t>(DB_GetInt(gDB, 15));
             a.kundentagBemerkung = DB_GetText(gDB, 16);
-            a.typeName = TypeNameOf(a.kundentypID);
+            auto typeName = typeNames.find(a.kundentypID);
+            if (typeName == typeNames.end()) typeName = typeNames.emplace(a.kundentypID, TypeNameOf(a.kundentypID)).first;
+            a.typeName = typeName->second;
             gAdressList.push_back(std::move(a));
         }
         failed = DB_QueryFailed(gDB);
@@ -109,7 +117,6 @@ int LoadAdressen() {
         DB_ShowError("Die Adress-Daten konnten nicht geladen werden!");
         return 0;
     }
-    SortAdressRecords(gAdressList, 1, 0);
     LoadAdrLinks();
     return 0;
 }

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -48,13 +49,30 @@ std::mutex gConnectionsMutex;
 std::map<DbHandle, std::unique_ptr<Connection>> gConnections;
 DbHandle gLastHandle = 0;
 
+// Counts the closes: a thread's remembered connection is good while no connection was closed since.
+std::atomic<uint64_t> gCloseCount{0};
+
 thread_local std::string tErrorText;
 thread_local std::string tScriptFailedStatement;
 
+// The connection this thread used last: every column of a row asks for it again, and the registry's
+// lock and map cost more than reading the column.
+struct RememberedConnection {
+    DbHandle handle = 0;
+    Connection* connection = nullptr;
+    uint64_t closeCount = 0;
+};
+thread_local RememberedConnection tRemembered;
+
 Connection* FindConnection(DbHandle handle) {
+    const uint64_t closes = gCloseCount.load(std::memory_order_acquire);
+    if (handle != 0 && tRemembered.handle == handle && tRemembered.closeCount == closes) return tRemembered.connection;
     std::lock_guard<std::mutex> lock(gConnectionsMutex);
     auto it = gConnections.find(handle);
-    return it == gConnections.end() ? nullptr : it->second.get();
+    if (it == gConnections.end()) return nullptr;
+    // Handles are never given out twice, so only a close can make the remembered one wrong.
+    tRemembered = {handle, it->second.get(), gCloseCount.load(std::memory_order_relaxed)};
+    return it->second.get();
 }
 
 void SetError(const std::string& text) { tErrorText = text; }
@@ -189,14 +207,16 @@ std::string CText(const char* text) { return text ? text : ""; }
 
 }  // namespace
 
-DbHandle DB_Open(const std::string& file) {
+namespace {
+
+DbHandle OpenConnection(const std::string& file, int flags) {
     std::error_code error;
     if (file.empty() || !std::filesystem::is_regular_file(file, error)) {
         SetError(sqlite3_errstr(SQLITE_CANTOPEN));
         return 0;
     }
     sqlite3* raw = nullptr;
-    int rc = sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr);
+    int rc = sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READWRITE | flags, nullptr);
     std::unique_ptr<sqlite3, ConnectionCloser> db(raw);
     if (rc != SQLITE_OK) {
         SetError(db ? sqlite3_errmsg(db.get()) : sqlite3_errstr(rc));
@@ -213,6 +233,12 @@ DbHandle DB_Open(const std::string& file) {
     gConnections[handle] = std::move(connection);
     return handle;
 }
+
+}  // namespace
+
+DbHandle DB_Open(const std::string& file) { return OpenConnection(file, 0); }
+
+DbHandle DB_OpenForOneThread(const std::string& file) { return OpenConnection(file, SQLITE_OPEN_NOMUTEX); }
 
 bool DB_CreateFile(const std::string& file) {
     if (file.empty()) {
@@ -243,6 +269,8 @@ void DB_Close(DbHandle db) {
         if (it == gConnections.end()) return;
         closing = std::move(it->second);
         gConnections.erase(it);
+        // Under the lock: a thread that looks the handle up afterwards sees the new count.
+        gCloseCount.fetch_add(1, std::memory_order_acq_rel);
     }
 }
 

@@ -22,6 +22,9 @@ using DbParams = std::vector<DbValue>;
 
 // Opens an existing file read-write (never creates one); busy timeout 20000 ms. 0 on failure.
 DbHandle DB_Open(const std::string& file);
+// The same for a connection that is never used by two threads at once (handing it to a thread that
+// starts later is fine): SQLite then takes no lock of its own on each call.
+DbHandle DB_OpenForOneThread(const std::string& file);
 // Creates an empty database file (for a missing main or preview database); false on failure.
 bool DB_CreateFile(const std::string& file);
 void DB_Close(DbHandle db);

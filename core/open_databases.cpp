@@ -62,7 +62,7 @@ bool OpenPreviewDatabase() {
                        "] konnte nicht erstellt werden." + kPreviewServiceOff);
         return false;
     }
-    gThumbDB = DB_Open(gThumbDBFile);
+    gThumbDB = DB_OpenForOneThread(gThumbDBFile);
     if (!gThumbDB) {
         PreviewWarning("Die Datenbank-Datei für die Vorschaubilder konnte nicht geöffnet werden." +
                        kPreviewServiceOff + "\r\r" + DB_ErrorText());
@@ -130,7 +130,7 @@ OpenDatabasesResult OpenDatabases() {
                               gui::MB_OK | gui::MB_ICONERROR);
         return OpenDatabasesResult::MainUnusable;
     }
-    gDB = DB_Open(gDBFile);
+    gDB = DB_OpenForOneThread(gDBFile);
     if (!gDB) {
         DB_ShowError("Die Datenbank konnte nicht geöffnet werden!");
         return OpenDatabasesResult::MainUnusable;
@@ -155,8 +155,8 @@ OpenDatabasesResult OpenDatabases() {
     else BindThumbnailFile(gDB, gThumbDB);
 
     if (gThumbnailService == 1) {
-        gPreviewThreadThumbDB = DB_Open(gThumbDBFile);
-        gPreviewThreadDB = DB_Open(gDBFile);
+        gPreviewThreadThumbDB = DB_OpenForOneThread(gThumbDBFile);
+        gPreviewThreadDB = DB_OpenForOneThread(gDBFile);
         if (gPreviewThreadThumbDB && gPreviewThreadDB && gStartPreviewWorker) gStartPreviewWorker();
     }
 

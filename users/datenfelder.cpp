@@ -8,6 +8,7 @@
 
 #include "core/db.h"
 #include "core/helpers.h"
+#include "core/int_date.h"
 #include "core/iso_date.h"
 #include "platform/gui/gui_requester.h"
 
@@ -32,16 +33,35 @@ struct PairHash {
 struct WertIndex {
     std::unordered_map<int64_t, std::vector<uint32_t>> byRecord;   // dfID -> position + 1 by fID, 0 = none
     std::unordered_map<std::pair<int64_t, int64_t>, size_t, PairHash> rest;
+    // By position: the shown forms and the type they were made for (-1: not made yet).
+    std::vector<DatenfeldShownData> shown;
+    std::vector<int64_t> shownTyp;
     const DatenfeldWertData* builtFrom = nullptr;
     size_t builtSize = 0;
 };
 WertIndex gWertIndex;
+
+void MakeShown(size_t position, int64_t dfTyp) {
+    const std::string& value = gDatenfeldWertList[position].dfValue;
+    DatenfeldShownData& shown = gWertIndex.shown[position];
+    if (dfTyp == DFTYP_DATUM) {
+        const int64_t date = TextToInt(value);
+        shown.cell = value.empty() || value == "0" ? "" : mIntDate_ToText(date);
+        shown.search = date == 0 ? "" : mISODate_ToText(date);
+    } else {
+        shown.cell = value;
+        shown.search = LowerText(value);
+    }
+    gWertIndex.shownTyp[position] = dfTyp;
+}
 
 void RebuildWertIndexIfStale() {
     if (gWertIndex.builtFrom == gDatenfeldWertList.data() && gWertIndex.builtSize == gDatenfeldWertList.size())
         return;
     gWertIndex.byRecord.clear();
     gWertIndex.rest.clear();
+    gWertIndex.shown.assign(gDatenfeldWertList.size(), DatenfeldShownData{});
+    gWertIndex.shownTyp.assign(gDatenfeldWertList.size(), -1);
     std::unordered_map<int64_t, int64_t> counts, highest;
     for (const DatenfeldWertData& wert : gDatenfeldWertList) ++counts[wert.dfID];
     for (const DatenfeldWertData& wert : gDatenfeldWertList) {
@@ -58,8 +78,25 @@ void RebuildWertIndexIfStale() {
             gWertIndex.rest.emplace(std::make_pair(wert.dfID, wert.fID), i);
         }
     }
+    std::unordered_map<int64_t, int64_t> types;
+    for (const DatenfeldDefData& def : gDatenfeldDefList) types.emplace(def.ID, def.dfTyp);
+    for (size_t i = 0; i < gDatenfeldWertList.size(); ++i) {
+        const auto type = types.find(gDatenfeldWertList[i].dfID);
+        if (type != types.end()) MakeShown(i, type->second);
+    }
     gWertIndex.builtFrom = gDatenfeldWertList.data();
     gWertIndex.builtSize = gDatenfeldWertList.size();
+}
+
+// Position of the (dfID, fID) value in gDatenfeldWertList, -1 when none.
+int64_t WertPosition(int64_t dfID, int64_t fID) {
+    RebuildWertIndexIfStale();
+    const auto table = gWertIndex.byRecord.find(dfID);
+    if (table == gWertIndex.byRecord.end()) return -1;
+    if (fID >= 0 && fID < static_cast<int64_t>(table->second.size()))
+        return static_cast<int64_t>(table->second[static_cast<size_t>(fID)]) - 1;
+    const auto found = gWertIndex.rest.find({dfID, fID});
+    return found == gWertIndex.rest.end() ? -1 : static_cast<int64_t>(found->second);
 }
 
 void ShowLoadError(const std::string& text) {
@@ -144,15 +181,16 @@ std::string GetDatenfeldRefName(int64_t kind) {
 }
 
 const DatenfeldWertData* FindDatenfeldWert(int64_t dfID, int64_t fID) {
-    RebuildWertIndexIfStale();
-    const auto table = gWertIndex.byRecord.find(dfID);
-    if (table == gWertIndex.byRecord.end()) return nullptr;
-    if (fID >= 0 && fID < static_cast<int64_t>(table->second.size())) {
-        const uint32_t position = table->second[static_cast<size_t>(fID)];
-        return position == 0 ? nullptr : &gDatenfeldWertList[position - 1];
-    }
-    const auto found = gWertIndex.rest.find({dfID, fID});
-    return found == gWertIndex.rest.end() ? nullptr : &gDatenfeldWertList[found->second];
+    const int64_t position = WertPosition(dfID, fID);
+    return position < 0 ? nullptr : &gDatenfeldWertList[static_cast<size_t>(position)];
+}
+
+const DatenfeldShownData* FindDatenfeldShown(int64_t dfID, int64_t fID, int64_t dfTyp) {
+    const int64_t position = WertPosition(dfID, fID);
+    if (position < 0) return nullptr;
+    const size_t at = static_cast<size_t>(position);
+    if (gWertIndex.shownTyp[at] != dfTyp) MakeShown(at, dfTyp);
+    return &gWertIndex.shown[at];
 }
 
 std::string GetDatenfeldValue(int64_t kind, const std::string& name, int64_t recordID) {
