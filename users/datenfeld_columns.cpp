@@ -203,12 +203,3 @@ std::vector<int64_t> DatenfeldSortOrder(int list, int place, int options) {
     for (const Pair& pair : pairs) order.push_back(pair.recordID);
     return order;
 }
-
-int SearchDatenfelder(int kind, int64_t recordID, const std::string& text) {
-    for (const DatenfeldDefData& def : gDatenfeldDefList) {
-        if (def.dfRef != kind) continue;
-        const DatenfeldShownData* shown = FindDatenfeldShown(def.ID, recordID, def.dfTyp);
-        if (shown && shown->search.find(text) != std::string::npos) return 1;
-    }
-    return 0;
-}

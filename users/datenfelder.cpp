@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -36,6 +37,8 @@ struct WertIndex {
     // By position: the shown forms and the type they were made for (-1: not made yet).
     std::vector<DatenfeldShownData> shown;
     std::vector<int64_t> shownTyp;
+    std::vector<uint8_t> first;   // by position: 1 for the value that look-ups find (the first loaded)
+    uint64_t buildNumber = 0;
     const DatenfeldWertData* builtFrom = nullptr;
     size_t builtSize = 0;
 };
@@ -62,6 +65,8 @@ void RebuildWertIndexIfStale() {
     gWertIndex.rest.clear();
     gWertIndex.shown.assign(gDatenfeldWertList.size(), DatenfeldShownData{});
     gWertIndex.shownTyp.assign(gDatenfeldWertList.size(), -1);
+    gWertIndex.first.assign(gDatenfeldWertList.size(), 0);
+    ++gWertIndex.buildNumber;
     std::unordered_map<int64_t, int64_t> counts, highest;
     for (const DatenfeldWertData& wert : gDatenfeldWertList) ++counts[wert.dfID];
     for (const DatenfeldWertData& wert : gDatenfeldWertList) {
@@ -73,9 +78,12 @@ void RebuildWertIndexIfStale() {
         const DatenfeldWertData& wert = gDatenfeldWertList[i];
         std::vector<uint32_t>& table = gWertIndex.byRecord[wert.dfID];
         if (wert.fID >= 0 && wert.fID < static_cast<int64_t>(table.size())) {
-            if (table[static_cast<size_t>(wert.fID)] == 0) table[static_cast<size_t>(wert.fID)] = static_cast<uint32_t>(i + 1);
-        } else {
-            gWertIndex.rest.emplace(std::make_pair(wert.dfID, wert.fID), i);
+            if (table[static_cast<size_t>(wert.fID)] == 0) {
+                table[static_cast<size_t>(wert.fID)] = static_cast<uint32_t>(i + 1);
+                gWertIndex.first[i] = 1;
+            }
+        } else if (gWertIndex.rest.emplace(std::make_pair(wert.dfID, wert.fID), i).second) {
+            gWertIndex.first[i] = 1;
         }
     }
     std::unordered_map<int64_t, int64_t> types;
@@ -97,6 +105,54 @@ int64_t WertPosition(int64_t dfID, int64_t fID) {
         return static_cast<int64_t>(table->second[static_cast<size_t>(fID)]) - 1;
     const auto found = gWertIndex.rest.find({dfID, fID});
     return found == gWertIndex.rest.end() ? -1 : static_cast<int64_t>(found->second);
+}
+
+// The records whose values of a kind contain a search text, found in one pass over the values when the
+// text or the kind changes: a list's search asks for every record in turn with the same text.
+struct SearchMatches {
+    bool valid = false;
+    int kind = 0;
+    std::string text;
+    uint64_t buildNumber = 0;
+    uint64_t definitions = 0;
+    std::vector<uint8_t> byRecord;   // by record ID up to a bound
+    std::unordered_set<int64_t> beyond;
+};
+SearchMatches gSearchMatches;
+
+uint64_t DefinitionsPrint() {
+    uint64_t hash = 0xCBF29CE484222325ull;
+    for (const DatenfeldDefData& def : gDatenfeldDefList)
+        for (int64_t value : {def.ID, def.dfRef, def.dfTyp})
+            hash = (hash ^ static_cast<uint64_t>(value)) * 0x100000001B3ull + 0x9E3779B97F4A7C15ull;
+    return hash ^ gDatenfeldDefList.size();
+}
+
+void FindSearchMatches(int kind, const std::string& text, uint64_t definitions) {
+    SearchMatches& matches = gSearchMatches;
+    matches.valid = true;
+    matches.kind = kind;
+    matches.text = text;
+    matches.buildNumber = gWertIndex.buildNumber;
+    matches.definitions = definitions;
+    matches.byRecord.assign(4 * gDatenfeldWertList.size() + 4096, 0);
+    matches.beyond.clear();
+    std::unordered_map<int64_t, int64_t> types;
+    for (const DatenfeldDefData& def : gDatenfeldDefList)
+        if (def.dfRef == kind) types.emplace(def.ID, def.dfTyp);
+    if (types.empty()) return;
+    for (size_t i = 0; i < gDatenfeldWertList.size(); ++i) {
+        if (!gWertIndex.first[i]) continue;
+        const DatenfeldWertData& wert = gDatenfeldWertList[i];
+        const auto type = types.find(wert.dfID);
+        if (type == types.end()) continue;
+        if (gWertIndex.shownTyp[i] != type->second) MakeShown(i, type->second);
+        if (gWertIndex.shown[i].search.find(text) == std::string::npos) continue;
+        if (wert.fID >= 0 && wert.fID < static_cast<int64_t>(matches.byRecord.size()))
+            matches.byRecord[static_cast<size_t>(wert.fID)] = 1;
+        else
+            matches.beyond.insert(wert.fID);
+    }
 }
 
 void ShowLoadError(const std::string& text) {
@@ -207,4 +263,16 @@ std::string GetDatenfeldValue(int64_t kind, const std::string& name, int64_t rec
         }
     }
     return text;
+}
+
+int SearchDatenfelder(int kind, int64_t recordID, const std::string& text) {
+    RebuildWertIndexIfStale();
+    const uint64_t definitions = DefinitionsPrint();
+    const SearchMatches& matches = gSearchMatches;
+    if (!matches.valid || matches.kind != kind || matches.buildNumber != gWertIndex.buildNumber ||
+        matches.definitions != definitions || matches.text != text)
+        FindSearchMatches(kind, text, definitions);
+    if (recordID >= 0 && recordID < static_cast<int64_t>(matches.byRecord.size()))
+        return matches.byRecord[static_cast<size_t>(recordID)];
+    return matches.beyond.count(recordID) ? 1 : 0;
 }
