@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <unordered_map>
+#include <string_view>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -38,11 +39,25 @@ struct WertIndex {
     std::vector<DatenfeldShownData> shown;
     std::vector<int64_t> shownTyp;
     std::vector<uint8_t> first;   // by position: 1 for the value that look-ups find (the first loaded)
+    // By position: the kind of the value's definition (0: none) and the number of its search text
+    // among the distinct ones, which a search compares once each.
+    std::vector<uint8_t> kindOf;
+    std::vector<uint32_t> searchGroup;
+    std::vector<std::string> groupTexts;
+    uint64_t definitions = 0;   // DefinitionsPrint() when built
     uint64_t buildNumber = 0;
     const DatenfeldWertData* builtFrom = nullptr;
     size_t builtSize = 0;
 };
 WertIndex gWertIndex;
+
+uint64_t DefinitionsPrint() {
+    uint64_t hash = 0xCBF29CE484222325ull;
+    for (const DatenfeldDefData& def : gDatenfeldDefList)
+        for (int64_t value : {def.ID, def.dfRef, def.dfTyp})
+            hash = (hash ^ static_cast<uint64_t>(value)) * 0x100000001B3ull + 0x9E3779B97F4A7C15ull;
+    return hash ^ gDatenfeldDefList.size();
+}
 
 void MakeShown(size_t position, int64_t dfTyp) {
     const std::string& value = gDatenfeldWertList[position].dfValue;
@@ -86,12 +101,24 @@ void RebuildWertIndexIfStale() {
             gWertIndex.first[i] = 1;
         }
     }
-    std::unordered_map<int64_t, int64_t> types;
-    for (const DatenfeldDefData& def : gDatenfeldDefList) types.emplace(def.ID, def.dfTyp);
+    std::unordered_map<int64_t, const DatenfeldDefData*> defs;
+    for (const DatenfeldDefData& def : gDatenfeldDefList) defs.emplace(def.ID, &def);
+    gWertIndex.kindOf.assign(gDatenfeldWertList.size(), 0);
+    gWertIndex.searchGroup.assign(gDatenfeldWertList.size(), 0);
+    gWertIndex.groupTexts.clear();
+    std::unordered_map<std::string_view, uint32_t> groups;
     for (size_t i = 0; i < gDatenfeldWertList.size(); ++i) {
-        const auto type = types.find(gDatenfeldWertList[i].dfID);
-        if (type != types.end()) MakeShown(i, type->second);
+        const auto def = defs.find(gDatenfeldWertList[i].dfID);
+        if (def == defs.end()) continue;
+        MakeShown(i, def->second->dfTyp);
+        if (def->second->dfRef < 1 || def->second->dfRef > 6) continue;
+        gWertIndex.kindOf[i] = static_cast<uint8_t>(def->second->dfRef);
+        const std::string& search = gWertIndex.shown[i].search;
+        const auto group = groups.emplace(search, static_cast<uint32_t>(gWertIndex.groupTexts.size())).first;
+        if (group->second == gWertIndex.groupTexts.size()) gWertIndex.groupTexts.push_back(search);
+        gWertIndex.searchGroup[i] = group->second;
     }
+    gWertIndex.definitions = DefinitionsPrint();
     gWertIndex.builtFrom = gDatenfeldWertList.data();
     gWertIndex.builtSize = gDatenfeldWertList.size();
 }
@@ -120,15 +147,12 @@ struct SearchMatches {
 };
 SearchMatches gSearchMatches;
 
-uint64_t DefinitionsPrint() {
-    uint64_t hash = 0xCBF29CE484222325ull;
-    for (const DatenfeldDefData& def : gDatenfeldDefList)
-        for (int64_t value : {def.ID, def.dfRef, def.dfTyp})
-            hash = (hash ^ static_cast<uint64_t>(value)) * 0x100000001B3ull + 0x9E3779B97F4A7C15ull;
-    return hash ^ gDatenfeldDefList.size();
-}
-
 void FindSearchMatches(int kind, const std::string& text, uint64_t definitions) {
+    // Kinds or types changed since the build: the search texts are made again.
+    if (gWertIndex.definitions != definitions) {
+        gWertIndex.builtFrom = nullptr;
+        RebuildWertIndexIfStale();
+    }
     SearchMatches& matches = gSearchMatches;
     matches.valid = true;
     matches.kind = kind;
@@ -137,21 +161,17 @@ void FindSearchMatches(int kind, const std::string& text, uint64_t definitions) 
     matches.definitions = definitions;
     matches.byRecord.assign(4 * gDatenfeldWertList.size() + 4096, 0);
     matches.beyond.clear();
-    std::unordered_map<int64_t, int64_t> types;
-    for (const DatenfeldDefData& def : gDatenfeldDefList)
-        if (def.dfRef == kind) types.emplace(def.ID, def.dfTyp);
-    if (types.empty()) return;
+    std::vector<uint8_t> groupFound(gWertIndex.groupTexts.size(), 2);   // 2: not compared yet
     for (size_t i = 0; i < gDatenfeldWertList.size(); ++i) {
-        if (!gWertIndex.first[i]) continue;
-        const DatenfeldWertData& wert = gDatenfeldWertList[i];
-        const auto type = types.find(wert.dfID);
-        if (type == types.end()) continue;
-        if (gWertIndex.shownTyp[i] != type->second) MakeShown(i, type->second);
-        if (gWertIndex.shown[i].search.find(text) == std::string::npos) continue;
-        if (wert.fID >= 0 && wert.fID < static_cast<int64_t>(matches.byRecord.size()))
-            matches.byRecord[static_cast<size_t>(wert.fID)] = 1;
+        if (!gWertIndex.first[i] || gWertIndex.kindOf[i] != kind) continue;
+        uint8_t& found = groupFound[gWertIndex.searchGroup[i]];
+        if (found == 2) found = gWertIndex.groupTexts[gWertIndex.searchGroup[i]].find(text) != std::string::npos;
+        if (!found) continue;
+        const int64_t fID = gDatenfeldWertList[i].fID;
+        if (fID >= 0 && fID < static_cast<int64_t>(matches.byRecord.size()))
+            matches.byRecord[static_cast<size_t>(fID)] = 1;
         else
-            matches.beyond.insert(wert.fID);
+            matches.beyond.insert(fID);
     }
 }
 
