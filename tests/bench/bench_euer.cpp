@@ -4,6 +4,8 @@
 //   build/tests/bench_euer [runs]
 // Each line gives the floor, the plain read of the report's four queries' rows from the same file, and
 // the report's ratio to it. Times are process CPU time, medians of the runs.
+#include <stdlib.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -118,6 +120,7 @@ void Time(const char* what, int runs, int64_t start, int64_t end, const std::str
 }  // namespace
 
 int main(int argc, char** argv) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
     const int runs = PositiveArgument(argc, argv, 1, 5);
     if (!gui::Init(argc, argv)) {
         std::fprintf(stderr, "bench_euer: no GUI\n");
