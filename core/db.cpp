@@ -319,6 +319,16 @@ std::string DB_GetText(DbHandle db, int column) {
     return std::string(reinterpret_cast<const char*>(text), sqlite3_column_bytes(statement, column));
 }
 
+void DB_GetTextInto(DbHandle db, int column, std::string& out) {
+    sqlite3_stmt* statement = RowColumn(db, column);
+    const unsigned char* text = statement ? sqlite3_column_text(statement, column) : nullptr;
+    if (!text) {
+        out.clear();
+        return;
+    }
+    out.assign(reinterpret_cast<const char*>(text), static_cast<size_t>(sqlite3_column_bytes(statement, column)));
+}
+
 int64_t DB_GetInt(DbHandle db, int column) {
     sqlite3_stmt* statement = RowColumn(db, column);
     return statement ? sqlite3_column_int64(statement, column) : 0;

@@ -40,6 +40,9 @@ bool DB_QueryFailed(DbHandle db);
 void DB_Finish(DbHandle db);
 // Columns of the current row, 0-based. NULL reads as "" or 0; integers are 64-bit.
 std::string DB_GetText(DbHandle db, int column);
+// The same written into out, which keeps its memory: for loaders that write over the records of
+// their last load.
+void DB_GetTextInto(DbHandle db, int column, std::string& out);
 int64_t DB_GetInt(DbHandle db, int column);
 double DB_GetDouble(DbHandle db, int column);
 std::vector<uint8_t> DB_GetBlob(DbHandle db, int column);

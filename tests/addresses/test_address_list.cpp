@@ -316,6 +316,21 @@ TEST_F(AddressListTest, ChildRowsFollowTheLinksAndRecordsAsTheyAreNow) {
                                                  "    [VIP] O'Neil's Ruf", "Öztürk"}));
 }
 
+TEST_F(AddressListTest, ReloadGivesFreshRecordsWhateverTheLastLoadHeld) {
+    FilterAdressList("zz");
+    for (const AdresseData& a : gAdressList) ASSERT_EQ(a.hidden, 1);
+    Sql("DELETE FROM Kunden WHERE ID = 2;");
+    Sql("UPDATE Kunden SET name = 'Albrecht', vorname = '', kundentypID = 0 WHERE ID = 1;");
+    LoadAdressen();
+    EXPECT_EQ(LoadedNames(), (std::vector<std::string>{"Albrecht", "Arndt", "Zander", "Öztürk"}));
+    const AdresseData& albrecht = gAdressList.front();
+    EXPECT_EQ(albrecht.vorname, "");
+    EXPECT_EQ(albrecht.kundentypID, 0);
+    EXPECT_EQ(albrecht.typeName, "");
+    EXPECT_EQ(albrecht.anschrift, "Hauptstr. 1");
+    for (const AdresseData& a : gAdressList) EXPECT_EQ(a.hidden, 0) << a.name;
+}
+
 TEST_F(AddressListTest, DateFieldCellsAndSearchFollowTheValuesAndTheFieldsType) {
     Sql("INSERT INTO datenfelder_def (dfName, dfRef, dfTyp, rankInList, bedingung) VALUES ('Seit', 1, 3, 1, '');");
     Sql("INSERT INTO datenfelder_data (dfID, fID, dfValue) VALUES (1, 2, '20240131');");
