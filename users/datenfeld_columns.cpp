@@ -75,16 +75,17 @@ DatenfeldRuleData ParseRule(const std::string& bedingung, int64_t dfTyp) {
     return rule;
 }
 
-// Colours the row when the value (its stored text and its lower-case form) meets the rule.
-void ApplyRule(int list, int row, const DatenfeldRuleData& rule, const std::string& value, const std::string& lowerValue,
+// Colours the row when the value (its lower-case form and the stored text as a whole number) meets
+// the rule.
+void ApplyRule(int list, int row, const DatenfeldRuleData& rule, const std::string& lowerValue, int64_t number,
                int64_t dfTyp) {
     int order = 0;
     if (dfTyp == DFTYP_TEXT) {
         order = Compare(lowerValue, rule.lowerValue);
     } else if (dfTyp == DFTYP_ZAHL) {
-        order = Compare(TextToInt(value), rule.number);
+        order = Compare(number, rule.number);
     } else if (dfTyp == DFTYP_DATUM) {
-        const int64_t date = TextToInt(value);
+        const int64_t date = number;
         if (date < 1) return;
         int64_t ruleDate = rule.number;
         if (rule.today) {
@@ -164,16 +165,14 @@ void ApplyDatenfeldFormats(int list, int row, int64_t recordID) {
     if (!binding) return;
     for (const DatenfeldColumnData& column : binding->columns) {
         if (column.bedingung.empty()) continue;
-        if (const DatenfeldWertData* wert = FindDatenfeldWert(column.dfID, recordID)) {
-            const DatenfeldShownData* shown = FindDatenfeldShown(column.dfID, recordID, column.dfTyp);
-            ApplyRule(list, row, column.rule, wert->dfValue, shown->search, column.dfTyp);
-        }
+        if (const DatenfeldShownData* shown = FindDatenfeldShown(column.dfID, recordID, column.dfTyp))
+            ApplyRule(list, row, column.rule, shown->search, shown->number, column.dfTyp);
     }
 }
 
 int ApplyDatenfeldFormat(int list, int row, const std::string& bedingung, const std::string& value, int64_t dfTyp) {
-    ApplyRule(list, row, ParseRule(bedingung, dfTyp), value, dfTyp == DFTYP_TEXT ? LowerText(value) : std::string(),
-              dfTyp);
+    ApplyRule(list, row, ParseRule(bedingung, dfTyp), dfTyp == DFTYP_TEXT ? LowerText(value) : std::string(),
+              TextToInt(value), dfTyp);
     return 0;
 }
 

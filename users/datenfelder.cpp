@@ -62,8 +62,9 @@ uint64_t DefinitionsPrint() {
 void MakeShown(size_t position, int64_t dfTyp) {
     const std::string& value = gDatenfeldWertList[position].dfValue;
     DatenfeldShownData& shown = gWertIndex.shown[position];
+    shown.number = TextToInt(value);
     if (dfTyp == DFTYP_DATUM) {
-        const int64_t date = TextToInt(value);
+        const int64_t date = shown.number;
         shown.cell = value.empty() || value == "0" ? "" : mIntDate_ToText(date);
         shown.search = date == 0 ? "" : mISODate_ToText(date);
     } else {

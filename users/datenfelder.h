@@ -67,6 +67,7 @@ const DatenfeldWertData* FindDatenfeldWert(int64_t dfID, int64_t fID);
 struct DatenfeldShownData {
     std::string cell;
     std::string search;
+    int64_t number = 0;   // the stored text as a whole number, as colour rules compare numbers and dates
 };
 // The shown forms of that definition's (of type dfTyp) value of the record; nullptr when none.
 const DatenfeldShownData* FindDatenfeldShown(int64_t dfID, int64_t fID, int64_t dfTyp);
