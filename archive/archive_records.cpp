@@ -167,14 +167,14 @@ int64_t ImportDokument(const std::string& file, int64_t kundenID, int64_t projID
                    {dateiName, dateiDatum, importDatum, size, kundenID, projID, projAktenID, kundenAktenID,
                     subArchivID, docTypID})) {
         DB_ShowError(insertFailed);
-        return AbandonImport("");
+        return AbandonImport();
     }
     const int64_t docID = DB_LastInsertID(gDB);
-    if (docID < 1) return AbandonImport("");
+    if (docID < 1) return AbandonImport();
     const std::string archivName = DokumentArchivName(docID, dateiName);
     if (!DB_Update(gDB, "UPDATE Dok_Archiv SET archiv_name=? WHERE ID=?;", {archivName, docID})) {
         DB_ShowError(insertFailed);
-        return AbandonImport("");
+        return AbandonImport();
     }
 
     const std::string folder =
