@@ -219,9 +219,13 @@ TEST_F(ImportInterrupted, AFailedCopyNamesItsCauseAndLeavesNothing) {
         chmod(dir_.c_str(), 0777);
         chmod((dir_ + "/main.db").c_str(), 0666);
         const bool root = geteuid() == 0;
-        if (root) ASSERT_EQ(seteuid(65534), 0);
+        if (root) {
+            ASSERT_EQ(seteuid(65534), 0);
+        }
         importFails("Bitte prüfen Sie, ob für das angegebene Verzeichnis die entsprechenden Schreibrechte vergeben sind.");
-        if (root) ASSERT_EQ(seteuid(0), 0);
+        if (root) {
+            ASSERT_EQ(seteuid(0), 0);
+        }
         EXPECT_TRUE(ArchiveFiles().empty());
     }
     {

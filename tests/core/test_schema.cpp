@@ -326,11 +326,15 @@ TEST_F(StartDatabases, ADatabaseThatCannotKeepChangesIsNamedOnceAtTheStart) {
         {
             ScriptedResponder responder;
             responder.ExpectMessage("Warnung", c.message, gui::ID_OK, gui::MB_ICONWARNING);
-            if (root) ASSERT_EQ(seteuid(65534), 0);
+            if (root) {
+                ASSERT_EQ(seteuid(65534), 0);
+            }
             const OpenDatabasesResult result = OpenDatabases();
             const bool saved = result == OpenDatabasesResult::Ready &&
                                DB_Update(gDB, "INSERT INTO Kunden (name) VALUES ('Neu');");
-            if (root) ASSERT_EQ(seteuid(0), 0);
+            if (root) {
+                ASSERT_EQ(seteuid(0), 0);
+            }
             EXPECT_EQ(result, OpenDatabasesResult::Ready);
             EXPECT_EQ(responder.Pending(), 0u);
             EXPECT_FALSE(saved);
