@@ -95,7 +95,7 @@ TEST_F(ImportInterrupted, EndedAtAnyStepTheNextStartLeavesNothingOrTheWholeDocum
             continue;
         }
         ASSERT_EQ(rows, 1);
-        ASSERT_EQ(files.size(), 1u) << files.back();
+        ASSERT_EQ(files.size(), 1u);
         int64_t id = 0;
         ASSERT_TRUE(DB_Query(gDB, "SELECT ID FROM Dok_Archiv;"));
         if (DB_NextRow(gDB)) id = DB_GetInt(gDB, 0);
