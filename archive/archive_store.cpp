@@ -212,22 +212,26 @@ std::string CopyToTempBeside(const std::string& source, const std::string& targe
 }
 
 bool LinkBesideTemp(const std::string& temp, const std::string& target, std::string& reason) {
-    if (link(temp.c_str(), target.c_str()) != 0) {
-        if (errno != EEXIST) {
-            reason = FileErrorText(errno);
-            return false;
-        }
+    bool placed = link(temp.c_str(), target.c_str()) == 0;
+    if (!placed && errno == EEXIST) {
         // A leftover under the target's name goes; a second temporary name keeps the twin until the rename.
         const std::string second = FreshTempName(target);
-        if (second.empty() || link(temp.c_str(), second.c_str()) != 0) {
-            reason = FileErrorText(errno);
-            return false;
+        if (!second.empty() && link(temp.c_str(), second.c_str()) == 0) {
+            placed = rename(second.c_str(), target.c_str()) == 0;
+            if (!placed) {
+                const int error = errno;
+                unlink(second.c_str());
+                errno = error;
+            }
         }
-        if (rename(second.c_str(), target.c_str()) != 0) {
-            reason = FileErrorText(errno);
-            unlink(second.c_str());
-            return false;
-        }
+    }
+    // A file system without hard links (a FAT stick, some shares) gets the copy renamed into place:
+    // there an import ended before its commit leaves its file behind.
+    if (!placed && (errno == EPERM || errno == EOPNOTSUPP || errno == EMLINK))
+        placed = rename(temp.c_str(), target.c_str()) == 0;
+    if (!placed) {
+        reason = FileErrorText(errno);
+        return false;
     }
     if (!SyncFolder(FolderOf(target))) {
         reason = FileErrorText(errno);

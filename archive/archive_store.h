@@ -41,7 +41,8 @@ std::string CopyToTempBeside(const std::string& source, const std::string& targe
 
 // Gives the flushed temporary copy the name target as well and flushes its folder: as long as the
 // temporary name lies beside it, the copy belongs to an import that has not been committed. An
-// existing target is replaced. false with reason set when target could not be made.
+// existing target is replaced. On a file system without hard links the copy is renamed to target
+// instead. false with reason set when target could not be made.
 bool LinkBesideTemp(const std::string& temp, const std::string& target, std::string& reason);
 
 // Flushes the entries of a folder to disk; false when it cannot be opened or synced.
