@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <map>
 #include <string>
@@ -59,6 +60,8 @@ bool DB_Update(DbHandle db, const std::string& sql, const DbParams& params = {})
 bool DB_RunScript(DbHandle db, const std::string& script);
 // Explicit transactions for writes that change several rows.
 bool DB_Begin(DbHandle db);
+// DB_Begin that fails at once (busy) while another connection writes, instead of waiting for it.
+bool DB_BeginWithoutWaiting(DbHandle db);
 bool DB_Commit(DbHandle db);
 void DB_Rollback(DbHandle db);
 // A savepoint: its own transaction when none runs, else nested in the caller's, so that a write of
@@ -67,10 +70,15 @@ bool DB_BeginSavepoint(DbHandle db, const char* name);
 bool DB_ReleaseSavepoint(DbHandle db, const char* name);
 // Undoes everything since the savepoint and ends it; the error text of the failure stays.
 void DB_RollbackSavepoint(DbHandle db, const char* name);
+// Runs action once the transaction open on db ends through these calls or DB_Close: committed is true
+// only when it was committed. Without an open transaction it runs at once (true; false without a
+// connection). For files that must follow the rows written with them.
+void DB_OnTransactionEnd(DbHandle db, std::function<void(bool committed)> action);
 // Rows changed by the last INSERT, UPDATE or DELETE on the connection.
 int64_t DB_ChangedRows(DbHandle db);
 
-// The text of the last database failure on the calling thread.
+// The text of the last database failure on the calling thread; a full, read-only, locked or busy
+// database and a file that cannot be opened are named in German.
 std::string DB_ErrorText();
 // The "DB Fehler" box: text, a line break, then DB_ErrorText().
 void DB_ShowError(const std::string& text);

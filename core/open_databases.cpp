@@ -1,5 +1,8 @@
 #include "core/open_databases.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <vector>
@@ -86,6 +89,20 @@ bool OpenPreviewDatabase() {
     return false;
 }
 
+// A database whose changes cannot be kept is named once at the start, before anything is typed: its
+// file must be writable, and its folder too, where SQLite writes the journal of every change.
+void WarnWhenChangesCannotBeKept(const std::string& file) {
+    const std::string folder = std::filesystem::path(file).parent_path().string();
+    std::string text;
+    if (faccessat(AT_FDCWD, file.c_str(), W_OK, AT_EACCESS) != 0)
+        text = "Die Datenbank-Datei [" + file + "] ist schreibgeschützt.";
+    else if (faccessat(AT_FDCWD, folder.empty() ? "." : folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0)
+        text = "Im Ordner [" + folder + "] der Datenbank-Datei können keine Dateien angelegt werden.";
+    if (text.empty()) return;
+    gui::MessageRequester("Warnung", text + " Änderungen können nicht gespeichert werden!",
+                          gui::MB_OK | gui::MB_ICONWARNING);
+}
+
 // Ends an unusable start: gDB is closed before the caller ends the program.
 OpenDatabasesResult CloseMainDatabase(OpenDatabasesResult result) {
     DB_Close(gDB);
@@ -150,6 +167,7 @@ OpenDatabasesResult OpenDatabases() {
         }
     }
 
+    WarnWhenChangesCannotBeKept(gDBFile);
     CreateDatabaseIndexes(gDB);
     if (!OpenPreviewDatabase()) gThumbnailService = 0;
     else BindThumbnailFile(gDB, gThumbDB);
