@@ -196,6 +196,8 @@ void InitApp() {
     case OpenDatabasesResult::UpdateDeclined: EndProgram(EXIT_CODE_OK);
     }
 
+    MendAngebotSummen();
+
     LoadEmbeddedImages();
     BuildPopupMenus();
     BindTypeWindows();

@@ -120,9 +120,15 @@ bool ImportCopies() {
     return true;
 }
 
+// Closed before any message, so that it does not stand over it.
 struct ProgressGuard {
     ProgressGuard() { ProgressWin_Open("Schreiben erstellen"); }
-    ~ProgressGuard() { ProgressWin_Close(); }
+    ~ProgressGuard() { Close(); }
+    void Close() {
+        if (open) ProgressWin_Close();
+        open = false;
+    }
+    bool open = true;
 };
 
 }  // namespace
@@ -156,6 +162,7 @@ int CreateVorlageDokument(int64_t vorlageID, int preview) {
     const int64_t app = word::Start(reason);
     if (app == 0) {
         RemoveProgramTempFolder(folder);
+        progress.Close();
         ShowFehler(word::StartFailedMessage(reason));
         return 0;
     }
@@ -164,6 +171,7 @@ int CreateVorlageDokument(int64_t vorlageID, int preview) {
     if (doc == 0) {
         word::Quit(app);
         RemoveProgramTempFolder(folder);
+        progress.Close();
         ShowFehler(word::OpenFailedMessage(vorlagePfad.empty() ? std::string("Kein Zugriff auf die Vorlage.") : reason));
         return 0;
     }
@@ -193,6 +201,7 @@ int CreateVorlageDokument(int64_t vorlageID, int preview) {
         }
     if (!saved) {
         RemoveProgramTempFolder(folder);
+        progress.Close();
         ShowWriteFailed(reason);
         return 0;
     }
@@ -204,6 +213,7 @@ int CreateVorlageDokument(int64_t vorlageID, int preview) {
     }
     // The viewer reads the PDF after we return: its folder goes with the run's temporary folder.
     if (!proc::OpenWithDesktop(tempPdf)) {
+        progress.Close();
         ShowViewerFailed(preview != 0, tempPdf);
         return 0;
     }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <fstream>
 #include <algorithm>
 #include <filesystem>
 #include <functional>
@@ -17,6 +19,7 @@
 #include "core/numbers/gadgets_activities.h"
 #include "core/numbers/gadgets_letters.h"
 #include "core/numbers/gadgets_placeholder_form.h"
+#include "core/numbers/windows.h"
 #include "core/process_watch.h"
 #include "invoicing/invoicing.h"
 #include "letter_fixture.h"
@@ -25,6 +28,8 @@
 #include "letters/placeholders.h"
 #include "letters/word_table_layouts.h"
 #include "modal_steps.h"
+#include "platform/gui/gui_core.h"
+#include "platform/gui/gui_requester.h"
 #include "platform/process/process.h"
 #include "scripted_responder.h"
 #include "widgets/select_gadget.h"
@@ -377,6 +382,47 @@ TEST_F(LetterWriting, WithoutAViewerNothingIsLostSilently) {
                    EXPECT_EQ(responder.Pending(), 0u);
                    CloseBox(WIN_VORLAGE);
                })});
+    EXPECT_EQ(StoredZaehler(), 41);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM verlauf;"), 0);
+    EXPECT_TRUE(LetterRows().empty());
+}
+
+// The desktop's opener starts but finds no program for PDFs (it ends with 3): the letter filed nowhere
+// is refused as with no opener at all, and the progress window is gone before the message shows.
+TEST_F(LetterWriting, AnOpenerThatFindsNoViewerLosesNoLetter) {
+    std::filesystem::create_directories(dir_ + "/opener");
+    std::ofstream(dir_ + "/opener/xdg-open")
+        << "#!/bin/sh\necho \"xdg-open: no method available for opening '$1'\" >&2\nexit 3\n";
+    std::filesystem::permissions(dir_ + "/opener/xdg-open", std::filesystem::perms::owner_all);
+    const char* oldPath = std::getenv("PATH");
+    const std::string savedPath = oldPath ? oldPath : "";
+    setenv("PATH", (dir_ + "/opener:" + savedPath).c_str(), 1);
+    const proc::DesktopOpener standIn = proc::SetDesktopOpener({});
+    ScriptedResponder responder;
+    responder.ExpectMessage("Fehler", "Das Schreiben konnte nicht angezeigt werden, weil kein Programm zum Anzeigen",
+                            gui::ID_OK, gui::MB_OK | gui::MB_ICONERROR);
+    const gui::Responder scripted = gui::SetResponder({});
+    std::vector<bool> progressShown;
+    gui::SetResponder([&](const gui::RequesterCall& call) {
+        progressShown.push_back(gui::IsWindow(WIN_PROGRESS));
+        return scripted(call);
+    });
+    RunWindow({InWindow(WIN_VORLAGE, "Vorlage: Vorlage.docx", 1,
+                        [&] {
+                            SelectGadget_SetValue(gPlatzhalterForm.adresseSelect, adrID_);
+                            FillForm();
+                            gui::SetGadgetState(GAD_SCHREIBEN_WORD2ARCHIV, 0);
+                            gui::SetGadgetState(GAD_SCHREIBEN_PDF2ARCHIV, 0);
+                            ClickGadget(WIN_VORLAGE, GAD_SCHREIBEN_ERSTELLEN);
+                        }),
+               InWindow(WIN_VORLAGE, "Vorlage: Vorlage.docx", 1, [&] {
+                   EXPECT_EQ(responder.Pending(), 0u);
+                   CloseBox(WIN_VORLAGE);
+               })});
+    gui::SetResponder(scripted);
+    proc::SetDesktopOpener(standIn);
+    setenv("PATH", savedPath.c_str(), 1);
+    EXPECT_EQ(progressShown, std::vector<bool>{false});
     EXPECT_EQ(StoredZaehler(), 41);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM verlauf;"), 0);
     EXPECT_TRUE(LetterRows().empty());
