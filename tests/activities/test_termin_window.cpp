@@ -608,7 +608,7 @@ TEST_F(TerminWindow, ARefusedDateIsNamedAndNothingIsStored) {
                             Click(GAD_TERMIN_SPEICHERN)});
     EXPECT_EQ(result, 1);
     EXPECT_EQ(Rows(), (std::vector<std::string>{"Besprechung|||20240301|20240301|1400|1430|0|0|0|0"}));
-    EXPECT_EQ(GetDatenfeldValue(DFREF_TERMINE, "Nachfassen am", 1), "20240430");
+    EXPECT_EQ(GetDatenfeldValue(DFREF_TERMINE, "Nachfassen am", 1), "30.04.2024");
 }
 
 }  // namespace

@@ -603,9 +603,9 @@ TEST_F(Angebote, ARefusedDateStoresNothing) {
                                TypeIntoDate(GAD_ANG_DATUM, "28.02.2027");
                                ClickGadget(WIN_ANGEBOT, GAD_ANG_SPEICHERN);
                                return true;
-                           },
-                           [&] { return Number("SELECT COUNT(*) FROM Angebote;") == 1; }}}),
+                           }}}),
                     CloseAll);
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM Angebote;"), 1);
     EXPECT_EQ(Number("SELECT datumISO FROM Angebote;"), 20270228);
 }
 

@@ -2,6 +2,8 @@
 // edit windows, and the definitions editor with its checks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QTimer>
 #include <functional>
 #include <string>
@@ -349,12 +351,14 @@ TEST_F(Datenfelder, UntouchedFieldsWriteNoRowAndTheirOldRowsLockNothing) {
     CreateDatenfeldPanel(DFREF_PROJEKTE, 0, 0, 0, 300, 200);
     const std::vector<DatenfeldPanelFieldData> fields = gDatenfeldPanelList.at(0).fields;
     ASSERT_EQ(fields.size(), 3u);
+    const auto notizField = std::find_if(fields.begin(), fields.end(), [&](const auto& f) { return f.dfID == notiz; });
+    ASSERT_NE(notizField, fields.end());
     EXPECT_EQ(SaveDatenfeldPanel(DFREF_PROJEKTE, 9), 1);
     EXPECT_EQ(SaveDatenfeldPanel(DFREF_PROJEKTE, 9), 1);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM datenfelder_data;"), 0);
-    gui::SetGadgetText(fields[0].editor, "x");
+    gui::SetGadgetText(notizField->editor, "x");
     EXPECT_EQ(SaveDatenfeldPanel(DFREF_PROJEKTE, 9), 1);
-    gui::SetGadgetText(fields[0].editor, "");
+    gui::SetGadgetText(notizField->editor, "");
     EXPECT_EQ(SaveDatenfeldPanel(DFREF_PROJEKTE, 9), 1);
     EXPECT_EQ(Rows("SELECT dfID, dfValue FROM datenfelder_data;"), (std::vector<std::string>{std::to_string(notiz) + "|"}));
     FreeDatenfeldPanel(WIN_TEST);
