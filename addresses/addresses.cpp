@@ -1,7 +1,9 @@
 #include "addresses/addresses.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
+#include <unordered_map>
 
 #include "addresses/address_list.h"
 #include "core/db.h"
@@ -84,32 +86,41 @@ int LoadAdrLinkTypen() {
 }
 
 int LoadAdressen() {
-    gAdressList.clear();
-    bool failed = !DB_Query(gDB, "SELECT * FROM Kunden ORDER BY name ASC;");
+    // Sorted once, by SQL: NOCASE folds A to Z only, as the list's sort by name does; names that differ
+    // only there in byte order, equal names in ID order.
+    bool failed = !DB_Query(gDB, "SELECT * FROM Kunden ORDER BY name COLLATE NOCASE ASC, name ASC, ID ASC;");
+    size_t count = 0;
     if (!failed) {
+        // Few types: each type's name is looked up once.
+        std::unordered_map<int64_t, std::string> typeNames;
         while (DB_NextRow(gDB)) {
-            AdresseData a;
+            // The records of the last load are written over, every field: their texts keep their memory.
+            if (count == gAdressList.size()) gAdressList.emplace_back();
+            AdresseData& a = gAdressList[count++];
             a.ID = DB_GetInt(gDB, 0);
             std::string* texts[] = {&a.anrede, &a.vorname, &a.name, &a.anschrift, &a.plz, &a.ort,
                                     &a.land, &a.kundennr, &a.email, &a.web, &a.telefon, &a.fax};
-            for (int i = 0; i < 12; ++i) *texts[i] = DB_GetText(gDB, i + 1);
+            for (int i = 0; i < 12; ++i) DB_GetTextInto(gDB, i + 1, *texts[i]);
             // The integer columns are 32-bit values in the table.
             a.kundentypID = static_cast<int32_t>(DB_GetInt(gDB, 13));
             a.isChildOnly = static_cast<int32_t>(DB_GetInt(gDB, 14));
             a.kundentagID = static_cast<int32_t>(DB_GetInt(gDB, 15));
-            a.kundentagBemerkung = DB_GetText(gDB, 16);
-            a.typeName = TypeNameOf(a.kundentypID);
-            gAdressList.push_back(std::move(a));
+            DB_GetTextInto(gDB, 16, a.kundentagBemerkung);
+            a.hidden = 0;
+            a.sortRank = 0;
+            auto typeName = typeNames.find(a.kundentypID);
+            if (typeName == typeNames.end()) typeName = typeNames.emplace(a.kundentypID, TypeNameOf(a.kundentypID)).first;
+            a.typeName = typeName->second;
         }
         failed = DB_QueryFailed(gDB);
         DB_Finish(gDB);
     }
+    gAdressList.resize(count);
     if (failed) {
         gAdressList.clear();
         DB_ShowError("Die Adress-Daten konnten nicht geladen werden!");
         return 0;
     }
-    SortAdressRecords(gAdressList, 1, 0);
     LoadAdrLinks();
     return 0;
 }
