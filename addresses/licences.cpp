@@ -182,6 +182,7 @@ std::string MakeKundenLizenzCode(int length) {
 
 int SaveKundenLizenz(int64_t licID, int64_t adrID) {
     if (CheckRecht(RECHT_ADRESSEN, 0, 0) != RECHTSTUFE_VOLL) return 0;
+    if (gui::RefuseTypedDate(GAD_LIZENZ_DATUM, "Gültig bis")) return 0;
     const std::string produkt = TrimSpaces(gui::GetGadgetText(GAD_LIZENZ_PRODUKT));
     const std::string code = TrimSpaces(gui::GetGadgetText(GAD_LIZENZ_CODE));
     const std::string remark = TrimSpaces(gui::GetGadgetText(GAD_LIZENZ_BEMERKUNG));
