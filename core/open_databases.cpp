@@ -8,7 +8,6 @@
 #include "core/db_update.h"
 #include "platform/gui/gui_requester.h"
 
-void (*gStartPreviewWorker)() = nullptr;
 std::string gOpenedDBFile;
 
 namespace {
@@ -157,7 +156,6 @@ OpenDatabasesResult OpenDatabases() {
     if (gThumbnailService == 1) {
         gPreviewThreadThumbDB = DB_Open(gThumbDBFile);
         gPreviewThreadDB = DB_Open(gDBFile);
-        if (gPreviewThreadThumbDB && gPreviewThreadDB && gStartPreviewWorker) gStartPreviewWorker();
     }
 
     DB_CacheColumnCount("Dok_Archiv");
@@ -165,6 +163,8 @@ OpenDatabasesResult OpenDatabases() {
     DB_CacheColumnCount("mahnungen");
     return OpenDatabasesResult::Ready;
 }
+
+bool PreviewWorkerConnectionsOpen() { return gThumbnailService == 1 && gPreviewThreadThumbDB && gPreviewThreadDB; }
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "activities/activities.h"
 #include "activities/date_field.h"
 #include "activities/tasks.h"
-#include "blocked_datenfeld.h"
+#include "users/blocked_datenfeld.h"
 #include "addresses/addresses.h"
 #include "core/db.h"
 #include "core/helpers.h"

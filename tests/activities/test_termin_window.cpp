@@ -13,7 +13,7 @@
 #include "activities/date_field.h"
 #include "activities/termin_window.h"
 #include "addresses/addresses.h"
-#include "blocked_datenfeld.h"
+#include "users/blocked_datenfeld.h"
 #include "core/db.h"
 #include "core/numbers/gadgets_termin_window.h"
 #include "core/numbers/windows.h"

@@ -187,7 +187,7 @@ TEST_F(DashboardLayout, PinsNameTheirTilesAndShowThemAtTheOrigin) {
     const RecordKindRegistry recordKinds = gRecordKinds;
     static int vorlageAnswer;
     vorlageAnswer = 0;
-    gRecordKinds.kinds[RECORD_VORLAGE].caption = [](int64_t id) {
+    gRecordKinds.vorlageCaption = [](int64_t id) {
         return vorlageAnswer == 1 ? "Brief " + std::to_string(id) : std::string();
     };
 

@@ -322,7 +322,7 @@ TEST_F(Angebote, ALetterFromAnUnsavedQuoteUsesTheStoredPositionsWhenNotSaved) {
     AddQuote(1, "A-1", "Umbau", 20270301);
     AddPosition(1, "Tisch", 1, 1000, 19);
     gLetterPositions.clear();
-    gRecordKinds.kinds[RECORD_VORLAGE].choose = [](int64_t) { return int64_t{5}; };
+    gRecordKinds.chooseVorlage = []() { return int64_t{5}; };
     gRecordKinds.writeLetter = [](int64_t vorlage, const LetterPresets& presets) {
         EXPECT_EQ(vorlage, 5);
         EXPECT_EQ(presets.angebotID, 1);

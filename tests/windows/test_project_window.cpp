@@ -18,7 +18,7 @@
 #include "windows/project_window.h"
 #include "windows/windows.h"
 #include "addresses/projects.h"
-#include "blocked_datenfeld.h"
+#include "users/blocked_datenfeld.h"
 #include "core/db.h"
 #include "core/iso_date.h"
 #include "core/numbers/gadgets_addresses.h"
