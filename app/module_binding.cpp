@@ -6,6 +6,7 @@
 
 #include "activities/activities.h"
 #include "addresses/addresses.h"
+#include "addresses/popups.h"
 #include "app/app_operations.h"
 #include "app/popup_menus.h"
 #include "archive/archive.h"
@@ -14,6 +15,7 @@
 #include "letters/letters.h"
 #include "letters/template_analysis.h"
 #include "mail/mail.h"
+#include "mail/popups.h"
 #include "platform/mail/mail_lib.h"
 #include "users/master_types.h"
 #include "windows/windows.h"

@@ -8,6 +8,7 @@
 
 #include "activities/activities.h"
 #include "activities/dashboard.h"
+#include "activities/popups.h"
 #include "activities/termine.h"
 #include "addresses/addresses.h"
 #include "archive/archive.h"
@@ -183,10 +184,7 @@ protected:
         DashboardTest::SetUp();
         if (HasFatalFailure()) return;
         OpenCanvas(800, 600);
-        gui::CreatePopupMenu(POPUP_DASHBOARD);
-        gui::MenuItem(MENU_DASHBOARD_MODUL_HINZU, "Modul hinzufügen");
-        gui::MenuBar();
-        gui::MenuItem(MENU_DASHBOARD_MODUL_ENTFERNEN, "Modul entfernen");
+        BuildPopup(DashboardPopup());
         sActions.clear();
         sDataLoads = 0;
         AddTile("unten", 100, 100, 1);

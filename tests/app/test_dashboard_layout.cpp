@@ -13,6 +13,7 @@
 #include "activities/dashboard.h"
 #include "addresses/addresses.h"
 #include "activities/dashboard_fixture.h"
+#include "app/main_window.h"
 #include "core/record_kinds.h"
 #include "file_bytes.h"
 #include "hostile_text.h"

@@ -12,10 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "addresses/popups.h"
 #include "app/images.h"
 #include "app/popup_menus.h"
 #include "core/numbers/menus.h"
 #include "core/numbers/resources.h"
+#include "mail/popups.h"
 #include "platform/gui/gui.h"
 #include "platform/gui/gui_qt.h"
 
