@@ -2,6 +2,7 @@
 
 
 #include "activities/activities.h"
+#include "addresses/popups.h"
 #include "addresses/type_ahead.h"
 #include "app/app_operations.h"
 #include "app/gadget_dispatch.h"
@@ -16,10 +17,12 @@
 #include "core/numbers/menus.h"
 #include "core/numbers/resources.h"
 #include "core/numbers/windows.h"
+#include "core/popup_table.h"
 #include "core/process_watch.h"
 #include "core/screenshot.h"
 #include "core/update_check.h"
 #include "mail/mail.h"
+#include "mail/popups.h"
 #include "platform/gui/gui.h"
 #include "users/rights.h"
 
@@ -143,9 +146,9 @@ bool MenuItemPollsKeys(int item, bool handled) {
     if (item == MENU_ADRESSE_DASHBOARD || item == MENU_DMS_SCHREIBEN || item == MENU_RECHNUNG_MAHNEN ||
         item == MENU_ANGEBOT_DASHBOARD)
         return true;
-    if (item >= MENU_MARKIERUNG_ENTFERNEN && item <= MENU_MARKIERUNG_LAST) return true;
-    if (item >= MENU_MAIL_ANTWORTEN && item <= MENU_MAIL_LOESCHEN) return true;
-    return item >= MENU_ANHANG_BASE;
+    if (item == MENU_MARKIERUNG_ENTFERNEN || IsMarkierungMenuItem(item)) return true;
+    if (FindPopupAction(MailListPopup(), item)) return true;
+    return AttachmentIndexOfMenuItem(item) >= 0;
 }
 
 }  // namespace

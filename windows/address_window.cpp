@@ -594,9 +594,6 @@ int DeleteAdresse(int64_t adrID) {
         return 0;
     }
     // Its appointments and tasks are gone too, so every list is reloaded.
-    if (!RunReloadAllData()) {
-        LoadAdressen();
-        FillAdressList();
-    }
+    RunReloadAllData();
     return 0;
 }

@@ -15,7 +15,7 @@
 #include "activities/date_field.h"
 #include "activities/termin_window.h"
 #include "addresses/addresses.h"
-#include "blocked_datenfeld.h"
+#include "users/blocked_datenfeld.h"
 #include "core/db.h"
 #include "core/numbers/gadgets_termin_window.h"
 #include "core/numbers/windows.h"
@@ -29,7 +29,7 @@
 #include "modal_steps.h"
 #include "gui_input.h"
 #include "platform/clock/clock.h"
-#include "second_workplace.h"
+#include "core/second_workplace.h"
 
 namespace {
 

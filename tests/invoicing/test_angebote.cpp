@@ -18,7 +18,7 @@
 #include "invoicing/waren.h"
 #include "invoicing_fixture.h"
 #include "modal_steps.h"
-#include "second_workplace.h"
+#include "core/second_workplace.h"
 #include "platform/text/text.h"
 #include "scoped_locale.h"
 #include "gui_input.h"
@@ -326,7 +326,7 @@ TEST_F(Angebote, ALetterFromAnUnsavedQuoteUsesTheStoredPositionsWhenNotSaved) {
     AddQuote(1, "A-1", "Umbau", 20270301);
     AddPosition(1, "Tisch", 1, 1000, 19);
     gLetterPositions.clear();
-    gRecordKinds.kinds[RECORD_VORLAGE].choose = [](int64_t) { return int64_t{5}; };
+    gRecordKinds.chooseVorlage = []() { return int64_t{5}; };
     gRecordKinds.writeLetter = [](int64_t vorlage, const LetterPresets& presets) {
         EXPECT_EQ(vorlage, 5);
         EXPECT_EQ(presets.angebotID, 1);

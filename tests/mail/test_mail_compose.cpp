@@ -21,6 +21,7 @@
 #include "core/numbers/windows.h"
 #include "core/settings.h"
 #include "mail/compose.h"
+#include "mail/popups.h"
 #include "mail_sync_fixture.h"
 #include "platform/gui/gui_gadgets.h"
 #include "platform/gui/gui_menu.h"
@@ -102,8 +103,7 @@ protected:
         UseSmtp(10025, false);
         oldBinDir_ = gBinDir;
         gBinDir = std::string(ORVANE_SOURCE_DIR) + "/resources/bin/";
-        gui::CreatePopupMenu(POPUP_COMPOSE_ATTACHMENTS);
-        gui::MenuItem(MENU_ANHANG_LOESCHEN, "Löschen");
+        BuildPopup(ComposeAttachmentsPopup());
         foldersBefore_ = MailWorkFolders();
     }
     void TearDown() override {

@@ -452,7 +452,7 @@ TEST_F(MailSync, EndingTheTilesEndsAQuietSyncWaitingOnASilentServer) {
         ASSERT_TRUE(DB_Update(gDB, "UPDATE mail_accounts SET imap_port=?, useSSL=? WHERE ID=?;",
                               {int64_t(silent.port), ssl ? 1 : 0, accountID_}));
         LoadMailAccountList(1);
-        RegisterMailTiles();
+        RegisterMailTiles([](int64_t) {});
         DashboardItemData* tile = nullptr;
         for (DashboardItemData& item : gDashboardItems)
             if (item.name == "EMails: Büro") tile = &item;

@@ -3,7 +3,7 @@
 #include <QLineEdit>
 #include <QWindow>
 
-#include "platform/gui/gui_internal.h"
+#include "platform/gui/gui_qt.h"
 
 // The window-system entry points of QtGui that Qt's own test library drives input through.
 QT_BEGIN_NAMESPACE
@@ -15,8 +15,7 @@ Q_GUI_EXPORT void qt_handleKeyEvent(QWindow* w, QEvent::Type t, int k, Qt::Keybo
 QT_END_NAMESPACE
 
 QWidget* WidgetOf(int gadget) {
-    gui::internal::GadgetImpl* g = gui::internal::PeekGadget(gadget);
-    return g ? g->widget() : nullptr;
+    return gui::QtWidgetOfGadget(gadget);
 }
 
 std::vector<gui::Event> GadgetEvents(int gadget) {

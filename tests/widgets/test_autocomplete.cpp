@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "platform/gui/gui.h"
-#include "platform/gui/gui_internal.h"
+#include "platform/gui/gui_qt.h"
 #include "support/gui_input.h"
 #include "widgets/autocomplete.h"
 
@@ -32,7 +32,7 @@ protected:
     void SetUp() override {
         window = gui::OpenWindow(gui::ANY, 100, 80, 400, 300, "Neue E-Mail", gui::WF_TITLEBAR | gui::WF_SYSTEM_MENU);
         ASSERT_GT(window, 0);
-        gui::internal::WindowWidget(window)->activateWindow();
+        gui::QtWidgetOfWindow(window)->activateWindow();
         field = gui::StringGadget(gui::ANY, 20, 30, 250, 22, "Anna");
         other = gui::StringGadget(gui::ANY, 20, 70, 250, 22, "");
         // The focus starts elsewhere, as when the user comes to the field.
