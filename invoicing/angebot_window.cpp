@@ -152,7 +152,7 @@ int64_t SaveAngebot(int64_t angebotID, int64_t zaehlerID, const std::string& vor
                                  sums.netto, sums.mwst, sums.brutto, sums.positionen, status};
         if (angebotID > 0) {
             DbParams params = header;
-            params.push_back(angebotID);
+            params.emplace_back(angebotID);
             ok = DB_Update(gDB,
                            "UPDATE Angebote SET titel=?, nummer=?, datumISO=?, adrID=?, projID=?, netto=?, mwst=?, "
                            "brutto=?, positionen=?, status=? WHERE ID=?;",
@@ -192,8 +192,8 @@ int64_t SaveAngebot(int64_t angebotID, int64_t zaehlerID, const std::string& vor
         bool written;
         if (p.ID > 0) {
             DbParams params = values;
-            params.push_back(p.ID);
-            params.push_back(id);
+            params.emplace_back(p.ID);
+            params.emplace_back(id);
             written = DB_Update(gDB,
                                 "UPDATE Angebote_data SET pos=?, bezeichnung=?, angebotstext=?, warenID=?, anzahl=?, "
                                 "epnetto=?, epmwst=?, epbrutto=?, gpnetto=?, gpmwst=?, gpbrutto=?, isTitle=?, "

@@ -285,7 +285,7 @@ int SaveEingangsrechnung(EingangsrechnungData& record) {
     bool gone = false;   // deleted elsewhere while the window was open
     if (e.ID != 0) {
         DbParams params = values;
-        params.push_back(e.ID);
+        params.emplace_back(e.ID);
         written = DB_Update(gDB,
                             "UPDATE Rechnungen_In SET renr=?, datumISO=?, adrID=?, bezeichnung=?, netto=?, mwst=?, "
                             "brutto=?, projID=?, archivID=?, drIntervallMonat=?, drEndDatumISO=?, kst=?, adrNoID=? "
