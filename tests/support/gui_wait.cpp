@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 #include "platform/gui/gui.h"
@@ -40,4 +42,27 @@ bool WaitUntilHandling(const std::string& what, const std::function<bool()>& rea
 
 bool WaitUntilPolling(const std::string& what, const std::function<bool()>& ready, int boundMs) {
     return Wait(what, ready, boundMs, [] { std::this_thread::sleep_for(std::chrono::milliseconds(5)); });
+}
+
+void CallWithin(const std::string& what, const std::function<void()>& call, const std::function<void()>& release,
+                int boundMs) {
+    std::mutex mutex;
+    std::condition_variable ended;
+    bool done = false;
+    bool late = false;
+    std::thread watchdog([&] {
+        std::unique_lock<std::mutex> lock(mutex);
+        if (ended.wait_for(lock, std::chrono::milliseconds(boundMs), [&] { return done; })) return;
+        late = true;
+        lock.unlock();
+        release();
+    });
+    call();
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        done = true;
+    }
+    ended.notify_all();
+    watchdog.join();
+    if (late) ADD_FAILURE() << "waited " << boundMs / 1000.0 << " s in vain for " << what;
 }

@@ -21,3 +21,9 @@ bool WaitUntilHandling(const std::string& what, const std::function<bool()>& rea
 // Waits without taking the interface's events (for a test that has no interface or runs on a worker
 // thread): polls ready() every few milliseconds.
 bool WaitUntilPolling(const std::string& what, const std::function<bool()>& ready, int boundMs = kWaitBoundMs);
+
+// Runs call() on this thread; when it has not returned within the bound, fails the test naming what it
+// waited for and calls release() from another thread, which must make call() return (say, by closing
+// the connection it waits on). For calls that would hang for ever when the code under test is broken.
+void CallWithin(const std::string& what, const std::function<void()>& call, const std::function<void()>& release,
+                int boundMs = kWaitBoundMs);
