@@ -70,6 +70,25 @@ void DriveModalSteps(const std::function<void()>& body, const std::vector<Step>&
     RunModalSteps(body, named, onStuck);
 }
 
+void WhenReady(const std::string& what, std::function<bool()> ready, std::function<void()> action) {
+    auto* timer = new QTimer();
+    const Clock::time_point start = Clock::now();
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [=] {
+        const bool late = MsSince(start) >= kWaitBoundMs;
+        if (!late && !ready()) return;
+        timer->stop();
+        timer->deleteLater();
+        if (late) ADD_FAILURE() << "waited " << kWaitBoundMs / 1000 << " s in vain for " << what;
+        action();
+    });
+    timer->start();
+}
+
+void WhenHandled(std::function<void()> action) {
+    WhenReady("the posted events to be handled", [] { return !gui::HasPendingEvent(); }, std::move(action));
+}
+
 Step InWindow(int window, const std::string& title, int depth, std::function<void()> action) {
     return [=] {
         if (gui::ModalLoopDepth() != depth || !gui::IsWindow(window) || gui::GetWindowTitle(window) != title)

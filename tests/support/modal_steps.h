@@ -31,6 +31,12 @@ void RunModalSteps(const std::function<void()>& body, const std::vector<ModalSte
 void DriveModalSteps(const std::function<void()>& body, const std::vector<Step>& steps,
                      const std::function<void()>& onStuck);
 
+// Runs action from inside the running loop once ready() holds, at most kWaitBoundMs later (then the
+// test fails, naming what it waited for, and action runs all the same, so that it can close the window).
+void WhenReady(const std::string& what, std::function<bool()> ready, std::function<void()> action);
+// Runs action once the running loop has taken every event posted to it so far.
+void WhenHandled(std::function<void()> action);
+
 // Acts once the window with that title runs its own loop at that depth (1 = the outermost dialog).
 Step InWindow(int window, const std::string& title, int depth, std::function<void()> action);
 
