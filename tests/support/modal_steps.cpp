@@ -29,7 +29,7 @@ void RunModalSteps(const std::function<void()>& body, const std::vector<ModalSte
     QTimer timer;
     timer.setInterval(10);
     QObject::connect(&timer, &QTimer::timeout, [&] {
-        if (gui::ModalLoopDepth() == 0) {
+        if (inLoop ? !inLoop() : gui::ModalLoopDepth() == 0) {
             waitingSince = Clock::now();
             return;
         }
@@ -41,7 +41,6 @@ void RunModalSteps(const std::function<void()>& body, const std::vector<ModalSte
             if (onStuck) onStuck();
             return;
         }
-        if (inLoop && !inLoop()) return;
         // A step acts on what the loop made of the previous ones.
         if (gui::HasPendingEvent()) {
             if (!pending) pendingSince = Clock::now();

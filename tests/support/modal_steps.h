@@ -21,9 +21,9 @@ struct ModalStep {
     std::function<void()> act;
 };
 
-// Runs body; while a modal loop runs (and inLoop, when given, says it is the steps' own) and that loop
-// has taken what was posted to it, the next step runs once it is ready. Fails the test when the body
-// returns before every step ran.
+// Runs body; while a modal loop runs (or, when given, inLoop says the steps' window is in front) and
+// the running loop has taken what was posted to it, the next step runs once it is ready. Fails the test
+// when the body returns before every step ran.
 void RunModalSteps(const std::function<void()>& body, const std::vector<ModalStep>& steps,
                    const std::function<void()>& onStuck, const std::function<bool()>& inLoop = {});
 
