@@ -85,14 +85,18 @@ QAbstractButton* ButtonWithText(QMessageBox* box, const QString& text) {
 
 class RequesterTest : public ::testing::Test {
 protected:
+    // The real dialogs answer here, in place of the test programs' guard against unexpected ones.
     void SetUp() override {
+        guard_ = gui::SetResponder({});
         gui::OpenWindow(WIN_REQ, 10, 10, 300, 200, "Anfragen", gui::WF_TITLEBAR | gui::WF_SYSTEM_MENU);
         Drain();
     }
     void TearDown() override {
         gui::CloseWindow(WIN_REQ);
         Drain();
+        gui::SetResponder(guard_);
     }
+    gui::Responder guard_;
 };
 
 // ---------------------------------------------------------------- scripted responder
