@@ -1,5 +1,6 @@
 // The message box: the clicked button's index, closing, press-and-release on the same button,
 // callbacks, the layout of text and buttons, the shared fonts and the word wrapping.
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <QEvent>
@@ -251,6 +252,17 @@ TEST_F(MsgBoxTest, SharedFontsOutliveTheBoxOwnFontsDoNot) {
     EXPECT_EQ(usedFont, gMsgBoxFonts.text);
     EXPECT_EQ(usedDescription, gMsgBoxFonts.description);
     EXPECT_TRUE(gui::IsFont((int)usedFont));
+}
+
+// The guard every test program runs under: a box that no test drives fails the test at once, named,
+// and is closed instead of waiting for ever.
+TEST(ModalGuard, AnUnexpectedMessageBoxFailsTheTestNamingItAndIsClosed) {
+    std::vector<MsgBoxButtonData> buttons = Buttons(1);
+    int result = -2;
+    EXPECT_NONFATAL_FAILURE(result = MsgBox_Show("Unerwartet", "Niemand fragt", 200, buttons),
+                            "Unexpected message box: \"Unerwartet\" / \"Niemand fragt\"");
+    EXPECT_EQ(result, -1);
+    EXPECT_TRUE(gMsgBoxList.empty());
 }
 
 TEST(MsgBoxWrapTest, WrapsAtSpacesMeasuredInTheDrawingFont) {
