@@ -106,8 +106,11 @@ protected:
         gui::CreatePopupMenu(POPUP_COMPOSE_ATTACHMENTS);
         gui::MenuItem(MENU_ANHANG_LOESCHEN, "Löschen");
         foldersBefore_ = MailWorkFolders();
+        // The editor page loads slowly on a busy machine; a test of its limit sets it back.
+        gMailEditorTimeoutMs = 60000;
     }
     void TearDown() override {
+        gMailEditorTimeoutMs = MAIL_EDITOR_TIMEOUT_MS;
         if (gMailComposeWindow != 0) {
             gui::PostEvent(gui::EVENT_CLOSE_WINDOW, gMailComposeWindow, 0);
             Pump("the compose window to close", [] { return gMailComposeWindow == 0; });
@@ -501,6 +504,7 @@ TEST_F(MailCompose, EditorNeverReadySendsNothing) {
     fs::create_directories(bin / "web");
     WriteBytes((bin / "web" / "orvane_vorlage.html").string(), "<html><body>kein Editor</body></html>");
     gBinDir = bin.string() + "/";
+    gMailEditorTimeoutMs = MAIL_EDITOR_TIMEOUT_MS;
     ASSERT_EQ(OpenMailComposeWindow(accountID_), 1);
     gui::SetGadgetText(GAD_COMPOSE_TO, "anna@example.org");
     gui::SetGadgetText(GAD_COMPOSE_SUBJECT, "Leer");

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
@@ -49,10 +51,8 @@ gui::RequesterAnswer Refuse(const gui::RequesterCall& call) {
 }
 
 // The texts a window shows in its own widgets, for naming it.
-std::string TextsOf(int window) {
+std::string TextsOf(QWidget* top) {
     std::string texts;
-    QWidget* top = gui::internal::WindowWidget(window);
-    if (!top) return texts;
     auto add = [&](const QString& text) {
         if (text.isEmpty()) return;
         if (!texts.empty()) texts += " | ";
@@ -66,11 +66,20 @@ std::string TextsOf(int window) {
     return texts;
 }
 
+// The innermost modal window as last seen; the same window opened again is another one.
 struct Watch {
     int depth = 0;
     int window = -1;
+    QPointer<QWidget> widget;
     Clock::time_point since = Clock::now();
     bool closing = false;
+};
+
+Watch gWatch;
+
+// Each test starts its watch afresh.
+class WatchReset : public testing::EmptyTestEventListener {
+    void OnTestStart(const testing::TestInfo&) override { gWatch = Watch{}; }
 };
 
 void Check(Watch& watch) {
@@ -84,20 +93,22 @@ void Check(Watch& watch) {
         }
     }
 
+    // The window in front that waits for the user: a dialog of Qt's own, or the innermost modal loop's.
     const int depth = gui::ModalLoopDepth();
     const int window = depth > 0 ? gui::GetActiveWindow() : -1;
-    if (depth != watch.depth || window != watch.window) {
-        watch = Watch{depth, window, Clock::now(), false};
+    QWidget* widget = QApplication::activeModalWidget();
+    if (!widget && window >= 0) widget = gui::internal::WindowWidget(window);
+    if (!widget || depth != watch.depth || window != watch.window || widget != watch.widget.data()) {
+        watch = Watch{depth, window, widget, Clock::now(), false};
         return;
     }
-    if (depth == 0) return;
     const auto stayed = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - watch.since).count();
     if (!watch.closing && stayed >= kModalStallMs) {
         ADD_FAILURE() << "A modal window stayed in front for " << kModalStallMs / 1000 << " s with nobody acting: \""
-                      << (window >= 0 ? gui::GetWindowTitle(window) : std::string("?")) << "\" / \""
-                      << (window >= 0 ? TextsOf(window) : std::string()) << "\"";
+                      << widget->windowTitle().toStdString() << "\" / \"" << TextsOf(widget) << "\"";
         watch.closing = true;
-        if (window >= 0) gui::PostEvent(gui::EVENT_CLOSE_WINDOW, window, 0);
+        if (widget == QApplication::activeModalWidget()) widget->close();
+        else gui::PostEvent(gui::EVENT_CLOSE_WINDOW, window, 0);
     } else if (watch.closing && stayed >= kModalStallMs + 5000 && window >= 0 && gui::IsWindow(window)) {
         // It would not close by its close box: take it away, which ends its loop.
         gui::CloseWindow(window);
@@ -108,10 +119,10 @@ void Check(Watch& watch) {
 
 void InstallModalGuard() {
     gui::SetResponder(Refuse);
-    static Watch watch;
+    testing::UnitTest::GetInstance()->listeners().Append(new WatchReset);
     gWatchTimer = new QTimer();
     gWatchTimer->setInterval(50);
-    QObject::connect(gWatchTimer, &QTimer::timeout, [] { Check(watch); });
+    QObject::connect(gWatchTimer, &QTimer::timeout, [] { Check(gWatch); });
     gWatchTimer->start();
 }
 
