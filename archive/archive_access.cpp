@@ -61,7 +61,7 @@ DokumentQuery BuildDokumentZugriffQuery(const std::string& condition, const DbPa
     std::string placeholders;
     for (int64_t group : NutzerGruppenIDs()) {
         placeholders += placeholders.empty() ? "?" : ", ?";
-        query.params.push_back(group);
+        query.params.emplace_back(group);
     }
     // An empty IN () matches nothing: a user without groups passes only as owner or where no row is.
     query.sql =

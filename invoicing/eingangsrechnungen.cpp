@@ -113,10 +113,10 @@ int LoadEingangsrechnungen(EingangsrechnungData* record) {
     DbParams params;
     if (period.from != 0 || period.to != 0) {
         where += " WHERE datumISO>=?";
-        params.push_back(period.from);
+        params.emplace_back(period.from);
         if (period.to != 0) {
             where += " AND datumISO<=?";
-            params.push_back(period.to);
+            params.emplace_back(period.to);
         }
     }
     // Sized up front: growing a list of tens of thousands of records moves all of them again and again.

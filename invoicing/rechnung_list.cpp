@@ -160,10 +160,10 @@ int LoadRechnungList() {
     DbParams params;
     if (period.from != 0 || period.to != 0) {
         sql += " WHERE re_datum>=?";
-        params.push_back(period.from);
+        params.emplace_back(period.from);
         if (period.to != 0) {
             sql += " AND re_datum<=?";
-            params.push_back(period.to);
+            params.emplace_back(period.to);
         }
     }
     sql += kJoinedOrder;

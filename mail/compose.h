@@ -23,6 +23,7 @@ extern int64_t gMailComposeCopyToAdressen;
 inline constexpr const char* MAIL_REPLY_MARKER = "<!-- ORVANE_HTML_REPLY -->";
 // Every wait on the editor ends after this at the latest.
 inline constexpr int MAIL_EDITOR_TIMEOUT_MS = 10000;
+inline int gMailEditorTimeoutMs = MAIL_EDITOR_TIMEOUT_MS;   // tests on a busy machine raise it
 
 // ---------------------------------------------------------------- compose window (compose_window.cpp)
 // fileListText: full paths separated by line feeds; empty, missing and empty files are skipped.

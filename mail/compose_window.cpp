@@ -85,7 +85,7 @@ void CreateWebView() {
     const int window = gMailComposeWindow;
     const std::string reason =
         webview::OpenView(window, 2, kViewTop, gui::WindowWidth(window) - 4,
-                          gui::WindowHeight(window) - kViewTop - kViewBottom, EditorPagePath(), MAIL_EDITOR_TIMEOUT_MS,
+                          gui::WindowHeight(window) - kViewTop - kViewBottom, EditorPagePath(), gMailEditorTimeoutMs,
                           MailComposeCloseRequested);
     if (reason.empty() || MailComposeCloseRequested()) return;
     gui::MessageRequester("Fehler", "Der HTML-Editor konnte nicht geladen werden!\r\r" + reason,
@@ -415,7 +415,7 @@ std::string GetEditorHtml(bool& ok) {
     if (gMailComposeWindow == 0) return "";
     std::string json;
     const int status = webview::RunScript(gMailComposeWindow, "hugerte.get(\"mytextarea\").getContent();", json,
-                                          MAIL_EDITOR_TIMEOUT_MS, MailComposeCloseRequested);
+                                          gMailEditorTimeoutMs, MailComposeCloseRequested);
     if (status == webview::SCRIPT_STOPPED) CloseMailComposeWebView();
     if (status != webview::SCRIPT_DONE) return "";
     return webview::ParseJsonString(json, &ok);
@@ -426,7 +426,7 @@ int SetEditorHtml(const std::string& html) {
     std::string json;
     const int status = webview::RunScript(gMailComposeWindow,
                                           "hugerte.get(\"mytextarea\").setContent(" + webview::JsonStringLiteral(html) + ");",
-                                          json, MAIL_EDITOR_TIMEOUT_MS, MailComposeCloseRequested);
+                                          json, gMailEditorTimeoutMs, MailComposeCloseRequested);
     if (status == webview::SCRIPT_STOPPED) CloseMailComposeWebView();
     return 0;
 }

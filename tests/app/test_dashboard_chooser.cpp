@@ -25,26 +25,13 @@
 namespace {
 
 // The chooser runs no modal loop (the drop is an event of the main window), so the steps are driven
-// here: one per 20 ms tick once the chooser is open and has handled what the previous step posted.
+// here: each once the chooser is open and has handled what the previous step posted.
 void DriveChooser(const std::vector<std::function<void()>>& steps) {
-    size_t next = 0;
-    int idle = 0;
-    QTimer timer;
-    timer.setInterval(20);
-    QObject::connect(&timer, &QTimer::timeout, [&] {
-        if (!gui::IsWindow(WIN_CHOOSER) || gui::HasPendingEvent()) return;
-        if (next < steps.size()) {
-            steps[next++]();
-            idle = 0;
-        } else if (++idle == 150) {
-            ADD_FAILURE() << "the chooser did not close";
-            gui::PostEvent(gui::EVENT_CLOSE_WINDOW, WIN_CHOOSER, 0);
-        }
-    });
-    timer.start();
-    Dashboard_ChooseModule();
-    timer.stop();
-    EXPECT_EQ(next, steps.size());
+    std::vector<ModalStep> modalSteps;
+    for (size_t i = 0; i < steps.size(); ++i) modalSteps.push_back({"the chooser, step " + std::to_string(i + 1), {}, steps[i]});
+    RunModalSteps([] { Dashboard_ChooseModule(); }, modalSteps,
+                  [] { gui::PostEvent(gui::EVENT_CLOSE_WINDOW, WIN_CHOOSER, 0); },
+                  [] { return gui::IsWindow(WIN_CHOOSER); });
     EXPECT_FALSE(gui::IsWindow(WIN_CHOOSER));
 }
 

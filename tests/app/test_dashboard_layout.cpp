@@ -154,7 +154,9 @@ TEST_F(DashboardLayout, ReadingCases) {
                 responder.ExpectMessage("Hinweis", "\"" + File() + ".defekt\"", gui::ID_OK, gui::MB_ICONWARNING);
             RegisterDashboardTiles();
         }
-        if (!c.damaged) EXPECT_FALSE(std::filesystem::exists(File() + ".defekt"));
+        if (!c.damaged) {
+            EXPECT_FALSE(std::filesystem::exists(File() + ".defekt"));
+        }
         c.check();
     }
 }

@@ -11,6 +11,7 @@
 #include "core/numbers/resources.h"
 #include "core/numbers/windows.h"
 #include "letters/table_designer.h"
+#include "modal_guard.h"
 #include "modal_steps.h"
 #include "platform/gui/gui.h"
 #include "users/login.h"
@@ -30,6 +31,7 @@ void CloseAllWindows(const std::vector<int>& windows) {
 }
 
 TEST(DialogHotKeys, TheScreenshotKeyReachesTheHandlerWhileADialogWaits) {
+    ExpectMessageBoxes expected;
     std::vector<MsgBoxButtonData> buttons(1);
     buttons[0].caption = "OK";
     const std::vector<DialogCase> cases = {

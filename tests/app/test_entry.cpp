@@ -8,6 +8,7 @@
 #include "app/globals.h"
 #include "app/named_actions.h"
 #include "app/named_procedures.h"
+#include "gui_wait.h"
 #include "platform/process/process.h"
 
 namespace {
@@ -68,10 +69,14 @@ TEST(ProgramEntry, TheProgramStartsThroughItsEntryIntoTheFirstStartWizard) {
     ASSERT_TRUE(std::filesystem::exists(program)) << program << " (build the target orvane)";
     int64_t h = proc::RunProgram(program, {}, std::filesystem::path(program).parent_path().string());
     ASSERT_NE(h, 0);
-    EXPECT_FALSE(proc::WaitProgram(h, 3000)) << "exit code " << proc::ProgramExitCode(h) << ", signal "
+    const std::string dataFolder = std::string(dataParent) + "/OrVaNe";
+    EXPECT_TRUE(WaitUntilPolling("the program's data folder",
+                                 [&] { return std::filesystem::is_directory(dataFolder) || !proc::IsProgramRunning(h); }) &&
+                std::filesystem::is_directory(dataFolder));
+    // Set up, it waits for the user in the wizard.
+    EXPECT_FALSE(proc::WaitProgram(h, 1000)) << "exit code " << proc::ProgramExitCode(h) << ", signal "
                                              << proc::ProgramEndSignal(h);
-    EXPECT_TRUE(std::filesystem::is_directory(std::string(dataParent) + "/OrVaNe"));
-    EXPECT_FALSE(std::filesystem::exists(std::string(dataParent) + "/OrVaNe/settings.txt"));
+    EXPECT_FALSE(std::filesystem::exists(dataFolder + "/settings.txt"));
     proc::KillProgram(h);
     proc::WaitProgram(h, 10000);
     proc::CloseProgram(h);

@@ -13,6 +13,7 @@
 #include "addresses/popups.h"
 #include "app/gadget_dispatch.h"
 #include "app/globals.h"
+#include "gui_wait.h"
 #include "archive/archive.h"
 #include "archive/popups.h"
 #include "core/int_date.h"
@@ -346,11 +347,11 @@ TEST_F(GadgetDispatchTest, LinksOfTheSettingsPageGoToTheDesktopOpener) {
     EXPECT_EQ(Dispatch(GAD_LINK_WEB, gui::ET_LEFT_CLICK), Calls{});
     EXPECT_EQ(Dispatch(GAD_LINK_KONTAKT, gui::ET_LEFT_CLICK), Calls{});
     std::string opened;
-    for (int i = 0; i < 200 && std::count(opened.begin(), opened.end(), '\n') < 2; ++i) {
-        usleep(25000);
+    WaitUntilPolling("both openers' lines", [&] {
         std::ifstream in(log);
         opened.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
+        return std::count(opened.begin(), opened.end(), '\n') >= 2;
+    });
     setenv("PATH", oldPath.c_str(), 1);
     std::filesystem::remove_all(dir);
     // Two openers run side by side, so either may write first.

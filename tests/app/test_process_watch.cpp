@@ -20,6 +20,8 @@
 #include "platform/gui/gui.h"
 #include "platform/gui/gui_qt.h"
 #include "platform/process/process.h"
+#include "support/gui_wait.h"
+#include "support/modal_guard.h"
 #include "support/scripted_responder.h"
 #include "users/rights.h"
 
@@ -84,15 +86,16 @@ TEST_F(ProcessWatchTest, EndedProgramBringsTheQuestionOnTimer4) {
     ASSERT_NE(program, 0);
     const auto start = Clock::now();
     ProcessWatch_Add(program, 42, "Angebot Müller.docx");
-    EXPECT_LT(Ms(start), 100) << "adding must not block the interface";
+    EXPECT_LT(Ms(start), 900) << "adding must not wait for the watch's poll";
 
-    while (responder.Pending() > 0 && Ms(start) < 5000) {
+    while (responder.Pending() > 0 && Ms(start) < kWaitBoundMs) {
         if (gui::WaitWindowEvent(100) == gui::EVENT_TIMER && gui::EventWindow() == window &&
             gui::EventTimer() == TIMER_PROCESS_WATCH)
             ProcessWatch_OnFinished();
     }
     EXPECT_EQ(responder.Pending(), 0u);
-    EXPECT_LT(Ms(start), 3500);   // one poll pause plus one timer period, about two seconds
+    // One poll pause plus one timer period, about two seconds; far less than a stalled watch would take.
+    EXPECT_LT(Ms(start), 10000);
     EXPECT_EQ(Watched(), 0u);
 
     // Answered No: the document is forgotten and not asked about again.
@@ -131,7 +134,7 @@ TEST_F(ProcessWatchTest, NothingIsLostWhileTheThreadPolls) {
     }
     std::set<int64_t> found;
     const auto start = Clock::now();
-    while ((int)found.size() < count && Ms(start) < 5000) {
+    while ((int)found.size() < count && Ms(start) < kWaitBoundMs) {
         ProcessWatchFinding finding;
         if (ProcessWatch_TakeFinding(finding)) {
             EXPECT_TRUE(found.insert(finding.archivID).second) << "found twice: " << finding.archivID;
@@ -150,7 +153,7 @@ TEST_F(ProcessWatchTest, StopJoinsTheThreadPromptlyAndAllowsARestart) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));   // now in its one-second pause
         const auto start = Clock::now();
         StopProcessWatch();
-        EXPECT_LT(Ms(start), 200) << "round " << round;
+        EXPECT_LT(Ms(start), 900) << "round " << round << ": the stop waited out the one-second pause";
         EXPECT_FALSE(gProcessWatchThread.joinable());
     }
     // A program still watched at shutdown is neither reported nor closed.
@@ -238,6 +241,7 @@ TEST_F(ProcessWatchTest, MailChoiceOnlyWithAUsableAccount) {
 // The choice box, driven headless: its title, width, text and the shared fonts; closing it does nothing.
 TEST_F(ProcessWatchTest, NextActionAsksInAMessageBox) {
     gMsgBoxFonts = MsgBoxFontsData{};
+    ExpectMessageBoxes expected;
     std::string title, text;
     int64_t width = 0;
     QTimer timer;

@@ -44,8 +44,9 @@ TEST(ScriptHost, CallsTheRegisteredProcedureWithItsArguments) {
             gNamedProcedures.erase("TestAntwort()");
         }
     } unregister;
-    RegisterNamedProcedure("TestVerdoppeln()", reinterpret_cast<NamedProcedure>(&Twice));
-    RegisterNamedProcedure("TestAntwort()", reinterpret_cast<NamedProcedure>(&Answer));
+    // Stored as any procedure is, whatever its own signature; the host calls it with its arguments.
+    RegisterNamedProcedure("TestVerdoppeln()", reinterpret_cast<NamedProcedure>(reinterpret_cast<void (*)()>(&Twice)));
+    RegisterNamedProcedure("TestAntwort()", reinterpret_cast<NamedProcedure>(reinterpret_cast<void (*)()>(&Answer)));
     auto* host = new ScriptHostObject();
 
     std::vector<int32_t> ids;

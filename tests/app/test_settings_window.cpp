@@ -21,6 +21,7 @@
 #include "mail/mail.h"
 #include "mail/password_crypto.h"
 #include "platform/gui/gui.h"
+#include "modal_steps.h"
 #include "scripted_responder.h"
 #include "users/rights.h"
 #include "widgets/select_gadget.h"
@@ -72,24 +73,18 @@ protected:
         gui::SetGadgetState(gadget, state);
         Gadget(gadget, gui::ET_NONE);
     }
-    // Runs the window: each step runs on its own pass of the window's loop, so the events a step posts
-    // are handled before the next one looks; then the close box is used. The steps start once the
-    // loop runs (building the window lets pending timers fire too).
+    // Runs the window: each step runs once the window's loop has handled what the steps before posted;
+    // then the close box is used.
     static void RunWindow(const std::vector<std::function<void()>>& steps) {
-        QTimer timer;
-        timer.setInterval(20);
-        size_t next = 0;
-        QObject::connect(&timer, &QTimer::timeout, [&] {
-            if (gui::ModalLoopDepth() == 0) return;
-            if (next < steps.size()) {
-                steps[next++]();
-                return;
-            }
-            timer.stop();
-            gui::PostEvent(gui::EVENT_CLOSE_WINDOW, WIN_SETTINGS_DIALOG, 0);
+        std::vector<ModalStep> modalSteps;
+        for (size_t i = 0; i < steps.size(); ++i)
+            modalSteps.push_back({"the settings window, step " + std::to_string(i + 1), {}, steps[i]});
+        modalSteps.push_back({"the settings window, closing", {}, [] {
+                                  gui::PostEvent(gui::EVENT_CLOSE_WINDOW, WIN_SETTINGS_DIALOG, 0);
+                              }});
+        RunModalSteps([] { EXPECT_EQ(ShowSettingsDialog(), 0); }, modalSteps, [] {
+            if (gui::IsWindow(WIN_SETTINGS_DIALOG)) gui::CloseWindow(WIN_SETTINGS_DIALOG);
         });
-        timer.start();
-        EXPECT_EQ(ShowSettingsDialog(), 0);
         EXPECT_FALSE(gui::IsWindow(WIN_SETTINGS_DIALOG));
     }
 

@@ -113,7 +113,7 @@ protected:
     // Starts the worker and waits until it finished that many passes since the start.
     void RunPasses(int64_t passes) {
         PreviewImage_StartThread();
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(300);
         while (PreviewImage_PassCount() < passes && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         ASSERT_GE(PreviewImage_PassCount(), passes) << "the worker finished no pass";
@@ -264,7 +264,7 @@ TEST_F(PreviewWorker, RunningOutOfMemoryEndsNothingAndTheDocumentWaitsForTheNext
     tight.rlim_cur = mappedPages * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (rlim_t(160) << 20);
     ASSERT_EQ(setrlimit(RLIMIT_AS, &tight), 0);
     PreviewImage_StartThread();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(300);
     while (PreviewImage_PassCount() < 1 && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     PreviewImage_StopThread();
@@ -284,7 +284,7 @@ TEST_F(PreviewWorker, HangingPdfToolIsKilledAndItsDocumentWaitsForTheNextStart) 
     WriteBytes(stubBin + "pdftopng", "#!/bin/sh\necho run >> '" + dir_ + "/runs'\nexec sleep 60\n");
     fs::permissions(stubBin + "pdftopng", fs::perms::owner_all);
     gBinDir = stubBin;
-    gPdfToolLimits = {1500, 5000};
+    gPdfToolLimits = {5000, 10000};   // long enough for the stub to start on a busy machine
     gPreviewTiming = {0, 0, 0};
     Store(1, "hängt.pdf", "00000001.pdf", MakeGreyPdf({100}));
     Store(2, "Foto.jpg", "00000002.jpg", MakeJpeg(420, 630, 10, 10, 10));

@@ -143,6 +143,8 @@ TEST(Money, TheCheckedReadingRefusesWhatIsNoAmount) {
     for (const Case& c : cases) {
         int64_t cents = -99;
         EXPECT_EQ(ParseMoneyChecked(c.text, cents), c.ok) << c.text;
-        if (c.ok) EXPECT_EQ(cents, c.cents) << c.text;
+        if (c.ok) {
+            EXPECT_EQ(cents, c.cents) << c.text;
+        }
     }
 }

@@ -13,6 +13,7 @@
 #include "core/settings.h"
 #include "core/update_check.h"
 #include "platform/clock/clock.h"
+#include "gui_wait.h"
 #include "platform/process/process.h"
 #include "scripted_responder.h"
 
@@ -40,8 +41,9 @@ protected:
         gStub = proc::RunProgram("python3", {std::string(ORVANE_SOURCE_DIR) + "/tests/core/stubs/update_server.py", gStubDir},
                                  "", proc::RUN_OWN_GROUP);
         ASSERT_NE(gStub, 0) << "python3 is needed for the update tests";
-        for (int i = 0; i < 600 && !fs::exists(gStubDir + "/port") && proc::IsProgramRunning(gStub); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        // It makes three RSA keys first, which takes a while on a busy machine.
+        WaitUntilPolling("the HTTPS stub's port file",
+                         [] { return fs::exists(gStubDir + "/port") || !proc::IsProgramRunning(gStub); }, 120000);
         const std::string port = ReadFile(gStubDir + "/port");
         std::from_chars(port.data(), port.data() + port.size(), gPort);
         ASSERT_GT(gPort, 0) << "the HTTPS stub did not start";

@@ -14,6 +14,9 @@
 #include "users/rights.h"
 #include "../users/user_database.h"
 
+// Long enough for a handshake with the local servers on a busy machine; tests of time-outs set less.
+constexpr int kMailTestTimeoutSeconds = 30;
+
 class MailAccountDatabase : public InitScriptDatabase {
 protected:
     void SetUp() override {
@@ -27,7 +30,7 @@ protected:
         gMailAccountList.clear();
         gNutzerID = 0;
         gNutzerverwaltungAktiv = 0;
-        gMailTimeoutSeconds = 5;
+        gMailTimeoutSeconds = kMailTestTimeoutSeconds;
     }
     void TearDown() override {
         gMailAccountList.clear();

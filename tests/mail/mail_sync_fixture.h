@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "../support/file_bytes.h"
+#include "../support/gui_wait.h"
 #include "addresses/addresses.h"
 #include "archive/archive.h"
 #include "core/db.h"
@@ -20,6 +21,9 @@
 #include <chrono>
 #include <thread>
 #include "platform/gui/gui_core.h"
+
+// A page sync against the local server, on a busy machine.
+constexpr int kSyncBoundMs = 60000;
 
 // The private folders the mail actions and the sending write into the program's temporary folder.
 inline std::set<std::string> MailWorkFolders() {
@@ -83,7 +87,7 @@ protected:
     // The page synchronisation to its end, as the main loop hands it over.
     void SyncPage(const std::string& folder = "") {
         OpenMailAccountView(accountID_, 1, folder);
-        while (MailSyncRunning()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        WaitUntilPolling("the end of the page sync", [] { return !MailSyncRunning(); }, kSyncBoundMs);
         HandleMailSyncDone(accountID_);
     }
 

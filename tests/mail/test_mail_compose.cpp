@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "../support/file_bytes.h"
+#include "../support/gui_wait.h"
 #include "../support/modal_steps.h"
 #include "../support/scripted_responder.h"
 #include "archive/archive.h"
@@ -105,11 +106,14 @@ protected:
         gBinDir = std::string(ORVANE_SOURCE_DIR) + "/resources/bin/";
         BuildPopup(ComposeAttachmentsPopup());
         foldersBefore_ = MailWorkFolders();
+        // The editor page loads slowly on a busy machine; a test of its limit sets it back.
+        gMailEditorTimeoutMs = 60000;
     }
     void TearDown() override {
+        gMailEditorTimeoutMs = MAIL_EDITOR_TIMEOUT_MS;
         if (gMailComposeWindow != 0) {
             gui::PostEvent(gui::EVENT_CLOSE_WINDOW, gMailComposeWindow, 0);
-            Pump(5000);
+            Pump("the compose window to close", [] { return gMailComposeWindow == 0; });
         }
         gMailAttachmentList.clear();
         gMailComposeTo.clear();
@@ -142,14 +146,12 @@ protected:
     }
 
     // The main loop's part for the compose window: its events go to its handler.
-    void Pump(int ms) {
-        const auto end = Clock::now() + std::chrono::milliseconds(ms);
-        while (Clock::now() < end) {
-            const int kind = gui::WaitWindowEvent(10);
-            if (kind != gui::EVENT_NONE && gMailComposeWindow != 0 && gui::EventWindow() == gMailComposeWindow)
-                HandleMailComposeEvent(kind);
-            if (kind == gui::EVENT_NONE && !gui::HasPendingEvent() && gMailComposeWindow == 0) return;
-        }
+    // Hands the window its events until ready holds (by default: until what was posted is handled; a
+    // send runs inside the handler of its click), at most kWaitBoundMs.
+    static void Pump(const std::string& what, const std::function<bool()>& ready = [] { return !gui::HasPendingEvent(); }) {
+        WaitUntilHandling(what, ready, [](int kind) {
+            if (gMailComposeWindow != 0 && gui::EventWindow() == gMailComposeWindow) HandleMailComposeEvent(kind);
+        });
     }
     int64_t LastDocumentID() { return CountRows("SELECT IFNULL(MAX(ID), 0) FROM Dok_Archiv;"); }
     // Files "Angebot.pdf" with these bytes in the archive; its ID.
@@ -208,7 +210,7 @@ TEST_F(MailCompose, SendsToEveryRecipientOnceWithCopiesInSentAndArchives) {
         OpenFilled("anna@example.org", "bob@example.org;", "carl@example.net", "Grüße €");
         const int before = ReceivedCount();
         ClickSend();
-        Pump(20000);
+        Pump("the send");
         ASSERT_EQ(gMailComposeWindow, 0);
         ASSERT_EQ(ReceivedCount(), before + 1);
 
@@ -281,7 +283,7 @@ TEST_F(MailCompose, GermanTextArrivesAsTypedInUtf8) {
     AddMailAttachmentFiles(droppedFile_);
     const int before = ReceivedCount();
     ClickSend();
-    Pump(20000);
+    Pump("the send");
     ASSERT_EQ(ReceivedCount(), before + 1);
     const std::string raw = LastReceived(".eml");
 
@@ -319,7 +321,7 @@ TEST_F(MailCompose, SmtpRefusalKeepsEverything) {
             ScriptedResponder responder;
             responder.ExpectMessage("Mail Fehler", "Die E-Mail konnte nicht versandt werden!", gui::ID_OK);
             ClickSend();
-            Pump(3000);
+            Pump("the refused send");
         }
         EXPECT_EQ(ReceivedCount(), before);
         ASSERT_NE(gMailComposeWindow, 0);
@@ -339,7 +341,7 @@ TEST_F(MailCompose, FailedSentCopyStillWritesArchiveCopies) {
         ScriptedResponder responder;
         responder.ExpectMessage("IMAP Fehler", "Die E-Mail wurde versandt", gui::ID_OK);
         ClickSend();
-        Pump(20000);
+        Pump("the send");
     }
     EXPECT_EQ(ReceivedCount(), before + 1);
     const std::vector<ArchivedDocument> imports = ArchivedAfter(offers_[1]);
@@ -356,7 +358,7 @@ TEST_F(MailCompose, ReplyQuoteIsEscapedAtTheMarkerAndTheMailAnswered) {
     OpenFilled("anna@example.org", "", "", "Re: Frage");
     const int before = ReceivedCount();
     ClickSend();
-    Pump(20000);
+    Pump("the send");
     ASSERT_EQ(ReceivedCount(), before + 1);
     maillib::ParsedMail parsed;
     std::string error;
@@ -409,7 +411,7 @@ TEST_F(MailCompose, TheAnsweredFlagGoesToTheRepliedMailsOwnFolder) {
     OpenFilled("kunde@example.org", "", "", "Re: Frage");
     const int before = ReceivedCount();
     ClickSend();
-    Pump(20000);
+    Pump("the send");
     ASSERT_EQ(ReceivedCount(), before + 1);
     EXPECT_TRUE(answered("Kunden", replied.UID));
     EXPECT_FALSE(answered("INBOX", replied.UID));
@@ -436,7 +438,7 @@ TEST_F(MailCompose, RecipientChecksSendNothing) {
         ScriptedResponder responder;
         responder.ExpectMessage("Hinweis", c.hint, gui::ID_OK);
         ClickSend();
-        Pump(1500);
+        Pump("the refused send");
     }
     EXPECT_EQ(ReceivedCount(), before);
     EXPECT_NE(gMailComposeWindow, 0);
@@ -468,7 +470,7 @@ TEST_F(MailCompose, TwoQueuedSendClicksSendOneMail) {
     const int before = ReceivedCount();
     ClickSend();
     ClickSend();
-    Pump(20000);
+    Pump("the send");
     EXPECT_EQ(ReceivedCount(), before + 1);
     EXPECT_EQ(gMailComposeWindow, 0);
 }
@@ -476,14 +478,17 @@ TEST_F(MailCompose, TwoQueuedSendClicksSendOneMail) {
 TEST_F(MailCompose, TemplateReachesTheEditorUnchanged) {
     ASSERT_EQ(OpenMailComposeWindow(accountID_), 1);
     bool ok = false;
-    Pump(2500);   // the template comes two seconds after opening
-    std::string html = GetEditorHtml(ok);
+    std::string html;
+    // the template comes two seconds after opening
+    Pump("the template in the editor", [&] {
+        return !gui::HasPendingEvent() && (html = GetEditorHtml(ok)).find("Pfad") != std::string::npos;
+    });
     ASSERT_TRUE(ok);
     EXPECT_NE(html.find("Pfad"), std::string::npos) << html;
     // "Vorlage neu setzen" replaces what was typed.
     SetEditorHtml("<p>getippt</p>");
     gui::PostEvent(gui::EVENT_GADGET, gMailComposeWindow, GAD_COMPOSE_TEMPLATE, gui::ET_LEFT_CLICK);
-    Pump(300);
+    Pump("the posted event");
     html = GetEditorHtml(ok);
     ASSERT_TRUE(ok);
     EXPECT_EQ(html.find("getippt"), std::string::npos) << html;
@@ -499,6 +504,7 @@ TEST_F(MailCompose, EditorNeverReadySendsNothing) {
     fs::create_directories(bin / "web");
     WriteBytes((bin / "web" / "orvane_vorlage.html").string(), "<html><body>kein Editor</body></html>");
     gBinDir = bin.string() + "/";
+    gMailEditorTimeoutMs = MAIL_EDITOR_TIMEOUT_MS;
     ASSERT_EQ(OpenMailComposeWindow(accountID_), 1);
     gui::SetGadgetText(GAD_COMPOSE_TO, "anna@example.org");
     gui::SetGadgetText(GAD_COMPOSE_SUBJECT, "Leer");
@@ -508,8 +514,9 @@ TEST_F(MailCompose, EditorNeverReadySendsNothing) {
         responder.ExpectMessage("Fehler", "Der Text der E-Mail konnte nicht aus dem Editor gelesen werden!", gui::ID_OK);
         const auto start = Clock::now();
         ClickSend();
-        Pump(1000);
-        EXPECT_LE(Clock::now() - start, std::chrono::seconds(12));
+        Pump("the refused send");
+        // The editor is given up after its time-out, not waited for without end.
+        EXPECT_LE(Clock::now() - start, std::chrono::milliseconds(MAIL_EDITOR_TIMEOUT_MS + kWaitBoundMs));
     }
     EXPECT_EQ(ReceivedCount(), before);
     EXPECT_NE(gMailComposeWindow, 0);
@@ -524,7 +531,7 @@ TEST_F(MailCompose, LayoutFollowsTheWindowSize) {
     EXPECT_EQ(std::vector<int>({x, y, w, h}), std::vector<int>({2, 105, 896, 468}));
 
     gui::ResizeWindow(window, gui::IGNORE, gui::IGNORE, 1200, 700);
-    Pump(300);
+    Pump("the layout for the new size", [] { return !gui::HasPendingEvent() && gui::GadgetY(GAD_COMPOSE_SEND) == 670; });
     EXPECT_EQ(gui::GadgetWidth(GAD_COMPOSE_TO), 550);
     EXPECT_EQ(gui::GadgetWidth(GAD_COMPOSE_SUBJECT), 550);
     EXPECT_EQ(gui::GadgetX(GAD_COMPOSE_ATTACHMENTS), 680);
@@ -535,7 +542,7 @@ TEST_F(MailCompose, LayoutFollowsTheWindowSize) {
     EXPECT_EQ(std::vector<int>({w, h}), std::vector<int>({1196, 558}));
 
     gui::ResizeWindow(window, gui::IGNORE, gui::IGNORE, 700, 500);
-    Pump(300);
+    Pump("the window held at its least size", [&] { return !gui::HasPendingEvent() && gui::WindowHeight(window) == 610; });
     EXPECT_EQ(gui::WindowWidth(window), 900);
     EXPECT_EQ(gui::WindowHeight(window), 610);
 }
@@ -551,7 +558,7 @@ TEST_F(MailCompose, AttachmentRowsDeleteAndCloseDiscards) {
     drop.dropFormat = gui::DROP_PRIVATE;
     drop.dropPrivateType = 52;
     gui::PostEventFull(drop);
-    Pump(300);
+    Pump("the posted event");
     EXPECT_EQ(gDragDokumentID, 0);
     ASSERT_EQ(gui::CountGadgetItems(GAD_COMPOSE_ATTACHMENTS), 2);
     EXPECT_EQ(gui::GetGadgetItemText(GAD_COMPOSE_ATTACHMENTS, 0, 1), "Plan ü.txt");
@@ -564,13 +571,13 @@ TEST_F(MailCompose, AttachmentRowsDeleteAndCloseDiscards) {
     menu.window = gMailComposeWindow;
     menu.menuItem = MENU_ANHANG_LOESCHEN;
     gui::PostEventFull(menu);
-    Pump(300);
+    Pump("the posted event");
     ASSERT_EQ(gMailAttachmentList.size(), 1u);
     EXPECT_EQ(gMailAttachmentList[0].dokID, offers_[1]);
 
     gMailComposeTo = "anna@example.org";
     gui::PostEvent(gui::EVENT_CLOSE_WINDOW, gMailComposeWindow, 0);
-    Pump(1000);
+    Pump("the compose window to close", [] { return gMailComposeWindow == 0; });
     EXPECT_EQ(gMailComposeWindow, 0);
     EXPECT_TRUE(gMailAttachmentList.empty());
     EXPECT_TRUE(gMailComposeTo.empty());
@@ -600,7 +607,7 @@ TEST_F(MailCompose, AttachmentsThatFailAreLeftOffOneByOne) {
         responder.ExpectMessage("Anhang Fehler", "Die Datei [weg.txt] konnte nicht der E-Mail angehangen werden!",
                                 gui::ID_NO);
         ClickSend();
-        Pump(20000);
+        Pump("the send");
     }
     ASSERT_EQ(ReceivedCount(), before + 1);
     const std::string raw = LastReceived(".eml");

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "arriving_mails.h"
+#include "gui_wait.h"
 #include "mail_env.h"
 #include "relay_proxy.h"
 
@@ -106,7 +107,7 @@ TEST(MailImap, LoginOverTlsAndStartTls) {
         imap.reset();
         // The server writes its log line a moment after answering.
         std::string log;
-        for (int i = 0; i < 100 && LoginCount(log = DovecotLog()) == before; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        WaitUntilPolling("the server's log line of the login", [&] { return LoginCount(log = DovecotLog()) != before; });
         EXPECT_EQ(LoginCount(log), before + 1);
         EXPECT_NE(LastLoginLine(log).find("TLS"), std::string::npos) << LastLoginLine(log);
         if (!ssl) {
@@ -270,10 +271,18 @@ TEST(MailMime, SeedMailsParsed) {
 
 // A second connection fetches beside the first; one cut off after its first fetch gives its batch
 // back. Either way every mail comes once, in order, and none is marked read. The four mails are asked
-// for ten times over, one per batch, and taken slowly, so that the helper gets batches to fetch.
+// for ten times over, one per batch; the first connection holds its first fetch until the helper has
+// fetched, so that the helper's part does not hang on who wins the race.
 TEST(MailMime, FetchParsedWithHelperConnection) {
     std::string error;
-    ImapConnection imap = OpenInbox(TestImap(), error);
+    std::atomic<int> helperFetches{0};
+    std::atomic<bool> holdMain{false};
+    ServerValues mainServer = TestImap();
+    mainServer.log = [&](bool sent, const std::string& line) {
+        if (!sent || line.find("FETCH") == std::string::npos || !holdMain.exchange(false)) return;
+        WaitUntilPolling("the helper connection's first fetch", [&] { return helperFetches.load() > 0; });
+    };
+    ImapConnection imap = OpenInbox(mainServer, error);
     ASSERT_TRUE(imap) << error;
     std::vector<int64_t> seeded, unseenBefore;
     ASSERT_TRUE(ImapSearchUids(*imap, "ALL", seeded, error)) << error;
@@ -286,8 +295,10 @@ TEST(MailMime, FetchParsedWithHelperConnection) {
     for (Helper kind : {WORKING, CUT_OFF, NONE}) {
         SCOPED_TRACE(kind);
         int opened = 0;
-        std::atomic<int> helperFetches{0};
+        helperFetches = 0;
+        holdMain = kind != NONE;
         std::atomic<bool> cut{false};
+        std::atomic<bool> helperLoggedIn{false};
         auto openHelper = [&](const std::atomic<bool>*) -> ImapConnection {
             ++opened;
             if (kind == NONE) return nullptr;
@@ -299,7 +310,10 @@ TEST(MailMime, FetchParsedWithHelperConnection) {
                 if (kind == CUT_OFF) cut = true;   // its connection is cancelled shortly after
             };
             std::string helperError;
-            return OpenInbox(server, helperError);
+            ImapConnection helper = OpenInbox(server, helperError);
+            EXPECT_TRUE(helper) << helperError;
+            helperLoggedIn = helper != nullptr;
+            return helper;
         };
         std::vector<int64_t> order;
         std::vector<std::string> subjects;
@@ -307,17 +321,18 @@ TEST(MailMime, FetchParsedWithHelperConnection) {
             EXPECT_TRUE(m.parsed) << m.parseError;
             order.push_back(m.message.uid);
             subjects.push_back(m.mail.subject);
-            std::this_thread::sleep_for(std::chrono::milliseconds(8));
         }, error, openHelper)) << error;
         EXPECT_EQ(opened, 1);
-        EXPECT_EQ(order, uids);
+        EXPECT_EQ(order, uids) << "every mail once, in order";
         ASSERT_EQ(subjects.size(), uids.size());
         EXPECT_EQ(subjects[37], "Report with two attachments");
         EXPECT_EQ(subjects[39], "Ihr Angebot – 99 €");
         if (kind != NONE) {
-            EXPECT_GE(helperFetches.load(), 1);
+            EXPECT_TRUE(helperLoggedIn.load());
+            EXPECT_GE(helperFetches.load(), 1) << "the first connection waited for the helper's fetch";
         }
     }
+    holdMain = false;
     std::vector<int64_t> unseenAfter;
     ASSERT_TRUE(ImapSearchUids(*imap, "UNSEEN", unseenAfter, error)) << error;
     EXPECT_EQ(unseenAfter, unseenBefore);

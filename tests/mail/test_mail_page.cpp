@@ -552,7 +552,7 @@ TEST_F(MailPageList, FolderRowsLightUpUnderTheMouseAndAClickShowsTheFolder) {
 
     FolderMouse(gui::ET_LEFT_CLICK, 100, 50);
     EXPECT_EQ(gCurrentMailFolder, "Kunden");
-    while (MailSyncRunning()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    WaitUntilPolling("the end of the page sync", [] { return !MailSyncRunning(); }, kSyncBoundMs);
     HandleMailSyncDone(accountID_);
     ASSERT_EQ(Account().folders.size(), 3u);   // a folder click keeps the list
     EXPECT_EQ(FolderPixel(200, 50), selected);

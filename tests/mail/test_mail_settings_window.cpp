@@ -406,6 +406,7 @@ TEST_F(MailConnectionTests, ImapFailuresNameTheirReason) {
         ASSERT_FALSE(responder.Calls().empty());
         EXPECT_NE(responder.Calls().back().text.find(c.reason), std::string::npos) << responder.Calls().back().text;
     }
+    gMailTimeoutSeconds = kMailTestTimeoutSeconds;   // the handshake itself must not run out of time
     ScopedEnv other("ORVANE_MAIL_CA_FILE", MailEnvDir() + "/tls/other-ca.crt");
     ScriptedResponder responder;
     responder.ExpectMessage("Fehler",

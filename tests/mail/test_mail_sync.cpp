@@ -261,7 +261,7 @@ TEST_F(MailSync, ATileSkipsItsTurnWhileTheAccountSyncs) {
     EXPECT_TRUE(MailSyncRunning());
     EXPECT_EQ(CachedRows("INBOX"), 0);
     UnlockMailAccount(accountID_);
-    while (MailSyncRunning()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    WaitUntilPolling("the end of the page sync", [] { return !MailSyncRunning(); }, kSyncBoundMs);
     HandleMailSyncDone(accountID_);
     EXPECT_EQ(CachedRows("INBOX"), 4);
 }
@@ -270,7 +270,7 @@ TEST_F(MailSync, AWrongPasswordGivesOneBoxAfterTheEndAndLeavesTheCache) {
     ASSERT_TRUE(DB_Update(gDB, "UPDATE mail_accounts SET pass='falsch' WHERE ID=?;", {accountID_}));
     LoadMailAccountList(1);
     OpenMailAccountView(accountID_, 1, "");
-    while (MailSyncRunning()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    WaitUntilPolling("the end of the page sync", [] { return !MailSyncRunning(); }, kSyncBoundMs);
     {
         ScriptedResponder responder;
         responder.ExpectMessage("Fehler", "Login nicht möglich\r\r", gui::ID_OK, gui::MB_ICONERROR);
@@ -298,9 +298,11 @@ TEST_F(MailSync, ShutdownEndsASyncWaitingOnASilentServer) {
     LoadMailAccountList(1);
     gMailTimeoutSeconds = 3000;   // a stop that did not work would hang past the test's time limit
     OpenMailAccountView(accountID_, 1, "");
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    pollfd waiting{silent.fd, POLLIN, 0};
+    ASSERT_TRUE(WaitUntilPolling("the sync's connection to the silent server", [&] { return poll(&waiting, 1, 50) == 1; }));
     EXPECT_TRUE(MailSyncRunning());
-    StopMailSync();   // the stop flag ends the wait long before the time-out
+    // the stop flag ends the wait long before the time-out; one that does not is released by closing the connection
+    CallWithin("the end of the stopped sync", [] { StopMailSync(); }, [&] { silent.Accepted(); });
     EXPECT_FALSE(MailSyncRunning());
 }
 
@@ -344,7 +346,7 @@ TEST_F(MailSync, AnInterruptedSyncSaysHowManyMailsCameAndTheNextOneResumes) {
         ASSERT_TRUE(DB_Update(gDB, "UPDATE mail_accounts SET imap_port=? WHERE ID=?;", {int64_t(relay.port), accountID_}));
         LoadMailAccountList(1);
         OpenMailAccountView(accountID_, 1, folder);
-        while (MailSyncRunning()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        WaitUntilPolling("the end of the page sync", [] { return !MailSyncRunning(); }, kSyncBoundMs);
         const auto ended = std::chrono::steady_clock::now();
         ASSERT_TRUE(relay.failed);
         // One time-out decides: no second wait (a goodbye) on a server that stopped answering.
@@ -460,9 +462,13 @@ TEST_F(MailSync, EndingTheTilesEndsAQuietSyncWaitingOnASilentServer) {
         tile->thread->shown = true;
         // Past the first tile's start delay, however soon its worker begins to wait.
         pollfd waiting{silent.fd, POLLIN, 0};
-        for (int i = 0; i < 100 && poll(&waiting, 1, 100) == 0; ++i) clk::Advance(5000);
-        ASSERT_EQ(poll(&waiting, 1, 0), 1) << "the tile did not connect";
-        Dashboard_KillThreads();
+        ASSERT_TRUE(WaitUntilPolling("the tile's connection to the silent server", [&] {
+            if (poll(&waiting, 1, 50) == 1) return true;
+            clk::Advance(5000);
+            return false;
+        }));
+        // A stop that does not work is released by closing the connection, so the test fails instead of hanging.
+        CallWithin("the end of the tile's sync", [] { Dashboard_KillThreads(); }, [&] { silent.Accepted(); });
         EXPECT_FALSE(tile->thread);
         EXPECT_TRUE(TryLockMailAccount(accountID_));   // its run is over
         UnlockMailAccount(accountID_);
@@ -479,7 +485,7 @@ TEST_F(MailSync, AnUnreadablePasswordIsNeverTriedAtTheServer) {
     ASSERT_TRUE(Account().passUnreadable);
     const size_t logBefore = DovecotLog().size();
     OpenMailAccountView(accountID_, 1, "");
-    while (MailSyncRunning()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    WaitUntilPolling("the end of the page sync", [] { return !MailSyncRunning(); }, kSyncBoundMs);
     {
         ScriptedResponder responder;
         responder.ExpectMessage("Fehler",

@@ -8,6 +8,7 @@
 #include "../support/scripted_responder.h"
 #include "core/numbers/gadgets_designer.h"
 #include "core/numbers/gadgets_mail_compose.h"
+#include "mail/compose.h"
 #include "core/numbers/main_window.h"
 #include "core/numbers/menus.h"
 #include "core/numbers/windows.h"
@@ -25,6 +26,7 @@ protected:
     void SetUp() override {
         MailSyncDatabase::SetUp();
         if (HasFatalFailure()) return;
+        gMailEditorTimeoutMs = 60000;   // the editor page loads slowly on a busy machine
         SyncPage();
         oldBinDir_ = gBinDir;   // where the compose window finds its editor
         gBinDir = std::string(ORVANE_SOURCE_DIR) + "/resources/bin/";
@@ -44,6 +46,7 @@ protected:
     }
     void TearDown() override {
         CloseCompose();
+        gMailEditorTimeoutMs = MAIL_EDITOR_TIMEOUT_MS;
         gBinDir = oldBinDir_;
         if (gMailWindow != 0) gui::CloseWindow(gMailWindow);
         BlockToolbar_Free(GAD_MAILWIN_TOOLBAR);

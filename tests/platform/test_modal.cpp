@@ -36,11 +36,13 @@ Step Act(std::function<void()> action) { return InWindow(WIN_DIALOG, "Wahl", 1, 
 
 class ModalTest : public ::testing::Test {
 protected:
+    void SetUp() override { responder_ = gui::SetResponder(gui::Responder()); }
     void TearDown() override {
-        gui::SetResponder(gui::Responder());
+        gui::SetResponder(responder_);
         gui::SetModalHotKeyHandler(nullptr);
         CloseAll();
     }
+    gui::Responder responder_;
 };
 
 TEST_F(ModalTest, LoopHandsOnTheWindowsGadgetsUntilTheHandlerStops) {

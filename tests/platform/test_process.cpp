@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "gui_wait.h"
 #include "platform/process/process.h"
 
 namespace fs = std::filesystem;
@@ -84,15 +85,12 @@ bool IsChildOfThisProcess(pid_t pid) {
 // Waits until the ended program `pid` is no longer a child of this process, i.e. it was reaped.
 // The limit only keeps a broken build from hanging the test.
 bool WaitUntilReaped(pid_t pid) {
-    for (int i = 0; i < 2000 && IsChildOfThisProcess(pid); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    return !IsChildOfThisProcess(pid);
+    return WaitUntilPolling("the ended program to be reaped", [pid] { return !IsChildOfThisProcess(pid); });
 }
 
 // Waits until `path` exists (written by a child as its last step).
 bool WaitForFile(const std::string& path) {
-    for (int i = 0; i < 2000 && !fs::exists(path); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    return fs::exists(path);
+    return WaitUntilPolling(path, [&] { return fs::exists(path); });
 }
 
 void WriteScript(const std::string& path, const std::string& body) {
@@ -164,9 +162,10 @@ TEST_F(ProcessTest, RunningProgramCanBeWaitedForAndKilled) {
 }
 
 TEST_F(ProcessTest, ProgramThatIgnoresTerminationIsKilledAfterTheGrace) {
-    int64_t h = proc::RunProgram("/bin/sh", {"-c", "trap '' TERM; while :; do sleep 0.05; done"});
+    const std::string trapSet = dir_ + "/trap-set";
+    int64_t h = proc::RunProgram("/bin/sh", {"-c", "trap '' TERM; touch \"$0\"; while :; do sleep 0.05; done", trapSet});
     ASSERT_NE(h, 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));   // let the trap be set
+    ASSERT_TRUE(WaitForFile(trapSet));
     EXPECT_TRUE(proc::KillProgram(h));
     EXPECT_EQ(proc::ProgramEndSignal(h), SIGKILL);
     proc::CloseProgram(h);

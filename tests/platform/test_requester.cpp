@@ -1,5 +1,6 @@
 // Requesters: the scripted responder, requesters from worker threads, and the real Qt dialogs driven
 // from inside their own loops.
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -85,14 +86,18 @@ QAbstractButton* ButtonWithText(QMessageBox* box, const QString& text) {
 
 class RequesterTest : public ::testing::Test {
 protected:
+    // The real dialogs answer here, in place of the test programs' guard against unexpected ones.
     void SetUp() override {
+        guard_ = gui::SetResponder({});
         gui::OpenWindow(WIN_REQ, 10, 10, 300, 200, "Anfragen", gui::WF_TITLEBAR | gui::WF_SYSTEM_MENU);
         Drain();
     }
     void TearDown() override {
         gui::CloseWindow(WIN_REQ);
         Drain();
+        gui::SetResponder(guard_);
     }
+    gui::Responder guard_;
 };
 
 // ---------------------------------------------------------------- scripted responder
@@ -172,6 +177,19 @@ TEST_F(RequesterTest, ScriptedResponderReportsUnexpectedDifferingAndMissingReque
     ASSERT_EQ(failures.size(), 5u);
     EXPECT_NE(failures[4].find("expected but not shown"), std::string::npos);
     EXPECT_NE(failures[4].find("Ordner"), std::string::npos);
+}
+
+// The guard every test program runs under: a requester that no test expects fails the test at once,
+// named, and is answered as if closed.
+TEST(ModalGuard, AnUnexpectedRequesterFailsTheTestNamingItAndIsAnsweredAsClosed) {
+    int button = 0;
+    EXPECT_NONFATAL_FAILURE(button = gui::MessageRequester("Frage", "Wirklich löschen?", gui::MB_YESNO),
+                            "Unexpected message requester: \"Frage\" / \"Wirklich löschen?\"");
+    EXPECT_EQ(button, gui::ID_NO);
+    std::string typed = "x";
+    EXPECT_NONFATAL_FAILURE(typed = gui::InputRequester("Name", "Wie heißt er?", "vorbelegt"),
+                            "Unexpected input requester: \"Name\" / \"Wie heißt er?\"");
+    EXPECT_EQ(typed, "");
 }
 
 TEST_F(RequesterTest, SetResponderReturnsThePreviousOne) {

@@ -4,32 +4,88 @@
 
 #include <QTimer>
 
-void DriveModalSteps(const std::function<void()>& body, const std::vector<Step>& steps,
-                     const std::function<void()>& onStuck) {
+#include <chrono>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+int64_t MsSince(Clock::time_point t) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t).count();
+}
+
+// A loop that watches the key state may take no events while it waits; past this a step is tried
+// even though the loop has not taken what is queued.
+constexpr int64_t kPendingGraceMs = 2000;
+
+}  // namespace
+
+void RunModalSteps(const std::function<void()>& body, const std::vector<ModalStep>& steps,
+                   const std::function<void()>& onStuck, const std::function<bool()>& inLoop) {
     size_t next = 0;
-    int idle = 0;
-    int waited = 0;
+    Clock::time_point waitingSince = Clock::now();
+    Clock::time_point pendingSince = Clock::now();
+    bool pending = false;
     QTimer timer;
-    timer.setInterval(20);
+    timer.setInterval(10);
     QObject::connect(&timer, &QTimer::timeout, [&] {
-        if (gui::ModalLoopDepth() == 0) return;
-        // A step acts on what the loop made of the previous ones, so it waits until that was handled;
-        // but not for ever, as a loop may poll the keyboard state without taking events meanwhile.
-        if (gui::HasPendingEvent() && ++waited < 10) return;
-        waited = 0;
-        if (next < steps.size() && steps[next]()) {
-            ++next;
-            idle = 0;
-        } else if (++idle == 150) {
-            ADD_FAILURE() << "stuck at step " << next;
-            idle = 0;
-            if (onStuck) onStuck();
+        if (inLoop ? !inLoop() : gui::ModalLoopDepth() == 0) {
+            waitingSince = Clock::now();
+            return;
         }
+        if (MsSince(waitingSince) >= kWaitBoundMs) {
+            ADD_FAILURE() << "step " << next + 1 << " of " << steps.size() << " waited "
+                          << kWaitBoundMs / 1000 << " s in vain for "
+                          << (next < steps.size() ? steps[next].waitsFor : std::string("its window to close"));
+            waitingSince = Clock::now();
+            if (onStuck) onStuck();
+            return;
+        }
+        // A step acts on what the loop made of the previous ones.
+        if (gui::HasPendingEvent()) {
+            if (!pending) pendingSince = Clock::now();
+            pending = true;
+            if (MsSince(pendingSince) < kPendingGraceMs) return;
+        }
+        pending = false;
+        if (next >= steps.size()) return;
+        const ModalStep& step = steps[next];
+        if (step.ready && !step.ready()) return;
+        ++next;
+        waitingSince = Clock::now();
+        if (step.act) step.act();
     });
     timer.start();
     body();
     timer.stop();
     EXPECT_EQ(next, steps.size()) << "the window closed before every step ran";
+}
+
+void DriveModalSteps(const std::function<void()>& body, const std::vector<Step>& steps,
+                     const std::function<void()>& onStuck) {
+    std::vector<ModalStep> named;
+    for (size_t i = 0; i < steps.size(); ++i)
+        named.push_back({"step " + std::to_string(i + 1) + "'s window and state", steps[i], {}});
+    RunModalSteps(body, named, onStuck);
+}
+
+void WhenReady(const std::string& what, std::function<bool()> ready, std::function<void()> action) {
+    auto* timer = new QTimer();
+    const Clock::time_point start = Clock::now();
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [=] {
+        const bool late = MsSince(start) >= kWaitBoundMs;
+        if (!late && !ready()) return;
+        timer->stop();
+        timer->deleteLater();
+        if (late) ADD_FAILURE() << "waited " << kWaitBoundMs / 1000 << " s in vain for " << what;
+        action();
+    });
+    timer->start();
+}
+
+void WhenHandled(std::function<void()> action) {
+    WhenReady("the posted events to be handled", [] { return !gui::HasPendingEvent(); }, std::move(action));
 }
 
 Step InWindow(int window, const std::string& title, int depth, std::function<void()> action) {

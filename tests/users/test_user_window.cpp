@@ -12,6 +12,7 @@
 #include "platform/gui/gui_core.h"
 #include "platform/gui/gui_gadgets.h"
 #include "platform/gui/gui_menu.h"
+#include "modal_steps.h"
 #include "scripted_responder.h"
 #include "user_database.h"
 #include "users/rights.h"
@@ -90,7 +91,7 @@ TEST_F(NutzerFenster, DeletingThroughThePopupMenuReloadsTheList) {
     QTimer::singleShot(0, [&] {
         gui::SetGadgetState(GAD_NUTZER_LIST, 0);
         gui::PostEvent(gui::EVENT_MENU, WIN_SETTINGS_DIALOG, MENU_NUTZER_LOESCHEN);
-        QTimer::singleShot(100, [&] {
+        WhenHandled([&] {
             rowsAfter = gui::CountGadgetItems(GAD_NUTZER_LIST);
             EXPECT_EQ(gui::GetGadgetItemData(GAD_NUTZER_LIST, 0), 3);
             CloseNutzerWindow();
@@ -111,7 +112,7 @@ TEST_F(NutzerFenster, TickingTheSwitchOnAnEmptyDatabaseCreatesTheAdministrator) 
         disabledBefore = gui::IsGadgetDisabled(GAD_NUTZER_GRUPPEN_TREE) && gui::IsGadgetDisabled(GAD_NUTZER_LIST);
         gui::SetGadgetState(GAD_NUTZERVERWALTUNG_AKTIV, 1);
         gui::PostEvent(gui::EVENT_GADGET, WIN_SETTINGS_DIALOG, GAD_NUTZERVERWALTUNG_AKTIV, gui::ET_LEFT_CLICK);
-        QTimer::singleShot(100, [&] {
+        WhenHandled([&] {
             enabledAfter = !gui::IsGadgetDisabled(GAD_NUTZER_GRUPPEN_TREE) && !gui::IsGadgetDisabled(GAD_NUTZER_LIST);
             CloseNutzerWindow();
         });

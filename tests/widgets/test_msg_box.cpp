@@ -1,5 +1,6 @@
 // The message box: the clicked button's index, closing, press-and-release on the same button,
 // callbacks, the layout of text and buttons, the shared fonts and the word wrapping.
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <QEvent>
@@ -11,11 +12,11 @@
 #include "platform/gui/gui.h"
 #include "platform/gui/gui_qt.h"
 #include "support/gui_input.h"
+#include "support/modal_guard.h"
+#include "support/modal_steps.h"
 #include "widgets/msg_box.h"
 
 namespace {
-
-using Step = std::function<void()>;
 
 void CloseBox() {
     QWidget* w = gui::QtWidgetOfWindow((int)gMsgBoxList.back().window);
@@ -38,31 +39,27 @@ void Release(const MsgBoxButtonData& button) {
     Mouse(CentreOf(button), QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton);
 }
 
-// Shows the box and runs the steps from inside its own loop, one every 30 ms while it is the innermost
-// box waiting for input (and ready, when given, says so). A box still open 3 s after the last step is
-// closed and the test fails.
+// Shows the box and runs the steps from inside its own loop, each once the box is the innermost one,
+// has handled the input of the steps before, and the step's own state (ready) holds.
 int ShowWithSteps(const std::string& title, const std::string& text, int width,
-                  std::vector<MsgBoxButtonData>& buttons, std::vector<Step> steps,
+                  std::vector<MsgBoxButtonData>& buttons, std::vector<ModalStep> steps,
                   std::function<bool()> ready = {}) {
+    ExpectMessageBoxes expected;
     const int depth = gui::ModalLoopDepth();
     const size_t level = gMsgBoxList.size() + 1;
-    size_t next = 0;
-    int idle = 0;
-    QTimer timer;
-    timer.setInterval(30);
-    QObject::connect(&timer, &QTimer::timeout, [&] {
-        if (gui::ModalLoopDepth() != depth + 1 || gMsgBoxList.size() != level) return;
-        if (ready && !ready()) return;
-        if (next < steps.size()) {
-            steps[next++]();
-        } else if (++idle == 100) {
-            ADD_FAILURE() << "the box stayed open";
-            CloseBox();
-        }
-    });
-    timer.start();
-    return MsgBox_Show(title, text, width, buttons);
+    int result = -2;
+    RunModalSteps([&] { result = MsgBox_Show(title, text, width, buttons); }, steps,
+                  [&] {
+                      if (gMsgBoxList.size() == level) CloseBox();
+                  },
+                  [&] {
+                      return gui::ModalLoopDepth() == depth + 1 && gMsgBoxList.size() == level && (!ready || ready());
+                  });
+    return result;
 }
+
+// A step that acts as soon as the box is ready for it.
+ModalStep Then(std::function<void()> act) { return {"the box", {}, std::move(act)}; }
 
 std::vector<MsgBoxButtonData> Buttons(int count) {
     std::vector<MsgBoxButtonData> buttons(count);
@@ -86,11 +83,11 @@ TEST_F(MsgBoxTest, ClickReturnsTheButtonsIndexAndClosesTheBox) {
     for (int index : {0, 1, 2}) {
         std::vector<MsgBoxButtonData> buttons = Buttons(3);
         int window = 0;
-        int result = ShowWithSteps("Frage", "Was nun?", 300, buttons, {[&] {
+        int result = ShowWithSteps("Frage", "Was nun?", 300, buttons, {Then([&] {
                                        window = (int)gMsgBoxList.back().window;
                                        Press(buttons[index]);
                                        Release(buttons[index]);
-                                   }});
+                                   })});
         EXPECT_EQ(result, index);
         EXPECT_FALSE(gui::IsWindow(window));
     }
@@ -100,10 +97,10 @@ TEST_F(MsgBoxTest, ClosingTheWindowReturnsMinusOne) {
     for (int count : {0, 2}) {
         std::vector<MsgBoxButtonData> buttons = Buttons(count);
         std::string title;
-        int result = ShowWithSteps("Nur schließen", "Kein Knopf", 250, buttons, {[&] {
+        int result = ShowWithSteps("Nur schließen", "Kein Knopf", 250, buttons, {Then([&] {
                                        title = gui::GetWindowTitle((int)gMsgBoxList.back().window);
                                        CloseBox();
-                                   }});
+                                   })});
         EXPECT_EQ(result, -1) << count << " buttons";
         EXPECT_EQ(title, "Nur schließen");
     }
@@ -112,20 +109,16 @@ TEST_F(MsgBoxTest, ClosingTheWindowReturnsMinusOne) {
 TEST_F(MsgBoxTest, PressAndReleaseOnDifferentButtonsCountsAsNoClick) {
     std::vector<MsgBoxButtonData> buttons = Buttons(2);
     int result = ShowWithSteps("Frage", "Text", 300, buttons,
-                               {[&] {
-                                    Press(buttons[0]);
-                                },
-                                [&] {
-                                    EXPECT_EQ(buttons[0].state, 2);
-                                    EXPECT_EQ(gMsgBoxList.back().pressedIndex, 0);
-                                    Release(buttons[1]);
-                                },
-                                [&] {
-                                    ASSERT_EQ(gMsgBoxList.size(), 1u);
-                                    EXPECT_EQ(buttons[1].state, 1);
-                                    EXPECT_EQ(buttons[0].state, 0);
-                                    CloseBox();
-                                }});
+                               {Then([&] { Press(buttons[0]); }),
+                                {"the first button pressed",
+                                 [&] { return buttons[0].state == 2 && gMsgBoxList.back().pressedIndex == 0; },
+                                 [&] { Release(buttons[1]); }},
+                                {"the second button under the mouse, the first one back to normal",
+                                 [&] { return buttons[1].state == 1 && buttons[0].state == 0; },
+                                 [&] {
+                                     EXPECT_EQ(gMsgBoxList.size(), 1u);
+                                     CloseBox();
+                                 }}});
     EXPECT_EQ(result, -1);
 }
 
@@ -134,17 +127,18 @@ TEST_F(MsgBoxTest, CallbackRunsAtEveryPressAndNeverCloses) {
     int calls = 0;
     buttons[0].callback = [&calls] { calls++; };
     int result = ShowWithSteps("Frage", "", 300, buttons,
-                               {[&] {
+                               {Then([&] {
                                     Press(buttons[0]);
                                     Release(buttons[0]);
                                     Press(buttons[0]);
                                     Release(buttons[0]);
-                                },
-                                [&] {
-                                    EXPECT_EQ(calls, 2);
-                                    EXPECT_EQ(gMsgBoxList.size(), 1u);
-                                    CloseBox();
-                                }});
+                                }),
+                                {"two callback calls", [&] { return calls >= 2; },
+                                 [&] {
+                                     EXPECT_EQ(calls, 2);
+                                     EXPECT_EQ(gMsgBoxList.size(), 1u);
+                                     CloseBox();
+                                 }}});
     EXPECT_EQ(result, -1);
 }
 
@@ -155,19 +149,19 @@ TEST_F(MsgBoxTest, CallbackMayOpenANestedBox) {
     outer[0].callback = [&] {
         std::vector<MsgBoxButtonData> inner = Buttons(2);
         innerOpen = true;
-        innerResult = ShowWithSteps("Innen", "Zweite Frage", 200, inner, {[&] {
+        innerResult = ShowWithSteps("Innen", "Zweite Frage", 200, inner, {Then([&] {
                                         EXPECT_EQ(gMsgBoxList.size(), 2u);
                                         Press(inner[1]);
                                         Release(inner[1]);
-                                    }});
+                                    })});
         innerOpen = false;   // the inner box's closing flush is over
     };
-    std::vector<Step> steps = {[&] { Press(outer[0]); },
-                               [&] {
-                                   Release(outer[0]);
-                                   Press(outer[1]);
-                                   Release(outer[1]);
-                               }};
+    std::vector<ModalStep> steps = {Then([&] { Press(outer[0]); }),
+                                    {"the inner box answered", [&] { return innerResult != -2; }, [&] {
+                                         Release(outer[0]);
+                                         Press(outer[1]);
+                                         Release(outer[1]);
+                                     }}};
     int result = ShowWithSteps("Außen", "Erste Frage", 300, outer, steps, [&] { return !innerOpen; });
     EXPECT_EQ(innerResult, 1);
     EXPECT_EQ(result, 1);
@@ -182,12 +176,12 @@ TEST_F(MsgBoxTest, LayoutWrapsTextAndDescriptionsAndCentresTheWindow) {
         int64_t height = 0, windowHeight = 0, canvasHeight = 0, windowY = 0;
     };
     auto show = [&](const std::string& text, std::vector<MsgBoxButtonData>& buttons, Seen& seen) {
-        ShowWithSteps("Layout", text, 220, buttons, {[&] {
+        ShowWithSteps("Layout", text, 220, buttons, {Then([&] {
                           const MsgBoxData& box = gMsgBoxList.back();
                           seen = {box.height, gui::WindowHeight((int)box.window),
                                   gui::GadgetHeight((int)box.canvas), gui::WindowY((int)box.window)};
                           CloseBox();
-                      }});
+                      })});
     };
 
     std::vector<MsgBoxButtonData> noText = Buttons(1);
@@ -242,22 +236,33 @@ TEST_F(MsgBoxTest, LayoutWrapsTextAndDescriptionsAndCentresTheWindow) {
 TEST_F(MsgBoxTest, SharedFontsOutliveTheBoxOwnFontsDoNot) {
     std::vector<MsgBoxButtonData> buttons = Buttons(1);
     int64_t ownFont = 0;
-    ShowWithSteps("Eigene", "Text", 200, buttons, {[&] {
+    ShowWithSteps("Eigene", "Text", 200, buttons, {Then([&] {
                       ownFont = gMsgBoxList.back().textFont;
                       CloseBox();
-                  }});
+                  })});
     EXPECT_FALSE(gui::IsFont((int)ownFont));
 
     EXPECT_EQ(MsgBox_SetFont("Verdana", 8), 0);
     int64_t usedFont = 0, usedDescription = 0;
-    ShowWithSteps("Geteilt", "Text", 200, buttons, {[&] {
+    ShowWithSteps("Geteilt", "Text", 200, buttons, {Then([&] {
                       usedFont = gMsgBoxList.back().textFont;
                       usedDescription = gMsgBoxList.back().descriptionFont;
                       CloseBox();
-                  }});
+                  })});
     EXPECT_EQ(usedFont, gMsgBoxFonts.text);
     EXPECT_EQ(usedDescription, gMsgBoxFonts.description);
     EXPECT_TRUE(gui::IsFont((int)usedFont));
+}
+
+// The guard every test program runs under: a box that no test drives fails the test at once, named,
+// and is closed instead of waiting for ever.
+TEST(ModalGuard, AnUnexpectedMessageBoxFailsTheTestNamingItAndIsClosed) {
+    std::vector<MsgBoxButtonData> buttons = Buttons(1);
+    int result = -2;
+    EXPECT_NONFATAL_FAILURE(result = MsgBox_Show("Unerwartet", "Niemand fragt", 200, buttons),
+                            "Unexpected message box: \"Unerwartet\" / \"Niemand fragt\"");
+    EXPECT_EQ(result, -1);
+    EXPECT_TRUE(gMsgBoxList.empty());
 }
 
 TEST(MsgBoxWrapTest, WrapsAtSpacesMeasuredInTheDrawingFont) {

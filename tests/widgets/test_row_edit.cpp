@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
-#include <QTimer>
-
 #include <functional>
 #include <optional>
 #include <string>
@@ -13,11 +11,18 @@
 #include "platform/clock/clock.h"
 #include "platform/gui/gui.h"
 #include "support/gui_input.h"
+#include "support/modal_steps.h"
 #include "widgets/row_edit.h"
 
 namespace {
 
-using Step = std::function<void(RowEditData&)>;
+// A step acts on the open dialog once it is in front, has handled the steps before and ready holds.
+struct Step {
+    std::string waitsFor;
+    std::function<bool()> ready;
+    std::function<void(RowEditData&)> act;
+};
+Step Then(std::function<void(RowEditData&)> act) { return {"the dialog", {}, std::move(act)}; }
 
 // The dialog as it stood when a step ran.
 struct Seen {
@@ -59,26 +64,23 @@ protected:
         s.deleteShown = !gui::IsGadgetHidden((int)r.deleteButton);
         return s;
     }
-    // Opens the dialog and runs the steps from inside its loop, one every 20 ms. A dialog still open
-    // 3 s after the last step is closed and the test fails.
-    int Run(std::vector<Step> steps) {
-        size_t next = 0;
-        int idle = 0;
-        QTimer timer;
-        timer.setInterval(20);
-        QObject::connect(&timer, &QTimer::timeout, [&] {
+    // Opens the dialog and runs the steps from inside its loop.
+    int Run(const std::vector<Step>& steps) {
+        auto open = [this] {
             RowEditData* r = RowEdit_Find(list);
-            if (!r || !r->dialog || gui::ModalLoopDepth() == 0) return;
-            if (next < steps.size()) {
-                steps[next++](*r);
-            } else if (++idle == 150) {
-                ADD_FAILURE() << "the dialog stayed open";
-                Click(r->cancelButton);
-            }
-        });
-        timer.start();
-        int result = RowEdit_ShowDialog(list);
-        EXPECT_EQ(next, steps.size()) << "the dialog closed before every step ran";
+            return r && r->dialog && gui::IsWindow((int)r->dialog) ? r : nullptr;
+        };
+        std::vector<ModalStep> modalSteps;
+        for (const Step& step : steps)
+            modalSteps.push_back({step.waitsFor, step.ready, [open, act = step.act] {
+                                      if (RowEditData* r = open()) act(*r);
+                                  }});
+        int result = -1;
+        RunModalSteps([&] { result = RowEdit_ShowDialog(list); }, modalSteps,
+                      [open] {
+                          if (RowEditData* r = open()) Click(r->cancelButton);
+                      },
+                      [open] { return open() != nullptr; });
         return result;
     }
     int window = 0, list = 0;
@@ -91,18 +93,18 @@ TEST_F(RowEditTest, NewEntryFieldsTakeTheWidestColumnAndSaveDecidesOnClosing) {
                      [](int64_t) { return 1; });
     Seen seen;
     int result = Run({
-        [&](RowEditData& r) {
+        Then([&](RowEditData& r) {
             seen = Look(r);
             gui::SetGadgetText((int)r.columns[0].fieldGadget, "Lieferant");
             Click(r.saveButton);
-        },
-        [&](RowEditData& r) {
+        }),
+        {"the first save", [&] { return !saved.empty(); }, [&](RowEditData& r) {
             EXPECT_EQ(saved, std::vector<int64_t>{0});
             EXPECT_TRUE(gui::IsWindow((int)r.dialog)) << "a save returning 0 keeps the dialog open";
             EXPECT_EQ(RowEdit_GetFieldText(list, 1), "Lieferant") << "with its fields as they are";
             saveResult = 1;
             Click(r.saveButton);
-        },
+        }},
     });
     EXPECT_EQ(result, 1);
     EXPECT_EQ(saved, (std::vector<int64_t>{0, 0}));
@@ -123,10 +125,10 @@ TEST_F(RowEditTest, ExistingRowWithDeleteWidensTheDialogForGood) {
     });
     gui::SetGadgetState(list, 0);
     Seen existing;
-    EXPECT_EQ(Run({[&](RowEditData& r) {
+    EXPECT_EQ(Run({Then([&](RowEditData& r) {
                   existing = Look(r);
                   Click(r.deleteButton);
-              }}),
+              })}),
               1);
     EXPECT_EQ(deleted, std::vector<int64_t>{7});
     EXPECT_EQ(existing.title, "Eintrag bearbeiten");
@@ -138,10 +140,10 @@ TEST_F(RowEditTest, ExistingRowWithDeleteWidensTheDialogForGood) {
     // A row whose item data is 0 is a new entry; the fields keep the width of the wider dialog.
     gui::SetGadgetState(list, 1);
     Seen fresh;
-    EXPECT_EQ(Run({[&](RowEditData& r) {
+    EXPECT_EQ(Run({Then([&](RowEditData& r) {
                   fresh = Look(r);
                   Click(r.cancelButton);
-              }}),
+              })}),
               0);
     EXPECT_EQ(fresh.title, "Neuer Eintrag");
     EXPECT_EQ(fresh.fieldWidths, (std::vector<int>{150, 150}));
@@ -203,21 +205,21 @@ TEST_F(RowEditTest, CloseBoxCallsNothingAndButtonFieldsAskTheOwnerForTheirCaptio
     Seen seen;
     int editorHeight = 0, buttonY = 0;
     int result = Run({
-        [&](RowEditData& r) {
+        Then([&](RowEditData& r) {
             seen = Look(r);
             editorHeight = gui::GadgetHeight((int)r.columns[0].fieldGadget);
             buttonY = gui::GadgetY((int)r.columns[1].fieldGadget);
             Click(r.columns[1].fieldGadget);
-        },
-        [&](RowEditData& r) {
+        }),
+        {"the owner asked for a caption", [&] { return asked.size() == 1; }, [&](RowEditData& r) {
             EXPECT_EQ(RowEdit_GetFieldText(list, 2), "tag.png");
             answer.reset();
             Click(r.columns[1].fieldGadget);
-        },
-        [&](RowEditData& r) {
+        }},
+        {"the owner asked again", [&] { return asked.size() == 2; }, [&](RowEditData& r) {
             EXPECT_EQ(RowEdit_GetFieldText(list, 2), "tag.png") << "no text keeps the caption";
             gui::PostEvent(gui::EVENT_CLOSE_WINDOW, (int)r.dialog, -1);
-        },
+        }},
     });
     EXPECT_EQ(result, 0);
     EXPECT_EQ(calls, 0);
@@ -231,11 +233,11 @@ TEST_F(RowEditTest, DateFieldShowsTodayAndUnknownListsGiveNeutralResults) {
     RowEdit_Register(list, "|2|", {}, {});
     RowEdit_SetFieldType(list, 2, ROWEDIT_FIELD_DATE);
     std::string shown;
-    EXPECT_EQ(Run({[&](RowEditData& r) {
-                  shown = RowEdit_GetFieldText(list, 2);
-                  Click(r.saveButton);   // no save procedure: stays open
-              },
-              [&](RowEditData& r) { Click(r.cancelButton); }}),
+    EXPECT_EQ(Run({Then([&](RowEditData& r) {
+                       shown = RowEdit_GetFieldText(list, 2);
+                       Click(r.saveButton);   // no save procedure: stays open
+                   }),
+                   Then([&](RowEditData& r) { Click(r.cancelButton); })}),
               0);
     EXPECT_EQ(shown, clk::FormatDate("%dd.%mm.%yyyy", clk::Now()));
     EXPECT_EQ(RowEdit_GetFieldText(list, 5), "");

@@ -2,6 +2,7 @@
 
 #include "gui_input.h"
 #include "platform/gui/gui.h"
+#include "support/gui_wait.h"
 #include "widgets/step_indicator.h"
 
 namespace {
@@ -185,7 +186,7 @@ TEST_F(StepIndicatorTest, FollowsTheWindowSizeAndRecomputesSegments) {
     ASSERT_NE(g, 0);
     gui::ResizeWindow(window, gui::IGNORE, gui::IGNORE, 680, 230);
     gui::FlushWindowEvents();
-    for (int i = 0; i < 5; ++i) gui::WaitWindowEvent(20);
+    WaitUntil("the indicator to follow the window's size", [g] { return gui::GadgetWidth(g) == 480; });
     EXPECT_EQ(gui::GadgetWidth(g), 480);
     EXPECT_EQ(gui::GadgetHeight(g), 90);
     EXPECT_EQ(gui::GadgetX(g), 10);

@@ -485,7 +485,10 @@ TEST_F(AddressWindow, ScreenshotHotKeyTakesTheWholeScreen) {
 
 TEST_F(AddressWindow, ChosenMarkShowsAtOnceByNameAndTheListIsReloadedOnClosing) {
     AddAddress(9, "Hinter dem Rücken");   // shows up only when the list is reloaded
-    auto dialog = [](const char* title) { return gui::IsWindow(WIN_CHOOSER) && gui::GetWindowTitle(WIN_CHOOSER) == title; };
+    // Its own loop runs (and has dropped what was queued before it): what a step posts now reaches it.
+    auto dialog = [](const char* title) {
+        return gui::ModalLoopDepth() == 2 && gui::IsWindow(WIN_CHOOSER) && gui::GetWindowTitle(WIN_CHOOSER) == title;
+    };
     Run(2, {Click(GAD_ADRESSE_MARK_ICON),
             [&] {
                 if (!dialog("Markierung auswählen")) return false;

@@ -1,0 +1,136 @@
+#include "modal_guard.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "platform/gui/gui.h"
+#include "platform/gui/gui_internal.h"
+#include "widgets/msg_box.h"
+
+// The message boxes live in widgets/, which only the test programs above it link: where it is not
+// linked the list's address is null.
+extern std::vector<MsgBoxData> gMsgBoxList __attribute__((weak));
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+int gExpectedBoxes = 0;
+int gReportedBox = -1;   // the message box window already reported
+QTimer* gWatchTimer = nullptr;
+
+std::string KindName(int kind) {
+    switch (kind) {
+    case gui::REQ_MESSAGE: return "message requester";
+    case gui::REQ_INPUT: return "input requester";
+    case gui::REQ_OPEN_FILE: return "open-file requester";
+    case gui::REQ_SAVE_FILE: return "save-file requester";
+    case gui::REQ_PATH: return "folder requester";
+    case gui::REQ_COLOR: return "colour requester";
+    default: return "requester";
+    }
+}
+
+gui::RequesterAnswer Refuse(const gui::RequesterCall& call) {
+    ADD_FAILURE() << "Unexpected " << KindName(call.kind) << ": \"" << call.title << "\" / \"" << call.text
+                  << "\"";
+    gui::RequesterAnswer answer;
+    answer.button = call.kind == gui::REQ_MESSAGE ? gui::MessageCloseResult(call.flags) : gui::ID_CANCEL;
+    return answer;
+}
+
+// The texts a window shows in its own widgets, for naming it.
+std::string TextsOf(QWidget* top) {
+    std::string texts;
+    auto add = [&](const QString& text) {
+        if (text.isEmpty()) return;
+        if (!texts.empty()) texts += " | ";
+        texts += text.toStdString();
+    };
+    for (QWidget* w : top->findChildren<QWidget*>()) {
+        if (auto* label = qobject_cast<QLabel*>(w)) add(label->text());
+        else if (auto* button = qobject_cast<QAbstractButton*>(w)) add(button->text());
+        else if (auto* edit = qobject_cast<QLineEdit*>(w)) add(edit->text());
+    }
+    return texts;
+}
+
+// The innermost modal window as last seen; the same window opened again is another one.
+struct Watch {
+    int depth = 0;
+    int window = -1;
+    QPointer<QWidget> widget;
+    Clock::time_point since = Clock::now();
+    bool closing = false;
+};
+
+Watch gWatch;
+
+// Each test starts its watch afresh.
+class WatchReset : public testing::EmptyTestEventListener {
+    void OnTestStart(const testing::TestInfo&) override { gWatch = Watch{}; }
+};
+
+void Check(Watch& watch) {
+    std::vector<MsgBoxData>* boxes = &gMsgBoxList;
+    if (boxes && !boxes->empty() && gExpectedBoxes == 0) {
+        const MsgBoxData& box = boxes->back();
+        if ((int)box.window != gReportedBox && gui::IsWindow((int)box.window)) {
+            ADD_FAILURE() << "Unexpected message box: \"" << box.title << "\" / \"" << box.text << "\"";
+            gReportedBox = (int)box.window;
+            gui::PostEvent(gui::EVENT_CLOSE_WINDOW, (int)box.window, 0);
+        }
+    }
+
+    // The window in front that waits for the user: a dialog of Qt's own, or the innermost modal loop's.
+    const int depth = gui::ModalLoopDepth();
+    const int window = depth > 0 ? gui::GetActiveWindow() : -1;
+    QWidget* widget = QApplication::activeModalWidget();
+    if (!widget && window >= 0) widget = gui::internal::WindowWidget(window);
+    if (!widget || depth != watch.depth || window != watch.window || widget != watch.widget.data()) {
+        watch = Watch{depth, window, widget, Clock::now(), false};
+        return;
+    }
+    const auto stayed = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - watch.since).count();
+    if (!watch.closing && stayed >= kModalStallMs) {
+        ADD_FAILURE() << "A modal window stayed in front for " << kModalStallMs / 1000 << " s with nobody acting: \""
+                      << widget->windowTitle().toStdString() << "\" / \"" << TextsOf(widget) << "\"";
+        watch.closing = true;
+        if (widget == QApplication::activeModalWidget()) widget->close();
+        else gui::PostEvent(gui::EVENT_CLOSE_WINDOW, window, 0);
+    } else if (watch.closing && stayed >= kModalStallMs + 5000 && window >= 0 && gui::IsWindow(window)) {
+        // It would not close by its close box: take it away, which ends its loop.
+        gui::CloseWindow(window);
+    }
+}
+
+}  // namespace
+
+void InstallModalGuard() {
+    gui::SetResponder(Refuse);
+    testing::UnitTest::GetInstance()->listeners().Append(new WatchReset);
+    gWatchTimer = new QTimer();
+    gWatchTimer->setInterval(50);
+    QObject::connect(gWatchTimer, &QTimer::timeout, [] { Check(gWatch); });
+    gWatchTimer->start();
+}
+
+void RemoveModalGuard() {
+    delete gWatchTimer;
+    gWatchTimer = nullptr;
+    gui::SetResponder({});
+}
+
+ExpectMessageBoxes::ExpectMessageBoxes() { ++gExpectedBoxes; }
+ExpectMessageBoxes::~ExpectMessageBoxes() { --gExpectedBoxes; }

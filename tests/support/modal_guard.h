@@ -1,0 +1,24 @@
+// Every test program runs its tests under this guard (test_main installs it): a window that asks the
+// user something and that no test expects fails the running test at once, naming its title and text,
+// and is answered or closed so that the test goes on instead of hanging.
+// - A requester (message, input, file, folder, colour) that no ScriptedResponder expects is answered
+//   as if closed.
+// - A message box of widgets/msg_box while no ExpectMessageBoxes lives is closed.
+// - Any other modal window that stays in front for kModalStallMs is closed (a test that drives a
+//   dialog acts within milliseconds; one left alone would wait for ever).
+#pragma once
+
+constexpr int kModalStallMs = 30000;
+
+void InstallModalGuard();
+// Before the interface shuts down.
+void RemoveModalGuard();
+
+// While one lives, message boxes are expected: the test drives them itself.
+class ExpectMessageBoxes {
+public:
+    ExpectMessageBoxes();
+    ~ExpectMessageBoxes();
+    ExpectMessageBoxes(const ExpectMessageBoxes&) = delete;
+    ExpectMessageBoxes& operator=(const ExpectMessageBoxes&) = delete;
+};
