@@ -54,20 +54,16 @@ int FillAdressTypCombo(int gadget) {
 int LoadMarkierungen() {
     FreeMarkierungIcons();
     gMarkierungen.clear();
-    bool failed = !DB_Query(gDB, "SELECT * FROM Kunden_Tags ORDER BY bezeichnung ASC;");
-    if (!failed) {
-        while (DB_NextRow(gDB)) {
-            MarkierungData mark;
-            mark.ID = DB_GetInt(gDB, 0);
-            mark.name = DB_GetText(gDB, 1);
-            mark.tag_file = DB_GetText(gDB, 2);
-            mark.menuItem = MENU_MARKIERUNG_ENTFERNEN + static_cast<int>(mark.ID);
-            gMarkierungen[std::to_string(mark.ID)] = mark;
-        }
-        failed = DB_QueryFailed(gDB);
-        DB_Finish(gDB);
+    DbRows rows(gDB, "SELECT * FROM Kunden_Tags ORDER BY bezeichnung ASC;");
+    while (rows.Next()) {
+        MarkierungData mark;
+        mark.ID = rows.Int("ID");
+        mark.name = rows.Text("bezeichnung");
+        mark.tag_file = rows.Text("tag_file");
+        mark.menuItem = MENU_MARKIERUNG_ENTFERNEN + static_cast<int>(mark.ID);
+        gMarkierungen[std::to_string(mark.ID)] = mark;
     }
-    if (failed) {
+    if (rows.Failed()) {
         gMarkierungen.clear();
         DB_ShowError("Die Adress-Tags konnten nicht geladen werden.");
         return 0;
@@ -85,26 +81,31 @@ int LoadAdrLinkTypen() {
 
 int LoadAdressen() {
     gAdressList.clear();
-    bool failed = !DB_Query(gDB, "SELECT * FROM Kunden ORDER BY name ASC;");
-    if (!failed) {
-        while (DB_NextRow(gDB)) {
-            AdresseData a;
-            a.ID = DB_GetInt(gDB, 0);
-            std::string* texts[] = {&a.anrede, &a.vorname, &a.name, &a.anschrift, &a.plz, &a.ort,
-                                    &a.land, &a.kundennr, &a.email, &a.web, &a.telefon, &a.fax};
-            for (int i = 0; i < 12; ++i) *texts[i] = DB_GetText(gDB, i + 1);
-            // The integer columns are 32-bit values in the table.
-            a.kundentypID = static_cast<int32_t>(DB_GetInt(gDB, 13));
-            a.isChildOnly = static_cast<int32_t>(DB_GetInt(gDB, 14));
-            a.kundentagID = static_cast<int32_t>(DB_GetInt(gDB, 15));
-            a.kundentagBemerkung = DB_GetText(gDB, 16);
-            a.typeName = TypeNameOf(a.kundentypID);
-            gAdressList.push_back(std::move(a));
-        }
-        failed = DB_QueryFailed(gDB);
-        DB_Finish(gDB);
+    DbRows rows(gDB, "SELECT * FROM Kunden ORDER BY name ASC;");
+    while (rows.Next()) {
+        AdresseData a;
+        a.ID = rows.Int("ID");
+        a.anrede = rows.Text("anrede");
+        a.vorname = rows.Text("vorname");
+        a.name = rows.Text("name");
+        a.anschrift = rows.Text("anschrift");
+        a.plz = rows.Text("plz");
+        a.ort = rows.Text("ort");
+        a.land = rows.Text("land");
+        a.kundennr = rows.Text("kundennr");
+        a.email = rows.Text("email");
+        a.web = rows.Text("web");
+        a.telefon = rows.Text("telefon");
+        a.fax = rows.Text("fax");
+        // The integer columns are 32-bit values in the table.
+        a.kundentypID = static_cast<int32_t>(rows.Int("kundentypID"));
+        a.isChildOnly = static_cast<int32_t>(rows.Int("isChildOnly"));
+        a.kundentagID = static_cast<int32_t>(rows.Int("kundentagID"));
+        a.kundentagBemerkung = rows.Text("kundentagBemerkung");
+        a.typeName = TypeNameOf(a.kundentypID);
+        gAdressList.push_back(std::move(a));
     }
-    if (failed) {
+    if (rows.Failed()) {
         gAdressList.clear();
         DB_ShowError("Die Adress-Daten konnten nicht geladen werden!");
         return 0;
@@ -116,14 +117,10 @@ int LoadAdressen() {
 
 int LoadAdrLinks() {
     gAdrLinkList.clear();
-    bool failed = !DB_Query(gDB, "SELECT * FROM LinkTbl_AdrLink;");
-    if (!failed) {
-        while (DB_NextRow(gDB))
-            gAdrLinkList.push_back({DB_GetInt(gDB, 1), DB_GetInt(gDB, 2), DB_GetInt(gDB, 3)});
-        failed = DB_QueryFailed(gDB);
-        DB_Finish(gDB);
-    }
-    if (failed) {
+    DbRows rows(gDB, "SELECT * FROM LinkTbl_AdrLink;");
+    while (rows.Next())
+        gAdrLinkList.push_back({rows.Int("parentAdrID"), rows.Int("childAdrID"), rows.Int("adrLinkID")});
+    if (rows.Failed()) {
         gAdrLinkList.clear();
         DB_ShowError("Die Adressverlinkungen konnten nicht geladen werden!\r");
     }
