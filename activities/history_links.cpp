@@ -128,8 +128,8 @@ int LoadVerlaufLinks(int64_t verlaufID) {
         link.kind = kind->kind;
         link.image = kind->image;
         // A record that is gone leaves the text empty, and so does a failing lookup.
-        DbRows rows(gDB, kind->query, {link.fID});
-        while (rows.Next()) link.text = rows.Text(kind->column);
+        DbRows linked(gDB, kind->query, {link.fID});
+        while (linked.Next()) link.text = linked.Text(kind->column);
     }
     return 0;
 }
