@@ -79,29 +79,34 @@ int LoadAdrLinkTypen() {
     return 0;
 }
 
+AdresseData ReadAdresseRow(DbRows& rows) {
+    AdresseData a;
+    a.ID = rows.Int("ID");
+    a.anrede = rows.Text("anrede");
+    a.vorname = rows.Text("vorname");
+    a.name = rows.Text("name");
+    a.anschrift = rows.Text("anschrift");
+    a.plz = rows.Text("plz");
+    a.ort = rows.Text("ort");
+    a.land = rows.Text("land");
+    a.kundennr = rows.Text("kundennr");
+    a.email = rows.Text("email");
+    a.web = rows.Text("web");
+    a.telefon = rows.Text("telefon");
+    a.fax = rows.Text("fax");
+    // The integer columns are 32-bit values in the table.
+    a.kundentypID = static_cast<int32_t>(rows.Int("kundentypID"));
+    a.isChildOnly = static_cast<int32_t>(rows.Int("isChildOnly"));
+    a.kundentagID = static_cast<int32_t>(rows.Int("kundentagID"));
+    a.kundentagBemerkung = rows.Text("kundentagBemerkung");
+    return a;
+}
+
 int LoadAdressen() {
     gAdressList.clear();
     DbRows rows(gDB, "SELECT * FROM Kunden ORDER BY name ASC;");
     while (rows.Next()) {
-        AdresseData a;
-        a.ID = rows.Int("ID");
-        a.anrede = rows.Text("anrede");
-        a.vorname = rows.Text("vorname");
-        a.name = rows.Text("name");
-        a.anschrift = rows.Text("anschrift");
-        a.plz = rows.Text("plz");
-        a.ort = rows.Text("ort");
-        a.land = rows.Text("land");
-        a.kundennr = rows.Text("kundennr");
-        a.email = rows.Text("email");
-        a.web = rows.Text("web");
-        a.telefon = rows.Text("telefon");
-        a.fax = rows.Text("fax");
-        // The integer columns are 32-bit values in the table.
-        a.kundentypID = static_cast<int32_t>(rows.Int("kundentypID"));
-        a.isChildOnly = static_cast<int32_t>(rows.Int("isChildOnly"));
-        a.kundentagID = static_cast<int32_t>(rows.Int("kundentagID"));
-        a.kundentagBemerkung = rows.Text("kundentagBemerkung");
+        AdresseData a = ReadAdresseRow(rows);
         a.typeName = TypeNameOf(a.kundentypID);
         gAdressList.push_back(std::move(a));
     }

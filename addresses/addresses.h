@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "addresses/projects.h"
+#include "core/db.h"
 #include "core/operations.h"
 #include "users/master_types.h"
 
@@ -61,6 +62,8 @@ constexpr int ADRESSE_TEXT_EMAIL = 3;
     /* Reloads gAdressList (name order) and then the links. */                          \
     FN(int, LoadAdressen, ())                                                           \
     FN(int, LoadAdrLinks, ())                                                           \
+    /* The address in the current row of a query of Kunden's columns. */                \
+    FN(AdresseData, ReadAdresseRow, (DbRows& rows))                                     \
     OP(int, FillAdressList, ())                                                         \
     /* Header sort callback of the address list and the single chooser's list;          \
        direction 0 ascending, 1 descending. */                                          \

@@ -36,25 +36,7 @@ int LoadProjektAdressen(int64_t projID) {
     const std::list<int64_t> ids = LinkedIds(projID, true);
     for (int64_t id : ids) {
         DbRows rows(gDB, "SELECT * FROM Kunden WHERE ID=?;", {id});
-        if (rows.Next()) {
-            AdresseData a;
-            a.ID = rows.Int("ID");
-            a.anrede = rows.Text("anrede");
-            a.vorname = rows.Text("vorname");
-            a.name = rows.Text("name");
-            a.anschrift = rows.Text("anschrift");
-            a.plz = rows.Text("plz");
-            a.ort = rows.Text("ort");
-            a.land = rows.Text("land");
-            a.kundennr = rows.Text("kundennr");
-            a.email = rows.Text("email");
-            a.web = rows.Text("web");
-            a.telefon = rows.Text("telefon");
-            a.fax = rows.Text("fax");
-            a.kundentypID = rows.Int("kundentypID");
-            a.isChildOnly = rows.Int("isChildOnly");
-            gProjektAdressList.push_back(std::move(a));
-        }
+        if (rows.Next()) gProjektAdressList.push_back(ReadAdresseRow(rows));
     }
     return 0;
 }
