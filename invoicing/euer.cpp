@@ -288,17 +288,13 @@ bool GetEuerZeitraum(int64_t periodEntry, int64_t today, int64_t& start, int64_t
 
 bool LoadDauerrechnungen(std::vector<EuerEingangData>& list, int64_t start) {
     std::vector<EuerEingangData> series;
-    bool failed = !DB_Query(gDB,
-                            std::string(kEingangColumns) +
-                                "WHERE drIntervallMonat>0 AND (IFNULL(drEndDatumISO, 0)=0 OR drEndDatumISO>?) "
-                                "AND datumISO<? ORDER BY datumISO DESC, ID ASC;",
-                            {start, start});
-    if (!failed) {
-        while (DB_NextRow(gDB)) series.push_back(ReadEingangRow());
-        failed = DB_QueryFailed(gDB);
-        DB_Finish(gDB);
-    }
-    if (failed) {
+    DbRows rows(gDB,
+                std::string(kEingangColumns) +
+                    "WHERE drIntervallMonat>0 AND (IFNULL(drEndDatumISO, 0)=0 OR drEndDatumISO>?) "
+                    "AND datumISO<? ORDER BY datumISO DESC, ID ASC;",
+                {start, start});
+    while (rows.Next()) ReadEingangsrechnungRow(rows, series.emplace_back());
+    if (rows.Failed()) {
         DB_ShowError("Die zusätzlichen Eingangsrechnungen konnten nicht abgerufen werden!\r");
         return false;
     }

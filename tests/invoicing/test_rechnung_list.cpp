@@ -227,7 +227,8 @@ TEST_F(RechnungList, AColumnAddedToTheInvoiceTableLeavesEveryDunningFigureRight)
     LoadRechnungList();
     ASSERT_EQ(gRechnungList.size(), 1u);
     std::unique_ptr<RechnungData> single = LoadRechnung(7);
-    for (const RechnungData* r : {&gRechnungList[0], static_cast<const RechnungData*>(single.get())}) {
+    const RechnungData* loaded[] = {&gRechnungList[0], single.get()};
+    for (const RechnungData* r : loaded) {
         EXPECT_EQ(r->ID, 7);
         EXPECT_EQ(r->renr, "R-7");
         EXPECT_EQ(r->adrID, 3);
