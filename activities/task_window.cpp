@@ -1,6 +1,8 @@
 // The task window: creating, editing and deleting one task, and the mark it puts on its address.
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "activities/activities.h"
 #include "activities/date_field.h"
@@ -12,6 +14,7 @@
 #include "core/numbers/gadgets_task_window.h"
 #include "core/numbers/windows.h"
 #include "core/record_kinds.h"
+#include "core/row_guard.h"
 #include "platform/clock/clock.h"
 #include "platform/gui/gui_core.h"
 #include "platform/gui/gui_draw.h"
@@ -32,6 +35,21 @@ constexpr int kPageHeight = 190;
 constexpr int64_t kSeparatorColour = gui::RGB(75, 75, 75);
 constexpr const char* kNotSaved = "Der Eintrag konnte nicht gespeichert werden!";
 constexpr const char* kSaveSavepoint = "aufgabe_speichern";
+
+// What the window's save writes; the task as the open window shows it, and its row as the window
+// loaded or last saved it.
+const std::vector<RecordColumn<AufgabeData>> kSavedColumns = {
+    {"betreff", &AufgabeData::betreff},
+    {"bemerkung", &AufgabeData::bemerkung},
+    {"datum_bis", nullptr, &AufgabeData::datum_bis},
+    {"uhrzeit_bis", nullptr, &AufgabeData::uhrzeit_bis},
+    {"aufgabeStatus", nullptr, &AufgabeData::aufgabeStatus},
+    {"kundenID", nullptr, &AufgabeData::kundenID},
+    {"projID", nullptr, &AufgabeData::projID},
+    {"markAdrItemID", nullptr, &AufgabeData::markAdrItemID}};
+const std::vector<GuardedRows> kSavedRows = {RecordRows("Termine", kSavedColumns)};
+AufgabeData sShown;
+RowSnapshot sStored;
 
 bool Clicked(int gadget) { return gui::EventGadget() == gadget && gui::EventType() == gui::ET_LEFT_CLICK; }
 
@@ -106,20 +124,23 @@ void ShowTask(const AufgabeData& a) {
     gui::SetWindowTitle(WIN_AUFGABE, "Aufgabe: " + a.betreff);
     gui::HideGadget(GAD_AUFGABE_LOESCHEN, false);
     gui::SetGadgetText(GAD_AUFGABE_BETREFF, a.betreff);
-    if (a.datum_bis != 0) {
-        SetDateField(GAD_AUFGABE_DATUM, a.datum_bis);
-        FillTimeCombo(GAD_AUFGABE_UHRZEIT, AufgabeTimeText(a.uhrzeit_bis));
-    } else {
-        SetDateField(GAD_AUFGABE_DATUM, 0);
-        gui::DisableGadget(GAD_AUFGABE_UHRZEIT, true);
-    }
+    SetDateField(GAD_AUFGABE_DATUM, a.datum_bis);
+    if (a.datum_bis != 0) FillTimeCombo(GAD_AUFGABE_UHRZEIT, AufgabeTimeText(a.uhrzeit_bis));
+    gui::DisableGadget(GAD_AUFGABE_UHRZEIT, a.datum_bis == 0);
     SelectItemByData(GAD_AUFGABE_STATUS, a.aufgabeStatus);
-    if (a.kundenID > 0) {
-        SetAddress(a.kundenID);
-        if (a.markAdrItemID > 0) SelectItemByData(GAD_AUFGABE_MARKIERUNG, a.markAdrItemID);
-    }
-    if (a.projID > 0) SetProject(a.projID);
+    SetAddress(a.kundenID);
+    gui::SetGadgetState(GAD_AUFGABE_MARKIERUNG, 0);
+    if (a.kundenID > 0 && a.markAdrItemID > 0) SelectItemByData(GAD_AUFGABE_MARKIERUNG, a.markAdrItemID);
+    SetProject(a.projID);
     gui::SetGadgetText(GAD_AUFGABE_BEMERKUNG, a.bemerkung);
+}
+
+// Reads the stored task afresh over the listed one (which may be older than the row) and shows it:
+// at opening, and when the user takes the state saved at another workplace.
+void ShowStored(int64_t aufgabeID) {
+    RowGuard_Take(gDB, aufgabeID, kSavedRows, sStored);
+    RowSnapshot_Load(sStored, kSavedColumns, sShown);
+    ShowTask(sShown);
 }
 
 void ShowPage(int item) {
@@ -207,8 +228,7 @@ int SaveAufgabe(int64_t aufgabeID) {
         int64_t time = GetTimeChoice(GAD_AUFGABE_UHRZEIT);
         if (time < 0) {
             // A stored time that is no half hour has no choice: it stays as it was.
-            const AufgabeData* stored = aufgabeID > 0 ? FindAufgabe(aufgabeID) : nullptr;
-            time = stored ? stored->uhrzeit_bis : 0;
+            time = aufgabeID > 0 && sShown.ID == aufgabeID ? sShown.uhrzeit_bis : 0;
         }
         dueDay = day;
         dueTime = time;
@@ -223,6 +243,13 @@ int SaveAufgabe(int64_t aufgabeID) {
     // The task and its data-field values are kept together or not at all.
     if (!DB_BeginSavepoint(gDB, kSaveSavepoint)) {
         DB_ShowError(kNotSaved);
+        return 0;
+    }
+    // Changed or deleted at another workplace since the window loaded it: nothing is written.
+    bool loadStored = false;
+    if (!RowGuard_SaveMayWrite(gDB, sStored, aufgabeID, kSaveSavepoint,
+                               kNotSaved, "Die Aufgabe ist nicht mehr vorhanden.", loadStored)) {
+        if (loadStored) ShowStored(aufgabeID);
         return 0;
     }
     const bool written =
@@ -248,8 +275,16 @@ int SaveAufgabe(int64_t aufgabeID) {
         return 0;
     }
     const int64_t storedID = aufgabeID != 0 ? aufgabeID : DB_LastInsertID(gDB);
+    // Read before the transaction ends, so that the window's next save compares with its own.
+    RowSnapshot saved;
+    if (RowGuard_Take(gDB, storedID, kSavedRows, saved) != ROW_UNCHANGED) {
+        DB_RollbackSavepoint(gDB, kSaveSavepoint);
+        DB_ShowError(kNotSaved);
+        return 0;
+    }
     // A failed field undoes the save; the window stays open with what was typed.
     if (!FinishSaveWithDatenfelder(DFREF_AUFGABEN, storedID, kSaveSavepoint, kNotSaved)) return 0;
+    sStored = std::move(saved);
 
     // The task stays saved whatever becomes of the mark.
     if (markID >= 1 && adrID >= 1) MarkAddress(adrID, markID);
@@ -275,12 +310,13 @@ int EditAufgabe(int64_t aufgabeID, int64_t adrID, int64_t projID) {
 
     // A task that is no longer in the list opens as a new one, so that saving cannot aim at a lost row.
     const AufgabeData* found = aufgabeID > 0 ? FindAufgabe(aufgabeID) : nullptr;
-    const AufgabeData shown = found ? *found : AufgabeData{};
+    sShown = found ? *found : AufgabeData{};
+    sStored = RowSnapshot{};
     const int64_t id = found ? aufgabeID : 0;
 
     BuildWindow(id);
     if (found) {
-        ShowTask(shown);
+        ShowStored(id);
     } else {
         if (adrID > 0) SetAddress(adrID);
         if (projID > 0) SetProject(projID);
@@ -296,6 +332,8 @@ int EditAufgabe(int64_t aufgabeID, int64_t adrID, int64_t projID) {
     if (CheckRecht(RECHT_PROJEKTE, 0, 0) == RECHTSTUFE_KEINE) gui::DisableGadget(GAD_AUFGABE_PROJEKT, true);
 
     const int result = RunWindow(id);
+    sShown = AufgabeData{};
+    sStored = RowSnapshot{};
 
     SelectGadget_Free(GAD_AUFGABE_ADRESSE);
     SelectGadget_Free(GAD_AUFGABE_PROJEKT);

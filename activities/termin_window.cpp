@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "activities/action_assignment.h"
@@ -12,6 +13,7 @@
 #include "core/db.h"
 #include "core/helpers.h"
 #include "core/iso_date.h"
+#include "core/row_guard.h"
 #include "core/numbers/gadgets_termin_window.h"
 #include "core/numbers/windows.h"
 #include "platform/clock/clock.h"
@@ -41,6 +43,21 @@ constexpr const char* kSaveSavepoint = "termin_speichern";
 // The appointment as the open window shows it (ID 0: a new one). Saving keeps its times where a time
 // choice has no selection; deleting takes its address and project for the history.
 TerminData sShown;
+
+// What the window's save writes, and the row as the open window loaded or last saved it.
+const std::vector<RecordColumn<TerminData>> kSavedColumns = {
+    {"betreff", &TerminData::betreff},
+    {"ort", &TerminData::ort},
+    {"bemerkung", &TerminData::bemerkung},
+    {"datum_von", nullptr, &TerminData::datum_von},
+    {"datum_bis", nullptr, &TerminData::datum_bis},
+    {"uhrzeit_von", nullptr, &TerminData::uhrzeit_von},
+    {"uhrzeit_bis", nullptr, &TerminData::uhrzeit_bis},
+    {"aufgabeStatus", nullptr, &TerminData::aufgabeStatus},
+    {"kundenID", nullptr, &TerminData::kundenID},
+    {"projID", nullptr, &TerminData::projID}};
+const std::vector<GuardedRows> kSavedRows = {RecordRows("Termine", kSavedColumns)};
+RowSnapshot sStored;
 
 bool DatenfelderUsed() { return gDatenfeldRefUsed[DFREF_TERMINE] == 1; }
 
@@ -127,17 +144,25 @@ void ShowTermin(const TerminData& termin) {
     gui::SetGadgetText(GAD_TERMIN_BEMERKUNG, termin.bemerkung);
     SetDateField(GAD_TERMIN_DATUM_VON, termin.datum_von);
     SetDateField(GAD_TERMIN_DATUM_BIS, termin.datum_bis);
-    if (termin.uhrzeit_von == 0 && termin.uhrzeit_bis == 0) {
-        gui::SetGadgetState(GAD_TERMIN_GANZTAEGIG, 1);
-        EnableTimes(false);
-    } else {
+    const bool wholeDay = termin.uhrzeit_von == 0 && termin.uhrzeit_bis == 0;
+    gui::SetGadgetState(GAD_TERMIN_GANZTAEGIG, wholeDay ? 1 : 0);
+    EnableTimes(!wholeDay);
+    if (!wholeDay) {
         // A stored time that is no half hour (09:15) selects nothing; saving then keeps it.
         FillTimeCombo(GAD_TERMIN_UHRZEIT_VON, TimeChoiceText(termin.uhrzeit_von));
         FillTimeCombo(GAD_TERMIN_UHRZEIT_BIS, TimeChoiceText(termin.uhrzeit_bis));
     }
-    if (termin.kundenID > 0) SetAddressField(termin.kundenID);
-    if (termin.projID > 0) SetProjectField(termin.projID);
+    SetAddressField(termin.kundenID);
+    SetProjectField(termin.projID);
     gui::SetGadgetState(GAD_TERMIN_ERLEDIGT, termin.aufgabeStatus != 0 ? 1 : 0);
+}
+
+// Reads the stored appointment afresh over the listed one (which may be older than the row) and
+// shows it: at opening, and when the user takes the state saved at another workplace.
+void ShowStored(int64_t terminID) {
+    RowGuard_Take(gDB, terminID, kSavedRows, sStored);
+    RowSnapshot_Load(sStored, kSavedColumns, sShown);
+    ShowTermin(sShown);
 }
 
 void ShowPage(bool remark) {
@@ -237,6 +262,12 @@ int SaveTermin(int64_t terminID) {
         DB_ShowError(kNotSaved);
         return 0;
     }
+    // Changed or deleted at another workplace since the window loaded it: nothing is written.
+    bool loadStored = false;
+    if (!RowGuard_SaveMayWrite(gDB, sStored, terminID, kSaveSavepoint, kNotSaved, kGone, loadStored)) {
+        if (loadStored) ShowStored(terminID);
+        return 0;
+    }
     int64_t id = terminID;
     if (terminID != 0) {
         if (!DB_Update(gDB,
@@ -266,8 +297,16 @@ int SaveTermin(int64_t terminID) {
         }
         id = DB_LastInsertID(gDB);
     }
+    // Read before the transaction ends, so that the window's next save compares with its own.
+    RowSnapshot saved;
+    if (RowGuard_Take(gDB, id, kSavedRows, saved) != ROW_UNCHANGED) {
+        DB_RollbackSavepoint(gDB, kSaveSavepoint);
+        DB_ShowError(kNotSaved);
+        return 0;
+    }
     // A failed field undoes the save; the window stays open with what was typed.
     if (!FinishSaveWithDatenfelder(DFREF_TERMINE, id, kSaveSavepoint, kNotSaved)) return 0;
+    sStored = std::move(saved);
 
     gActionAdrID = kundenID;
     gActionProjID = projID;
@@ -328,10 +367,11 @@ int EditTermin(int64_t terminID, int64_t presetDate, std::vector<TerminData>& li
         SetDateField(GAD_TERMIN_DATUM_BIS, mISODate_FromDate(presetDate));
     }
     sShown = TerminData{};
+    sStored = RowSnapshot{};
     if (terminID > 0) {
         if (const TerminData* termin = FindTermin(terminID, list)) {
             sShown = *termin;
-            ShowTermin(sShown);
+            ShowStored(terminID);
         } else {
             gui::MessageRequester("Fehler",
                                   "Der Termin [ID:" + std::to_string(terminID) +
@@ -369,6 +409,7 @@ int EditTermin(int64_t terminID, int64_t presetDate, std::vector<TerminData>& li
     gui::CloseWindow(WIN_TERMIN);
     ActionAssignment_ResetContext();
     sShown = TerminData{};
+    sStored = RowSnapshot{};
     if (result == 1 && DatenfelderUsed()) LoadDatenfelder(2);
     return result;
 }

@@ -1,6 +1,8 @@
 // The quote window "Neues Angebot" / "Angebot bearbeiten" and the save of a quote with its positions.
 #include <cmath>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "addresses/addresses.h"
@@ -8,6 +10,7 @@
 #include "core/helpers.h"
 #include "core/iso_date.h"
 #include "core/money.h"
+#include "core/row_guard.h"
 #include "core/numbers/gadgets_quotes.h"
 #include "core/numbers/main_window.h"
 #include "core/numbers/windows.h"
@@ -26,6 +29,17 @@ constexpr int64_t kVorschlagColour = gui::RGB(235, 203, 42);
 const char* const kKeineAdresse = "Adresse auswählen ...";
 const char* const kKeinProjekt = "Projekt auswählen ...";
 const char* const kGone = "Der Datensatz ist nicht mehr vorhanden.";
+
+// What the window's save writes: the quote's row and its positions; and those rows as the open
+// window loaded or last saved them.
+const std::vector<GuardedRows> kSavedRows = {
+    {"Angebote", "ID", {"titel", "nummer", "datumISO", "adrID", "projID", "netto", "mwst", "brutto", "positionen", "status"}},
+    {"Angebote_data", "angebotID",
+     {"pos", "bezeichnung", "angebotstext", "warenID", "anzahl", "epnetto", "epmwst", "epbrutto", "gpnetto", "gpmwst",
+      "gpbrutto", "isTitle", "inAuftrag"}}};
+RowSnapshot sStored;
+// Set by a save that the user answered with loading the stored state.
+bool sLoadStored = false;
 
 // The quantity as stored: three decimals.
 double StoredAnzahl(double anzahl) { return std::round(anzahl * 1000.0) / 1000.0; }
@@ -113,6 +127,49 @@ void OnSelectField(int gadget, int type) {
     SelectGadget_SetText(gadget, adresse ? GetAdresseText(chosen, ADRESSE_TEXT_FULL) : GetProjektText(chosen, 0));
 }
 
+void ShowHeader(const AngebotData& a, AngebotWindowState& state) {
+    gui::SetGadgetText(GAD_ANG_TITEL, a.titel);
+    gui::SetGadgetText(GAD_ANG_NUMMER, a.nummer);
+    gui::SetGadgetState(GAD_ANG_DATUM, mISODate_ToDate(a.datumISO));
+    SelectItemByData(GAD_ANG_STATUS, a.status);
+    SelectGadget_SetValue(GAD_ANG_ADRESSE, a.adrID);
+    SelectGadget_SetText(GAD_ANG_ADRESSE, a.adrID > 0 ? GetAdresseText(a.adrID, ADRESSE_TEXT_ANREDE_NAME) : kKeineAdresse);
+    SelectGadget_SetValue(GAD_ANG_PROJEKT, a.projID);
+    SelectGadget_SetText(GAD_ANG_PROJEKT, a.projID > 0 ? GetProjektText(a.projID, 0) : kKeinProjekt);
+    gui::DisableGadget(GAD_ANG_LOESCHEN, false);
+    state.locked = a.status == ANGEBOT_BESTAETIGT;
+}
+
+// Reads the stored quote afresh (the list's copy may be older than the row) and shows it: at opening,
+// and when the user takes the state saved at another workplace.
+void ShowStored(AngebotWindowState& state) {
+    RowGuard_Take(gDB, state.angebotID, kSavedRows, sStored);
+    std::vector<AngebotPosData> positions;
+    if (LoadAngebotPositions(state.angebotID, positions) == 1) {
+        gAngebotPosList = std::move(positions);
+        gAngebotPosDeleted.clear();
+        state.positionsChanged = false;
+    } else {
+        // The window keeps the positions it shows; its next save offers the stored state again.
+        sStored.taken = false;
+    }
+    const std::unique_ptr<AngebotData> stored = LoadAngebot(state.angebotID);
+    if (stored->ID == state.angebotID) ShowHeader(*stored, state);
+    else if (RowSnapshot_HasRow(sStored)) sStored.taken = false;   // not shown: a save must not take it as seen
+    FillAngebotPosList(GAD_ANG_POS_LIST, state.angebotID);
+    state.savedHeader = HeaderState();
+}
+
+// The window's save; after a refusal that the user answered with loading the stored state, that
+// state is shown.
+int64_t SaveFromWindow(AngebotWindowState& state, int64_t zaehlerID, const std::string& vorschlag) {
+    sLoadStored = false;
+    const int64_t id = SaveAngebot(state.angebotID, zaehlerID, vorschlag);
+    if (sLoadStored) ShowStored(state);
+    sLoadStored = false;
+    return id;
+}
+
 // With unsaved changes the user decides whether to save first; false when the action must stop.
 bool SaveChangesFirst(AngebotWindowState& state) {
     if (!state.positionsChanged && HeaderState() == state.savedHeader) return true;
@@ -120,7 +177,7 @@ bool SaveChangesFirst(AngebotWindowState& state) {
                               "Das Angebot wurde geändert. Sollen die Änderungen zuerst gespeichert werden?",
                               gui::MB_YESNO | gui::MB_ICONQUESTION) != gui::ID_YES)
         return true;
-    if (SaveAngebot(state.angebotID, 0, "") <= 0) return false;
+    if (SaveFromWindow(state, 0, "") <= 0) return false;
     state.saved = true;
     state.positionsChanged = false;
     state.savedHeader = HeaderState();
@@ -150,9 +207,14 @@ int64_t SaveAngebot(int64_t angebotID, int64_t zaehlerID, const std::string& vor
     if (ok) {
         const DbParams header = {titel,      nummer,      datumISO,    adrID,           projID,
                                  sums.netto, sums.mwst, sums.brutto, sums.positionen, status};
+        // Changed or deleted at another workplace since the window loaded it: nothing is written.
+        if (!RowGuard_SaveMayWrite(gDB, sStored, angebotID, savepoint, "Das Angebot konnte nicht gespeichert werden!\r",
+                                   kGone, sLoadStored))
+            return 0;
         if (angebotID > 0) {
             DbParams params = header;
-            params.push_back(angebotID);
+            // Built in place: g++ 12 takes a pushed copy of the variant for uninitialized.
+            params.emplace_back(std::in_place_type<int64_t>, angebotID);
             ok = DB_Update(gDB,
                            "UPDATE Angebote SET titel=?, nummer=?, datumISO=?, adrID=?, projID=?, netto=?, mwst=?, "
                            "brutto=?, positionen=?, status=? WHERE ID=?;",
@@ -192,8 +254,8 @@ int64_t SaveAngebot(int64_t angebotID, int64_t zaehlerID, const std::string& vor
         bool written;
         if (p.ID > 0) {
             DbParams params = values;
-            params.push_back(p.ID);
-            params.push_back(id);
+            params.emplace_back(std::in_place_type<int64_t>, p.ID);
+            params.emplace_back(std::in_place_type<int64_t>, id);
             written = DB_Update(gDB,
                                 "UPDATE Angebote_data SET pos=?, bezeichnung=?, angebotstext=?, warenID=?, anzahl=?, "
                                 "epnetto=?, epmwst=?, epbrutto=?, gpnetto=?, gpmwst=?, gpbrutto=?, isTitle=?, "
@@ -229,7 +291,11 @@ int64_t SaveAngebot(int64_t angebotID, int64_t zaehlerID, const std::string& vor
         IncrementZaehler(zaehlerID);
         counterOk = before <= 0 || GetZaehlerWert(zaehlerID) == before + 1;
     }
-    if (errors == 0 && deleteError.empty() && counterOk && DB_ReleaseSavepoint(gDB, savepoint)) {
+    // Read before the transaction ends, so that the window's next save compares with its own.
+    RowSnapshot saved;
+    const bool reread = RowGuard_Take(gDB, id, kSavedRows, saved) == ROW_UNCHANGED;
+    if (errors == 0 && deleteError.empty() && counterOk && reread && DB_ReleaseSavepoint(gDB, savepoint)) {
+        sStored = std::move(saved);
         for (size_t i = 0; i < gAngebotPosList.size(); ++i) {
             if (gAngebotPosList[i].angebotID != angebotID) continue;
             if (newIDs[i] > 0) gAngebotPosList[i].ID = newIDs[i];
@@ -266,7 +332,8 @@ int EditAngebot(int64_t angebotID) {
     state.angebotID = angebotID > 0 ? angebotID : 0;
     if (angebotID >= 1 && gAngebotList.empty()) LoadAngebotList();
     gAngebotPosDeleted.clear();
-    LoadAngebotPositions(state.angebotID, gAngebotPosList);
+    sStored = RowSnapshot{};
+    gAngebotPosList.clear();
     if (state.angebotID == 0) {
         SelectItemByData(GAD_ANG_STATUS, ANGEBOT_OFFEN);
         state.zaehlerID = FindZaehlerFor(ZAEHLER_ANGEBOT);
@@ -279,25 +346,7 @@ int EditAngebot(int64_t angebotID) {
         }
     } else {
         gui::SetWindowTitle(window, "Angebot bearbeiten");
-        for (const AngebotData& a : gAngebotList) {
-            if (a.ID != angebotID) continue;
-            gui::SetGadgetText(GAD_ANG_TITEL, a.titel);
-            gui::SetGadgetText(GAD_ANG_NUMMER, a.nummer);
-            gui::SetGadgetState(GAD_ANG_DATUM, mISODate_ToDate(a.datumISO));
-            SelectItemByData(GAD_ANG_STATUS, a.status);
-            if (a.adrID > 0) {
-                SelectGadget_SetValue(GAD_ANG_ADRESSE, a.adrID);
-                SelectGadget_SetText(GAD_ANG_ADRESSE, GetAdresseText(a.adrID, ADRESSE_TEXT_ANREDE_NAME));
-            }
-            if (a.projID > 0) {
-                SelectGadget_SetValue(GAD_ANG_PROJEKT, a.projID);
-                SelectGadget_SetText(GAD_ANG_PROJEKT, GetProjektText(a.projID, 0));
-            }
-            gui::DisableGadget(GAD_ANG_LOESCHEN, false);
-            state.locked = a.status == ANGEBOT_BESTAETIGT;
-            break;
-        }
-        FillAngebotPosList(GAD_ANG_POS_LIST, state.angebotID);
+        ShowStored(state);
         gui::DisableGadget(GAD_ANG_RECHNUNG, false);
     }
     state.savedHeader = HeaderState();
@@ -312,7 +361,7 @@ int EditAngebot(int64_t angebotID) {
             switch (gadget) {
             case GAD_ANG_ABBRECHEN: close = true; break;
             case GAD_ANG_SPEICHERN: {
-                const int64_t id = SaveAngebot(state.angebotID, state.zaehlerID, state.vorschlag);
+                const int64_t id = SaveFromWindow(state, state.zaehlerID, state.vorschlag);
                 if (id > 0) {
                     savedID = id;
                     changed = close = true;
@@ -361,6 +410,7 @@ int EditAngebot(int64_t angebotID) {
     SelectGadget_Free(GAD_ANG_ADRESSE);
     SelectGadget_Free(GAD_ANG_PROJEKT);
     if (gui::IsWindow(window)) gui::CloseWindow(window);
+    sStored = RowSnapshot{};
     if (state.saved) changed = true;
     if (changed) {
         LoadAngebotList();

@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 #include "addresses/addresses.h"
 #include "archive/archive.h"
@@ -12,6 +14,7 @@
 #include "core/int_date.h"
 #include "core/iso_date.h"
 #include "core/money.h"
+#include "core/row_guard.h"
 #include "core/numbers/gadgets_invoicing.h"
 #include "core/numbers/gadgets_quotes.h"
 #include "core/numbers/main_window.h"
@@ -34,6 +37,25 @@ const char* const kKeinDokument = "Dokument auswählen ...";
 const char* const kDateMask = "%dd.%mm.%yyyy";
 const int kLieferantFelder[7] = {GAD_LA_FIRMA, GAD_LA_NAME, GAD_LA_VORNAME, GAD_LA_ANSCHRIFT,
                                  GAD_LA_PLZ,   GAD_LA_ORT,  GAD_LA_LAND};
+
+// What the window's save writes, and the row as the open window loaded or last saved it.
+using Row = EingangsrechnungData;
+const std::vector<RecordColumn<Row>> kSavedColumns = {
+    {"renr", &Row::renr},
+    {"datumISO", nullptr, &Row::datumISO},
+    {"adrID", nullptr, &Row::adrID},
+    {"bezeichnung", &Row::bezeichnung},
+    {"netto", nullptr, &Row::netto},
+    {"mwst", nullptr, &Row::mwst},
+    {"brutto", nullptr, &Row::brutto},
+    {"projID", nullptr, &Row::projID},
+    {"archivID", nullptr, &Row::archivID},
+    {"drIntervallMonat", nullptr, &Row::drIntervallMonat},
+    {"drEndDatumISO", nullptr, &Row::drEndDatumISO},
+    {"kst", &Row::kst},
+    {"adrNoID", &Row::adrNoID}};
+const std::vector<GuardedRows> kSavedRows = {RecordRows("Rechnungen_In", kSavedColumns)};
+RowSnapshot sStored;
 
 // A typed amount; "" is 0. False after the hint for anything that is no amount.
 bool ReadAmount(int gadget, int64_t& cents) {
@@ -95,23 +117,30 @@ void BuildWindow() {
 
 void ShowRecord(const EingangsrechnungData& e) {
     SelectGadget_SetValue(GAD_ER_LIEFERANT, e.adrID);
-    if (e.adrID != 0) SelectGadget_SetText(GAD_ER_LIEFERANT, GetAdresseText(e.adrID, ADRESSE_TEXT_ANREDE_NAME));
+    SelectGadget_SetText(GAD_ER_LIEFERANT, e.adrID != 0 ? GetAdresseText(e.adrID, ADRESSE_TEXT_ANREDE_NAME) : kKeineAdresse);
     gui::SetGadgetText(GAD_ER_BETREFF, e.bezeichnung);
     gui::SetGadgetText(GAD_ER_RENR, e.renr);
     if (e.datumISO > 0) gui::SetGadgetState(GAD_ER_DATUM, mIntDate_ToDate(e.datumISO));
     gui::SetGadgetText(GAD_ER_NETTO, FormatMoney(e.netto));
     gui::SetGadgetText(GAD_ER_MWST, std::to_string(e.mwst));
     gui::SetGadgetText(GAD_ER_BRUTTO, FormatMoney(e.brutto));
-    if (e.archivID != 0) {
-        SelectGadget_SetValue(GAD_ER_DOKUMENT, e.archivID);
-        SelectGadget_SetText(GAD_ER_DOKUMENT, GetDokumentName(e.archivID));
-    }
+    SelectGadget_SetValue(GAD_ER_DOKUMENT, e.archivID);
+    SelectGadget_SetText(GAD_ER_DOKUMENT, e.archivID != 0 ? GetDokumentName(e.archivID) : kKeinDokument);
     SelectGadget_SetValue(GAD_ER_PROJEKT, e.projID);
-    if (e.projID != 0) SelectGadget_SetText(GAD_ER_PROJEKT, GetProjektText(e.projID, 0));
+    SelectGadget_SetText(GAD_ER_PROJEKT, e.projID != 0 ? GetProjektText(e.projID, 0) : kKeinProjekt);
     SelectItemByData(GAD_ER_INTERVALL, e.drIntervallMonat);
-    if (e.drEndDatumISO > 0) gui::SetGadgetState(GAD_ER_ENDDATUM, mIntDate_ToDate(e.drEndDatumISO));
-    if (!e.kst.empty()) gui::SetGadgetText(GAD_EINGANGSRECHNUNG_KST, e.kst);
+    gui::SetGadgetState(GAD_ER_ENDDATUM, e.drEndDatumISO > 0 ? mIntDate_ToDate(e.drEndDatumISO) : 0);
+    gui::SetGadgetText(GAD_EINGANGSRECHNUNG_KST, e.kst);
     gui::DisableGadget(GAD_ER_LOESCHEN, false);
+}
+
+// Reads the stored invoice afresh over the window's record (the list's copy may be older than the
+// row) and shows it: at opening, and when the user takes the state saved at another workplace.
+void ShowStored(EingangsrechnungData& record) {
+    RowGuard_Take(gDB, record.ID, kSavedRows, sStored);
+    RowSnapshot_Load(sStored, kSavedColumns, record);
+    record.dokumentPfad.clear();
+    ShowRecord(record);
 }
 
 void ClearSupplierField() {
@@ -268,6 +297,14 @@ int SaveEingangsrechnung(EingangsrechnungData& record) {
         DB_ShowError("Die Eingangsrechnung konnte nicht gespeichert werden!\r");
         return 0;
     }
+    // Changed or deleted at another workplace since the window loaded it: nothing is written.
+    bool loadStored = false;
+    if (!RowGuard_SaveMayWrite(gDB, sStored, e.ID, "eingangsrechnung_speichern",
+                               "Die Eingangsrechnung konnte nicht gespeichert werden!\r",
+                               "Der Datensatz ist nicht mehr vorhanden.", loadStored)) {
+        if (loadStored) ShowStored(record);
+        return 0;
+    }
     int64_t imported = 0;
     if (!e.dokumentPfad.empty() && e.archivID == 0) {
         imported = ImportDokument(e.dokumentPfad, e.adrID, e.projID, 0, 0, 0, 0);
@@ -285,7 +322,8 @@ int SaveEingangsrechnung(EingangsrechnungData& record) {
     bool gone = false;   // deleted elsewhere while the window was open
     if (e.ID != 0) {
         DbParams params = values;
-        params.push_back(e.ID);
+        // Built in place: g++ 12 takes a pushed copy of the variant for uninitialized.
+        params.emplace_back(std::in_place_type<int64_t>, e.ID);
         written = DB_Update(gDB,
                             "UPDATE Rechnungen_In SET renr=?, datumISO=?, adrID=?, bezeichnung=?, netto=?, mwst=?, "
                             "brutto=?, projID=?, archivID=?, drIntervallMonat=?, drEndDatumISO=?, kst=?, adrNoID=? "
@@ -301,6 +339,9 @@ int SaveEingangsrechnung(EingangsrechnungData& record) {
                             values);
     }
     const int64_t newID = written && e.ID == 0 ? DB_LastInsertID(gDB) : e.ID;
+    // Read before the transaction ends, so that the window's next save compares with its own.
+    RowSnapshot saved;
+    if (written) written = RowGuard_Take(gDB, newID, kSavedRows, saved) == ROW_UNCHANGED;
     if (written) written = DB_ReleaseSavepoint(gDB, "eingangsrechnung_speichern");
     if (!written) {
         const std::string error = gone ? "Der Datensatz ist nicht mehr vorhanden." : DB_ErrorText();
@@ -310,6 +351,7 @@ int SaveEingangsrechnung(EingangsrechnungData& record) {
                               gui::MB_OK | gui::MB_ICONERROR);
         return 0;
     }
+    sStored = std::move(saved);
     const bool isNew = e.ID == 0;
     e.ID = newID;
     e.dokumentPfad.clear();
@@ -338,11 +380,12 @@ int EditEingangsrechnung(int64_t eingangsrechnungID) {
         }
         record = *listed;
     }
+    sStored = RowSnapshot{};
     if (!gui::OpenWindow(window, gui::IGNORE, gui::IGNORE, 370, 475, "Eingangsrechnung",
                          gui::WF_SYSTEM_MENU | gui::WF_TITLEBAR | gui::WF_SCREEN_CENTERED, DialogParentWindow()))
         return 0;
     BuildWindow();
-    if (eingangsrechnungID != 0) ShowRecord(record);
+    if (eingangsrechnungID != 0) ShowStored(record);
     bool saved = false, deleted = false;
     {
         bool close = false;
@@ -378,6 +421,7 @@ int EditEingangsrechnung(int64_t eingangsrechnungID) {
     }
     for (int field : {GAD_ER_LIEFERANT, GAD_ER_DOKUMENT, GAD_ER_PROJEKT}) SelectGadget_Free(field);
     if (gui::IsWindow(window)) gui::CloseWindow(window);
+    sStored = RowSnapshot{};
     if (deleted) LoadEingangsrechnungen(nullptr);
     if (saved || deleted) FillEingangsrechnungList(GAD_EINGANGSRECHNUNG_LIST, gEingangsrechnungList);
     return 0;

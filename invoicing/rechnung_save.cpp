@@ -6,11 +6,13 @@
 #include <set>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "archive/archive.h"
 #include "core/db.h"
 #include "core/helpers.h"
+#include "core/row_guard.h"
 #include "core/numbers/gadgets_invoicing.h"
 #include "core/numbers/gadgets_rechnung.h"
 #include "core/numbers/main_window.h"
@@ -140,6 +142,15 @@ int SaveRechnung(int64_t rechnungID, RechnungData& record) {
 
     RechnungTransaction write;
     if (!write.Begin()) return write.Abandon(kNotSaved);
+    // Changed or deleted at another workplace since the window loaded it: nothing is written.
+    if (!isNew && gRechnungStored.id == rechnungID) {
+        const RowGuardResult guard = RowGuard_Check(gDB, gRechnungStored);
+        if (guard != ROW_UNCHANGED) {
+            write.Abandon("");
+            if (RowGuard_Refused(guard, kNotSaved, kGone)) ShowStoredRechnung();
+            return 0;
+        }
+    }
     const int numberState = RechnungNrState(renr, isNew ? 0 : rechnungID);
     if (numberState < 0) return write.Abandon("Die Rechnungsnummer konnte nicht geprüft werden!");
     if (numberState == 0)
@@ -214,7 +225,11 @@ int SaveRechnung(int64_t rechnungID, RechnungData& record) {
     }
     if (isNew && record.zaehlerID > 0 && renr == record.zaehlerVorschlag && !AdvanceZaehler(record.zaehlerID))
         return write.Abandon("Der Wert des Zählers konnte nicht automatisch erhöht werden!");
+    // Read before the transaction ends, so that the window's next save compares with its own.
+    RowSnapshot saved;
+    if (RowGuard_Take(gDB, id, RechnungSavedRows(), saved) != ROW_UNCHANGED) return write.Abandon(kNotSaved);
     if (!write.Commit()) return write.Abandon(kNotSaved);
+    gRechnungStored = std::move(saved);
 
     record.archivID = archivID;
     if (booked) ReloadWaren();

@@ -29,6 +29,7 @@
 #include "widgets/select_gadget.h"
 
 std::vector<RechnungPosData> gRechnungPosList;
+RowSnapshot gRechnungStored;
 
 namespace {
 
@@ -225,6 +226,37 @@ void CloseRechnungWindow() {
 
 }  // namespace
 
+const std::vector<GuardedRows>& RechnungSavedRows() {
+    static const std::vector<GuardedRows> rows = {
+        {"Rechnungen", "ID",
+         {"renr", "re_datum", "adrID", "netto_cent", "mwst", "positionen", "projID", "status", "archivID", "kst"}},
+        {"Rechnung_Pos", "reID", {"warenID", "bezeichnung", "menge", "netto_cent", "mwst"}}};
+    return rows;
+}
+
+void ShowStoredRechnung() {
+    const int64_t id = gWindow.rechnungID;
+    RowGuard_Take(gDB, id, RechnungSavedRows(), gRechnungStored);
+    const std::unique_ptr<RechnungData> found = LoadRechnung(id);
+    const std::vector<RechnungPosData> typed = gRechnungPosList;
+    if (found->ID != id || !LoadPositions(id)) {
+        // The window keeps what was typed; its next save offers the stored state again.
+        gRechnungPosList = typed;
+        gRechnungStored.taken = false;
+        return;
+    }
+    gWindow.record = *found;
+    gWindow.record.dokumentPfad.clear();
+    gWindow.stored = gRechnungPosList;
+    SetSelectField(GAD_RECHNUNG_ADRESSE, 0, GetAdresseText(0, 0));
+    SetSelectField(GAD_RECHNUNG_PROJEKT, 0, GetProjektText(0, 0));
+    SetSelectField(GAD_RECHNUNG_DOKUMENT, 0, kNoDatei);
+    gui::SetGadgetText(GAD_RECHNUNG_KST, "");
+    ShowRechnung(gWindow.record);
+    FillRechnungPosList();
+    SumRechnungPositions();
+}
+
 int64_t RechnungPosKey(const RechnungPosData& position) {
     return position.ID > 0 ? position.ID : -position.tempKey;
 }
@@ -285,7 +317,10 @@ int EditRechnung(int64_t rechnungID, int64_t adrID, int64_t projID) {
     if (right == RECHTSTUFE_KEINE) return 0;
     gWindow = RechnungWindowState{};
     gWindow.rechnungID = rechnungID > 0 ? rechnungID : 0;
+    gRechnungStored = RowSnapshot{};
     if (rechnungID > 0) {
+        // The rows as the save will compare them, read before what the window shows.
+        RowGuard_Take(gDB, rechnungID, RechnungSavedRows(), gRechnungStored);
         // Read afresh: the list's record may be older than the row.
         const std::unique_ptr<RechnungData> found = LoadRechnung(rechnungID);
         if (found->ID != rechnungID) {
@@ -377,6 +412,7 @@ int EditRechnung(int64_t rechnungID, int64_t adrID, int64_t projID) {
         }, gui::MODAL_GADGETS | gui::MODAL_HOT_KEYS);
     }
     CloseRechnungWindow();
+    gRechnungStored = RowSnapshot{};
     if (result == 1) {
         if (gDatenfeldRefUsed[DFREF_RECHNUNGEN] == 1) LoadDatenfelder(2);
         LoadRechnungList();

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
+#include "core/row_guard.h"
 #include "invoicing/invoicing.h"
 
 // Refills the positions list of the open invoice window from gRechnungPosList. 0.
@@ -25,3 +27,10 @@ int64_t RechnungPosKey(const RechnungPosData& position);
 // Writes what the invoice window shows, all or nothing: 1 when saved, 0 after a refusal or a
 // failure (the window keeps what was typed).
 int SaveRechnung(int64_t rechnungID, RechnungData& record);
+
+// What the invoice window's save writes: the invoice row and its positions; and those rows as the
+// open window loaded or last saved them (ID 0: none).
+const std::vector<GuardedRows>& RechnungSavedRows();
+extern RowSnapshot gRechnungStored;
+// Loads the stored invoice into the open window again, over what was typed.
+void ShowStoredRechnung();

@@ -4,10 +4,13 @@
 #include <cmath>
 #include <regex>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/db.h"
 #include "core/helpers.h"
 #include "core/money.h"
+#include "core/row_guard.h"
 #include "core/numbers/gadgets_invoicing.h"
 #include "core/numbers/main_window.h"
 #include "core/numbers/windows.h"
@@ -77,6 +80,43 @@ int ParentWindow() {
 void AddWareColumns(int list, const int (&widths)[6]) {
     const char* titles[] = {"Bezeichnung", "Menge", "Netto", "MwSt", "Brutto", "Beschreibung"};
     for (int column = 1; column <= 6; ++column) gui::AddGadgetColumn(list, column, titles[column - 1], widths[column - 1]);
+}
+
+// What the dialog's save writes, and the row as the open dialog loaded it.
+const std::vector<RecordColumn<WareData>> kSavedColumns = {
+    {"bezeichnung", &WareData::bezeichnung},
+    {"netto_cent", nullptr, &WareData::netto_cent},
+    {"mwst", nullptr, &WareData::mwst},
+    {"menge", nullptr, &WareData::menge},
+    {"beschreibung", &WareData::beschreibung},
+    {"ImgArchivID", nullptr, &WareData::ImgArchivID}};
+const std::vector<GuardedRows> kSavedRows = {RecordRows("Waren", kSavedColumns)};
+RowSnapshot sStored;
+
+void ShowWare(const WareData& w) {
+    gui::SetWindowTitle(WIN_WARE, "Ware: " + w.bezeichnung);
+    gui::SetGadgetText(GAD_WARE_BEZEICHNUNG, w.bezeichnung);
+    gui::SetGadgetText(GAD_WARE_MENGE, std::to_string(w.menge));
+    gui::SetGadgetText(GAD_WARE_NETTO, FormatMoney(w.netto_cent));
+    gui::SetGadgetText(GAD_WARE_MWST, std::to_string(w.mwst));
+    gui::SetGadgetText(GAD_WARE_BESCHREIBUNG, w.beschreibung);
+    UpdateBruttoField(GAD_WARE_NETTO, GAD_WARE_MWST, GAD_WARE_BRUTTO);
+}
+
+// Reads the stored goods afresh over the listed ones (which may be older than the row, the stock
+// above all) and shows them: at opening, and when the user takes the state saved at another
+// workplace. false when the list does not hold them.
+bool ShowStored(int64_t wareID) {
+    RowGuard_Take(gDB, wareID, kSavedRows, sStored);
+    const WareData* listed = FindWare(wareID);
+    if (!listed) {
+        sStored.taken = false;   // nothing shown: a save must not take the row as seen
+        return false;
+    }
+    WareData w = *listed;
+    RowSnapshot_Load(sStored, kSavedColumns, w);
+    ShowWare(w);
+    return true;
 }
 
 void BuildWareDialog(int64_t wareID) {
@@ -252,6 +292,14 @@ int SaveWare(int64_t wareID) {
         DB_ShowError("Der Eintrag konnte nicht gespeichert werden!");
         return 0;
     }
+    // Changed or deleted at another workplace since the dialog loaded it: nothing is written.
+    bool loadStored = false;
+    if (!RowGuard_SaveMayWrite(gDB, sStored, wareID, "ware_speichern",
+                               "Der Eintrag konnte nicht gespeichert werden!",
+                               "Der Datensatz ist nicht mehr vorhanden.", loadStored)) {
+        if (loadStored) ShowStored(wareID);
+        return 0;
+    }
     const bool written =
         wareID == 0
             ? DB_Update(gDB, "INSERT INTO Waren (bezeichnung, netto_cent, mwst, menge, beschreibung, ImgArchivID) "
@@ -274,8 +322,16 @@ int SaveWare(int64_t wareID) {
         return 0;
     }
     const int64_t id = wareID == 0 ? DB_LastInsertID(gDB) : wareID;
+    // Read before the transaction ends, so that the dialog's next save compares with its own.
+    RowSnapshot saved;
+    if (RowGuard_Take(gDB, id, kSavedRows, saved) != ROW_UNCHANGED) {
+        DB_RollbackSavepoint(gDB, "ware_speichern");
+        DB_ShowError("Der Eintrag konnte nicht gespeichert werden!");
+        return 0;
+    }
     if (!FinishSaveWithDatenfelder(DFREF_WAREN, id, "ware_speichern", "Der Eintrag konnte nicht gespeichert werden!"))
         return 0;
+    sStored = std::move(saved);
     return 1;
 }
 
@@ -290,16 +346,9 @@ int EditWare(int64_t wareID) {
     BuildWareDialog(wareID);
     if (right != 1) gui::DisableGadget(GAD_WARE_SAVE, true);
     bool close = false;
+    sStored = RowSnapshot{};
     if (wareID >= 1) {
-        if (const WareData* w = FindWare(wareID)) {
-            gui::SetWindowTitle(window, "Ware: " + w->bezeichnung);
-            gui::SetGadgetText(GAD_WARE_BEZEICHNUNG, w->bezeichnung);
-            gui::SetGadgetText(GAD_WARE_MENGE, std::to_string(w->menge));
-            gui::SetGadgetText(GAD_WARE_NETTO, FormatMoney(w->netto_cent));
-            gui::SetGadgetText(GAD_WARE_MWST, std::to_string(w->mwst));
-            gui::SetGadgetText(GAD_WARE_BESCHREIBUNG, w->beschreibung);
-            UpdateWareBrutto();
-        } else {
+        if (!ShowStored(wareID)) {
             gui::MessageRequester("Fehler", "Die Instanz der Ware konnte nicht erstellt werden!",
                                   gui::MB_OK | gui::MB_ICONERROR);
             close = true;
@@ -335,6 +384,7 @@ int EditWare(int64_t wareID) {
     if (gDatenfeldRefUsed[DFREF_WAREN] == 1) FreeDatenfeldPanel(window);
     BlockToolbar_Free(GAD_WARE_TABS);
     if (gui::IsWindow(window)) gui::CloseWindow(window);
+    sStored = RowSnapshot{};
     if (saved) {
         if (gDatenfeldRefUsed[DFREF_WAREN] == 1) LoadDatenfelder(2);
         ReloadWareList();

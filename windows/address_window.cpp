@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "activities/action_assignment.h"
@@ -20,6 +21,7 @@
 #include "core/numbers/resources.h"
 #include "core/numbers/windows.h"
 #include "core/record_kinds.h"
+#include "core/row_guard.h"
 #include "core/screenshot.h"
 #include "mail/mail.h"
 #include "platform/clock/clock.h"
@@ -83,6 +85,20 @@ constexpr std::array<Field, 12> kFields = {{
     {GAD_ADRESSE_TELEFON, "telefon"},
     {GAD_ADRESSE_FAX, "fax"},
 }};
+
+// What the window's save writes: the row and the remark it shows.
+const std::vector<GuardedRows>& SavedRows() {
+    static const std::vector<GuardedRows> rows = [] {
+        GuardedRows kunden{"Kunden", "ID", {}};
+        for (const Field& field : kFields) kunden.columns.push_back(field.column);
+        kunden.columns.push_back("kundentypID");
+        return std::vector<GuardedRows>{kunden, {"Kunden_Bemerkung", "kundenID", {"bemerkung"}}};
+    }();
+    return rows;
+}
+
+// The rows as the open window loaded or last saved them.
+RowSnapshot sStored;
 
 struct WindowState {
     int64_t adrID = 0;
@@ -212,16 +228,28 @@ void ShowMark(int64_t markID, const std::string& remark) {
     gui::SetGadgetText(GAD_ADRESSE_MARK_TEXT, found->second.name + (remark.empty() ? "" : " [" + remark + "]"));
 }
 
+// The fields as stored (the list's copy may be older than the row), the mark as listed.
 void FillFields(int64_t adrID) {
-    const AdresseData* address = FindAdresse(adrID);
-    if (!address) return;   // the panes work with the ID all the same
-    gui::SetWindowTitle(WIN_ADRESSE, "Adresse: " + address->name);
-    const std::string* texts[] = {&address->anrede, &address->vorname, &address->name, &address->anschrift,
-                                  &address->plz,    &address->ort,     &address->land, &address->kundennr,
-                                  &address->email,  &address->web,     &address->telefon, &address->fax};
-    for (size_t i = 0; i < kFields.size(); ++i) gui::SetGadgetText(kFields[i].gadget, *texts[i]);
-    SelectItemByData(GAD_ADRESSE_TYP, address->kundentypID);
-    ShowMark(address->kundentagID, address->kundentagBemerkung);
+    const AdresseData* listed = FindAdresse(adrID);
+    const bool stored = RowSnapshot_HasRow(sStored);
+    if (!listed && !stored) return;   // the panes work with the ID all the same
+    const AdresseData address = listed ? *listed : AdresseData{};
+    const std::string* texts[] = {&address.anrede, &address.vorname, &address.name, &address.anschrift,
+                                  &address.plz,    &address.ort,     &address.land, &address.kundennr,
+                                  &address.email,  &address.web,     &address.telefon, &address.fax};
+    for (size_t i = 0; i < kFields.size(); ++i)
+        gui::SetGadgetText(kFields[i].gadget, stored ? RowSnapshot_Text(sStored, kFields[i].column) : *texts[i]);
+    gui::SetWindowTitle(WIN_ADRESSE, "Adresse: " + gui::GetGadgetText(GAD_ADRESSE_NAME));
+    SelectItemByData(GAD_ADRESSE_TYP, stored ? RowSnapshot_Int(sStored, "kundentypID") : address.kundentypID);
+    ShowMark(address.kundentagID, address.kundentagBemerkung);
+}
+
+// Reads the stored address afresh into the window: at opening, and when the user takes the state
+// saved at another workplace.
+void ShowStored(int64_t adrID) {
+    RowGuard_Take(gDB, adrID, SavedRows(), sStored);
+    FillFields(adrID);
+    LoadAdresseBemerkung(adrID, GAD_ADRESSE_BEMERKUNG);
 }
 
 // ---------------------------------------------------------------- the loop
@@ -411,6 +439,7 @@ int EditAdresse(int64_t adrID) {
     if (gui::IsWindow(WIN_ADRESSE)) return 0;
     ActionAssignment_ResetContext();
     gActionAdrID = adrID;
+    sStored = RowSnapshot{};
 
     WindowState state;
     state.adrID = adrID;
@@ -424,8 +453,7 @@ int EditAdresse(int64_t adrID) {
         gui::DisableGadget(GAD_ADRESSE_TABS, true);
         gui::DisableGadget(GAD_ADRESSE_LIZENZ_LIST, true);
     } else {
-        FillFields(adrID);
-        LoadAdresseBemerkung(adrID, GAD_ADRESSE_BEMERKUNG);
+        ShowStored(adrID);
         LoadKundenLizenzen(adrID);
         FillKundenLizenzList();
     }
@@ -433,6 +461,7 @@ int EditAdresse(int64_t adrID) {
 
     RunLoop(state);
     CloseAdresseWindow(state);
+    sStored = RowSnapshot{};
     return 0;
 }
 
@@ -465,6 +494,12 @@ int SaveAdresse(int64_t& adrID) {
         return 0;
     };
     int64_t id = adrID;
+    // Changed or deleted at another workplace since the window loaded it: nothing is written.
+    bool loadStored = false;
+    if (!RowGuard_SaveMayWrite(gDB, sStored, id, "adresse_speichern", kSaveFailed, kRecordGone, loadStored)) {
+        if (loadStored) ShowStored(id);
+        return 0;
+    }
     if (id != 0) {
         values.emplace_back(id);
         if (!DB_Update(gDB, "UPDATE Kunden SET " + assignments + "kundentypID=? WHERE ID=?;", values))
@@ -480,9 +515,13 @@ int SaveAdresse(int64_t& adrID) {
         id = DB_LastInsertID(gDB);
     }
     if (!WriteBemerkung(id, bemerkung)) return fail("Fehler beim Speichern der Bemerkung!");
+    // Read before the transaction ends, so that the window's next save compares with its own.
+    RowSnapshot saved;
+    if (RowGuard_Take(gDB, id, SavedRows(), saved) != ROW_UNCHANGED) return fail(kSaveFailed);
     // Last in the transaction: the panel remembers the value rows it wrote. A failed field takes the
     // address with it, so that the window stays open with what was typed.
     if (!FinishSaveWithDatenfelder(DFREF_ADRESSEN, id, "adresse_speichern", kSaveFailed)) return 0;
+    sStored = std::move(saved);
 
     const bool isNew = adrID == 0;
     adrID = id;

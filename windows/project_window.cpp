@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "activities/action_assignment.h"
@@ -22,6 +23,7 @@
 #include "core/numbers/resources.h"
 #include "core/numbers/windows.h"
 #include "core/record_kinds.h"
+#include "core/row_guard.h"
 #include "core/screenshot.h"
 #include "mail/mail.h"
 #include "platform/clock/clock.h"
@@ -82,6 +84,17 @@ const std::vector<Pane>& Panes() {
     };
     return panes;
 }
+
+// What the window's save writes, and the row as the open window loaded or last saved it.
+const std::vector<RecordColumn<ProjektData>> kSavedColumns = {
+    {"name", &ProjektData::name},
+    {"proj_typ", nullptr, &ProjektData::proj_typ},
+    {"start_date", nullptr, &ProjektData::start_date},
+    {"end_date", nullptr, &ProjektData::end_date},
+    {"status", nullptr, &ProjektData::status},
+    {"beschreibung", &ProjektData::beschreibung}};
+const std::vector<GuardedRows> kSavedRows = {RecordRows("Projekte", kSavedColumns)};
+RowSnapshot sStored;
 
 bool DatenfelderUsed() { return gDatenfeldRefUsed[DFREF_PROJEKTE] == 1; }
 
@@ -160,11 +173,23 @@ void ShowProject(const ProjektData& p) {
     // A state or type the combo lacks keeps the preselected item.
     SelectItemByData(GAD_PROJEKT_STATUS, p.status);
     SelectItemByData(GAD_PROJEKT_TYP, p.proj_typ);
-    if (p.start_date > 0) gui::SetGadgetState(GAD_PROJEKT_START, mISODate_ToDate(p.start_date));
-    if (p.end_date > 0) gui::SetGadgetState(GAD_PROJEKT_ENDE, mISODate_ToDate(p.end_date));
+    gui::SetGadgetState(GAD_PROJEKT_START, p.start_date > 0 ? mISODate_ToDate(p.start_date) : 0);
+    gui::SetGadgetState(GAD_PROJEKT_ENDE, p.end_date > 0 ? mISODate_ToDate(p.end_date) : 0);
     gui::SetGadgetText(GAD_PROJEKT_BESCHREIBUNG, p.beschreibung);
     LoadProjektAdressen(p.ID);
     FillProjektAdressTab();
+}
+
+// Reads the stored project afresh into the window (the list's copy may be older than the row): at
+// opening, and when the user takes the state saved at another workplace.
+void ShowStored(int64_t projID) {
+    RowGuard_Take(gDB, projID, kSavedRows, sStored);
+    const ProjektData* listed = FindProjekt(projID);
+    if (!listed && !RowSnapshot_HasRow(sStored)) return;
+    ProjektData p = listed ? *listed : ProjektData{};
+    p.ID = projID;
+    RowSnapshot_Load(sStored, kSavedColumns, p);
+    ShowProject(p);
 }
 
 void SwitchTab(int item, int64_t projID) {
@@ -237,12 +262,13 @@ int EditProjekt(int64_t projID) {
 
     ProjektPanes_Reset();
     BuildWindow(projID);
-    if (projID >= 1)
-        if (const ProjektData* p = FindProjekt(projID)) ShowProject(*p);
+    sStored = RowSnapshot{};
+    if (projID >= 1) ShowStored(projID);
     if (recht == RECHTSTUFE_LESEN) gui::DisableGadget(GAD_PROJEKT_SPEICHERN, true);
     gui::FlushWindowEvents();
 
     const bool saved = RunWindowLoop(projID);
+    sStored = RowSnapshot{};
 
     if (gui::IsWindow(WIN_PREVIEW)) PreviewImage_ClosePopup();
     if (DatenfelderUsed()) FreeDatenfeldPanel(WIN_PROJEKT);
@@ -275,6 +301,13 @@ int SaveProjekt(int64_t projID) {
         DB_ShowError(kNotSaved);
         return 0;
     }
+    // Changed or deleted at another workplace since the window loaded it: nothing is written.
+    bool loadStored = false;
+    if (!RowGuard_SaveMayWrite(gDB, sStored, projID, kSaveSavepoint,
+                               kNotSaved, "Der Datensatz ist nicht mehr vorhanden.", loadStored)) {
+        if (loadStored) ShowStored(projID);
+        return 0;
+    }
     const bool stored =
         projID != 0
             ? DB_Update(gDB,
@@ -298,8 +331,16 @@ int SaveProjekt(int64_t projID) {
         return 0;
     }
     const int64_t recordID = projID != 0 ? projID : DB_LastInsertID(gDB);
+    // Read before the transaction ends, so that the window's next save compares with its own.
+    RowSnapshot saved;
+    if (RowGuard_Take(gDB, recordID, kSavedRows, saved) != ROW_UNCHANGED) {
+        DB_RollbackSavepoint(gDB, kSaveSavepoint);
+        DB_ShowError(kNotSaved);
+        return 0;
+    }
     // A failed field undoes the save; the window stays open with what was typed.
     if (!FinishSaveWithDatenfelder(DFREF_PROJEKTE, recordID, kSaveSavepoint, kNotSaved)) return 0;
+    sStored = std::move(saved);
 
     // A window opened from this one (an address, say) resets the context when it closes, so the
     // project is put back before the event.

@@ -31,6 +31,7 @@
 #include "users/user_database.h"
 #include "widgets/select_gadget.h"
 #include "modal_steps.h"
+#include "second_workplace.h"
 
 namespace {
 
@@ -571,6 +572,27 @@ TEST_F(Tasks, ExistingTaskOpensWithItsValuesAndKeepsATimeThatIsNoChoice) {
                                          })}),
               1);
     EXPECT_EQ(Row(2), TaskRow("Ohne Tag", "integer", "20240320", "integer", "1430", 0, 0, 0, 0));
+}
+
+TEST_F(Tasks, AChangeFromAnotherWorkplaceIsNeverOverwrittenNorOneOfItsOwnSaves) {
+    AddFourTasks();
+    LoadAufgaben();
+    // Task 3 has no due day: both columns hold the empty text, as the window writes them.
+    const EditWindowCase task{dir_ + "/main.db",
+                              WIN_AUFGABE,
+                              [] { EditAufgabe(3, 0, 0); },
+                              GAD_AUFGABE_SPEICHERN,
+                              "UPDATE Termine SET bemerkung='Preise prüfen' WHERE ID=3;",
+                              GAD_AUFGABE_BETREFF,
+                              "Angebot Berger",
+                              [] { return gui::GetGadgetText(GAD_AUFGABE_BEMERKUNG); },
+                              "Preise prüfen",
+                              "SELECT betreff || '|' || bemerkung || '|' || quote(datum_bis) FROM Termine WHERE ID=3;",
+                              "Angebot|Preise prüfen|''",
+                              [] { return SaveAufgabe(3); }};
+    ExpectOtherChangeKept(task);
+    LoadAufgaben();
+    ExpectOwnSavesQuiet(task, "Angebot Berger 2|Preise prüfen|''");
 }
 
 TEST_F(Tasks, NoRowIsBlankedWhenTheTaskIsGoneFromTableOrList) {

@@ -25,6 +25,7 @@
 #include "widgets/block_toolbar.h"
 #include "widgets/select_gadget.h"
 #include "modal_steps.h"
+#include "second_workplace.h"
 
 namespace {
 
@@ -386,6 +387,26 @@ TEST_F(TerminWindow, WholeDayAppointmentOpensTickedAndARightClickClearsTheAddres
          Click(GAD_TERMIN_SPEICHERN)});
     EXPECT_EQ(Rows(), (std::vector<std::string>{"Urlaub||Notiz|20211224|20211224|0|0|0|0|0|0"}));
     EXPECT_TRUE(Entries().empty()) << "neither address nor project";
+}
+
+TEST_F(TerminWindow, AChangeFromAnotherWorkplaceIsNeverOverwrittenNorOneOfItsOwnSaves) {
+    const TerminData termin = Store("Messe", "Halle 3", 20211227, 20211227, 900, 1000, kAdresse);
+    std::vector<TerminData> list = {termin};
+    const EditWindowCase appointment{dir_ + "/main.db",
+                                     WIN_TERMIN,
+                                     [&list] { EditTermin(1, 0, list); },
+                                     GAD_TERMIN_SPEICHERN,
+                                     "UPDATE Termine SET ort='Halle 5' WHERE ID=1;",
+                                     GAD_TERMIN_BETREFF,
+                                     "Messe Stuttgart",
+                                     [] { return gui::GetGadgetText(GAD_TERMIN_ORT); },
+                                     "Halle 5",
+                                     "SELECT betreff || '|' || ort || '|' || quote(bemerkung) FROM Termine WHERE ID=1;",
+                                     "Messe|Halle 5|'Notiz'",
+                                     [] { return SaveTermin(1); }};
+    ExpectOtherChangeKept(appointment);
+    ASSERT_TRUE(DB_Update(gDB, "UPDATE Termine SET bemerkung=NULL WHERE ID=1;"));
+    ExpectOwnSavesQuiet(appointment, "Messe Stuttgart 2|Halle 5|''");
 }
 
 TEST_F(TerminWindow, RowDeletedMeanwhileIsNeitherWrittenNorRecreated) {

@@ -16,6 +16,7 @@
 #include "invoicing/waren.h"
 #include "invoicing_fixture.h"
 #include "modal_steps.h"
+#include "second_workplace.h"
 #include "platform/text/text.h"
 #include "scoped_locale.h"
 #include "scripted_responder.h"
@@ -596,6 +597,33 @@ TEST_F(Angebote, QuantitiesKeepThreeDecimalsFromTheDialogToTheReopenedWindow) {
                             gui::ID_OK);
     EXPECT_EQ(CreateRechnungFromAngebot(id), 0);
     EXPECT_EQ(Number("SELECT COUNT(*) FROM Rechnungen;"), 0);
+}
+
+TEST_F(Angebote, AChangeFromAnotherWorkplaceIsNeverOverwrittenNorOneOfItsOwnSaves) {
+    AddQuote(1, "A-1", "Dach", 20270301, 2000);
+    AddPosition(1, "Ziegel", 2, 1000, 19);
+    EditWindowCase quote{dir_ + "/main.db",
+                         WIN_ANGEBOT,
+                         [] { EditAngebot(1); },
+                         GAD_ANG_SPEICHERN,
+                         "UPDATE Angebote SET nummer='A-1b' WHERE ID=1;",
+                         GAD_ANG_TITEL,
+                         "Dach neu",
+                         [] { return gui::GetGadgetText(GAD_ANG_NUMMER); },
+                         "A-1b",
+                         "SELECT titel || '|' || nummer || '|' || (SELECT group_concat(bezeichnung) FROM Angebote_data) "
+                         "FROM Angebote WHERE ID=1;",
+                         "Dach|A-1b|Ziegel",
+                         [] { return SaveAngebot(1, 0, "") == 1 ? 1 : 0; }};
+    ExpectOtherChangeKept(quote);
+    // Its positions are saved with it: a position changed elsewhere counts as well.
+    quote.otherWrite = "UPDATE Angebote_data SET bezeichnung='Firstziegel' WHERE angebotID=1;";
+    quote.shown = [] { return gui::GetGadgetItemText(GAD_ANG_POS_LIST, 0, 2); };
+    quote.otherShown = "Firstziegel";
+    quote.storedAfterOther = "Dach|A-1b|Firstziegel";
+    ExpectOtherChangeKept(quote);
+    // A save before a letter keeps the window open; the saves after it compare with it.
+    ExpectOwnSavesQuiet(quote, "Dach neu 2|A-1b|Firstziegel");
 }
 
 TEST_F(Angebote, SavingAQuoteThatIsGoneWritesNothingAndKeepsTheWindow) {

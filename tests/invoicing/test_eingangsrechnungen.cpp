@@ -13,6 +13,7 @@
 #include "invoicing/eingangsrechnungen.h"
 #include "invoicing_fixture.h"
 #include "modal_steps.h"
+#include "second_workplace.h"
 #include "scripted_responder.h"
 #include "users/rights.h"
 #include "widgets/select_gadget.h"
@@ -177,6 +178,30 @@ TEST_F(Eingangsrechnungen, SavingAnInvoiceThatIsGoneWritesNothingAndKeepsTheWind
     SaveWithTheRowGone([] { EditEingangsrechnung(1); }, WIN_EINGANGSRECHNUNG, "Eingangsrechnung",
                        "DELETE FROM Rechnungen_In;", GAD_ER_SPEICHERN);
     EXPECT_EQ(Count("Rechnungen_In"), 0);
+}
+
+TEST_F(Eingangsrechnungen, AChangeFromAnotherWorkplaceIsNeverOverwrittenNorOneOfItsOwnSaves) {
+    AddIncoming(1, "E-1", 20270301);
+    LoadEingangsrechnungen(nullptr);
+    const EditWindowCase incoming{dir_ + "/main.db",
+                                  WIN_EINGANGSRECHNUNG,
+                                  [] { EditEingangsrechnung(1); },
+                                  GAD_ER_SPEICHERN,
+                                  "UPDATE Rechnungen_In SET bezeichnung='Toner' WHERE ID=1;",
+                                  GAD_ER_RENR,
+                                  "E-1a",
+                                  [] { return gui::GetGadgetText(GAD_ER_BETREFF); },
+                                  "Toner",
+                                  "SELECT renr || '|' || bezeichnung || '|' || quote(kst) FROM Rechnungen_In WHERE ID=1;",
+                                  "E-1|Toner|''",
+                                  [] {
+                                      EingangsrechnungData record = *FindEingangsrechnung(1);
+                                      return SaveEingangsrechnung(record);
+                                  }};
+    ExpectOtherChangeKept(incoming);
+    ASSERT_TRUE(DB_Update(gDB, "UPDATE Rechnungen_In SET kst=NULL WHERE ID=1;"));
+    LoadEingangsrechnungen(nullptr);
+    ExpectOwnSavesQuiet(incoming, "E-1a 2|Toner|''");
 }
 
 TEST_F(Eingangsrechnungen, AnAddressTakenOverButNotSavedChangesNothing) {

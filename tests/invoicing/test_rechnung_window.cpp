@@ -12,9 +12,11 @@
 #include "archive/archive.h"
 #include "file_bytes.h"
 #include "gui_input.h"
+#include "invoicing/rechnung_window.h"
 #include "platform/process/process.h"
 #include "rechnung_fixture.h"
 #include "scripted_responder.h"
+#include "second_workplace.h"
 #include "users/datenfelder.h"
 #include "users/rights.h"
 #include "widgets/select_gadget.h"
@@ -24,6 +26,31 @@ namespace {
 class RechnungWindow : public RechnungDatabase {};
 
 }  // namespace
+
+TEST_F(RechnungWindow, AChangeFromAnotherWorkplaceIsNeverOverwrittenNorOneOfItsOwnSaves) {
+    AddPos(5, 1, 1);
+    // Its positions are saved with it: a position changed elsewhere counts as well.
+    const EditWindowCase invoice{dir_ + "/main.db",
+                                 WIN_RECHNUNG,
+                                 [] { EditRechnung(5, 0, 0); },
+                                 GAD_RECHNUNG_SAVE,
+                                 "UPDATE Rechnung_Pos SET bezeichnung='G groß' WHERE reID=5;",
+                                 GAD_RECHNUNG_NR,
+                                 "RE-5a",
+                                 [] { return gui::GetGadgetItemText(GAD_RECHNUNG_POS_LIST, 0, 1); },
+                                 "G groß",
+                                 "SELECT renr || '|' || quote(kst) || '|' || "
+                                 "(SELECT group_concat(bezeichnung) FROM Rechnung_Pos) FROM Rechnungen WHERE ID=5;",
+                                 "RE-5|''|G groß",
+                                 [] {
+                                     RechnungData record = *LoadRechnung(5);
+                                     return SaveRechnung(5, record);
+                                 }};
+    ExpectOtherChangeKept(invoice);
+    ASSERT_TRUE(DB_Update(gDB, "UPDATE Rechnungen SET kst=NULL WHERE ID=5;"));
+    ExpectOwnSavesQuiet(invoice, "RE-5a 2|''|G groß");
+    EXPECT_EQ(Stock(1), "10") << "the stock follows the one position";
+}
 
 TEST_F(RechnungWindow, NewInvoiceIsSavedWithItsPositionsStockCounterCostCentreAndDataField) {
     const int64_t feld = [] {

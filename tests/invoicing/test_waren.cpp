@@ -11,6 +11,7 @@
 #include "invoicing/waren.h"
 #include "invoicing_fixture.h"
 #include "modal_steps.h"
+#include "second_workplace.h"
 #include "scripted_responder.h"
 #include "users/rights.h"
 
@@ -153,6 +154,28 @@ TEST_F(Waren, WrongInputIsRefusedBeforeAnythingIsWritten) {
     }
     gui::CloseWindow(WIN_WARE);
     EXPECT_EQ(CountWaren(), 0);
+}
+
+// The stock booked by an invoice at another workplace is no typed value to overwrite.
+TEST_F(Waren, AChangeFromAnotherWorkplaceIsNeverOverwrittenNorOneOfItsOwnSaves) {
+    AddWare(1, "Kabel", 1000, 19, 10);
+    LoadWareList();
+    const EditWindowCase ware{dir_ + "/main.db",
+                              WIN_WARE,
+                              [] { EditWare(1); },
+                              GAD_WARE_SAVE,
+                              "UPDATE Waren SET menge=3 WHERE ID=1;",
+                              GAD_WARE_BEZEICHNUNG,
+                              "Kabel 3x1,5",
+                              [] { return gui::GetGadgetText(GAD_WARE_MENGE); },
+                              "3",
+                              "SELECT bezeichnung || '|' || menge || '|' || quote(beschreibung) FROM Waren WHERE ID=1;",
+                              "Kabel|3|''",
+                              [] { return SaveWare(1); }};
+    ExpectOtherChangeKept(ware);
+    ASSERT_TRUE(DB_Update(gDB, "UPDATE Waren SET beschreibung=NULL WHERE ID=1;"));
+    LoadWareList();
+    ExpectOwnSavesQuiet(ware, "Kabel 3x1,5 2|3|''");
 }
 
 TEST_F(Waren, SavingGoodsThatAreGoneWritesNothingAndKeepsTheDialog) {

@@ -37,6 +37,7 @@
 #include "users/rights.h"
 #include "widgets/block_toolbar.h"
 #include "modal_steps.h"
+#include "second_workplace.h"
 
 namespace {
 
@@ -400,6 +401,55 @@ TEST_F(AddressWindow, SavingAnExistingAddressUpdatesItsRowsAndFiresTheChangedEve
     }
     EXPECT_EQ(Events(), "1:2,1:2");
     EXPECT_EQ(FindAdresse(1)->name, "Albers & Söhne");
+}
+
+// Workplace A changes "Anschrift" while B has the address open; B changes "Vorname" and saves.
+TEST_F(AddressWindow, AChangeFromAnotherWorkplaceIsNeverOverwritten) {
+    const EditWindowCase address{dir_ + "/main.db",
+                                 WIN_ADRESSE,
+                                 [] { EditAdresse(1); },
+                                 GAD_ADRESSE_SPEICHERN,
+                                 "UPDATE Kunden SET anschrift='Neue Str. 5' WHERE ID=1;",
+                                 GAD_ADRESSE_VORNAME,
+                                 "Anne",
+                                 [] { return gui::GetGadgetText(GAD_ADRESSE_ANSCHRIFT); },
+                                 "Neue Str. 5",
+                                 "SELECT vorname || '|' || anschrift FROM Kunden WHERE ID=1;",
+                                 "Anna|Neue Str. 5",
+                                 [] {
+                                     int64_t id = 1;
+                                     return SaveAdresse(id);
+                                 }};
+    ExpectOtherChangeKept(address);
+    // The remark is saved with the address: a remark written elsewhere counts as well.
+    EditWindowCase remark = address;
+    remark.otherWrite = "INSERT INTO Kunden_Bemerkung (kundenID, bemerkung) VALUES (1, 'Rückruf');";
+    remark.shown = [] { return gui::GetGadgetText(GAD_ADRESSE_BEMERKUNG); };
+    remark.otherShown = "Rückruf";
+    remark.stored = "SELECT vorname || '|' || (SELECT bemerkung FROM Kunden_Bemerkung ORDER BY ID DESC LIMIT 1) "
+                    "FROM Kunden WHERE ID=1;";
+    remark.storedAfterOther = "Anna|Rückruf";
+    ExpectOtherChangeKept(remark);
+    // A mark chosen elsewhere is no column of the window's save: it stays without an alarm.
+    SecondWorkplace other(dir_ + "/main.db");
+    Run(1, {Do([&other] {
+                other.Write("UPDATE Kunden SET kundentagID=1 WHERE ID=1;");
+                gui::SetGadgetText(GAD_ADRESSE_VORNAME, "Anne");
+                Gadget(GAD_ADRESSE_SPEICHERN);
+            })});
+    EXPECT_EQ(StoredText("SELECT vorname || '|' || kundentagID FROM Kunden WHERE ID=1;"), "Anne|1");
+}
+
+TEST_F(AddressWindow, TheWindowsOwnSavesRaiseNoAlarm) {
+    ASSERT_TRUE(DB_Update(gDB, "UPDATE Kunden SET fax=NULL, web=NULL WHERE ID=1;"));
+    const EditWindowCase address{dir_ + "/main.db", WIN_ADRESSE, [] { EditAdresse(1); }, GAD_ADRESSE_SPEICHERN, "",
+                                 GAD_ADRESSE_VORNAME, "Anne", nullptr, "",
+                                 "SELECT vorname || '|' || quote(fax) FROM Kunden WHERE ID=1;", "",
+                                 [] {
+                                     int64_t id = 1;
+                                     return SaveAdresse(id);
+                                 }};
+    ExpectOwnSavesQuiet(address, "Anne 2|''");
 }
 
 TEST_F(AddressWindow, CancelOrCloseBoxWriteNothingAndLeaveTheListAlone) {

@@ -28,6 +28,7 @@
 #include "core/numbers/windows.h"
 #include "gui_input.h"
 #include "modal_steps.h"
+#include "second_workplace.h"
 #include "platform/clock/clock.h"
 #include "platform/gui/gui.h"
 #include "platform/gui/gui_menu.h"
@@ -336,6 +337,24 @@ TEST_F(ProjectWindow, FailedSaveKeepsTheWindowOpenAndWritesNothing) {
         ASSERT_TRUE(DB_Update(gDB, "DROP TRIGGER IF EXISTS temp.no_insert;"));
         ASSERT_TRUE(DB_Update(gDB, "DROP TRIGGER IF EXISTS temp.no_update;"));
     }
+}
+
+TEST_F(ProjectWindow, AChangeFromAnotherWorkplaceIsNeverOverwrittenNorOneOfItsOwnSaves) {
+    EditWindowCase project{dir_ + "/main.db",
+                           WIN_PROJEKT,
+                           [] { EditProjekt(1); },
+                           GAD_PROJEKT_SPEICHERN,
+                           "UPDATE Projekte SET beschreibung='Halle 4' WHERE ID=1;",
+                           GAD_PROJEKT_NAME,
+                           "Bau Nord",
+                           [] { return gui::GetGadgetText(GAD_PROJEKT_BESCHREIBUNG); },
+                           "Halle 4",
+                           "SELECT name || '|' || quote(beschreibung) FROM Projekte WHERE ID=1;",
+                           "Bau|'Halle 4'",
+                           [] { return SaveProjekt(1); }};
+    ExpectOtherChangeKept(project);
+    ASSERT_TRUE(DB_Update(gDB, "UPDATE Projekte SET beschreibung=NULL WHERE ID=1;"));
+    ExpectOwnSavesQuiet(project, "Bau Nord 2|''");
 }
 
 TEST_F(ProjectWindow, CancelAndCloseBoxWriteNothingAndReloadNothing) {
