@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -62,7 +64,11 @@ using RecordRange = std::pair<std::vector<std::pair<int64_t, AdresseData*>>::con
                               std::vector<std::pair<int64_t, AdresseData*>>::const_iterator>;
 
 LinkRange LinksOf(const AdressListFill& fill, int64_t parentID) {
-    const auto& links = fill.linksByParent;
+    const auto& links = *fill.linksByParent;
+    const std::vector<uint8_t>& isParent = *fill.isParentByID;
+    if (!isParent.empty() && (parentID < 0 || parentID >= static_cast<int64_t>(isParent.size()) ||
+                              isParent[static_cast<size_t>(parentID)] == 0))
+        return {links.end(), links.end()};
     const auto first = std::lower_bound(links.begin(), links.end(), parentID,
                                         [](const AdrLinkData* link, int64_t id) { return link->parentAdrID < id; });
     const auto last = std::upper_bound(first, links.end(), parentID,
@@ -71,7 +77,7 @@ LinkRange LinksOf(const AdressListFill& fill, int64_t parentID) {
 }
 
 RecordRange RecordsWithID(const AdressListFill& fill, int64_t id) {
-    const auto& records = fill.linkedRecords;
+    const auto& records = *fill.linkedRecords;
     const auto first = std::lower_bound(records.begin(), records.end(), id,
                                         [](const std::pair<int64_t, AdresseData*>& r, int64_t v) { return r.first < v; });
     const auto last = std::upper_bound(first, records.end(), id,
@@ -79,59 +85,187 @@ RecordRange RecordsWithID(const AdressListFill& fill, int64_t id) {
     return {first, last};
 }
 
-// Folds text to lower case into out as the system's lower-casing does, byte by byte for ASCII and
-// Latin-1 letters, so that a search does not allocate for every field; false for other characters.
-bool FoldLatin(const std::string& text, std::string& out) {
-    out.assign(text);
-    const size_t size = out.size();
+// The system's lower case of a byte of text that folds byte by byte (ASCII and Latin-1 letters):
+// after the lead byte 0xC3, U+00C0..U+00DE except U+00D7 have their lower case 0x20 further on.
+inline unsigned char FoldedByte(const unsigned char* text, size_t i) {
+    const unsigned char c = text[i];
+    if (c < 0x80) return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + 32) : c;
+    if (i > 0 && text[i - 1] == 0xC3 && c <= 0x9E && c != 0x97) return static_cast<unsigned char>(c + 0x20);
+    return c;
+}
+
+inline unsigned char FoldedAscii(unsigned char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + 32) : c;
+}
+
+bool IsAscii(const unsigned char* bytes, size_t size) {
+    size_t i = 0;
+    for (; i + 8 <= size; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, bytes + i, 8);
+        if (word & 0x8080808080808080ull) return false;
+    }
+    for (; i < size; ++i)
+        if (bytes[i] >= 0x80) return false;
+    return true;
+}
+
+// True when text holds only ASCII and two-byte characters up to U+00FF, which fold byte by byte.
+bool FoldsByteWise(const unsigned char* bytes, size_t size) {
     for (size_t i = 0; i < size; ++i) {
-        const unsigned char c = static_cast<unsigned char>(out[i]);
-        if (c < 0x80) {
-            if (c >= 'A' && c <= 'Z') out[i] = static_cast<char>(c + 32);
-            continue;
-        }
-        if ((c != 0xC2 && c != 0xC3) || i + 1 >= size) return false;
-        const unsigned char next = static_cast<unsigned char>(out[i + 1]);
-        if (next < 0x80 || next > 0xBF) return false;
-        // U+00C0..U+00DE except U+00D7 have their lower case 0x20 further on.
-        if (c == 0xC3 && next >= 0x80 && next <= 0x9E && next != 0x97) out[i + 1] = static_cast<char>(next + 0x20);
+        const unsigned char c = bytes[i];
+        if (c < 0x80) continue;
+        if ((c != 0xC2 && c != 0xC3) || i + 1 >= size || bytes[i + 1] < 0x80 || bytes[i + 1] > 0xBF) return false;
         ++i;
     }
     return true;
 }
 
-bool ContainsLower(const std::string& field, const std::string& lowerText, std::string& buffer) {
-    if (FoldLatin(field, buffer)) return buffer.find(lowerText) != std::string::npos;
-    return LowerText(field).find(lowerText) != std::string::npos;
+// A search text in lower case, taken apart once for all the fields it is compared with.
+struct SearchText {
+    explicit SearchText(const std::string& lower)
+        : text(lower), bytes(reinterpret_cast<const unsigned char*>(text.data())), size(text.size()),
+          firstIsLetter(size > 0 && bytes[0] >= 'a' && bytes[0] <= 'z') {}
+    const std::string& text;
+    const unsigned char* bytes;
+    size_t size;
+    bool firstIsLetter;   // then 'x' | 0x20 folds both cases of the first byte
+};
+
+// Whether field, lower-cased as the system does, contains the search text; folds while comparing, so
+// that a search copies no field.
+bool ContainsLower(const std::string& field, const SearchText& search) {
+    const size_t needleSize = search.size;
+    if (needleSize == 0) return true;
+    const auto* text = reinterpret_cast<const unsigned char*>(field.data());
+    const size_t size = field.size();
+    const unsigned char* needle = search.bytes;
+    if (IsAscii(text, size)) {
+        if (size < needleSize) return false;
+        const size_t last = size - needleSize;
+        const unsigned char first = needle[0];
+        for (size_t start = 0; start <= last; ++start) {
+            const unsigned char c = text[start];
+            if (search.firstIsLetter ? (c | 0x20) != first : c != first) continue;
+            size_t k = 1;
+            while (k < needleSize && FoldedAscii(text[start + k]) == needle[k]) ++k;
+            if (k == needleSize) return true;
+        }
+        return false;
+    }
+    if (!FoldsByteWise(text, size)) return LowerText(field).find(search.text) != std::string::npos;
+    if (size < needleSize) return false;
+    const size_t last = size - needleSize;
+    for (size_t start = 0; start <= last; ++start) {
+        if (FoldedByte(text, start) != needle[0]) continue;
+        size_t k = 1;
+        while (k < needleSize && FoldedByte(text, start + k) == needle[k]) ++k;
+        if (k == needleSize) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+namespace {
+
+// The links and records index of the last fills, made again only when the address list or the
+// links differ from what it was built from: a search refills the list at every keystroke.
+struct AdressLinkIndex {
+    std::vector<const AdrLinkData*> linksByParent;
+    std::vector<std::pair<int64_t, AdresseData*>> linkedRecords;
+    std::vector<uint8_t> isParentByID;   // by address ID when the IDs are dense enough; else empty
+    const AdresseData* addressesFrom = nullptr;
+    size_t addressCount = 0;
+    uint64_t addressIDs = 0;
+    const AdrLinkData* linksFrom = nullptr;
+    size_t linkCount = 0;
+    uint64_t linkValues = 0;
+};
+AdressLinkIndex gLinkIndex;
+
+uint64_t Mix(uint64_t hash, int64_t value) {
+    return (hash ^ static_cast<uint64_t>(value)) * 0x100000001B3ull + 0x9E3779B97F4A7C15ull;
+}
+
+// A fingerprint of every record's ID in list order, and of every link: records move when the list is
+// sorted or loaded again into the same storage.
+uint64_t AddressIDsPrint() {
+    uint64_t hash = 0xCBF29CE484222325ull;
+    for (const AdresseData& address : gAdressList) hash = Mix(hash, address.ID);
+    return hash;
+}
+
+uint64_t LinksPrint() {
+    uint64_t hash = 0xCBF29CE484222325ull;
+    for (const AdrLinkData& link : gAdrLinkList)
+        hash = Mix(Mix(Mix(hash, link.parentAdrID), link.childAdrID), link.adrLinkID);
+    return hash;
+}
+
+void RebuildLinkIndexIfStale() {
+    AdressLinkIndex& index = gLinkIndex;
+    const uint64_t addressIDs = AddressIDsPrint();
+    const uint64_t linkValues = LinksPrint();
+    if (index.addressesFrom == gAdressList.data() && index.addressCount == gAdressList.size() &&
+        index.addressIDs == addressIDs && index.linksFrom == gAdrLinkList.data() &&
+        index.linkCount == gAdrLinkList.size() && index.linkValues == linkValues)
+        return;
+    index.linksByParent.clear();
+    index.linkedRecords.clear();
+    index.isParentByID.clear();
+    index.linksByParent.reserve(gAdrLinkList.size());
+    std::unordered_set<int64_t> named;
+    named.reserve(gAdrLinkList.size() * 2);
+    int64_t highestParent = -1;
+    bool parentsDense = true;
+    for (const AdrLinkData& link : gAdrLinkList) {
+        index.linksByParent.push_back(&link);
+        named.insert(link.parentAdrID);
+        named.insert(link.childAdrID);
+        if (link.parentAdrID < 0) parentsDense = false;
+        highestParent = std::max(highestParent, link.parentAdrID);
+    }
+    std::stable_sort(index.linksByParent.begin(), index.linksByParent.end(),
+                     [](const AdrLinkData* a, const AdrLinkData* b) { return a->parentAdrID < b->parentAdrID; });
+    if (parentsDense && highestParent >= 0 &&
+        highestParent < 4 * static_cast<int64_t>(gAdressList.size() + gAdrLinkList.size()) + 4096) {
+        index.isParentByID.assign(static_cast<size_t>(highestParent) + 1, 0);
+        for (const AdrLinkData& link : gAdrLinkList) index.isParentByID[static_cast<size_t>(link.parentAdrID)] = 1;
+    }
+    if (!named.empty()) {
+        for (AdresseData& address : gAdressList)
+            if (named.count(address.ID)) index.linkedRecords.emplace_back(address.ID, &address);
+        std::stable_sort(index.linkedRecords.begin(), index.linkedRecords.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+    }
+    index.addressesFrom = gAdressList.data();
+    index.addressCount = gAdressList.size();
+    index.addressIDs = addressIDs;
+    index.linksFrom = gAdrLinkList.data();
+    index.linkCount = gAdrLinkList.size();
+    index.linkValues = linkValues;
 }
 
 }  // namespace
 
 void IndexAdressList(AdressListFill& fill) {
+    RebuildLinkIndexIfStale();
     fill.groupKey.clear();
-    fill.linksByParent.clear();
-    fill.linkedRecords.clear();
-    fill.linksByParent.reserve(gAdrLinkList.size());
-    std::unordered_set<int64_t> named;
-    named.reserve(gAdrLinkList.size() * 2);
-    for (const AdrLinkData& link : gAdrLinkList) {
-        fill.linksByParent.push_back(&link);
-        named.insert(link.parentAdrID);
-        named.insert(link.childAdrID);
-    }
-    std::stable_sort(fill.linksByParent.begin(), fill.linksByParent.end(),
-                     [](const AdrLinkData* a, const AdrLinkData* b) { return a->parentAdrID < b->parentAdrID; });
-    if (named.empty()) return;
-    for (AdresseData& address : gAdressList)
-        if (named.count(address.ID)) fill.linkedRecords.emplace_back(address.ID, &address);
-    std::stable_sort(fill.linkedRecords.begin(), fill.linkedRecords.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    fill.linksByParent = &gLinkIndex.linksByParent;
+    fill.linkedRecords = &gLinkIndex.linkedRecords;
+    fill.isParentByID = &gLinkIndex.isParentByID;
 }
 
 int AddAdressListRow(AdresseData& record, int row, int colorIndex, AdressListFill& fill, int64_t frontColour,
                      const std::string& prefix, int kind) {
     const MarkierungData* mark = ShownMark(record);
-    if (record.kundentypID > 0) record.typeName = MapEntry(gAdressTypen, record.kundentypID);
+    if (record.kundentypID > 0) {
+        auto known = fill.typeNames.find(record.kundentypID);
+        if (known == fill.typeNames.end())
+            known = fill.typeNames.emplace(record.kundentypID, &MapEntry(gAdressTypen, record.kundentypID)).first;
+        if (record.typeName != *known->second) record.typeName = *known->second;
+    }
 
     if (gMarkListWCapital == 1 && gAdresseSortColumn >= 1 && gAdresseSortColumn <= kSortColumns) {
         // Column 1 groups by the shown name, which starts with the name (or ", " for an empty one).
@@ -207,7 +341,7 @@ int FillAdressList() {
 
     // Child-only addresses that an address with an own row links to; the others get an own row.
     std::vector<int64_t> belowOwnRow;
-    for (const AdrLinkData* link : fill.linksByParent) {
+    for (const AdrLinkData* link : *fill.linksByParent) {
         const RecordRange parents = RecordsWithID(fill, link->parentAdrID);
         for (auto parent = parents.first; parent != parents.second; ++parent)
             if (!IsChildOnly(*parent->second)) belowOwnRow.push_back(link->childAdrID);
@@ -310,22 +444,31 @@ int FilterAdressList(const std::string& text) {
         return 1;
     }
     const bool withDatenfelder = gDatenfeldRefUsed[DFREF_ADRESSEN] == 1;
-    std::string buffer;
+    const SearchText search(text);
+    // Few types: each type's name is compared once.
+    std::unordered_map<int64_t, bool> typeMatches;
     for (AdresseData& address : gAdressList) {
         address.hidden = 1;
         for (const std::string* field : {&address.anrede, &address.anschrift, &address.email, &address.fax,
                                          &address.kundennr, &address.land, &address.name, &address.ort, &address.plz,
                                          &address.telefon, &address.vorname, &address.web}) {
-            if (ContainsLower(*field, text, buffer)) {
+            if (ContainsLower(*field, search)) {
                 address.hidden = 0;
                 break;
             }
         }
         if (address.hidden == 0) continue;
-        if (address.kundentypID != 0 && ContainsLower(MapEntry(gAdressTypen, address.kundentypID), text, buffer))
-            address.hidden = 0;
-        else if (withDatenfelder && SearchDatenfelder(DFREF_ADRESSEN, address.ID, text) == 1)
-            address.hidden = 0;
+        if (address.kundentypID != 0) {
+            auto known = typeMatches.find(address.kundentypID);
+            if (known == typeMatches.end())
+                known = typeMatches.emplace(address.kundentypID,
+                                            ContainsLower(MapEntry(gAdressTypen, address.kundentypID), search)).first;
+            if (known->second) {
+                address.hidden = 0;
+                continue;
+            }
+        }
+        if (withDatenfelder && SearchDatenfelder(DFREF_ADRESSEN, address.ID, text) == 1) address.hidden = 0;
     }
     FillAdressList();
     return 0;

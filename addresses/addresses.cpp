@@ -1,7 +1,9 @@
 #include "addresses/addresses.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
+#include <unordered_map>
 
 #include "addresses/address_list.h"
 #include "core/db.h"
@@ -79,43 +81,51 @@ int LoadAdrLinkTypen() {
     return 0;
 }
 
-AdresseData ReadAdresseRow(DbRows& rows) {
-    AdresseData a;
+void ReadAdresseRow(DbRows& rows, AdresseData& a) {
     a.ID = rows.Int("ID");
-    a.anrede = rows.Text("anrede");
-    a.vorname = rows.Text("vorname");
-    a.name = rows.Text("name");
-    a.anschrift = rows.Text("anschrift");
-    a.plz = rows.Text("plz");
-    a.ort = rows.Text("ort");
-    a.land = rows.Text("land");
-    a.kundennr = rows.Text("kundennr");
-    a.email = rows.Text("email");
-    a.web = rows.Text("web");
-    a.telefon = rows.Text("telefon");
-    a.fax = rows.Text("fax");
+    rows.TextInto("anrede", a.anrede);
+    rows.TextInto("vorname", a.vorname);
+    rows.TextInto("name", a.name);
+    rows.TextInto("anschrift", a.anschrift);
+    rows.TextInto("plz", a.plz);
+    rows.TextInto("ort", a.ort);
+    rows.TextInto("land", a.land);
+    rows.TextInto("kundennr", a.kundennr);
+    rows.TextInto("email", a.email);
+    rows.TextInto("web", a.web);
+    rows.TextInto("telefon", a.telefon);
+    rows.TextInto("fax", a.fax);
     // The integer columns are 32-bit values in the table.
     a.kundentypID = static_cast<int32_t>(rows.Int("kundentypID"));
     a.isChildOnly = static_cast<int32_t>(rows.Int("isChildOnly"));
     a.kundentagID = static_cast<int32_t>(rows.Int("kundentagID"));
-    a.kundentagBemerkung = rows.Text("kundentagBemerkung");
-    return a;
+    rows.TextInto("kundentagBemerkung", a.kundentagBemerkung);
 }
 
 int LoadAdressen() {
-    gAdressList.clear();
-    DbRows rows(gDB, "SELECT * FROM Kunden ORDER BY name ASC;");
+    // Sorted once, by SQL: NOCASE folds A to Z only, as the list's sort by name does; names that differ
+    // only there in byte order, equal names in ID order.
+    DbRows rows(gDB, "SELECT * FROM Kunden ORDER BY name COLLATE NOCASE ASC, name ASC, ID ASC;");
+    size_t count = 0;
+    // Few types: each type's name is looked up once.
+    std::unordered_map<int64_t, std::string> typeNames;
     while (rows.Next()) {
-        AdresseData a = ReadAdresseRow(rows);
-        a.typeName = TypeNameOf(a.kundentypID);
-        gAdressList.push_back(std::move(a));
+        // The records of the last load are written over, every field: their texts keep their memory.
+        if (count == gAdressList.size()) gAdressList.emplace_back();
+        AdresseData& a = gAdressList[count++];
+        ReadAdresseRow(rows, a);
+        a.hidden = 0;
+        a.sortRank = 0;
+        auto typeName = typeNames.find(a.kundentypID);
+        if (typeName == typeNames.end()) typeName = typeNames.emplace(a.kundentypID, TypeNameOf(a.kundentypID)).first;
+        a.typeName = typeName->second;
     }
+    gAdressList.resize(count);
     if (rows.Failed()) {
         gAdressList.clear();
         DB_ShowError("Die Adress-Daten konnten nicht geladen werden!");
         return 0;
     }
-    SortAdressRecords(gAdressList, 1, 0);
     LoadAdrLinks();
     return 0;
 }

@@ -62,8 +62,8 @@ constexpr int ADRESSE_TEXT_EMAIL = 3;
     /* Reloads gAdressList (name order) and then the links. */                          \
     FN(int, LoadAdressen, ())                                                           \
     FN(int, LoadAdrLinks, ())                                                           \
-    /* The address in the current row of a query of Kunden's columns. */                \
-    FN(AdresseData, ReadAdresseRow, (DbRows& rows))                                     \
+    /* The current row of a query of Kunden's columns into the record, every field read. */ \
+    FN(void, ReadAdresseRow, (DbRows& rows, AdresseData& address))                      \
     OP(int, FillAdressList, ())                                                         \
     /* Header sort callback of the address list and the single chooser's list;          \
        direction 0 ascending, 1 descending. */                                          \

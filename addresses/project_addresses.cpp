@@ -36,7 +36,7 @@ int LoadProjektAdressen(int64_t projID) {
     const std::list<int64_t> ids = LinkedIds(projID, true);
     for (int64_t id : ids) {
         DbRows rows(gDB, "SELECT * FROM Kunden WHERE ID=?;", {id});
-        if (rows.Next()) gProjektAdressList.push_back(ReadAdresseRow(rows));
+        if (rows.Next()) ReadAdresseRow(rows, gProjektAdressList.emplace_back());
     }
     return 0;
 }

@@ -23,6 +23,7 @@
 #include "app/popup_menus.h"
 #include "app/sample_data_hooks.h"
 #include "app/toolbar_config.h"
+#include "archive/archive.h"
 #include "archive/preview_worker.h"
 #include "core/column_widths.h"
 #include "core/extension_images.h"
@@ -195,6 +196,7 @@ void InitApp() {
     case OpenDatabasesResult::UpdateCheckFailed: EndProgram(EXIT_CODE_FAILURE);
     case OpenDatabasesResult::UpdateDeclined: EndProgram(EXIT_CODE_OK);
     }
+    RecoverInterruptedImports();
 
     LoadEmbeddedImages();
     BuildPopupMenus();

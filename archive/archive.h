@@ -86,6 +86,9 @@ extern std::vector<DokumentData> gRecordDokumentList;
     OP(int64_t, ImportDokument, (const std::string& file, int64_t kundenID, int64_t projID,           \
                                  int64_t projAktenID, int64_t kundenAktenID, int64_t subArchivID,     \
                                  int64_t docTypID))                                                   \
+    /* At the start: removes what imports that were ended before their commit left in the archive    \
+       folder, and the temporary names of committed ones. Only while no other workplace writes. */   \
+    FN(void, RecoverInterruptedImports, ())                                                           \
     /* Closes the preview popup "Vorschau". */                                                        \
     FN(int, PreviewImage_ClosePopup, ())                                                              \
     /* Asks the preview worker thread to end and joins it; nothing when it does not run. */           \

@@ -1,6 +1,13 @@
 // One document of the archive: import, the stored file, open, copy out, rename, delete, lookups.
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -56,13 +63,75 @@ bool ReadColumn(int64_t docID, const std::string& column, std::string& text, int
 }
 
 // Ends a failed import: nothing of it stays.
-int64_t AbandonImport(const std::string& partialFile) {
+int64_t AbandonImport(const std::vector<std::string>& files = {}) {
     DB_RollbackSavepoint(gDB, "import_dokument");
-    if (!partialFile.empty()) {
-        std::error_code ignored;
-        std::filesystem::remove(partialFile, ignored);
-    }
+    for (const std::string& file : files) unlink(file.c_str());
     return 0;
+}
+
+bool IsFolder(const std::string& path) {
+    struct stat info {};
+    return lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// Makes the year and month folder where missing; a folder made now is flushed into its parent. ""
+// when the month folder is there, else the cause.
+std::string MakeStoreFolders(const std::string& monthFolder) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::path month(monthFolder);
+    fs::create_directories(month.parent_path().parent_path(), error);
+    for (const fs::path& folder : {month.parent_path(), month}) {
+        if (fs::create_directory(folder, error)) SyncFolder(folder.parent_path().string());
+        // A file standing where the folder belongs.
+        else if (!error && !fs::is_directory(folder, error)) return FileErrorText(ENOTDIR);
+        if (error) return FileErrorText(error.value() == EEXIST ? ENOTDIR : error.value());
+    }
+    return "";
+}
+
+void Step(const char* step) {
+    if (gImportStepHook) gImportStepHook(step);
+}
+
+bool IsDigits(const std::string& text, size_t count) {
+    if (text.size() != count) return false;
+    for (char c : text)
+        if (c < '0' || c > '9') return false;
+    return true;
+}
+
+// The names in a folder, without "." and "..".
+std::vector<std::string> FolderNames(const std::string& folder) {
+    std::vector<std::string> names;
+    std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(folder.c_str()), closedir);
+    if (!dir) return names;
+    while (const dirent* entry = readdir(dir.get())) {
+        const std::string name = entry->d_name;
+        if (name != "." && name != "..") names.push_back(name);
+    }
+    return names;
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+    struct stat first {}, second {};
+    return lstat(a.c_str(), &first) == 0 && lstat(b.c_str(), &second) == 0 && S_ISREG(first.st_mode) &&
+           first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
+// A temporary copy of an import: once its row is committed only the temporary name goes; otherwise
+// the final name goes too when it is the same file (made by that import).
+void FinishOrUndoImport(const std::string& temp, const std::string& target, const std::string& fileName) {
+    int64_t docID = 0;
+    std::from_chars(fileName.data(), fileName.data() + 8, docID, 16);
+    std::string rowPath;
+    if (!DB_Query(gDB, "SELECT archiv_name, import_datum FROM Dok_Archiv WHERE ID=?;", {docID})) return;
+    if (DB_NextRow(gDB)) rowPath = DokumentStorePath(gArchivPfad, DB_GetText(gDB, 0), DB_GetText(gDB, 1));
+    const bool failed = DB_QueryFailed(gDB);
+    DB_Finish(gDB);
+    if (failed) return;
+    if (rowPath != target && SameFile(temp, target)) unlink(target.c_str());
+    unlink(temp.c_str());
 }
 
 }  // namespace
@@ -98,33 +167,58 @@ int64_t ImportDokument(const std::string& file, int64_t kundenID, int64_t projID
                    {dateiName, dateiDatum, importDatum, size, kundenID, projID, projAktenID, kundenAktenID,
                     subArchivID, docTypID})) {
         DB_ShowError(insertFailed);
-        return AbandonImport("");
+        return AbandonImport();
     }
     const int64_t docID = DB_LastInsertID(gDB);
-    if (docID < 1) return AbandonImport("");
+    if (docID < 1) return AbandonImport();
     const std::string archivName = DokumentArchivName(docID, dateiName);
     if (!DB_Update(gDB, "UPDATE Dok_Archiv SET archiv_name=? WHERE ID=?;", {archivName, docID})) {
         DB_ShowError(insertFailed);
-        return AbandonImport("");
+        return AbandonImport();
     }
 
     const std::string folder =
         ArchivFolder(gArchivPfad) + clk::FormatDate("%yyyy", now) + "/" + clk::FormatDate("%mm", now);
     const std::string target = DokumentStorePath(gArchivPfad, archivName, importDatum);
-    std::error_code ignored;
-    if (!target.empty()) std::filesystem::create_directories(folder, ignored);
-    if (target.empty() || !CopyFileThroughTemp(file, target, size)) {
-        AbandonImport("");
-        ShowError("Kopier Fehler", "Die Datei konnte nicht in das DMS-Verzeichnis [" + folder +
-                                       "] kopiert werden. Bitte prüfen Sie, ob für das angegebene Verzeichnis die "
-                                       "entsprechenden Schreibrechte vergeben sind.");
+    // The copy lies complete and flushed under a temporary name before it gets its own; the temporary
+    // name goes only once the row is committed, so that the start can tell an unfinished import.
+    std::string reason = target.empty() ? "Es ist kein gültiges DMS-Verzeichnis eingestellt." : MakeStoreFolders(folder);
+    const std::string temp = reason.empty() ? CopyToTempBeside(file, target, size, reason) : "";
+    if (temp.empty() || !LinkBesideTemp(temp, target, reason)) {
+        AbandonImport(temp.empty() ? std::vector<std::string>{} : std::vector<std::string>{temp});
+        ShowError("Kopier Fehler", "Die Datei konnte nicht in das DMS-Verzeichnis [" + folder + "] kopiert werden. " +
+                                       reason);
         return 0;
     }
+    Step("abgelegt");
+    DB_OnTransactionEnd(gDB, [temp, target](bool committed) {
+        if (committed) Step("eingetragen");
+        else unlink(target.c_str());
+        unlink(temp.c_str());
+    });
     if (!DB_ReleaseSavepoint(gDB, "import_dokument")) {
         DB_ShowError(insertFailed);
-        return AbandonImport(target);
+        return AbandonImport({target, temp});
     }
     return docID;
+}
+
+void RecoverInterruptedImports() {
+    if (gArchivPfad.empty() || !DB_IsOpen(gDB)) return;
+    // An import holds the write lock from its row to its commit: with the lock, no import runs anywhere.
+    if (!DB_BeginWithoutWaiting(gDB)) return;
+    const std::string root = ArchivFolder(gArchivPfad);
+    for (const std::string& year : FolderNames(root)) {
+        if (!IsDigits(year, 4) || !IsFolder(root + year)) continue;
+        for (const std::string& month : FolderNames(root + year)) {
+            const std::string folder = root + year + "/" + month + "/";
+            if (!IsDigits(month, 2) || !IsFolder(folder)) continue;
+            for (const std::string& name : FolderNames(folder))
+                if (IsStoreTempName(name))
+                    FinishOrUndoImport(folder + name, folder + name.substr(0, name.size() - 7), name);
+        }
+    }
+    DB_Rollback(gDB);
 }
 
 std::string GetDokumentPath(int64_t docID, int mode) {
@@ -174,8 +268,9 @@ int SaveDokumentCopyAs(int64_t docID) {
                               "Die Datei [" + name + "] existiert bereits! Soll diese überschrieben werden?",
                               gui::MB_YESNOCANCEL | gui::MB_ICONQUESTION) != gui::ID_YES)
         return 0;
-    if (!CopyFileThroughTemp(source, target))
-        ShowError("Fehler", "Die Datei konnte nicht unter dem angegebenen Namen gespeichert werden!");
+    std::string reason;
+    if (!CopyFileThroughTemp(source, target, reason))
+        ShowError("Fehler", "Die Datei konnte nicht unter dem angegebenen Namen gespeichert werden!\r\r" + reason);
     return 0;
 }
 

@@ -5,12 +5,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <utility>
+#include <vector>
 
 #include "platform/gui/gui_gadgets.h"
 #include "platform/gui/gui_requester.h"
@@ -41,6 +45,8 @@ struct Connection {
     Statement query;
     bool queryOnRow = false;
     bool queryStepFailed = false;
+    // Run once the open transaction ends (DB_OnTransactionEnd).
+    std::vector<std::function<void(bool committed)>> onTransactionEnd;
 };
 
 // The preview worker opens and uses its own connections, so the registry is shared between threads;
@@ -49,17 +55,47 @@ std::mutex gConnectionsMutex;
 std::map<DbHandle, std::unique_ptr<Connection>> gConnections;
 DbHandle gLastHandle = 0;
 
+// Counts the closes: a thread's remembered connection is good while no connection was closed since.
+std::atomic<uint64_t> gCloseCount{0};
+
 thread_local std::string tErrorText;
 thread_local std::string tScriptFailedStatement;
 
+// The connection this thread used last: every column of a row asks for it again, and the registry's
+// lock and map cost more than reading the column.
+struct RememberedConnection {
+    DbHandle handle = 0;
+    Connection* connection = nullptr;
+    uint64_t closeCount = 0;
+};
+thread_local RememberedConnection tRemembered;
+
 Connection* FindConnection(DbHandle handle) {
+    const uint64_t closes = gCloseCount.load(std::memory_order_acquire);
+    if (handle != 0 && tRemembered.handle == handle && tRemembered.closeCount == closes) return tRemembered.connection;
     std::lock_guard<std::mutex> lock(gConnectionsMutex);
     auto it = gConnections.find(handle);
-    return it == gConnections.end() ? nullptr : it->second.get();
+    if (it == gConnections.end()) return nullptr;
+    // Handles are never given out twice, so only a close can make the remembered one wrong.
+    tRemembered = {handle, it->second.get(), gCloseCount.load(std::memory_order_relaxed)};
+    return it->second.get();
 }
 
 void SetError(const std::string& text) { tErrorText = text; }
-void SetErrorFrom(sqlite3* db) { tErrorText = sqlite3_errmsg(db); }
+
+// The reasons a user can act on read in German; every other text stays as SQLite gives it.
+std::string ErrorText(int code, const char* english) {
+    switch (code & 0xFF) {
+    case SQLITE_FULL: return "Die Datenbank oder der Datenträger ist voll.";
+    case SQLITE_READONLY: return "Die Datenbank ist schreibgeschützt: Änderungen können nicht gespeichert werden.";
+    case SQLITE_BUSY: return "Die Datenbank wird gerade an einem anderen Arbeitsplatz geändert und ist gesperrt.";
+    case SQLITE_LOCKED: return "Eine Tabelle der Datenbank ist gerade gesperrt.";
+    case SQLITE_CANTOPEN: return "Die Datenbank-Datei konnte nicht geöffnet werden.";
+    default: return english ? english : sqlite3_errstr(code);
+    }
+}
+
+void SetErrorFrom(sqlite3* db) { tErrorText = ErrorText(sqlite3_extended_errcode(db), sqlite3_errmsg(db)); }
 
 bool IsBlankOrSemicolon(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v' || c == ';';
@@ -166,7 +202,7 @@ bool RunToEnd(sqlite3* db, sqlite3_stmt* statement) {
 bool Execute(sqlite3* db, const char* sql) {
     char* message = nullptr;
     if (sqlite3_exec(db, sql, nullptr, nullptr, &message) == SQLITE_OK) return true;
-    SetError(message ? message : sqlite3_errmsg(db));
+    SetError(ErrorText(sqlite3_extended_errcode(db), message ? message : sqlite3_errmsg(db)));
     sqlite3_free(message);
     return false;
 }
@@ -190,17 +226,19 @@ std::string CText(const char* text) { return text ? text : ""; }
 
 }  // namespace
 
-DbHandle DB_Open(const std::string& file) {
+namespace {
+
+DbHandle OpenConnection(const std::string& file, int flags) {
     std::error_code error;
     if (file.empty() || !std::filesystem::is_regular_file(file, error)) {
-        SetError(sqlite3_errstr(SQLITE_CANTOPEN));
+        SetError(ErrorText(SQLITE_CANTOPEN, nullptr));
         return 0;
     }
     sqlite3* raw = nullptr;
-    int rc = sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr);
+    int rc = sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READWRITE | flags, nullptr);
     std::unique_ptr<sqlite3, ConnectionCloser> db(raw);
     if (rc != SQLITE_OK) {
-        SetError(db ? sqlite3_errmsg(db.get()) : sqlite3_errstr(rc));
+        SetError(db ? ErrorText(sqlite3_extended_errcode(db.get()), sqlite3_errmsg(db.get())) : ErrorText(rc, nullptr));
         return 0;
     }
     sqlite3_busy_timeout(db.get(), kBusyTimeoutMs);
@@ -214,6 +252,12 @@ DbHandle DB_Open(const std::string& file) {
     gConnections[handle] = std::move(connection);
     return handle;
 }
+
+}  // namespace
+
+DbHandle DB_Open(const std::string& file) { return OpenConnection(file, 0); }
+
+DbHandle DB_OpenForOneThread(const std::string& file) { return OpenConnection(file, SQLITE_OPEN_NOMUTEX); }
 
 bool DB_CreateFile(const std::string& file) {
     if (file.empty()) {
@@ -244,7 +288,11 @@ void DB_Close(DbHandle db) {
         if (it == gConnections.end()) return;
         closing = std::move(it->second);
         gConnections.erase(it);
+        // Under the lock: a thread that looks the handle up afterwards sees the new count.
+        gCloseCount.fetch_add(1, std::memory_order_acq_rel);
     }
+    // Closing rolls an open transaction back.
+    for (auto& action : closing->onTransactionEnd) action(false);
 }
 
 bool DB_IsOpen(DbHandle db) { return FindConnection(db) != nullptr; }
@@ -290,6 +338,16 @@ std::string DB_GetText(DbHandle db, int column) {
     const unsigned char* text = sqlite3_column_text(statement, column);
     if (!text) return "";
     return std::string(reinterpret_cast<const char*>(text), sqlite3_column_bytes(statement, column));
+}
+
+void DB_GetTextInto(DbHandle db, int column, std::string& out) {
+    sqlite3_stmt* statement = RowColumn(db, column);
+    const unsigned char* text = statement ? sqlite3_column_text(statement, column) : nullptr;
+    if (!text) {
+        out.clear();
+        return;
+    }
+    out.assign(reinterpret_cast<const char*>(text), static_cast<size_t>(sqlite3_column_bytes(statement, column)));
 }
 
 int64_t DB_GetInt(DbHandle db, int column) {
@@ -384,34 +442,63 @@ bool DB_RunScript(DbHandle db, const std::string& script) {
     return false;
 }
 
+// Once no transaction is open any more, runs what waited for its end; committed tells whether the
+// statement that ended it committed.
+static void EndOfTransaction(Connection* connection, bool committed) {
+    if (sqlite3_get_autocommit(connection->db.get()) == 0 || connection->onTransactionEnd.empty()) return;
+    std::vector<std::function<void(bool)>> actions = std::move(connection->onTransactionEnd);
+    connection->onTransactionEnd.clear();
+    const std::string kept = tErrorText;
+    for (auto& action : actions) action(committed);
+    tErrorText = kept;
+}
+
 // Runs one transaction statement on an open connection.
-static bool ExecuteOnConnection(DbHandle db, const char* sql) {
+static bool ExecuteOnConnection(DbHandle db, const char* sql, bool commits) {
     Connection* connection = FindConnection(db);
     if (!connection) {
         SetError("Keine offene Datenbankverbindung.");
         return false;
     }
-    return Execute(connection->db.get(), sql);
+    const bool ok = Execute(connection->db.get(), sql);
+    // A failed COMMIT may have rolled the transaction back (a full disk, say).
+    EndOfTransaction(connection, commits && ok);
+    return ok;
 }
 
-bool DB_Begin(DbHandle db) { return ExecuteOnConnection(db, "BEGIN IMMEDIATE;"); }
+bool DB_Begin(DbHandle db) { return ExecuteOnConnection(db, "BEGIN IMMEDIATE;", false); }
 
-bool DB_Commit(DbHandle db) { return ExecuteOnConnection(db, "COMMIT;"); }
+bool DB_BeginWithoutWaiting(DbHandle db) {
+    Connection* connection = FindConnection(db);
+    if (!connection) {
+        SetError("Keine offene Datenbankverbindung.");
+        return false;
+    }
+    sqlite3_busy_timeout(connection->db.get(), 0);
+    const bool ok = Execute(connection->db.get(), "BEGIN IMMEDIATE;");
+    sqlite3_busy_timeout(connection->db.get(), kBusyTimeoutMs);
+    return ok;
+}
+
+bool DB_Commit(DbHandle db) { return ExecuteOnConnection(db, "COMMIT;", true); }
 
 void DB_Rollback(DbHandle db) {
     Connection* connection = FindConnection(db);
-    if (!connection || sqlite3_get_autocommit(connection->db.get()) != 0) return;
-    const std::string kept = tErrorText;
-    Execute(connection->db.get(), "ROLLBACK;");
-    tErrorText = kept;
+    if (!connection) return;
+    if (sqlite3_get_autocommit(connection->db.get()) == 0) {
+        const std::string kept = tErrorText;
+        Execute(connection->db.get(), "ROLLBACK;");
+        tErrorText = kept;
+    }
+    EndOfTransaction(connection, false);
 }
 
 bool DB_BeginSavepoint(DbHandle db, const char* name) {
-    return ExecuteOnConnection(db, ("SAVEPOINT " + std::string(name) + ";").c_str());
+    return ExecuteOnConnection(db, ("SAVEPOINT " + std::string(name) + ";").c_str(), false);
 }
 
 bool DB_ReleaseSavepoint(DbHandle db, const char* name) {
-    return ExecuteOnConnection(db, ("RELEASE " + std::string(name) + ";").c_str());
+    return ExecuteOnConnection(db, ("RELEASE " + std::string(name) + ";").c_str(), true);
 }
 
 void DB_RollbackSavepoint(DbHandle db, const char* name) {
@@ -421,6 +508,16 @@ void DB_RollbackSavepoint(DbHandle db, const char* name) {
     Execute(connection->db.get(), ("ROLLBACK TO " + std::string(name) + ";").c_str());
     Execute(connection->db.get(), ("RELEASE " + std::string(name) + ";").c_str());
     tErrorText = kept;
+    EndOfTransaction(connection, false);
+}
+
+void DB_OnTransactionEnd(DbHandle db, std::function<void(bool committed)> action) {
+    Connection* connection = FindConnection(db);
+    if (!connection || sqlite3_get_autocommit(connection->db.get()) != 0) {
+        action(connection != nullptr);
+        return;
+    }
+    connection->onTransactionEnd.push_back(std::move(action));
 }
 
 int64_t DB_ChangedRows(DbHandle db) {
@@ -615,6 +712,17 @@ std::string DbRows::Text(DbName column) {
     const unsigned char* text = sqlite3_column_text(statement, index);
     if (!text) return "";
     return std::string(reinterpret_cast<const char*>(text), sqlite3_column_bytes(statement, index));
+}
+
+void DbRows::TextInto(DbName column, std::string& text) {
+    const int index = Column(column);
+    sqlite3_stmt* statement = state_->statement.get();
+    const unsigned char* value = index < 0 ? nullptr : sqlite3_column_text(statement, index);
+    if (!value) {
+        text.clear();
+        return;
+    }
+    text.assign(reinterpret_cast<const char*>(value), static_cast<size_t>(sqlite3_column_bytes(statement, index)));
 }
 
 int64_t DbRows::Int(DbName column) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <map>
 #include <memory>
@@ -23,6 +24,9 @@ using DbParams = std::vector<DbValue>;
 
 // Opens an existing file read-write (never creates one); busy timeout 20000 ms. 0 on failure.
 DbHandle DB_Open(const std::string& file);
+// The same for a connection that is never used by two threads at once (handing it to a thread that
+// starts later is fine): SQLite then takes no lock of its own on each call.
+DbHandle DB_OpenForOneThread(const std::string& file);
 // Creates an empty database file (for a missing main or preview database); false on failure.
 bool DB_CreateFile(const std::string& file);
 void DB_Close(DbHandle db);
@@ -38,6 +42,9 @@ bool DB_QueryFailed(DbHandle db);
 void DB_Finish(DbHandle db);
 // Columns of the current row, 0-based. NULL reads as "" or 0; integers are 64-bit.
 std::string DB_GetText(DbHandle db, int column);
+// The same written into out, which keeps its memory: for loaders that write over the records of
+// their last load.
+void DB_GetTextInto(DbHandle db, int column, std::string& out);
 int64_t DB_GetInt(DbHandle db, int column);
 double DB_GetDouble(DbHandle db, int column);
 std::vector<uint8_t> DB_GetBlob(DbHandle db, int column);
@@ -75,6 +82,8 @@ public:
     bool Failed() const;
 
     std::string Text(DbName column);
+    // The same into a string that keeps its memory, for lists loaded again and again.
+    void TextInto(DbName column, std::string& text);
     int64_t Int(DbName column);
     double Double(DbName column);
     std::vector<uint8_t> Blob(DbName column);
@@ -96,6 +105,8 @@ bool DB_Update(DbHandle db, const std::string& sql, const DbParams& params = {})
 bool DB_RunScript(DbHandle db, const std::string& script);
 // Explicit transactions for writes that change several rows.
 bool DB_Begin(DbHandle db);
+// DB_Begin that fails at once (busy) while another connection writes, instead of waiting for it.
+bool DB_BeginWithoutWaiting(DbHandle db);
 bool DB_Commit(DbHandle db);
 void DB_Rollback(DbHandle db);
 // A savepoint: its own transaction when none runs, else nested in the caller's, so that a write of
@@ -104,10 +115,15 @@ bool DB_BeginSavepoint(DbHandle db, const char* name);
 bool DB_ReleaseSavepoint(DbHandle db, const char* name);
 // Undoes everything since the savepoint and ends it; the error text of the failure stays.
 void DB_RollbackSavepoint(DbHandle db, const char* name);
+// Runs action once the transaction open on db ends through these calls or DB_Close: committed is true
+// only when it was committed. Without an open transaction it runs at once (true; false without a
+// connection). For files that must follow the rows written with them.
+void DB_OnTransactionEnd(DbHandle db, std::function<void(bool committed)> action);
 // Rows changed by the last INSERT, UPDATE or DELETE on the connection.
 int64_t DB_ChangedRows(DbHandle db);
 
-// The text of the last database failure on the calling thread.
+// The text of the last database failure on the calling thread; a full, read-only, locked or busy
+// database and a file that cannot be opened are named in German.
 std::string DB_ErrorText();
 // The "DB Fehler" box: text, a line break, then DB_ErrorText().
 void DB_ShowError(const std::string& text);

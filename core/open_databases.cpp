@@ -1,5 +1,8 @@
 #include "core/open_databases.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <vector>
@@ -62,7 +65,7 @@ bool OpenPreviewDatabase() {
                        "] konnte nicht erstellt werden." + kPreviewServiceOff);
         return false;
     }
-    gThumbDB = DB_Open(gThumbDBFile);
+    gThumbDB = DB_OpenForOneThread(gThumbDBFile);
     if (!gThumbDB) {
         PreviewWarning("Die Datenbank-Datei für die Vorschaubilder konnte nicht geöffnet werden." +
                        kPreviewServiceOff + "\r\r" + DB_ErrorText());
@@ -84,6 +87,20 @@ bool OpenPreviewDatabase() {
     PreviewWarning("Die Datenbank-Datei für die Vorschaubilder konnte nicht initialisiert werden." +
                    kPreviewServiceOff + "\r\r" + failure);
     return false;
+}
+
+// A database whose changes cannot be kept is named once at the start, before anything is typed: its
+// file must be writable, and its folder too, where SQLite writes the journal of every change.
+void WarnWhenChangesCannotBeKept(const std::string& file) {
+    const std::string folder = std::filesystem::path(file).parent_path().string();
+    std::string text;
+    if (faccessat(AT_FDCWD, file.c_str(), W_OK, AT_EACCESS) != 0)
+        text = "Die Datenbank-Datei [" + file + "] ist schreibgeschützt.";
+    else if (faccessat(AT_FDCWD, folder.empty() ? "." : folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0)
+        text = "Im Ordner [" + folder + "] der Datenbank-Datei können keine Dateien angelegt werden.";
+    if (text.empty()) return;
+    gui::MessageRequester("Warnung", text + " Änderungen können nicht gespeichert werden!",
+                          gui::MB_OK | gui::MB_ICONWARNING);
 }
 
 // Ends an unusable start: gDB is closed before the caller ends the program.
@@ -130,7 +147,7 @@ OpenDatabasesResult OpenDatabases() {
                               gui::MB_OK | gui::MB_ICONERROR);
         return OpenDatabasesResult::MainUnusable;
     }
-    gDB = DB_Open(gDBFile);
+    gDB = DB_OpenForOneThread(gDBFile);
     if (!gDB) {
         DB_ShowError("Die Datenbank konnte nicht geöffnet werden!");
         return OpenDatabasesResult::MainUnusable;
@@ -150,13 +167,14 @@ OpenDatabasesResult OpenDatabases() {
         }
     }
 
+    WarnWhenChangesCannotBeKept(gDBFile);
     CreateDatabaseIndexes(gDB);
     if (!OpenPreviewDatabase()) gThumbnailService = 0;
     else BindThumbnailFile(gDB, gThumbDB);
 
     if (gThumbnailService == 1) {
-        gPreviewThreadThumbDB = DB_Open(gThumbDBFile);
-        gPreviewThreadDB = DB_Open(gDBFile);
+        gPreviewThreadThumbDB = DB_OpenForOneThread(gThumbDBFile);
+        gPreviewThreadDB = DB_OpenForOneThread(gDBFile);
         if (gPreviewThreadThumbDB && gPreviewThreadDB && gStartPreviewWorker) gStartPreviewWorker();
     }
 

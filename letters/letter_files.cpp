@@ -76,18 +76,6 @@ bool DeleteArchivRows(const std::vector<int64_t>& ids, std::vector<std::string>&
     return true;
 }
 
-bool DeleteArchivRowsWithFiles(const std::vector<int64_t>& ids) {
-    constexpr const char* kSavepoint = "delete_archiv_rows";
-    std::vector<std::string> files;
-    if (!DB_BeginSavepoint(gDB, kSavepoint)) return false;
-    if (!DeleteArchivRows(ids, files) || !DB_ReleaseSavepoint(gDB, kSavepoint)) {
-        DB_RollbackSavepoint(gDB, kSavepoint);
-        return false;
-    }
-    RemoveFilesQuietly(files);
-    return true;
-}
-
 void RemoveFilesQuietly(const std::vector<std::string>& files) {
     std::error_code ignored;
     for (const std::string& file : files)

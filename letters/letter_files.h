@@ -22,9 +22,6 @@ bool ArchivRowsNamed(const std::string& dateiName, std::vector<int64_t>& ids);
 // Deletes the rows within the caller's transaction and hands back their stored files, which the caller
 // removes once the transaction is committed. false at the first failing statement.
 bool DeleteArchivRows(const std::vector<int64_t>& ids, std::vector<std::string>& files);
-// The same as one transaction, the files removed after it. false when the rows could not be deleted
-// (nothing is then removed).
-bool DeleteArchivRowsWithFiles(const std::vector<int64_t>& ids);
 // Removes the files; missing ones and failures are ignored.
 void RemoveFilesQuietly(const std::vector<std::string>& files);
 // The stored file of an archive row read straight from the table; "" when none.

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "archive/archive.h"
+#include "core/db.h"
 #include "core/helpers.h"
 #include "core/numbers/gadgets_placeholder_form.h"
 #include "core/progress_windows.h"
@@ -100,24 +101,30 @@ void PlanCopies(const std::string& folder, const std::string& vorlagePfad) {
     }
 }
 
-// Both copies are filed or none: a failed second import takes the first one back out.
+// Both copies are filed in one transaction or none: a failed second import, like an end of the
+// program between the two, takes the first one back out.
 bool ImportCopies() {
-    std::vector<int64_t> imported;
+    constexpr const char* kSavepoint = "schreiben_ablegen";
+    if (!DB_BeginSavepoint(gDB, kSavepoint)) {
+        DB_ShowError("Das Schreiben konnte nicht im DMS abgelegt werden!");
+        return false;
+    }
     for (std::string* file : {&gSchreibenAblage.wordDatei, &gSchreibenAblage.pdfDatei}) {
         if (file->empty()) continue;
         const int64_t id = ImportDokument(*file, gSchreibenAblage.adrID, gSchreibenAblage.projID,
                                           gSchreibenAblage.projAkteID, gSchreibenAblage.adrAkteID,
                                           gSchreibenAblage.zweigID, gSchreibenAblage.dokTypID);
-        if (id <= 0) {
-            DeleteArchivRowsWithFiles(imported);
-            gSchreibenAblage.wordDokID = 0;
-            gSchreibenAblage.pdfDokID = 0;
-            return false;
-        }
-        imported.push_back(id);
         (file == &gSchreibenAblage.wordDatei ? gSchreibenAblage.wordDokID : gSchreibenAblage.pdfDokID) = id;
+        if (id <= 0) break;
     }
-    return true;
+    const bool filed = (gSchreibenAblage.wordDatei.empty() || gSchreibenAblage.wordDokID > 0) &&
+                       (gSchreibenAblage.pdfDatei.empty() || gSchreibenAblage.pdfDokID > 0);
+    if (filed && DB_ReleaseSavepoint(gDB, kSavepoint)) return true;
+    if (filed) DB_ShowError("Das Schreiben konnte nicht im DMS abgelegt werden!");
+    DB_RollbackSavepoint(gDB, kSavepoint);
+    gSchreibenAblage.wordDokID = 0;
+    gSchreibenAblage.pdfDokID = 0;
+    return false;
 }
 
 struct ProgressGuard {

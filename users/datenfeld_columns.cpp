@@ -30,37 +30,75 @@ DatenfeldListData* FindBinding(int list) {
     return nullptr;
 }
 
-std::string CellText(const std::string& value, int64_t dfTyp) {
-    if (dfTyp != DFTYP_DATUM) return value;
-    if (value.empty() || value == "0") return "";
-    return mIntDate_ToText(TextToInt(value));
-}
-
 // -1, 0 or 1 as left is less than, equal to or greater than right.
 template <class T>
 int Compare(const T& left, const T& right) {
     return left < right ? -1 : (right < left ? 1 : 0);
 }
 
-bool Matches(const std::string& op, int order) {
-    if (op == "==") return order == 0;
-    if (op == "!=") return order != 0;
-    if (op == ">=") return order >= 0;
-    if (op == "<=") return order <= 0;
-    if (op == ">>") return order > 0;
-    if (op == "<<") return order < 0;
-    return false;
+constexpr const char* kRuleOps[] = {"==", "!=", ">=", "<=", ">>", "<<"};
+
+bool Matches(int op, int order) {
+    switch (op) {
+    case 1: return order == 0;
+    case 2: return order != 0;
+    case 3: return order >= 0;
+    case 4: return order <= 0;
+    case 5: return order > 0;
+    case 6: return order < 0;
+    default: return false;
+    }
 }
 
-// The reference date of a date rule: "{HEUTE}" with an optional "+n" or "-n" days, or d.m.yyyy.
-int64_t RuleDate(const std::string& rule) {
-    if (rule.compare(0, 7, "{HEUTE}") != 0) return mIntDate_FromText(rule);
-    int64_t date = mISODate_FromDate(clk::Now());
-    if (rule.size() >= 9 && (rule[7] == '+' || rule[7] == '-')) {
-        const int64_t days = TextToInt(rule.substr(8));
-        if (days != 0) date = mIntDate_Add(date, INTDATE_UNIT_DAY, rule[7] == '+' ? days : -days);
+// The rule "op|value|text colour|background" of a field of type dfTyp; a date rule's value is
+// "{HEUTE}" with an optional "+n" or "-n" days, or d.m.yyyy.
+DatenfeldRuleData ParseRule(const std::string& bedingung, int64_t dfTyp) {
+    std::vector<std::string> fields;
+    SplitString(bedingung, fields, "|");
+    fields.resize(std::max<size_t>(fields.size(), 4));
+    DatenfeldRuleData rule;
+    for (int op = 0; op < 6; ++op)
+        if (fields[0] == kRuleOps[op]) rule.op = op + 1;
+    const std::string& value = fields[1];
+    if (dfTyp == DFTYP_TEXT) {
+        rule.lowerValue = LowerText(value);
+    } else if (dfTyp == DFTYP_ZAHL) {
+        rule.number = TextToInt(value);
+    } else if (dfTyp == DFTYP_DATUM) {
+        rule.today = value.compare(0, 7, "{HEUTE}") == 0;
+        if (!rule.today) rule.number = mIntDate_FromText(value);
+        else if (value.size() >= 9 && (value[7] == '+' || value[7] == '-'))
+            rule.number = value[7] == '+' ? TextToInt(value.substr(8)) : -TextToInt(value.substr(8));
     }
-    return date;
+    rule.front = TextToInt(fields[2]);
+    rule.back = TextToInt(fields[3]);
+    return rule;
+}
+
+// Colours the row when the value (its lower-case form and the stored text as a whole number) meets
+// the rule.
+void ApplyRule(int list, int row, const DatenfeldRuleData& rule, const std::string& lowerValue, int64_t number,
+               int64_t dfTyp) {
+    int order = 0;
+    if (dfTyp == DFTYP_TEXT) {
+        order = Compare(lowerValue, rule.lowerValue);
+    } else if (dfTyp == DFTYP_ZAHL) {
+        order = Compare(number, rule.number);
+    } else if (dfTyp == DFTYP_DATUM) {
+        const int64_t date = number;
+        if (date < 1) return;
+        int64_t ruleDate = rule.number;
+        if (rule.today) {
+            ruleDate = mISODate_FromDate(clk::Now());
+            if (rule.number != 0) ruleDate = mIntDate_Add(ruleDate, INTDATE_UNIT_DAY, rule.number);
+        }
+        order = Compare(date, ruleDate);
+    } else {
+        return;
+    }
+    if (!Matches(rule.op, order)) return;
+    gui::SetGadgetItemColor(list, row, gui::COLOR_FRONT, rule.front, -1);
+    gui::SetGadgetItemColor(list, row, gui::COLOR_BACK, rule.back, -1);
 }
 
 }  // namespace
@@ -87,6 +125,7 @@ int AddDatenfeldColumns(int list, int kind) {
         column.rankInList = def->rankInList;
         column.dfTyp = def->dfTyp;
         column.bedingung = def->bedingung;
+        column.rule = ParseRule(def->bedingung, def->dfTyp);
         column.column = binding.firstColumn + static_cast<int>(binding.columns.size());
         gui::AddGadgetColumn(list, column.column, def->dfName, DATENFELD_COLUMN_WIDTH);
         binding.columns.push_back(std::move(column));
@@ -103,8 +142,8 @@ int FillDatenfeldColumns(int list) {
         const int64_t recordID = gui::GetGadgetItemData(list, row);
         if (recordID <= 0) continue;
         for (const DatenfeldColumnData& column : binding->columns)
-            if (const DatenfeldWertData* wert = FindDatenfeldWert(column.dfID, recordID))
-                gui::SetGadgetItemText(list, row, CellText(wert->dfValue, column.dfTyp), column.column);
+            if (const DatenfeldShownData* shown = FindDatenfeldShown(column.dfID, recordID, column.dfTyp))
+                gui::SetGadgetItemText(list, row, shown->cell, column.column);
         ApplyDatenfeldFormats(list, row, recordID);
     }
     return 0;
@@ -116,8 +155,8 @@ void AppendDatenfeldCells(int list, int64_t recordID, std::string& rowText, int 
     int cell = cellsInText;
     for (const DatenfeldColumnData& column : binding->columns) {
         for (; cell <= column.column; ++cell) rowText += '\n';
-        if (const DatenfeldWertData* wert = FindDatenfeldWert(column.dfID, recordID))
-            rowText += CellText(wert->dfValue, column.dfTyp);
+        if (const DatenfeldShownData* shown = FindDatenfeldShown(column.dfID, recordID, column.dfTyp))
+            rowText += shown->cell;
     }
 }
 
@@ -126,32 +165,14 @@ void ApplyDatenfeldFormats(int list, int row, int64_t recordID) {
     if (!binding) return;
     for (const DatenfeldColumnData& column : binding->columns) {
         if (column.bedingung.empty()) continue;
-        if (const DatenfeldWertData* wert = FindDatenfeldWert(column.dfID, recordID))
-            ApplyDatenfeldFormat(list, row, column.bedingung, wert->dfValue, column.dfTyp);
+        if (const DatenfeldShownData* shown = FindDatenfeldShown(column.dfID, recordID, column.dfTyp))
+            ApplyRule(list, row, column.rule, shown->search, shown->number, column.dfTyp);
     }
 }
 
 int ApplyDatenfeldFormat(int list, int row, const std::string& bedingung, const std::string& value, int64_t dfTyp) {
-    std::vector<std::string> fields;
-    SplitString(bedingung, fields, "|");
-    fields.resize(std::max<size_t>(fields.size(), 4));
-    const std::string& op = fields[0];
-    const std::string& rule = fields[1];
-    int order = 0;
-    if (dfTyp == DFTYP_TEXT) {
-        order = Compare(LowerText(value), LowerText(rule));
-    } else if (dfTyp == DFTYP_ZAHL) {
-        order = Compare(TextToInt(value), TextToInt(rule));
-    } else if (dfTyp == DFTYP_DATUM) {
-        const int64_t date = TextToInt(value);
-        if (date < 1) return 0;
-        order = Compare(date, RuleDate(rule));
-    } else {
-        return 0;
-    }
-    if (!Matches(op, order)) return 0;
-    gui::SetGadgetItemColor(list, row, gui::COLOR_FRONT, TextToInt(fields[2]), -1);
-    gui::SetGadgetItemColor(list, row, gui::COLOR_BACK, TextToInt(fields[3]), -1);
+    ApplyRule(list, row, ParseRule(bedingung, dfTyp), dfTyp == DFTYP_TEXT ? LowerText(value) : std::string(),
+              TextToInt(value), dfTyp);
     return 0;
 }
 
@@ -180,21 +201,4 @@ std::vector<int64_t> DatenfeldSortOrder(int list, int place, int options) {
     order.reserve(pairs.size());
     for (const Pair& pair : pairs) order.push_back(pair.recordID);
     return order;
-}
-
-int SearchDatenfelder(int kind, int64_t recordID, const std::string& text) {
-    for (const DatenfeldDefData& def : gDatenfeldDefList) {
-        if (def.dfRef != kind) continue;
-        const DatenfeldWertData* wert = FindDatenfeldWert(def.ID, recordID);
-        if (!wert) continue;
-        std::string shown;
-        if (def.dfTyp == DFTYP_DATUM) {
-            const int64_t date = TextToInt(wert->dfValue);
-            shown = date == 0 ? "" : mISODate_ToText(date);
-        } else {
-            shown = LowerText(wert->dfValue);
-        }
-        if (shown.find(text) != std::string::npos) return 1;
-    }
-    return 0;
 }

@@ -62,6 +62,15 @@ std::string GetDatenfeldRefName(int64_t kind);
 // The value row of that definition and record (the first loaded), nullptr when there is none.
 // Looked up through an index by (dfID, fID), rebuilt whenever gDatenfeldWertList changed size.
 const DatenfeldWertData* FindDatenfeldWert(int64_t dfID, int64_t fID);
+// A value as the lists show it and as their search compares it, kept from the load: the cell text
+// (dates as dd.mm.yyyy, "" for none) and the search text (lower case; dates as dd.mm.yyyy, "" for 0).
+struct DatenfeldShownData {
+    std::string cell;
+    std::string search;
+    int64_t number = 0;   // the stored text as a whole number, as colour rules compare numbers and dates
+};
+// The shown forms of that definition's (of type dfTyp) value of the record; nullptr when none.
+const DatenfeldShownData* FindDatenfeldShown(int64_t dfID, int64_t fID, int64_t dfTyp);
 // The value of the record's field of that kind and name as text (dates as dd.mm.yyyy, "" for none);
 // of several definitions with the name the last one with a value wins.
 std::string GetDatenfeldValue(int64_t kind, const std::string& name, int64_t recordID);
@@ -124,12 +133,22 @@ int FreeDatenfeldPanel(int window);
 int ShowDatenfeldWindow(int kind, int64_t recordID);
 
 // ---------------------------------------------------------------- list columns
+// A colour rule "op|value|text colour|background" taken apart once for every row it is applied to.
+struct DatenfeldRuleData {
+    int op = 0;                // 0: none (never matches), else one of "==" "!=" ">=" "<=" ">>" "<<"
+    std::string lowerValue;    // text fields
+    int64_t number = 0;        // number fields, and dates given as d.m.yyyy
+    bool today = false;        // dates: "{HEUTE}" with number days added
+    int64_t front = 0, back = 0;
+};
+
 struct DatenfeldColumnData {
     int64_t dfID = 0;
     int64_t rankInList = 0;
     int64_t dfTyp = 0;
     std::string bedingung;
-    int column = 0;   // index of the column in the list
+    DatenfeldRuleData rule;   // bedingung taken apart
+    int column = 0;           // index of the column in the list
 };
 
 struct DatenfeldListData {

@@ -167,6 +167,50 @@ bool PickPart(GMimeObject* object, AttachmentPick& pick) {
     return false;
 }
 
+// GMime's parser copies a header field's whole buffer for every line it adds to it, so that a field
+// of megabytes costs minutes. Mail servers discard what a header holds beyond 100 KB; here every
+// field of the message's own header is cut after this many bytes, at the end of a line where it can.
+constexpr size_t kHeaderFieldLimit = 64 * 1024;
+
+// raw, or into storage the same with every over-long field of its header cut.
+const std::string& WithHeaderFieldsCut(const std::string& raw, std::string& storage) {
+    size_t fieldStart = 0;
+    bool needsCut = false;
+    for (size_t line = 0; line < raw.size();) {
+        size_t end = raw.find('\n', line);
+        end = end == std::string::npos ? raw.size() : end + 1;
+        if (raw[line] == '\r' || raw[line] == '\n') break;   // the empty line ends the header
+        if (raw[line] != ' ' && raw[line] != '\t') fieldStart = line;
+        if (end - fieldStart > kHeaderFieldLimit) {
+            needsCut = true;
+            break;
+        }
+        line = end;
+    }
+    if (!needsCut) return raw;
+    storage.clear();
+    storage.reserve(raw.size());
+    size_t line = 0;
+    size_t fieldLength = 0;
+    while (line < raw.size()) {
+        size_t end = raw.find('\n', line);
+        end = end == std::string::npos ? raw.size() : end + 1;
+        if (raw[line] == '\r' || raw[line] == '\n') break;
+        if (raw[line] != ' ' && raw[line] != '\t') fieldLength = 0;
+        if (fieldLength + (end - line) <= kHeaderFieldLimit) {
+            storage.append(raw, line, end - line);
+        } else if (fieldLength == 0) {
+            // One line longer than the limit: its start, with the line's end kept.
+            storage.append(raw, line, kHeaderFieldLimit);
+            storage += "\r\n";
+        }
+        fieldLength += std::min(end - line, kHeaderFieldLimit);
+        line = end;
+    }
+    storage.append(raw, line, std::string::npos);
+    return storage;
+}
+
 }  // namespace
 
 std::string ValidUtf8(std::string text) {
@@ -201,9 +245,11 @@ std::string EscapeHtml(const std::string& text) {
     return out;
 }
 
-bool ParseMailWithoutText(const std::string& raw, ParsedMail& mail, std::string& error) {
+bool ParseMailWithoutText(const std::string& whole, ParsedMail& mail, std::string& error) {
     BindMailLibrary();
     mail = {};
+    std::string cut;
+    const std::string& raw = WithHeaderFieldsCut(whole, cut);
     GObjectRef<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(raw.data(), raw.size()));
     // One parser per thread, reset for every message: its buffers are large and costly to make.
     static thread_local GObjectRef<GMimeParser> parser(g_mime_parser_new());
@@ -244,8 +290,10 @@ bool ParseMail(const std::string& raw, ParsedMail& mail, std::string& error) {
     return true;
 }
 
-bool ExtractAttachment(const std::string& raw, size_t index, std::string& bytes, std::string& error) {
+bool ExtractAttachment(const std::string& whole, size_t index, std::string& bytes, std::string& error) {
     BindMailLibrary();
+    std::string cut;
+    const std::string& raw = WithHeaderFieldsCut(whole, cut);
     GObjectRef<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(raw.data(), raw.size()));
     GObjectRef<GMimeParser> parser(g_mime_parser_new_with_stream(stream.object));
     GObjectRef<GMimeMessage> message(g_mime_parser_construct_message(parser.object, nullptr));

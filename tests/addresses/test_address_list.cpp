@@ -278,6 +278,87 @@ TEST_F(AddressListTest, SearchFindsUpperCaseAndUmlautsAndDataFieldValues) {
     EXPECT_EQ(Names(), std::vector<std::string>{}) << "values are searched only while the kind has fields";
 }
 
+TEST_F(AddressListTest, SearchFoldsCaseAsTheSystemsLowerCaseDoes) {
+    AddAddress(20, "ŁÓDŹ Handel");                // beyond Latin-1: lower-cased as a whole
+    AddAddress(21, "ÄRZTEHAUS", "", "Maß×Zahl");    // × (U+00D7) has no lower case
+    AddAddress(22, "Weiß", "", "", "", "STRASSE");
+    LoadAll();
+    for (const auto& [text, names] : std::vector<std::pair<std::string, std::vector<std::string>>>{
+             {"łódź", {"ŁÓDŹ Handel"}},
+             {"ärzte", {"ÄRZTEHAUS"}},
+             {"×", {"ÄRZTEHAUS"}},
+             {"÷", {}},
+             {"ß×z", {"ÄRZTEHAUS"}},
+             {"strasse", {"Weiß"}},
+             {"weiss", {}},
+             {"\xBC", {"Öztürk"}},   // the second byte of ü alone
+         }) {
+        SCOPED_TRACE(text);
+        FilterAdressList(text);
+        EXPECT_EQ(Names(), names);
+    }
+}
+
+TEST_F(AddressListTest, ChildRowsFollowTheLinksAndRecordsAsTheyAreNow) {
+    FillAdressList();
+    ASSERT_EQ(Names(), (std::vector<std::string>{"Albers, Anna", "    [Ansprechpartner] Arndt, Ben", "Bauer", "Zander",
+                                                 "    [VIP] O'Neil's Ruf", "Öztürk"}));
+    // The records trade places in the same storage: the children still follow their parent.
+    std::swap(gAdressList[0], gAdressList[2]);
+    FillAdressList();
+    EXPECT_EQ(Names(), (std::vector<std::string>{"Bauer", "Albers, Anna", "    [Ansprechpartner] Arndt, Ben", "Zander",
+                                                 "    [VIP] O'Neil's Ruf", "Öztürk"}));
+    // The link moves to another parent, the list of links keeping its size.
+    Sql("UPDATE LinkTbl_AdrLink SET parentAdrID = 2 WHERE childAdrID = 3;");
+    LoadAdrLinks();
+    FillAdressList();
+    EXPECT_EQ(Names(), (std::vector<std::string>{"Bauer", "    [Ansprechpartner] Arndt, Ben", "Albers, Anna", "Zander",
+                                                 "    [VIP] O'Neil's Ruf", "Öztürk"}));
+}
+
+TEST_F(AddressListTest, ReloadGivesFreshRecordsWhateverTheLastLoadHeld) {
+    FilterAdressList("zz");
+    for (const AdresseData& a : gAdressList) ASSERT_EQ(a.hidden, 1);
+    Sql("DELETE FROM Kunden WHERE ID = 2;");
+    Sql("UPDATE Kunden SET name = 'Albrecht', vorname = '', kundentypID = 0 WHERE ID = 1;");
+    LoadAdressen();
+    EXPECT_EQ(LoadedNames(), (std::vector<std::string>{"Albrecht", "Arndt", "Zander", "Öztürk"}));
+    const AdresseData& albrecht = gAdressList.front();
+    EXPECT_EQ(albrecht.vorname, "");
+    EXPECT_EQ(albrecht.kundentypID, 0);
+    EXPECT_EQ(albrecht.typeName, "");
+    EXPECT_EQ(albrecht.anschrift, "Hauptstr. 1");
+    for (const AdresseData& a : gAdressList) EXPECT_EQ(a.hidden, 0) << a.name;
+}
+
+TEST_F(AddressListTest, DateFieldCellsAndSearchFollowTheValuesAndTheFieldsType) {
+    Sql("INSERT INTO datenfelder_def (dfName, dfRef, dfTyp, rankInList, bedingung) VALUES ('Seit', 1, 3, 1, '');");
+    Sql("INSERT INTO datenfelder_data (dfID, fID, dfValue) VALUES (1, 2, '20240131');");
+    DefineDatenfeldRefs();
+    LoadDatenfelder(0);
+    MakeList();
+    FillAdressList();
+    EXPECT_EQ(Cell(RowOf("Bauer"), 5), "31.01.2024");
+    FilterAdressList("31.01.");
+    EXPECT_EQ(Names(), std::vector<std::string>{"Bauer"});
+
+    Sql("UPDATE datenfelder_data SET dfValue = '20250228';");
+    LoadDatenfelder(2);
+    FilterAdressList("");
+    EXPECT_EQ(Cell(RowOf("Bauer"), 5), "28.02.2025");
+    FilterAdressList("31.01.");
+    EXPECT_EQ(Names(), std::vector<std::string>{});
+
+    // The same value as a text field: shown and searched as stored.
+    Sql("UPDATE datenfelder_def SET dfTyp = 1;");
+    LoadDatenfelder(1);
+    MakeList();
+    FilterAdressList("");
+    EXPECT_EQ(Cell(RowOf("Bauer"), 5), "20250228");
+    FilterAdressList("2025022");
+    EXPECT_EQ(Names(), std::vector<std::string>{"Bauer"});
+}
+
 TEST_F(AddressListTest, LoadOrderAndHeaderSortsAreStableAndFoldOnlyAToZ) {
     Sql("DELETE FROM Kunden;");
     Sql("DELETE FROM LinkTbl_AdrLink;");

@@ -4,13 +4,12 @@
 //   - LoadAdressen + FillAdressList until the view has taken the rows in, and its ratio to the read,
 //   - the list gadget alone taking the same number of rows,
 //   - each keystroke of a search (filter and refill), without and with three address data fields.
-// Run by hand (not by ctest): build/tests/bench_addresses [addresses] [runs]
+// Times are process CPU time, medians of the runs. Run by hand (not by ctest): build/tests/bench_addresses [addresses] [runs]
 #include <sqlite3.h>
 #include <stdlib.h>
 
 #include <QCoreApplication>
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -35,11 +34,13 @@ constexpr int WIN_BENCH = 960;
 constexpr int kChildEvery = 10;     // every tenth address is child-only and linked once
 constexpr int kMarkEvery = 20;      // every twentieth address carries a mark with a remark
 
-using Clock = std::chrono::steady_clock;
+// Process CPU time, every thread counted: the machine may be busy with other work.
+struct Clock {
+    using time_point = double;
+    static double now() { return ProcessCpuMs(); }
+};
 
-double MillisecondsSince(Clock::time_point start) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
+double MillisecondsSince(double start) { return ProcessCpuMs() - start; }
 
 void SettleView() { QCoreApplication::processEvents(); }
 
@@ -240,7 +241,7 @@ int main(int argc, char** argv) {
     if (!mkdtemp(pattern)) return 1;
     const std::string dir = pattern;
     const std::string file = dir + "/main.db";
-    if (!DB_CreateFile(file) || !(gDB = DB_Open(file)) || !RunInitScript() || !FillAddressBook(addresses)) {
+    if (!DB_CreateFile(file) || !(gDB = DB_OpenForOneThread(file)) || !RunInitScript() || !FillAddressBook(addresses)) {
         std::fprintf(stderr, "bench_addresses: the database could not be prepared: %s\n", DB_ErrorText().c_str());
         return 1;
     }

@@ -121,7 +121,10 @@ int main(int argc, char** argv) {
         const std::string copy = dir + "/kopie.bin";
         copies.push_back(TimeMs([&] { std::filesystem::copy_file(source, copy); }));
         std::filesystem::remove(copy);
-        tempCopies.push_back(TimeMs([&] { CopyFileThroughTemp(source, copy); }));
+        tempCopies.push_back(TimeMs([&] {
+            std::string reason;
+            CopyFileThroughTemp(source, copy, reason);
+        }));
         std::filesystem::remove(copy);
         // The import's database commit syncs, which makes the file system write the copied data too.
         durableCopies.push_back(TimeMs([&] {

@@ -2,8 +2,8 @@
 // 10,000 addresses, 200 projects, 30 branches and 5,000 access rows; a logged-in user with two
 // groups. Prints the figures; run by hand (not by ctest), e.g.
 //   build/tests/bench_archive_page [documents] [runs]
-// Goals: the page opens within 1.5 s, the big branch lists within 0.5 s, a search keystroke or a
-// header sort answers within 0.2 s.
+// Times are process CPU time. The big branch's line ends with its ratio to the floor, the plain read
+// of that branch's rows (every column) from the same file.
 #include <QCoreApplication>
 #include <unistd.h>
 
@@ -45,7 +45,7 @@ std::string DateText(int i) {
 }
 
 bool MakeDatabase(const std::string& file, const std::string& initScript, int documents) {
-    if (!DB_CreateFile(file) || !(gDB = DB_Open(file))) return false;
+    if (!DB_CreateFile(file) || !(gDB = DB_OpenForOneThread(file))) return false;
     std::ifstream in(initScript);
     std::stringstream script;
     script << in.rdbuf();
@@ -155,31 +155,34 @@ int main(int argc, char** argv) {
         gui::AddGadgetColumn(GAD_DMS_LIST, column++, title, 150);
     QCoreApplication::processEvents();
 
-    std::vector<double> open, branch, branchLoad, branchFill, keyMany, keyFew, cleared, sorts;
+    std::vector<double> open, branch, branchLoad, branchFill, keyMany, keyFew, cleared, sorts, branchReads;
+    size_t branchReadRows = 0;
     size_t rowsOpen = 0, rowsBranch = 0;
     int rowsMany = 0, rowsFew = 0;
     for (int run = 0; run < runs; ++run) {
         // Fresh records each run: the display texts are looked up again.
         gui::SetGadgetState(GAD_DMS_TREE, -1);
-        open.push_back(TimeMsWithEvents([] {
+        open.push_back(CpuMsWithEvents([] {
             LoadDokumentList(0, 0, 0);
             RefreshDokumentView(0);
         }));
         rowsOpen = gDokumentList.size();
+        branchReads.push_back(PlainReadMs(dir + "/main.db", {{"SELECT * FROM Dok_Archiv WHERE subArchivID=?;", {1}}},
+                                          branchReadRows));
         const int item = TreeItemOfBranch(1);
         gui::SetGadgetState(GAD_DMS_TREE, item);
-        branch.push_back(TimeMsWithEvents([] { ApplyDokumentTreeSelection(); }));
+        branch.push_back(CpuMsWithEvents([] { ApplyDokumentTreeSelection(); }));
         rowsBranch = gDokumentList.size();
-        branchLoad.push_back(TimeMsWithEvents([] { LoadDokumentList(0, 0, 1); }));
-        branchFill.push_back(TimeMsWithEvents([] { RefreshDokumentView(1); }));
-        keyMany.push_back(TimeMsWithEvents([] { FilterDokumentList("a"); }));
+        branchLoad.push_back(CpuMsWithEvents([] { LoadDokumentList(0, 0, 1); }));
+        branchFill.push_back(CpuMsWithEvents([] { RefreshDokumentView(1); }));
+        keyMany.push_back(CpuMsWithEvents([] { FilterDokumentList("a"); }));
         rowsMany = gui::CountGadgetItems(GAD_DMS_LIST);
-        keyFew.push_back(TimeMsWithEvents([] { FilterDokumentList("vertrag 12"); }));
+        keyFew.push_back(CpuMsWithEvents([] { FilterDokumentList("vertrag 12"); }));
         rowsFew = gui::CountGadgetItems(GAD_DMS_LIST);
-        cleared.push_back(TimeMsWithEvents([] { FilterDokumentList(""); }));
+        cleared.push_back(CpuMsWithEvents([] { FilterDokumentList(""); }));
         for (int col = 1; col <= 6; ++col)
             for (int direction : {0, 1}) {
-                const double ms = TimeMsWithEvents([&] { SortDokumentList(GAD_DMS_LIST, col, direction); });
+                const double ms = CpuMsWithEvents([&] { SortDokumentList(GAD_DMS_LIST, col, direction); });
                 sorts.push_back(ms);
                 if (run == 0) BenchPrintf("bench_archive_page: sort column %d direction %d: %.1f ms\n", col, direction, ms);
             }
@@ -189,6 +192,8 @@ int main(int argc, char** argv) {
                 documents, rowsOpen, rowsBranch, rowsMany, rowsFew);
     Report("page opens (load all, tree and list)", open);
     Report("big branch lists (load and list)", branch);
+    BenchPrintf("bench_archive_page: plain read of the branch %.1f ms (%zu rows); the branch lists in %.2f x the read\n",
+                Median(branchReads), branchReadRows, Median(branch) / Median(branchReads));
     Report("  of it the load alone", branchLoad);
     Report("  of it the list's refill alone", branchFill);
     Report("search keystroke \"a\" (most shown)", keyMany);

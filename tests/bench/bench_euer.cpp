@@ -2,7 +2,10 @@
 // 20,000 incoming invoices of which 500 are monthly series, detail lines on, written as a PDF; then
 // "Alle" over 30 years of the same amounts. Prints the figures; run by hand (not by ctest), e.g.
 //   build/tests/bench_euer [runs]
-// Target: each report, PDF file included, under 1 s.
+// Each line gives the floor, the plain read of the report's four queries' rows from the same file, and
+// the report's ratio to it. Times are process CPU time, medians of the runs.
+#include <stdlib.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -29,7 +32,7 @@ constexpr int kAddresses = 20000;
 
 // The invoices spread evenly over days days from first.
 bool MakeDatabase(const std::string& file, int64_t first, int days) {
-    if (!DB_CreateFile(file) || !(gDB = DB_Open(file))) return false;
+    if (!DB_CreateFile(file) || !(gDB = DB_OpenForOneThread(file))) return false;
     if (!Run("CREATE TABLE Rechnungen (ID INTEGER PRIMARY KEY AUTOINCREMENT, renr TEXT, re_datum INT, adrID INT, "
              "netto_cent INT, mwst INT, positionen INT, projID INT, status INT, archivID INT, kst TEXT);") ||
         !Run("CREATE TABLE mahnungen (ID INTEGER PRIMARY KEY AUTOINCREMENT, reID INT, bezeichnung TEXT, gebuehr TEXT, "
@@ -69,18 +72,38 @@ bool MakeDatabase(const std::string& file, int64_t first, int days) {
     return true;
 }
 
-void Time(const char* what, int runs, int64_t start, int64_t end, const std::string& file) {
+// The report's four queries as it runs them.
+std::vector<PlainQuery> ReportQueries(int64_t start, int64_t end) {
+    const std::string eingang =
+        "SELECT ID, renr, datumISO, adrID, bezeichnung, netto, mwst, brutto, projID, archivID, drIntervallMonat, "
+        "IFNULL(drEndDatumISO, 0), kst, adrNoID FROM Rechnungen_In ";
+    return {{"SELECT ID, renr, re_datum, adrID, netto_cent, mwst, projID, status, kst FROM Rechnungen "
+             "WHERE re_datum>=? AND re_datum<=? ORDER BY re_datum ASC, ID ASC;",
+             {start, end}},
+            {"SELECT mahnungen.ID, mahnungen.reID, mahnungen.bezeichnung, mahnungen.mahnBetrag, "
+             "mahnungen.createDateISO FROM mahnungen JOIN Rechnungen ON Rechnungen.ID = mahnungen.reID "
+             "WHERE Rechnungen.re_datum>=? AND Rechnungen.re_datum<=? ORDER BY mahnungen.ID ASC;",
+             {start, end}},
+            {eingang + "WHERE datumISO>=? AND datumISO<=? ORDER BY datumISO, ID;", {start, end}},
+            {eingang + "WHERE drIntervallMonat>0 AND (IFNULL(drEndDatumISO, 0)=0 OR drEndDatumISO>?) "
+                       "AND datumISO<? ORDER BY datumISO DESC, ID ASC;",
+             {start, start}}};
+}
+
+void Time(const char* what, int runs, int64_t start, int64_t end, const std::string& dbFile, const std::string& file) {
     EuerAuswahl auswahl;
     auswahl.details = true;
-    std::vector<double> totals, builds, saves;
+    std::vector<double> totals, builds, saves, reads;
+    size_t rows = 0;
     int pages = 0;
     for (int run = 0; run < runs; ++run) {
+        reads.push_back(PlainReadMs(dbFile, ReportQueries(start, end), rows));
         pdf::DocumentPtr doc;
-        const double build = TimeMs([&] { doc = BuildEuerDocument(auswahl, start, end); });
+        const double build = CpuMs([&] { doc = BuildEuerDocument(auswahl, start, end); });
         if (!doc) return;
         pages = pdf::PdfPageCount(*doc);
         std::string reason;
-        const double save = TimeMs([&] {
+        const double save = CpuMs([&] {
             if (!pdf::PdfSaveToFile(*doc, file, reason)) std::fprintf(stderr, "bench_euer: %s\n", reason.c_str());
         });
         builds.push_back(build);
@@ -90,12 +113,15 @@ void Time(const char* what, int runs, int64_t start, int64_t end, const std::str
     BenchPrintf("  %-30s %5d pages, %7.0f kB: median %7.1f ms (read and lay out %6.1f, save %6.1f), worst %7.1f ms\n",
                 what, pages, std::filesystem::file_size(file) / 1024.0, Median(totals), Median(builds), Median(saves),
                 *std::max_element(totals.begin(), totals.end()));
+    BenchPrintf("  %-30s plain read of the four queries %.1f ms (%zu rows); the report with its PDF: %.2f x the read\n",
+                "", Median(reads), rows, Median(totals) / Median(reads));
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int runs = PositiveArgument(argc, argv, 1, 3);
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    const int runs = PositiveArgument(argc, argv, 1, 5);
     if (!gui::Init(argc, argv)) {
         std::fprintf(stderr, "bench_euer: no GUI\n");
         return 1;
@@ -108,13 +134,13 @@ int main(int argc, char** argv) {
                 kAusgaenge, kMahnungen, kEingaenge, kSerien);
 
     if (!MakeDatabase(dir + "/year.db", 20270101, 365)) return 1;
-    Time("a year (custom period)", runs, 20270101, 20271231, dir + "/year.pdf");
+    Time("a year (custom period)", runs, 20270101, 20271231, dir + "/year.db", dir + "/year.pdf");
     DB_Close(gDB);
 
     if (!MakeDatabase(dir + "/thirty.db", 19980101, 30 * 365)) return 1;
     int64_t start = 0, end = 0;
     GetEuerZeitraum(PERIOD_ALLE, 20271231, start, end);
-    Time("\"Alle\" over 30 years", runs, start, end, dir + "/thirty.pdf");
+    Time("\"Alle\" over 30 years", runs, start, end, dir + "/thirty.db", dir + "/thirty.pdf");
     DB_Close(gDB);
 
     std::filesystem::remove_all(dir);

@@ -3,7 +3,10 @@
 // keystroke, opening one quote's positions, and the incoming list's load and fill for "Alle".
 // Prints the figures; run by hand (not by ctest), e.g.
 //   build/tests/bench_quotes [runs]
-// Targets: each load and fill under 300 ms; a keystroke under 100 ms.
+// The quote page and the incoming list "Alle" each print their ratio to the floor, the plain read of
+// the rows they load from the same file. Times are process CPU time, medians of the runs.
+#include <stdlib.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -30,7 +33,7 @@ constexpr int kIncoming = 50000;
 constexpr int kAddresses = 100000;
 
 bool MakeDatabase(const std::string& file) {
-    if (!DB_CreateFile(file) || !(gDB = DB_Open(file))) return false;
+    if (!DB_CreateFile(file) || !(gDB = DB_OpenForOneThread(file))) return false;
     if (!Run("CREATE TABLE Angebote (ID INTEGER PRIMARY KEY AUTOINCREMENT, titel TEXT, nummer TEXT, datumISO INT, "
              "adrID INT, projID INT, netto INT, mwst INT, brutto INT, positionen INT, status INT);") ||
         !Run("CREATE TABLE Angebote_data (ID INTEGER PRIMARY KEY AUTOINCREMENT, angebotID INT, pos TEXT, "
@@ -69,6 +72,7 @@ void Report(const char* what, const std::vector<double>& times) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
     const int runs = PositiveArgument(argc, argv, 1, 5);
     if (!gui::Init(argc, argv)) {
         std::fprintf(stderr, "bench_quotes: no GUI\n");
@@ -94,17 +98,23 @@ int main(int argc, char** argv) {
     gui::ListIconGadget(GAD_EINGANGSRECHNUNG_LIST, 5, 400, 1390, 390, "", 26, gui::LI_FULL_ROW_SELECT);
     for (int column = 1; column <= 9; ++column) gui::AddGadgetColumn(GAD_EINGANGSRECHNUNG_LIST, column, "", 100);
 
-    std::vector<double> quotePage, keystrokes, positions, incoming, incomingLoad;
+    std::vector<double> quotePage, keystrokes, positions, incoming, incomingLoad, quoteReads, incomingReads;
+    size_t quoteRows = 0, incomingRows = 0;
     for (int run = 0; run < runs; ++run) {
-        quotePage.push_back(TimeMs([] {
+        quoteReads.push_back(PlainReadMs(dir + "/main.db", {{"SELECT * FROM Angebote ORDER BY ID DESC;", {}}}, quoteRows));
+        incomingReads.push_back(PlainReadMs(dir + "/main.db",
+                                            {{"SELECT COUNT(*) FROM Rechnungen_In;", {}},
+                                             {"SELECT * FROM Rechnungen_In ORDER BY datumISO DESC;", {}}},
+                                            incomingRows));
+        quotePage.push_back(CpuMsWithEvents([] {
             LoadAngebotList();
             FillAngebotList(GAD_ANGEBOT_LIST);
         }));
-        keystrokes.push_back(TimeMs([] { FilterAngebotList("kunde 12"); }));
+        keystrokes.push_back(CpuMsWithEvents([] { FilterAngebotList("kunde 12"); }));
         FilterAngebotList("");
-        positions.push_back(TimeMs([run] { LoadAngebotPositions(1 + (run * 977) % kQuotes, gAngebotPosList); }));
-        incomingLoad.push_back(TimeMs([] { LoadEingangsrechnungen(nullptr); }));
-        incoming.push_back(TimeMs([] {
+        positions.push_back(CpuMs([run] { LoadAngebotPositions(1 + (run * 977) % kQuotes, gAngebotPosList); }));
+        incomingLoad.push_back(CpuMs([] { LoadEingangsrechnungen(nullptr); }));
+        incoming.push_back(CpuMsWithEvents([] {
             LoadEingangsrechnungen(nullptr);
             FillEingangsrechnungList(GAD_EINGANGSRECHNUNG_LIST, gEingangsrechnungList);
         }));
@@ -116,6 +126,10 @@ int main(int argc, char** argv) {
     Report("one quote's positions", positions);
     Report("incoming list \"Alle\" load alone", incomingLoad);
     Report("incoming list \"Alle\" load and fill", incoming);
+    BenchPrintf("  quote page: plain read %.1f ms (%zu rows); load and fill %.2f x the read\n", Median(quoteReads),
+                quoteRows, Median(quotePage) / Median(quoteReads));
+    BenchPrintf("  incoming \"Alle\": plain read %.1f ms (%zu rows); load and fill %.2f x the read\n",
+                Median(incomingReads), incomingRows, Median(incoming) / Median(incomingReads));
 
     DB_Close(gDB);
     std::filesystem::remove_all(dir);

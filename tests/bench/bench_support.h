@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 
 #include <locale.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -61,6 +62,29 @@ inline double TimeMs(const std::function<void()>& action) {
     action();
     const std::chrono::duration<double, std::milli> elapsed = std::chrono::steady_clock::now() - start;
     return elapsed.count();
+}
+
+// Milliseconds of CPU time the process has used so far, every thread counted. The machine is often busy
+// with other work, which stretches wall time but not this.
+inline double ProcessCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+// Process CPU milliseconds that action takes.
+inline double CpuMs(const std::function<void()>& action) {
+    const double start = ProcessCpuMs();
+    action();
+    return ProcessCpuMs() - start;
+}
+
+// The same with the events it leaves handled.
+inline double CpuMsWithEvents(const std::function<void()>& action) {
+    return CpuMs([&] {
+        action();
+        QCoreApplication::processEvents();
+    });
 }
 
 // Milliseconds of the action with the events it leaves handled, such as a view taking its rows in.

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <list>
 #include <string>
 #include <thread>
@@ -399,6 +400,9 @@ TEST_F(Database, RowsAreReadByNameWithNullAsEmpty) {
     ASSERT_TRUE(rows.Next());
     // The second row skips a column and reads the rest out of the first row's order.
     EXPECT_EQ(rows.Text("name"), "");
+    std::string kept = "alt";
+    rows.TextInto("name", kept);
+    EXPECT_EQ(kept, "");
     EXPECT_TRUE(rows.IsNull("name"));
     EXPECT_EQ(rows.Blob("bild"), std::vector<uint8_t>{});
     EXPECT_EQ(rows.Int("umsatz"), 0);
@@ -509,4 +513,75 @@ TEST_F(Database, IdListByColumnName) {
     responder.ExpectMessage("DB Fehler", "Die Abfrage liefert keine Spalte [fehlt]", gui::ID_OK);
     EXPECT_FALSE(DB_QueryIdList(db_, "SELECT * FROM Kunden;", "fehlt", ids));
     EXPECT_EQ(ids, (std::list<int64_t>{1, 11, 12}));
+}
+
+// What a user can act on reads in German; other failures keep SQLite's own text.
+TEST_F(Database, TheCommonReasonsReadInGerman) {
+    const DbHandle other = DB_Open(file_);
+    ASSERT_NE(other, 0);
+    struct Case {
+        const char* what;
+        std::function<bool()> fails;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"busy",
+         [&] {
+             EXPECT_TRUE(DB_Begin(other));
+             const bool begun = DB_BeginWithoutWaiting(db_);
+             DB_Rollback(other);
+             return begun;
+         },
+         "Die Datenbank wird gerade an einem anderen Arbeitsplatz geändert und ist gesperrt."},
+        {"read-only",
+         [&] {
+             EXPECT_TRUE(DB_Update(db_, "PRAGMA query_only=1;"));
+             const bool written = DB_Update(db_, "INSERT INTO Kunden (name) VALUES ('x');");
+             EXPECT_TRUE(DB_Update(db_, "PRAGMA query_only=0;"));
+             return written;
+         },
+         "Die Datenbank ist schreibgeschützt: Änderungen können nicht gespeichert werden."},
+        {"full",
+         [&] {
+             EXPECT_TRUE(DB_Update(db_, "PRAGMA max_page_count=8;"));
+             return DB_Update(db_, "INSERT INTO Kunden (name) VALUES (?);", {std::string(64 * 1024, 'x')});
+         },
+         "Die Datenbank oder der Datenträger ist voll."},
+        {"not found", [&] { return DB_Open(dir_ + "fehlt.db") != 0; }, "Die Datenbank-Datei konnte nicht geöffnet werden."},
+        {"other", [&] { return DB_Update(db_, "INSERT INTO Fehlt (x) VALUES (1);"); }, "no such table: Fehlt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_FALSE(c.fails());
+        EXPECT_EQ(DB_ErrorText(), c.text);
+    }
+    DB_Close(other);
+}
+
+// Files that follow a transaction: removed when it is rolled back, kept when it is committed, also
+// when the commit comes from the outermost of nested savepoints or the connection closes.
+TEST_F(Database, ActionsRunOnceTheTransactionEnds) {
+    std::vector<std::string> ended;
+    auto record = [&](const std::string& name) {
+        return [&ended, name](bool committed) { ended.push_back(name + (committed ? " committed" : " rolled back")); };
+    };
+    DB_OnTransactionEnd(db_, record("none open"));
+    ASSERT_TRUE(DB_BeginSavepoint(db_, "aussen"));
+    ASSERT_TRUE(DB_BeginSavepoint(db_, "innen"));
+    DB_OnTransactionEnd(db_, record("inner"));
+    ASSERT_TRUE(DB_ReleaseSavepoint(db_, "innen"));
+    EXPECT_EQ(ended, std::vector<std::string>{"none open committed"});
+    ASSERT_TRUE(DB_ReleaseSavepoint(db_, "aussen"));
+    ASSERT_TRUE(DB_BeginSavepoint(db_, "wieder"));
+    DB_OnTransactionEnd(db_, record("rolled"));
+    DB_RollbackSavepoint(db_, "wieder");
+    ASSERT_TRUE(DB_Begin(db_));
+    DB_OnTransactionEnd(db_, record("begun"));
+    DB_Rollback(db_);
+    ASSERT_TRUE(DB_Begin(db_));
+    DB_OnTransactionEnd(db_, record("closed"));
+    DB_Close(db_);
+    db_ = DB_Open(file_);
+    EXPECT_EQ(ended, (std::vector<std::string>{"none open committed", "inner committed", "rolled rolled back",
+                                               "begun rolled back", "closed rolled back"}));
 }

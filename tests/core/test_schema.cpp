@@ -2,6 +2,8 @@
 // databases, with every failure message.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -290,6 +292,57 @@ TEST_F(StartDatabases, ExistingDatabaseIsOpenedAsItIs) {
     EXPECT_EQ(DB_GetInt(gThumbDB, 0), 7);
     DB_Finish(gThumbDB);
     EXPECT_EQ(DB_GetColumnCount("mahnungen"), 14);
+}
+
+// A database whose changes cannot be kept is named once at the start, and a save then says why in
+// German. The superuser may write everywhere: the start runs with another user's rights.
+TEST_F(StartDatabases, ADatabaseThatCannotKeepChangesIsNamedOnceAtTheStart) {
+    const bool root = geteuid() == 0;
+    const std::string folder = dir_ + "nurlesen";
+    struct Case {
+        const char* what;
+        std::string file;
+        mode_t fileMode, folderMode;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"read-only file", dir_ + "OrVaNeDatenbank.db", 0644, 0777,
+         "Die Datenbank-Datei [" + dir_ + "OrVaNeDatenbank.db] ist schreibgeschützt. Änderungen können nicht "
+         "gespeichert werden!"},
+        {"read-only folder", folder + "/OrVaNeDatenbank.db", 0666, 0755,
+         "Im Ordner [" + folder + "] der Datenbank-Datei können keine Dateien angelegt werden. Änderungen können "
+         "nicht gespeichert werden!"},
+    };
+    chmod(dir_.c_str(), 0777);
+    fs::create_directories(folder);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        gDBFile = c.file;
+        ASSERT_EQ(OpenDatabases(), OpenDatabasesResult::Ready);
+        CloseDatabases();
+        chmod(gThumbDBFile.c_str(), 0666);
+        chmod(c.file.c_str(), c.fileMode);
+        chmod(fs::path(c.file).parent_path().c_str(), c.folderMode);
+        {
+            ScriptedResponder responder;
+            responder.ExpectMessage("Warnung", c.message, gui::ID_OK, gui::MB_ICONWARNING);
+            if (root) {
+                ASSERT_EQ(seteuid(65534), 0);
+            }
+            const OpenDatabasesResult result = OpenDatabases();
+            const bool saved = result == OpenDatabasesResult::Ready &&
+                               DB_Update(gDB, "INSERT INTO Kunden (name) VALUES ('Neu');");
+            if (root) {
+                ASSERT_EQ(seteuid(0), 0);
+            }
+            EXPECT_EQ(result, OpenDatabasesResult::Ready);
+            EXPECT_EQ(responder.Pending(), 0u);
+            EXPECT_FALSE(saved);
+            EXPECT_EQ(DB_ErrorText(), "Die Datenbank ist schreibgeschützt: Änderungen können nicht gespeichert werden.");
+        }
+        CloseDatabases();
+        chmod(fs::path(c.file).parent_path().c_str(), 0777);
+    }
 }
 
 TEST_F(StartDatabases, EmptyMainFileAndDatabaseWithoutTablesCountAsNew) {

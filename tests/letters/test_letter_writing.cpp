@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <algorithm>
 #include <filesystem>
 #include <functional>
@@ -11,6 +12,7 @@
 
 #include "activities/activities.h"
 #include "addresses/addresses.h"
+#include "archive/archive.h"
 #include "archive/archive_store.h"
 #include "core/db.h"
 #include "core/helpers.h"
@@ -304,11 +306,66 @@ TEST_F(LetterWriting, AFailedSecondImportTakesTheFirstCopyOutAgain) {
                    EXPECT_EQ(responder.Pending(), 0u);   // the second import was tried and failed
                    CloseBox(WIN_VORLAGE);
                })});
-    EXPECT_EQ(Count("SELECT seq FROM sqlite_sequence WHERE name='Dok_Archiv';"), 100);   // the Word copy was filed
+    // The Word copy was filed in the same transaction as the PDF copy and went back with it.
+    EXPECT_EQ(Count("SELECT seq FROM sqlite_sequence WHERE name='Dok_Archiv';"), 99);
     EXPECT_TRUE(LetterRows().empty());
     EXPECT_EQ(ArchiveFiles(), filesBefore);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM verlauf;"), 0);
     EXPECT_EQ(StoredZaehler(), 41);
+}
+
+namespace {
+
+// What a program ended at that moment leaves on disk: the database file with its journal and the
+// archive folder (hard links kept), copied to the folder "abgestuerzt".
+std::string gCrashFolder;
+int gCopiesToCrashAt = 0;
+
+void CopyDiskState(const char* step) {
+    if (std::string(step) != "kopiert" || --gCopiesToCrashAt != 0) return;
+    const std::string from = std::filesystem::path(gCrashFolder).parent_path().parent_path().string();
+    const std::string command = "mkdir -p '" + gCrashFolder + "' && cp -a '" + from + "/main.db' '" + from +
+                                "/Archiv' '" + gCrashFolder + "' && { [ ! -e '" + from + "/main.db-journal' ] || cp -a '" +
+                                from + "/main.db-journal' '" + gCrashFolder + "'; }";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+}
+
+}  // namespace
+
+TEST_F(LetterWriting, EndedBetweenItsTwoImportsALetterLeavesNothingAfterTheStart) {
+    const std::vector<std::string> filesBefore = ArchiveFiles();
+    gCrashFolder = dir_ + "/abgestuerzt/";
+    gCopiesToCrashAt = 2;   // the PDF copy, once the Word copy is filed
+    gImportStepHook = CopyDiskState;
+    RunWindow({InWindow(WIN_VORLAGE, "Vorlage: Vorlage.docx", 1,
+                        [&] {
+                            SelectGadget_SetValue(gPlatzhalterForm.adresseSelect, adrID_);
+                            FillForm();
+                            ClickGadget(WIN_VORLAGE, GAD_SCHREIBEN_ERSTELLEN);
+                        })});
+    gImportStepHook = nullptr;
+    ASSERT_EQ(LetterRows().size(), 2u);   // run through, both copies are filed
+    ASSERT_TRUE(std::filesystem::exists(gCrashFolder + "main.db"));
+
+    // The next start on what the end left.
+    const DbHandle running = gDB;
+    gDB = DB_Open(gCrashFolder + "main.db");
+    ASSERT_NE(gDB, 0) << DB_ErrorText();
+    gArchivPfad = gCrashFolder + "Archiv/";
+    RecoverInterruptedImports();
+    const auto rows = LetterRows();
+    const std::vector<std::string> files = [&] {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(gArchivPfad))
+            if (entry.is_regular_file()) names.push_back(std::filesystem::relative(entry.path(), gArchivPfad).string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }();
+    DB_Close(gDB);
+    gDB = running;
+    gArchivPfad = archiv_;
+    EXPECT_TRUE(rows.empty());
+    EXPECT_EQ(files, filesBefore);
 }
 
 using DashboardWriting = LetterWriting;

@@ -567,6 +567,28 @@ INSTANTIATE_TEST_SUITE_P(
         MailCase{"NoMailAtAll", [] { return std::string(); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A header field of megabytes costs the parser the square of its lines: it is cut after 64 KiB at a
+// line's end, and what follows it is read as usual.
+TEST(HostileMailHeader, AFieldOfMegabytesIsCutAndTheRestIsRead) {
+    ASSERT_TRUE(maillib::BindMailLibrary());
+    const std::string rest = "\r\nFrom: Fremd <fremd@example.org>\r\nContent-Type: text/plain\r\n\r\nText";
+    const std::pair<std::string, std::string> cases[] = {
+        {"Subject: " + Repeat("x\r\n ", 1u << 20) + rest, "x x x"},
+        {"Subject: " + std::string(4u << 20, 'y') + rest, "yyy"},
+    };
+    for (const auto& [raw, start] : cases) {
+        SCOPED_TRACE(start);
+        maillib::ParsedMail mail;
+        std::string error;
+        ASSERT_TRUE(maillib::ParseMail(raw, mail, error)) << error;
+        EXPECT_EQ(mail.subject.rfind(start, 0), 0u);
+        EXPECT_GT(mail.subject.size(), 30000u);
+        EXPECT_LE(mail.subject.size(), 64u * 1024);
+        EXPECT_EQ(mail.fromAddress, "fremd@example.org");
+        EXPECT_NE(mail.bodyPLAIN.find("Text"), std::string::npos);
+    }
+}
+
 // The text of an HTML body: every input ends, and fast (many '&' without ';' once cost the square).
 TEST(HostileHtml, EveryBodyBecomesText) {
     const std::vector<std::pair<std::string, std::string>> cases = {
