@@ -130,23 +130,19 @@ int ActionAssignment_Load() {
             }
     };
     resetAll();
-    bool failed = !DB_Query(gDB, "SELECT * FROM actionAssignment_verlaufTyp;");
-    if (!failed) {
-        // Rows in table order: of several rows for one action the last one wins.
-        while (DB_NextRow(gDB)) {
-            const int64_t aaID = DB_GetInt(gDB, 1);
-            const int64_t typID = DB_GetInt(gDB, 2);
-            for (ActionGroupData& group : gActionGroups)
-                for (ActionData* action : ActionsOf(group))
-                    if (action->aaID == aaID) {
-                        action->verlaufTypID = typID;
-                        action->typeName = VerlaufTypName(typID);
-                    }
-        }
-        failed = DB_QueryFailed(gDB);
-        DB_Finish(gDB);
+    DbRows rows(gDB, "SELECT * FROM actionAssignment_verlaufTyp;");
+    // Rows in table order: of several rows for one action the last one wins.
+    while (rows.Next()) {
+        const int64_t aaID = rows.Int("aaID");
+        const int64_t typID = rows.Int("verlaufTypID");
+        for (ActionGroupData& group : gActionGroups)
+            for (ActionData* action : ActionsOf(group))
+                if (action->aaID == aaID) {
+                    action->verlaufTypID = typID;
+                    action->typeName = VerlaufTypName(typID);
+                }
     }
-    if (failed) {
+    if (rows.Failed()) {
         resetAll();
         DB_ShowError("Die Aktions-Verknüpfungen für die Verlaufstypen konnten nicht geladen werden!\r");
     }

@@ -91,7 +91,7 @@ extern int gDashboardDragIndex;     // -1 while no tile is dragged
     /* Loads the picture of gDashboardBGImage and scales it to the canvas. */                          \
     FN(int, Dashboard_LoadBackground, ())                                                              \
     /* Registration: a tile with a query, a tile without one. Neither looks for the name. */           \
-    FN(int, Dashboard_AddSqlItem, (const std::string& name, const std::string& sql, int column, int64_t flag)) \
+    FN(int, Dashboard_AddSqlItem, (const std::string& name, const std::string& sql, DbName column, int64_t flag)) \
     FN(int, Dashboard_AddItem, (const std::string& name, int64_t flag))                                \
     /* Setters: each acts on every tile of that name. */                                               \
     FN(int, Dashboard_SetItemTitle, (const std::string& name, const std::string& title))               \

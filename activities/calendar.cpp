@@ -30,32 +30,34 @@ int DaysInMonth(int year, int month) {
 
 int64_t IsoDay(int64_t date) { return clk::Year(date) * 10000LL + clk::Month(date) * 100LL + clk::Day(date); }
 
-// Columns 0 to 11 of a Termine row; the integers as the 32-bit values they are stored as.
-void ReadTerminRow(TerminData& t) {
-    t.ID = DB_GetInt(gDB, 0);
-    t.betreff = DB_GetText(gDB, 1);
-    t.ort = DB_GetText(gDB, 2);
-    t.bemerkung = DB_GetText(gDB, 3);
-    int64_t* fields[] = {&t.datum_von, &t.datum_bis, &t.uhrzeit_von, &t.uhrzeit_bis,
-                         &t.isAufgabe, &t.aufgabeStatus, &t.kundenID, &t.projID};
-    for (int i = 0; i < 8; ++i) *fields[i] = (int32_t)DB_GetInt(gDB, 4 + i);
+// A Termine row without markAdrItemID; the integers as the 32-bit values they are stored as.
+void ReadTerminRow(DbRows& rows, TerminData& t) {
+    auto int32 = [&rows](DbName column) -> int64_t { return static_cast<int32_t>(rows.Int(column)); };
+    t.ID = rows.Int("ID");
+    t.betreff = rows.Text("betreff");
+    t.ort = rows.Text("ort");
+    t.bemerkung = rows.Text("bemerkung");
+    t.datum_von = int32("datum_von");
+    t.datum_bis = int32("datum_bis");
+    t.uhrzeit_von = int32("uhrzeit_von");
+    t.uhrzeit_bis = int32("uhrzeit_bis");
+    t.isAufgabe = int32("isAufgabe");
+    t.aufgabeStatus = int32("aufgabeStatus");
+    t.kundenID = int32("kundenID");
+    t.projID = int32("projID");
     t.dateText = mISODate_ToText(t.datum_von);
 }
 
 // Runs the query and appends its rows to list; false (after the box) when it failed.
 bool QueryTermine(const std::string& sql, const DbParams& params, std::vector<TerminData>& list) {
-    bool failed = !DB_Query(gDB, sql, params);
-    if (!failed) {
-        while (DB_NextRow(gDB)) {
-            TerminData t;
-            ReadTerminRow(t);
-            list.push_back(std::move(t));
-        }
-        failed = DB_QueryFailed(gDB);
-        DB_Finish(gDB);
+    DbRows rows(gDB, sql, params);
+    while (rows.Next()) {
+        TerminData t;
+        ReadTerminRow(rows, t);
+        list.push_back(std::move(t));
     }
-    if (failed) DB_ShowError("Die Termine konnten nicht geladen werden!");
-    return !failed;
+    if (rows.Failed()) DB_ShowError("Die Termine konnten nicht geladen werden!");
+    return !rows.Failed();
 }
 
 // 930 reads 9:30, 30 reads 0:30.
@@ -123,16 +125,11 @@ int LoadTermineByAdresseProjekt(int64_t kundenID, int64_t projID, int64_t firstD
 int LoadTermin(TerminData& termin) {
     if (termin.ID <= 0) return 0;
     const int64_t id = termin.ID;
-    if (!DB_Query(gDB, "SELECT * FROM Termine WHERE ID=?;", {id})) {
-        DB_ShowError("Der Termin [ID:" + std::to_string(id) + "] konnten nicht geladen werden!");
-        return 0;
-    }
+    DbRows rows(gDB, "SELECT * FROM Termine WHERE ID=?;", {id});
     TerminData row;
-    const bool found = DB_NextRow(gDB);
-    if (found) ReadTerminRow(row);
-    const bool failed = DB_QueryFailed(gDB);
-    DB_Finish(gDB);
-    if (failed) {
+    const bool found = rows.Next();
+    if (found) ReadTerminRow(rows, row);
+    if (rows.Failed()) {
         DB_ShowError("Der Termin [ID:" + std::to_string(id) + "] konnten nicht geladen werden!");
         return 0;
     }

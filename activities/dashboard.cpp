@@ -164,7 +164,7 @@ void KeepDamagedLayout(const std::string& path, const std::string& bytes) {
 
 // ---------------------------------------------------------------- registration and setters
 
-int Dashboard_AddSqlItem(const std::string& name, const std::string& sql, int column, int64_t flag) {
+int Dashboard_AddSqlItem(const std::string& name, const std::string& sql, DbName column, int64_t flag) {
     DashboardItemData& tile = AppendTile(name, flag);
     tile.isSQL = 1;
     tile.sql = sql;

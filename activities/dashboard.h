@@ -59,7 +59,7 @@ struct DashboardItemData {
     std::string name;
     int64_t isSQL = 0;
     std::string sql;
-    int64_t column = 0;
+    DbName column{"ID"};   // the column that names a row of an SQL tile
     int64_t colour = 0;
     int64_t flag = 0;
     std::string title;

@@ -24,15 +24,9 @@ namespace {
 void LoadTileRows(DashboardItemData& tile) {
     tile.rows.clear();
     const DbParams params = tile.sqlParams ? tile.sqlParams() : DbParams{};
-    bool failed = !DB_Query(gDB, tile.sql, params);
-    if (!failed) {
-        const int column = static_cast<int>(tile.column);
-        while (DB_NextRow(gDB))
-            tile.rows.push_back({static_cast<int32_t>(DB_GetInt(gDB, 0)), DB_GetText(gDB, column)});
-        failed = DB_QueryFailed(gDB);
-        DB_Finish(gDB);
-    }
-    if (failed) {
+    DbRows rows(gDB, tile.sql, params);
+    while (rows.Next()) tile.rows.push_back({static_cast<int32_t>(rows.Int("ID")), rows.Text(tile.column)});
+    if (rows.Failed()) {
         tile.rows.clear();
         DB_ShowError("Die Daten für das Dashboard [" + tile.name + "] konnte nicht geladen werden!");
     }

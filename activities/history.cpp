@@ -56,27 +56,23 @@ int LoadVerlauf(int64_t adrID, int64_t projID) {
         where = "WHERE adrID=? AND projID=? ";
         params = {adrID, projID};
     }
-    bool failed = !DB_Query(gDB, "SELECT * FROM verlauf " + where + "ORDER BY datumISO DESC;", params);
-    if (!failed) {
-        while (DB_NextRow(gDB)) {
-            VerlaufData v;
-            v.ID = DB_GetInt(gDB, 0);
-            v.adrID = DB_GetInt(gDB, 1);
-            v.projID = DB_GetInt(gDB, 2);
-            v.datumISO = DB_GetInt(gDB, 3);
-            v.uhrzeitISO = DB_GetInt(gDB, 4);
-            v.verlauf_typID = DB_GetInt(gDB, 5);
-            v.bemerkung = DB_GetText(gDB, 6);
-            v.userID = DB_GetInt(gDB, 7);
-            v.isMarked = DB_GetInt(gDB, 8);
-            v.addInt1 = DB_GetInt(gDB, 9);
-            v.dateText = DateText(v.datumISO, v.uhrzeitISO);
-            gVerlaufList.push_back(std::move(v));
-        }
-        failed = DB_QueryFailed(gDB);
-        DB_Finish(gDB);
+    DbRows rows(gDB, "SELECT * FROM verlauf " + where + "ORDER BY datumISO DESC;", params);
+    while (rows.Next()) {
+        VerlaufData v;
+        v.ID = rows.Int("ID");
+        v.adrID = rows.Int("adrID");
+        v.projID = rows.Int("projID");
+        v.datumISO = rows.Int("datumISO");
+        v.uhrzeitISO = rows.Int("uhrzeitISO");
+        v.verlauf_typID = rows.Int("verlauf_typID");
+        v.bemerkung = rows.Text("bemerkung");
+        v.userID = rows.Int("userID");
+        v.isMarked = rows.Int("isMarked");
+        v.addInt1 = rows.Int("addInt1");
+        v.dateText = DateText(v.datumISO, v.uhrzeitISO);
+        gVerlaufList.push_back(std::move(v));
     }
-    if (failed) {
+    if (rows.Failed()) {
         gVerlaufList.clear();
         DB_ShowError("Der Verlaufs-Daten konnten nicht geladen werden!\r");
     }

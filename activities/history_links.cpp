@@ -32,14 +32,15 @@ struct LinkKind {
     const char* table;
     const char* kind;
     int image;
-    const char* query;   // the display text is its first column
+    const char* query;
+    DbName column;   // the display text
 };
 
 constexpr LinkKind kLinkKinds[] = {
-    {"Dok_Archiv", "Dokument", IMG_LETTER, "SELECT datei_name FROM Dok_Archiv WHERE ID=?;"},
-    {"Kunden", "Adresse", IMG_NODE_ADRESSEN, "SELECT name FROM Kunden WHERE ID=?;"},
-    {"Projekte", "Projekt", IMG_NODE_PROJEKTE, "SELECT name FROM Projekte WHERE ID=?;"},
-    {"Termine", "Termin", IMG_CALENDAR, "SELECT betreff FROM Termine WHERE ID=?;"},
+    {"Dok_Archiv", "Dokument", IMG_LETTER, "SELECT datei_name FROM Dok_Archiv WHERE ID=?;", "datei_name"},
+    {"Kunden", "Adresse", IMG_NODE_ADRESSEN, "SELECT name FROM Kunden WHERE ID=?;", "name"},
+    {"Projekte", "Projekt", IMG_NODE_PROJEKTE, "SELECT name FROM Projekte WHERE ID=?;", "name"},
+    {"Termine", "Termin", IMG_CALENDAR, "SELECT betreff FROM Termine WHERE ID=?;", "betreff"},
 };
 
 const LinkKind* FindKind(const std::string& table) {
@@ -107,21 +108,16 @@ bool TerminExists(int64_t terminID) {
 int LoadVerlaufLinks(int64_t verlaufID) {
     if (verlaufID < 1) return 0;
     gVerlaufLinkList.clear();
-    if (!DB_Query(gDB, "SELECT * FROM verlauf_addData WHERE verlaufID=?;", {verlaufID})) {
-        DB_ShowError("Die zusätzlichen Aktivitäts-Daten konnten nicht geladen werden!\r");
-        return 0;
-    }
-    while (DB_NextRow(gDB)) {
+    DbRows rows(gDB, "SELECT * FROM verlauf_addData WHERE verlaufID=?;", {verlaufID});
+    while (rows.Next()) {
         VerlaufLinkData link;
-        link.ID = DB_GetInt(gDB, 0);
-        link.verlaufID = DB_GetInt(gDB, 1);
-        link.fTable = DB_GetText(gDB, 2);
-        link.fID = DB_GetInt(gDB, 3);
+        link.ID = rows.Int("ID");
+        link.verlaufID = rows.Int("verlaufID");
+        link.fTable = rows.Text("fTable");
+        link.fID = rows.Int("fID");
         gVerlaufLinkList.push_back(link);
     }
-    const bool failed = DB_QueryFailed(gDB);
-    DB_Finish(gDB);
-    if (failed) {
+    if (rows.Failed()) {
         gVerlaufLinkList.clear();
         DB_ShowError("Die zusätzlichen Aktivitäts-Daten konnten nicht geladen werden!\r");
         return 0;
@@ -132,9 +128,8 @@ int LoadVerlaufLinks(int64_t verlaufID) {
         link.kind = kind->kind;
         link.image = kind->image;
         // A record that is gone leaves the text empty, and so does a failing lookup.
-        if (DB_Query(gDB, kind->query, {link.fID}))
-            while (DB_NextRow(gDB)) link.text = DB_GetText(gDB, 0);
-        DB_Finish(gDB);
+        DbRows linked(gDB, kind->query, {link.fID});
+        while (linked.Next()) link.text = linked.Text(kind->column);
     }
     return 0;
 }

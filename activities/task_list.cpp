@@ -110,26 +110,22 @@ int FillAufgabeStatusCombo(int gadget) {
 int LoadAufgaben() {
     gAufgabenList.clear();
     // A task without due day holds '' in datum_bis; as text it sorts before every number here.
-    bool failed = !DB_Query(gDB, "SELECT * FROM Termine WHERE isAufgabe=1 ORDER BY datum_bis DESC;");
-    if (!failed) {
-        while (DB_NextRow(gDB)) {
-            AufgabeData a;
-            a.ID = DB_GetInt(gDB, 0);
-            a.betreff = DB_GetText(gDB, 1);
-            a.bemerkung = DB_GetText(gDB, 3);
-            a.datum_bis = DB_GetInt(gDB, 5);
-            a.uhrzeit_bis = DB_GetInt(gDB, 7);
-            a.aufgabeStatus = DB_GetInt(gDB, 9);
-            a.kundenID = DB_GetInt(gDB, 10);
-            a.projID = DB_GetInt(gDB, 11);
-            a.markAdrItemID = DB_GetInt(gDB, 12);
-            a.dueText = DueText(a.datum_bis, a.uhrzeit_bis);
-            gAufgabenList.push_back(std::move(a));
-        }
-        failed = DB_QueryFailed(gDB);
-        DB_Finish(gDB);
+    DbRows rows(gDB, "SELECT * FROM Termine WHERE isAufgabe=1 ORDER BY datum_bis DESC;");
+    while (rows.Next()) {
+        AufgabeData a;
+        a.ID = rows.Int("ID");
+        a.betreff = rows.Text("betreff");
+        a.bemerkung = rows.Text("bemerkung");
+        a.datum_bis = rows.Int("datum_bis");
+        a.uhrzeit_bis = rows.Int("uhrzeit_bis");
+        a.aufgabeStatus = rows.Int("aufgabeStatus");
+        a.kundenID = rows.Int("kundenID");
+        a.projID = rows.Int("projID");
+        a.markAdrItemID = rows.Int("markAdrItemID");
+        a.dueText = DueText(a.datum_bis, a.uhrzeit_bis);
+        gAufgabenList.push_back(std::move(a));
     }
-    if (failed) DB_ShowError("Die Aufgaben konnten nicht geladen werden!");
+    if (rows.Failed()) DB_ShowError("Die Aufgaben konnten nicht geladen werden!");
     // The names after the query is finished: naming may load addresses or projects on gDB.
     for (AufgabeData& a : gAufgabenList) {
         if (a.kundenID > 0) a.adrName = GetAdresseText(a.kundenID, ADRESSE_TEXT_FULL);

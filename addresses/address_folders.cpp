@@ -25,19 +25,15 @@ bool Clicked(int gadget) { return gui::EventGadget() == gadget && gui::EventType
 
 int LoadAdressAkten() {
     gAdressAkten.clear();
-    bool failed = !DB_Query(gDB, "SELECT * FROM Kunden_Akten ORDER BY name ASC;");
-    if (!failed) {
-        while (DB_NextRow(gDB)) {
-            AdressAkteData folder;
-            folder.ID = DB_GetInt(gDB, 0);
-            folder.name = DB_GetText(gDB, 1);
-            folder.kundenID = DB_GetInt(gDB, 2);
-            gAdressAkten.push_back(folder);
-        }
-        failed = DB_QueryFailed(gDB);
-        DB_Finish(gDB);
+    DbRows rows(gDB, "SELECT * FROM Kunden_Akten ORDER BY name ASC;");
+    while (rows.Next()) {
+        AdressAkteData folder;
+        folder.ID = rows.Int("ID");
+        folder.name = rows.Text("name");
+        folder.kundenID = rows.Int("kundenID");
+        gAdressAkten.push_back(folder);
     }
-    if (failed) {
+    if (rows.Failed()) {
         gAdressAkten.clear();
         DB_ShowError("Die Adress-Akten konnten nicht geladen werden!");
     }

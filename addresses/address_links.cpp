@@ -80,16 +80,12 @@ void BuildLinkDialog() {
 void LoadLinkIntoDialog(int64_t linkID) {
     int64_t target = 0;
     int64_t type = 0;
-    bool failed = !DB_Query(gDB, "SELECT * FROM LinkTbl_AdrLink WHERE ID=?;", {linkID});
-    if (!failed) {
-        if (DB_NextRow(gDB)) {
-            target = DB_GetInt(gDB, 2);
-            type = DB_GetInt(gDB, 3);
-        }
-        failed = DB_QueryFailed(gDB);
-        DB_Finish(gDB);
+    DbRows rows(gDB, "SELECT * FROM LinkTbl_AdrLink WHERE ID=?;", {linkID});
+    if (rows.Next()) {
+        target = rows.Int("childAdrID");
+        type = rows.Int("adrLinkID");
     }
-    if (failed) {
+    if (rows.Failed()) {
         target = 0;
         type = 0;
         DB_ShowError("Die Verknüpfungsdaten konnten nicht geladen werden!");
@@ -229,13 +225,9 @@ int FillAdrLinkTab(int64_t adrID) {
     if (adrID < 1) return 0;
 
     std::vector<LinkRow> links;
-    bool failed = !DB_Query(gDB, "SELECT * FROM LinkTbl_AdrLink WHERE parentAdrID=?;", {adrID});
-    if (!failed) {
-        while (DB_NextRow(gDB)) links.push_back({DB_GetInt(gDB, 0), DB_GetInt(gDB, 2), DB_GetInt(gDB, 3)});
-        failed = DB_QueryFailed(gDB);
-        DB_Finish(gDB);
-    }
-    if (failed) {
+    DbRows rows(gDB, "SELECT * FROM LinkTbl_AdrLink WHERE parentAdrID=?;", {adrID});
+    while (rows.Next()) links.push_back({rows.Int("ID"), rows.Int("childAdrID"), rows.Int("adrLinkID")});
+    if (rows.Failed()) {
         DB_ShowError("Die Verknüpfungs-Daten konnten nicht geladen werden!");
         return 0;
     }

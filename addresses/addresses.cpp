@@ -42,38 +42,47 @@ int FillAdressTypCombo(int gadget) {
     return 0;
 }
 
+void ReadAdresseRow(DbRows& rows, AdresseData& a) {
+    a.ID = rows.Int("ID");
+    rows.TextInto("anrede", a.anrede);
+    rows.TextInto("vorname", a.vorname);
+    rows.TextInto("name", a.name);
+    rows.TextInto("anschrift", a.anschrift);
+    rows.TextInto("plz", a.plz);
+    rows.TextInto("ort", a.ort);
+    rows.TextInto("land", a.land);
+    rows.TextInto("kundennr", a.kundennr);
+    rows.TextInto("email", a.email);
+    rows.TextInto("web", a.web);
+    rows.TextInto("telefon", a.telefon);
+    rows.TextInto("fax", a.fax);
+    // The integer columns are 32-bit values in the table.
+    a.kundentypID = static_cast<int32_t>(rows.Int("kundentypID"));
+    a.isChildOnly = static_cast<int32_t>(rows.Int("isChildOnly"));
+    a.kundentagID = static_cast<int32_t>(rows.Int("kundentagID"));
+    rows.TextInto("kundentagBemerkung", a.kundentagBemerkung);
+}
+
 int LoadAdressen() {
     // Sorted once, by SQL: NOCASE folds A to Z only, as the list's sort by name does; names that differ
     // only there in byte order, equal names in ID order.
-    bool failed = !DB_Query(gDB, "SELECT * FROM Kunden ORDER BY name COLLATE NOCASE ASC, name ASC, ID ASC;");
+    DbRows rows(gDB, "SELECT * FROM Kunden ORDER BY name COLLATE NOCASE ASC, name ASC, ID ASC;");
     size_t count = 0;
-    if (!failed) {
-        // Few types: each type's name is looked up once.
-        std::unordered_map<int64_t, std::string> typeNames;
-        while (DB_NextRow(gDB)) {
-            // The records of the last load are written over, every field: their texts keep their memory.
-            if (count == gAdressList.size()) gAdressList.emplace_back();
-            AdresseData& a = gAdressList[count++];
-            a.ID = DB_GetInt(gDB, 0);
-            std::string* texts[] = {&a.anrede, &a.vorname, &a.name, &a.anschrift, &a.plz, &a.ort,
-                                    &a.land, &a.kundennr, &a.email, &a.web, &a.telefon, &a.fax};
-            for (int i = 0; i < 12; ++i) DB_GetTextInto(gDB, i + 1, *texts[i]);
-            // The integer columns are 32-bit values in the table.
-            a.kundentypID = static_cast<int32_t>(DB_GetInt(gDB, 13));
-            a.isChildOnly = static_cast<int32_t>(DB_GetInt(gDB, 14));
-            a.kundentagID = static_cast<int32_t>(DB_GetInt(gDB, 15));
-            DB_GetTextInto(gDB, 16, a.kundentagBemerkung);
-            a.hidden = 0;
-            a.sortRank = 0;
-            auto typeName = typeNames.find(a.kundentypID);
-            if (typeName == typeNames.end()) typeName = typeNames.emplace(a.kundentypID, TypeNameOf(a.kundentypID)).first;
-            a.typeName = typeName->second;
-        }
-        failed = DB_QueryFailed(gDB);
-        DB_Finish(gDB);
+    // Few types: each type's name is looked up once.
+    std::unordered_map<int64_t, std::string> typeNames;
+    while (rows.Next()) {
+        // The records of the last load are written over, every field: their texts keep their memory.
+        if (count == gAdressList.size()) gAdressList.emplace_back();
+        AdresseData& a = gAdressList[count++];
+        ReadAdresseRow(rows, a);
+        a.hidden = 0;
+        a.sortRank = 0;
+        auto typeName = typeNames.find(a.kundentypID);
+        if (typeName == typeNames.end()) typeName = typeNames.emplace(a.kundentypID, TypeNameOf(a.kundentypID)).first;
+        a.typeName = typeName->second;
     }
     gAdressList.resize(count);
-    if (failed) {
+    if (rows.Failed()) {
         gAdressList.clear();
         DB_ShowError("Die Adress-Daten konnten nicht geladen werden!");
         return 0;
@@ -84,14 +93,10 @@ int LoadAdressen() {
 
 int LoadAdrLinks() {
     gAdrLinkList.clear();
-    bool failed = !DB_Query(gDB, "SELECT * FROM LinkTbl_AdrLink;");
-    if (!failed) {
-        while (DB_NextRow(gDB))
-            gAdrLinkList.push_back({DB_GetInt(gDB, 1), DB_GetInt(gDB, 2), DB_GetInt(gDB, 3)});
-        failed = DB_QueryFailed(gDB);
-        DB_Finish(gDB);
-    }
-    if (failed) {
+    DbRows rows(gDB, "SELECT * FROM LinkTbl_AdrLink;");
+    while (rows.Next())
+        gAdrLinkList.push_back({rows.Int("parentAdrID"), rows.Int("childAdrID"), rows.Int("adrLinkID")});
+    if (rows.Failed()) {
         gAdrLinkList.clear();
         DB_ShowError("Die Adressverlinkungen konnten nicht geladen werden!\r");
     }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "addresses/projects.h"
+#include "core/db.h"
 #include "core/operations.h"
 #include "users/master_types.h"
 
@@ -57,6 +58,8 @@ constexpr int ADRESSE_TEXT_EMAIL = 3;
     /* Reloads gAdressList (name order) and then the links. */                          \
     FN(int, LoadAdressen, ())                                                           \
     FN(int, LoadAdrLinks, ())                                                           \
+    /* The current row of a query of Kunden's columns into the record, every field read. */ \
+    FN(void, ReadAdresseRow, (DbRows& rows, AdresseData& address))                      \
     OP(int, FillAdressList, ())                                                         \
     /* Header sort callback of the address list and the single chooser's list;          \
        direction 0 ascending, 1 descending. */                                          \

@@ -112,24 +112,20 @@ int64_t OneMonthLater(int64_t yyyymmdd) {
 int LoadKundenLizenzen(int64_t adrID) {
     gKundenLizenzList.clear();
     if (adrID <= 0) return 0;
-    bool failed = !DB_Query(gDB, "SELECT * FROM Lizenzen WHERE kundenID=?;", {adrID});
-    if (!failed) {
-        while (DB_NextRow(gDB)) {
-            KundenLizenzData licence;
-            licence.ID = DB_GetInt(gDB, 0);
-            licence.kundenID = DB_GetInt(gDB, 1);
-            licence.produkt = DB_GetText(gDB, 2);
-            licence.liz_code = DB_GetText(gDB, 3);
-            licence.expire_date = DB_GetInt(gDB, 4);
-            licence.isActive = DB_GetInt(gDB, 5);
-            licence.isTestlizenz = DB_GetInt(gDB, 6);
-            licence.bemerkung = DB_GetText(gDB, 7);
-            gKundenLizenzList.push_back(licence);
-        }
-        failed = DB_QueryFailed(gDB);
-        DB_Finish(gDB);
+    DbRows rows(gDB, "SELECT * FROM Lizenzen WHERE kundenID=?;", {adrID});
+    while (rows.Next()) {
+        KundenLizenzData licence;
+        licence.ID = rows.Int("ID");
+        licence.kundenID = rows.Int("kundenID");
+        licence.produkt = rows.Text("produkt");
+        licence.liz_code = rows.Text("liz_code");
+        licence.expire_date = rows.Int("expire_date");
+        licence.isActive = rows.Int("isActive");
+        licence.isTestlizenz = rows.Int("isTestlizenz");
+        licence.bemerkung = rows.Text("bemerkung");
+        gKundenLizenzList.push_back(licence);
     }
-    if (failed) {
+    if (rows.Failed()) {
         gKundenLizenzList.clear();
         DB_ShowError("Die Lizenzdaten konnten nicht geladen werden!");
     }

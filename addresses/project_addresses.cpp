@@ -20,11 +20,9 @@ constexpr const char* kSavepoint = "projekt_adressen";
 
 std::list<int64_t> LinkedIds(int64_t projID, bool reportFailure) {
     std::list<int64_t> ids;
-    DB_Query(gDB, "SELECT * FROM LinkTbl_ProjKunden WHERE projID=? ORDER BY ID;", {projID});
-    while (DB_NextRow(gDB)) ids.push_back(DB_GetInt(gDB, 2));
-    const bool failed = DB_QueryFailed(gDB);
-    DB_Finish(gDB);
-    if (failed) {
+    DbRows rows(gDB, "SELECT * FROM LinkTbl_ProjKunden WHERE projID=? ORDER BY ID;", {projID});
+    while (rows.Next()) ids.push_back(rows.Int("kundenID"));
+    if (rows.Failed()) {
         if (reportFailure) DB_ShowError("Die Verbindungsdaten zu den Adressen konnten nicht geladen werden.\r");
         ids.clear();
     }
@@ -37,22 +35,8 @@ int LoadProjektAdressen(int64_t projID) {
     gProjektAdressList.clear();
     const std::list<int64_t> ids = LinkedIds(projID, true);
     for (int64_t id : ids) {
-        if (!DB_Query(gDB, "SELECT * FROM Kunden WHERE ID=?;", {id})) {
-            DB_Finish(gDB);
-            continue;
-        }
-        if (DB_NextRow(gDB)) {
-            AdresseData a;
-            a.ID = DB_GetInt(gDB, 0);
-            std::string* texts[] = {&a.anrede, &a.vorname, &a.name,  &a.anschrift, &a.plz,     &a.ort,
-                                    &a.land,   &a.kundennr, &a.email, &a.web,      &a.telefon, &a.fax};
-            int column = 1;
-            for (std::string* t : texts) *t = DB_GetText(gDB, column++);
-            a.kundentypID = DB_GetInt(gDB, 13);
-            a.isChildOnly = DB_GetInt(gDB, 14);
-            gProjektAdressList.push_back(std::move(a));
-        }
-        DB_Finish(gDB);
+        DbRows rows(gDB, "SELECT * FROM Kunden WHERE ID=?;", {id});
+        if (rows.Next()) ReadAdresseRow(rows, gProjektAdressList.emplace_back());
     }
     return 0;
 }
@@ -96,7 +80,7 @@ bool SaveProjektAdressen(int64_t projID, const std::list<int64_t>& ids) {
 int AssignProjektAdressen(int64_t projID) {
     if (projID < 1) return 0;
     std::list<int64_t> ids;
-    if (!DB_QueryIdList(gDB, "SELECT * FROM LinkTbl_ProjKunden WHERE projID=? ORDER BY ID;", 2, ids, {projID}))
+    if (!DB_QueryIdList(gDB, "SELECT * FROM LinkTbl_ProjKunden WHERE projID=? ORDER BY ID;", "kundenID", ids, {projID}))
         return 0;
     if (ChooseAdressen(ids, WIN_PROJEKT) == 1) SaveProjektAdressen(projID, ids);
     return 0;

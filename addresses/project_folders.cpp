@@ -48,18 +48,17 @@ void SetAddress(int64_t adrID) {
 int LoadProjektAkten(int64_t projID) {
     gProjektAkten.clear();
     if (projID == 0) return 0;
-    DB_Query(gDB, kFolderQuery, {projID});
-    while (DB_NextRow(gDB)) {
+    DbRows rows(gDB, kFolderQuery, {projID});
+    while (rows.Next()) {
         ProjektAkteData f;
-        f.ID = DB_GetInt(gDB, 0);
-        f.name = DB_GetText(gDB, 1);
-        f.projID = DB_GetInt(gDB, 2);
-        f.kundenID = DB_GetInt(gDB, 3);
+        f.ID = rows.Int("ID");
+        f.name = rows.Text("name");
+        f.projID = rows.Int("projID");
+        f.kundenID = rows.Int("kundenID");
         gProjektAkten.push_back(std::move(f));
     }
     // A failed load shows nothing rather than part of the folders.
-    if (DB_QueryFailed(gDB)) gProjektAkten.clear();
-    DB_Finish(gDB);
+    if (rows.Failed()) gProjektAkten.clear();
     return 0;
 }
 
@@ -109,12 +108,10 @@ int64_t ChooseProjektAkte(int64_t projID, int64_t currentID, int ownerWindow) {
         std::string name;
     };
     std::vector<Row> rows;
-    DB_Query(gDB, kFolderQuery, {projID});
-    while (DB_NextRow(gDB))
-        rows.push_back({DB_GetInt(gDB, 0), DB_GetInt(gDB, 2), DB_GetInt(gDB, 3), DB_GetText(gDB, 1)});
-    const bool failed = DB_QueryFailed(gDB);
-    DB_Finish(gDB);
-    if (failed) {
+    DbRows folders(gDB, kFolderQuery, {projID});
+    while (folders.Next())
+        rows.push_back({folders.Int("ID"), folders.Int("projID"), folders.Int("kundenID"), folders.Text("name")});
+    if (folders.Failed()) {
         rows.clear();
         DB_ShowError("Die Projekt-Akten konnten nicht geladen werden!\r");
     }

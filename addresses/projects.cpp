@@ -75,24 +75,20 @@ int FillProjektTypCombo(int gadget) {
 int LoadProjekte() {
     gProjektList.clear();
     gProjekteLoaded = 1;
-    bool failed = !DB_Query(gDB, "SELECT * FROM Projekte ORDER BY name ASC;");
-    if (!failed) {
-        while (DB_NextRow(gDB)) {
-            ProjektData p;
-            p.ID = DB_GetInt(gDB, 0);
-            p.name = DB_GetText(gDB, 1);
-            // The integer columns are 32-bit values in the table.
-            p.proj_typ = static_cast<int32_t>(DB_GetInt(gDB, 2));
-            p.start_date = static_cast<int32_t>(DB_GetInt(gDB, 3));
-            p.end_date = static_cast<int32_t>(DB_GetInt(gDB, 4));
-            p.status = static_cast<int32_t>(DB_GetInt(gDB, 5));
-            p.beschreibung = DB_GetText(gDB, 6);
-            gProjektList.push_back(std::move(p));
-        }
-        failed = DB_QueryFailed(gDB);
-        DB_Finish(gDB);
+    DbRows rows(gDB, "SELECT * FROM Projekte ORDER BY name ASC;");
+    while (rows.Next()) {
+        ProjektData p;
+        p.ID = rows.Int("ID");
+        p.name = rows.Text("name");
+        // The integer columns are 32-bit values in the table.
+        p.proj_typ = static_cast<int32_t>(rows.Int("proj_typ"));
+        p.start_date = static_cast<int32_t>(rows.Int("start_date"));
+        p.end_date = static_cast<int32_t>(rows.Int("end_date"));
+        p.status = static_cast<int32_t>(rows.Int("status"));
+        p.beschreibung = rows.Text("beschreibung");
+        gProjektList.push_back(std::move(p));
     }
-    if (failed) {
+    if (rows.Failed()) {
         gProjektList.clear();
         DB_ShowError("Die Projektdaten konnten nicht geladen werden!");
         return 0;

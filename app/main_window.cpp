@@ -347,7 +347,7 @@ int64_t Today() {
 void RegisterDashboardTiles() {
     if (CheckRecht(RECHT_AUFGABEN, 0, 0) != 0) {
         Dashboard_AddSqlItem("Aufgaben",
-                             "SELECT * FROM Termine WHERE isAufgabe=1 AND aufgabeStatus=0 ORDER BY datum_bis DESC;", 1, 0);
+                             "SELECT * FROM Termine WHERE isAufgabe=1 AND aufgabeStatus=0 ORDER BY datum_bis DESC;", "betreff", 0);
         Dashboard_SetItemTitle("Aufgaben", "offene Aufgaben");
         Dashboard_SetItemIcon("Aufgaben", IMG_LIST);
         Dashboard_SetItemAction("Aufgaben", FindNamedProcedure("RunTime_Switch2Tasks()"));
@@ -358,7 +358,7 @@ void RegisterDashboardTiles() {
         Dashboard_AddSqlItem("Termine",
                              "SELECT * FROM Termine WHERE isAufgabe=0 AND datum_von<=? AND aufgabeStatus=0 "
                              "ORDER BY datum_von ASC;",
-                             1, 1);
+                             "betreff", 1);
         Dashboard_SetItemSqlParams("Termine", [] { return DbParams{Today()}; });
         Dashboard_SetItemTitle("Termine", "Termine heute");
         Dashboard_SetItemColor("Termine", gui::RGB(255, 149, 149));
@@ -367,7 +367,7 @@ void RegisterDashboardTiles() {
         Dashboard_SetItemPainter("Termine", PaintTermineTile);
     }
     if (CheckRecht(RECHT_RECHNUNGEN, 0, 0) != 0) {
-        Dashboard_AddSqlItem("Rechnungen", "SELECT * FROM Rechnungen WHERE status=0 ORDER BY re_datum ASC;", 1, 1);
+        Dashboard_AddSqlItem("Rechnungen", "SELECT * FROM Rechnungen WHERE status=0 ORDER BY re_datum ASC;", "renr", 1);
         Dashboard_SetItemTitle("Rechnungen", "offene Rechnungen");
         Dashboard_SetItemColor("Rechnungen", gui::RGB(255, 149, 149));
         Dashboard_SetItemIcon("Rechnungen", IMG_DOCUMENT);

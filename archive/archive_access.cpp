@@ -36,20 +36,20 @@ std::vector<int64_t> NutzerGruppenIDs() {
     return ids;
 }
 
-DokumentData ReadDokumentRow() {
+DokumentData ReadDokumentRow(DbRows& rows) {
     DokumentData d;
-    d.ID = DB_GetInt(gDB, 0);
-    d.datei_name = DB_GetText(gDB, 1);
-    d.archiv_name = DB_GetText(gDB, 2);
-    d.datei_datum = DB_GetText(gDB, 3);
-    d.import_datum = DB_GetText(gDB, 4);
-    d.datei_size = DB_GetInt(gDB, 5);
-    d.kundenID = DB_GetInt(gDB, 6);
-    d.projID = DB_GetInt(gDB, 7);
-    d.projAktenID = DB_GetInt(gDB, 8);
-    d.kundenAktenID = DB_GetInt(gDB, 9);
-    d.subArchivID = DB_GetInt(gDB, 10);
-    d.docTypID = DB_GetInt(gDB, 11);
+    d.ID = rows.Int("Dok_Archiv.ID");
+    d.datei_name = rows.Text("Dok_Archiv.datei_name");
+    d.archiv_name = rows.Text("Dok_Archiv.archiv_name");
+    d.datei_datum = rows.Text("Dok_Archiv.datei_datum");
+    d.import_datum = rows.Text("Dok_Archiv.import_datum");
+    d.datei_size = rows.Int("Dok_Archiv.datei_size");
+    d.kundenID = rows.Int("Dok_Archiv.kundenID");
+    d.projID = rows.Int("Dok_Archiv.projID");
+    d.projAktenID = rows.Int("Dok_Archiv.projAktenID");
+    d.kundenAktenID = rows.Int("Dok_Archiv.kundenAktenID");
+    d.subArchivID = rows.Int("Dok_Archiv.subArchivID");
+    d.docTypID = rows.Int("Dok_Archiv.docTypID");
     return d;
 }
 
@@ -76,16 +76,14 @@ bool QueryDokumente(const std::string& condition, const DbParams& conditionParam
                     std::vector<DokumentData>& documents) {
     documents.clear();
     const DokumentQuery query = BuildDokumentZugriffQuery(condition, conditionParams);
-    if (!DB_Query(gDB, query.sql, query.params)) return false;
+    DbRows rows(gDB, query.sql, query.params);
     // A document passing through several access rows comes back once per row.
     std::unordered_set<int64_t> seen;
-    while (DB_NextRow(gDB)) {
-        if (seen.insert(DB_GetInt(gDB, 0)).second) documents.push_back(ReadDokumentRow());
+    while (rows.Next()) {
+        if (seen.insert(rows.Int("Dok_Archiv.ID")).second) documents.push_back(ReadDokumentRow(rows));
     }
-    const bool failed = DB_QueryFailed(gDB);
-    DB_Finish(gDB);
-    if (failed) documents.clear();
-    return !failed;
+    if (rows.Failed()) documents.clear();
+    return !rows.Failed();
 }
 
 int LoadDokumentZugriff(int64_t docID, DokumentZugriffData& access) {
@@ -93,18 +91,14 @@ int LoadDokumentZugriff(int64_t docID, DokumentZugriffData& access) {
     access.archiveID = docID;
     if (docID <= 0) return 0;
     if (CheckRecht(RECHT_ARCHIV, 1, 0) == RECHTSTUFE_KEINE) return 0;
-    bool ok = DB_Query(gDB, "SELECT * FROM user_archive_link WHERE archiveID=? ORDER BY ID;", {docID});
-    if (ok) {
-        while (DB_NextRow(gDB)) {
-            const int64_t group = DB_GetInt(gDB, 2);
-            const int64_t user = DB_GetInt(gDB, 3);
-            if (user > 0) access.ownerUserID = user;
-            if (group > 0) access.groups.push_back(group);
-        }
-        ok = !DB_QueryFailed(gDB);
-        DB_Finish(gDB);
+    DbRows rows(gDB, "SELECT * FROM user_archive_link WHERE archiveID=? ORDER BY ID;", {docID});
+    while (rows.Next()) {
+        const int64_t group = rows.Int("userGroupID");
+        const int64_t user = rows.Int("userID");
+        if (user > 0) access.ownerUserID = user;
+        if (group > 0) access.groups.push_back(group);
     }
-    if (!ok) {
+    if (rows.Failed()) {
         access.ownerUserID = 0;
         access.groups.clear();
         DB_ShowError("Die DMS-Zuordnung für die Datei konnte nicht ermittelt werden!");
@@ -129,19 +123,15 @@ int CheckDokumentZugriff(int64_t docID) {
 int FillZugriffGruppenList(int gadget, const DokumentZugriffData& access) {
     if (access.archiveID == 0) return 1;
     gui::ClearGadgetItems(gadget);
-    bool ok = DB_Query(gDB, "SELECT * FROM user_groups ORDER BY group_name ASC;");
-    if (ok) {
-        while (DB_NextRow(gDB)) {
-            const int64_t group = DB_GetInt(gDB, 0);
-            const int row = gui::AddGadgetItem(gadget, -1, "\n" + DB_GetText(gDB, 1));
-            gui::SetGadgetItemData(gadget, row, group);
-            for (int64_t allowed : access.groups)
-                if (allowed == group) gui::SetGadgetItemState(gadget, row, gui::ITEM_CHECKED);
-        }
-        ok = !DB_QueryFailed(gDB);
-        DB_Finish(gDB);
+    DbRows rows(gDB, "SELECT * FROM user_groups ORDER BY group_name ASC;");
+    while (rows.Next()) {
+        const int64_t group = rows.Int("ID");
+        const int row = gui::AddGadgetItem(gadget, -1, "\n" + rows.Text("group_name"));
+        gui::SetGadgetItemData(gadget, row, group);
+        for (int64_t allowed : access.groups)
+            if (allowed == group) gui::SetGadgetItemState(gadget, row, gui::ITEM_CHECKED);
     }
-    if (!ok) {
+    if (rows.Failed()) {
         // Saving an incomplete list would drop the groups that were not shown.
         gui::ClearGadgetItems(gadget);
         DB_ShowError("Die Benutzergruppen konnten nicht geladen werden!");

@@ -263,12 +263,9 @@ bool QueryArchivDokumente(int64_t kundenID, int64_t projID, int64_t subArchivID,
     std::unordered_set<int64_t> privat;
     if (ok) {
         const DokumentQuery query = BuildDokumentZugriffQuery("user_archive_link.userID>0 AND " + condition + ";", params);
-        ok = DB_Query(gDB, query.sql, query.params);
-        if (ok) {
-            while (DB_NextRow(gDB)) privat.insert(DB_GetInt(gDB, 0));
-            ok = !DB_QueryFailed(gDB);
-            DB_Finish(gDB);
-        }
+        DbRows rows(gDB, query.sql, query.params);
+        while (rows.Next()) privat.insert(rows.Int("Dok_Archiv.ID"));
+        ok = !rows.Failed();
     }
     if (!ok) {
         documents.clear();

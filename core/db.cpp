@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -575,6 +576,177 @@ bool DB_QueryIdList(DbHandle db, const std::string& sql, int column, std::list<i
     }
     list.splice(list.end(), rows);
     return true;
+}
+
+bool DB_QueryIdList(DbHandle db, const std::string& sql, DbName column, std::list<int64_t>& list,
+                    const DbParams& params) {
+    std::list<int64_t> rows;
+    DbRows query(db, sql, params);
+    while (query.Next()) rows.push_back(query.Int(column));
+    if (query.Failed()) {
+        DB_ShowError("Der Request [" + sql + "] konnte nicht ausgeführt werden.");
+        return false;
+    }
+    list.splice(list.end(), rows);
+    return true;
+}
+
+struct DbRows::State {
+    sqlite3* db = nullptr;
+    Statement statement;
+    bool onRow = false;
+    bool failed = false;
+    // The names in the order the code reads them, each with the column found at its first read.
+    struct Found {
+        const char* name;
+        int index;
+    };
+    std::vector<Found> found;
+    size_t nextFound = 0;
+};
+
+namespace {
+
+bool SameName(const char* a, const char* b) { return a && b && sqlite3_stricmp(a, b) == 0; }
+
+// The column of the statement that the name denotes; -1 with the error text set when there is none
+// or more than one.
+int FindColumn(sqlite3_stmt* statement, const char* name) {
+    const int count = sqlite3_column_count(statement);
+    int found = -1;
+    int matches = 0;
+    for (int i = 0; i < count; ++i) {
+        if (SameName(sqlite3_column_name(statement, i), name)) {
+            found = i;
+            ++matches;
+        }
+    }
+    const char* dot = std::strrchr(name, '.');
+    if (matches == 0 && dot) {
+        const std::string table(name, dot);
+        for (int i = 0; i < count; ++i) {
+            if (SameName(sqlite3_column_name(statement, i), dot + 1) &&
+                SameName(sqlite3_column_table_name(statement, i), table.c_str())) {
+                found = i;
+                ++matches;
+            }
+        }
+    }
+    if (matches == 1) return found;
+    const std::string sql = CText(sqlite3_sql(statement));
+    SetError(matches == 0 ? "Die Abfrage liefert keine Spalte [" + std::string(name) + "]: [" + sql + "]"
+                          : "Die Abfrage liefert die Spalte [" + std::string(name) +
+                                "] mehrmals; der Tabellenname fehlt: [" + sql + "]");
+    std::fprintf(stderr, "db: %s\n", tErrorText.c_str());
+    return -1;
+}
+
+}  // namespace
+
+DbRows::DbRows(DbHandle db, const std::string& sql, const DbParams& params) : state_(std::make_unique<State>()) {
+    Connection* connection = FindConnection(db);
+    if (!connection) {
+        SetError("Keine offene Datenbankverbindung.");
+        state_->failed = true;
+        return;
+    }
+    state_->db = connection->db.get();
+    state_->statement = PrepareOne(state_->db, sql, params, ParamLife::Statement);
+    state_->failed = !state_->statement;
+}
+
+DbRows::~DbRows() = default;
+
+bool DbRows::Next() {
+    State& s = *state_;
+    s.onRow = false;
+    if (s.failed) return false;
+    const int rc = sqlite3_step(s.statement.get());
+    if (rc == SQLITE_ROW) {
+        s.onRow = true;
+        s.nextFound = 0;
+        return true;
+    }
+    if (rc != SQLITE_DONE) {
+        SetErrorFrom(s.db);
+        s.failed = true;
+    }
+    return false;
+}
+
+bool DbRows::Failed() const { return state_->failed; }
+
+int DbRows::Column(DbName column) {
+    State& s = *state_;
+    if (s.failed) return -1;
+    // Rows are read field by field in the same order, so the next name is almost always the one
+    // after the last.
+    int index = -1;
+    if (s.nextFound < s.found.size() && s.found[s.nextFound].name == column.text) {
+        index = s.found[s.nextFound++].index;
+    } else {
+        for (size_t i = 0; i < s.found.size() && index < 0; ++i) {
+            if (s.found[i].name == column.text) {
+                index = s.found[i].index;
+                s.nextFound = i + 1;
+            }
+        }
+    }
+    if (index < 0) {
+        index = FindColumn(s.statement.get(), column.text);
+        if (index < 0) {
+            s.failed = true;
+            s.onRow = false;
+            return -1;
+        }
+        s.found.push_back({column.text, index});
+        s.nextFound = s.found.size();
+    }
+    return s.onRow ? index : -1;
+}
+
+std::string DbRows::Text(DbName column) {
+    const int index = Column(column);
+    if (index < 0) return "";
+    sqlite3_stmt* statement = state_->statement.get();
+    const unsigned char* text = sqlite3_column_text(statement, index);
+    if (!text) return "";
+    return std::string(reinterpret_cast<const char*>(text), sqlite3_column_bytes(statement, index));
+}
+
+void DbRows::TextInto(DbName column, std::string& text) {
+    const int index = Column(column);
+    sqlite3_stmt* statement = state_->statement.get();
+    const unsigned char* value = index < 0 ? nullptr : sqlite3_column_text(statement, index);
+    if (!value) {
+        text.clear();
+        return;
+    }
+    text.assign(reinterpret_cast<const char*>(value), static_cast<size_t>(sqlite3_column_bytes(statement, index)));
+}
+
+int64_t DbRows::Int(DbName column) {
+    const int index = Column(column);
+    return index < 0 ? 0 : sqlite3_column_int64(state_->statement.get(), index);
+}
+
+double DbRows::Double(DbName column) {
+    const int index = Column(column);
+    return index < 0 ? 0.0 : sqlite3_column_double(state_->statement.get(), index);
+}
+
+std::vector<uint8_t> DbRows::Blob(DbName column) {
+    const int index = Column(column);
+    if (index < 0) return {};
+    sqlite3_stmt* statement = state_->statement.get();
+    const auto* bytes = static_cast<const uint8_t*>(sqlite3_column_blob(statement, index));
+    if (!bytes) return {};
+    return std::vector<uint8_t>(bytes, bytes + sqlite3_column_bytes(statement, index));
+}
+
+bool DbRows::IsNull(DbName column) {
+    const int index = Column(column);
+    return index < 0 || sqlite3_column_type(state_->statement.get(), index) == SQLITE_NULL;
 }
 
 int DB_CacheColumnCount(const std::string& table) {

@@ -8,6 +8,7 @@
 #include <functional>
 #include <list>
 #include <map>
+#include <memory>
 #include <string>
 #include <variant>
 #include <vector>
@@ -52,6 +53,50 @@ int DB_ColumnCount(DbHandle db);
 std::string DB_ColumnName(DbHandle db, int column);
 std::string DB_ColumnType(DbHandle db, int column);   // declared type
 
+// A column name as written in the code. Only a constant text is taken, so that a reader may remember
+// where it found a name by the text's address.
+struct DbName {
+    consteval DbName(const char* name) : text(name) {}
+    const char* text;
+};
+
+// One query read row by row with its columns by name, on its own statement, which it finishes when it
+// leaves scope (also on an early return). A name is "column" or, where a join yields two columns of
+// that name, "table.column" with the table's own name (or the column is named with AS in the query).
+// Each name is looked up once per query; later rows read the column found then. A name the query
+// does not have, or has twice, is an error: the read gives 0 or "", the error text names it (also on
+// stderr), and the reader stops: Next answers false and Failed true.
+//   DbRows rows(gDB, "SELECT * FROM Kunden WHERE ID=?;", {id});
+//   while (rows.Next()) name = rows.Text("name");
+//   if (rows.Failed()) DB_ShowError("...");
+class DbRows {
+public:
+    DbRows(DbHandle db, const std::string& sql, const DbParams& params = {});
+    ~DbRows();
+    DbRows(const DbRows&) = delete;
+    DbRows& operator=(const DbRows&) = delete;
+
+    // The next row; false after the last one and on any failure.
+    bool Next();
+    // True when the query could not be prepared, a step failed or a column name was wrong.
+    bool Failed() const;
+
+    std::string Text(DbName column);
+    // The same into a string that keeps its memory, for lists loaded again and again.
+    void TextInto(DbName column, std::string& text);
+    int64_t Int(DbName column);
+    double Double(DbName column);
+    std::vector<uint8_t> Blob(DbName column);
+    // NULL reads as "" or 0 above; this tells it apart.
+    bool IsNull(DbName column);
+
+private:
+    struct State;
+    // The column index of the current row for a name; -1 after an error.
+    int Column(DbName column);
+    std::unique_ptr<State> state_;
+};
+
 // Runs exactly one statement with its parameters to completion; false on failure (error text set).
 // A text with more than one statement is refused before anything runs.
 bool DB_Update(DbHandle db, const std::string& sql, const DbParams& params = {});
@@ -93,6 +138,9 @@ int64_t DB_LastInsertID(DbHandle db);
 // rows; false when it could not be prepared or a step failed: then the "DB Fehler" box was shown and
 // the list is unchanged, so that a failure is never taken for an empty result.
 bool DB_QueryIdList(DbHandle db, const std::string& sql, int column, std::list<int64_t>& list,
+                    const DbParams& params = {});
+// The same with the column by name.
+bool DB_QueryIdList(DbHandle db, const std::string& sql, DbName column, std::list<int64_t>& list,
                     const DbParams& params = {});
 int DB_CacheColumnCount(const std::string& table);
 int DB_GetColumnCount(const std::string& table);

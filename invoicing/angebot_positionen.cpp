@@ -109,31 +109,27 @@ int LoadAngebotPositions(int64_t angebotID, std::vector<AngebotPosData>& list) {
     list.clear();
     if (angebotID <= 0) return 1;
     std::vector<AngebotPosData> loaded;
-    bool failed = !DB_Query(gDB, "SELECT * FROM Angebote_data WHERE angebotID=? ORDER BY ID ASC;", {angebotID});
-    if (!failed) {
-        while (DB_NextRow(gDB)) {
-            AngebotPosData p;
-            p.ID = DB_GetInt(gDB, 0);
-            p.angebotID = DB_GetInt(gDB, 1);
-            p.pos = DB_GetText(gDB, 2);
-            p.bezeichnung = DB_GetText(gDB, 3);
-            p.angebotstext = DB_GetText(gDB, 4);
-            p.warenID = DB_GetInt(gDB, 5);
-            p.anzahl = DB_GetDouble(gDB, 6);
-            p.epnetto = DB_GetInt(gDB, 7);
-            p.epmwst = DB_GetInt(gDB, 8);
-            p.epbrutto = DB_GetInt(gDB, 9);
-            p.gpnetto = DB_GetInt(gDB, 10);
-            p.gpmwst = DB_GetInt(gDB, 11);
-            p.gpbrutto = DB_GetInt(gDB, 12);
-            p.isTitle = DB_GetInt(gDB, 13);
-            p.inAuftrag = DB_GetInt(gDB, 14);
-            loaded.push_back(std::move(p));
-        }
-        failed = DB_QueryFailed(gDB);
-        DB_Finish(gDB);
+    DbRows rows(gDB, "SELECT * FROM Angebote_data WHERE angebotID=? ORDER BY ID ASC;", {angebotID});
+    while (rows.Next()) {
+        AngebotPosData p;
+        p.ID = rows.Int("ID");
+        p.angebotID = rows.Int("angebotID");
+        p.pos = rows.Text("pos");
+        p.bezeichnung = rows.Text("bezeichnung");
+        p.angebotstext = rows.Text("angebotstext");
+        p.warenID = rows.Int("warenID");
+        p.anzahl = rows.Double("anzahl");
+        p.epnetto = rows.Int("epnetto");
+        p.epmwst = rows.Int("epmwst");
+        p.epbrutto = rows.Int("epbrutto");
+        p.gpnetto = rows.Int("gpnetto");
+        p.gpmwst = rows.Int("gpmwst");
+        p.gpbrutto = rows.Int("gpbrutto");
+        p.isTitle = rows.Int("isTitle");
+        p.inAuftrag = rows.Int("inAuftrag");
+        loaded.push_back(std::move(p));
     }
-    if (failed) {
+    if (rows.Failed()) {
         DB_ShowError("Die Angebotspositionen konnten nicht geladen werden!\r");
         return 0;
     }

@@ -27,18 +27,18 @@ namespace {
 // that callers may keep the pointer as they keep one into gAngebotList.
 std::vector<std::unique_ptr<AngebotData>> gLoadedOutsideList;
 
-void ReadRow(AngebotData& a) {
-    a.ID = DB_GetInt(gDB, 0);
-    a.titel = DB_GetText(gDB, 1);
-    a.nummer = DB_GetText(gDB, 2);
-    a.datumISO = DB_GetInt(gDB, 3);
-    a.adrID = DB_GetInt(gDB, 4);
-    a.projID = DB_GetInt(gDB, 5);
-    a.netto = DB_GetInt(gDB, 6);
-    a.mwst = DB_GetInt(gDB, 7);
-    a.brutto = DB_GetInt(gDB, 8);
-    a.positionen = DB_GetInt(gDB, 9);
-    a.status = DB_GetInt(gDB, 10);
+void ReadRow(DbRows& rows, AngebotData& a) {
+    a.ID = rows.Int("ID");
+    a.titel = rows.Text("titel");
+    a.nummer = rows.Text("nummer");
+    a.datumISO = rows.Int("datumISO");
+    a.adrID = rows.Int("adrID");
+    a.projID = rows.Int("projID");
+    a.netto = rows.Int("netto");
+    a.mwst = rows.Int("mwst");
+    a.brutto = rows.Int("brutto");
+    a.positionen = rows.Int("positionen");
+    a.status = rows.Int("status");
     a.hidden = 0;
 }
 
@@ -75,13 +75,9 @@ int LoadAngebotList() {
     gAngebotList.clear();
     gLoadedOutsideList.clear();
     std::vector<AngebotData> list;
-    bool failed = !DB_Query(gDB, "SELECT * FROM Angebote ORDER BY ID DESC;");
-    if (!failed) {
-        while (DB_NextRow(gDB)) ReadRow(list.emplace_back());
-        failed = DB_QueryFailed(gDB);
-        DB_Finish(gDB);
-    }
-    if (failed) {
+    DbRows rows(gDB, "SELECT * FROM Angebote ORDER BY ID DESC;");
+    while (rows.Next()) ReadRow(rows, list.emplace_back());
+    if (rows.Failed()) {
         DB_ShowError("Die Angebote konnten nicht geladen werden!\r");
         return 0;
     }
@@ -93,13 +89,9 @@ int LoadAngebotList() {
 
 std::unique_ptr<AngebotData> LoadAngebot(int64_t angebotID) {
     auto record = std::make_unique<AngebotData>();
-    bool failed = !DB_Query(gDB, "SELECT * FROM Angebote WHERE ID=?;", {angebotID});
-    if (!failed) {
-        while (DB_NextRow(gDB)) ReadRow(*record);
-        failed = DB_QueryFailed(gDB);
-        DB_Finish(gDB);
-    }
-    if (failed) {
+    DbRows rows(gDB, "SELECT * FROM Angebote WHERE ID=?;", {angebotID});
+    while (rows.Next()) ReadRow(rows, *record);
+    if (rows.Failed()) {
         *record = AngebotData{};
         DB_ShowError("Das Angebot mit der ID [" + std::to_string(angebotID) + "] konnte nicht geladen werden!\r");
         return record;

@@ -20,25 +20,23 @@ void ReplaceAll(std::string& text, const std::string& token, const std::string& 
         text.replace(at, token.size(), value);
 }
 
-ZaehlerData ReadZaehlerRow() {
+ZaehlerData ReadZaehlerRow(DbRows& rows) {
     ZaehlerData record;
-    record.ID = DB_GetInt(gDB, 0);
-    record.bezeichnung = DB_GetText(gDB, 1);
-    record.placeholder = DB_GetText(gDB, 2);
-    record.valueInt = DB_GetInt(gDB, 3);
-    record.preZeros = DB_GetInt(gDB, 4);
-    record.isFor = DB_GetInt(gDB, 5);
+    record.ID = rows.Int("ID");
+    record.bezeichnung = rows.Text("bezeichnung");
+    record.placeholder = rows.Text("placeholder");
+    record.valueInt = rows.Int("valueInt");
+    record.preZeros = rows.Int("preZeros");
+    record.isFor = rows.Int("isFor");
     return record;
 }
 
 // The ID of the last row the query returns; 0 when none or when the query fails (no message).
 int64_t LastIdOf(const std::string& sql, const DbParams& params) {
-    if (!DB_Query(gDB, sql, params)) return 0;
+    DbRows rows(gDB, sql, params);
     int64_t id = 0;
-    while (DB_NextRow(gDB)) id = DB_GetInt(gDB, 0);
-    if (DB_QueryFailed(gDB)) id = 0;
-    DB_Finish(gDB);
-    return id;
+    while (rows.Next()) id = rows.Int("ID");
+    return rows.Failed() ? 0 : id;
 }
 
 }  // namespace
@@ -58,14 +56,9 @@ std::string FormatZaehler(const std::string& pattern, const std::string& valueTe
 
 std::unique_ptr<ZaehlerData> LoadZaehler(int64_t zaehlerID) {
     auto record = std::make_unique<ZaehlerData>();
-    if (!DB_Query(gDB, "SELECT * FROM Counter_data WHERE ID=?;", {zaehlerID})) {
-        DB_ShowError(kLoadFailed);
-        return record;
-    }
-    while (DB_NextRow(gDB)) *record = ReadZaehlerRow();
-    const bool failed = DB_QueryFailed(gDB);
-    DB_Finish(gDB);
-    if (failed) {
+    DbRows rows(gDB, "SELECT * FROM Counter_data WHERE ID=?;", {zaehlerID});
+    while (rows.Next()) *record = ReadZaehlerRow(rows);
+    if (rows.Failed()) {
         *record = ZaehlerData{};
         DB_ShowError(kLoadFailed);
     }
@@ -73,15 +66,10 @@ std::unique_ptr<ZaehlerData> LoadZaehler(int64_t zaehlerID) {
 }
 
 bool LoadZaehlerList() {
-    if (!DB_Query(gDB, "SELECT * FROM Counter_data ORDER BY bezeichnung ASC;")) {
-        DB_ShowError(kLoadFailed);
-        return false;
-    }
     std::vector<ZaehlerData> list;
-    while (DB_NextRow(gDB)) list.push_back(ReadZaehlerRow());
-    const bool failed = DB_QueryFailed(gDB);
-    DB_Finish(gDB);
-    if (failed) {
+    DbRows rows(gDB, "SELECT * FROM Counter_data ORDER BY bezeichnung ASC;");
+    while (rows.Next()) list.push_back(ReadZaehlerRow(rows));
+    if (rows.Failed()) {
         DB_ShowError(kLoadFailed);
         return false;
     }

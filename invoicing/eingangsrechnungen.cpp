@@ -20,27 +20,27 @@
 
 std::vector<EingangsrechnungData> gEingangsrechnungList;
 
-void ReadEingangsrechnungRow(EingangsrechnungRow& row) {
-    row.ID = DB_GetInt(gDB, 0);
-    row.renr = DB_GetText(gDB, 1);
-    row.datumISO = DB_GetInt(gDB, 2);
-    row.adrID = DB_GetInt(gDB, 3);
-    row.bezeichnung = DB_GetText(gDB, 4);
-    row.netto = DB_GetInt(gDB, 5);
-    row.mwst = DB_GetInt(gDB, 6);
-    row.brutto = DB_GetInt(gDB, 7);
-    row.projID = DB_GetInt(gDB, 8);
-    row.archivID = DB_GetInt(gDB, 9);
-    row.drIntervallMonat = DB_GetInt(gDB, 10);
-    row.drEndDatumISO = DB_GetInt(gDB, 11);
-    row.kst = DB_GetText(gDB, 12);
-    row.adrNoID = DB_GetText(gDB, 13);
+void ReadEingangsrechnungRow(DbRows& rows, EingangsrechnungRow& row) {
+    row.ID = rows.Int("ID");
+    row.renr = rows.Text("renr");
+    row.datumISO = rows.Int("datumISO");
+    row.adrID = rows.Int("adrID");
+    row.bezeichnung = rows.Text("bezeichnung");
+    row.netto = rows.Int("netto");
+    row.mwst = rows.Int("mwst");
+    row.brutto = rows.Int("brutto");
+    row.projID = rows.Int("projID");
+    row.archivID = rows.Int("archivID");
+    row.drIntervallMonat = rows.Int("drIntervallMonat");
+    row.drEndDatumISO = rows.Int("drEndDatumISO");
+    row.kst = rows.Text("kst");
+    row.adrNoID = rows.Text("adrNoID");
 }
 
 namespace {
 
-void ReadRow(EingangsrechnungData& e) {
-    ReadEingangsrechnungRow(e);
+void ReadRow(DbRows& rows, EingangsrechnungData& e) {
+    ReadEingangsrechnungRow(rows, e);
     e.newFlag = 0;
     e.datumText = mIntDate_ToText(e.datumISO);
     e.nettoText = FormatMoney(e.netto);
@@ -90,21 +90,17 @@ std::string LieferantListText(const std::string& adrNoID) {
 
 int LoadEingangsrechnungen(EingangsrechnungData* record) {
     if (record) {
-        bool failed = !DB_Query(gDB, "SELECT * FROM Rechnungen_In WHERE ID=?;", {record->ID});
-        if (!failed) {
-            while (DB_NextRow(gDB)) {
-                if (record->newFlag == 1) {
-                    EingangsrechnungData loaded;
-                    ReadRow(loaded);
-                    gEingangsrechnungList.push_back(std::move(loaded));
-                } else {
-                    ReadRow(*record);
-                }
+        DbRows rows(gDB, "SELECT * FROM Rechnungen_In WHERE ID=?;", {record->ID});
+        while (rows.Next()) {
+            if (record->newFlag == 1) {
+                EingangsrechnungData loaded;
+                ReadRow(rows, loaded);
+                gEingangsrechnungList.push_back(std::move(loaded));
+            } else {
+                ReadRow(rows, *record);
             }
-            failed = DB_QueryFailed(gDB);
-            DB_Finish(gDB);
         }
-        if (failed) ShowLoadError();
+        if (rows.Failed()) ShowLoadError();
         return 0;
     }
     gEingangsrechnungList.clear();
@@ -121,17 +117,13 @@ int LoadEingangsrechnungen(EingangsrechnungData* record) {
     }
     // Sized up front: growing a list of tens of thousands of records moves all of them again and again.
     std::vector<EingangsrechnungData> list;
-    if (DB_Query(gDB, "SELECT COUNT(*) FROM Rechnungen_In" + where + ";", params)) {
-        if (DB_NextRow(gDB)) list.reserve(static_cast<size_t>(std::max<int64_t>(0, DB_GetInt(gDB, 0))));
-        DB_Finish(gDB);
+    {
+        DbRows count(gDB, "SELECT COUNT(*) FROM Rechnungen_In" + where + ";", params);
+        if (count.Next()) list.reserve(static_cast<size_t>(std::max<int64_t>(0, count.Int("COUNT(*)"))));
     }
-    bool failed = !DB_Query(gDB, "SELECT * FROM Rechnungen_In" + where + " ORDER BY datumISO DESC;", params);
-    if (!failed) {
-        while (DB_NextRow(gDB)) ReadRow(list.emplace_back());
-        failed = DB_QueryFailed(gDB);
-        DB_Finish(gDB);
-    }
-    if (failed) {
+    DbRows rows(gDB, "SELECT * FROM Rechnungen_In" + where + " ORDER BY datumISO DESC;", params);
+    while (rows.Next()) ReadRow(rows, list.emplace_back());
+    if (rows.Failed()) {
         ShowLoadError();
         return 0;
     }

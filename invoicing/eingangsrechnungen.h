@@ -4,10 +4,11 @@
 
 #include <string>
 
+#include "core/db.h"
 #include "invoicing/invoicing.h"
 
-// The current row of gDB's query, its columns in the table's order (SELECT * or the same list).
-void ReadEingangsrechnungRow(EingangsrechnungRow& row);
+// The current row of a query of Rechnungen_In's columns, by their names.
+void ReadEingangsrechnungRow(DbRows& rows, EingangsrechnungRow& row);
 
 // The seven fields of a free supplier address in the order Firma, Name, Vorname, Anschrift, PLZ,
 // Ort, Land; each trimmed and joined by "|", "" when all are empty.

@@ -55,81 +55,64 @@ void IndexesForTheReport() {
 
 bool ReadAusgaenge(int64_t start, int64_t last, std::vector<EuerAusgang>& list) {
     std::unordered_map<int64_t, size_t> index;
-    bool failed = !DB_Query(gDB,
-                            "SELECT ID, renr, re_datum, adrID, netto_cent, mwst, projID, status, kst FROM Rechnungen "
-                            "WHERE re_datum>=? AND re_datum<=? ORDER BY re_datum ASC, ID ASC;",
-                            {start, last});
-    if (!failed) {
-        while (DB_NextRow(gDB)) {
-            EuerAusgang r;
-            r.ID = DB_GetInt(gDB, 0);
-            r.renr = DB_GetText(gDB, 1);
-            r.re_datum = DB_GetInt(gDB, 2);
-            r.adrID = DB_GetInt(gDB, 3);
-            r.netto = DB_GetInt(gDB, 4);
-            r.mwst = DB_GetInt(gDB, 5);
-            r.projID = DB_GetInt(gDB, 6);
-            r.status = DB_GetInt(gDB, 7);
-            r.kst = DB_GetText(gDB, 8);
-            index.emplace(r.ID, list.size());
-            list.push_back(std::move(r));
-        }
-        failed = DB_QueryFailed(gDB);
-        DB_Finish(gDB);
+    DbRows rows(gDB,
+                "SELECT ID, renr, re_datum, adrID, netto_cent, mwst, projID, status, kst FROM Rechnungen "
+                "WHERE re_datum>=? AND re_datum<=? ORDER BY re_datum ASC, ID ASC;",
+                {start, last});
+    while (rows.Next()) {
+        EuerAusgang r;
+        r.ID = rows.Int("ID");
+        r.renr = rows.Text("renr");
+        r.re_datum = rows.Int("re_datum");
+        r.adrID = rows.Int("adrID");
+        r.netto = rows.Int("netto_cent");
+        r.mwst = rows.Int("mwst");
+        r.projID = rows.Int("projID");
+        r.status = rows.Int("status");
+        r.kst = rows.Text("kst");
+        index.emplace(r.ID, list.size());
+        list.push_back(std::move(r));
     }
-    if (failed) {
+    if (rows.Failed()) {
         DB_ShowError("Die Rechnungsdaten konnten nicht geladen werden!");
         return false;
     }
-    failed = !DB_Query(gDB,
-                       "SELECT mahnungen.ID, mahnungen.reID, mahnungen.bezeichnung, mahnungen.mahnBetrag, "
-                       "mahnungen.createDateISO FROM mahnungen JOIN Rechnungen ON Rechnungen.ID = mahnungen.reID "
-                       "WHERE Rechnungen.re_datum>=? AND Rechnungen.re_datum<=? ORDER BY mahnungen.ID ASC;",
-                       {start, last});
-    if (!failed) {
-        while (DB_NextRow(gDB)) {
-            const auto found = index.find(DB_GetInt(gDB, 1));
-            if (found == index.end()) continue;
-            MahnungData m;
-            m.ID = DB_GetInt(gDB, 0);
-            m.reID = DB_GetInt(gDB, 1);
-            m.bezeichnung = DB_GetText(gDB, 2);
-            m.mahnBetrag = DB_GetInt(gDB, 3);
-            m.createDateISO = DB_GetInt(gDB, 4);
-            m.betragText = m.mahnBetrag > 0 ? FormatMoney(m.mahnBetrag) : "";
-            m.datumText = mIntDate_ToText(m.createDateISO);
-            list[found->second].mahnungen.push_back(std::move(m));
-        }
-        failed = DB_QueryFailed(gDB);
-        DB_Finish(gDB);
+    DbRows letters(gDB,
+                   "SELECT mahnungen.ID, mahnungen.reID, mahnungen.bezeichnung, mahnungen.mahnBetrag, "
+                   "mahnungen.createDateISO FROM mahnungen JOIN Rechnungen ON Rechnungen.ID = mahnungen.reID "
+                   "WHERE Rechnungen.re_datum>=? AND Rechnungen.re_datum<=? ORDER BY mahnungen.ID ASC;",
+                   {start, last});
+    while (letters.Next()) {
+        const auto found = index.find(letters.Int("mahnungen.reID"));
+        if (found == index.end()) continue;
+        MahnungData m;
+        m.ID = letters.Int("mahnungen.ID");
+        m.reID = letters.Int("mahnungen.reID");
+        m.bezeichnung = letters.Text("mahnungen.bezeichnung");
+        m.mahnBetrag = letters.Int("mahnungen.mahnBetrag");
+        m.createDateISO = letters.Int("mahnungen.createDateISO");
+        m.betragText = m.mahnBetrag > 0 ? FormatMoney(m.mahnBetrag) : "";
+        m.datumText = mIntDate_ToText(m.createDateISO);
+        list[found->second].mahnungen.push_back(std::move(m));
     }
-    if (failed) {
+    if (letters.Failed()) {
         DB_ShowError("Die Rechnungsdaten konnten nicht geladen werden!");
         return false;
     }
     return true;
 }
 
-EuerEingangData ReadEingangRow() {
-    EuerEingangData e;
-    ReadEingangsrechnungRow(e);
-    return e;
-}
 
 const char* const kEingangColumns =
     "SELECT ID, renr, datumISO, adrID, bezeichnung, netto, mwst, brutto, projID, archivID, drIntervallMonat, "
-    "IFNULL(drEndDatumISO, 0), kst, adrNoID FROM Rechnungen_In ";
+    "IFNULL(drEndDatumISO, 0) AS drEndDatumISO, kst, adrNoID FROM Rechnungen_In ";
 
 bool ReadEingaenge(int64_t start, int64_t last, std::vector<EuerEingangData>& list) {
-    bool failed = !DB_Query(gDB, std::string(kEingangColumns) + "WHERE datumISO>=? AND datumISO<=? ORDER BY datumISO, ID;",
-                            {start, last});
-    if (!failed) {
-        while (DB_NextRow(gDB)) list.push_back(ReadEingangRow());
-        failed = DB_QueryFailed(gDB);
-        DB_Finish(gDB);
-    }
-    if (failed) DB_ShowError("Die Eingangsrechnungen konnten nicht geladen werden!\r");
-    return !failed;
+    DbRows rows(gDB, std::string(kEingangColumns) + "WHERE datumISO>=? AND datumISO<=? ORDER BY datumISO, ID;",
+                {start, last});
+    while (rows.Next()) ReadEingangsrechnungRow(rows, list.emplace_back());
+    if (rows.Failed()) DB_ShowError("Die Eingangsrechnungen konnten nicht geladen werden!\r");
+    return !rows.Failed();
 }
 
 // A dated entry of the incoming side: a stored invoice or an occurrence of a series, pointing at its
@@ -305,17 +288,13 @@ bool GetEuerZeitraum(int64_t periodEntry, int64_t today, int64_t& start, int64_t
 
 bool LoadDauerrechnungen(std::vector<EuerEingangData>& list, int64_t start) {
     std::vector<EuerEingangData> series;
-    bool failed = !DB_Query(gDB,
-                            std::string(kEingangColumns) +
-                                "WHERE drIntervallMonat>0 AND (IFNULL(drEndDatumISO, 0)=0 OR drEndDatumISO>?) "
-                                "AND datumISO<? ORDER BY datumISO DESC, ID ASC;",
-                            {start, start});
-    if (!failed) {
-        while (DB_NextRow(gDB)) series.push_back(ReadEingangRow());
-        failed = DB_QueryFailed(gDB);
-        DB_Finish(gDB);
-    }
-    if (failed) {
+    DbRows rows(gDB,
+                std::string(kEingangColumns) +
+                    "WHERE drIntervallMonat>0 AND (IFNULL(drEndDatumISO, 0)=0 OR drEndDatumISO>?) "
+                    "AND datumISO<? ORDER BY datumISO DESC, ID ASC;",
+                {start, start});
+    while (rows.Next()) ReadEingangsrechnungRow(rows, series.emplace_back());
+    if (rows.Failed()) {
         DB_ShowError("Die zusätzlichen Eingangsrechnungen konnten nicht abgerufen werden!\r");
         return false;
     }

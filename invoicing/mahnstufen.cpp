@@ -26,13 +26,13 @@ constexpr int64_t kChooserBinding = 1;
 
 bool MaySetUpLevels() { return CheckRecht(RECHT_EINSTELLUNGEN, 1, 1) == 1; }
 
-MahnstufeData ReadMahnstufeRow() {
+MahnstufeData ReadMahnstufeRow(DbRows& rows) {
     MahnstufeData m;
-    m.ID = DB_GetInt(gDB, 0);
-    m.bezeichnung = DB_GetText(gDB, 1);
-    m.gebuehr = DB_GetText(gDB, 2);
-    m.vorlageID = DB_GetInt(gDB, 3);
-    m.rank = DB_GetInt(gDB, 4);
+    m.ID = rows.Int("ID");
+    m.bezeichnung = rows.Text("bezeichnung");
+    m.gebuehr = rows.Text("gebuehr");
+    m.vorlageID = rows.Int("vorlageID");
+    m.rank = rows.Int("rank");
     return m;
 }
 
@@ -74,13 +74,9 @@ int DunningDialogParent() {
 
 std::unique_ptr<MahnstufeData> LoadMahnstufe(int64_t mahnstufeID) {
     auto record = std::make_unique<MahnstufeData>();
-    bool failed = !DB_Query(gDB, "SELECT * FROM mahnstufen WHERE ID=?;", {mahnstufeID});
-    if (!failed) {
-        if (DB_NextRow(gDB)) *record = ReadMahnstufeRow();
-        failed = DB_QueryFailed(gDB);
-        DB_Finish(gDB);
-    }
-    if (failed) {
+    DbRows rows(gDB, "SELECT * FROM mahnstufen WHERE ID=?;", {mahnstufeID});
+    if (rows.Next()) *record = ReadMahnstufeRow(rows);
+    if (rows.Failed()) {
         *record = MahnstufeData{};
         DB_ShowError("Die Mahnstufe [" + std::to_string(mahnstufeID) + "] konnte nicht geladen werden!\r");
     }
@@ -89,13 +85,9 @@ std::unique_ptr<MahnstufeData> LoadMahnstufe(int64_t mahnstufeID) {
 
 bool LoadMahnstufeList(std::vector<MahnstufeData>& list) {
     std::vector<MahnstufeData> loaded;
-    bool failed = !DB_Query(gDB, "SELECT * FROM mahnstufen ORDER BY rank ASC, ID ASC;");
-    if (!failed) {
-        while (DB_NextRow(gDB)) loaded.push_back(ReadMahnstufeRow());
-        failed = DB_QueryFailed(gDB);
-        DB_Finish(gDB);
-    }
-    if (failed) {
+    DbRows rows(gDB, "SELECT * FROM mahnstufen ORDER BY rank ASC, ID ASC;");
+    while (rows.Next()) loaded.push_back(ReadMahnstufeRow(rows));
+    if (rows.Failed()) {
         DB_ShowError("Die Mahnstufen konnten nicht geladen werden!\r");
         return false;
     }
@@ -121,10 +113,8 @@ int FillMahnstufeList(int gadget, const std::vector<MahnstufeData>& list) {
 
 int64_t GetMahnstufeMaxRank() {
     int64_t rank = 0;
-    if (DB_Query(gDB, "SELECT MAX(rank) FROM mahnstufen WHERE typeof(rank)='integer';")) {
-        if (DB_NextRow(gDB)) rank = DB_GetInt(gDB, 0);
-        DB_Finish(gDB);
-    }
+    DbRows rows(gDB, "SELECT MAX(rank) FROM mahnstufen WHERE typeof(rank)='integer';");
+    if (rows.Next()) rank = rows.Int("MAX(rank)");
     return rank;
 }
 

@@ -48,27 +48,6 @@ double LeadingPercentage(const std::string& fee) {
     return number.empty() ? 0.0 : txt::LeadingNumber(number);
 }
 
-MahnungData ReadMahnungRow() {
-    MahnungData m;
-    m.ID = DB_GetInt(gDB, 0);
-    m.reID = DB_GetInt(gDB, 1);
-    m.bezeichnung = DB_GetText(gDB, 2);
-    m.gebuehr = DB_GetText(gDB, 3);
-    m.vorlageID = DB_GetInt(gDB, 4);
-    m.rank = DB_GetInt(gDB, 5);
-    m.createDateISO = DB_GetInt(gDB, 6);
-    m.faelligZumISO = DB_GetInt(gDB, 7);
-    m.mahnBetrag = DB_GetInt(gDB, 8);
-    m.archivID = DB_GetInt(gDB, 9);
-    m.adrID = DB_GetInt(gDB, 10);
-    m.projID = DB_GetInt(gDB, 11);
-    m.docType = DB_GetInt(gDB, 12);
-    m.dmsZweig = DB_GetInt(gDB, 13);
-    m.betragText = m.mahnBetrag > 0 ? FormatMoney(m.mahnBetrag) : "";
-    m.datumText = mIntDate_ToText(m.createDateISO);
-    m.faelligText = mIntDate_ToText(m.faelligZumISO);
-    return m;
-}
 
 void ReplaceAll(std::string& text, const std::string& what, const std::string& with) {
     for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size()))
@@ -81,6 +60,28 @@ void SetSelectField(int gadget, int64_t value, const std::string& text) {
 }
 
 }  // namespace
+
+MahnungData ReadMahnungRow(DbRows& rows) {
+    MahnungData m;
+    m.ID = rows.Int("mahnungen.ID");
+    m.reID = rows.Int("mahnungen.reID");
+    m.bezeichnung = rows.Text("mahnungen.bezeichnung");
+    m.gebuehr = rows.Text("mahnungen.gebuehr");
+    m.vorlageID = rows.Int("mahnungen.vorlageID");
+    m.rank = rows.Int("mahnungen.rank");
+    m.createDateISO = rows.Int("mahnungen.createDateISO");
+    m.faelligZumISO = rows.Int("mahnungen.faelligZumISO");
+    m.mahnBetrag = rows.Int("mahnungen.mahnBetrag");
+    m.archivID = rows.Int("mahnungen.archivID");
+    m.adrID = rows.Int("mahnungen.adrID");
+    m.projID = rows.Int("mahnungen.projID");
+    m.docType = rows.Int("mahnungen.docType");
+    m.dmsZweig = rows.Int("mahnungen.dmsZweig");
+    m.betragText = m.mahnBetrag > 0 ? FormatMoney(m.mahnBetrag) : "";
+    m.datumText = mIntDate_ToText(m.createDateISO);
+    m.faelligText = mIntDate_ToText(m.faelligZumISO);
+    return m;
+}
 
 std::string GetMahnungDefaultBetrag(const std::string& gebuehr, int64_t rechnungID) {
     const std::string fee = TrimSpaces(gebuehr);
@@ -96,13 +97,9 @@ std::string GetMahnungDefaultBetrag(const std::string& gebuehr, int64_t rechnung
 
 std::unique_ptr<MahnungData> LoadMahnung(int64_t mahnungID) {
     auto record = std::make_unique<MahnungData>();
-    bool failed = !DB_Query(gDB, "SELECT * FROM mahnungen WHERE ID=?;", {mahnungID});
-    if (!failed) {
-        if (DB_NextRow(gDB)) *record = ReadMahnungRow();
-        failed = DB_QueryFailed(gDB);
-        DB_Finish(gDB);
-    }
-    if (failed) {
+    DbRows rows(gDB, "SELECT * FROM mahnungen WHERE ID=?;", {mahnungID});
+    if (rows.Next()) *record = ReadMahnungRow(rows);
+    if (rows.Failed()) {
         *record = MahnungData{};
         DB_ShowError("Die Daten der Mahnung konnten nicht geladen werden!\r");
     }

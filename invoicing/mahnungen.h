@@ -7,6 +7,12 @@
 #include <cstdint>
 #include <string>
 
+#include "core/db.h"
+#include "invoicing/invoicing.h"
+
+// The letter in the current row of a query of mahnungen's columns, also joined to another table.
+MahnungData ReadMahnungRow(DbRows& rows);
+
 // The amount that a new letter proposes for a fee rule ("", "5,00 €", "10 %", ...) and an invoice,
 // as money text without currency; "0,00" when there is nothing to propose.
 std::string GetMahnungDefaultBetrag(const std::string& gebuehr, int64_t rechnungID);

@@ -18,6 +18,7 @@
 #include "core/settings.h"
 #include "invoicing/invoice_period.h"
 #include "invoicing/invoicing.h"
+#include "invoicing/mahnungen.h"
 #include "invoicing/name_cache.h"
 #include "platform/clock/clock.h"
 #include "platform/gui/gui_draw.h"
@@ -30,7 +31,6 @@ namespace {
 
 constexpr int64_t kGroupRowColour = gui::RGB(220, 220, 250);
 constexpr int64_t kLetterTextColour = gui::RGB(255, 0, 0);
-constexpr int kRechnungColumns = 11;   // when the column count was not cached at start-up
 
 // Records that FindRechnung loaded for IDs outside the period; they live until the next load, so that
 // callers may keep the pointer as they keep one into gRechnungList.
@@ -41,49 +41,18 @@ const char* const kJoinedSelect =
 // Rows of one invoice together and its letters by ID; equal dates show the newer invoice first.
 const char* const kJoinedOrder = " ORDER BY re_datum DESC, Rechnungen.ID DESC, mahnungen.ID ASC;";
 
-int MahnungOffset() {
-    const int cached = DB_GetColumnCount("Rechnungen");
-    return cached > 0 ? cached : kRechnungColumns;
-}
-
-void ReadRechnungColumns(RechnungData& r) {
-    r.ID = DB_GetInt(gDB, 0);
-    r.renr = DB_GetText(gDB, 1);
-    r.re_datum = DB_GetInt(gDB, 2);
-    r.adrID = DB_GetInt(gDB, 3);
-    r.netto_cent = DB_GetInt(gDB, 4);
-    r.mwst = DB_GetInt(gDB, 5);
-    r.positionen = DB_GetInt(gDB, 6);
-    r.projID = DB_GetInt(gDB, 7);
-    r.status = DB_GetInt(gDB, 8);
-    r.archivID = DB_GetInt(gDB, 9);
-    r.kst = DB_GetText(gDB, 10);
-}
-
-// The letter of the current joined row; ID 0 when the row has none.
-MahnungData ReadMahnungColumns(int offset) {
-    MahnungData m;
-    m.ID = DB_GetInt(gDB, offset + 0);
-    m.reID = DB_GetInt(gDB, offset + 1);
-    m.bezeichnung = DB_GetText(gDB, offset + 2);
-    m.gebuehr = DB_GetText(gDB, offset + 3);
-    m.vorlageID = DB_GetInt(gDB, offset + 4);
-    m.rank = DB_GetInt(gDB, offset + 5);
-    m.createDateISO = DB_GetInt(gDB, offset + 6);
-    m.faelligZumISO = DB_GetInt(gDB, offset + 7);
-    m.mahnBetrag = DB_GetInt(gDB, offset + 8);
-    m.archivID = DB_GetInt(gDB, offset + 9);
-    m.adrID = DB_GetInt(gDB, offset + 10);
-    m.projID = DB_GetInt(gDB, offset + 11);
-    m.docType = DB_GetInt(gDB, offset + 12);
-    m.dmsZweig = DB_GetInt(gDB, offset + 13);
-    return m;
-}
-
-void SetMahnungTexts(MahnungData& m) {
-    m.betragText = m.mahnBetrag > 0 ? FormatMoney(m.mahnBetrag) : "";
-    m.datumText = mIntDate_ToText(m.createDateISO);
-    m.faelligText = mIntDate_ToText(m.faelligZumISO);
+void ReadRechnungColumns(DbRows& rows, RechnungData& r) {
+    r.ID = rows.Int("Rechnungen.ID");
+    r.renr = rows.Text("Rechnungen.renr");
+    r.re_datum = rows.Int("Rechnungen.re_datum");
+    r.adrID = rows.Int("Rechnungen.adrID");
+    r.netto_cent = rows.Int("Rechnungen.netto_cent");
+    r.mwst = rows.Int("Rechnungen.mwst");
+    r.positionen = rows.Int("Rechnungen.positionen");
+    r.projID = rows.Int("Rechnungen.projID");
+    r.status = rows.Int("Rechnungen.status");
+    r.archivID = rows.Int("Rechnungen.archivID");
+    r.kst = rows.Text("Rechnungen.kst");
 }
 
 std::string StatusText(int64_t status) {
@@ -170,27 +139,18 @@ int LoadRechnungList() {
 
     NameCache names;
     std::unordered_map<int64_t, size_t> indexOfID;
-    const int offset = MahnungOffset();
-    bool failed = !DB_Query(gDB, sql, params);
-    if (!failed) {
-        while (DB_NextRow(gDB)) {
-            const int64_t id = DB_GetInt(gDB, 0);
-            auto [place, isNew] = indexOfID.emplace(id, gRechnungList.size());
-            if (isNew) {
-                RechnungData r;
-                ReadRechnungColumns(r);
-                gRechnungList.push_back(std::move(r));
-            }
-            if (DB_GetInt(gDB, offset) > 0) {
-                MahnungData m = ReadMahnungColumns(offset);
-                SetMahnungTexts(m);
-                gRechnungList[place->second].mahnungen.push_back(std::move(m));
-            }
+    DbRows rows(gDB, sql, params);
+    while (rows.Next()) {
+        const int64_t id = rows.Int("Rechnungen.ID");
+        auto [place, isNew] = indexOfID.emplace(id, gRechnungList.size());
+        if (isNew) {
+            RechnungData r;
+            ReadRechnungColumns(rows, r);
+            gRechnungList.push_back(std::move(r));
         }
-        failed = DB_QueryFailed(gDB);
-        DB_Finish(gDB);
+        if (rows.Int("mahnungen.ID") > 0) gRechnungList[place->second].mahnungen.push_back(ReadMahnungRow(rows));
     }
-    if (failed) {
+    if (rows.Failed()) {
         gRechnungList.clear();
         DB_ShowError("Die Rechnungsdaten konnten nicht geladen werden!");
         return 0;
@@ -204,17 +164,12 @@ int LoadRechnungList() {
 
 std::unique_ptr<RechnungData> LoadRechnung(int64_t rechnungID) {
     auto record = std::make_unique<RechnungData>();
-    const int offset = MahnungOffset();
-    bool failed = !DB_Query(gDB, std::string(kJoinedSelect) + " WHERE Rechnungen.ID=?" + kJoinedOrder, {rechnungID});
-    if (!failed) {
-        while (DB_NextRow(gDB)) {
-            ReadRechnungColumns(*record);
-            if (DB_GetInt(gDB, offset) > 0) record->mahnungen.push_back(ReadMahnungColumns(offset));
-        }
-        failed = DB_QueryFailed(gDB);
-        DB_Finish(gDB);
+    DbRows rows(gDB, std::string(kJoinedSelect) + " WHERE Rechnungen.ID=?" + kJoinedOrder, {rechnungID});
+    while (rows.Next()) {
+        ReadRechnungColumns(rows, *record);
+        if (rows.Int("mahnungen.ID") > 0) record->mahnungen.push_back(ReadMahnungRow(rows));
     }
-    if (failed)
+    if (rows.Failed())
         DB_ShowError("Die Rechnung mit der ID [" + std::to_string(rechnungID) +
                      "] konnte nicht aus der Datenbank geladen werden!\r");
     NameCache names;

@@ -159,24 +159,20 @@ void BuildWareDialog(int64_t wareID) {
 int LoadWareList() {
     gWareList.clear();
     std::vector<WareData> list;
-    bool failed = !DB_Query(gDB, "SELECT * FROM Waren ORDER BY bezeichnung ASC;");
-    if (!failed) {
-        while (DB_NextRow(gDB)) {
-            WareData w;
-            w.ID = DB_GetInt(gDB, 0);
-            w.bezeichnung = DB_GetText(gDB, 1);
-            w.netto_cent = DB_GetInt(gDB, 2);
-            w.mwst = DB_GetInt(gDB, 3);
-            w.menge = DB_GetInt(gDB, 4);
-            w.beschreibung = DB_GetText(gDB, 5);
-            w.ImgArchivID = DB_GetInt(gDB, 6);
-            SetWareTexts(w);
-            list.push_back(std::move(w));
-        }
-        failed = DB_QueryFailed(gDB);
-        DB_Finish(gDB);
+    DbRows rows(gDB, "SELECT * FROM Waren ORDER BY bezeichnung ASC;");
+    while (rows.Next()) {
+        WareData w;
+        w.ID = rows.Int("ID");
+        w.bezeichnung = rows.Text("bezeichnung");
+        w.netto_cent = rows.Int("netto_cent");
+        w.mwst = rows.Int("mwst");
+        w.menge = rows.Int("menge");
+        w.beschreibung = rows.Text("beschreibung");
+        w.ImgArchivID = rows.Int("ImgArchivID");
+        SetWareTexts(w);
+        list.push_back(std::move(w));
     }
-    if (failed) {
+    if (rows.Failed()) {
         DB_ShowError("Die Waren konnten nicht geladen werden!");
         return 0;
     }
@@ -401,13 +397,9 @@ int DeleteWare(int64_t wareID) {
     if (CheckRecht(RECHT_WAREN, 1, 1) != 1) return 0;
     // A count that cannot be read must not look like "unused".
     int64_t count = 0;
-    bool failed = !DB_Query(gDB, "SELECT COUNT(*) FROM Rechnung_Pos WHERE warenID=?;", {wareID});
-    if (!failed) {
-        if (DB_NextRow(gDB)) count = DB_GetInt(gDB, 0);
-        failed = DB_QueryFailed(gDB);
-        DB_Finish(gDB);
-    }
-    if (failed) {
+    DbRows rows(gDB, "SELECT COUNT(*) FROM Rechnung_Pos WHERE warenID=?;", {wareID});
+    if (rows.Next()) count = rows.Int("COUNT(*)");
+    if (rows.Failed()) {
         DB_ShowError("Die Verwendung der Ware in Rechnungspositionen konnte nicht geprüft werden!");
         return 0;
     }
@@ -450,11 +442,9 @@ int64_t ChooseWare(int64_t preselectedID) {
 double GetWareMenge(int64_t wareID) {
     double menge = -1;
     if (wareID < 1) return menge;
-    if (!DB_Query(gDB, "SELECT menge FROM Waren WHERE ID=?;", {wareID})) return -1;
-    while (DB_NextRow(gDB)) menge = DB_GetDouble(gDB, 0);
-    const bool failed = DB_QueryFailed(gDB);
-    DB_Finish(gDB);
-    return failed ? -1 : menge;
+    DbRows rows(gDB, "SELECT menge FROM Waren WHERE ID=?;", {wareID});
+    while (rows.Next()) menge = rows.Double("menge");
+    return rows.Failed() ? -1 : menge;
 }
 
 int SetWareMenge(int64_t wareID, double menge) {

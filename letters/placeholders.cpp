@@ -200,21 +200,16 @@ int ExtractPlatzhalter(const std::string& text, std::vector<PlatzhalterData>& li
 int LoadPlatzhalter(int64_t vorlageID) {
     gPlatzhalterList.clear();
     const char* failedText = "Die Platzhalter konnten nucht aus der Datenbank ermittelt werden!\r";
-    if (!DB_Query(gDB, "SELECT * FROM vorlagen_platzhalter WHERE vorlagenID=?;", {vorlageID})) {
-        DB_ShowError(failedText);
-        return 0;
-    }
-    while (DB_NextRow(gDB)) {
+    DbRows rows(gDB, "SELECT * FROM vorlagen_platzhalter WHERE vorlagenID=?;", {vorlageID});
+    while (rows.Next()) {
         PlatzhalterData element;
-        element.ID = DB_GetInt(gDB, 0);
-        element.platzhalter = DB_GetText(gDB, 2);
-        element.label = DB_GetText(gDB, 3);
+        element.ID = rows.Int("ID");
+        element.platzhalter = rows.Text("platzhalter");
+        element.label = rows.Text("new_label");
         ClassifyPlatzhalter(element);
         gPlatzhalterList.push_back(std::move(element));
     }
-    const bool failed = DB_QueryFailed(gDB);
-    DB_Finish(gDB);
-    if (failed) {
+    if (rows.Failed()) {
         gPlatzhalterList.clear();
         DB_ShowError(failedText);
     }

@@ -44,14 +44,9 @@ int LoadVorlageSettings(int64_t vorlageID, std::vector<VorlageSettingData>& list
     list.clear();
     if (vorlageID <= 0) return 0;
     const char* failedText = "Die Voreinstellungen konnten nicht geladen werden!\r";
-    if (!DB_Query(gDB, "SELECT * FROM vorlagen_settings WHERE archivDocID=?;", {vorlageID})) {
-        DB_ShowError(failedText);
-        return 0;
-    }
-    while (DB_NextRow(gDB)) list.push_back({DB_GetText(gDB, 2), DB_GetText(gDB, 3)});
-    const bool failed = DB_QueryFailed(gDB);
-    DB_Finish(gDB);
-    if (failed) {
+    DbRows rows(gDB, "SELECT * FROM vorlagen_settings WHERE archivDocID=?;", {vorlageID});
+    while (rows.Next()) list.push_back({rows.Text("set_name"), rows.Text("set_value")});
+    if (rows.Failed()) {
         list.clear();
         DB_ShowError(failedText);
     }

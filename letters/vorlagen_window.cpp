@@ -185,11 +185,10 @@ std::vector<AllePlatzhalterRow> gAllePlatzhalter;
 
 int LoadAllPlatzhalter() {
     gAllePlatzhalter.clear();
-    if (!DB_Query(gDB, "SELECT * FROM vorlagen_platzhalter;")) return 0;
-    while (DB_NextRow(gDB))
-        gAllePlatzhalter.push_back({DB_GetInt(gDB, 0), DB_GetInt(gDB, 1), DB_GetText(gDB, 2), DB_GetText(gDB, 3)});
-    if (DB_QueryFailed(gDB)) gAllePlatzhalter.clear();
-    DB_Finish(gDB);
+    DbRows rows(gDB, "SELECT * FROM vorlagen_platzhalter;");
+    while (rows.Next())
+        gAllePlatzhalter.push_back({rows.Int("ID"), rows.Int("vorlagenID"), rows.Text("platzhalter"), rows.Text("new_label")});
+    if (rows.Failed()) gAllePlatzhalter.clear();
     return 0;
 }
 

@@ -226,18 +226,13 @@ int WordTable_Reset() {
 int WordTable_Load(int64_t layoutID) {
     if (layoutID <= 0) return 0;
     WordTable_Reset();
-    if (!DB_Query(gDB, "SELECT * FROM XML_Data WHERE ID=?;", {layoutID})) {
-        DB_ShowError("Die Tabellenvorlage konnte nicht geladen werden!\r");
-        return 0;
+    DbRows rows(gDB, "SELECT * FROM XML_Data WHERE ID=?;", {layoutID});
+    while (rows.Next()) {
+        gWordTable.XMLDataID = rows.Int("ID");
+        gWordTable.name = rows.Text("titel");
+        gWordTable.XMLDBData = rows.Text("xml_data");
     }
-    while (DB_NextRow(gDB)) {
-        gWordTable.XMLDataID = DB_GetInt(gDB, 0);
-        gWordTable.name = DB_GetText(gDB, 1);
-        gWordTable.XMLDBData = DB_GetText(gDB, 3);
-    }
-    const bool failed = DB_QueryFailed(gDB);
-    DB_Finish(gDB);
-    if (failed) {
+    if (rows.Failed()) {
         WordTable_Reset();
         DB_ShowError("Die Tabellenvorlage konnte nicht geladen werden!\r");
         return 0;
@@ -298,14 +293,9 @@ int WordTable_Delete() {
 int WordTable_LoadList() {
     gWordTableList.clear();
     const char* failedText = "Die Word-Tabellen-Vorlagen konnten nicht geladen werden!\r";
-    if (!DB_Query(gDB, "SELECT * FROM XML_Data;")) {
-        DB_ShowError(failedText);
-        return 0;
-    }
-    while (DB_NextRow(gDB)) gWordTableList.push_back({DB_GetInt(gDB, 0), DB_GetText(gDB, 1)});
-    const bool failed = DB_QueryFailed(gDB);
-    DB_Finish(gDB);
-    if (failed) {
+    DbRows rows(gDB, "SELECT * FROM XML_Data;");
+    while (rows.Next()) gWordTableList.push_back({rows.Int("ID"), rows.Text("titel")});
+    if (rows.Failed()) {
         gWordTableList.clear();
         DB_ShowError(failedText);
     }

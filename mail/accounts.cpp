@@ -20,31 +20,32 @@
 
 namespace {
 
-int64_t Int32Column(int column) { return static_cast<int32_t>(DB_GetInt(gDB, column)); }
+// The integer columns hold 32-bit values.
+int64_t Int32Column(DbRows& rows, DbName column) { return static_cast<int32_t>(rows.Int(column)); }
 
-MailAccountData ReadAccountRow() {
+MailAccountData ReadAccountRow(DbRows& rows) {
     MailAccountData a;
-    a.ID = Int32Column(0);
-    a.name = DB_GetText(gDB, 1);
-    a.imap_server = DB_GetText(gDB, 2);
-    a.imap_port = Int32Column(3);
-    a.login = DB_GetText(gDB, 4);
-    a.pass = DB_GetText(gDB, 5);
-    a.useSSL = Int32Column(6);
-    a.altInboxName = DB_GetText(gDB, 7);
-    a.altOutBoxName = DB_GetText(gDB, 8);
-    a.isActive = Int32Column(9);
-    a.useSMTP = Int32Column(10);
-    a.SMTPHost = DB_GetText(gDB, 11);
-    a.SMTPUser = DB_GetText(gDB, 12);
-    a.SMTPPass = DB_GetText(gDB, 13);
-    a.SMTPPort = Int32Column(14);
-    a.SMTPSSL = Int32Column(15);
-    a.SMTPTLS = Int32Column(16);
-    a.SMTPDisplayName = DB_GetText(gDB, 17);
-    a.HTMLTemplateFile = DB_GetText(gDB, 18);
-    a.HTMLTemplateFileResponse = DB_GetText(gDB, 19);
-    a.copy2imap = Int32Column(20);
+    a.ID = Int32Column(rows, "ID");
+    a.name = rows.Text("name");
+    a.imap_server = rows.Text("imap_server");
+    a.imap_port = Int32Column(rows, "imap_port");
+    a.login = rows.Text("login");
+    a.pass = rows.Text("pass");
+    a.useSSL = Int32Column(rows, "useSSL");
+    a.altInboxName = rows.Text("altInboxName");
+    a.altOutBoxName = rows.Text("altOutBoxName");
+    a.isActive = Int32Column(rows, "isActive");
+    a.useSMTP = Int32Column(rows, "useSMTP");
+    a.SMTPHost = rows.Text("SMTPHost");
+    a.SMTPUser = rows.Text("SMTPUser");
+    a.SMTPPass = rows.Text("SMTPPass");
+    a.SMTPPort = Int32Column(rows, "SMTPPort");
+    a.SMTPSSL = Int32Column(rows, "SMTPSSL");
+    a.SMTPTLS = Int32Column(rows, "SMTPTLS");
+    a.SMTPDisplayName = rows.Text("SMTPDisplayName");
+    a.HTMLTemplateFile = rows.Text("HTMLTemplateFile");
+    a.HTMLTemplateFileResponse = rows.Text("HTMLTemplateFileResponse");
+    a.copy2imap = Int32Column(rows, "copy2imap");
     return a;
 }
 
@@ -106,13 +107,12 @@ void OpenPasswords(MailAccountData& account, std::vector<PendingEncryption>& pen
 }
 
 void ReadUserLinks(const std::string& sql, const DbParams& params, std::vector<MailAccountData>& accounts) {
-    if (!DB_Query(gDB, sql, params)) return;
-    while (DB_NextRow(gDB)) {
-        int64_t accountID = DB_GetInt(gDB, 1);
+    DbRows rows(gDB, sql, params);
+    while (rows.Next()) {
+        int64_t accountID = rows.Int("mailAccountID");
         for (MailAccountData& account : accounts)
-            if (account.ID == accountID) account.userIDs.push_back(DB_GetInt(gDB, 2));
+            if (account.ID == accountID) account.userIDs.push_back(rows.Int("userID"));
     }
-    DB_Finish(gDB);
 }
 
 void DropWindowIfOpen(int window) {
@@ -123,13 +123,9 @@ void DropWindowIfOpen(int window) {
 
 int LoadMailAccountList(int withUserLinks) {
     std::vector<MailAccountData> loaded;
-    bool ok = DB_Query(gDB, "SELECT * FROM mail_accounts ORDER BY name ASC;");
-    if (ok) {
-        while (DB_NextRow(gDB)) loaded.push_back(ReadAccountRow());
-        ok = !DB_QueryFailed(gDB);
-        DB_Finish(gDB);
-    }
-    if (!ok) {
+    DbRows rows(gDB, "SELECT * FROM mail_accounts ORDER BY name ASC;");
+    while (rows.Next()) loaded.push_back(ReadAccountRow(rows));
+    if (rows.Failed()) {
         gMailAccountList.clear();
         gui::MessageRequester("Fehler", "Die Mail-Account Daten konnten nicht geladen werden!\r\r" + DB_ErrorText(),
                               gui::MB_ICONERROR);

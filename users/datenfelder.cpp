@@ -183,24 +183,19 @@ void ShowLoadError(const std::string& text) {
 bool LoadDefinitions() {
     gDatenfeldRefUsed.fill(0);
     gDatenfeldDefList.clear();
-    if (!DB_Query(gDB, "SELECT * FROM datenfelder_def ORDER BY dfName ASC;")) {
-        ShowLoadError("Die Datenfeld-Definitionen konnten nicht geladen werden!");
-        return false;
-    }
-    while (DB_NextRow(gDB)) {
+    DbRows rows(gDB, "SELECT * FROM datenfelder_def ORDER BY dfName ASC;");
+    while (rows.Next()) {
         DatenfeldDefData def;
-        def.ID = DB_GetInt(gDB, 0);
-        def.dfName = DB_GetText(gDB, 1);
-        def.dfRef = DB_GetInt(gDB, 2);
-        def.dfTyp = DB_GetInt(gDB, 3);
-        def.rankInList = DB_GetInt(gDB, 4);
-        def.bedingung = DB_GetText(gDB, 5);
+        def.ID = rows.Int("ID");
+        def.dfName = rows.Text("dfName");
+        def.dfRef = rows.Int("dfRef");
+        def.dfTyp = rows.Int("dfTyp");
+        def.rankInList = rows.Int("rankInList");
+        def.bedingung = rows.Text("bedingung");
         if (def.dfRef >= 1 && def.dfRef <= 6) gDatenfeldRefUsed[static_cast<size_t>(def.dfRef)] = 1;
         gDatenfeldDefList.push_back(std::move(def));
     }
-    const bool failed = DB_QueryFailed(gDB);
-    DB_Finish(gDB);
-    if (failed) {
+    if (rows.Failed()) {
         gDatenfeldRefUsed.fill(0);
         gDatenfeldDefList.clear();
         ShowLoadError("Die Datenfeld-Definitionen konnten nicht geladen werden!");
@@ -212,21 +207,16 @@ bool LoadDefinitions() {
 void LoadValues() {
     gDatenfeldWertList.clear();
     gWertIndex.builtFrom = nullptr;   // a reload of the same size may reuse the same storage
-    if (!DB_Query(gDB, "SELECT * FROM datenfelder_data;")) {
-        ShowLoadError("Die Datenfeld-Daten konnten nicht geladen werden!");
-        return;
-    }
-    while (DB_NextRow(gDB)) {
+    DbRows rows(gDB, "SELECT * FROM datenfelder_data;");
+    while (rows.Next()) {
         DatenfeldWertData wert;
-        wert.ID = DB_GetInt(gDB, 0);
-        wert.dfID = DB_GetInt(gDB, 1);
-        wert.fID = DB_GetInt(gDB, 2);
-        wert.dfValue = DB_GetText(gDB, 3);
+        wert.ID = rows.Int("ID");
+        wert.dfID = rows.Int("dfID");
+        wert.fID = rows.Int("fID");
+        wert.dfValue = rows.Text("dfValue");
         gDatenfeldWertList.push_back(std::move(wert));
     }
-    const bool failed = DB_QueryFailed(gDB);
-    DB_Finish(gDB);
-    if (failed) {
+    if (rows.Failed()) {
         gDatenfeldWertList.clear();
         ShowLoadError("Die Datenfeld-Daten konnten nicht geladen werden!");
     }

@@ -98,30 +98,29 @@ std::string MergeGruppenRolle(const std::string& rights, const std::string& grou
 int ComputeNutzerRechte() {
     gNutzerRechte = std::string(gRechtModulList.size(), '-');
     gNutzerGruppen.clear();
-    if (!DB_Query(gDB, "SELECT * FROM user_group_link WHERE userID=?;", {gNutzerID})) {
+    std::vector<int64_t> groupIds;
+    DbRows links(gDB, "SELECT * FROM user_group_link WHERE userID=?;", {gNutzerID});
+    while (links.Next()) {
+        int64_t groupId = links.Int("userGroupID");
+        groupIds.push_back(groupId);
+        if (!gNutzerGruppen.empty()) gNutzerGruppen += ", ";
+        gNutzerGruppen += std::to_string(groupId);
+    }
+    if (links.Failed()) {
+        gNutzerGruppen.clear();
         gui::MessageRequester("DB Fehler",
                               "Die Gruppenverknüpfungen für diesen Benutzer konnten nicht ermittelt werden!",
                               gui::MB_ICONERROR);
         return 0;
     }
-    std::vector<int64_t> groupIds;
-    while (DB_NextRow(gDB)) {
-        int64_t groupId = DB_GetInt(gDB, 1);
-        groupIds.push_back(groupId);
-        if (!gNutzerGruppen.empty()) gNutzerGruppen += ", ";
-        gNutzerGruppen += std::to_string(groupId);
-    }
-    DB_Finish(gDB);
     for (int64_t groupId : groupIds) {
-        if (!DB_Query(gDB, "SELECT * FROM user_groups WHERE ID=?;", {groupId})) {
+        DbRows group(gDB, "SELECT * FROM user_groups WHERE ID=?;", {groupId});
+        while (group.Next())
+            gNutzerRechte = MergeGruppenRolle(gNutzerRechte, TrimSpaces(group.Text("group_role")), gRechtModulList.size());
+        if (group.Failed())
             gui::MessageRequester("DB Fehler",
                                   "Die Gruppenrechte für diesen Benutzer konnten nicht richtig ermittelt werden!",
                                   gui::MB_ICONERROR);
-            continue;
-        }
-        while (DB_NextRow(gDB))
-            gNutzerRechte = MergeGruppenRolle(gNutzerRechte, TrimSpaces(DB_GetText(gDB, 2)), gRechtModulList.size());
-        DB_Finish(gDB);
     }
     return 0;
 }

@@ -25,20 +25,16 @@ int LoadAdressTypen() {
 int LoadMarkierungen() {
     FreeMarkierungIcons();
     gMarkierungen.clear();
-    bool failed = !DB_Query(gDB, "SELECT * FROM Kunden_Tags ORDER BY bezeichnung ASC;");
-    if (!failed) {
-        while (DB_NextRow(gDB)) {
-            MarkierungData mark;
-            mark.ID = DB_GetInt(gDB, 0);
-            mark.name = DB_GetText(gDB, 1);
-            mark.tag_file = DB_GetText(gDB, 2);
-            mark.menuItem = MENU_MARKIERUNG_ENTFERNEN + static_cast<int>(mark.ID);
-            gMarkierungen[std::to_string(mark.ID)] = mark;
-        }
-        failed = DB_QueryFailed(gDB);
-        DB_Finish(gDB);
+    DbRows rows(gDB, "SELECT * FROM Kunden_Tags ORDER BY bezeichnung ASC;");
+    while (rows.Next()) {
+        MarkierungData mark;
+        mark.ID = rows.Int("ID");
+        mark.name = rows.Text("bezeichnung");
+        mark.tag_file = rows.Text("tag_file");
+        mark.menuItem = MENU_MARKIERUNG_ENTFERNEN + static_cast<int>(mark.ID);
+        gMarkierungen[std::to_string(mark.ID)] = mark;
     }
-    if (failed) {
+    if (rows.Failed()) {
         gMarkierungen.clear();
         DB_ShowError("Die Adress-Tags konnten nicht geladen werden.");
         return 0;
@@ -76,13 +72,9 @@ int LoadVerlaufTypen() {
     for (const VerlaufTypData& typ : gVerlaufTypen)
         if (typ.image && gui::IsImage(typ.image)) gui::FreeImage(typ.image);
     gVerlaufTypen.clear();
-    bool failed = !DB_Query(gDB, "SELECT * FROM verlauf_typs ORDER BY bezeichnung ASC;");
-    if (!failed) {
-        while (DB_NextRow(gDB)) gVerlaufTypen.push_back({DB_GetInt(gDB, 0), DB_GetText(gDB, 1), DB_GetText(gDB, 2), 0});
-        failed = DB_QueryFailed(gDB);
-        DB_Finish(gDB);
-    }
-    if (failed) {
+    DbRows rows(gDB, "SELECT * FROM verlauf_typs ORDER BY bezeichnung ASC;");
+    while (rows.Next()) gVerlaufTypen.push_back({rows.Int("ID"), rows.Text("bezeichnung"), rows.Text("iconFile"), 0});
+    if (rows.Failed()) {
         gVerlaufTypen.clear();
         DB_ShowError("Der Verlaufs-Typen konnten nicht geladen werden!\r");
         return 0;

@@ -8,47 +8,48 @@ std::vector<NutzerGruppeLinkData> gNutzerGruppeLinkList;
 
 int LoadNutzer() {
     gNutzerList.clear();
-    if (!DB_Query(gDB, "SELECT * FROM user_data;")) {
+    DbRows users(gDB, "SELECT * FROM user_data;");
+    while (users.Next()) {
+        NutzerData user;
+        user.ID = users.Int("ID");
+        user.anrede = users.Text("anrede");
+        user.vorname = users.Text("vorname");
+        user.nachname = users.Text("nachname");
+        user.anmelde_name = users.Text("anmelde_name");
+        user.email = users.Text("email");
+        user.kuerzel = users.Text("kuerzel");
+        user.abteilung = users.Text("abteilung");
+        user.telefon = users.Text("telefon");
+        user.fax = users.Text("fax");
+        user.geburtstag = users.Text("geburtstag");
+        user.aktiv = users.Int("aktiv");
+        gNutzerList.push_back(std::move(user));
+    }
+    if (users.Failed()) {
+        gNutzerList.clear();
         DB_ShowError("Die Nutzerdaten konnten nicht geladen werden!");
         return 0;
     }
-    while (DB_NextRow(gDB)) {
-        NutzerData user;
-        user.ID = DB_GetInt(gDB, 0);
-        user.anrede = DB_GetText(gDB, 1);
-        user.vorname = DB_GetText(gDB, 2);
-        user.nachname = DB_GetText(gDB, 3);
-        user.anmelde_name = DB_GetText(gDB, 4);
-        user.email = DB_GetText(gDB, 6);
-        user.kuerzel = DB_GetText(gDB, 7);
-        user.abteilung = DB_GetText(gDB, 8);
-        user.telefon = DB_GetText(gDB, 9);
-        user.fax = DB_GetText(gDB, 10);
-        user.geburtstag = DB_GetText(gDB, 11);
-        user.aktiv = DB_GetInt(gDB, 12);
-        gNutzerList.push_back(std::move(user));
-    }
-    DB_Finish(gDB);
 
     gNutzerGruppeLinkList.clear();
-    if (!DB_Query(gDB, "SELECT * FROM user_group_link;")) {
+    DbRows links(gDB, "SELECT * FROM user_group_link;");
+    while (links.Next())
+        gNutzerGruppeLinkList.push_back({links.Int("ID"), links.Int("userGroupID"), links.Int("userID")});
+    if (links.Failed()) {
+        gNutzerGruppeLinkList.clear();
         DB_ShowError("Die Nutzerverknüpfungen konnten nicht geladen werden!");
-        return 0;
     }
-    while (DB_NextRow(gDB))
-        gNutzerGruppeLinkList.push_back({DB_GetInt(gDB, 0), DB_GetInt(gDB, 1), DB_GetInt(gDB, 2)});
-    DB_Finish(gDB);
     return 0;
 }
 
 int LoadNutzerGruppen() {
     gNutzerGruppeList.clear();
-    if (!DB_Query(gDB, "SELECT * FROM user_groups ORDER BY group_name ASC;")) {
+    DbRows rows(gDB, "SELECT * FROM user_groups ORDER BY group_name ASC;");
+    while (rows.Next()) gNutzerGruppeList.push_back({rows.Int("ID"), rows.Text("group_name"), rows.Text("group_role")});
+    if (rows.Failed()) {
+        gNutzerGruppeList.clear();
         DB_ShowError("Die Benutzergruppen konnten nicht geladen werden!");
-        return 0;
     }
-    while (DB_NextRow(gDB)) gNutzerGruppeList.push_back({DB_GetInt(gDB, 0), DB_GetText(gDB, 1), DB_GetText(gDB, 2)});
-    DB_Finish(gDB);
     return 0;
 }
 

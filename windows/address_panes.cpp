@@ -198,7 +198,7 @@ int FillAdresseProjektTab(int64_t adrID) {
     gui::ClearGadgetItems(GAD_ADRESSE_PROJEKT_LIST);
     if (adrID <= 0) return 0;
     std::list<int64_t> ids;
-    if (!DB_QueryIdList(gDB, "SELECT * FROM LinkTbl_ProjKunden WHERE kundenID=?;", 1, ids, {adrID}) || ids.empty())
+    if (!DB_QueryIdList(gDB, "SELECT * FROM LinkTbl_ProjKunden WHERE kundenID=?;", "projID", ids, {adrID}) || ids.empty())
         return 0;
     for (const ProjektData& projekt : gProjektList)
         for (int64_t id : ids) {

@@ -154,8 +154,8 @@ TEST_F(DashboardDraw, TheBackgroundFillsTheShortSideWithSpare) {
 
 TEST_F(DashboardDraw, AFailingQueryIsReportedAndTheOtherTilesStillLoad) {
     StoreTermin("Abnahme", 20240301, 0);
-    Dashboard_AddSqlItem("Kaputt", "SELECT * FROM Fehlt;", 1, 0);
-    Dashboard_AddSqlItem("Termine", "SELECT * FROM Termine ORDER BY ID;", 1, 1);
+    Dashboard_AddSqlItem("Kaputt", "SELECT * FROM Fehlt;", "betreff", 0);
+    Dashboard_AddSqlItem("Termine", "SELECT * FROM Termine ORDER BY ID;", "betreff", 1);
     static int dataCalls = 0;
     dataCalls = 0;
     Dashboard_AddItem("Eigene Daten", 0);

@@ -385,6 +385,136 @@ TEST_F(Database, ErrorTextBelongsToTheThread) {
     EXPECT_EQ(DB_ErrorText(), mine);
 }
 
+TEST_F(Database, RowsAreReadByNameWithNullAsEmpty) {
+    ASSERT_TRUE(DB_Update(db_, "INSERT INTO Kunden (name, umsatz, groesse, bild) VALUES ('Anna', 5000000000, 7, ?);",
+                          {DbBlob{{1, 2}}}));
+    ASSERT_TRUE(DB_Update(db_, "INSERT INTO Kunden (name) VALUES (NULL);"));
+    DbRows rows(db_, "SELECT * FROM Kunden ORDER BY ID;");
+    ASSERT_TRUE(rows.Next());
+    // Read in another order than the table's, and with the name in other letter case.
+    EXPECT_EQ(rows.Int("umsatz"), 5000000000);
+    EXPECT_EQ(rows.Text("NAME"), "Anna");
+    EXPECT_EQ(rows.Blob("bild"), (std::vector<uint8_t>{1, 2}));
+    EXPECT_EQ(rows.Double("groesse"), 7.0);
+    EXPECT_FALSE(rows.IsNull("name"));
+    ASSERT_TRUE(rows.Next());
+    // The second row skips a column and reads the rest out of the first row's order.
+    EXPECT_EQ(rows.Text("name"), "");
+    std::string kept = "alt";
+    rows.TextInto("name", kept);
+    EXPECT_EQ(kept, "");
+    EXPECT_TRUE(rows.IsNull("name"));
+    EXPECT_EQ(rows.Blob("bild"), std::vector<uint8_t>{});
+    EXPECT_EQ(rows.Int("umsatz"), 0);
+    EXPECT_EQ(rows.Int("ID"), 2);
+    EXPECT_FALSE(rows.Next());
+    EXPECT_FALSE(rows.Failed());
+}
+
+TEST_F(Database, AnUnknownOrAmbiguousColumnFailsTheReader) {
+    ASSERT_TRUE(DB_Update(db_, "INSERT INTO Kunden (name, umsatz) VALUES ('Anna', 3), ('Bert', 4);"));
+    ASSERT_TRUE(DB_Update(db_, "CREATE TABLE Notiz (ID INTEGER PRIMARY KEY, kundenID INT, name TEXT);"));
+    ASSERT_TRUE(DB_Update(db_, "INSERT INTO Notiz (kundenID, name) VALUES (1, 'n');"));
+    struct Case {
+        const char* sql;
+        bool onSecondRow;   // a name read only from the second row on
+    };
+    for (const Case c : {Case{"SELECT * FROM Kunden ORDER BY ID;", false}, Case{"SELECT * FROM Kunden ORDER BY ID;", true},
+                         Case{"SELECT * FROM Kunden JOIN Notiz ON Notiz.kundenID = Kunden.ID;", false}}) {
+        SCOPED_TRACE(c.sql);
+        const bool join = std::string(c.sql).find("JOIN") != std::string::npos;
+        DbRows rows(db_, c.sql);
+        ASSERT_TRUE(rows.Next());
+        EXPECT_EQ(rows.Int("umsatz"), 3);
+        if (c.onSecondRow) {
+            ASSERT_TRUE(rows.Next());
+        }
+        // Unknown here; in the join, "name" is in both tables.
+        EXPECT_EQ(join ? rows.Text("name") : rows.Text("nachname"), "");
+        EXPECT_TRUE(rows.Failed());
+        EXPECT_NE(DB_ErrorText().find(join ? "[name]" : "[nachname]"), std::string::npos) << DB_ErrorText();
+        // The reader stops: no further row, and names it knew read nothing.
+        EXPECT_EQ(rows.Int("umsatz"), 0);
+        EXPECT_FALSE(rows.Next());
+    }
+    // A query that cannot be prepared fails the same way.
+    DbRows broken(db_, "SELECT * FROM Fehlt;");
+    EXPECT_FALSE(broken.Next());
+    EXPECT_TRUE(broken.Failed());
+    EXPECT_EQ(broken.Text("name"), "");
+    // So does a step that fails after rows.
+    DbRows overflow(db_, "SELECT abs(x) AS y FROM (SELECT 1 AS x UNION ALL SELECT -9223372036854775807 - 1);");
+    ASSERT_TRUE(overflow.Next());
+    EXPECT_EQ(overflow.Int("y"), 1);
+    EXPECT_FALSE(overflow.Next());
+    EXPECT_TRUE(overflow.Failed());
+}
+
+TEST_F(Database, JoinedColumnsOfOneNameAreReadAsTheQueryNamesThem) {
+    ASSERT_TRUE(DB_Update(db_, "INSERT INTO Kunden (ID, name) VALUES (7, 'Anna'), (8, 'Bert');"));
+    ASSERT_TRUE(DB_Update(db_, "CREATE TABLE Notiz (ID INTEGER PRIMARY KEY, kundenID INT, name TEXT);"));
+    ASSERT_TRUE(DB_Update(db_, "INSERT INTO Notiz (ID, kundenID, name) VALUES (70, 7, 'Anruf');"));
+    const char* sql = "SELECT * FROM Kunden LEFT JOIN Notiz ON Notiz.kundenID = Kunden.ID ORDER BY Kunden.ID;";
+    struct Row {
+        int64_t kunde;
+        std::string kundeName;
+        int64_t notiz;
+        std::string notizName;
+        bool notizNull;
+    };
+    std::vector<Row> read;
+    for (int pass = 0; pass < 2; ++pass) {
+        // A column added to the left table moves every column of the right one.
+        if (pass == 1) {
+            ASSERT_TRUE(DB_Update(db_, "ALTER TABLE Kunden ADD COLUMN extra TEXT;"));
+        }
+        read.clear();
+        DbRows rows(db_, sql);
+        while (rows.Next())
+            read.push_back({rows.Int("Kunden.ID"), rows.Text("kunden.name"), rows.Int("Notiz.ID"),
+                            rows.Text("Notiz.name"), rows.IsNull("Notiz.ID")});
+        EXPECT_FALSE(rows.Failed()) << DB_ErrorText();
+        ASSERT_EQ(read.size(), 2u);
+        EXPECT_EQ(read[0].kunde, 7);
+        EXPECT_EQ(read[0].kundeName, "Anna");
+        EXPECT_EQ(read[0].notiz, 70);
+        EXPECT_EQ(read[0].notizName, "Anruf");
+        EXPECT_FALSE(read[0].notizNull);
+        EXPECT_EQ(read[1].kunde, 8);
+        EXPECT_EQ(read[1].kundeName, "Bert");
+        EXPECT_EQ(read[1].notiz, 0);
+        EXPECT_TRUE(read[1].notizNull);
+    }
+    // A name given with AS is read by that name.
+    DbRows aliased(db_, "SELECT k.ID AS kunde, n.ID AS notiz FROM Kunden k JOIN Notiz n ON n.kundenID = k.ID;");
+    ASSERT_TRUE(aliased.Next());
+    EXPECT_EQ(aliased.Int("kunde"), 7);
+    EXPECT_EQ(aliased.Int("notiz"), 70);
+    EXPECT_FALSE(aliased.Failed());
+}
+
+TEST_F(Database, RowReaderFinishesItsStatementWhenLeftEarly) {
+    ASSERT_TRUE(DB_Update(db_, "INSERT INTO Kunden (name) VALUES ('Anna'), ('Bert');"));
+    {
+        DbRows rows(db_, "SELECT * FROM Kunden;");
+        ASSERT_TRUE(rows.Next());
+        // While the statement stands on a row, the table cannot be dropped.
+        EXPECT_FALSE(DB_Update(db_, "DROP TABLE Kunden;"));
+    }
+    EXPECT_TRUE(DB_Update(db_, "DROP TABLE Kunden;")) << DB_ErrorText();
+}
+
+TEST_F(Database, IdListByColumnName) {
+    ASSERT_TRUE(DB_Update(db_, "INSERT INTO Kunden (name, umsatz) VALUES ('Anna', 11), ('Bert', 12);"));
+    std::list<int64_t> ids{1};
+    EXPECT_TRUE(DB_QueryIdList(db_, "SELECT * FROM Kunden ORDER BY ID;", "umsatz", ids));
+    EXPECT_EQ(ids, (std::list<int64_t>{1, 11, 12}));
+    ScriptedResponder responder;
+    responder.ExpectMessage("DB Fehler", "Die Abfrage liefert keine Spalte [fehlt]", gui::ID_OK);
+    EXPECT_FALSE(DB_QueryIdList(db_, "SELECT * FROM Kunden;", "fehlt", ids));
+    EXPECT_EQ(ids, (std::list<int64_t>{1, 11, 12}));
+}
+
 // What a user can act on reads in German; other failures keep SQLite's own text.
 TEST_F(Database, TheCommonReasonsReadInGerman) {
     const DbHandle other = DB_Open(file_);

@@ -2,6 +2,7 @@
 // search, finding one invoice, and the tile of open invoices.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -209,6 +210,48 @@ TEST_F(RechnungList, FindsInvoicesOutsideThePeriodAndNoneForAnUnknownID) {
     EXPECT_EQ(FindRechnung(0), nullptr);
     EXPECT_EQ(LoadRechnung(99)->ID, 0);
     EXPECT_EQ(LoadRechnung(3)->datumText, "0");
+}
+
+TEST_F(RechnungList, AColumnAddedToTheInvoiceTableLeavesEveryDunningFigureRight) {
+    // Columns before and after the joined ones, as a later version of the file may have.
+    ASSERT_TRUE(DB_Update(gDB, "ALTER TABLE Rechnungen ADD COLUMN bemerkung TEXT;"));
+    AddInvoice(7, "R-7", 20270310, 10000, 19, 3, 4, RECHNUNG_GEMAHNT);
+    ASSERT_TRUE(DB_Update(gDB, "UPDATE Rechnungen SET bemerkung='x' WHERE ID=7;"));
+    ASSERT_TRUE(DB_Update(gDB,
+                          "INSERT INTO mahnungen (ID, reID, bezeichnung, gebuehr, vorlageID, rank, createDateISO, "
+                          "faelligZumISO, mahnBetrag, archivID, adrID, projID, docType, dmsZweig) "
+                          "VALUES (21, 7, '2. Mahnung', '10 %', 31, 2, 20270320, 20270403, 119000, 41, 51, 61, 71, 81);"))
+        << DB_ErrorText();
+    ASSERT_TRUE(DB_Update(gDB, "ALTER TABLE mahnungen ADD COLUMN notiz TEXT;"));
+    SelectPeriod(PERIOD_ALLE);
+    LoadRechnungList();
+    ASSERT_EQ(gRechnungList.size(), 1u);
+    std::unique_ptr<RechnungData> single = LoadRechnung(7);
+    const RechnungData* loaded[] = {&gRechnungList[0], single.get()};
+    for (const RechnungData* r : loaded) {
+        EXPECT_EQ(r->ID, 7);
+        EXPECT_EQ(r->renr, "R-7");
+        EXPECT_EQ(r->adrID, 3);
+        EXPECT_EQ(r->projID, 4);
+        EXPECT_EQ(r->status, RECHNUNG_GEMAHNT);
+        ASSERT_EQ(r->mahnungen.size(), 1u);
+        const MahnungData& m = r->mahnungen[0];
+        EXPECT_EQ(m.ID, 21);
+        EXPECT_EQ(m.reID, 7);
+        EXPECT_EQ(m.bezeichnung, "2. Mahnung");
+        EXPECT_EQ(m.gebuehr, "10 %");
+        EXPECT_EQ(m.vorlageID, 31);
+        EXPECT_EQ(m.rank, 2);
+        EXPECT_EQ(m.createDateISO, 20270320);
+        EXPECT_EQ(m.faelligZumISO, 20270403);
+        EXPECT_EQ(m.mahnBetrag, 119000);
+        EXPECT_EQ(m.betragText, "1190,00");
+        EXPECT_EQ(m.archivID, 41);
+        EXPECT_EQ(m.adrID, 51);
+        EXPECT_EQ(m.projID, 61);
+        EXPECT_EQ(m.docType, 71);
+        EXPECT_EQ(m.dmsZweig, 81);
+    }
 }
 
 TEST_F(RechnungList, AFailingLoadSaysSoAndLeavesTheListEmpty) {
