@@ -11,11 +11,13 @@
 #include <cmath>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 #include "platform/text/text.h"
 
@@ -29,9 +31,109 @@ constexpr double kCellPaddingMm = 1.0;
 constexpr double kLineWidthMm = 0.2;
 constexpr double kA4Width = 595.28, kA4Height = 841.89;
 
+// libharu's many small records come from big chunks and go back all at once with the document:
+// malloc and free for each of them cost a fifth of a long report. Every block is 16-byte aligned
+// (the library's own pool placed records at any byte). A freed block waits in a list of its size
+// for the next request of that size, so that the library's growing lists stay bounded.
+class Arena {
+public:
+    Arena() = default;
+    Arena(const Arena&) = delete;
+    Arena& operator=(const Arena&) = delete;
+    ~Arena() {
+        for (void* chunk : chunks_) std::free(chunk);
+    }
+
+    void* Allocate(size_t size) {
+        const size_t rounded = RoundUp(size);
+        if (rounded > kLargestPooled) return AllocateAlone(size);
+        Header* header = nullptr;
+        FreeBlock*& reuse = freeLists_[rounded / kAlign];
+        if (reuse != nullptr) {
+            header = reinterpret_cast<Header*>(reuse) - 1;
+            reuse = reuse->next;
+        } else {
+            const size_t needed = sizeof(Header) + rounded;
+            if (needed > left_) {
+                void* chunk = std::malloc(kChunkSize);
+                if (chunk == nullptr) return nullptr;
+                chunks_.push_back(chunk);
+                next_ = static_cast<unsigned char*>(chunk);
+                left_ = kChunkSize;
+            }
+            header = reinterpret_cast<Header*>(next_);
+            next_ += needed;
+            left_ -= needed;
+        }
+        header->arena = this;
+        header->size = rounded;
+        return header + 1;
+    }
+
+    // A block that did not come from an arena (made while no document's call ran) goes to free().
+    static void Release(void* block) {
+        if (block == nullptr) return;
+        Header* header = static_cast<Header*>(block) - 1;
+        if (header->arena == nullptr) {
+            std::free(header);
+            return;
+        }
+        auto* freed = static_cast<FreeBlock*>(block);
+        FreeBlock*& list = header->arena->freeLists_[header->size / kAlign];
+        freed->next = list;
+        list = freed;
+    }
+
+    static void* AllocateAlone(size_t size) {
+        auto* header = static_cast<Header*>(std::malloc(sizeof(Header) + size));
+        if (header == nullptr) return nullptr;
+        header->arena = nullptr;
+        header->size = size;
+        return header + 1;
+    }
+
+private:
+    static constexpr size_t kAlign = 16;
+    static constexpr size_t kChunkSize = size_t{1} << 20;
+    static constexpr size_t kLargestPooled = 8192;
+    struct alignas(kAlign) Header {
+        Arena* arena;
+        size_t size;
+    };
+    struct FreeBlock {
+        FreeBlock* next;
+    };
+    static_assert(sizeof(Header) == kAlign);
+
+    static size_t RoundUp(size_t size) { return size == 0 ? kAlign : (size + kAlign - 1) / kAlign * kAlign; }
+
+    std::vector<void*> chunks_;   // malloc's blocks are 16-byte aligned on this platform
+    unsigned char* next_ = nullptr;
+    size_t left_ = 0;
+    std::array<FreeBlock*, kLargestPooled / kAlign + 1> freeLists_{};
+};
+
+// The callbacks carry no context: the arena of the document whose call runs on this thread.
+thread_local Arena* tArena = nullptr;
+
+class UsingArena {
+public:
+    explicit UsingArena(Arena& arena) : previous_(tArena) { tArena = &arena; }
+    ~UsingArena() { tArena = previous_; }
+    UsingArena(const UsingArena&) = delete;
+    UsingArena& operator=(const UsingArena&) = delete;
+
+private:
+    Arena* previous_;
+};
+
+void* HaruAllocate(HPDF_UINT size) { return tArena != nullptr ? tArena->Allocate(size) : Arena::AllocateAlone(size); }
+void HaruFree(void* block) { Arena::Release(block); }
+
 }  // namespace
 
 struct Document {
+    Arena arena;   // declared first: it outlives the library's document
     HPDF_Doc doc = nullptr;
     HPDF_Page page = nullptr;
     HPDF_STATUS lastError = 0;
@@ -61,6 +163,7 @@ struct Document {
 
 void DocumentDeleter::operator()(Document* document) const {
     if (document == nullptr) return;
+    const UsingArena arena(document->arena);
     if (document->doc != nullptr) HPDF_Free(document->doc);
     delete document;
 }
@@ -269,9 +372,10 @@ std::string Utf8ToCp1252(const std::string& utf8) {
 
 DocumentPtr PdfCreateDocument(const std::string& orientation, const std::string& unit, const std::string& pageSize) {
     DocumentPtr d(new Document);
-    // No memory pool: the library's pool places its records at any byte, so reading one (as
-    // WriteToPage does) would be a misaligned access; it saved nothing measurable on a long report.
-    d->doc = HPDF_NewEx(OnHaruError, nullptr, nullptr, 0, d.get());
+    const UsingArena arena(d->arena);
+    // No memory pool of the library's own: it places its records at any byte, so reading one (as
+    // WriteToPage does) would be a misaligned access. The arena takes its place.
+    d->doc = HPDF_NewEx(OnHaruError, HaruAllocate, HaruFree, 0, d.get());
     if (d->doc == nullptr) return nullptr;
     HPDF_SetCompressionMode(d->doc, HPDF_COMP_ALL);
     if (unit == "pt") d->scale = 1.0;
@@ -286,6 +390,7 @@ DocumentPtr PdfCreateDocument(const std::string& orientation, const std::string&
 }
 
 void PdfSetFont(Document& d, const std::string& family, const std::string& style, double size) {
+    const UsingArena arena(d.arena);
     const std::string name = BaseFontName(family, style);
     auto found = d.fonts.find(name);
     if (found == d.fonts.end()) {
@@ -314,6 +419,7 @@ void PdfSetMargins(Document& d, double left, double top, double right) {
 }
 
 void PdfAddPage(Document& d, const std::string& orientation, const std::string& pageSize) {
+    const UsingArena arena(d.arena);
     EndText(d);
     ApplyPageSize(d, orientation, pageSize);
     d.page = HPDF_AddPage(d.doc);
@@ -340,6 +446,7 @@ double PdfGetCursorY(const Document& d) { return d.y; }
 
 void PdfWriteCell(Document& d, double width, double height, const std::string& text, int border, int lineMode,
                   const std::string& align) {
+    const UsingArena arena(d.arena);
     if (d.page == nullptr) PdfAddPage(d, d.landscape ? "L" : "P", "");
     const double breakLine = d.pageHeight / d.scale - kBreakAboveBottomMm * kPointsPerMm / d.scale;
     if (d.y + height > breakLine) {
@@ -393,6 +500,7 @@ void PdfWriteCell(Document& d, double width, double height, const std::string& t
 }
 
 void PdfDrawLine(Document& d, double x1, double y1, double x2, double y2) {
+    const UsingArena arena(d.arena);
     if (d.page == nullptr) return;
     EndText(d);
     HPDF_Page_MoveTo(d.page, static_cast<HPDF_REAL>(PdfX(d, x1)), static_cast<HPDF_REAL>(PdfY(d, y1)));
@@ -411,6 +519,7 @@ void PdfSetTextColor(Document& d, int red, int green, int blue) {
 int PdfPageCount(const Document& d) { return d.pages; }
 
 bool PdfSaveToFile(Document& d, const std::string& path, std::string& reason) {
+    const UsingArena arena(d.arena);
     reason.clear();
     if (path.empty()) {
         reason = "Es wurde kein Dateiname angegeben.";
