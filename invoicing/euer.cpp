@@ -121,6 +121,11 @@ const char* const kEingangColumns =
     "IFNULL(drEndDatumISO, 0), kst, adrNoID FROM Rechnungen_In ";
 
 bool ReadEingaenge(int64_t start, int64_t last, std::vector<EuerEingangData>& list) {
+    // Counted first over the date index: the records are large, and regrowing the list moves them all.
+    if (DB_Query(gDB, "SELECT COUNT(*) FROM Rechnungen_In WHERE datumISO>=? AND datumISO<=?;", {start, last})) {
+        if (DB_NextRow(gDB)) list.reserve(list.size() + static_cast<size_t>(std::max<int64_t>(0, DB_GetInt(gDB, 0))));
+        DB_Finish(gDB);
+    }
     bool failed = !DB_Query(gDB, std::string(kEingangColumns) + "WHERE datumISO>=? AND datumISO<=? ORDER BY datumISO, ID;",
                             {start, last});
     if (!failed) {
