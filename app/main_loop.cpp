@@ -109,14 +109,6 @@ void HandleTimer() {
 
 // ---------------------------------------------------------------- keys
 
-// Lets the toolkit deliver input (the key's release) without taking any event off the queue.
-void WaitForKeyRelease(int key) {
-    while (gui::GetAsyncKeyState(key) & gui::KEY_HELD) {
-        gui::ProcessPendingInput(5);
-        clk::Delay(5);
-    }
-}
-
 void ActOnKey(int key) {
     switch (key) {
     case gui::VK_F5: gDispatch.OpenSearchWindow(); break;
@@ -139,7 +131,7 @@ void PollKeys(bool afterEvent) {
         const bool pressedSinceLastPoll = (state & gui::KEY_PRESSED_SINCE_LAST_QUERY) != 0;
         const bool held = (state & gui::KEY_HELD) != 0;
         if (!pressedSinceLastPoll && !(afterEvent && held)) continue;
-        WaitForKeyRelease(key);
+        gui::WaitForKeyRelease(key);
         ActOnKey(key);
     }
 }

@@ -198,6 +198,8 @@ void InitApp() {
     }
     RecoverInterruptedImports();
 
+    MendAngebotSummen();
+
     LoadEmbeddedImages();
     BuildPopupMenus();
     BindTypeWindows();

@@ -649,6 +649,22 @@ TEST_F(MailCompose, OpensOnlyForAnAccountTheUserMayUseAndOnlyOnce) {
     EXPECT_EQ(gui::GetGadgetText(GAD_COMPOSE_SUBJECT), "Vorgabe");
 }
 
+// The dashboard's "E-Mail senden" shortcut of an account deleted since: the click says so and opens
+// nothing, rather than a window that fails only at "Senden".
+TEST_F(MailCompose, AShortcutOfADeletedAccountOpensNothing) {
+    const int64_t gone = InsertAccount("Alt", "a", 1, 1);
+    LoadMailAccountList(1);
+    ASSERT_TRUE(DB_Update(gDB, "DELETE FROM mail_accounts WHERE ID=?;", {gone}));
+    LoadMailAccountList(1);
+    for (int management : {0, 1}) {
+        gNutzerverwaltungAktiv = management;
+        ScriptedResponder responder;
+        responder.ExpectMessage("Fehler", "Der E-Mail Account existiert nicht mehr", gui::ID_OK);
+        EXPECT_EQ(OpenMailComposeWindow(gone), 0);
+        EXPECT_EQ(gMailComposeWindow, 0);
+    }
+}
+
 TEST(MailRecipientChips, ReplaceTheFieldsChipsOnePerElement) {
     const int window = gui::OpenWindow(gui::ANY, 0, 0, 300, 100, "Chips", gui::WF_TITLEBAR);
     const int field = SelectGadget_Create(gui::ANY, 10, 10, 200, 20, "Empfänger");

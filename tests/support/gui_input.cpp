@@ -1,5 +1,6 @@
 #include "gui_input.h"
 
+#include <QLineEdit>
 #include <QWindow>
 
 #include "platform/gui/gui_internal.h"
@@ -44,4 +45,18 @@ void SendMouse(QWidget* w, QPoint p, QEvent::Type type, Qt::MouseButton button, 
 
 void SendKey(QWidget* anyInWindow, QEvent::Type type, int key, const QString& text, Qt::KeyboardModifiers mods) {
     qt_handleKeyEvent(anyInWindow->window()->windowHandle(), type, key, mods, text, false, 1);
+}
+
+void TypeIntoDate(int gadget, const QString& text) {
+    QWidget* widget = WidgetOf(gadget);
+    QLineEdit* edit = widget ? widget->findChild<QLineEdit*>() : nullptr;
+    if (!edit) return;
+    gui::SetActiveGadget(gadget);
+    edit->selectAll();
+    for (QChar c : text) {
+        SendKey(widget, QEvent::KeyPress, c.toUpper().unicode(), QString(c));
+        SendKey(widget, QEvent::KeyRelease, c.toUpper().unicode(), QString(c));
+    }
+    SendKey(widget, QEvent::KeyPress, Qt::Key_Return, QString());
+    SendKey(widget, QEvent::KeyRelease, Qt::Key_Return, QString());
 }
