@@ -1,6 +1,7 @@
 // Quote records: the list of the quote page with its sort and search, single quotes, captions, the
 // delete and the chooser "Angebot auswählen".
 #include <algorithm>
+#include <charconv>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,8 +30,8 @@ std::vector<std::unique_ptr<AngebotData>> gLoadedOutsideList;
 
 void ReadRow(DbRows& rows, AngebotData& a) {
     a.ID = rows.Int("ID");
-    a.titel = rows.Text("titel");
-    a.nummer = rows.Text("nummer");
+    rows.TextInto("titel", a.titel);
+    rows.TextInto("nummer", a.nummer);
     a.datumISO = rows.Int("datumISO");
     a.adrID = rows.Int("adrID");
     a.projID = rows.Int("projID");
@@ -42,13 +43,24 @@ void ReadRow(DbRows& rows, AngebotData& a) {
     a.hidden = 0;
 }
 
+void SetMoneyText(std::string& text, int64_t cents) {
+    text = FormatMoney(cents);
+    text += " €";
+}
+
 void SetTexts(AngebotData& a, NameCache& names) {
     a.datumText = mISODate_ToText(a.datumISO);
     a.adresseName = names.Adresse(a.adrID);
     a.projektName = names.Projekt(a.projID);
-    a.nettoText = FormatMoney(a.netto) + " €";
-    a.mwstText = FormatMoney(a.mwst) + " €";
-    a.bruttoText = FormatMoney(a.brutto) + " €";
+    SetMoneyText(a.nettoText, a.netto);
+    SetMoneyText(a.mwstText, a.mwst);
+    SetMoneyText(a.bruttoText, a.brutto);
+}
+
+void AppendNumber(std::string& out, int64_t value) {
+    char buffer[24];
+    const auto written = std::to_chars(buffer, buffer + sizeof buffer, value);
+    out.append(buffer, written.ptr);
 }
 
 bool Contains(const std::string& field, const std::string& text) { return LowerText(field).find(text) != std::string::npos; }
@@ -72,15 +84,22 @@ std::string AngebotStatusText(int64_t status) {
 }
 
 int LoadAngebotList() {
+    // The rows are read into the records of the previous load: their texts keep their storage, so a
+    // reload neither frees nor allocates them again.
+    std::vector<AngebotData> list = std::move(gAngebotList);
     gAngebotList.clear();
     gLoadedOutsideList.clear();
-    std::vector<AngebotData> list;
+    size_t count = 0;
     DbRows rows(gDB, "SELECT * FROM Angebote ORDER BY ID DESC;");
-    while (rows.Next()) ReadRow(rows, list.emplace_back());
+    while (rows.Next()) {
+        if (count == list.size()) list.emplace_back();
+        ReadRow(rows, list[count++]);
+    }
     if (rows.Failed()) {
         DB_ShowError("Die Angebote konnten nicht geladen werden!\r");
         return 0;
     }
+    list.resize(count);
     NameCache names;
     for (AngebotData& a : list) SetTexts(a, names);
     gAngebotList = std::move(list);
@@ -129,13 +148,20 @@ int FillAngebotList(int gadget) {
     gui::SetGadgetRedraw(gadget, false);
     gui::ClearGadgetItems(gadget);
     if (gadget == GAD_ANGEBOT_LIST) {
+        std::string cells;
         for (const AngebotData& a : gAngebotList) {
             if (a.hidden != 0) continue;
-            const int row = gui::AddGadgetItem(gadget, -1,
-                                               "\n" + a.nummer + "\n" + a.titel + "\n" + a.datumText + "\n" +
-                                                   a.adresseName + "\n" + a.projektName + "\n" + a.nettoText + "\n" +
-                                                   a.mwstText + "\n" + a.bruttoText + "\n" +
-                                                   std::to_string(a.positionen) + "\n" + AngebotStatusText(a.status));
+            cells.clear();
+            for (const std::string* text : {&a.nummer, &a.titel, &a.datumText, &a.adresseName, &a.projektName,
+                                            &a.nettoText, &a.mwstText, &a.bruttoText}) {
+                cells += '\n';
+                cells += *text;
+            }
+            cells += '\n';
+            AppendNumber(cells, a.positionen);
+            cells += '\n';
+            cells += AngebotStatusText(a.status);
+            const int row = gui::AddGadgetItem(gadget, -1, cells);
             gui::SetGadgetItemData(gadget, row, a.ID);
         }
     }

@@ -108,6 +108,11 @@ const char* const kEingangColumns =
     "IFNULL(drEndDatumISO, 0) AS drEndDatumISO, kst, adrNoID FROM Rechnungen_In ";
 
 bool ReadEingaenge(int64_t start, int64_t last, std::vector<EuerEingangData>& list) {
+    // Counted first over the date index: the records are large, and regrowing the list moves them all.
+    {
+        DbRows count(gDB, "SELECT COUNT(*) AS n FROM Rechnungen_In WHERE datumISO>=? AND datumISO<=?;", {start, last});
+        if (count.Next()) list.reserve(list.size() + static_cast<size_t>(std::max<int64_t>(0, count.Int("n"))));
+    }
     DbRows rows(gDB, std::string(kEingangColumns) + "WHERE datumISO>=? AND datumISO<=? ORDER BY datumISO, ID;",
                 {start, last});
     while (rows.Next()) ReadEingangsrechnungRow(rows, list.emplace_back());
@@ -199,13 +204,27 @@ void Row(pdf::Document& d, double x, double firstWidth, const std::string& first
     pdf::PdfWriteCell(d, 35, 4, last, 0, 1, "R");
 }
 
-void DetailLine(pdf::Document& d, const std::string& text) {
-    pdf::PdfSetFont(d, "Helvetica", "I", 7);
-    pdf::PdfSetCursorX(d, 10);
-    pdf::PdfSetTextColor(d, 100);
-    pdf::PdfWriteCell(d, 65, 4, " - " + text, 0, 1, "L");
+// The entries' lines switch between the body font and the grey detail font only where one follows
+// the other.
+struct Look {
+    bool detail = false;
+};
+
+void BodyLook(pdf::Document& d, Look& look) {
+    if (!look.detail) return;
     pdf::PdfSetTextColor(d, 0);
     pdf::PdfSetFont(d, "Curier", "", 8);
+    look.detail = false;
+}
+
+void DetailLine(pdf::Document& d, Look& look, const std::string& text) {
+    if (!look.detail) {
+        pdf::PdfSetFont(d, "Helvetica", "I", 7);
+        pdf::PdfSetTextColor(d, 100);
+        look.detail = true;
+    }
+    pdf::PdfSetCursorX(d, 10);
+    pdf::PdfWriteCell(d, 65, 4, " - " + text, 0, 1, "L");
 }
 
 void Heading(pdf::Document& d, int64_t start, int64_t end) {
@@ -345,6 +364,7 @@ pdf::DocumentPtr BuildEuerDocument(const EuerAuswahl& a, int64_t start, int64_t 
     Heading(d, start, end);
     Totals t;
     AdressTexte adressen;
+    Look look;
     size_t nextAus = 0, nextEin = 0;
     // Day by day: both sides are sorted by date, so each day takes its outgoing entries, then its
     // incoming ones; days without entries cost nothing.
@@ -357,10 +377,12 @@ pdf::DocumentPtr BuildEuerDocument(const EuerAuswahl& a, int64_t start, int64_t 
                 (a.nurBezahlte && r.status != RECHNUNG_BEZAHLT))
                 continue;
             const int64_t brutto = GrossFromNet(r.netto, r.mwst);
+            BodyLook(d, look);
             Row(d, 10, 65, r.renr, Euro(brutto), "", mIntDate_ToText(r.re_datum));
-            if (a.details) DetailLine(d, r.adrID > 0 ? adressen.Of(r.adrID) : "");
+            if (a.details) DetailLine(d, look, r.adrID > 0 ? adressen.Of(r.adrID) : "");
             for (const MahnungData& m : r.mahnungen) {
                 if (m.mahnBetrag <= 0) continue;
+                BodyLook(d, look);
                 Row(d, 15, 60, "Mahnung: " + m.bezeichnung, m.betragText + " €", "", m.datumText);
                 t.einnahmen += m.mahnBetrag;
             }
@@ -372,16 +394,18 @@ pdf::DocumentPtr BuildEuerDocument(const EuerAuswahl& a, int64_t start, int64_t 
         for (; nextEin < eintraege.size() && eintraege[nextEin].datum <= day; ++nextEin) {
             const EuerEingangData& e = eingaenge[eintraege[nextEin].record];
             if (!Holds(a.adressen, e.adrID) || !Holds(a.projekte, e.projID) || !KstShown(a, e.kst)) continue;
+            BodyLook(d, look);
             Row(d, 10, 65, a.details ? TrimSpaces(e.renr + " " + e.bezeichnung) : e.renr, "", Euro(e.brutto),
                 mIntDate_ToText(eintraege[nextEin].datum));
             if (a.details && (e.adrID != 0 || !e.adrNoID.empty()))
-                DetailLine(d, e.adrID != 0 ? adressen.Of(e.adrID) : LieferantText(e.adrNoID));
+                DetailLine(d, look, e.adrID != 0 ? adressen.Of(e.adrID) : LieferantText(e.adrNoID));
             t.ausgaben += e.brutto;
             const int64_t tax = VatFromNet(e.netto, e.mwst);
             t.vorsteuer += tax;
             t.saldo -= tax;
         }
     }
+    BodyLook(d, look);
     Footer(d, t);
     return doc;
 }

@@ -4,18 +4,27 @@
 
 std::string NameCache::Adresse(int64_t adrID) {
     if (adrID < 1) return "";
-    const auto cached = adressen_.find(adrID);
-    if (cached != adressen_.end()) return cached->second;
     if (!indexed_) BuildIndex();
     const auto found = index_.find(adrID);
-    std::string text;
-    if (found == index_.end()) {
-        text = GetAdresseText(adrID, ADRESSE_TEXT_ANREDE_NAME);
-    } else {
+    if (found != index_.end()) {
+        // Made again from the loaded record each time: cheaper than keeping a copy per ID.
         const AdresseData& a = *found->second;
-        text = (a.anrede.empty() ? "" : a.anrede + " ") + a.name + (a.vorname.empty() ? "" : ", " + a.vorname);
+        std::string text;
+        text.reserve(a.anrede.size() + a.name.size() + a.vorname.size() + 3);
+        if (!a.anrede.empty()) {
+            text += a.anrede;
+            text += ' ';
+        }
+        text += a.name;
+        if (!a.vorname.empty()) {
+            text += ", ";
+            text += a.vorname;
+        }
+        return text;
     }
-    return adressen_[adrID] = text;
+    const auto cached = adressen_.find(adrID);
+    if (cached != adressen_.end()) return cached->second;
+    return adressen_[adrID] = GetAdresseText(adrID, ADRESSE_TEXT_ANREDE_NAME);
 }
 
 std::string NameCache::Projekt(int64_t projID) {

@@ -11,11 +11,14 @@
 #include <cmath>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 #include "platform/text/text.h"
 
@@ -29,9 +32,109 @@ constexpr double kCellPaddingMm = 1.0;
 constexpr double kLineWidthMm = 0.2;
 constexpr double kA4Width = 595.28, kA4Height = 841.89;
 
+// libharu's many small records come from big chunks and go back all at once with the document:
+// malloc and free for each of them cost a fifth of a long report. Every block is 16-byte aligned
+// (the library's own pool placed records at any byte). A freed block waits in a list of its size
+// for the next request of that size, so that the library's growing lists stay bounded.
+class Arena {
+public:
+    Arena() = default;
+    Arena(const Arena&) = delete;
+    Arena& operator=(const Arena&) = delete;
+    ~Arena() {
+        for (void* chunk : chunks_) std::free(chunk);
+    }
+
+    void* Allocate(size_t size) {
+        const size_t rounded = RoundUp(size);
+        if (rounded > kLargestPooled) return AllocateAlone(size);
+        Header* header = nullptr;
+        FreeBlock*& reuse = freeLists_[rounded / kAlign];
+        if (reuse != nullptr) {
+            header = reinterpret_cast<Header*>(reuse) - 1;
+            reuse = reuse->next;
+        } else {
+            const size_t needed = sizeof(Header) + rounded;
+            if (needed > left_) {
+                void* chunk = std::malloc(kChunkSize);
+                if (chunk == nullptr) return nullptr;
+                chunks_.push_back(chunk);
+                next_ = static_cast<unsigned char*>(chunk);
+                left_ = kChunkSize;
+            }
+            header = reinterpret_cast<Header*>(next_);
+            next_ += needed;
+            left_ -= needed;
+        }
+        header->arena = this;
+        header->size = rounded;
+        return header + 1;
+    }
+
+    // A block that did not come from an arena (made while no document's call ran) goes to free().
+    static void Release(void* block) {
+        if (block == nullptr) return;
+        Header* header = static_cast<Header*>(block) - 1;
+        if (header->arena == nullptr) {
+            std::free(header);
+            return;
+        }
+        auto* freed = static_cast<FreeBlock*>(block);
+        FreeBlock*& list = header->arena->freeLists_[header->size / kAlign];
+        freed->next = list;
+        list = freed;
+    }
+
+    static void* AllocateAlone(size_t size) {
+        auto* header = static_cast<Header*>(std::malloc(sizeof(Header) + size));
+        if (header == nullptr) return nullptr;
+        header->arena = nullptr;
+        header->size = size;
+        return header + 1;
+    }
+
+private:
+    static constexpr size_t kAlign = 16;
+    static constexpr size_t kChunkSize = size_t{1} << 20;
+    static constexpr size_t kLargestPooled = 8192;
+    struct alignas(kAlign) Header {
+        Arena* arena;
+        size_t size;
+    };
+    struct FreeBlock {
+        FreeBlock* next;
+    };
+    static_assert(sizeof(Header) == kAlign);
+
+    static size_t RoundUp(size_t size) { return size == 0 ? kAlign : (size + kAlign - 1) / kAlign * kAlign; }
+
+    std::vector<void*> chunks_;   // malloc's blocks are 16-byte aligned on this platform
+    unsigned char* next_ = nullptr;
+    size_t left_ = 0;
+    std::array<FreeBlock*, kLargestPooled / kAlign + 1> freeLists_{};
+};
+
+// The callbacks carry no context: the arena of the document whose call runs on this thread.
+thread_local Arena* tArena = nullptr;
+
+class UsingArena {
+public:
+    explicit UsingArena(Arena& arena) : previous_(tArena) { tArena = &arena; }
+    ~UsingArena() { tArena = previous_; }
+    UsingArena(const UsingArena&) = delete;
+    UsingArena& operator=(const UsingArena&) = delete;
+
+private:
+    Arena* previous_;
+};
+
+void* HaruAllocate(HPDF_UINT size) { return tArena != nullptr ? tArena->Allocate(size) : Arena::AllocateAlone(size); }
+void HaruFree(void* block) { Arena::Release(block); }
+
 }  // namespace
 
 struct Document {
+    Arena arena;   // declared first: it outlives the library's document
     HPDF_Doc doc = nullptr;
     HPDF_Page page = nullptr;
     HPDF_STATUS lastError = 0;
@@ -48,10 +151,19 @@ struct Document {
     HPDF_Font pageFont = nullptr;
     double pageFontSize = -1.0;
     float pageRed = -1.0f, pageGreen = -1.0f, pageBlue = -1.0f;
+    std::vector<std::pair<HPDF_Font, const char*>> pageFontNames;   // the page's names of its fonts
     std::map<std::string, HPDF_Font> fonts;
+    // Each family and style asked for so far, so that a report switching back and forth looks up nothing.
+    struct Chosen {
+        std::string family, style;
+        HPDF_Font font;
+        const std::array<int, 256>* widths;
+    };
+    std::vector<Chosen> chosen;
     std::map<HPDF_Font, std::array<int, 256>> widths;   // glyph widths per byte, 1/1000 of the size
     const std::array<int, 256>* fontWidths = nullptr;
     std::string cell;                                   // scratch for one cell's operators
+    std::string shown;                                  // scratch for one cell's text in CP1252
     // The page's open text object: cells follow each other inside one BT ... ET, each moved from the
     // one before in tenths of a point, so that the content stays short.
     bool inText = false;
@@ -61,6 +173,7 @@ struct Document {
 
 void DocumentDeleter::operator()(Document* document) const {
     if (document == nullptr) return;
+    const UsingArena arena(document->arena);
     if (document->doc != nullptr) HPDF_Free(document->doc);
     delete document;
 }
@@ -114,11 +227,17 @@ std::string BaseFontName(const std::string& family, const std::string& style) {
     return "Helvetica";
 }
 
-double WidthInUnits(const Document& d, const std::string& cp1252) {
-    if (d.fontWidths == nullptr || cp1252.empty()) return 0.0;
+int64_t WidthSum(const Document& d, std::string_view cp1252) {
     int64_t sum = 0;
     for (unsigned char c : cp1252) sum += (*d.fontWidths)[c];
-    return static_cast<double>(sum) * d.fontSize / 1000.0 / d.scale;
+    return sum;
+}
+
+double UnitsOfSum(const Document& d, int64_t sum) { return static_cast<double>(sum) * d.fontSize / 1000.0 / d.scale; }
+
+double WidthInUnits(const Document& d, std::string_view cp1252) {
+    if (d.fontWidths == nullptr || cp1252.empty()) return 0.0;
+    return UnitsOfSum(d, WidthSum(d, cp1252));
 }
 
 void AppendNumber(std::string& out, double value, int decimals = 1) {
@@ -147,12 +266,25 @@ void AppendPdfString(std::string& out, const std::string& cp1252) {
     out += ')';
 }
 
-// Cuts the text until it and "..." fit; a text that fits stays as it is.
-std::string FitText(const Document& d, const std::string& cp1252, double room) {
-    if (WidthInUnits(d, cp1252) <= room) return cp1252;
-    std::string cut = cp1252;
-    while (!cut.empty() && WidthInUnits(d, cut + "...") > room) cut.pop_back();
-    return cut.empty() ? std::string() : cut + "...";
+// Cuts the text until it and "..." fit; a text that fits stays as it is. Works in place.
+void FitText(const Document& d, std::string& cp1252, double room) {
+    if (WidthInUnits(d, cp1252) <= room) return;
+    if (d.fontWidths == nullptr) return;
+    const int64_t dots = WidthSum(d, "...");
+    // The longest start that fits with "...": the widths only grow with each byte.
+    int64_t sum = 0;
+    size_t keep = 0;
+    for (size_t n = 1; n < cp1252.size(); ++n) {
+        sum += (*d.fontWidths)[static_cast<unsigned char>(cp1252[n - 1])];
+        if (UnitsOfSum(d, sum + dots) > room) break;
+        keep = n;
+    }
+    if (keep == 0) {
+        cp1252.clear();
+        return;
+    }
+    cp1252.resize(keep);
+    cp1252 += "...";
 }
 
 void WriteToPage(Document& d, const std::string& operators) {
@@ -173,7 +305,9 @@ void AppendTenths(std::string& out, int64_t tenths) {
         out += '-';
         tenths = -tenths;
     }
-    out += std::to_string(tenths / 10);
+    char buffer[24];
+    const auto written = std::to_chars(buffer, buffer + sizeof buffer, tenths / 10);
+    out.append(buffer, written.ptr);
     if (tenths % 10 != 0) {
         out += '.';
         out += static_cast<char>('0' + tenths % 10);
@@ -186,7 +320,13 @@ void SyncPageState(Document& d) {
     if (d.page == nullptr) return;
     d.cell.clear();
     if (d.font != nullptr && (d.pageFont != d.font || d.pageFontSize != d.fontSize)) {
-        const char* name = HPDF_Page_GetLocalFontName(d.page, d.font);   // registers it with the page
+        const char* name = nullptr;
+        for (const auto& [font, local] : d.pageFontNames)
+            if (font == d.font) name = local;
+        if (name == nullptr) {
+            name = HPDF_Page_GetLocalFontName(d.page, d.font);   // registers it with the page
+            if (name != nullptr) d.pageFontNames.emplace_back(d.font, name);
+        }
         if (name != nullptr) {
             d.cell += '/';
             d.cell += name;
@@ -213,6 +353,51 @@ void SyncPageState(Document& d) {
 double PdfX(const Document& d, double x) { return x * d.scale; }
 double PdfY(const Document& d, double y) { return d.pageHeight - y * d.scale; }
 
+// The characters of CP1252's 0x80-0x9F row, by code point.
+constexpr std::array<std::pair<char32_t, unsigned char>, 27> kCp1252High = {{
+    {0x20AC, 0x80}, {0x201A, 0x82}, {0x0192, 0x83}, {0x201E, 0x84}, {0x2026, 0x85}, {0x2020, 0x86},
+    {0x2021, 0x87}, {0x02C6, 0x88}, {0x2030, 0x89}, {0x0160, 0x8A}, {0x2039, 0x8B}, {0x0152, 0x8C},
+    {0x017D, 0x8E}, {0x2018, 0x91}, {0x2019, 0x92}, {0x201C, 0x93}, {0x201D, 0x94}, {0x2022, 0x95},
+    {0x2013, 0x96}, {0x2014, 0x97}, {0x02DC, 0x98}, {0x2122, 0x99}, {0x0161, 0x9A}, {0x203A, 0x9B},
+    {0x0153, 0x9C}, {0x017E, 0x9E}, {0x0178, 0x9F}}};
+
+void AppendCp1252(std::string& out, std::string_view utf8) {
+    out.reserve(out.size() + utf8.size());
+    for (size_t i = 0; i < utf8.size();) {
+        const unsigned char c = static_cast<unsigned char>(utf8[i]);
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+            ++i;
+            continue;
+        }
+        const int length = (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 0;
+        char32_t code = length == 2 ? (c & 0x1F) : length == 3 ? (c & 0x0F) : (c & 0x07);
+        bool valid = length > 0 && i + length <= utf8.size();
+        for (int k = 1; valid && k < length; ++k) {
+            const unsigned char next = static_cast<unsigned char>(utf8[i + k]);
+            if ((next & 0xC0) != 0x80) valid = false;
+            code = (code << 6) | (next & 0x3F);
+        }
+        if (!valid) {   // a stray byte: one "?" for it
+            out += '?';
+            ++i;
+            continue;
+        }
+        i += length;
+        if (code >= 0xA0 && code <= 0xFF) {
+            out += static_cast<char>(code);
+            continue;
+        }
+        char mapped = '?';
+        for (const auto& [point, byte] : kCp1252High)
+            if (point == code) {
+                mapped = static_cast<char>(byte);
+                break;
+            }
+        out += mapped;
+    }
+}
+
 std::string GermanReason(int error) {
     switch (error) {
     case EACCES:
@@ -228,50 +413,17 @@ std::string GermanReason(int error) {
 }  // namespace
 
 std::string Utf8ToCp1252(const std::string& utf8) {
-    static const std::map<int, unsigned char> kHigh = {
-        {0x20AC, 0x80}, {0x201A, 0x82}, {0x0192, 0x83}, {0x201E, 0x84}, {0x2026, 0x85}, {0x2020, 0x86},
-        {0x2021, 0x87}, {0x02C6, 0x88}, {0x2030, 0x89}, {0x0160, 0x8A}, {0x2039, 0x8B}, {0x0152, 0x8C},
-        {0x017D, 0x8E}, {0x2018, 0x91}, {0x2019, 0x92}, {0x201C, 0x93}, {0x201D, 0x94}, {0x2022, 0x95},
-        {0x2013, 0x96}, {0x2014, 0x97}, {0x02DC, 0x98}, {0x2122, 0x99}, {0x0161, 0x9A}, {0x203A, 0x9B},
-        {0x0153, 0x9C}, {0x017E, 0x9E}, {0x0178, 0x9F}};
     std::string out;
-    out.reserve(utf8.size());
-    for (size_t i = 0; i < utf8.size();) {
-        const unsigned char c = static_cast<unsigned char>(utf8[i]);
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-            ++i;
-            continue;
-        }
-        int length = (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 0;
-        int code = length == 2 ? (c & 0x1F) : length == 3 ? (c & 0x0F) : (c & 0x07);
-        bool valid = length > 0 && i + length <= utf8.size();
-        for (int k = 1; valid && k < length; ++k) {
-            const unsigned char next = static_cast<unsigned char>(utf8[i + k]);
-            if ((next & 0xC0) != 0x80) valid = false;
-            code = (code << 6) | (next & 0x3F);
-        }
-        if (!valid) {   // a stray byte: one "?" for it
-            out += '?';
-            ++i;
-            continue;
-        }
-        i += length;
-        if (code >= 0xA0 && code <= 0xFF) {
-            out += static_cast<char>(code);
-        } else {
-            const auto found = kHigh.find(code);
-            out += found != kHigh.end() ? static_cast<char>(found->second) : '?';
-        }
-    }
+    AppendCp1252(out, utf8);
     return out;
 }
 
 DocumentPtr PdfCreateDocument(const std::string& orientation, const std::string& unit, const std::string& pageSize) {
     DocumentPtr d(new Document);
-    // No memory pool: the library's pool places its records at any byte, so reading one (as
-    // WriteToPage does) would be a misaligned access; it saved nothing measurable on a long report.
-    d->doc = HPDF_NewEx(OnHaruError, nullptr, nullptr, 0, d.get());
+    const UsingArena arena(d->arena);
+    // No memory pool of the library's own: it places its records at any byte, so reading one (as
+    // WriteToPage does) would be a misaligned access. The arena takes its place.
+    d->doc = HPDF_NewEx(OnHaruError, HaruAllocate, HaruFree, 0, d.get());
     if (d->doc == nullptr) return nullptr;
     HPDF_SetCompressionMode(d->doc, HPDF_COMP_ALL);
     if (unit == "pt") d->scale = 1.0;
@@ -286,6 +438,14 @@ DocumentPtr PdfCreateDocument(const std::string& orientation, const std::string&
 }
 
 void PdfSetFont(Document& d, const std::string& family, const std::string& style, double size) {
+    for (const Document::Chosen& c : d.chosen)
+        if (c.family == family && c.style == style) {
+            d.font = c.font;
+            d.fontSize = size > 0 ? size : 12.0;
+            d.fontWidths = c.widths;
+            return;
+        }
+    const UsingArena arena(d.arena);
     const std::string name = BaseFontName(family, style);
     auto found = d.fonts.find(name);
     if (found == d.fonts.end()) {
@@ -305,6 +465,7 @@ void PdfSetFont(Document& d, const std::string& family, const std::string& style
         widths = d.widths.emplace(d.font, table).first;
     }
     d.fontWidths = &widths->second;
+    d.chosen.push_back({family, style, d.font, d.fontWidths});
 }
 
 void PdfSetMargins(Document& d, double left, double top, double right) {
@@ -314,6 +475,7 @@ void PdfSetMargins(Document& d, double left, double top, double right) {
 }
 
 void PdfAddPage(Document& d, const std::string& orientation, const std::string& pageSize) {
+    const UsingArena arena(d.arena);
     EndText(d);
     ApplyPageSize(d, orientation, pageSize);
     d.page = HPDF_AddPage(d.doc);
@@ -323,6 +485,7 @@ void PdfAddPage(Document& d, const std::string& orientation, const std::string& 
     HPDF_Page_SetHeight(d.page, static_cast<HPDF_REAL>(d.pageHeight));
     HPDF_Page_SetLineWidth(d.page, static_cast<HPDF_REAL>(kLineWidthMm * kPointsPerMm));
     d.pageFont = nullptr;
+    d.pageFontNames.clear();
     d.pageFontSize = -1.0;
     d.pageRed = d.pageGreen = d.pageBlue = -1.0f;
     d.x = d.left;
@@ -340,6 +503,7 @@ double PdfGetCursorY(const Document& d) { return d.y; }
 
 void PdfWriteCell(Document& d, double width, double height, const std::string& text, int border, int lineMode,
                   const std::string& align) {
+    const UsingArena arena(d.arena);
     if (d.page == nullptr) PdfAddPage(d, d.landscape ? "L" : "P", "");
     const double breakLine = d.pageHeight / d.scale - kBreakAboveBottomMm * kPointsPerMm / d.scale;
     if (d.y + height > breakLine) {
@@ -355,7 +519,10 @@ void PdfWriteCell(Document& d, double width, double height, const std::string& t
             HPDF_Page_Stroke(d.page);
         }
         const double padding = kCellPaddingMm * kPointsPerMm / d.scale;
-        const std::string shown = FitText(d, Utf8ToCp1252(text), width - 2 * padding);
+        std::string& shown = d.shown;
+        shown.clear();
+        AppendCp1252(shown, text);
+        FitText(d, shown, width - 2 * padding);
         if (!shown.empty() && d.font != nullptr) {
             SyncPageState(d);
             const double textWidth = WidthInUnits(d, shown);
@@ -393,6 +560,7 @@ void PdfWriteCell(Document& d, double width, double height, const std::string& t
 }
 
 void PdfDrawLine(Document& d, double x1, double y1, double x2, double y2) {
+    const UsingArena arena(d.arena);
     if (d.page == nullptr) return;
     EndText(d);
     HPDF_Page_MoveTo(d.page, static_cast<HPDF_REAL>(PdfX(d, x1)), static_cast<HPDF_REAL>(PdfY(d, y1)));
@@ -411,6 +579,7 @@ void PdfSetTextColor(Document& d, int red, int green, int blue) {
 int PdfPageCount(const Document& d) { return d.pages; }
 
 bool PdfSaveToFile(Document& d, const std::string& path, std::string& reason) {
+    const UsingArena arena(d.arena);
     reason.clear();
     if (path.empty()) {
         reason = "Es wurde kein Dateiname angegeben.";
