@@ -214,6 +214,37 @@ bool RunIsEmpty(const Node* run) {
     return true;
 }
 
+// Puts prefix, value and tail into target and, from the value's first line break or tab on, into
+// new elements (breaks, tabs, texts) for behind it. Returns the element that took the last text.
+Node* PutValue(Node* target, const std::string& prefix, const std::string& value, const std::string& tail,
+               std::vector<std::unique_ptr<Node>>& pieces) {
+    std::string current = prefix;
+    bool targetUsed = false;
+    Node* holder = target;
+    auto flushText = [&](bool force) {
+        if (current.empty() && !force) return;
+        if (!targetUsed) {
+            SetElementText(target, current);
+            targetUsed = true;
+        } else {
+            pieces.push_back(NewTextElement(current));
+            holder = pieces.back().get();
+        }
+        current.clear();
+    };
+    for (char c : value) {
+        if (c == '\n' || c == '\t') {
+            flushText(!targetUsed);
+            pieces.push_back(xml::NewElement(c == '\n' ? "w:br" : "w:tab"));
+        } else {
+            current += c;
+        }
+    }
+    current += tail;
+    flushText(!targetUsed);
+    return holder;
+}
+
 // Replaces [pos, pos + len) of the paragraph's text by value (already clean). The value goes into
 // the run where the match starts; the text after the match stays in its own run (and format); runs
 // emptied by the match disappear, the rest stays as it was. Returns the length the value takes in
@@ -248,33 +279,8 @@ size_t ReplaceAt(std::vector<Atom>& atoms, size_t pos, size_t len, const std::st
         if (run != firstRun) touchedRuns.push_back(run);
     }
 
-    // The value as text pieces, tabs and line breaks.
     std::vector<std::unique_ptr<Node>> pieces;
-    std::string current = prefix;
-    size_t shown = 0;
-    bool targetUsed = false;
-    auto flushText = [&](bool force) {
-        if (current.empty() && !force) return;
-        if (!targetUsed) {
-            SetElementText(target, current);
-            targetUsed = true;
-        } else {
-            pieces.push_back(NewTextElement(current));
-        }
-        current.clear();
-    };
-    for (char c : value) {
-        if (c == '\n' || c == '\t') {
-            flushText(!targetUsed);
-            pieces.push_back(xml::NewElement(c == '\n' ? "w:br" : "w:tab"));
-            ++shown;
-        } else {
-            current += c;
-            ++shown;
-        }
-    }
-    if (!suffixStays) current += suffix;
-    flushText(!targetUsed);
+    PutValue(target, prefix, value, suffixStays ? "" : suffix, pieces);
     size_t at = target->IndexInParent() + 1;
     for (auto& piece : pieces) firstRun->Insert(at++, std::move(piece));
     if (target->children.empty() && target->parent) target->Detach();
@@ -282,7 +288,7 @@ size_t ReplaceAt(std::vector<Atom>& atoms, size_t pos, size_t len, const std::st
 
     for (Node* run : touchedRuns)
         if (run->parent && run->name == "w:r" && RunIsEmpty(run)) run->Detach();
-    return shown;
+    return value.size();
 }
 
 // The matches of one placeholder in a paragraph, applied together: each does what ReplaceAt does to
@@ -350,30 +356,7 @@ public:
         }
 
         std::vector<std::unique_ptr<Node>> pieces;
-        std::string current = prefix;
-        bool targetUsed = false;
-        Node* holder = target;   // the element that took the last text
-        auto flushText = [&](bool force) {
-            if (current.empty() && !force) return;
-            if (!targetUsed) {
-                SetElementText(target, current);
-                targetUsed = true;
-            } else {
-                pieces.push_back(NewTextElement(current));
-                holder = pieces.back().get();
-            }
-            current.clear();
-        };
-        for (char c : value_) {
-            if (c == '\n' || c == '\t') {
-                flushText(!targetUsed);
-                pieces.push_back(xml::NewElement(c == '\n' ? "w:br" : "w:tab"));
-            } else {
-                current += c;
-            }
-        }
-        if (!suffixStays) current += suffix;
-        flushText(!targetUsed);
+        Node* holder = PutValue(target, prefix, value_, suffixStays ? "" : suffix, pieces);
         if (!pieces.empty()) {
             Node* anchor = anchorOf_.count(target) ? anchorOf_[target] : target;
             std::vector<std::unique_ptr<Node>>& chain = after_[anchor];
