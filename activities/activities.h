@@ -43,8 +43,6 @@ extern int gDashboardDragIndex;     // -1 while no tile is dragged
     /* F4 in the address window: runs the action bound to the field (gadget 0: none). */               \
     FN(int, ActionAssignment_RunFieldAction, (int gadget))                                             \
     FN(int, ActionAssignment_BindGadget, (int gadget, int64_t aaID))                                   \
-    /* Refills gAufgabeStatus ("0" = "offen"). */                                                      \
-    OP(int, LoadAufgabeStatus, ())                                                                     \
     /* date: -1 for gCalendarDate. */                                                                  \
     OP(int, LoadTermine, (int64_t date))                                                               \
     /* The rows of one kind from a first day on, of an address and a project when above 0, into list. */ \
@@ -60,8 +58,6 @@ extern int gDashboardDragIndex;     // -1 while no tile is dragged
     FN(int, FillAufgabeStatusCombo, (int gadget))                                                      \
     OP(int, LoadAufgaben, ())                                                                          \
     OP(int, FillAufgabenList, ())                                                                      \
-    /* Refills gVerlaufTypen in name order with their icons. */                                        \
-    OP(int, LoadVerlaufTypen, ())                                                                      \
     /* Refills gVerlaufList with the history of the address, the project or both. */                  \
     FN(int, LoadVerlauf, (int64_t adrID, int64_t projID))                                              \
     /* Fills GAD_ADRESSE_VERLAUF_LIST or GAD_PROJEKT_VERLAUF_LIST from gVerlaufList. */                \

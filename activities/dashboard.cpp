@@ -225,7 +225,7 @@ int Dashboard_AddShortcut(const std::string& name, const std::string& kind, int6
 
 int Dashboard_PinVorlage(int64_t docID) {
     if (docID < 1) return 0;
-    const std::string name = RecordCaption(RECORD_VORLAGE, docID);
+    const std::string name = VorlageCaption(docID);
     if (name.empty()) return 0;
     return PinShortcut(name, DASHBOARD_KIND_VORLAGE, docID);
 }
@@ -243,11 +243,11 @@ int Dashboard_PinDokument(int64_t docID) {
 }
 int Dashboard_PinMail(int64_t accountID) {
     if (accountID < 1) return 0;
-    return PinShortcut(RecordCaption(RECORD_MAIL_KONTO, accountID), DASHBOARD_KIND_MAIL, accountID);
+    return PinShortcut(MailKontoCaption(accountID), DASHBOARD_KIND_MAIL, accountID);
 }
 int Dashboard_PinAngebot(int64_t angebotID) {
     if (angebotID < 1) return 0;
-    return PinShortcut(RecordCaption(RECORD_ANGEBOT, angebotID), DASHBOARD_KIND_ANGEBOT, angebotID);
+    return PinShortcut(AngebotCaption(angebotID), DASHBOARD_KIND_ANGEBOT, angebotID);
 }
 int Dashboard_PinAufgabe(int64_t aufgabeID) {
     if (aufgabeID < 1) return 0;

@@ -164,6 +164,7 @@ void OnMenu(int64_t verlaufID, int64_t rechtModul) {
 
 int SaveVerlauf(int64_t verlaufID, int64_t rechtModul) {
     if (CheckRecht(rechtModul, 1, 1) != RECHTSTUFE_VOLL) return 0;
+    if (gui::RefuseTypedDate(GAD_VERLAUF_DATUM, "Datum / Uhrzeit")) return 0;
     const int64_t date = gui::GetGadgetState(GAD_VERLAUF_DATUM);
     const int64_t typeItem = gui::GetGadgetState(GAD_VERLAUF_TYP);
     const int64_t typID =

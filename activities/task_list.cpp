@@ -92,12 +92,6 @@ std::string AufgabeTimeText(int64_t hhmm) {
     return LeftOf(digits, 2) + ":" + RightOf(digits, 2);
 }
 
-int LoadAufgabeStatus() {
-    if (!LoadTypeMap("Aufgaben_Status", "offen", gAufgabeStatus))
-        DB_ShowError("Die Aufgaben-Status-Daten konnten nicht geladen werden.");
-    return 0;
-}
-
 int FillAufgabeStatusCombo(int gadget) {
     if (!gui::IsGadget(gadget)) return 0;
     gui::ClearGadgetItems(gadget);

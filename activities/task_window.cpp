@@ -213,6 +213,7 @@ void MarkAddress(int64_t adrID, int64_t markID) {
 
 int SaveAufgabe(int64_t aufgabeID) {
     if (CheckRecht(RECHT_AUFGABEN, 1, 1) != RECHTSTUFE_VOLL) return 0;
+    if (gui::RefuseTypedDate(GAD_AUFGABE_DATUM, "Fällig am")) return 0;
     const std::string betreff = TrimSpaces(gui::GetGadgetText(GAD_AUFGABE_BETREFF));
     const std::string bemerkung = TrimSpaces(gui::GetGadgetText(GAD_AUFGABE_BEMERKUNG));
     const int64_t day = GetDateField(GAD_AUFGABE_DATUM);

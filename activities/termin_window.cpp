@@ -231,6 +231,8 @@ int64_t GetTimeChoice(int gadget) {
 
 int SaveTermin(int64_t terminID) {
     if (CheckRecht(RECHT_TERMINE, 1, 1) != RECHTSTUFE_VOLL) return 0;
+    if (gui::RefuseTypedDate(GAD_TERMIN_DATUM_VON, "Beginn") || gui::RefuseTypedDate(GAD_TERMIN_DATUM_BIS, "Ende"))
+        return 0;
     const std::string betreff = TrimSpaces(gui::GetGadgetText(GAD_TERMIN_BETREFF));
     const std::string ort = TrimSpaces(gui::GetGadgetText(GAD_TERMIN_ORT));
     const std::string bemerkung = TrimSpaces(gui::GetGadgetText(GAD_TERMIN_BEMERKUNG));

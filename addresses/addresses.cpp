@@ -21,11 +21,6 @@ int gAdresseSortColumn = 0;
 
 namespace {
 
-void FreeMarkierungIcons() {
-    for (auto& [key, mark] : gMarkierungen)
-        if (mark.image && gui::IsImage(mark.image)) gui::FreeImage(mark.image);
-}
-
 std::string TypeNameOf(int64_t typeID) {
     if (typeID <= 0) return "";
     const auto found = gAdressTypen.find(std::to_string(typeID));
@@ -33,12 +28,6 @@ std::string TypeNameOf(int64_t typeID) {
 }
 
 }  // namespace
-
-int LoadAdressTypen() {
-    if (!LoadTypeMap("Kunden_Typ", "keine Auswahl", gAdressTypen))
-        DB_ShowError("Die Adress-Typen konnten nicht geladen werden.");
-    return 0;
-}
 
 int FillAdressTypCombo(int gadget) {
     if (!gui::IsGadget(gadget)) return 0;
@@ -50,38 +39,6 @@ int FillAdressTypCombo(int gadget) {
         item = gui::AddGadgetItem(gadget, -1, name);
         gui::SetGadgetItemData(gadget, item, id);
     }
-    return 0;
-}
-
-int LoadMarkierungen() {
-    FreeMarkierungIcons();
-    gMarkierungen.clear();
-    bool failed = !DB_Query(gDB, "SELECT * FROM Kunden_Tags ORDER BY bezeichnung ASC;");
-    if (!failed) {
-        while (DB_NextRow(gDB)) {
-            MarkierungData mark;
-            mark.ID = DB_GetInt(gDB, 0);
-            mark.name = DB_GetText(gDB, 1);
-            mark.tag_file = DB_GetText(gDB, 2);
-            mark.menuItem = MENU_MARKIERUNG_ENTFERNEN + static_cast<int>(mark.ID);
-            gMarkierungen[std::to_string(mark.ID)] = mark;
-        }
-        failed = DB_QueryFailed(gDB);
-        DB_Finish(gDB);
-    }
-    if (failed) {
-        gMarkierungen.clear();
-        DB_ShowError("Die Adress-Tags konnten nicht geladen werden.");
-        return 0;
-    }
-    for (auto& [key, mark] : gMarkierungen) mark.image = LoadTagIcon(mark.tag_file);
-    HandOnMarkierungenLoaded();
-    return 0;
-}
-
-int LoadAdrLinkTypen() {
-    if (!LoadTypeMap("AdrLink_Typ", "keine Auswahl", gAdrLinkTypen))
-        DB_ShowError("Die Adress-Verknüpfungs - Typen konnten nicht geladen werden.");
     return 0;
 }
 

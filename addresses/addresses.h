@@ -47,12 +47,8 @@ constexpr int ADRESSE_TEXT_EMAIL = 3;
 
 
 #define ADDRESSES_OPERATIONS(OP, FN)                                                    \
-    OP(int, LoadAdressTypen, ())                                                        \
     /* Clears the combo, then "keine Auswahl" (0) and the types by ascending ID. */     \
     FN(int, FillAdressTypCombo, (int gadget))                                           \
-    /* Reloads the marks with their icons and rebuilds the address list's popup. */    \
-    OP(int, LoadMarkierungen, ())                                                       \
-    OP(int, LoadAdrLinkTypen, ())                                                       \
     FN(int, LoadAdressAkten, ())                                                        \
     /* "Adress-Akte auswählen ..." below 1; the name, " [global]" for a global folder. */ \
     OP(std::string, GetAdressAkteText, (int64_t folderID))                              \
@@ -85,7 +81,6 @@ constexpr int ADRESSE_TEXT_EMAIL = 3;
     FN(int, EditAdrLink, (int64_t parentAdrID, int64_t linkID))                         \
     /* Fills the address window's list of links of that address. */                    \
     FN(int, FillAdrLinkTab, (int64_t adrID))                                            \
-    OP(int, LoadProjektTypen, ())                                                       \
     /* Clears the combo, then "keine Auswahl" (0) and the types by ascending ID. */     \
     FN(int, FillProjektTypCombo, (int gadget))                                          \
     /* 1 when loaded, 0 after a failed query. */                                        \

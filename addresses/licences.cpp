@@ -92,10 +92,7 @@ void PollF4(bool afterEvent) {
     const bool held = (key & gui::KEY_HELD) != 0;
     if (!pressed && !(afterEvent && held)) return;
     if (gui::GetActiveGadget() == GAD_LIZENZ_CODE) gui::SetGadgetText(GAD_LIZENZ_CODE, MakeKundenLizenzCode(16));
-    while (gui::GetAsyncKeyState(gui::VK_F4) & gui::KEY_HELD) {
-        gui::ProcessPendingInput(5);
-        clk::Delay(5);
-    }
+    gui::WaitForKeyRelease(gui::VK_F4);
 }
 
 bool MayWrite() { return CheckRecht(RECHT_ADRESSEN, 1, 1) == RECHTSTUFE_VOLL; }
@@ -185,6 +182,7 @@ std::string MakeKundenLizenzCode(int length) {
 
 int SaveKundenLizenz(int64_t licID, int64_t adrID) {
     if (CheckRecht(RECHT_ADRESSEN, 0, 0) != RECHTSTUFE_VOLL) return 0;
+    if (gui::RefuseTypedDate(GAD_LIZENZ_DATUM, "Gültig bis")) return 0;
     const std::string produkt = TrimSpaces(gui::GetGadgetText(GAD_LIZENZ_PRODUKT));
     const std::string code = TrimSpaces(gui::GetGadgetText(GAD_LIZENZ_CODE));
     const std::string remark = TrimSpaces(gui::GetGadgetText(GAD_LIZENZ_BEMERKUNG));

@@ -59,12 +59,6 @@ const std::string& GroupKeySource(const ProjektData& p, int column) {
 
 }  // namespace
 
-int LoadProjektTypen() {
-    if (!LoadTypeMap("Projekt_Typ", "keine Auswahl", gProjektTypen))
-        DB_ShowError("Die Projekt-Typen konnten nicht geladen werden.");
-    return 0;
-}
-
 int FillProjektTypCombo(int gadget) {
     if (!gui::IsGadget(gadget)) return 0;
     gui::ClearGadgetItems(gadget);

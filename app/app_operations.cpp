@@ -5,6 +5,7 @@
 #include "app/page_switching.h"
 #include "app/process_watch_questions.h"
 #include "app/reload.h"
+#include "app/sample_data.h"
 #include "app/search_window.h"
 #include "app/settings_window.h"
 #include "app/toolbar_config.h"

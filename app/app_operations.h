@@ -12,6 +12,7 @@
 #include "invoicing/invoicing.h"
 #include "letters/letters.h"
 #include "mail/mail.h"
+#include "users/master_types.h"
 #include "users/settings_windows.h"
 #include "windows/windows.h"
 
@@ -28,6 +29,8 @@
     OP(int, CloseSearchWindow, ())                                                                 \
     /* Reloads every list from the database (reload.h). */                                         \
     OP(int, ReloadAllData, ())                                                                     \
+    /* The samples of a new database while the address list is empty (sample_data.h). */          \
+    OP(int, CreateSampleData, ())                                                                  \
     /* Timer 4: asks about every ended program of the process watch, oldest first; returns how    \
        many (process_watch_questions.h). */                                                        \
     OP(int, ProcessWatch_OnFinished, ())                                                          \
@@ -48,6 +51,7 @@ ORVANE_DECLARE_FUNCTIONS(APP_OPERATIONS)
     X(INVOICING_OPERATIONS)                                                                        \
     X(LETTERS_OPERATIONS)                                                                          \
     X(MAIL_OPERATIONS)                                                                             \
+    X(TYPE_LOADER_OPERATIONS)                                                                      \
     X(USERS_OPERATIONS)                                                                            \
     X(WINDOWS_OPERATIONS)
 

@@ -5,7 +5,9 @@
 
 #include "activities/activities.h"
 #include "activities/dashboard.h"
+#include "activities/popups.h"
 #include "addresses/addresses.h"
+#include "addresses/popups.h"
 #include "addresses/projects.h"
 #include "app/app_operations.h"
 #include "app/globals.h"
@@ -17,10 +19,13 @@
 #include "core/numbers/main_window.h"
 #include "core/numbers/menus.h"
 #include "core/numbers/windows.h"
+#include "core/popup_table.h"
 #include "core/settings.h"
 #include "invoicing/invoicing.h"
+#include "invoicing/popups.h"
 #include "letters/letters.h"
 #include "mail/mail.h"
+#include "mail/popups.h"
 #include "platform/gui/gui.h"
 #include "platform/process/process.h"
 #include "users/settings_windows.h"
@@ -43,10 +48,9 @@ bool EndsWith(const std::string& text, const std::string& end) {
 }
 
 // Enables the items tied to a row when one is selected, disables them otherwise, and shows the popup.
-void ShowListPopup(int list, int popup, std::initializer_list<int> rowItems) {
-    const bool hasRow = HasSelectedRow(list);
-    for (int item : rowItems) gui::DisableMenuItem(popup, item, !hasRow);
-    gui::DisplayPopupMenu(popup, WIN_MAIN);
+void ShowListPopup(int list, const PopupTable& popup) {
+    EnablePopupActions(popup, HasSelectedRow(list));
+    gui::DisplayPopupMenu(popup.popup, WIN_MAIN);
 }
 
 // ---------------------------------------------------------------- module bar
@@ -157,32 +161,28 @@ void ShowDokumentPopup() {
 bool HandleListRightClick(int gadget) {
     switch (gadget) {
     case GAD_ADRESSE_LIST:
-        ShowListPopup(gadget, POPUP_ADRESSE_LIST, {MENU_ADRESSE_BEARBEITEN, MENU_ADRESSE_LOESCHEN});
+        ShowListPopup(gadget, AdressListPopup());
         return true;
     case GAD_PROJEKT_LIST:
-        ShowListPopup(gadget, POPUP_PROJEKT_LIST, {MENU_PROJEKT_BEARBEITEN, MENU_PROJEKT_LOESCHEN});
+        ShowListPopup(gadget, ProjektListPopup());
         return true;
     case GAD_TERMIN_LIST:
         if (gCalendarView == CALENDAR_VIEW_LIST) gui::DisplayPopupMenu(POPUP_TERMINE, WIN_MAIN);
         return true;
     case GAD_AUFGABE_LIST:
-        ShowListPopup(gadget, POPUP_AUFGABE_LIST,
-                      {MENU_AUFGABE_BEARBEITEN, MENU_AUFGABE_LOESCHEN, MENU_AUFGABE_DASHBOARD});
+        ShowListPopup(gadget, AufgabeListPopup());
         return true;
     case GAD_WARE_LIST:
-        ShowListPopup(gadget, POPUP_WARE_LIST, {MENU_WARE_BEARBEITEN, MENU_WARE_LOESCHEN});
+        ShowListPopup(gadget, WareListPopup());
         return true;
     case GAD_RECHNUNG_LIST:
-        ShowListPopup(gadget, POPUP_RECHNUNG_LIST,
-                      {MENU_RECHNUNG_BEARBEITEN, MENU_RECHNUNG_SCHREIBEN, MENU_RECHNUNG_LOESCHEN, MENU_RECHNUNG_MAHNEN});
+        ShowListPopup(gadget, RechnungListPopup());
         return true;
     case GAD_EINGANGSRECHNUNG_LIST:
-        ShowListPopup(gadget, POPUP_EINGANGSRECHNUNG_LIST,
-                      {MENU_EINGANGSRECHNUNG_BEARBEITEN, MENU_EINGANGSRECHNUNG_LOESCHEN});
+        ShowListPopup(gadget, EingangsrechnungListPopup());
         return true;
     case GAD_ANGEBOT_LIST:
-        ShowListPopup(gadget, POPUP_ANGEBOT_LIST,
-                      {MENU_ANGEBOT_BEARBEITEN, MENU_ANGEBOT_LOESCHEN, MENU_ANGEBOT_SCHREIBEN, MENU_ANGEBOT_DASHBOARD});
+        ShowListPopup(gadget, AngebotListPopup());
         return true;
     case GAD_DMS_LIST: ShowDokumentPopup(); return true;
     case GAD_MAIL_LIST:

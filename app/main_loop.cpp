@@ -2,6 +2,7 @@
 
 
 #include "activities/activities.h"
+#include "addresses/popups.h"
 #include "addresses/type_ahead.h"
 #include "app/app_operations.h"
 #include "app/gadget_dispatch.h"
@@ -16,10 +17,12 @@
 #include "core/numbers/menus.h"
 #include "core/numbers/resources.h"
 #include "core/numbers/windows.h"
+#include "core/popup_table.h"
 #include "core/process_watch.h"
 #include "core/screenshot.h"
 #include "core/update_check.h"
 #include "mail/mail.h"
+#include "mail/popups.h"
 #include "platform/gui/gui.h"
 #include "users/rights.h"
 
@@ -109,14 +112,6 @@ void HandleTimer() {
 
 // ---------------------------------------------------------------- keys
 
-// Lets the toolkit deliver input (the key's release) without taking any event off the queue.
-void WaitForKeyRelease(int key) {
-    while (gui::GetAsyncKeyState(key) & gui::KEY_HELD) {
-        gui::ProcessPendingInput(5);
-        clk::Delay(5);
-    }
-}
-
 void ActOnKey(int key) {
     switch (key) {
     case gui::VK_F5: gDispatch.OpenSearchWindow(); break;
@@ -139,7 +134,7 @@ void PollKeys(bool afterEvent) {
         const bool pressedSinceLastPoll = (state & gui::KEY_PRESSED_SINCE_LAST_QUERY) != 0;
         const bool held = (state & gui::KEY_HELD) != 0;
         if (!pressedSinceLastPoll && !(afterEvent && held)) continue;
-        WaitForKeyRelease(key);
+        gui::WaitForKeyRelease(key);
         ActOnKey(key);
     }
 }
@@ -151,9 +146,9 @@ bool MenuItemPollsKeys(int item, bool handled) {
     if (item == MENU_ADRESSE_DASHBOARD || item == MENU_DMS_SCHREIBEN || item == MENU_RECHNUNG_MAHNEN ||
         item == MENU_ANGEBOT_DASHBOARD)
         return true;
-    if (item >= MENU_MARKIERUNG_ENTFERNEN && item <= MENU_MARKIERUNG_LAST) return true;
-    if (item >= MENU_MAIL_ANTWORTEN && item <= MENU_MAIL_LOESCHEN) return true;
-    return item >= MENU_ANHANG_BASE;
+    if (item == MENU_MARKIERUNG_ENTFERNEN || IsMarkierungMenuItem(item)) return true;
+    if (FindPopupAction(MailListPopup(), item)) return true;
+    return AttachmentIndexOfMenuItem(item) >= 0;
 }
 
 }  // namespace

@@ -10,10 +10,12 @@
 #include "app/entry.h"
 #include "app/globals.h"
 #include "app/main_loop.h"
+#include "app/named_actions.h"
 #include "app/named_procedures.h"
 #include "app/page_switching.h"
 #include "app/plugin_host.h"
 #include "app/reload.h"
+#include "app/sample_data.h"
 #include "app/startup.h"
 #include "app/toolbar_config.h"
 #include "archive/archive.h"
@@ -26,7 +28,6 @@
 #include "core/numbers/resources.h"
 #include "core/numbers/windows.h"
 #include "core/process_watch.h"
-#include "core/sample_data.h"
 #include "core/screenshot.h"
 #include "core/settings.h"
 #include "invoicing/invoicing.h"
@@ -376,8 +377,7 @@ void RegisterDashboardTiles() {
     Dashboard_AddItem("Schreiben verfassen", 0);
     Dashboard_SetItemPainter("Schreiben verfassen", Dashboard_PaintSchreibenTile);
     Dashboard_SetItemAction("Schreiben verfassen", Dashboard_OnSchreibenClick);
-    gMailTileAction = FindNamedProcedure("RunTime_IMAP_DASHBOARD_Clicked()");
-    RegisterMailTiles();
+    RegisterMailTiles(RunTime_IMAP_DASHBOARD_Clicked);
     Dashboard_LoadLayout();
     Dashboard_Redraw(0);
 }
@@ -430,7 +430,7 @@ void BuildMainWindow() {
     gui::BindEvent(gui::EVENT_SIZE_WINDOW, [] { ResizeMainWindow(); }, WIN_MAIN);
     ApplyColumnWidths();
     if (gAdressList.size() <= 1) OpenHintWindow();
-    CreateSampleData();
+    gDispatch.CreateSampleData();
 
     gui::AddWindowTimer(WIN_MAIN, TIMER_UPDATE_CHECK, 30000);
     gui::AddWindowTimer(WIN_MAIN, TIMER_PROCESS_WATCH, 1000);

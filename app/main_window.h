@@ -8,7 +8,6 @@
 inline constexpr const char* MAIN_WINDOW_TITLE = "ORVANE Customer Relationship Management - Version: 2.20";
 constexpr int MAIN_WINDOW_WIDTH = 1024;    // when not maximised
 constexpr int MAIN_WINDOW_HEIGHT = 600;
-constexpr int MODULE_BAR_HEIGHT = 26;
 constexpr int SPLASH_MINIMUM_MS = 1500;   // the splash stays at least this long after gSplashStart
 
 // Everything before the main event loop: ends the program without a message when the login fails.

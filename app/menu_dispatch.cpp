@@ -1,24 +1,30 @@
 #include "app/menu_dispatch.h"
 
+#include <utility>
+
 #include "activities/activities.h"
 #include "activities/dashboard.h"
+#include "activities/popups.h"
 #include "addresses/addresses.h"
+#include "addresses/popups.h"
 #include "addresses/projects.h"
 #include "app/app_operations.h"
 #include "app/gadget_dispatch.h"
 #include "app/popup_menus.h"
 #include "archive/archive.h"
+#include "archive/popups.h"
 #include "core/numbers/main_window.h"
 #include "core/numbers/menus.h"
+#include "core/popup_table.h"
 #include "invoicing/invoicing.h"
+#include "invoicing/popups.h"
 #include "letters/letters.h"
 #include "mail/mail.h"
+#include "mail/popups.h"
 #include "platform/gui/gui.h"
 #include "windows/windows.h"
 
 namespace {
-
-
 
 bool HasSelectedRow(int list) { return gui::GetGadgetState(list) >= 0; }
 
@@ -345,51 +351,43 @@ void DispatchMail(int item) {
     }
 }
 
+bool ItemOf(const PopupTable& popup, int item) { return FindPopupAction(popup, item) != nullptr; }
+
 }  // namespace
-
-
 
 int DispatchMainMenuEvent() {
     const int item = gui::EventMenu();
-    switch (item) {
-    case MENU_MODULE_BAR_BEARBEITEN: gDispatch.EditToolbarEntries(GAD_MODULE_BAR); return 1;
-    case MENU_DASHBOARD_MODUL_HINZU: gDispatch.Dashboard_ChooseModule(); return 1;
-    case MENU_DASHBOARD_MODUL_ENTFERNEN: gDispatch.Dashboard_RemoveModule(gDashboardMenuItem); return 1;
-    case MENU_ADRESSE_NEU: case MENU_ADRESSE_BEARBEITEN: case MENU_ADRESSE_LOESCHEN: case MENU_ADRESSE_DASHBOARD:
-    case MENU_ADRESSE_SCHREIBEN: case MENU_ADRESSE_AUFGABE:
-    case MENU_PROJEKT_NEU: case MENU_PROJEKT_BEARBEITEN: case MENU_PROJEKT_DASHBOARD: case MENU_PROJEKT_LOESCHEN:
-    case MENU_PROJEKT_SCHREIBEN:
-        DispatchAdresseOrProjekt(item);
+    if (ItemOf(ModuleBarPopup(), item)) {
+        gDispatch.EditToolbarEntries(GAD_MODULE_BAR);
         return 1;
-    case MENU_MARKIERUNG_ENTFERNEN: MarkSelectedAdresse(0); return 1;
-    case MENU_TERMIN_NEU: case MENU_ANSICHT_MONAT: case MENU_ANSICHT_WOCHE: case MENU_ANSICHT_LISTE:
-    case MENU_AUFGABE_NEU: case MENU_AUFGABE_BEARBEITEN: case MENU_AUFGABE_DASHBOARD: case MENU_AUFGABE_LOESCHEN:
-        DispatchTerminOrAufgabe(item);
+    }
+    if (ItemOf(DashboardPopup(), item)) {
+        if (item == MENU_DASHBOARD_MODUL_HINZU) gDispatch.Dashboard_ChooseModule();
+        else gDispatch.Dashboard_RemoveModule(gDashboardMenuItem);
         return 1;
-    case MENU_WARE_NEU: case MENU_WARE_BEARBEITEN: case MENU_WARE_LOESCHEN:
-    case MENU_RECHNUNG_NEU: case MENU_RECHNUNG_BEARBEITEN: case MENU_RECHNUNG_SCHREIBEN: case MENU_RECHNUNG_LOESCHEN:
-    case MENU_RECHNUNG_MAHNEN: case MENU_MAHNSTUFEN_VERWALTEN:
-    case MENU_EINGANGSRECHNUNG_NEU: case MENU_EINGANGSRECHNUNG_BEARBEITEN: case MENU_EINGANGSRECHNUNG_LOESCHEN:
-    case MENU_ANGEBOT_NEU: case MENU_ANGEBOT_BEARBEITEN: case MENU_ANGEBOT_LOESCHEN: case MENU_ANGEBOT_SCHREIBEN:
-    case MENU_ANGEBOT_DASHBOARD:
-        DispatchInvoicing(item);
+    }
+    if (item == MENU_MARKIERUNG_ENTFERNEN) {
+        MarkSelectedAdresse(0);
         return 1;
-    case MENU_DMS_ZWEIG_NEU: case MENU_DMS_ZWEIG_BEARBEITEN: case MENU_DMS_ZWEIG_LOESCHEN:
-    case MENU_DMS_OEFFNEN: case MENU_DMS_SPEICHERN_UNTER: case MENU_DMS_MAIL: case MENU_DMS_VORLAGE:
-    case MENU_DMS_SCHREIBEN: case MENU_DMS_BEARBEITEN: case MENU_DMS_DASHBOARD: case MENU_DMS_ZUGRIFF:
-    case MENU_DMS_LOESCHEN: case MENU_DMS_VORLAGE_DASHBOARD: case MENU_DMS_PDF:
-        DispatchArchive(item);
-        return 1;
-    case MENU_MAIL_ANTWORTEN: case MENU_MAIL_WEITERLEITEN: case MENU_MAIL_ARCHIV_ADRESSE:
-    case MENU_MAIL_ARCHIV_ANDERE: case MENU_MAIL_GELESEN: case MENU_MAIL_LOESCHEN:
-        DispatchMail(item);
-        return 1;
-    default: break;
     }
     if (IsMarkierungMenuItem(item)) {
         if (const int64_t mark = MarkOfMenuItem(item); mark != 0) MarkSelectedAdresse(mark);
         return 1;
     }
+    // Each popup's items go to its one handler; an item added to a table reaches it without a case list.
+    const std::pair<const PopupTable*, void (*)(int)> handlers[] = {
+        {&AdressListPopup(), DispatchAdresseOrProjekt},  {&ProjektListPopup(), DispatchAdresseOrProjekt},
+        {&TerminePopup(), DispatchTerminOrAufgabe},      {&AufgabeListPopup(), DispatchTerminOrAufgabe},
+        {&WareListPopup(), DispatchInvoicing},           {&RechnungListPopup(), DispatchInvoicing},
+        {&EingangsrechnungListPopup(), DispatchInvoicing}, {&AngebotListPopup(), DispatchInvoicing},
+        {&DmsTreePopup(), DispatchArchive},              {&DmsListPopup(), DispatchArchive},
+        {&MailListPopup(), DispatchMail},
+    };
+    for (const auto& [popup, handler] : handlers)
+        if (ItemOf(*popup, item)) {
+            handler(item);
+            return 1;
+        }
     if (const int index = AttachmentIndexOfMenuItem(item); index >= 0) {
         OpenAttachment(index);
         return 1;

@@ -6,6 +6,7 @@
 
 #include "activities/activities.h"
 #include "addresses/addresses.h"
+#include "addresses/popups.h"
 #include "app/app_operations.h"
 #include "app/popup_menus.h"
 #include "archive/archive.h"
@@ -14,9 +15,9 @@
 #include "letters/letters.h"
 #include "letters/template_analysis.h"
 #include "mail/mail.h"
+#include "mail/popups.h"
 #include "platform/mail/mail_lib.h"
 #include "users/master_types.h"
-#include "users/type_windows.h"
 #include "windows/windows.h"
 
 void BindMailLibrary() { maillib::BindMailLibrary(); }
@@ -34,37 +35,20 @@ void RebuildAdressListPopup() {
     BuildAdressListPopupMenu(menu);
 }
 
-void BindTypeWindows() {
-    // Through the seams, so that the tests of the main window can record them.
-    RegisterTypeWindowReload(TYPE_ADRESS_TYP, [] { return gDispatch.LoadAdressTypen(); });
-    RegisterTypeWindowReload(TYPE_MARKIERUNG, [] { return gDispatch.LoadMarkierungen(); });
-    RegisterTypeWindowReload(TYPE_DOKUMENT_TYP, [] { return gDispatch.LoadDokumentTypMap(); });
-    RegisterTypeWindowReload(TYPE_PROJEKT_TYP, [] { return gDispatch.LoadProjektTypen(); });
-    RegisterTypeWindowReload(TYPE_ADRLINK_TYP, [] { return gDispatch.LoadAdrLinkTypen(); });
-    RegisterTypeWindowReload(TYPE_AUFGABE_STATUS, [] { return gDispatch.LoadAufgabeStatus(); });
-    RegisterTypeWindowReload(TYPE_VERLAUF_TYP, [] { return gDispatch.LoadVerlaufTypen(); });
-    SetTypeWindowReloadAll([] { return gDispatch.ReloadAllData(); });
-}
-
 void BindRecordKinds() {
     // Through the seams, so that the tests of the main window can record them.
-    RecordKindEntry& adresse = gRecordKinds.kinds[RECORD_ADRESSE];
-    adresse.open = [](int64_t id) { return gDispatch.EditAdresse(id); };
-    RecordKindEntry& projekt = gRecordKinds.kinds[RECORD_PROJEKT];
-    projekt.open = [](int64_t id) { return gDispatch.EditProjekt(id); };
-    RecordKindEntry& vorlage = gRecordKinds.kinds[RECORD_VORLAGE];
-    vorlage.open = [](int64_t id) { return gDispatch.WriteLetterWithPresets(id, LetterPresets{}); };
+    gRecordKinds.open[RECORD_ADRESSE] = [](int64_t id) { return gDispatch.EditAdresse(id); };
+    gRecordKinds.open[RECORD_PROJEKT] = [](int64_t id) { return gDispatch.EditProjekt(id); };
+    gRecordKinds.open[RECORD_VORLAGE] = [](int64_t id) { return gDispatch.WriteLetterWithPresets(id, LetterPresets{}); };
+    gRecordKinds.open[RECORD_ANGEBOT] = [](int64_t id) { return gDispatch.EditAngebot(id); };
+    gRecordKinds.open[RECORD_MAIL_KONTO] = [](int64_t id) { return gDispatch.OpenMailComposeWindow(id); };
     // A document that is no template gets the hint and no caption.
-    vorlage.caption = [](int64_t id) {
+    gRecordKinds.vorlageCaption = [](int64_t id) {
         return gDispatch.IsVorlage(id, 0) == 1 ? gDispatch.GetDokumentName(id) : std::string();
     };
-    vorlage.choose = [](int64_t) { return gDispatch.ChooseVorlage(); };
-    RecordKindEntry& angebot = gRecordKinds.kinds[RECORD_ANGEBOT];
-    angebot.open = [](int64_t id) { return gDispatch.EditAngebot(id); };
-    angebot.caption = [](int64_t id) { return gDispatch.GetAngebotCaption(id, 1); };
-    RecordKindEntry& mailKonto = gRecordKinds.kinds[RECORD_MAIL_KONTO];
-    mailKonto.open = [](int64_t id) { return gDispatch.OpenMailComposeWindow(id); };
-    mailKonto.caption = [](int64_t id) { return gDispatch.GetMailAccountText(id, 0); };
+    gRecordKinds.angebotCaption = [](int64_t id) { return gDispatch.GetAngebotCaption(id, 1); };
+    gRecordKinds.mailKontoCaption = [](int64_t id) { return gDispatch.GetMailAccountText(id, 0); };
+    gRecordKinds.chooseVorlage = [] { return gDispatch.ChooseVorlage(); };
     gRecordKinds.writeLetter = [](int64_t id, const LetterPresets& presets) {
         return gDispatch.WriteLetterWithPresets(id, presets);
     };

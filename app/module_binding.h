@@ -7,13 +7,10 @@
 
 // Starts the mail libraries (MIME and SMTP) once, before any thread uses them.
 void BindMailLibrary();
-// Hands the type windows of users/ the loaders of their maps and the reload of all data, the mark
-// loader the builder of the address list's popup, and the address delete the reload of all data.
-// Runs before the main window is built.
-void BindTypeWindows();
-// Fills the registry of core/record_kinds.h, the one way up for the parts below: the windows of
-// addresses, projects, templates, quotes and mail accounts, the letter and the mail, and the hook
-// on deleted documents. Runs before the main window is built.
+// Fills every slot of the registry of core/record_kinds.h, the one way up for the parts below: the
+// windows of addresses, projects, templates, quotes and mail accounts, the letter and the mail, the
+// hook on deleted documents, the reload of all data and the builder of the address list's popup.
+// Runs before the main window is built; start-up stops when a slot stays empty.
 void BindRecordKinds();
 // The builder handed to the mark loader: numbers the marks' popup items and rebuilds the popup.
 void RebuildAdressListPopup();

@@ -10,7 +10,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "activities/activities.h"
 #include "addresses/addresses.h"
@@ -21,9 +23,9 @@
 #include "app/images.h"
 #include "app/module_binding.h"
 #include "app/popup_menus.h"
-#include "app/sample_data_hooks.h"
 #include "app/toolbar_config.h"
 #include "archive/archive.h"
+#include "app/word_setup.h"
 #include "archive/preview_worker.h"
 #include "core/column_widths.h"
 #include "core/extension_images.h"
@@ -33,6 +35,7 @@
 #include "core/numbers/resources.h"
 #include "core/numbers/windows.h"
 #include "core/open_databases.h"
+#include "core/record_kinds.h"
 #include "core/settings.h"
 #include "core/temp_folders.h"
 #include "invoicing/invoicing.h"
@@ -186,8 +189,6 @@ void InitApp() {
     gDashboardDragIndex = -1;
     gAdresseSortColumn = gProjektSortColumn = gAufgabeSortColumn = gRechnungSortColumn = gWareSortColumn = 1;
 
-    gStartPreviewWorker = PreviewImage_StartThread;
-    InstallSampleDataHooks();
     UseProgramTempFolderForWord();
     switch (OpenDatabases()) {
     case OpenDatabasesResult::Ready: break;
@@ -198,10 +199,19 @@ void InitApp() {
     }
     RecoverInterruptedImports();
 
+    MendAngebotSummen();
+    if (PreviewWorkerConnectionsOpen()) PreviewImage_StartThread();
+
     LoadEmbeddedImages();
     BuildPopupMenus();
-    BindTypeWindows();
     BindRecordKinds();
+    if (const std::vector<std::string> unset = UnsetRegistrySlots(); !unset.empty()) {
+        std::string names;
+        for (const std::string& name : unset) names += (names.empty() ? "" : ", ") + name;
+        gui::MessageRequester("Fehler", "Das Programm ist unvollständig gebunden, es fehlt: " + names,
+                              gui::MB_OK | gui::MB_ICONERROR);
+        EndProgram(EXIT_CODE_FAILURE);
+    }
     FillFixedTables();
 
     // When the switch cannot be read the program must not start without a login and with every

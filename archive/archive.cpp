@@ -5,12 +5,6 @@
 
 std::vector<DokumentData> gRecordDokumentList;
 
-int LoadDokumentTypMap() {
-    if (!LoadTypeMap("Dok_Archiv_Types", "keine Auswahl", gDokumentTypMap))
-        DB_ShowError("Die Dokument-Typen konnten nicht geladen werden.");
-    return 0;
-}
-
 DokumentData* FindRecordDokument(int64_t docID) {
     for (DokumentData& doc : gRecordDokumentList)
         if (doc.ID == docID) return &doc;

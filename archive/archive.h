@@ -46,8 +46,6 @@ extern std::vector<DokumentData> gDokumentList;
 extern std::vector<DokumentData> gRecordDokumentList;
 
 #define ARCHIVE_OPERATIONS(OP, FN)                                                                    \
-    /* Refills gDokumentTypMap ("0" = "keine Auswahl"). */                                            \
-    OP(int, LoadDokumentTypMap, ())                                                                   \
     OP(int, LoadDokumentZweigList, ())                                                                \
     /* The branch's name, "DMS-Zweig auswählen ..." for 0 and unknown IDs. */                         \
     OP(std::string, GetDokumentZweigName, (int64_t zweigID))                                          \
@@ -141,7 +139,7 @@ extern std::vector<DokumentData> gRecordDokumentList;
     FN(int, FillZugriffGruppenList, (int gadget, const DokumentZugriffData& access))                  \
     /* Replaces the restriction by what the open access window shows; 1 saved, 0 not (old kept). */   \
     FN(int, SaveDokumentZugriff, (const DokumentZugriffData& access))                                 \
-    /* "keine Auswahl" (0) and the types by name into one of the document-type combos. */            \
+    /* "keine Auswahl" (0) and the types by name into the caller's document-type combo. */           \
     FN(void, FillDokumentTypCombo, (int gadget))                                                      \
     /* "Dokument auswählen": ticks documents of these addresses into selected. 1 when taken with at    \
        least one document; 0 when closed, selected then as before. */                                  \

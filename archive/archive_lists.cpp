@@ -5,9 +5,6 @@
 
 #include "archive/archive.h"
 #include "core/db.h"
-#include "core/numbers/gadgets_archive_access.h"
-#include "core/numbers/gadgets_dunning.h"
-#include "core/numbers/gadgets_placeholder_form.h"
 #include "platform/gui/gui_gadgets.h"
 #include "users/master_types.h"
 
@@ -18,12 +15,6 @@ void LoadRecordDokumente(const std::string& column, int64_t id) {
     if (id <= 0) return;
     if (!QueryDokumente("Dok_Archiv." + column + "=? ORDER BY Dok_Archiv.ID DESC;", {id}, gRecordDokumentList))
         DB_ShowError("Die DMS-Daten konnten nicht geladen werden!");
-}
-
-// The combos that offer document types: the document, dunning-letter, template and letter windows'.
-bool IsDokumentTypCombo(int gadget) {
-    return gadget == GAD_DOKUMENT_EDIT_TYP || gadget == GAD_MAHNUNG_DOKTYP || gadget == GAD_VORLAGE_DOCTYPE ||
-           gadget == GAD_SCHREIBEN_DOCTYPE;
 }
 
 }  // namespace
@@ -39,8 +30,8 @@ int LoadProjektDokumente(int64_t projID) {
 }
 
 void FillDokumentTypCombo(int gadget) {
+    if (!gui::IsGadget(gadget)) return;
     gui::ClearGadgetItems(gadget);
-    if (!IsDokumentTypCombo(gadget)) return;
     gui::AddGadgetItem(gadget, -1, "keine Auswahl");
     gui::SetGadgetItemData(gadget, 0, 0);
     for (const auto& [typID, name] : TypeEntriesByName(gDokumentTypMap)) {

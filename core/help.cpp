@@ -115,9 +115,7 @@ int Help_MarkWindow(int window) {
 
 int Help_CheckF1() {
     if (gui::GetAsyncKeyState(gui::VK_F1) == 0) return 0;
-    // A release while none of our windows is active never reaches us: stop waiting then.
-    while ((gui::GetAsyncKeyState(gui::VK_F1) & gui::KEY_HELD) && gui::GetActiveWindow() >= 0)
-        gui::ProcessPendingInput(5);
+    gui::WaitForKeyRelease(gui::VK_F1);
     const int gadget = gui::GetActiveGadget();
     if (gadget > 0) Help_Show(gadget);
     return 0;

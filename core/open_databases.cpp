@@ -11,7 +11,6 @@
 #include "core/db_update.h"
 #include "platform/gui/gui_requester.h"
 
-void (*gStartPreviewWorker)() = nullptr;
 std::string gOpenedDBFile;
 
 namespace {
@@ -175,7 +174,6 @@ OpenDatabasesResult OpenDatabases() {
     if (gThumbnailService == 1) {
         gPreviewThreadThumbDB = DB_OpenForOneThread(gThumbDBFile);
         gPreviewThreadDB = DB_OpenForOneThread(gDBFile);
-        if (gPreviewThreadThumbDB && gPreviewThreadDB && gStartPreviewWorker) gStartPreviewWorker();
     }
 
     DB_CacheColumnCount("Dok_Archiv");
@@ -183,6 +181,8 @@ OpenDatabasesResult OpenDatabases() {
     DB_CacheColumnCount("mahnungen");
     return OpenDatabasesResult::Ready;
 }
+
+bool PreviewWorkerConnectionsOpen() { return gThumbnailService == 1 && gPreviewThreadThumbDB && gPreviewThreadDB; }
 
 namespace {
 

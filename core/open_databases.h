@@ -43,9 +43,9 @@ bool InitDatabaseSchema();
 // Creates the indexes that the document lists rely on, where they are missing; failures are ignored.
 void CreateDatabaseIndexes(DbHandle db);
 
-// Starts the preview worker; OpenDatabases calls it once both worker connections opened. The archive
-// hands it in at start-up (0: no worker).
-extern void (*gStartPreviewWorker)();
+// True when the preview service is on and OpenDatabases opened both of the worker's connections: the
+// caller then starts the worker.
+bool PreviewWorkerConnectionsOpen();
 
 // The thumbnail file belongs to one main database: both carry the same random key (Settings
 // THUMB_DB_KEY, and the table thumb_owner of the thumbnail file). A thumbnail file with another key is

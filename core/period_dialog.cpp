@@ -45,6 +45,8 @@ int SelectPeriodDialog(int64_t& from, int64_t& to) {
             if (gui::EventGadget() == GAD_PERIOD_ABBRECHEN) {
                 open = false;
             } else if (gui::EventGadget() == GAD_PERIOD_UEBERNEHMEN) {
+                if (gui::RefuseTypedDate(GAD_PERIOD_VON, "von") || gui::RefuseTypedDate(GAD_PERIOD_BIS, "bis"))
+                    return true;
                 const int64_t newFrom = FieldDate(GAD_PERIOD_VON);
                 const int64_t newTo = FieldDate(GAD_PERIOD_BIS);
                 // A reversed period would select no invoice at all; let the user correct it here.

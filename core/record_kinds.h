@@ -1,14 +1,15 @@
 // The one way up. The windows of addresses and projects, letters, quotes and mail live above the
 // parts that refer to them (the dashboard, the history links, the task window, the action
-// assignment, dunning and quotes, the archive), so those parts open, caption and choose such a
-// record, write a letter, compose a mail, hand on a deleted document, reload the main window's lists or
-// have it rebuild the marks' popup only through this registry.
-// app fills it at start-up; tests swap its entries. An empty entry does nothing: it answers 0, "" or
-// the current ID.
+// assignment, dunning and quotes, the archive, the type windows), so those parts open, caption and
+// choose such a record, write a letter, compose a mail, hand on a deleted document, reload the main
+// window's lists or have the address list's popup rebuilt only through this registry.
+// app fills every slot at start-up and refuses to start while one is empty (UnsetRegistrySlots);
+// tests swap slots. Calling an empty slot names it on stderr and aborts.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // The kinds of records whose windows sit above the callers.
 enum RecordKind : int {
@@ -18,15 +19,6 @@ enum RecordKind : int {
     RECORD_ANGEBOT,       // the quote window
     RECORD_MAIL_KONTO,    // a mail account: opening it composes a mail from it
     RECORD_KIND_COUNT
-};
-
-struct RecordKindEntry {
-    // Opens the record's window; 1 when something was saved.
-    int (*open)(int64_t id) = nullptr;
-    // The record's name as a dashboard tile shows it; "" when the ID is no record of the kind.
-    std::string (*caption)(int64_t id) = nullptr;
-    // The record the user chooses; currentID (or 0 where the kind keeps none) when cancelled.
-    int64_t (*choose)(int64_t currentID) = nullptr;
 };
 
 // The records a letter starts with, each 0 when none is preset.
@@ -39,7 +31,14 @@ struct LetterPresets {
 };
 
 struct RecordKindRegistry {
-    RecordKindEntry kinds[RECORD_KIND_COUNT];
+    // Opens the record's window; 1 when something was saved.
+    int (*open[RECORD_KIND_COUNT])(int64_t id) = {};
+    // The record's name as a dashboard tile shows it; "" when the ID is no record of the kind.
+    std::string (*vorlageCaption)(int64_t docID) = nullptr;
+    std::string (*angebotCaption)(int64_t angebotID) = nullptr;
+    std::string (*mailKontoCaption)(int64_t accountID) = nullptr;
+    // The template the user chooses; 0 when cancelled.
+    int64_t (*chooseVorlage)() = nullptr;
     // The letter window for the template with those records preselected.
     int (*writeLetter)(int64_t vorlageID, const LetterPresets& presets) = nullptr;
     // The compose window of the default account with the recipient filled in.
@@ -47,22 +46,25 @@ struct RecordKindRegistry {
     // Runs inside the delete of a document's row, before it is kept: what hangs on the document
     // above the archive goes with it. false undoes the delete.
     bool (*dokumentDeleted)(int64_t docID) = nullptr;
-    // Reloads every list of the main window (deleting an address or a project runs it).
+    // Reloads every list of the main window (deleting an address, a project or a referenced type).
     int (*reloadAllData)() = nullptr;
-    // Builds the address list's popup anew after the marks were loaded (the main window may number
-    // the mark items otherwise).
+    // Builds the address list's popup anew after the marks were loaded (the mark items' numbers change).
     void (*markierungenLoaded)() = nullptr;
 };
 
 extern RecordKindRegistry gRecordKinds;
 
+// The names of the empty slots ("open[RECORD_ANGEBOT]", "composeMail", ...); empty when all are set.
+std::vector<std::string> UnsetRegistrySlots();
+
 int OpenRecord(RecordKind kind, int64_t id);
-std::string RecordCaption(RecordKind kind, int64_t id);
-int64_t ChooseRecord(RecordKind kind, int64_t currentID);
+std::string VorlageCaption(int64_t docID);
+std::string AngebotCaption(int64_t angebotID);
+std::string MailKontoCaption(int64_t accountID);
+int64_t ChooseVorlageAbove();
 int WriteLetter(int64_t vorlageID, const LetterPresets& presets);
 int ComposeMail(const std::string& to);
-// true when nothing above objects (also when no hook is set).
+// true when nothing above objects.
 bool HandOnDokumentDeleted(int64_t docID);
-// false when no reload is set.
-bool RunReloadAllData();
+void RunReloadAllData();
 void HandOnMarkierungenLoaded();

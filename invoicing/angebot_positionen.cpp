@@ -171,6 +171,51 @@ AngebotSummen SumAngebotPositions(const std::vector<AngebotPosData>& list, int64
     return sums;
 }
 
+bool MendAngebotSummen() {
+    constexpr const char* kMarker = "ANGEBOT_MWST_JE_SATZ";
+    constexpr const char* kSavepoint = "angebot_summen";
+    struct Stored {
+        int64_t ID, netto, mwst, brutto;
+    };
+    std::vector<Stored> quotes;
+    bool done = false;
+    bool ok = DB_BeginSavepoint(gDB, kSavepoint) &&
+              DB_Query(gDB, "SELECT COUNT(*) FROM Settings WHERE set_name=?;", {kMarker});
+    if (ok) {
+        done = DB_NextRow(gDB) && DB_GetInt(gDB, 0) > 0;
+        ok = !DB_QueryFailed(gDB);
+        DB_Finish(gDB);
+    }
+    if (ok && !done && (ok = DB_Query(gDB, "SELECT ID, netto, mwst, brutto FROM Angebote;"))) {
+        while (DB_NextRow(gDB)) quotes.push_back({DB_GetInt(gDB, 0), DB_GetInt(gDB, 1), DB_GetInt(gDB, 2), DB_GetInt(gDB, 3)});
+        ok = !DB_QueryFailed(gDB);
+        DB_Finish(gDB);
+    }
+    std::vector<AngebotPosData> positions;
+    for (const Stored& quote : quotes) {
+        if (!ok) break;
+        if (!LoadAngebotPositions(quote.ID, positions)) {
+            DB_RollbackSavepoint(gDB, kSavepoint);
+            return false;
+        }
+        CalcAngebotPositions(positions);
+        const AngebotSummen sums = SumAngebotPositions(positions, quote.ID);
+        if (sums.netto != quote.netto || sums.mwst != quote.mwst || sums.brutto != quote.brutto)
+            ok = DB_Update(gDB, "UPDATE Angebote SET netto=?, mwst=?, brutto=? WHERE ID=?;",
+                           {sums.netto, sums.mwst, sums.brutto, quote.ID});
+    }
+    if (ok && !done)
+        ok = DB_Update(gDB, "INSERT INTO Settings (set_name, set_value) VALUES (?, '1');", {kMarker});
+    if (ok) ok = DB_ReleaseSavepoint(gDB, kSavepoint);
+    if (!ok) {
+        const std::string error = DB_ErrorText();
+        DB_RollbackSavepoint(gDB, kSavepoint);
+        gui::MessageRequester("DB Fehler", "Die Summen der Angebote konnten nicht nachgerechnet werden!\r\r" + error,
+                              gui::MB_OK | gui::MB_ICONERROR);
+    }
+    return ok;
+}
+
 int FillAngebotPosList(int gadget, int64_t angebotID) {
     CalcAngebotPositions(gAngebotPosList);
     if (!gui::IsGadget(gadget)) return 0;

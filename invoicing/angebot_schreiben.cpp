@@ -29,7 +29,7 @@ std::string ReplaceEach(const std::string& text, const std::vector<std::pair<con
 }  // namespace
 
 int CreateAngebotSchreiben(int64_t angebotID, int64_t adrID, int64_t projID) {
-    const int64_t vorlage = ChooseRecord(RECORD_VORLAGE, 0);
+    const int64_t vorlage = ChooseVorlageAbove();
     if (vorlage <= 0) return 0;
     WriteLetter(vorlage, {.adresseID = adrID, .projektID = projID, .angebotID = angebotID});
     return 0;

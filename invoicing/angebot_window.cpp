@@ -188,6 +188,7 @@ bool SaveChangesFirst(AngebotWindowState& state) {
 
 int64_t SaveAngebot(int64_t angebotID, int64_t zaehlerID, const std::string& vorschlag) {
     if (CheckRecht(RECHT_ANGEBOTE, 1, 1) != 1) return 0;
+    if (gui::RefuseTypedDate(GAD_ANG_DATUM, "Angebotsdatum")) return 0;
     const std::string titel = TrimSpaces(gui::GetGadgetText(GAD_ANG_TITEL));
     const std::string nummer = TrimSpaces(gui::GetGadgetText(GAD_ANG_NUMMER));
     const int64_t datumISO = mISODate_FromDate(gui::GetGadgetState(GAD_ANG_DATUM));

@@ -274,6 +274,9 @@ bool EditLieferantAdresse(std::string& adrNoID) {
 
 int SaveEingangsrechnung(EingangsrechnungData& record) {
     if (CheckRecht(RECHT_RECHNUNGEN, 1, 1) != 1) return 0;
+    if (gui::RefuseTypedDate(GAD_ER_DATUM, "Rechnungsdatum") ||
+        gui::RefuseTypedDate(GAD_ER_ENDDATUM, "Dauerrechnung endet"))
+        return 0;
     EingangsrechnungData e = record;
     e.adrID = SelectGadget_GetValue(GAD_ER_LIEFERANT);
     e.projID = SelectGadget_GetValue(GAD_ER_PROJEKT);

@@ -237,6 +237,9 @@ extern std::vector<EingangsrechnungData> gEingangsrechnungList;
     FN(int, LoadAngebotPositions, (int64_t angebotID, std::vector<AngebotPosData>& list))           \
     /* Line totals and money texts of every position. */                                            \
     FN(int, CalcAngebotPositions, (std::vector<AngebotPosData>& list))                              \
+    /* Once per database, in one transaction: quotes stored before their VAT was taken per rate get  \
+       the totals their window shows. false when that failed (after a message; tried again next start). */ \
+    FN(bool, MendAngebotSummen, ())                                                                 \
     /* The quote's / position's placeholders replaced; null leaves the text unchanged. */            \
     FN(std::string, ReplaceAngebotPlatzhalter, (const std::string& text, const AngebotData* angebot)) \
     FN(std::string, ReplaceAngebotPosPlatzhalter, (const std::string& text, const AngebotPosData* position)) \

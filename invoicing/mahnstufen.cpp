@@ -270,7 +270,7 @@ int EditMahnstufe(int64_t mahnstufeID) {
             case GAD_MAHNSTUFE_VORLAGE:
                 if (!SelectGadget_IsButtonHit(GAD_MAHNSTUFE_VORLAGE)) break;
                 if (gui::EventType() == gui::ET_LEFT_CLICK) {
-                    const int64_t chosen = ChooseRecord(RECORD_VORLAGE, 0);
+                    const int64_t chosen = ChooseVorlageAbove();
                     if (chosen > 0) {
                         SelectGadget_SetValue(GAD_MAHNSTUFE_VORLAGE, chosen);
                         SelectGadget_SetText(GAD_MAHNSTUFE_VORLAGE, GetDokumentName(chosen));

@@ -116,6 +116,9 @@ int64_t SaveMahnung(int64_t mahnungID, int64_t rechnungID, int64_t mahnstufeID) 
                               gui::MB_OK | gui::MB_ICONERROR);
         return 0;
     }
+    if (gui::RefuseTypedDate(GAD_MAHNUNG_DATUM, "Datum der Mahnung") ||
+        gui::RefuseTypedDate(GAD_MAHNUNG_FAELLIG, "Fälligkeit der Mahnung"))
+        return 0;
     const int64_t datum = mIntDate_FromText(gui::GetGadgetText(GAD_MAHNUNG_DATUM));
     const int64_t faellig = mIntDate_FromText(gui::GetGadgetText(GAD_MAHNUNG_FAELLIG));
     int64_t amount = 0;

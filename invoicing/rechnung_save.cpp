@@ -115,6 +115,7 @@ void ReloadWaren() {
 
 int SaveRechnung(int64_t rechnungID, RechnungData& record) {
     if (!MayWrite("Sie haben kein Berechtigung, Daten in diesem Modul zu speichern!")) return 0;
+    if (gui::RefuseTypedDate(GAD_RECHNUNG_DATUM, "Rechnungs-Datum")) return 0;
     const bool isNew = rechnungID <= 0;
     const std::string renr = TrimSpaces(gui::GetGadgetText(GAD_RECHNUNG_NR));
     if (renr.empty()) {

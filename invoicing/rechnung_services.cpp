@@ -148,7 +148,8 @@ std::optional<std::string> FormatChooserCell(const std::string& text, int64_t ki
     if (text.empty()) return std::nullopt;
     const int64_t value = TextToInt(text);
     switch (kind) {
-    case CELL_FORMAT_ADRESSE: return GetAdresseText(value, ADRESSE_TEXT_ANREDE_NAME);
+    // An invoice without an address shows an empty cell, as the invoice list does.
+    case CELL_FORMAT_ADRESSE: return value < 1 ? std::string() : GetAdresseText(value, ADRESSE_TEXT_ANREDE_NAME);
     case CELL_FORMAT_DATUM: return mIntDate_ToText(value);
     case CELL_FORMAT_BETRAG: return FormatMoney(value) + " €";
     case CELL_FORMAT_RECHNUNG_STATUS:

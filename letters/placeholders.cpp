@@ -248,6 +248,14 @@ int ResolvePlatzhalter(int preview) {
     std::vector<int64_t> usedZaehler;
     std::vector<std::string> unknownZaehler;
     size_t count = 0;
+    if (!preview)
+        for (const PlatzhalterData& element : gPlatzhalterList)
+            if (element.inputGadget > 0 && gui::IsGadget(element.inputGadget) &&
+                gui::GadgetKindOf(element.inputGadget) == gui::GK_DATE) {
+                std::string label = element.labelGadget ? gui::GetGadgetText(element.labelGadget) : "";
+                if (!label.empty() && label.back() == ':') label.pop_back();
+                if (gui::RefuseTypedDate(element.inputGadget, label)) return 0;
+            }
     for (PlatzhalterData& element : gPlatzhalterList) {
         // Every resolution starts empty, so a cleared or deleted record leaves nothing behind.
         element.wert.clear();

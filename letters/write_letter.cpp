@@ -127,9 +127,15 @@ bool ImportCopies() {
     return false;
 }
 
+// Closed before any message, so that it does not stand over it.
 struct ProgressGuard {
     ProgressGuard() { ProgressWin_Open("Schreiben erstellen"); }
-    ~ProgressGuard() { ProgressWin_Close(); }
+    ~ProgressGuard() { Close(); }
+    void Close() {
+        if (open) ProgressWin_Close();
+        open = false;
+    }
+    bool open = true;
 };
 
 }  // namespace
@@ -163,6 +169,7 @@ int CreateVorlageDokument(int64_t vorlageID, int preview) {
     const int64_t app = word::Start(reason);
     if (app == 0) {
         RemoveProgramTempFolder(folder);
+        progress.Close();
         ShowFehler(word::StartFailedMessage(reason));
         return 0;
     }
@@ -171,6 +178,7 @@ int CreateVorlageDokument(int64_t vorlageID, int preview) {
     if (doc == 0) {
         word::Quit(app);
         RemoveProgramTempFolder(folder);
+        progress.Close();
         ShowFehler(word::OpenFailedMessage(vorlagePfad.empty() ? std::string("Kein Zugriff auf die Vorlage.") : reason));
         return 0;
     }
@@ -200,6 +208,7 @@ int CreateVorlageDokument(int64_t vorlageID, int preview) {
         }
     if (!saved) {
         RemoveProgramTempFolder(folder);
+        progress.Close();
         ShowWriteFailed(reason);
         return 0;
     }
@@ -211,6 +220,7 @@ int CreateVorlageDokument(int64_t vorlageID, int preview) {
     }
     // The viewer reads the PDF after we return: its folder goes with the run's temporary folder.
     if (!proc::OpenWithDesktop(tempPdf)) {
+        progress.Close();
         ShowViewerFailed(preview != 0, tempPdf);
         return 0;
     }

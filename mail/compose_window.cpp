@@ -214,6 +214,13 @@ int OpenMailComposeWindow(int64_t accountID) {
                               gui::MB_OK | gui::MB_ICONINFORMATION);
         return 0;
     }
+    if (!FindMailAccount(accountID)) {   // a dashboard shortcut outlives its account
+        gui::MessageRequester("Fehler",
+                              "Der E-Mail Account existiert nicht mehr, er wurde gelöscht. Über ihn kann keine E-Mail "
+                              "versendet werden!",
+                              gui::MB_OK | gui::MB_ICONINFORMATION);
+        return 0;
+    }
     if (!AccountUsableByUser(accountID)) {
         gui::MessageRequester("Fehler", "Ihr Benutzer-Account ist nicht mit diesem E-Mail Account verknüpft!",
                               gui::MB_OK | gui::MB_ICONINFORMATION);

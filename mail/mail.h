@@ -107,9 +107,6 @@ extern int gMailTimeoutSeconds;
 // compose window's attachment list takes it and sets it back to 0.
 extern int64_t gDragDokumentID;
 
-// The double-click action of the mail tiles, handed in by the application before RegisterMailTiles.
-extern void (*gMailTileAction)(int64_t accountID);
-
 // Everything but FindMailAccount is filled in when the mail modules land.
 #define MAIL_OPERATIONS(OP, FN)                                                                        \
     /* withUserLinks 1: also the users of each account. Records are refreshed in place by ID. */    \
@@ -123,8 +120,8 @@ extern void (*gMailTileAction)(int64_t accountID);
     FN(int, FillMailAccountList, (int gadget))                                                        \
     /* The account's mail cache file: the opened main database's folder + "MailData_<ID>.db". */      \
     FN(std::string, MailCachePath, (int64_t accountID))                                               \
-    /* One dashboard tile per account the user may see. */                                            \
-    FN(int, RegisterMailTiles, ())                                                                    \
+    /* One dashboard tile per account the user may see; a double click runs onClick (account ID). */  \
+    FN(int, RegisterMailTiles, (void (*onClick)(int64_t accountID)))                                  \
     /* Draws the mail header canvas; accountID 0 only clears it. */                                   \
     FN(int, DrawMailHeader, (int gadget, int64_t accountID, int64_t uid))                             \
     /* Header sort callback of the mail list. */                                                      \

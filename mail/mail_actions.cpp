@@ -2,12 +2,10 @@
 // removal from the cache. The server actions open a connection of their own per call. Reading the mail
 // changes no flag: the folder is opened read-only and the message fetched with PEEK.
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 
 #include "addresses/addresses.h"
 #include "archive/archive.h"
@@ -64,15 +62,7 @@ maillib::ServerValues ImapServerValues(const MailAccountData& account) {
     return server;
 }
 
-std::string NewPrivateFolder() {
-    std::error_code ec;
-    std::string base = std::filesystem::temp_directory_path(ec).string();
-    if (ec || base.empty()) base = "/tmp";
-    std::string pattern = base + "/orvane-mail-XXXXXX";
-    if (!mkdtemp(pattern.data())) return "";
-    chmod(pattern.c_str(), 0700);
-    return pattern;
-}
+std::string NewPrivateFolder() { return MakeProgramTempFolder("orvane-mail-"); }
 
 bool WritePrivateFile(const std::string& path, const std::string& bytes) {
     const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
@@ -236,7 +226,7 @@ int OpenMailAttachment(int64_t accountID, int64_t uid, const std::string& fileNa
         for (size_t i = 0; i < parsed.attachments.size(); ++i) {
             if (parsed.attachments[i].name != fileName) continue;
             if (!maillib::ExtractAttachment(raw, i, bytes, error)) break;
-            const std::string dir = MakeProgramTempFolder("orvane-mail-");   // goes when the program ends
+            const std::string dir = NewPrivateFolder();   // goes when the program ends
             if (dir.empty()) break;
             const std::string target = dir + "/" + SafeAttachmentFileName(fileName);
             if (WritePrivateFile(target, bytes)) path = target;

@@ -79,6 +79,7 @@ enum MailSyncFailure {
 
 struct MailSyncOutcome {
     int failure = MAIL_SYNC_OK;
+    std::string folder;            // the folder synchronised
     std::string errorText;
     std::vector<std::string> folders;
     std::string folderListError;   // listing failed: the reason
@@ -158,7 +159,8 @@ int PaintMailTile(DashboardItemData& tile);
 std::string MailBodyForView(const std::string& html);
 // The last part of a file name from a mail, safe to create in a folder of ours.
 std::string SafeAttachmentFileName(const std::string& name);
-// A fresh folder of our own under the system's temporary folder, readable by the user only; "" on failure.
+// A fresh folder of our own in the program's temporary folder (see core/temp_folders.h), readable by
+// the user only; "" on failure.
 std::string NewPrivateFolder();
 // Writes a new file (never an existing one or through a link), readable by the user only.
 bool WritePrivateFile(const std::string& path, const std::string& bytes);

@@ -258,17 +258,20 @@ int DrawMailHeader(int gadget, int64_t accountID, int64_t uid) {
     gui::Box(0, 0, w, h, gui::RGB(255, 255, 255));
     gui::DrawingMode(gui::DM_TRANSPARENT);
     MailAccountData* account = accountID != 0 && uid != 0 ? FindMailAccount(accountID) : nullptr;
-    if (MailData* mail = account ? FindMail(*account, accountID, uid) : nullptr) {
+    MailData* mail = account ? FindMail(*account, accountID, uid) : nullptr;
+    // A subject too long for its room ends in an ellipsis; the tooltip gives it whole.
+    gui::GadgetToolTip(gadget, mail ? mail->subject : "");
+    if (mail) {
         const int64_t black = gui::RGB(0, 0, 0);
+        const int contactX = w / 3 * 2;
         gui::DrawingFont(FONT_8_BOLD);
-        gui::DrawText(10, 6, mail->subject, black);
+        gui::DrawText(10, 6, gui::FitText(mail->subject, contactX - 20), black);
         gui::DrawText(10, 23, mail->datum, black);
         if (gui::IsImage(IMG_ATTACHMENT)) gui::DrawImage(IMG_ATTACHMENT, 300, 22);
         const std::string attachments = mail->numAttachements == 0   ? "kein Anhang"
                                         : mail->numAttachements == 1 ? "1 Anhang"
                                                                      : std::to_string(mail->numAttachements) + " Anhänge";
         gui::DrawText(320, 23, attachments, black);
-        const int contactX = w / 3 * 2;
         if (gui::IsImage(IMG_PERSON)) gui::DrawImage(IMG_PERSON, contactX, 6);
         gui::DrawingFont(FONT_8);
         if (mail->adrID == 0) {

@@ -265,6 +265,7 @@ void RunMailSync(const MailSyncRequest& request, MailSyncOutcome& outcome, const
     auto tell = [&](const std::string& text) {
         if (stepText) stepText(text);
     };
+    outcome.folder = request.folder;
     tell("Erstelle Objekt");
     report(5, "Erstelle Objekt");
     tell("Verbinde zum IMAP Server");
@@ -394,11 +395,13 @@ void RunMailSync(const MailSyncRequest& request, MailSyncOutcome& outcome, const
     };
     // A long fetch takes a second connection beside the first, on the same folder as long as its
     // UIDVALIDITY is the same; the mails still come in order.
-    std::function<maillib::ImapConnection()> openHelper;
+    maillib::ImapHelperOpener openHelper;
     if (uids.size() > kHelperFromBatches * kFetchBatch)
-        openHelper = [&request, &info]() -> maillib::ImapConnection {
+        openHelper = [&request, &info](const std::atomic<bool>* stop) -> maillib::ImapConnection {
             std::string ignored;
-            maillib::ImapConnection helper = maillib::ImapConnect(request.server, ignored);
+            maillib::ServerValues server = request.server;
+            server.stopAlso = stop;   // the first connection's failure ends it too
+            maillib::ImapConnection helper = maillib::ImapConnect(server, ignored);
             maillib::ImapFolderInfo helperInfo;
             if (!helper || !maillib::ImapLogin(*helper, ignored) ||
                 !maillib::ImapOpenFolder(*helper, request.folder, true, helperInfo, ignored) ||
@@ -441,9 +444,13 @@ std::string MailSyncFailureText(const MailSyncOutcome& outcome, const std::strin
         return "Die " + inboxName + " Ihres Accounts konnte nicht ermittelt werden\r\r" + outcome.errorText;
     case MAIL_SYNC_INTERRUPTED:
         infoText = "Fehler: Aktualisierung unterbrochen";
+        // The refresh opens the inbox again; another folder is fetched again when it is opened.
         return "Die Aktualisierung des Postfachs wurde unterbrochen: " + std::to_string(outcome.arrived) + " von " +
-               std::to_string(outcome.expected) +
-               " E-Mails sind angekommen. Die übrigen folgen bei der nächsten Aktualisierung.\r\r" + outcome.errorText;
+               std::to_string(outcome.expected) + " E-Mails sind angekommen. " +
+               (outcome.folder.empty() || outcome.folder == inboxName
+                    ? std::string("Die übrigen folgen bei der nächsten Aktualisierung.")
+                    : "Die übrigen folgen, sobald Sie den Ordner \"" + outcome.folder + "\" wieder öffnen.") +
+               "\r\r" + outcome.errorText;
     default:
         infoText.clear();
         return "";

@@ -12,8 +12,6 @@
 #include "platform/gui/gui_draw.h"
 #include "users/rights.h"
 
-void (*gMailTileAction)(int64_t accountID) = nullptr;
-
 namespace {
 
 constexpr int kMailTileHeight = 36;
@@ -90,7 +88,7 @@ void RedrawMailTile(int64_t accountID) {
     Dashboard_Redraw(1);
 }
 
-int RegisterMailTiles() {
+int RegisterMailTiles(void (*onClick)(int64_t accountID)) {
     int k = 0;
     for (const MailAccountData& account : gMailAccountList) {
         if (account.isActive == 0) continue;
@@ -103,7 +101,7 @@ int RegisterMailTiles() {
         Dashboard_AddItem(name, 0);
         Dashboard_SetItemColor(name, gui::RGB(255, 171, 46));
         Dashboard_SetItemIcon(name, IMG_MAIL);
-        if (gMailTileAction) Dashboard_SetItemAction(name, gMailTileAction);
+        Dashboard_SetItemAction(name, onClick);
         Dashboard_SetItemPainter(name, PaintMailTile);
         Dashboard_SetItemExtraValue(name, account.ID);
         Dashboard_SetItemDataProc(name, MailTile_Data);

@@ -1,7 +1,11 @@
 # Fails when a source file includes a header of a layer above its own or of one beside it, or when a
 # library of the program links one above or beside it. Layers, lowest first: platform, core, widgets,
 # users, addresses, archive, activities, invoicing, letters and mail (side by side), windows, app; the
-# date gadgets stand on platform alone. Run: cmake -DSOURCE_DIR=<repo> [-DLINK_GRAPH=<file>] -P tools/check_layers.cmake
+# date gadgets stand on platform alone. tests/<folder>/ stands at its folder's layer (tests/webview at
+# platform's), and tests/support, which every test program links, at platform's; a header a test
+# includes by its bare name is checked where it lies. A private header (*_internal.h) is included only
+# inside its top folder, by that folder's tests and by the fuzz targets.
+# Run: cmake -DSOURCE_DIR=<repo> [-DLINK_GRAPH=<file>] -P tools/check_layers.cmake
 set(_order platform core widgets users addresses archive activities invoicing "letters mail" windows app)
 set(_rank 0)
 foreach(_step ${_order})
@@ -23,26 +27,60 @@ function(_looks_up from to result)
 endfunction()
 
 set(_faults "")
+
+# Checks the includes of one file that stands at layer _layer (dategadgets: platform only).
+# _owner: the top folder whose private headers the file may include ("" for none).
+function(_check_file _file _layer _owner)
+  file(STRINGS ${_file} _includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"[a-z_/.]+\"")
+  file(RELATIVE_PATH _rel ${SOURCE_DIR} ${_file})
+  get_filename_component(_here ${_file} DIRECTORY)
+  foreach(_line ${_includes})
+    string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([a-z_/.]+)\".*" "\\1" _path "${_line}")
+    if(_path MATCHES "_internal\\.h$")
+      string(REGEX REPLACE "^([a-z_]+)/.*" "\\1" _top "${_path}")
+      if(NOT _path MATCHES "/" OR NOT _top STREQUAL _owner)
+        string(APPEND _faults "  ${_rel}: ${_line} (a private header of ${_top}/)\n")
+      endif()
+    endif()
+    if(NOT _path MATCHES "/")
+      # A test's own header beside it is checked with its folder; one of tests/support stands at
+      # platform's layer, which every layer may include.
+      continue()
+    endif()
+    string(REGEX REPLACE "^([a-z_]+)/.*" "\\1" _target "${_path}")
+    if(NOT DEFINED _rank_${_target})
+      continue()
+    endif()
+    if(_layer STREQUAL "dategadgets" AND NOT _target MATCHES "^(platform|dategadgets)$")
+      string(APPEND _faults "  ${_rel}: ${_line} (dategadgets uses platform only)\n")
+      continue()
+    endif()
+    _looks_up(${_layer} ${_target} _up)
+    if(_up)
+      string(APPEND _faults "  ${_rel}: ${_line}\n")
+    endif()
+  endforeach()
+  set(_faults "${_faults}" PARENT_SCOPE)
+endfunction()
+
 foreach(_folder platform core widgets users addresses archive activities invoicing letters mail dategadgets windows app)
   file(GLOB_RECURSE _files ${SOURCE_DIR}/${_folder}/*.h ${SOURCE_DIR}/${_folder}/*.cpp)
   foreach(_file ${_files})
-    file(STRINGS ${_file} _includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"[a-z_]+/")
-    foreach(_line ${_includes})
-      string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([a-z_]+)/.*" "\\1" _target "${_line}")
-      if(NOT DEFINED _rank_${_target})
-        continue()
-      endif()
-      file(RELATIVE_PATH _rel ${SOURCE_DIR} ${_file})
-      # The date and time gadgets stand on the toolkit layer alone.
-      if(_folder STREQUAL "dategadgets" AND NOT _target MATCHES "^(platform|dategadgets)$")
-        string(APPEND _faults "  ${_rel}: ${_line} (dategadgets uses platform only)\n")
-        continue()
-      endif()
-      _looks_up(${_folder} ${_target} _up)
-      if(_up)
-        string(APPEND _faults "  ${_rel}: ${_line}\n")
-      endif()
-    endforeach()
+    _check_file(${_file} ${_folder} ${_folder})
+  endforeach()
+  file(GLOB_RECURSE _files ${SOURCE_DIR}/tests/${_folder}/*.h ${SOURCE_DIR}/tests/${_folder}/*.cpp)
+  foreach(_file ${_files})
+    _check_file(${_file} ${_folder} ${_folder})
+  endforeach()
+endforeach()
+foreach(_pair "webview platform platform" "support platform -" "fuzz app platform")
+  string(REPLACE " " ";" _pair "${_pair}")
+  list(GET _pair 0 _dir)
+  list(GET _pair 1 _layer)
+  list(GET _pair 2 _owner)
+  file(GLOB_RECURSE _files ${SOURCE_DIR}/tests/${_dir}/*.h ${SOURCE_DIR}/tests/${_dir}/*.cpp)
+  foreach(_file ${_files})
+    _check_file(${_file} ${_layer} ${_owner})
   endforeach()
 endforeach()
 

@@ -141,9 +141,16 @@ int64_t SelectedItemData(int gadget) {
     return item < 0 ? 0 : gui::GetGadgetItemData(gadget, item);
 }
 
-// 1 when values of the definition are stored, 0 when none, -1 when the check failed.
-int HasValues(int64_t defID) {
-    if (!DB_Query(gDB, "SELECT ID FROM datenfelder_data WHERE dfID=? LIMIT 1;", {defID})) return -1;
+// The rows an untouched field may hold: empty, or "0" for a number or a date, which a panel wrote for
+// every field on each save.
+constexpr const char* kDefaultRow = "(IFNULL(dfValue, '') = '' OR (? IN (2, 3) AND dfValue = '0'))";
+
+// 1 when values a user entered for the definition (of type typ) are stored, 0 when none, -1 when the
+// check failed.
+int HasValues(int64_t defID, int64_t typ) {
+    if (!DB_Query(gDB, std::string("SELECT ID FROM datenfelder_data WHERE dfID=? AND NOT ") + kDefaultRow + " LIMIT 1;",
+                  {defID, typ}))
+        return -1;
     int result = DB_NextRow(gDB) ? 1 : 0;
     if (DB_QueryFailed(gDB)) result = -1;
     DB_Finish(gDB);
@@ -296,25 +303,40 @@ int SaveDatenfeldDef(int64_t defID) {
                     std::to_string(gui::GetGadgetData(GAD_DATENFELD_TEXTFARBE)) + "|" +
                     std::to_string(gui::GetGadgetData(GAD_DATENFELD_HINTERGRUND));
     }
+    // Clearing the empty rows and changing the definition go together.
+    if (!DB_BeginSavepoint(gDB, "datenfeld_def_speichern")) {
+        ShowDbFehler("Der Eintrag konnte nicht gespeichert werden!", DB_ErrorText());
+        return 0;
+    }
     if (defID != 0) {
         // Stored values belong to records of the old kind and are written in the old type's form: under
         // a new kind they would show elsewhere, under a new type they would be read as something else.
         int64_t storedKind = 0, storedTyp = 0;
         if (!StoredKindAndTyp(defID, storedKind, storedTyp)) {
             ShowDbFehler("Der Eintrag konnte nicht gespeichert werden!", DB_ErrorText());
+            DB_RollbackSavepoint(gDB, "datenfeld_def_speichern");
             return 0;
         }
         const bool changed = storedKind != kind || storedTyp != typ;
-        const int values = changed ? HasValues(defID) : 0;
+        const int values = changed ? HasValues(defID, storedTyp) : 0;
         if (values < 0) {
             ShowDbFehler("Der Eintrag konnte nicht gespeichert werden!", DB_ErrorText());
+            DB_RollbackSavepoint(gDB, "datenfeld_def_speichern");
             return 0;
         }
         if (values == 1) {
+            DB_RollbackSavepoint(gDB, "datenfeld_def_speichern");
             gui::MessageRequester("Hinweis",
                                   "Für diese Datenfeld-Definition sind verknüpfte Daten vorhanden!\r\rReferenztyp und "
                                   "Datentyp können nur geändert werden, solange keine Daten hinterlegt sind.",
                                   gui::MB_ICONWARNING);
+            return 0;
+        }
+        // The empty rows would read as values of the new kind or type.
+        if (changed && !DB_Update(gDB, std::string("DELETE FROM datenfelder_data WHERE dfID=? AND ") + kDefaultRow + ";",
+                                  {defID, storedTyp})) {
+            ShowDbFehler("Der Eintrag konnte nicht gespeichert werden!", DB_ErrorText());
+            DB_RollbackSavepoint(gDB, "datenfeld_def_speichern");
             return 0;
         }
     }
@@ -325,8 +347,10 @@ int SaveDatenfeldDef(int64_t defID) {
             : DB_Update(gDB,
                         "INSERT INTO datenfelder_def (dfName, dfRef, dfTyp, rankInList, bedingung) VALUES (?, ?, ?, ?, ?);",
                         {name, kind, typ, rank, bedingung});
-    if (!ok) {
-        ShowDbFehler("Der Eintrag konnte nicht gespeichert werden!", DB_ErrorText());
+    if (!ok || !DB_ReleaseSavepoint(gDB, "datenfeld_def_speichern")) {
+        const std::string error = DB_ErrorText();
+        DB_RollbackSavepoint(gDB, "datenfeld_def_speichern");
+        ShowDbFehler("Der Eintrag konnte nicht gespeichert werden!", error);
         return 0;
     }
     return 1;
@@ -338,7 +362,8 @@ int DeleteDatenfeldDef(int64_t defID) {
     if (gui::MessageRequester("Datenfeld-Definition löschen?", "Soll diese Datenfeld-Definition gelöscht werden?",
                               gui::MB_YESNOCANCEL | gui::MB_ICONQUESTION) != gui::ID_YES)
         return 0;
-    const int values = HasValues(defID);
+    int64_t storedKind = 0, storedTyp = 0;
+    const int values = StoredKindAndTyp(defID, storedKind, storedTyp) ? HasValues(defID, storedTyp) : -1;
     if (values < 0) {
         ShowDbFehler("Die verknüpften Daten der Datenfeld-Definition konnten nicht geprüft werden!", DB_ErrorText());
         return 0;

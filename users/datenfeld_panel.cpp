@@ -45,6 +45,12 @@ std::string EditorContent(const DatenfeldPanelFieldData& field) {
     return gui::GetGadgetText(field.editor);
 }
 
+std::string FieldName(const DatenfeldPanelFieldData& field) {
+    for (const DatenfeldDefData& def : gDatenfeldDefList)
+        if (def.ID == field.dfID) return def.dfName;
+    return "";
+}
+
 // The ID of the record's value row of that field, 0 when it has none; -1 when the query failed.
 int64_t StoredValueID(int64_t dfID, int64_t recordID) {
     if (!DB_Query(gDB, "SELECT ID FROM datenfelder_data WHERE dfID=? AND fID=? ORDER BY ID LIMIT 1;", {dfID, recordID}))
@@ -56,7 +62,15 @@ int64_t StoredValueID(int64_t dfID, int64_t recordID) {
 }
 
 bool WriteField(DatenfeldPanelFieldData& field, int64_t recordID) {
-    if (field.shownRecordID == recordID && EditorContent(field) == field.shownContent) return true;
+    const bool untouched = EditorContent(field) == field.shownContent;
+    if (untouched && field.shownRecordID == recordID) return true;
+    // A field nobody typed into gets no row; one written by an earlier save of this window is updated.
+    if (untouched && field.shownRecordID == 0) {
+        const int64_t stored = StoredValueID(field.dfID, recordID);
+        if (stored <= 0) return stored == 0;
+        field.valueID = stored;
+        field.valueRecordID = recordID;
+    }
     if (field.valueRecordID != recordID) {
         const int64_t stored = StoredValueID(field.dfID, recordID);
         if (stored < 0) return false;
@@ -110,6 +124,7 @@ int BuildDatenfeldPanel(int kind, int64_t recordID, int x, int y, int width, int
             field.editor = gui::StringGadget(gui::ANY, LABEL_WIDTH, top, width - LABEL_WIDTH, ROW_HEIGHT, "",
                                              def.dfTyp == DFTYP_ZAHL ? gui::STR_NUMERIC : 0u);
         }
+        field.shownContent = EditorContent(field);
         if (recordID > 0)
             if (const DatenfeldWertData* wert = FindDatenfeldWert(def.ID, recordID)) {
                 field.valueID = wert->ID;
@@ -155,6 +170,8 @@ int SaveDatenfeldPanel(int kind, int64_t recordID) {
     if (recordID < 1) return 0;
     for (DatenfeldPanelData& panel : gDatenfeldPanelList) {
         if (panel.kind != kind) continue;
+        for (const DatenfeldPanelFieldData& field : panel.fields)
+            if (field.dfTyp == DFTYP_DATUM && gui::RefuseTypedDate(field.editor, FieldName(field))) return 0;
         // Nested in the caller's transaction when one runs, so that its save can be undone as a whole.
         bool written = DB_BeginSavepoint(gDB, "datenfelder_speichern");
         for (DatenfeldPanelFieldData& field : panel.fields) {

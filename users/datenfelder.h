@@ -95,7 +95,7 @@ struct DatenfeldPanelFieldData {
     int64_t valueRecordID = 0;
     // The record whose stored value the editor showed when built (0 = none) and the editor's content
     // then: an untouched field is not written back, so a stored value the editor cannot show as it
-    // stands keeps its form.
+    // stands keeps its form, and a field that showed none gets no row.
     int64_t shownRecordID = 0;
     std::string shownContent;
 };

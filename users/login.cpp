@@ -36,7 +36,7 @@ void OpenLoginWindow() {
 // window that gets the focus next.
 bool ReturnPressedInField() {
     if (!(gui::GetAsyncKeyState(gui::VK_RETURN) & gui::KEY_HELD)) return false;
-    while (gui::GetAsyncKeyState(gui::VK_RETURN) & gui::KEY_HELD) gui::WaitWindowEvent(5);
+    gui::WaitForKeyRelease(gui::VK_RETURN);
     int focus = gui::GetActiveGadget();
     return focus == GAD_LOGIN_NAME || focus == GAD_LOGIN_PASSWORD;
 }

@@ -1,13 +1,15 @@
 // The seven lookup tables that name the kinds of addresses, marks, documents, projects, address
-// links, task states and activities, and their in-memory forms. Each map is keyed by the ID as
-// decimal text and holds the extra key "0" for "no choice". The windows of users/type_windows.h edit
-// the tables; the modules that use a table load it (their loaders fill the data declared here).
+// links, task states and activities, their in-memory forms and their loaders. Each map is keyed by
+// the ID as decimal text and holds the extra key "0" for "no choice". The windows of
+// users/type_windows.h edit the tables and reload the maps.
 #pragma once
 
 #include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
+
+#include "core/operations.h"
 
 struct TypeTableInfo {
     const char* table;
@@ -62,3 +64,19 @@ std::vector<const MarkierungData*> MarkierungenByName();
 // "2"); the order of the type combos, the mark submenu and the choosers.
 std::vector<std::pair<int64_t, std::string>> TypeEntriesById(const std::map<std::string, std::string>& typeMap);
 std::vector<const MarkierungData*> MarkierungenById();
+
+// The loaders; a failed query is shown and leaves the map with only "0" (the marks and history types:
+// empty). Each answers 0.
+#define TYPE_LOADER_OPERATIONS(OP, FN)                                                              \
+    OP(int, LoadAdressTypen, ())                                                                    \
+    /* The marks with their icons; then the address list's popup is built anew. */                 \
+    OP(int, LoadMarkierungen, ())                                                                   \
+    OP(int, LoadDokumentTypMap, ())                                                                 \
+    OP(int, LoadProjektTypen, ())                                                                   \
+    OP(int, LoadAdrLinkTypen, ())                                                                   \
+    /* "0" = "offen". */                                                                            \
+    OP(int, LoadAufgabeStatus, ())                                                                  \
+    /* In name order with their icons. */                                                           \
+    OP(int, LoadVerlaufTypen, ())
+
+ORVANE_DECLARE_FUNCTIONS(TYPE_LOADER_OPERATIONS)

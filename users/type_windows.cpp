@@ -10,6 +10,7 @@
 
 #include "core/db.h"
 #include "core/help.h"
+#include "core/record_kinds.h"
 #include "core/numbers/gadgets_types.h"
 #include "core/numbers/windows.h"
 #include "platform/gui/gui_core.h"
@@ -59,15 +60,15 @@ const TypeWindowLayout& Layout(int kind) {
     return layouts[kind];
 }
 
-std::array<TypeReloadProc, TYPE_KIND_COUNT> gReloads{};
-TypeReloadProc gReloadAll = nullptr;
-
 bool ValidKind(int kind) { return kind >= 0 && kind < TYPE_KIND_COUNT; }
 
 const TypeTableInfo& Table(int kind) { return TypeTables()[kind]; }
 
 void ReloadKind(int kind) {
-    if (gReloads[kind]) gReloads[kind]();
+    static const std::array<int (*)(), TYPE_KIND_COUNT> loaders = {
+        LoadAdressTypen, LoadMarkierungen, LoadDokumentTypMap, LoadProjektTypen,
+        LoadAdrLinkTypen, LoadAufgabeStatus, LoadVerlaufTypen};
+    loaders[kind]();
 }
 
 int64_t RowColour(int row) { return gRowColors[row % 2]; }
@@ -115,12 +116,6 @@ bool ReadIconFolder(const std::string& folder, std::vector<std::string>& files) 
 }
 
 }  // namespace
-
-void RegisterTypeWindowReload(int kind, TypeReloadProc reload) {
-    if (ValidKind(kind)) gReloads[kind] = reload;
-}
-
-void SetTypeWindowReloadAll(TypeReloadProc reloadAll) { gReloadAll = reloadAll; }
 
 int FillMarkierungList(int gadget, int withNone) {
     if (!gui::IsGadget(gadget)) return 0;
@@ -214,7 +209,7 @@ int DeleteTyp(int kind, int64_t id) {
     }
     ReloadKind(kind);
     FillTypeList(kind);
-    if (layout.reloadAll && gReloadAll) gReloadAll();
+    if (layout.reloadAll) RunReloadAllData();
     return 1;
 }
 

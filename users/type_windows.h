@@ -1,7 +1,7 @@
 // The windows of the seven master-data type tables, the icon chooser of marks and history types,
 // and the fillers of the mark pickers. Each window lists its table and edits it through the
-// row-edit dialog. The maps are loaded by the modules that use them, which sit above this one, so
-// their loaders and the reload of all data are handed in at start-up.
+// row-edit dialog; a change reloads the table's map (master_types.h), a delete of a type that records
+// refer to reloads all data.
 #pragma once
 
 #include <cstdint>
@@ -19,12 +19,6 @@ enum TypeKind : int {
     TYPE_VERLAUF_TYP,       // verlauf_typs
     TYPE_KIND_COUNT
 };
-
-using TypeReloadProc = int (*)();
-// The loader of a kind's map, run after every change of its table; nullptr drops it.
-void RegisterTypeWindowReload(int kind, TypeReloadProc reload);
-// Reloads all data; run after deleting a type that records refer to. nullptr drops it.
-void SetTypeWindowReloadAll(TypeReloadProc reloadAll);
 
 // Runs the kind's window until it is closed; returns 0.
 int ShowTypeWindow(int kind);

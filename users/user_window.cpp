@@ -1,10 +1,11 @@
 #include "users/user_window.h"
 
-#include "core/numbers/gadgets_users.h"
 #include "core/helpers.h"
+#include "core/numbers/gadgets_users.h"
 #include "core/numbers/menus.h"
 #include "core/numbers/resources.h"
 #include "core/numbers/windows.h"
+#include "core/popup_table.h"
 #include "platform/gui/gui_core.h"
 #include "platform/gui/gui_draw.h"
 #include "platform/gui/gui_gadgets.h"
@@ -48,15 +49,6 @@ void OpenWindow() {
     gui::ButtonGadget(GAD_NUTZER_SCHLIESSEN, 815, 455, 100, 25, "Schließen");
 }
 
-// The menu belongs to the start-up set; built here when the start-up has not made it (tests).
-void EnsurePopupMenu() {
-    if (gui::IsMenu(POPUP_NUTZER_LIST)) return;
-    gui::CreatePopupMenu(POPUP_NUTZER_LIST);
-    gui::MenuItem(MENU_NUTZER_NEU, "Neuer Benutzer");
-    gui::MenuItem(MENU_NUTZER_BEARBEITEN, "Benutzer bearbeiten");
-    gui::MenuItem(MENU_NUTZER_LOESCHEN, "Benutzer löschen");
-}
-
 int64_t SelectedNutzer() {
     const int row = static_cast<int>(gui::GetGadgetState(GAD_NUTZER_LIST));
     return row < 0 ? -1 : gui::GetGadgetItemData(GAD_NUTZER_LIST, row);
@@ -81,21 +73,24 @@ void OnGadget(int gadget, int type, bool& close) {
         const int64_t selected = SelectedNutzer();
         ReloadOn(EditNutzer(selected < 0 ? 0 : selected));
     } else if (gadget == GAD_NUTZER_LIST && type == gui::ET_RIGHT_CLICK) {
-        const bool none = SelectedNutzer() < 0;
-        gui::DisableMenuItem(POPUP_NUTZER_LIST, MENU_NUTZER_BEARBEITEN, none);
-        gui::DisableMenuItem(POPUP_NUTZER_LIST, MENU_NUTZER_LOESCHEN, none);
+        EnablePopupActions(NutzerListPopup(), SelectedNutzer() >= 0);
         gui::DisplayPopupMenu(POPUP_NUTZER_LIST, WIN_SETTINGS_DIALOG);
     }
 }
 
-void OnMenu(int item) {
-    const int64_t selected = SelectedNutzer();
-    if (item == MENU_NUTZER_NEU) ReloadOn(EditNutzer(0));
-    else if (item == MENU_NUTZER_BEARBEITEN && selected >= 0) ReloadOn(EditNutzer(selected));
-    else if (item == MENU_NUTZER_LOESCHEN && selected >= 0) ReloadOn(DeleteNutzer(selected));
-}
-
 }  // namespace
+
+const PopupTable& NutzerListPopup() {
+    static const PopupTable table{
+        POPUP_NUTZER_LIST,
+        {
+            PopupItem(MENU_NUTZER_NEU, "Neuer Benutzer", [](int64_t) { ReloadOn(EditNutzer(0)); }),
+            PopupItem(MENU_NUTZER_BEARBEITEN, "Benutzer bearbeiten", [](int64_t row) { ReloadOn(EditNutzer(row)); }, true),
+            PopupSeparator(),
+            PopupItem(MENU_NUTZER_LOESCHEN, "Benutzer löschen", [](int64_t row) { ReloadOn(DeleteNutzer(row)); }, true),
+        }};
+    return table;
+}
 
 int FillGruppenTree() {
     gui::ClearGadgetItems(GAD_NUTZER_GRUPPEN_TREE);
@@ -135,7 +130,8 @@ int ShowNutzerWindow() {
     const int64_t recht = CheckRecht(RECHT_BENUTZERVERWALTUNG, 1, 0);
     if (recht == RECHTSTUFE_KEINE) return 0;
     OpenWindow();
-    EnsurePopupMenu();
+    // Built at start-up; here too when the start-up has not run (tests).
+    if (!gui::IsMenu(POPUP_NUTZER_LIST)) BuildPopup(NutzerListPopup());
     Reload();
     if (gNutzerverwaltungAktiv == 1) {
         gui::SetGadgetState(GAD_NUTZERVERWALTUNG_AKTIV, 1);
@@ -149,7 +145,7 @@ int ShowNutzerWindow() {
     {
         bool close = false;
         gui::RunModalWindow(WIN_SETTINGS_DIALOG, [&](int event) {
-            if (event == gui::EVENT_MENU) OnMenu(gui::EventMenu());
+            if (event == gui::EVENT_MENU) RunPopupAction(NutzerListPopup(), gui::EventMenu(), SelectedNutzer());
             else if (event == gui::EVENT_GADGET) OnGadget(gui::EventGadget(), gui::EventType(), close);
             return !close;
         }, gui::MODAL_GADGETS | gui::MODAL_OTHER_EVENTS | gui::MODAL_HOT_KEYS | gui::MODAL_KEEP_PENDING);

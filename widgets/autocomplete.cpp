@@ -4,7 +4,6 @@
 #include <string>
 
 #include "core/helpers.h"
-#include "platform/clock/clock.h"
 #include "platform/gui/gui_core.h"
 #include "platform/gui/gui_gadgets.h"
 
@@ -16,14 +15,6 @@ bool PopupOpen(const AutocompleteData& r) { return r.popupWindow != 0 && gui::Is
 
 bool FieldOrListHasFocus(const AutocompleteData& r, int focus) {
     return focus >= 0 && (focus == r.field || (r.popupList != 0 && focus == r.popupList));
-}
-
-// A held key would otherwise repeat its step on the next poll.
-void WaitForKeyRelease(int key) {
-    while (gui::GetAsyncKeyState(key) & gui::KEY_HELD) {
-        gui::ProcessPendingInput(5);
-        clk::Delay(5);
-    }
 }
 
 void OpenPopup(AutocompleteData& r) {
@@ -114,6 +105,7 @@ int Autocomplete_PollKeys() {
     return 0;
 }
 
+// After a step the key's release is waited for: a held key would repeat the step on the next poll.
 void Autocomplete_OnKey(int key) {
     const int focus = gui::GetActiveGadget();
     if (focus < 0) return;
@@ -121,7 +113,7 @@ void Autocomplete_OnKey(int key) {
         AutocompleteData* r = Autocomplete_Find(focus);
         if (!r || !PopupOpen(*r)) return;
         MoveSelection(*r, key);
-        WaitForKeyRelease(key);
+        gui::WaitForKeyRelease(key);
         return;
     }
     if (key != gui::VK_RETURN && key != gui::VK_ESCAPE) return;
@@ -132,7 +124,7 @@ void Autocomplete_OnKey(int key) {
                 Autocomplete_ClosePopup((int)r.field);
                 return;
             }
-            WaitForKeyRelease(key);
+            gui::WaitForKeyRelease(key);
             continue;
         }
         const int selected = PopupOpen(r) ? (int)gui::GetGadgetState((int)r.popupList) : -1;
@@ -144,7 +136,7 @@ void Autocomplete_OnKey(int key) {
             Autocomplete_ClosePopup(field);
             return;
         }
-        WaitForKeyRelease(key);
+        gui::WaitForKeyRelease(key);
     }
 }
 

@@ -8,12 +8,13 @@
 #include <QPointer>
 #include <QLineEdit>
 #include <QScrollBar>
+#include <QString>
 #include <QTableView>
 #include <algorithm>
 #include <cstdlib>
 
 #include "platform/gui/gui.h"
-#include "platform/gui/gui_internal.h"
+#include "platform/gui/gui_qt.h"
 #include "platform/text/text.h"
 
 std::map<std::string, ListEditEntry> gListEditFlagMap;
@@ -73,12 +74,12 @@ std::string CellOf(const ListEditRow& row, int column) {
     return column >= 0 && column < (int)cells.size() ? cells[column] : std::string();
 }
 
-std::string Lower(const std::string& text) { return gui::internal::S(gui::internal::Q(text).toLower()); }
+std::string Lower(const std::string& text) { return QString::fromStdString(text).toLower().toStdString(); }
 
 // The first n characters (not bytes) of a UTF-8 text.
 std::string FirstCharacters(const std::string& text, int n) {
-    QString q = gui::internal::Q(text);
-    return gui::internal::S(q.left(n));
+    QString q = QString::fromStdString(text);
+    return q.left(n).toStdString();
 }
 
 std::string KeyNumberText(int64_t keyNumber) {
@@ -93,9 +94,8 @@ void ReplaceAll(std::string& text, const std::string& from, const std::string& t
 }
 
 QTableView* TableOf(int list) {
-    gui::internal::GadgetImpl* g = gui::internal::PeekGadget(list);
-    if (!g || g->kind != gui::GK_LIST_ICON) return nullptr;
-    return qobject_cast<QTableView*>(g->widget());
+    if (gui::GadgetKindOf(list) != gui::GK_LIST_ICON) return nullptr;
+    return qobject_cast<QTableView*>(gui::QtWidgetOfGadget(list));
 }
 
 // Enter, Esc and the loss of the focus reach the editors' bound handlers as their gadget events.
@@ -111,7 +111,7 @@ protected:
                  : k->key() == Qt::Key_Escape                             ? gui::VK_ESCAPE
                                                                           : 0;
         if (!vk) return false;
-        gui::internal::PostGadgetEvent(gadget_, gui::ET_KEY_DOWN, vk);
+        gui::PostEvent(gui::EVENT_GADGET, gui::GadgetWindow(gadget_), gadget_, gui::ET_KEY_DOWN, vk);
         return true;
     }
 
@@ -140,9 +140,8 @@ private:
 };
 
 void WatchEditorKeys(int gadget) {
-    gui::internal::GadgetImpl* g = gui::internal::PeekGadget(gadget);
-    if (!g) return;
-    QWidget* w = g->widget();
+    QWidget* w = gui::QtWidgetOfGadget(gadget);
+    if (!w) return;
     auto* filter = new EditorKeys(gadget, w);
     w->installEventFilter(filter);
     if (auto* combo = qobject_cast<QComboBox*>(w); combo && combo->lineEdit()) combo->lineEdit()->installEventFilter(filter);
@@ -207,7 +206,7 @@ void OpenEditor(int list) {
     }
     gui::SetGadgetText(editor, r->cellText);
     gui::HideGadget(editor, false);
-    if (gui::internal::GadgetImpl* g = gui::internal::PeekGadget(editor)) g->widget()->raise();
+    if (QWidget* w = gui::QtWidgetOfGadget(editor)) w->raise();
     gui::SetActiveGadget(editor);
     r->editing = 1;
 }

@@ -170,6 +170,10 @@ int RowEdit_ShowDialog(int list) {
         if (!r || r->dialog != dialog) return false;
         const int gadget = gui::EventGadget();
         if (gadget == r->cancelButton) return false;
+        if (gadget == r->saveButton)
+            for (const RowEditColumnData& c : r->columns)
+                if (c.fieldType == ROWEDIT_FIELD_DATE && gui::RefuseTypedDate((int)c.fieldGadget, c.label))
+                    return true;
         if (gadget == r->saveButton || gadget == r->deleteButton) {
             RowEditProc proc = gadget == r->saveButton ? r->saveProc : r->deleteProc;
             if (proc && proc(rowID) == 1) result = 1;

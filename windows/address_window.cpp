@@ -24,7 +24,6 @@
 #include "core/row_guard.h"
 #include "core/screenshot.h"
 #include "mail/mail.h"
-#include "platform/clock/clock.h"
 #include "platform/gui/gui_core.h"
 #include "platform/gui/gui_draw.h"
 #include "platform/gui/gui_gadgets.h"
@@ -318,10 +317,7 @@ void PollF4(bool afterEvent) {
     const bool pressed = (key & gui::KEY_PRESSED_SINCE_LAST_QUERY) != 0;
     const bool held = (key & gui::KEY_HELD) != 0;
     if (!pressed && !(afterEvent && held)) return;
-    while (gui::GetAsyncKeyState(gui::VK_F4) & gui::KEY_HELD) {
-        gui::ProcessPendingInput(5);
-        clk::Delay(5);
-    }
+    gui::WaitForKeyRelease(gui::VK_F4);
     ActionAssignment_RunFieldAction(gui::GetActiveGadget());
 }
 
@@ -598,9 +594,6 @@ int DeleteAdresse(int64_t adrID) {
         return 0;
     }
     // Its appointments and tasks are gone too, so every list is reloaded.
-    if (!RunReloadAllData()) {
-        LoadAdressen();
-        FillAdressList();
-    }
+    RunReloadAllData();
     return 0;
 }

@@ -284,6 +284,9 @@ int EditProjekt(int64_t projID) {
 
 int SaveProjekt(int64_t projID) {
     if (!HasFullRight()) return 0;
+    if (gui::RefuseTypedDate(GAD_PROJEKT_START, "Projekt-Start") ||
+        gui::RefuseTypedDate(GAD_PROJEKT_ENDE, "Projekt-Ende"))
+        return 0;
     const std::string name = TrimSpaces(gui::GetGadgetText(GAD_PROJEKT_NAME));
     const int64_t status = SelectedData(GAD_PROJEKT_STATUS);
     const int64_t typ = SelectedData(GAD_PROJEKT_TYP);

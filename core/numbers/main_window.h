@@ -3,6 +3,9 @@
 
 #include "core/numbers/number_table.h"
 
+// The module bar's height above the pages.
+constexpr int MODULE_BAR_HEIGHT = 26;
+
 // ---------------------------------------------------------------- module bar entries
 constexpr int BAR_DASHBOARD = 2;
 constexpr int BAR_ADRESSEN = 3;

@@ -16,11 +16,13 @@
 #include <QTranslator>
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <clocale>
 #include <cstdio>
 #include <deque>
 #include <map>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "platform/gui/gui_internal.h"
@@ -996,6 +998,19 @@ int GetAsyncKeyState(int virtualKey) {
     int r = gKeyHeld[virtualKey].load() ? KEY_HELD : 0;
     if (gKeyPressed[virtualKey].exchange(false)) r |= KEY_PRESSED_SINCE_LAST_QUERY;
     return r;
+}
+
+bool WaitForKeyRelease(int virtualKey) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(KEY_RELEASE_WAIT_MS);
+    while (GetAsyncKeyState(virtualKey) & KEY_HELD) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            SetKeyState(virtualKey, false);
+            return false;
+        }
+        ProcessPendingInput(5);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
 }
 
 void SetKeyState(int virtualKey, bool held) {

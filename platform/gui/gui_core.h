@@ -249,6 +249,13 @@ constexpr int KEY_PRESSED_SINCE_LAST_QUERY = 0x0001;
 // Application-wide key state, fed by key events of our own windows only. Reading clears the
 // "pressed since last query" bit of that key. Thread-safe.
 int GetAsyncKeyState(int virtualKey);
+// The longest wait for a key's release. A release can go to no window of ours (a dialog that the
+// key's press closed, another program) and then never arrives.
+constexpr int KEY_RELEASE_WAIT_MS = 500;
+// Waits while the key is held, letting the toolkit deliver input without taking any event off the
+// queue, for at most KEY_RELEASE_WAIT_MS. A release that has not come by then counts as lost: the key
+// is taken as released. true when the release came.
+bool WaitForKeyRelease(int virtualKey);
 // Feeds the key state as a key event of our windows would (tests, synthetic input).
 void SetKeyState(int virtualKey, bool held);
 // Maps a Qt key code to a virtual key (0 when unmapped).

@@ -347,6 +347,11 @@ int TextWidth(const std::string& text) {
     return TextMetrics(D().font).horizontalAdvance(internal::Q(text));
 }
 
+std::string FitText(const std::string& text, int width) {
+    if (!Active("FitText")) return "";
+    return TextMetrics(D().font).elidedText(internal::Q(text), Qt::ElideRight, std::max(width, 0)).toStdString();
+}
+
 int TextHeight(const std::string& text) {
     if (!Active("TextHeight")) return 0;
     return TextMetrics(D().font).height();

@@ -87,6 +87,9 @@ int64_t Point(int x, int y);   // RGB (RGBA on images with alpha)
 // Draws the text at (x, y) (top left); returns the x after it.
 int DrawText(int x, int y, const std::string& text, int64_t frontColour, int64_t backColour = 0);
 int TextWidth(const std::string& text);
+// The text as it fits into width pixels in the current font: whole when it fits, else cut and ended
+// with an ellipsis ("" when not even that fits).
+std::string FitText(const std::string& text, int width);
 int TextHeight(const std::string& text);
 void DrawImage(int image, int x, int y, int width = -1, int height = -1);
 void DrawAlphaImage(int image, int x, int y, int alpha = 255);

@@ -331,6 +331,11 @@ void GadgetToolTip(int number, const std::string& text) {
     if (GadgetImpl* g = FindGadget(number, "GadgetToolTip")) g->widget()->setToolTip(Q(text));
 }
 
+std::string GetGadgetToolTip(int number) {
+    GadgetImpl* g = FindGadget(number, "GetGadgetToolTip");
+    return g ? g->widget()->toolTip().toStdString() : std::string();
+}
+
 void SetGadgetFont(int number, int font) {
     QFont f = QApplication::font();
     if (font != 0) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace gui {
@@ -88,6 +89,12 @@ int ScrollAreaGadget(int number, int x, int y, int width, int height, int innerW
 // mask: "%dd.%mm.%yyyy" and the other tokens of clk::FormatDate; date in clk seconds (0 = today).
 int DateGadget(int number, int x, int y, int width, int height, const std::string& mask, int64_t date,
                unsigned flags = 0);
+// A date gadget whose text is no date (an empty one too): that text, else nullopt. Its date then stays
+// the last one taken, which no save may store in place of what the user sees.
+std::optional<std::string> RefusedDateText(int number);
+// Each save asks this of every date gadget it reads before anything else: true, after a message naming
+// the field and with the focus put there, when the field's text is refused.
+bool RefuseTypedDate(int number, const std::string& fieldLabel);
 int SpinGadget(int number, int x, int y, int width, int height, int minimum, int maximum, unsigned flags = 0);
 int HtmlGadget(int number, int x, int y, int width, int height, const std::string& html = "");
 int CanvasGadget(int number, int x, int y, int width, int height, unsigned flags = 0);
@@ -124,6 +131,7 @@ int64_t GetGadgetState(int number);
 void SetGadgetData(int number, int64_t value);
 int64_t GetGadgetData(int number);
 void GadgetToolTip(int number, const std::string& text);
+std::string GetGadgetToolTip(int number);
 constexpr int DEFAULT_FONT_GADGET = -2;   // SetGadgetFont on this sets the default of new gadgets
 void SetGadgetFont(int number, int font);
 

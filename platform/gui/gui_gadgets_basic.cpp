@@ -24,10 +24,12 @@
 #include <algorithm>
 #include <cctype>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/gui/gui_internal.h"
+#include "platform/gui/gui_requester.h"
 
 namespace gui {
 using namespace internal;
@@ -618,8 +620,8 @@ int64_t StepDatePart(int64_t date, const std::string& token, int steps) {
 // A date field that takes a date typed whole. While typing the text is free (digits and the mask's
 // separators) and a complete valid date counts at once; the first key typed into the date as shown
 // starts a new one, wherever the cursor stands. A text that is no date is refused visibly: the field
-// turns red with the reason as its tip, and when editing ends the last date is shown again. Up and
-// Down (and the arrows) step the part under the cursor.
+// turns red with the reason as its tip and keeps the typed text, the last date stays its value, and
+// refusedText() tells the saves that read it. Up and Down (and the arrows) step the part under the cursor.
 class DateBox final : public QAbstractSpinBox {
 public:
     DateBox(const std::string& mask, std::function<void()> changed)
@@ -639,6 +641,13 @@ public:
         showValue();
     }
     void forgetChangeHandler() { changed_ = nullptr; }
+    // The text shown when it is no date (the date kept is then not what the field shows).
+    std::optional<std::string> refusedText() const {
+        const QString typed = lineEdit()->text();
+        if (typed == shownText() || clk::ParseTypedDate(mask_, S(typed), value_) >= 0) return std::nullopt;
+        return S(typed);
+    }
+    std::string maskHintText() const { return S(maskHint()); }
 
     void stepBy(int steps) override {
         const int cursor = lineEdit()->cursorPosition();
@@ -667,7 +676,6 @@ public:
         const int64_t date = clk::ParseTypedDate(mask_, S(typed), value_);
         if (date < 0) {
             markRefused(typed);
-            showValue();
             QToolTip::showText(mapToGlobal(QPoint(0, height())), lineEdit()->toolTip(), this);
             return;
         }
@@ -795,6 +803,11 @@ public:
         int64_t d = clk::ParseDate(mask_, text);
         if (d >= 0) setState(d);
     }
+    std::optional<std::string> refusedText() const {
+        if (check_ && !check_->isChecked()) return std::nullopt;
+        return box_ ? box_->refusedText() : std::nullopt;
+    }
+    std::string maskHint() const { return box_ ? box_->maskHintText() : std::string(); }
 
 private:
     void enableDate(bool on) {
@@ -1045,6 +1058,24 @@ int ScrollBarGadget(int number, int x, int y, int width, int height, int minimum
 int DateGadget(int number, int x, int y, int width, int height, const std::string& mask, int64_t date,
                unsigned flags) {
     return Create(number, GK_DATE, std::make_unique<DateGadgetImpl>(mask, date, flags), x, y, width, height);
+}
+
+std::optional<std::string> RefusedDateText(int number) {
+    auto* date = dynamic_cast<DateGadgetImpl*>(FindGadget(number, "RefusedDateText"));
+    return date ? date->refusedText() : std::nullopt;
+}
+
+bool RefuseTypedDate(int number, const std::string& fieldLabel) {
+    auto* date = dynamic_cast<DateGadgetImpl*>(FindGadget(number, "RefuseTypedDate"));
+    const std::optional<std::string> typed = date ? date->refusedText() : std::nullopt;
+    if (!typed) return false;
+    const std::string field = "Im Feld \"" + fieldLabel + "\" ";
+    MessageRequester("Ungültiges Datum",
+                     (typed->empty() ? field + "fehlt das Datum." : field + "steht kein gültiges Datum: " + *typed) +
+                         "\rBitte als " + date->maskHint() + " eingeben. Es wurde nichts gespeichert.",
+                     MB_OK | MB_ICONWARNING);
+    SetActiveGadget(number);
+    return true;
 }
 
 int SpinGadget(int number, int x, int y, int width, int height, int minimum, int maximum, unsigned flags) {

@@ -10,6 +10,7 @@
 #include "platform/mail/handoff.h"
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <map>
@@ -150,12 +151,15 @@ bool FetchClaimed(ImapState& imap, const std::vector<int64_t>& uids, size_t batc
 
 bool ImapFetchParsed(ImapState& imap, const std::vector<int64_t>& uids, size_t batchSize,
                      const std::function<void(FetchedMail&)>& sink, std::string& error,
-                     const std::function<ImapConnection()>& openHelper) {
+                     const ImapHelperOpener& openHelper) {
     if (batchSize == 0) batchSize = 100;
     BindMailLibrary();
     const size_t batches = (uids.size() + batchSize - 1) / batchSize;
     BatchOrder order(batches, openHelper ? 3 : 2);
     Handoff<std::vector<FetchedMail>> parsed(1);
+    // Set when the first connection failed: a server that stopped answering it will not answer the
+    // helper either, and one time-out is enough to know.
+    std::atomic<bool> helperStop{false};
     Threads threads{[&] {
         order.Leave();
         parsed.Leave();
@@ -163,11 +167,13 @@ bool ImapFetchParsed(ImapState& imap, const std::vector<int64_t>& uids, size_t b
     threads.list.emplace_back([&] {
         size_t failedIndex = 0;
         std::string fetchError;
-        if (!FetchClaimed(imap, uids, batchSize, order, failedIndex, fetchError)) order.Fail(fetchError);
+        if (FetchClaimed(imap, uids, batchSize, order, failedIndex, fetchError)) return;
+        helperStop = true;
+        order.Fail(fetchError);
     });
     if (openHelper && batches > 1)
         threads.list.emplace_back([&] {
-            ImapConnection helper = openHelper();
+            ImapConnection helper = openHelper(&helperStop);
             if (!helper) return;
             size_t failedIndex = 0;
             std::string ignored;

@@ -26,13 +26,20 @@ namespace maillib {
 struct ImapState {
     ServerValues server;
     mailimap* imap = nullptr;
-    // A second descriptor of the connection's socket, ours alone: the stop watcher shuts the socket
-    // down through it, which ends any wait on it (the TLS handshake included), and it stays valid
-    // whenever the library closes its own descriptor.
+    // A second descriptor of the connection's socket, ours alone: the watcher shuts the socket down
+    // through it, which ends any wait on it (the TLS handshake included), and it stays valid whenever
+    // the library closes its own descriptor.
     int stopSocket = -1;
     std::atomic<bool> finished{false};
     std::thread watcher;
+    // When the read that waits now began (steady clock, ms), 0 between reads. The library waits for
+    // the rest of a TLS record and then once more for the socket, each up to the time-out: the
+    // watcher ends a read that waited the time-out in all.
+    std::atomic<int64_t> readSince{0};
     std::string answerRefused;   // why the connection was ended for an answer beyond the limits
+    // A wait ended without an answer (time-out, cut, stop): the connection is of no further use, and
+    // a goodbye on it would only wait out the time-out once more.
+    bool broken = false;
 };
 
 namespace {
@@ -52,11 +59,16 @@ std::string LibraryError(int code) {
     }
 }
 
+bool Stopped(const ServerValues& server) {
+    return (server.stop && server.stop->load()) || (server.stopAlso && server.stopAlso->load());
+}
+
 bool Failed(int rc) { return rc != MAILIMAP_NO_ERROR && rc != MAILIMAP_NO_ERROR_AUTHENTICATED && rc != MAILIMAP_NO_ERROR_NON_AUTHENTICATED; }
 
 // The server's words when it answered, else what the library knows.
 std::string CommandError(ImapState& state, int rc) {
-    if (state.server.stop && state.server.stop->load()) return "Abgebrochen.";
+    if (rc == MAILIMAP_ERROR_STREAM || rc == MAILIMAP_ERROR_PARSE || !state.answerRefused.empty()) state.broken = true;
+    if (Stopped(state.server)) return "Abgebrochen.";
     if (!state.answerRefused.empty()) return state.answerRefused;
     if (rc == MAILIMAP_ERROR_STREAM || rc == MAILIMAP_ERROR_PARSE || rc == MAILIMAP_ERROR_MEMORY) return LibraryError(rc);
     return ResponseText(state.imap, LibraryError(rc));
@@ -86,7 +98,6 @@ bool IsLoopback(const sockaddr* address) {
     return false;
 }
 
-bool Stopped(const ServerValues& server) { return server.stop && server.stop->load(); }
 
 // A connected blocking socket, or -1 with the reason.
 int ConnectSocket(const ServerValues& server, bool& loopback, std::string& error) {
@@ -178,13 +189,18 @@ bool HasCapability(mailimap* imap, const char* name) {
     return found;
 }
 
+int64_t NowMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
 void StartWatcher(ImapState& state, int socket) {
-    if (!state.server.stop) return;
     state.stopSocket = fcntl(socket, F_DUPFD_CLOEXEC, 0);
     if (state.stopSocket < 0) return;
     state.watcher = std::thread([&state] {
+        const int64_t timeoutMs = int64_t(std::max(state.server.timeoutSeconds, 1)) * 1000;
         while (!state.finished.load()) {
-            if (state.server.stop->load()) {
+            const int64_t since = state.readSince.load();
+            if (Stopped(state.server) || (since != 0 && NowMs() - since >= timeoutMs)) {
                 shutdown(state.stopSocket, SHUT_RDWR);
                 return;
             }
@@ -215,7 +231,8 @@ constexpr uint64_t kMaxLiteralBytes = uint64_t(1) << 30;
 
 struct AnswerGuard {
     mailstream_low* inner = nullptr;
-    std::string* refused = nullptr;   // ImapState::answerRefused
+    ImapState* state = nullptr;
+    bool failed = false;   // a read failed: the connection gives nothing more
     // Where the reading stands: open parentheses of the current line, inside a quoted string (and
     // after its backslash), reading a literal's size, its line end to come, its bytes to come.
     int depth = 0;
@@ -253,7 +270,7 @@ bool FollowAnswers(AnswerGuard& g, const char* bytes, size_t count) {
                 if (c < '0' || c > '9') g.inSize = false;
                 // libetpan reserves the memory as soon as it has read the "}".
                 if (g.sizeRead && g.size > kMaxLiteralBytes) {
-                    *g.refused = "Der Server kündigt eine Antwort von mehr als " + std::to_string(kMaxLiteralBytes >> 30) +
+                    g.state->answerRefused = "Der Server kündigt eine Antwort von mehr als " + std::to_string(kMaxLiteralBytes >> 30) +
                                  " GB an; sie wird nicht gelesen.";
                     return false;
                 }
@@ -272,7 +289,7 @@ bool FollowAnswers(AnswerGuard& g, const char* bytes, size_t count) {
             }
         }
         if (c == '(' && ++g.depth > kMaxAnswerNesting) {
-            *g.refused = "Die Antwort des Servers ist zu tief verschachtelt und wird nicht gelesen.";
+            g.state->answerRefused = "Die Antwort des Servers ist zu tief verschachtelt und wird nicht gelesen.";
             return false;
         }
         if (c == ')' && g.depth > 0) --g.depth;
@@ -282,9 +299,15 @@ bool FollowAnswers(AnswerGuard& g, const char* bytes, size_t count) {
 
 ssize_t GuardedRead(mailstream_low* s, void* buffer, size_t count) {
     AnswerGuard& g = Guard(s);
+    // After a failed read the library may read again, and wait the time-out once more.
+    if (g.failed) return -1;
+    g.state->readSince = NowMs();
     const ssize_t n = mailstream_low_read(g.inner, buffer, count);
-    if (n == 0 && count > 0) return -1;
-    if (n > 0 && !FollowAnswers(g, static_cast<const char*>(buffer), (size_t)n)) return -1;
+    g.state->readSince = 0;
+    if ((n <= 0 && count > 0) || (n > 0 && !FollowAnswers(g, static_cast<const char*>(buffer), (size_t)n))) {
+        g.failed = true;
+        return -1;
+    }
     return n;
 }
 ssize_t PassWrite(mailstream_low* s, const void* buffer, size_t count) { return mailstream_low_write(Guard(s).inner, buffer, count); }
@@ -310,7 +333,7 @@ void GuardAnswers(ImapState& state, mailstream* stream) {
     if (!inner) return;
     auto* guard = new AnswerGuard;
     guard->inner = inner;
-    guard->refused = &state.answerRefused;
+    guard->state = &state;
     mailstream_low* low = mailstream_low_new(guard, &gGuardDriver);
     if (!low) {
         delete guard;
@@ -364,6 +387,9 @@ mailimap_flag* NewFlag(const std::string& flag) {
 }  // namespace
 
 void ImapDeleter::operator()(ImapState* state) const {
+    // The TLS goodbye waits for the server's answer: on a connection that stopped answering, the
+    // socket is shut first, so that it fails at once.
+    if (state->broken && state->stopSocket >= 0) shutdown(state->stopSocket, SHUT_RDWR);
     EndWatcher(*state);
     if (state->imap) mailimap_free(state->imap);
     delete state;
@@ -593,7 +619,8 @@ bool ImapAppend(ImapState& state, const std::string& folder, const std::string& 
 }
 
 void ImapLogout(ImapState& state) {
-    if (state.imap && state.imap->imap_stream) mailimap_logout(state.imap);
+    if (!state.broken && state.imap && state.imap->imap_stream) mailimap_logout(state.imap);
 }
 
 }  // namespace maillib
+

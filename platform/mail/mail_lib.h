@@ -32,6 +32,7 @@ struct ServerValues {
     std::string password;
     int timeoutSeconds = DEFAULT_TIMEOUT_SECONDS;
     const std::atomic<bool>* stop = nullptr;   // set by another thread: the current wait ends
+    const std::atomic<bool>* stopAlso = nullptr;   // IMAP: a second such flag
     ProtocolLog log;
 };
 
@@ -126,10 +127,12 @@ struct FetchedMail {
 // sink gets the mails in the server's order on the calling thread. openHelper, when given and there
 // is more than one batch, is called on a thread of the call for a second connection, logged in and on
 // the same folder, that fetches batches beside the first; without it, or when it fails, the first
-// connection fetches them all. Only a failure of the first connection fails the call.
+// connection fetches them all. Only a failure of the first connection fails the call, and it ends the
+// helper's wait at once: the helper connection must watch the stop flag it is given (stopAlso).
+using ImapHelperOpener = std::function<ImapConnection(const std::atomic<bool>* stop)>;
 bool ImapFetchParsed(ImapState& imap, const std::vector<int64_t>& uids, size_t batchSize,
                      const std::function<void(FetchedMail&)>& sink, std::string& error,
-                     const std::function<ImapConnection()>& openHelper = nullptr);
+                     const ImapHelperOpener& openHelper = nullptr);
 
 // ---------------------------------------------------------------- SMTP
 // Connects, secures, authenticates and quits.

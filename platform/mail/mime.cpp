@@ -2,8 +2,11 @@
 #include "platform/mail/mail_lib.h"
 
 #include <algorithm>
+#include <cctype>
 #include <mutex>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include <curl/curl.h>
@@ -34,11 +37,14 @@ struct GObjectRef {
     GObjectRef& operator=(const GObjectRef&) = delete;
 };
 
-struct PartWalk {
-    std::string html;
+// A text the sender wrote as content: the body or one more text shown below it.
+struct TextPiece {
+    bool html = false;
     std::string text;
-    bool haveHtml = false;
-    bool haveText = false;
+};
+
+struct PartWalk {
+    std::vector<TextPiece> texts;
     std::vector<MailAttachmentInfo> attachments;
 };
 
@@ -75,16 +81,108 @@ std::string PartText(GMimePart* part) {
     return ValidUtf8(std::move(result));
 }
 
-// The body text of a message and its attachments, collected part by part in document order.
-void VisitPart(GMimeObject* object, PartWalk& walk) {
-    if (GMIME_IS_MULTIPART(object)) {
-        // Reached only for a multipart without parts: its declared boundary never occurs (or the
-        // nesting went deeper than the parser follows), so everything sits in its preamble.
-        if (!walk.haveText)
-            if (const char* raw = g_mime_multipart_get_prologue(GMIME_MULTIPART(object)); raw && *raw) {
-                walk.text = ValidUtf8(raw);
-                walk.haveText = true;
-            }
+int PartCount(GMimeObject* object) {
+    return GMIME_IS_MULTIPART(object) ? g_mime_multipart_get_count(GMIME_MULTIPART(object)) : 0;
+}
+
+// A part is content when it is a text part (GMime makes one also of an invalid type such as "text",
+// which RFC 2045 takes as text/plain) that is not marked as an attachment and carries no file name,
+// or that the sender marked inline whatever its name. Everything else is an attachment.
+bool IsContentPart(GMimePart* part) {
+    if (!GMIME_IS_TEXT_PART(part) || g_mime_part_is_attachment(part)) return false;
+    const char* fileName = g_mime_part_get_filename(part);
+    if (!fileName || !*fileName) return true;
+    GMimeContentDisposition* disposition = g_mime_object_get_content_disposition(GMIME_OBJECT(part));
+    const char* kind = disposition ? g_mime_content_disposition_get_disposition(disposition) : nullptr;
+    return kind && g_ascii_strcasecmp(kind, GMIME_DISPOSITION_INLINE) == 0;
+}
+
+bool IsHtmlPart(GMimeObject* object) {
+    GMimeContentType* type = g_mime_object_get_content_type(object);
+    return type && g_mime_content_type_is_type(type, "text", "html");
+}
+
+// The text a multipart without parts holds: its declared boundary never occurs (or the nesting went
+// deeper than the parser follows), so everything sits in its preamble.
+const char* OrphanText(GMimeObject* object) {
+    const char* raw = g_mime_multipart_get_prologue(GMIME_MULTIPART(object));
+    return raw && *raw ? raw : nullptr;
+}
+
+constexpr int kHoldsHtml = 1;
+constexpr int kHoldsText = 2;
+
+// What content each part holds, itself or below it; children before their parents, without recursion.
+std::unordered_map<GMimeObject*, int> ContentKinds(GMimeObject* body) {
+    std::unordered_map<GMimeObject*, int> kinds;
+    std::vector<std::pair<GMimeObject*, bool>> stack;   // the part, its children done
+    if (body) stack.push_back({body, false});
+    while (!stack.empty()) {
+        const auto [object, childrenDone] = stack.back();
+        stack.pop_back();
+        const int count = PartCount(object);
+        if (count <= 0) {
+            int kind = 0;
+            if (GMIME_IS_MULTIPART(object)) kind = OrphanText(object) ? kHoldsText : 0;
+            else if (GMIME_IS_PART(object) && IsContentPart(GMIME_PART(object))) kind = IsHtmlPart(object) ? kHoldsHtml : kHoldsText;
+            kinds[object] = kind;
+            continue;
+        }
+        if (!childrenDone) {
+            stack.push_back({object, true});
+            for (int i = 0; i < count; ++i)
+                if (GMimeObject* part = g_mime_multipart_get_part(GMIME_MULTIPART(object), i)) stack.push_back({part, false});
+            continue;
+        }
+        int kind = 0;
+        for (int i = 0; i < count; ++i)
+            if (GMimeObject* part = g_mime_multipart_get_part(GMIME_MULTIPART(object), i)) kind |= kinds[part];
+        kinds[object] = kind;
+    }
+    return kinds;
+}
+
+// Of the alternatives, the one that is read: the first holding HTML, else the first holding text.
+int ChosenAlternative(GMimeObject* alternative, const std::unordered_map<GMimeObject*, int>& kinds) {
+    const int count = PartCount(alternative);
+    for (int wanted : {kHoldsHtml, kHoldsText})
+        for (int i = 0; i < count; ++i) {
+            GMimeObject* part = g_mime_multipart_get_part(GMIME_MULTIPART(alternative), i);
+            auto it = part ? kinds.find(part) : kinds.end();
+            if (it != kinds.end() && (it->second & wanted)) return i;
+        }
+    return -1;
+}
+
+// Calls visit(part, alternativeLeftOut) for every part below body that is no multipart with parts, in
+// document order. With kinds given, the content of an alternative that is not the chosen one is left
+// out: it says again what the chosen one says. An explicit stack instead of recursion: the nesting of
+// a message is the sender's choice.
+template <typename Visit>
+void ForEachPart(GMimeObject* body, Visit visit, const std::unordered_map<GMimeObject*, int>* kinds = nullptr) {
+    std::vector<std::pair<GMimeObject*, bool>> stack;
+    if (body) stack.push_back({body, false});
+    while (!stack.empty()) {
+        const auto [object, leftOut] = stack.back();
+        stack.pop_back();
+        const int count = PartCount(object);
+        if (count <= 0) {
+            if (!visit(object, leftOut)) return;
+            continue;
+        }
+        GMimeContentType* type = g_mime_object_get_content_type(object);
+        const bool alternative = kinds && !leftOut && type && g_mime_content_type_is_type(type, "multipart", "alternative");
+        const int chosen = alternative ? ChosenAlternative(object, *kinds) : -1;
+        for (int i = count - 1; i >= 0; --i)
+            if (GMimeObject* part = g_mime_multipart_get_part(GMIME_MULTIPART(object), i))
+                stack.push_back({part, leftOut || (alternative && chosen >= 0 && i != chosen)});
+    }
+}
+
+// The texts of a message and its attachments, collected part by part in document order.
+void VisitPart(GMimeObject* object, bool leftOut, PartWalk& walk) {
+    if (GMIME_IS_MULTIPART(object)) {   // reached only for a multipart without parts
+        if (const char* raw = OrphanText(object); raw && !leftOut) walk.texts.push_back({false, ValidUtf8(raw)});
         return;
     }
     if (GMIME_IS_MESSAGE_PART(object)) {   // a forwarded mail counts as one attachment
@@ -98,41 +196,38 @@ void VisitPart(GMimeObject* object, PartWalk& walk) {
     }
     if (!GMIME_IS_PART(object)) return;
     GMimePart* part = GMIME_PART(object);
-    const char* fileName = g_mime_part_get_filename(part);
-    GMimeContentType* type = g_mime_object_get_content_type(object);
-    bool isText = type && g_mime_content_type_is_type(type, "text", "*");
-    if (g_mime_part_is_attachment(part) || (fileName && *fileName) || !isText) {
+    if (!IsContentPart(part)) {
+        const char* fileName = g_mime_part_get_filename(part);
         walk.attachments.push_back({fileName ? fileName : "", DecodedSize(part)});
         return;
     }
-    if (g_mime_content_type_is_type(type, "text", "html")) {
-        if (!walk.haveHtml) {
-            walk.html = PartText(part);
-            walk.haveHtml = true;
-        }
-    } else if (!walk.haveText) {
-        walk.text = PartText(part);
-        walk.haveText = true;
-    }
+    if (!leftOut) walk.texts.push_back({IsHtmlPart(object), PartText(part)});
 }
 
-// Calls visit for every part below body that is no multipart with parts, in document order. An
-// explicit stack instead of recursion: the nesting of a message is the sender's choice.
-template <typename Visit>
-void ForEachPart(GMimeObject* body, Visit visit) {
-    std::vector<GMimeObject*> stack;
-    if (body) stack.push_back(body);
-    while (!stack.empty()) {
-        GMimeObject* object = stack.back();
-        stack.pop_back();
-        const int count = GMIME_IS_MULTIPART(object) ? g_mime_multipart_get_count(GMIME_MULTIPART(object)) : 0;
-        if (count <= 0) {
-            if (!visit(object)) return;
-            continue;
-        }
-        for (int i = count - 1; i >= 0; --i)
-            if (GMimeObject* part = g_mime_multipart_get_part(GMIME_MULTIPART(object), i)) stack.push_back(part);
-    }
+bool IsBlank(const std::string& text) {
+    return std::all_of(text.begin(), text.end(), [](unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); });
+}
+
+std::string PieceHtml(const TextPiece& piece) { return piece.html ? piece.text : "<pre>" + EscapeHtml(piece.text) + "</pre>"; }
+
+// The body is the first HTML text, failing that the first plain one. Every further text follows it,
+// each below a rule, inside the body's HTML document when it has one.
+std::string BodyHtml(const std::vector<TextPiece>& texts) {
+    size_t body = texts.size();
+    for (size_t i = 0; i < texts.size() && body == texts.size(); ++i)
+        if (texts[i].html) body = i;
+    for (size_t i = 0; i < texts.size() && body == texts.size(); ++i) body = i;
+    if (body == texts.size()) return "<pre></pre>";
+    std::string html = PieceHtml(texts[body]);
+    std::string further;
+    for (size_t i = 0; i < texts.size(); ++i)
+        if (i != body && !IsBlank(texts[i].text)) further += "<hr>" + PieceHtml(texts[i]);
+    if (further.empty()) return html;
+    std::string lower = html;
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    const size_t bodyEnd = lower.rfind("</body");
+    if (bodyEnd == std::string::npos) return html + further;
+    return html.insert(bodyEnd, further);
 }
 
 // Finds the attachment at a position of the list ParseMail gives and writes its decoded bytes.
@@ -153,10 +248,7 @@ bool PickPart(GMimeObject* object, AttachmentPick& pick) {
     } else {
         if (!GMIME_IS_PART(object)) return true;
         GMimePart* part = GMIME_PART(object);
-        const char* fileName = g_mime_part_get_filename(part);
-        GMimeContentType* type = g_mime_object_get_content_type(object);
-        const bool isText = type && g_mime_content_type_is_type(type, "text", "*");
-        if (!(g_mime_part_is_attachment(part) || (fileName && *fileName) || !isText)) return true;
+        if (IsContentPart(part)) return true;
         if (pick.seen++ != pick.wanted) return true;
         if (GMimeDataWrapper* content = g_mime_part_get_content(part))
             g_mime_data_wrapper_write_to_stream(content, sink.object);
@@ -272,12 +364,14 @@ bool ParseMailWithoutText(const std::string& whole, ParsedMail& mail, std::strin
     if (const char* date = g_mime_object_get_header(GMIME_OBJECT(message.object), "Date")) mail.date = date;
 
     PartWalk walk;
-    ForEachPart(g_mime_message_get_mime_part(message.object), [&walk](GMimeObject* part) {
-        VisitPart(part, walk);
+    GMimeObject* body = g_mime_message_get_mime_part(message.object);
+    const std::unordered_map<GMimeObject*, int> kinds = ContentKinds(body);
+    ForEachPart(body, [&walk](GMimeObject* part, bool leftOut) {
+        VisitPart(part, leftOut, walk);
         return true;
-    });
+    }, &kinds);
     mail.attachments = std::move(walk.attachments);
-    mail.bodyHTML = walk.haveHtml ? std::move(walk.html) : "<pre>" + EscapeHtml(walk.text) + "</pre>";
+    mail.bodyHTML = BodyHtml(walk.texts);
     // Header texts were decoded by the library; what it left undecoded is decoded as the bodies are.
     for (std::string* text : {&mail.fromName, &mail.fromAddress, &mail.subject, &mail.date}) *text = ValidUtf8(std::move(*text));
     for (MailAttachmentInfo& attachment : mail.attachments) attachment.name = ValidUtf8(std::move(attachment.name));
@@ -303,7 +397,7 @@ bool ExtractAttachment(const std::string& whole, size_t index, std::string& byte
     }
     AttachmentPick pick;
     pick.wanted = index;
-    ForEachPart(g_mime_message_get_mime_part(message.object), [&pick](GMimeObject* part) { return PickPart(part, pick); });
+    ForEachPart(g_mime_message_get_mime_part(message.object), [&pick](GMimeObject* part, bool) { return PickPart(part, pick); });
     if (!pick.found) {
         error = "Der Anhang ist in der Nachricht nicht enthalten.";
         return false;

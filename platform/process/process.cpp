@@ -317,9 +317,12 @@ bool OpenWithDesktop(const std::string& pathOrUrl) {
     if (standIn) return standIn(pathOrUrl);
     const int64_t opener = RunProgram("xdg-open", {pathOrUrl});
     if (opener == 0) return false;
-    // Callers only want the document shown; the opener may run as long as the viewer does.
+    // An opener that finds no program ends at once with a failure; one still running after the bound
+    // has started a viewer and may run as long as the viewer does.
+    constexpr int kVerdictMs = 3000;
+    const bool failed = WaitProgram(opener, kVerdictMs) && ProgramExitCode(opener) != 0;
     CloseProgram(opener);
-    return true;
+    return !failed;
 }
 
 }  // namespace proc

@@ -41,13 +41,14 @@ bool KillProgramGroup(int64_t handle);
 void CloseProgram(int64_t handle);
 
 // Opens a file, folder or URL with the desktop's associated program ("xdg-open"). No handle is
-// kept: the opener is reaped as soon as it ends. false when the opener could not be started or
-// pathOrUrl is empty.
+// kept: the opener is reaped as soon as it ends. false when pathOrUrl is empty, the opener could not
+// be started, or it ended with a failure within a few seconds (such as 3: no program for the
+// document); waits for the opener those seconds at most.
 bool OpenWithDesktop(const std::string& pathOrUrl);
 
 // Tests put a stand-in in place of the desktop's opener: it gets what OpenWithDesktop would hand to
-// the opener (never an empty text) and answers whether the opener started. An empty one restores
-// the real opener. Returns the one installed before.
+// the opener (never an empty text) and answers whether the document was handed on. An empty one
+// restores the real opener. Returns the one installed before.
 using DesktopOpener = std::function<bool(const std::string& pathOrUrl)>;
 DesktopOpener SetDesktopOpener(const DesktopOpener& opener);
 

@@ -10,7 +10,6 @@
 
 #include "activities/activities.h"
 #include "activities/dashboard.h"
-#include "app/main_window.h"
 #include "core/numbers/main_window.h"
 #include "core/numbers/resources.h"
 #include "core/numbers/windows.h"

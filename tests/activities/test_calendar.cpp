@@ -13,6 +13,7 @@
 #include "activities/activities.h"
 #include "activities/calendar.h"
 #include "activities/date_field.h"
+#include "activities/popups.h"
 #include "addresses/addresses.h"
 #include "addresses/projects.h"
 #include "core/db.h"
@@ -250,10 +251,7 @@ protected:
         const char* names[13] = {"", "Januar", "Februar", "März", "April", "Mai", "Juni", "Juli",
                                  "August", "September", "Oktober", "November", "Dezember"};
         for (int m = 0; m < 13; ++m) gMonthNames[m] = names[m];
-        if (!gui::IsMenu(POPUP_TERMINE)) {
-            gui::CreatePopupMenu(POPUP_TERMINE);
-            gui::MenuItem(MENU_TERMIN_NEU, "Neuer Termin");
-        }
+        if (!gui::IsMenu(POPUP_TERMINE)) BuildPopup(TerminePopup());
         window_ = gui::OpenWindow(gui::ANY, 0, 0, 800, 760, "Termine", gui::WF_TITLEBAR);
         ASSERT_GT(window_, 0);
         ASSERT_EQ(gui::ListIconGadget(GAD_TERMIN_LIST, 0, 0, 700, 500, "", 26), GAD_TERMIN_LIST);

@@ -8,6 +8,7 @@
 
 #include "activities/activities.h"
 #include "activities/dashboard.h"
+#include "activities/popups.h"
 #include "activities/termine.h"
 #include "addresses/addresses.h"
 #include "archive/archive.h"
@@ -183,10 +184,7 @@ protected:
         DashboardTest::SetUp();
         if (HasFatalFailure()) return;
         OpenCanvas(800, 600);
-        gui::CreatePopupMenu(POPUP_DASHBOARD);
-        gui::MenuItem(MENU_DASHBOARD_MODUL_HINZU, "Modul hinzufügen");
-        gui::MenuBar();
-        gui::MenuItem(MENU_DASHBOARD_MODUL_ENTFERNEN, "Modul entfernen");
+        BuildPopup(DashboardPopup());
         sActions.clear();
         sDataLoads = 0;
         AddTile("unten", 100, 100, 1);
@@ -263,11 +261,11 @@ int Record(const std::string& what, int64_t id) {
 TEST_F(DashboardMouse, DoubleClicksRunTheTopTilesActionOrOpenTheShortcut) {
     const RecordKindRegistry recordKinds = gRecordKinds;
     sOpened.clear();
-    gRecordKinds.kinds[RECORD_VORLAGE].open = [](int64_t id) { return Record("OpenSchreibenWindow", id); };
-    gRecordKinds.kinds[RECORD_ADRESSE].open = [](int64_t id) { return Record("EditAdresse", id); };
-    gRecordKinds.kinds[RECORD_PROJEKT].open = [](int64_t id) { return Record("EditProjekt", id); };
-    gRecordKinds.kinds[RECORD_MAIL_KONTO].open = [](int64_t id) { return Record("OpenMailComposeWindow", id); };
-    gRecordKinds.kinds[RECORD_ANGEBOT].open = [](int64_t id) { return Record("EditAngebot", id); };
+    gRecordKinds.open[RECORD_VORLAGE] = [](int64_t id) { return Record("OpenSchreibenWindow", id); };
+    gRecordKinds.open[RECORD_ADRESSE] = [](int64_t id) { return Record("EditAdresse", id); };
+    gRecordKinds.open[RECORD_PROJEKT] = [](int64_t id) { return Record("EditProjekt", id); };
+    gRecordKinds.open[RECORD_MAIL_KONTO] = [](int64_t id) { return Record("OpenMailComposeWindow", id); };
+    gRecordKinds.open[RECORD_ANGEBOT] = [](int64_t id) { return Record("EditAngebot", id); };
     // Document 13 in the archive, opened by the desktop; task 15 in its window.
     ASSERT_TRUE(DB_Update(gDB, "INSERT INTO Dok_Archiv (ID, datei_name, archiv_name, datei_datum, import_datum, "
                                "datei_size) VALUES (13, 'plan.pdf', '0000000D.pdf', '01.03.2024 08:00:00', "

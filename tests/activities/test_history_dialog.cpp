@@ -10,6 +10,7 @@
 #include "activities/activities.h"
 #include "activities/history.h"
 #include "activities/history_dialog.h"
+#include "activities/popups.h"
 #include "core/db.h"
 #include "core/numbers/gadgets_activities.h"
 #include "core/numbers/gadgets_history_dialog.h"
@@ -186,10 +187,7 @@ TEST_F(HistoryDialog, DeleteAsksAndClosesWithOne) {
 }
 
 TEST_F(HistoryDialog, LinkPopupOffersWhatTheSelectionAndTheEntryAllowAndDeletesALink) {
-    gui::CreatePopupMenu(POPUP_VERLAUF_LINKS);
-    gui::MenuItem(MENU_VERLAUF_LINK_HINZU, "Hinzufügen");
-    gui::MenuItem(MENU_VERLAUF_LINK_OEFFNEN, "Öffnen");
-    gui::MenuItem(MENU_VERLAUF_LINK_LOESCHEN, "Löschen");
+    BuildPopup(VerlaufLinksPopup());
     auto disabled = [] {
         return std::vector<bool>{gui::IsMenuItemDisabled(POPUP_VERLAUF_LINKS, MENU_VERLAUF_LINK_HINZU),
                                  gui::IsMenuItemDisabled(POPUP_VERLAUF_LINKS, MENU_VERLAUF_LINK_OEFFNEN),

@@ -14,7 +14,7 @@
 #include "activities/activities.h"
 #include "activities/date_field.h"
 #include "activities/tasks.h"
-#include "blocked_datenfeld.h"
+#include "users/blocked_datenfeld.h"
 #include "addresses/addresses.h"
 #include "core/db.h"
 #include "core/helpers.h"
@@ -31,7 +31,7 @@
 #include "users/user_database.h"
 #include "widgets/select_gadget.h"
 #include "modal_steps.h"
-#include "second_workplace.h"
+#include "core/second_workplace.h"
 
 namespace {
 

@@ -2,6 +2,8 @@
 // with the history of the action assignment, and the rights.
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
+
 #include <cstdint>
 #include <cstdio>
 #include <functional>
@@ -13,7 +15,7 @@
 #include "activities/date_field.h"
 #include "activities/termin_window.h"
 #include "addresses/addresses.h"
-#include "blocked_datenfeld.h"
+#include "users/blocked_datenfeld.h"
 #include "core/db.h"
 #include "core/numbers/gadgets_termin_window.h"
 #include "core/numbers/windows.h"
@@ -25,7 +27,9 @@
 #include "widgets/block_toolbar.h"
 #include "widgets/select_gadget.h"
 #include "modal_steps.h"
-#include "second_workplace.h"
+#include "gui_input.h"
+#include "platform/clock/clock.h"
+#include "core/second_workplace.h"
 
 namespace {
 
@@ -581,6 +585,51 @@ TEST_F(TerminWindow, AFailingDataFieldKeepsTheWindowOpenAndStoresNothing) {
     EXPECT_EQ(result, 1);
     ASSERT_EQ(Rows().size(), 1u);
     EXPECT_EQ(GetDatenfeldValue(DFREF_TERMINE, "Raum", 1), "A 1.04");
+}
+
+// A date typed that is no date is refused by name, in the appointment's own fields and in a data
+// field of kind date, and the window keeps what was typed: nothing is stored until it is mended.
+TEST_F(TerminWindow, ARefusedDateIsNamedAndNothingIsStored) {
+    ASSERT_TRUE(DB_Update(gDB, "INSERT INTO datenfelder_def (dfName, dfRef, dfTyp, rankInList, bedingung) "
+                               "VALUES ('Nachfassen am', ?, ?, 0, '');",
+                          {static_cast<int64_t>(DFREF_TERMINE), static_cast<int64_t>(DFTYP_DATUM)}));
+    LoadDatenfelder(0);
+    ScriptedResponder responder;
+    responder.ExpectMessage("Ungültiges Datum", "Im Feld \"Beginn\" steht kein gültiges Datum: 30.02.2024", gui::ID_OK);
+    responder.ExpectMessage("Ungültiges Datum", "Im Feld \"Nachfassen am\" steht kein gültiges Datum: 31.04.2024",
+                            gui::ID_OK);
+    const auto field = [] { return gDatenfeldPanelList.at(0).fields.at(0).editor; };
+    std::vector<TerminData> none;
+    const int result = Run(0, 0, none,
+                           {Do([] {
+                                gui::SetGadgetText(GAD_TERMIN_BETREFF, "Besprechung");
+                                TypeIntoDate(GAD_TERMIN_DATUM_VON, "30.02.2024");
+                            }),
+                            Click(GAD_TERMIN_SPEICHERN),
+                            [&] {
+                                if (responder.Pending() != 1) return false;
+                                EXPECT_TRUE(gui::IsWindow(WIN_TERMIN));
+                                EXPECT_EQ(WidgetOf(GAD_TERMIN_DATUM_VON)->findChild<QLineEdit*>()->text().toStdString(),
+                                          "30.02.2024");
+                                EXPECT_TRUE(Rows().empty());
+                                TypeIntoDate(GAD_TERMIN_DATUM_VON, "01.03.2024");
+                                TypeIntoDate(GAD_TERMIN_DATUM_BIS, "01.03.2024");
+                                gui::SetGadgetState(field(), clk::MakeDate(2024, 4, 1));   // ticked
+                                TypeIntoDate(field(), "31.04.2024");
+                                return true;
+                            },
+                            Click(GAD_TERMIN_SPEICHERN),
+                            [&] {
+                                if (responder.Pending() != 0) return false;
+                                EXPECT_TRUE(gui::IsWindow(WIN_TERMIN));
+                                EXPECT_TRUE(Rows().empty()) << "the appointment goes with its refused field";
+                                TypeIntoDate(field(), "30.04.2024");
+                                return true;
+                            },
+                            Click(GAD_TERMIN_SPEICHERN)});
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"Besprechung|||20240301|20240301|1400|1430|0|0|0|0"}));
+    EXPECT_EQ(GetDatenfeldValue(DFREF_TERMINE, "Nachfassen am", 1), "30.04.2024");
 }
 
 }  // namespace

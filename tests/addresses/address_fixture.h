@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "activities/activities.h"
+#include "users/master_types.h"
 #include "addresses/addresses.h"
 #include "core/db.h"
 #include "core/numbers/windows.h"

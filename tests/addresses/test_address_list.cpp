@@ -16,7 +16,7 @@
 #include "core/numbers/main_window.h"
 #include "core/settings.h"
 #include "platform/gui/gui.h"
-#include "platform/gui/gui_internal.h"
+#include "platform/gui/gui_qt.h"
 #include "users/datenfelder.h"
 
 namespace {
@@ -93,7 +93,7 @@ protected:
     }
     std::string Cell(int row, int column) { return gui::GetGadgetItemText(GAD_ADRESSE_LIST, row, column); }
     bool HasIcon(int row) {
-        auto* view = dynamic_cast<QTableView*>(gui::internal::PeekGadget(GAD_ADRESSE_LIST)->widget());
+        auto* view = dynamic_cast<QTableView*>(gui::QtWidgetOfGadget(GAD_ADRESSE_LIST));
         return view && view->model()->data(view->model()->index(row, 0), Qt::DecorationRole).isValid();
     }
     int RowOf(const std::string& name) {

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "addresses/popups.h"
 #include "app/popup_menus.h"
 #include "core/numbers/gadgets_invoicing.h"
 #include "core/numbers/menus.h"
@@ -10,6 +11,7 @@
 #include "invoicing/counter_window.h"
 #include "invoicing/counters.h"
 #include "invoicing/invoicing_fixture.h"
+#include "mail/popups.h"
 #include "modal_steps.h"
 #include "platform/gui/gui_menu.h"
 #include "scripted_responder.h"

@@ -16,9 +16,10 @@
 #include "core/numbers/gadgets_offene_termine.h"
 #include "core/numbers/gadgets_termin_window.h"
 #include "activities/dashboard_fixture.h"
+#include "app/main_window.h"
 #include "modal_steps.h"
 #include "platform/gui/gui.h"
-#include "platform/gui/gui_internal.h"
+#include "platform/gui/gui_qt.h"
 #include "scripted_responder.h"
 
 namespace {
@@ -53,7 +54,7 @@ void DragRow(int row) {
 }
 
 void DropAt(int x, int y) {
-    EXPECT_EQ(gui::internal::SimulateDrop(GAD_DASHBOARD, gui::DROP_PRIVATE, "", DASHBOARD_DRAG_TYPE, gui::DRAG_MOVE,
+    EXPECT_EQ(gui::DropOnGadgetAsUser(GAD_DASHBOARD, gui::DROP_PRIVATE, "", DASHBOARD_DRAG_TYPE, gui::DRAG_MOVE,
                                           gui::DRAG_MOVE, x, y),
               gui::DRAG_MOVE);
 }

@@ -13,6 +13,7 @@
 #include "activities/dashboard.h"
 #include "addresses/addresses.h"
 #include "activities/dashboard_fixture.h"
+#include "app/main_window.h"
 #include "core/record_kinds.h"
 #include "file_bytes.h"
 #include "hostile_text.h"
@@ -187,7 +188,7 @@ TEST_F(DashboardLayout, PinsNameTheirTilesAndShowThemAtTheOrigin) {
     const RecordKindRegistry recordKinds = gRecordKinds;
     static int vorlageAnswer;
     vorlageAnswer = 0;
-    gRecordKinds.kinds[RECORD_VORLAGE].caption = [](int64_t id) {
+    gRecordKinds.vorlageCaption = [](int64_t id) {
         return vorlageAnswer == 1 ? "Brief " + std::to_string(id) : std::string();
     };
 

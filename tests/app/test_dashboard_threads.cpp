@@ -11,6 +11,7 @@
 #include "activities/dashboard.h"
 #include "app/main_loop.h"
 #include "activities/dashboard_fixture.h"
+#include "app/main_window.h"
 #include "platform/gui/gui.h"
 
 namespace {

@@ -10,9 +10,11 @@
 #include <string>
 
 #include "activities/activities.h"
+#include "addresses/popups.h"
 #include "app/gadget_dispatch.h"
 #include "app/globals.h"
 #include "archive/archive.h"
+#include "archive/popups.h"
 #include "core/int_date.h"
 #include "core/numbers/main_window.h"
 #include "core/numbers/menus.h"
@@ -157,10 +159,7 @@ TEST_F(GadgetDispatchTest, SavedDunningLetterAndAppointmentRefreshTheirLists) {
 }
 
 TEST_F(GadgetDispatchTest, RightClickOnAListEnablesRowItemsOnlyWithARow) {
-    gui::CreatePopupMenu(POPUP_ADRESSE_LIST);
-    gui::MenuItem(MENU_ADRESSE_NEU, "Neue Adresse");
-    gui::MenuItem(MENU_ADRESSE_BEARBEITEN, "Adresse bearbeiten");
-    gui::MenuItem(MENU_ADRESSE_LOESCHEN, "Adresse löschen");
+    BuildAdressListPopupMenu({});
 
     MakeList(GAD_ADRESSE_LIST, {41}, -1);
     Dispatch(GAD_ADRESSE_LIST, gui::ET_RIGHT_CLICK);
@@ -176,9 +175,7 @@ TEST_F(GadgetDispatchTest, RightClickOnAListEnablesRowItemsOnlyWithARow) {
 }
 
 TEST_F(GadgetDispatchTest, ArchiveRightClickOffersWordItemsForWordFilesOnly) {
-    gui::CreatePopupMenu(POPUP_DMS_LIST);
-    for (int item : {MENU_DMS_OEFFNEN, MENU_DMS_PDF, MENU_DMS_VORLAGE, MENU_DMS_SCHREIBEN, MENU_DMS_VORLAGE_DASHBOARD})
-        gui::MenuItem(item, "Item " + std::to_string(item));
+    BuildPopup(DmsListPopup());
     gui::DisplayPopupMenu(POPUP_ADRESSE_LIST, WIN_MAIN);   // anything but the archive popup
     MakeList(GAD_DMS_LIST, {77, 78}, -1);
     Dispatch(GAD_DMS_LIST, gui::ET_RIGHT_CLICK);

@@ -7,7 +7,7 @@
 #include "app/images.h"
 #include "core/numbers/resources.h"
 #include "platform/gui/gui.h"
-#include "platform/gui/gui_internal.h"
+#include "platform/gui/gui_qt.h"
 
 namespace {
 
@@ -51,7 +51,7 @@ TEST(EmbeddedImages, EveryNumberedImageExistsWithItsSize) {
         ASSERT_TRUE(gui::IsImage(c.number));
         EXPECT_EQ(gui::ImageWidth(c.number), c.width);
         EXPECT_EQ(gui::ImageHeight(c.number), c.height);
-        EXPECT_GE(VisibleColours(*gui::internal::ImageOf(c.number)), 2) << "blank picture";
+        EXPECT_GE(VisibleColours(*gui::QtImageOf(c.number)), 2) << "blank picture";
     }
     for (int unused : {12, 13, 24})
         EXPECT_FALSE(gui::IsImage(unused)) << unused;
@@ -63,10 +63,10 @@ TEST(EmbeddedImages, PairsThatDifferOnlyByColourOrDirectionDiffer) {
                                          {IMG_PREVIEW_PREV, IMG_PREVIEW_NEXT}, {IMG_PAGE_PREV, IMG_PAGE_NEXT},
                                          {IMG_LETTER_A, IMG_LETTER_R}, {IMG_FOLDER_OPEN, IMG_FOLDER_CLOSED}};
     for (auto [a, b] : pairs)
-        EXPECT_NE(*gui::internal::ImageOf(a), *gui::internal::ImageOf(b)) << a << " / " << b;
+        EXPECT_NE(*gui::QtImageOf(a), *gui::QtImageOf(b)) << a << " / " << b;
     // The active dot is green, the inactive one red, at their centres.
-    const QColor active = gui::internal::ImageOf(IMG_ACTIVE)->pixelColor(8, 8);
-    const QColor inactive = gui::internal::ImageOf(IMG_INACTIVE)->pixelColor(8, 8);
+    const QColor active = gui::QtImageOf(IMG_ACTIVE)->pixelColor(8, 8);
+    const QColor inactive = gui::QtImageOf(IMG_INACTIVE)->pixelColor(8, 8);
     EXPECT_GT(active.green(), active.red());
     EXPECT_GT(inactive.red(), inactive.green());
 }
@@ -74,7 +74,7 @@ TEST(EmbeddedImages, PairsThatDifferOnlyByColourOrDirectionDiffer) {
 TEST(EmbeddedImages, WordmarksFitTheirImages) {
     LoadEmbeddedImages();
     for (int logo : {IMG_DASHBOARD_LOGO, IMG_ABOUT_LOGO}) {
-        const QImage image = gui::internal::ImageOf(logo)->convertToFormat(QImage::Format_ARGB32);
+        const QImage image = gui::QtImageOf(logo)->convertToFormat(QImage::Format_ARGB32);
         for (int y = 0; y < image.height(); ++y) {
             ASSERT_EQ(qAlpha(image.pixel(0, y)), 0) << "image " << logo << " cut at the left, row " << y;
             ASSERT_EQ(qAlpha(image.pixel(image.width() - 1, y)), 0) << "image " << logo << " cut at the right, row " << y;
@@ -87,7 +87,7 @@ TEST(SplashImage, IsAnOpaqueGradientWithTheWordmark) {
     ASSERT_EQ(gui::ImageWidth(IMG_SPLASH), 600);
     ASSERT_EQ(gui::ImageHeight(IMG_SPLASH), 400);
     EXPECT_EQ(gui::ImageDepth(IMG_SPLASH), 24) << "the splash window shows it without a background";
-    const QImage splash = gui::internal::ImageOf(IMG_SPLASH)->convertToFormat(QImage::Format_ARGB32);
+    const QImage splash = gui::QtImageOf(IMG_SPLASH)->convertToFormat(QImage::Format_ARGB32);
     EXPECT_NE(splash.pixel(2, 2), splash.pixel(597, 397)) << "no diagonal gradient";
     // The white wordmark lies in the middle band, nothing white in the corners.
     int whiteInMiddle = 0;

@@ -7,6 +7,7 @@
 #include "activities/activities.h"
 #include "addresses/addresses.h"
 #include "addresses/projects.h"
+#include "app/app_operations.h"
 #include "app/entry.h"
 #include "app/globals.h"
 #include "app/main_window.h"
@@ -20,7 +21,6 @@
 #include "core/numbers/windows.h"
 #include "core/open_databases.h"
 #include "core/process_watch.h"
-#include "core/sample_data.h"
 #include "core/settings.h"
 #include "invoicing/invoicing.h"
 #include "letters/letters.h"
@@ -49,8 +49,12 @@ using InitAppTest = StartedAppTest;
 class MainWindowTest : public StartedAppTest {
 protected:
     void SetUp() override {
+        gDispatch.CreateSampleData = [] { return 0; };
         StartedAppTest::SetUp();
-        gSampleDataHooks = SampleDataHooks{};
+    }
+    void TearDown() override {
+        StartedAppTest::TearDown();
+        gDispatch.CreateSampleData = kDispatch.CreateSampleData;
     }
 };
 

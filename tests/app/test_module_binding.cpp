@@ -1,8 +1,9 @@
-// What the start-up hands down to the type windows: the owners' loaders, the reload of all data and
-// the builder of the address list's popup; to the address delete, the reload of all data; and to the
-// registry of record kinds, the windows and captions of the subsystems above its callers.
+// What the start-up hands down through the registry of record kinds: every slot filled, the reload of
+// all data for the type windows and the address delete, the builder of the address list's popup, and
+// the windows and captions of the subsystems above its callers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -31,38 +32,47 @@ protected:
             gCalls.push_back("ReloadAllData()");
             return 0;
         };
-        BindTypeWindows();
+        savedKinds_ = gRecordKinds;
+        gRecordKinds = {};
         BindRecordKinds();
     }
     void TearDown() override {
-        for (int kind = 0; kind < TYPE_KIND_COUNT; ++kind) RegisterTypeWindowReload(kind, nullptr);
-        SetTypeWindowReloadAll(nullptr);
-        gRecordKinds = {};
+        gRecordKinds = savedKinds_;
         RestoreSubsystems();
         gMarkierungen.clear();
         InitScriptDatabase::TearDown();
     }
+    RecordKindRegistry savedKinds_;
 };
 
-TEST_F(TypeWindowBinding, EachKindReloadsItsOwnersMapAndDeletesOfReferencedTypesReloadAll) {
-    const std::vector<std::pair<int, std::string>> loaders = {
-        {TYPE_ADRESS_TYP, "LoadAdressTypen()"},       {TYPE_MARKIERUNG, "LoadMarkierungen()"},
-        {TYPE_DOKUMENT_TYP, "LoadDokumentTypMap()"},  {TYPE_PROJEKT_TYP, "LoadProjektTypen()"},
-        {TYPE_ADRLINK_TYP, "LoadAdrLinkTypen()"},     {TYPE_AUFGABE_STATUS, "LoadAufgabeStatus()"},
-        {TYPE_VERLAUF_TYP, "LoadVerlaufTypen()"},
-    };
-    for (const auto& [kind, loader] : loaders) {
-        SCOPED_TRACE(loader);
-        gCalls.clear();
-        EXPECT_EQ(SaveTyp(kind, 0), 1);
-        EXPECT_EQ(gCalls, std::vector<std::string>{loader});
-    }
+TEST_F(TypeWindowBinding, StartUpFillsEverySlotOfTheRegistry) {
+    EXPECT_EQ(UnsetRegistrySlots(), std::vector<std::string>{});
+    gRecordKinds = {};
+    EXPECT_EQ(UnsetRegistrySlots().size(), size_t{RECORD_KIND_COUNT} + 9);
+    gRecordKinds.dokumentDeleted = [](int64_t) { return true; };
+    const std::vector<std::string> unset = UnsetRegistrySlots();
+    EXPECT_EQ(std::count(unset.begin(), unset.end(), "dokumentDeleted"), 0);
+    EXPECT_EQ(std::count(unset.begin(), unset.end(), "markierungenLoaded"), 1);
+}
+
+// Calling an empty slot is a wiring fault: it stops with the slot's name instead of answering as if
+// nothing were to be done (a deleted template kept its preview pack so).
+TEST(RecordKindRegistryDeathTest, AnEmptySlotStopsWithItsName) {
+    const RecordKindRegistry saved = gRecordKinds;
+    gRecordKinds = {};
+    EXPECT_DEATH(HandOnDokumentDeleted(7), "dokumentDeleted");
+    EXPECT_DEATH(OpenRecord(RECORD_ANGEBOT, 3), "open\\[RECORD_ANGEBOT\\]");
+    EXPECT_DEATH(VorlageCaption(3), "vorlageCaption");
+    gRecordKinds = saved;
+}
+
+TEST_F(TypeWindowBinding, DeletingAReferencedTypeReloadsAllData) {
     gCalls.clear();
     ScriptedResponder responder;
     responder.ExpectMessage("Löschen bestätigen", "", gui::ID_YES).ExpectMessage("Löschen bestätigen", "", gui::ID_YES);
     EXPECT_EQ(DeleteTyp(TYPE_ADRESS_TYP, 1), 1);
     EXPECT_EQ(DeleteTyp(TYPE_DOKUMENT_TYP, 1), 1);
-    EXPECT_EQ(gCalls, (std::vector<std::string>{"LoadAdressTypen()", "ReloadAllData()", "LoadDokumentTypMap()"}));
+    EXPECT_EQ(gCalls, (std::vector<std::string>{"ReloadAllData()"}));
 }
 
 TEST_F(TypeWindowBinding, DeletingAnAddressReloadsAllData) {
@@ -75,7 +85,6 @@ TEST_F(TypeWindowBinding, DeletingAnAddressReloadsAllData) {
 }
 
 TEST_F(TypeWindowBinding, TheRegistryOpensAndCaptionsThroughTheSubsystems) {
-    BindRecordKinds();
     const std::vector<std::pair<RecordKind, std::string>> opened = {
         {RECORD_ADRESSE, "EditAdresse(3)"},         {RECORD_PROJEKT, "EditProjekt(3)"},
         {RECORD_VORLAGE, "WriteLetterWithPresets(3, Adr 0 Proj 0 Ang 0 Re 0 Mahn 0)"}, {RECORD_ANGEBOT, "EditAngebot(3)"},
@@ -91,11 +100,11 @@ TEST_F(TypeWindowBinding, TheRegistryOpensAndCaptionsThroughTheSubsystems) {
     gCallResults["GetAngebotCaption"] = std::string("A-1 | Umbau");
     gCallResults["GetMailAccountText"] = std::string("Büro");
     gCallResults["GetDokumentName"] = std::string("Brief.docx");
-    EXPECT_EQ(RecordCaption(RECORD_ANGEBOT, 4), "A-1 | Umbau");
-    EXPECT_EQ(RecordCaption(RECORD_MAIL_KONTO, 2), "Büro");
-    EXPECT_EQ(RecordCaption(RECORD_VORLAGE, 5), "");   // no template
+    EXPECT_EQ(AngebotCaption(4), "A-1 | Umbau");
+    EXPECT_EQ(MailKontoCaption(2), "Büro");
+    EXPECT_EQ(VorlageCaption(5), "");   // no template
     gCallResults["IsVorlage"] = 1;
-    EXPECT_EQ(RecordCaption(RECORD_VORLAGE, 5), "Brief.docx");
+    EXPECT_EQ(VorlageCaption(5), "Brief.docx");
     EXPECT_EQ(gCalls, (std::vector<std::string>{"GetAngebotCaption(4, 1)", "GetMailAccountText(2, 0)", "IsVorlage(5, 0)",
                                                 "IsVorlage(5, 0)", "GetDokumentName(5)"}));
 }

@@ -5,18 +5,21 @@
 #include <QAction>
 #include <QApplication>
 #include <QIcon>
+#include <QImage>
 #include <QMenu>
 #include <climits>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "addresses/popups.h"
 #include "app/images.h"
 #include "app/popup_menus.h"
 #include "core/numbers/menus.h"
 #include "core/numbers/resources.h"
+#include "mail/popups.h"
 #include "platform/gui/gui.h"
-#include "platform/gui/gui_internal.h"
+#include "platform/gui/gui_qt.h"
 
 namespace {
 
@@ -30,8 +33,8 @@ QMenu* FindPopup(int number) {
 
 bool IconShowsImage(const QIcon& icon, int image) {
     const QImage shown = icon.pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32);
-    const QImage expected = gui::internal::PixmapOf(image).toImage().convertToFormat(QImage::Format_ARGB32);
-    return !shown.isNull() && shown == expected;
+    const QImage* expected = gui::QtImageOf(image);
+    return !shown.isNull() && expected && shown == expected->convertToFormat(QImage::Format_ARGB32);
 }
 
 // The menu as text: "id text" per item ("@image" when it shows one), "-" per separator,

@@ -18,7 +18,7 @@
 #include "mail/mail.h"
 #include "platform/clock/clock.h"
 #include "platform/gui/gui.h"
-#include "platform/gui/gui_internal.h"
+#include "platform/gui/gui_qt.h"
 #include "platform/process/process.h"
 #include "support/scripted_responder.h"
 #include "users/rights.h"
@@ -249,7 +249,7 @@ TEST_F(ProcessWatchTest, NextActionAsksInAMessageBox) {
         title = gui::GetWindowTitle((int)box.window);
         text = box.text;
         width = gui::WindowWidth((int)box.window);
-        gui::internal::WindowWidget((int)box.window)->close();
+        gui::QtWidgetOfWindow((int)box.window)->close();
     });
     timer.start();
     // No database here: the archive answers the document's name.

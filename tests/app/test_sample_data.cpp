@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "addresses/addresses.h"
-#include "app/sample_data_hooks.h"
+#include "app/app_operations.h"
 #include "core/db.h"
-#include "core/sample_data.h"
+#include "app/sample_data.h"
 #include "letters/letter_fixture.h"
 #include "scripted_responder.h"
 
@@ -21,16 +21,14 @@ protected:
         LetterFixture::SetUp();
         if (HasFatalFailure()) return;
         savedHilfe_ = gHilfeDir;
-        savedHooks_ = gSampleDataHooks;
         gHilfeDir = std::string(ORVANE_SOURCE_DIR) + "/resources/Hilfe/";
-        InstallSampleDataHooks();
-        gSampleDataHooks.reloadAllData = [] { return ++gReloads; };
+        gDispatch.ReloadAllData = [] { return ++gReloads; };
         gReloads = 0;
         gAdressList.clear();
     }
     void TearDown() override {
         gHilfeDir = savedHilfe_;
-        gSampleDataHooks = savedHooks_;
+        gDispatch.ReloadAllData = kDispatch.ReloadAllData;
         gAdressList.clear();
         LetterFixture::TearDown();
     }
@@ -44,7 +42,6 @@ protected:
     static int64_t Id(const std::string& sql, const DbParams& params = {}) { return Count(sql, params); }
 
     std::string savedHilfe_;
-    SampleDataHooks savedHooks_;
 };
 
 const std::vector<std::string> kSamplePlaceholders = {"{{Adr.Anrede}}",   "{{Adr.Vorname}}", "{{Adr.Name}}",

@@ -20,7 +20,7 @@
 #include "core/settings.h"
 #include "gui_input.h"
 #include "platform/gui/gui.h"
-#include "platform/gui/gui_internal.h"
+#include "platform/gui/gui_qt.h"
 #include "scripted_responder.h"
 #include "widgets/block_toolbar.h"
 #include "file_bytes.h"
@@ -83,7 +83,7 @@ void DragRow(int from, int onto) {
     gui::SetGadgetState(LIST, from);
     gui::PostEvent(gui::EVENT_GADGET, WIN_TOOLBAR_EDITOR, LIST, gui::ET_DRAG_START);
     const QPoint at = RowPoint(onto);
-    EXPECT_EQ(gui::internal::SimulateDrop(LIST, gui::DROP_PRIVATE, "", 12, gui::DRAG_MOVE, gui::DRAG_MOVE, at.x(), at.y()),
+    EXPECT_EQ(gui::DropOnGadgetAsUser(LIST, gui::DROP_PRIVATE, "", 12, gui::DRAG_MOVE, gui::DRAG_MOVE, at.x(), at.y()),
               gui::DRAG_MOVE);
 }
 
@@ -227,7 +227,7 @@ TEST_F(ToolbarConfigTest, DropWithoutADragFromTheListMovesNothing) {
     RunEditor([] {
         gui::SetGadgetState(LIST, 0);
         const QPoint at = RowPoint(3);
-        gui::internal::SimulateDrop(LIST, gui::DROP_PRIVATE, "", 12, gui::DRAG_MOVE, gui::DRAG_MOVE, at.x(), at.y());
+        gui::DropOnGadgetAsUser(LIST, gui::DROP_PRIVATE, "", 12, gui::DRAG_MOVE, gui::DRAG_MOVE, at.x(), at.y());
         Click(GAD_TOOLBAR_EDITOR_UEBERNEHMEN);
     });
     EXPECT_EQ(CurrentBar(), kDefaultBar);

@@ -20,6 +20,7 @@
 #include "addresses/addresses.h"
 #include "archive/archive.h"
 #include "core/db.h"
+#include "core/record_kinds.h"
 #include "core/numbers/gadgets_types.h"
 #include "core/numbers/windows.h"
 #include "platform/gui/gui.h"
@@ -54,26 +55,21 @@ protected:
         if (gRechtModulList.empty()) DefineRechtModule();
         gNutzerID = 0;
         gNutzerRechte.clear();
-        RegisterTypeWindowReload(TYPE_ADRESS_TYP, LoadAdressTypen);
-        RegisterTypeWindowReload(TYPE_MARKIERUNG, LoadMarkierungen);
-        RegisterTypeWindowReload(TYPE_DOKUMENT_TYP, LoadDokumentTypMap);
-        RegisterTypeWindowReload(TYPE_PROJEKT_TYP, LoadProjektTypen);
-        RegisterTypeWindowReload(TYPE_ADRLINK_TYP, LoadAdrLinkTypen);
-        RegisterTypeWindowReload(TYPE_AUFGABE_STATUS, LoadAufgabeStatus);
-        RegisterTypeWindowReload(TYPE_VERLAUF_TYP, LoadVerlaufTypen);
         gReloadAllCount = 0;
-        SetTypeWindowReloadAll([] {
+        savedKinds_ = gRecordKinds;
+        gRecordKinds.reloadAllData = [] {
             ++gReloadAllCount;
             return 0;
-        });
+        };
+        gRecordKinds.markierungenLoaded = [] {};
     }
     void TearDown() override {
-        for (int kind = 0; kind < TYPE_KIND_COUNT; ++kind) RegisterTypeWindowReload(kind, nullptr);
-        SetTypeWindowReloadAll(nullptr);
+        gRecordKinds = savedKinds_;
         gNutzerID = 0;
         gNutzerRechte.clear();
         InitScriptDatabase::TearDown();
     }
+    RecordKindRegistry savedKinds_;
     static void ReadOnlyUser() {
         gNutzerID = 2;
         gNutzerRechte = SetRolleChar("", RECHT_EINSTELLUNGEN, "r");

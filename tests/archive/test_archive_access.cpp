@@ -228,15 +228,14 @@ TEST_F(ArchiveAccess, WindowClosesUnsavedWhenTheGroupsCannotBeLoaded) {
     EXPECT_EQ(Links().size(), 6u);
 }
 
-// The four document-type combos of the program (document, dunning letter, template, letter) offer
-// "keine Auswahl" and the types by name; any other combo stays empty.
+// A document-type combo offers "keine Auswahl" and the types by name; a number that names no gadget is
+// left alone.
 TEST_F(ArchiveAccess, TypeCombosOfferKeineAuswahlThenTypesByName) {
     ASSERT_TRUE(DB_Update(gDB, "INSERT INTO Dok_Archiv_Types (bezeichnung) VALUES ('Vertrag'), ('Angebot');"));
     LoadDokumentTypMap();
     gui::OpenWindow(WIN_DOKUMENT_EDIT, 0, 0, 300, 150, "Typen", gui::WF_TITLEBAR);
-    const int other = gui::ComboBoxGadget(gui::ANY, 5, 5, 200, 20);
-    FillDokumentTypCombo(other);
-    EXPECT_EQ(gui::CountGadgetItems(other), 0);
+    FillDokumentTypCombo(GAD_MAHNUNG_DOKTYP);   // not in this window: nothing happens
+    EXPECT_FALSE(gui::IsGadget(GAD_MAHNUNG_DOKTYP));
     for (int combo : {GAD_DOKUMENT_EDIT_TYP, GAD_MAHNUNG_DOKTYP, GAD_VORLAGE_DOCTYPE, GAD_SCHREIBEN_DOCTYPE}) {
         SCOPED_TRACE(combo);
         gui::ComboBoxGadget(combo, 5, 30, 200, 20);

@@ -9,6 +9,7 @@
 #include "addresses/addresses.h"
 #include "addresses/projects.h"
 #include "archive/branches.h"
+#include "archive/popups.h"
 #include "archive_fixture.h"
 #include "core/helpers.h"
 #include "core/money.h"
@@ -42,10 +43,7 @@ protected:
         int column = 1;
         for (const char* title : {"Datei-Name", "Adresse", "Projekt", "Dokumententyp", "Größe", "Datum"})
             gui::AddGadgetColumn(GAD_DMS_LIST, column++, title, 120);
-        gui::CreatePopupMenu(POPUP_DMS_TREE);
-        gui::MenuItem(MENU_DMS_ZWEIG_NEU, "Neuer Unterordner");
-        gui::MenuItem(MENU_DMS_ZWEIG_BEARBEITEN, "Bearbeiten");
-        gui::MenuItem(MENU_DMS_ZWEIG_LOESCHEN, "Löschen");
+        BuildPopup(DmsTreePopup());
 
         ASSERT_TRUE(DB_Update(gDB, "INSERT INTO Dok_Archiv_Sub (ID, bezeichnung, parentID) VALUES "
                                    "(1, 'Verträge', 0), (2, '2024', 1), (3, 'Alt', 1), (4, 'Waise', 99);"));

@@ -21,7 +21,7 @@
 #include "platform/imagecodec/imagecodec.h"
 #include "platform/mail/mail_lib.h"
 #include "platform/word/word.h"
-#include "tests/archive/preview_images.h"
+#include "tests/support/preview_images.h"
 #include "tests/support/hostile_text.h"
 #include "tests/support/zip_entries.h"
 

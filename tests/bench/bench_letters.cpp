@@ -21,7 +21,7 @@
 #include "core/numbers/gadgets_placeholder_form.h"
 #include "core/numbers/windows.h"
 #include "core/open_databases.h"
-#include "core/sample_data.h"
+#include "app/sample_data.h"
 #include "core/settings.h"
 #include "letters/letter_files.h"
 #include "letters/letters.h"

@@ -22,7 +22,7 @@
 #include "core/settings.h"
 #include "platform/gui/gui.h"
 #include "platform/imagecodec/imagecodec.h"
-#include "tests/archive/preview_images.h"
+#include "tests/support/preview_images.h"
 #include "bench_data.h"
 #include "bench_support.h"
 #include "tests/support/pdf_fixture.cpp"   // MakeGreyPdf; the bench links no test support

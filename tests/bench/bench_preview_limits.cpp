@@ -17,7 +17,7 @@
 #include "archive/preview_worker.h"
 #include "core/settings.h"
 #include "platform/imagecodec/imagecodec.h"
-#include "tests/archive/preview_images.h"
+#include "tests/support/preview_images.h"
 #include "tests/support/pdf_fixture.cpp"   // MakeGreyPdf; the bench links no test support
 #include "bench_support.h"
 

@@ -524,6 +524,7 @@ TEST_F(StartDatabases, UnusablePreviewDatabaseOnlyWarnsAndSwitchesTheServiceOff)
         EXPECT_EQ(gThumbnailService, 0);
         EXPECT_EQ(gPreviewThreadDB, 0);
         EXPECT_EQ(gPreviewThreadThumbDB, 0);
+        EXPECT_FALSE(PreviewWorkerConnectionsOpen());
         if (!c.withoutThumbsInitFile) {
             // The joined lists still find their offsets.
             EXPECT_EQ(DB_GetColumnCount("Dok_Archiv"), 12);
@@ -537,14 +538,8 @@ TEST_F(StartDatabases, UnusablePreviewDatabaseOnlyWarnsAndSwitchesTheServiceOff)
 
 TEST_F(StartDatabases, PreviewServiceGetsTheWorkersOwnConnections) {
     gThumbnailService = 1;
-    static int starts;
-    starts = 0;
-    void (*savedStarter)() = gStartPreviewWorker;
-    gStartPreviewWorker = [] { ++starts; };
-    const OpenDatabasesResult result = OpenDatabases();
-    gStartPreviewWorker = savedStarter;
-    ASSERT_EQ(result, OpenDatabasesResult::Ready);
-    EXPECT_EQ(starts, 1) << "the worker starts once both of its connections opened";
+    ASSERT_EQ(OpenDatabases(), OpenDatabasesResult::Ready);
+    EXPECT_TRUE(PreviewWorkerConnectionsOpen()) << "the worker is started once both of its connections opened";
     EXPECT_EQ(gThumbnailService, 1);
     ASSERT_TRUE(DB_IsOpen(gPreviewThreadDB));
     ASSERT_TRUE(DB_IsOpen(gPreviewThreadThumbDB));

@@ -3,6 +3,8 @@
 // invoice made from a quote. The quote's table in a letter is tested with the letters.
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
+
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,9 +18,10 @@
 #include "invoicing/waren.h"
 #include "invoicing_fixture.h"
 #include "modal_steps.h"
-#include "second_workplace.h"
+#include "core/second_workplace.h"
 #include "platform/text/text.h"
 #include "scoped_locale.h"
+#include "gui_input.h"
 #include "scripted_responder.h"
 #include "users/rights.h"
 
@@ -323,7 +326,7 @@ TEST_F(Angebote, ALetterFromAnUnsavedQuoteUsesTheStoredPositionsWhenNotSaved) {
     AddQuote(1, "A-1", "Umbau", 20270301);
     AddPosition(1, "Tisch", 1, 1000, 19);
     gLetterPositions.clear();
-    gRecordKinds.kinds[RECORD_VORLAGE].choose = [](int64_t) { return int64_t{5}; };
+    gRecordKinds.chooseVorlage = []() { return int64_t{5}; };
     gRecordKinds.writeLetter = [](int64_t vorlage, const LetterPresets& presets) {
         EXPECT_EQ(vorlage, 5);
         EXPECT_EQ(presets.angebotID, 1);
@@ -530,6 +533,9 @@ TEST_F(Angebote, TheVatOfAQuoteIsTakenOnTheNetOfEachRate) {
         {{{1, 5000, 19, 1}, {1, 105, 19, 0}}, 105, 20, 125, 1},
         // A credit rounds away from zero as well.
         {{{1, -105, 19, 0}}, -105, -20, -125, 1},
+        // Three lines of 0,35 at 19 %: 0,0665 each would round to 0,07 three times (0,21); on their net of
+        // 1,05 it is 0,1995 €: 0,20.
+        {{{1, 35, 19, 0}, {1, 35, 19, 0}, {1, 35, 19, 0}}, 105, 20, 125, 3},
         {{}, 0, 0, 0, 0},
     };
     for (const Case& c : cases) {
@@ -550,6 +556,58 @@ TEST_F(Angebote, TheVatOfAQuoteIsTakenOnTheNetOfEachRate) {
         EXPECT_EQ(sums.positionen, c.positionen);
         EXPECT_EQ(SumAngebotPositions(list, 5).positionen, 0);   // another quote's positions
     }
+}
+
+// A quote stored while the VAT was still added up from its lines shows the window's figure in the list
+// once the totals are mended; the mending runs once per database.
+TEST_F(Angebote, StoredTotalsOfOlderQuotesFollowTheRuleOnce) {
+    // Three lines of 0,35 at 19 %: the lines' 0,07 each made 0,21 and 1,26; on the net it is 0,20 and 1,25.
+    ASSERT_TRUE(DB_Update(gDB, "INSERT INTO Angebote (ID, titel, nummer, datumISO, adrID, projID, netto, mwst, brutto, "
+                               "positionen, status) VALUES (1, 'Alt', 'A-1', 20240105, 0, 0, 105, 21, 126, 3, 0), "
+                               "(2, 'Leer', 'A-2', 20240106, 0, 0, 0, 0, 0, 0, 0);"));
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(DB_Update(gDB, "INSERT INTO Angebote_data (angebotID, pos, bezeichnung, angebotstext, warenID, anzahl, "
+                                   "epnetto, epmwst, epbrutto, gpnetto, gpmwst, gpbrutto, isTitle, inAuftrag) "
+                                   "VALUES (1, '', 'Schraube', '', 0, 1, 35, 19, 42, 35, 7, 42, 0, 0);"));
+    ASSERT_TRUE(MendAngebotSummen());
+    EXPECT_EQ(Number("SELECT mwst FROM Angebote WHERE ID=1;"), 20);
+    EXPECT_EQ(Number("SELECT brutto FROM Angebote WHERE ID=1;"), 125);
+    EXPECT_EQ(Number("SELECT netto FROM Angebote WHERE ID=1;"), 105);
+    LoadAngebotList();
+    FillAngebotList(GAD_ANGEBOT_LIST);
+    EXPECT_EQ(Column(7), (std::vector<std::string>{"0,00 €", "0,20 €"}));
+    EXPECT_EQ(Column(8), (std::vector<std::string>{"0,00 €", "1,25 €"}));
+    // Once done, later starts leave the rows alone.
+    ASSERT_TRUE(DB_Update(gDB, "UPDATE Angebote SET mwst=21, brutto=126 WHERE ID=1;"));
+    ASSERT_TRUE(MendAngebotSummen());
+    EXPECT_EQ(Number("SELECT mwst FROM Angebote WHERE ID=1;"), 21);
+}
+
+// The quote's date that is no date is refused by name; nothing is stored until it is mended.
+TEST_F(Angebote, ARefusedDateStoresNothing) {
+    ScriptedResponder responder;
+    responder.ExpectMessage("Ungültiges Datum", "Im Feld \"Angebotsdatum\" steht kein gültiges Datum: 29.02.2027",
+                            gui::ID_OK);
+    DriveModalSteps([] { EditAngebot(0); },
+                    Join({NewPosition("Neues Angebot", "Tisch", "1", "10,00"),
+                          {InQuote("Neues Angebot",
+                                   [] {
+                                       gui::SetGadgetText(GAD_ANG_TITEL, "Umbau");
+                                       TypeIntoDate(GAD_ANG_DATUM, "29.02.2027");
+                                       ClickGadget(WIN_ANGEBOT, GAD_ANG_SPEICHERN);
+                                   }),
+                           [&] {
+                               if (responder.Pending() != 0) return false;
+                               EXPECT_EQ(WidgetOf(GAD_ANG_DATUM)->findChild<QLineEdit*>()->text().toStdString(),
+                                         "29.02.2027");
+                               EXPECT_EQ(Number("SELECT COUNT(*) FROM Angebote;"), 0);
+                               TypeIntoDate(GAD_ANG_DATUM, "28.02.2027");
+                               ClickGadget(WIN_ANGEBOT, GAD_ANG_SPEICHERN);
+                               return true;
+                           }}}),
+                    CloseAll);
+    EXPECT_EQ(Number("SELECT COUNT(*) FROM Angebote;"), 1);
+    EXPECT_EQ(Number("SELECT datumISO FROM Angebote;"), 20270228);
 }
 
 TEST_F(Angebote, QuantitiesKeepThreeDecimalsFromTheDialogToTheReopenedWindow) {

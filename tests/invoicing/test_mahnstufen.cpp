@@ -111,7 +111,7 @@ TEST_F(Mahnstufen, ABlankNameOrAVanishedLevelKeepsTheDialogOpen) {
 TEST_F(Mahnstufen, TheTemplateFieldTakesAChosenTemplateAndARightClickClearsIt) {
     ASSERT_TRUE(DB_Update(gDB, "INSERT INTO Dok_Archiv (ID, datei_name) VALUES (42, 'Mahnung.docx');"));
     const RecordKindRegistry savedRecordKinds = gRecordKinds;
-    gRecordKinds.kinds[RECORD_VORLAGE].choose = [](int64_t) { return int64_t{42}; };
+    gRecordKinds.chooseVorlage = []() { return int64_t{42}; };
     std::string chosenText;
     DriveModalSteps([] { EditMahnstufe(0); },
                     {InWindow(WIN_MAHNSTUFE, "Neue Mahnstufe", 1,

@@ -2,6 +2,8 @@
 // button, deletion failures, the chooser, the caption and the placeholders.
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,6 +13,7 @@
 #include "core/record_kinds.h"
 #include "invoicing/mahnungen.h"
 #include "invoicing_fixture.h"
+#include "gui_input.h"
 #include "modal_steps.h"
 #include "scoped_locale.h"
 #include "scripted_responder.h"
@@ -193,6 +196,50 @@ TEST_F(Mahnungen, AnAmountThatIsNoNumberIsRefused) {
                     [] { CloseBox(WIN_MAHNUNG); });
     EXPECT_EQ(result, 0);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM mahnungen;"), 0);
+}
+
+// A date that is no date stores nothing (not today in its place): each field is named, the window
+// stays with the typed text, and the dates once mended are stored as typed.
+TEST_F(Mahnungen, ARefusedDateIsNamedAndNothingIsStored) {
+    ScriptedResponder responder;
+    responder.ExpectMessage("Ungültiges Datum", "Im Feld \"Datum der Mahnung\" steht kein gültiges Datum: 30.02.2027",
+                            gui::ID_OK);
+    responder.ExpectMessage("Ungültiges Datum",
+                            "Im Feld \"Fälligkeit der Mahnung\" steht kein gültiges Datum: 31.04.2027", gui::ID_OK);
+    const auto shown = [](int gadget) { return WidgetOf(gadget)->findChild<QLineEdit*>()->text().toStdString(); };
+    int result = -1;
+    DriveModalSteps([&] { result = EditMahnung(1, 1, 0); },
+                    {InWindow(WIN_MAHNUNG, "Mahnung erstellen", 1,
+                              [] {
+                                  TypeIntoDate(GAD_MAHNUNG_DATUM, "30.02.2027");
+                                  ClickGadget(WIN_MAHNUNG, GAD_MAHNUNG_SPEICHERN);
+                              }),
+                     [&] {
+                         if (responder.Pending() != 1) return false;
+                         EXPECT_EQ(shown(GAD_MAHNUNG_DATUM), "30.02.2027");
+                         EXPECT_EQ(Count("SELECT COUNT(*) FROM mahnungen;"), 0);
+                         TypeIntoDate(GAD_MAHNUNG_DATUM, "01.04.2027");
+                         TypeIntoDate(GAD_MAHNUNG_FAELLIG, "31.04.2027");
+                         ClickGadget(WIN_MAHNUNG, GAD_MAHNUNG_SPEICHERN);
+                         return true;
+                     },
+                     [&] {
+                         if (responder.Pending() != 0) return false;
+                         EXPECT_EQ(shown(GAD_MAHNUNG_FAELLIG), "31.04.2027");
+                         EXPECT_EQ(Count("SELECT COUNT(*) FROM mahnungen;"), 0);
+                         TypeIntoDate(GAD_MAHNUNG_FAELLIG, "15.04.2027");
+                         ClickGadget(WIN_MAHNUNG, GAD_MAHNUNG_SPEICHERN);
+                         return true;
+                     },
+                     [] {
+                         ClickGadget(WIN_MAHNUNG, GAD_MAHNUNG_SCHLIESSEN);
+                         return true;
+                     }},
+                    [] { CloseBox(WIN_MAHNUNG); });
+    EXPECT_EQ(result, 1);
+    std::unique_ptr<MahnungData> m = LoadMahnung(1);
+    EXPECT_EQ(m->createDateISO, 20270401);
+    EXPECT_EQ(m->faelligZumISO, 20270415);
 }
 
 TEST_F(Mahnungen, AFailedDeletionOrAVanishedLetterKeepsTheWindowOpen) {

@@ -31,7 +31,7 @@ TEST_F(RechnungChooser, ListsTheNewestOldestFirstWithTheListsGrossAndTakesTheCho
                                   EXPECT_EQ(Cell(0, 0), "RE-3");   // oldest on top
                                   EXPECT_EQ(Cell(1, 0), "RE-1");
                                   EXPECT_EQ(Cell(1, 1), "03.05.2021");
-                                  EXPECT_EQ(Cell(1, 2), "Adresse auswählen ...");
+                                  EXPECT_EQ(Cell(1, 2), "") << "no address, as in the invoice list";
                                   EXPECT_EQ(Cell(1, 3), "10,05 €");
                                   EXPECT_EQ(Cell(1, 4), "19");
                                   EXPECT_EQ(Cell(1, 5), "11,96 €");

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <algorithm>
 #include <filesystem>
 #include <functional>
@@ -19,6 +20,7 @@
 #include "core/numbers/gadgets_activities.h"
 #include "core/numbers/gadgets_letters.h"
 #include "core/numbers/gadgets_placeholder_form.h"
+#include "core/numbers/windows.h"
 #include "core/process_watch.h"
 #include "invoicing/invoicing.h"
 #include "letter_fixture.h"
@@ -27,6 +29,8 @@
 #include "letters/placeholders.h"
 #include "letters/word_table_layouts.h"
 #include "modal_steps.h"
+#include "platform/gui/gui_core.h"
+#include "platform/gui/gui_requester.h"
 #include "platform/process/process.h"
 #include "scripted_responder.h"
 #include "widgets/select_gadget.h"
@@ -413,30 +417,56 @@ TEST_F(DashboardWriting, TheWritingTileOpensTheChosenTemplate) {
 }
 
 // Without a program to show PDFs, a preview says so, and a letter that would be filed nowhere is not
-// written: the window stays open, the counter and the history stay as they were.
+// written: the window stays open, the counter and the history stay as they were. Likewise when the
+// desktop's opener starts but finds no program for PDFs (it ends with 3). The progress window is gone
+// before each message.
 TEST_F(LetterWriting, WithoutAViewerNothingIsLostSilently) {
-    proc::SetDesktopOpener([](const std::string&) { return false; });
-    ScriptedResponder responder;
-    responder.ExpectMessage("Fehler", "Die PDF-Vorschau konnte nicht angezeigt werden, weil kein Programm zum Anzeigen",
-                            gui::ID_OK, gui::MB_OK | gui::MB_ICONERROR);
-    responder.ExpectMessage("Fehler", "Das Schreiben konnte nicht angezeigt werden, weil kein Programm zum Anzeigen",
-                            gui::ID_OK, gui::MB_OK | gui::MB_ICONERROR);
-    RunWindow({InWindow(WIN_VORLAGE, "Vorlage: Vorlage.docx", 1,
-                        [&] {
-                            SelectGadget_SetValue(gPlatzhalterForm.adresseSelect, adrID_);
-                            FillForm();
-                            gui::SetGadgetState(GAD_SCHREIBEN_WORD2ARCHIV, 0);
-                            gui::SetGadgetState(GAD_SCHREIBEN_PDF2ARCHIV, 0);
-                            ClickGadget(WIN_VORLAGE, GAD_SCHREIBEN_PDF_VORSCHAU);
-                        }),
-               InWindow(WIN_VORLAGE, "Vorlage: Vorlage.docx", 1, [&] { ClickGadget(WIN_VORLAGE, GAD_SCHREIBEN_ERSTELLEN); }),
-               InWindow(WIN_VORLAGE, "Vorlage: Vorlage.docx", 1, [&] {
-                   EXPECT_EQ(responder.Pending(), 0u);
-                   CloseBox(WIN_VORLAGE);
-               })});
-    EXPECT_EQ(StoredZaehler(), 41);
-    EXPECT_EQ(Count("SELECT COUNT(*) FROM verlauf;"), 0);
-    EXPECT_TRUE(LetterRows().empty());
+    std::filesystem::create_directories(dir_ + "/opener");
+    std::ofstream(dir_ + "/opener/xdg-open")
+        << "#!/bin/sh\necho \"xdg-open: no method available for opening '$1'\" >&2\nexit 3\n";
+    std::filesystem::permissions(dir_ + "/opener/xdg-open", std::filesystem::perms::owner_all);
+    const char* path = std::getenv("PATH");
+    const std::string savedPath = path ? path : "";
+    for (const bool realOpener : {false, true}) {
+        SCOPED_TRACE(realOpener ? "xdg-open ends with 3" : "no opener");
+        if (realOpener) {
+            proc::SetDesktopOpener({});
+            setenv("PATH", (dir_ + "/opener:" + savedPath).c_str(), 1);
+        } else {
+            proc::SetDesktopOpener([](const std::string&) { return false; });
+        }
+        ScriptedResponder responder;
+        responder.ExpectMessage("Fehler", "Die PDF-Vorschau konnte nicht angezeigt werden, weil kein Programm zum Anzeigen",
+                                gui::ID_OK, gui::MB_OK | gui::MB_ICONERROR);
+        responder.ExpectMessage("Fehler", "Das Schreiben konnte nicht angezeigt werden, weil kein Programm zum Anzeigen",
+                                gui::ID_OK, gui::MB_OK | gui::MB_ICONERROR);
+        const gui::Responder scripted = gui::SetResponder({});
+        std::vector<bool> progressShown;
+        gui::SetResponder([&](const gui::RequesterCall& call) {
+            progressShown.push_back(gui::IsWindow(WIN_PROGRESS));
+            return scripted(call);
+        });
+        RunWindow({InWindow(WIN_VORLAGE, "Vorlage: Vorlage.docx", 1,
+                            [&] {
+                                SelectGadget_SetValue(gPlatzhalterForm.adresseSelect, adrID_);
+                                FillForm();
+                                gui::SetGadgetState(GAD_SCHREIBEN_WORD2ARCHIV, 0);
+                                gui::SetGadgetState(GAD_SCHREIBEN_PDF2ARCHIV, 0);
+                                ClickGadget(WIN_VORLAGE, GAD_SCHREIBEN_PDF_VORSCHAU);
+                            }),
+                   InWindow(WIN_VORLAGE, "Vorlage: Vorlage.docx", 1,
+                            [&] { ClickGadget(WIN_VORLAGE, GAD_SCHREIBEN_ERSTELLEN); }),
+                   InWindow(WIN_VORLAGE, "Vorlage: Vorlage.docx", 1, [&] {
+                       EXPECT_EQ(responder.Pending(), 0u);
+                       CloseBox(WIN_VORLAGE);
+                   })});
+        gui::SetResponder(scripted);
+        setenv("PATH", savedPath.c_str(), 1);
+        EXPECT_EQ(progressShown, (std::vector<bool>{false, false}));
+        EXPECT_EQ(StoredZaehler(), 41);
+        EXPECT_EQ(Count("SELECT COUNT(*) FROM verlauf;"), 0);
+        EXPECT_TRUE(LetterRows().empty());
+    }
 }
 
 // LibreOffice already runs: the copy opened for editing is watched until the user has closed the

@@ -12,6 +12,7 @@
 #include "core/numbers/resources.h"
 #include "core/numbers/windows.h"
 #include "letters/border_editor.h"
+#include "letters/popups.h"
 #include "letters/table_designer.h"
 #include "letters/word_table_layouts.h"
 #include "modal_steps.h"
@@ -245,8 +246,7 @@ class BorderEditor : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!gui::IsFont(FONT_8)) gui::LoadFont(FONT_8, "Verdana", 8);
-        gui::CreatePopupMenu(POPUP_TABLE_FRAMES);
-        for (int item = MENU_RAHMEN_KEIN; item <= MENU_RAHMEN_DOPPELT_UNTEN; ++item) gui::MenuItem(item, "Rahmen");
+        BuildPopup(TableFramesPopup());
         gui::OpenWindow(WIN_TABLE_BORDER, 0, 0, 400, 250, "Rahmen", gui::WF_TITLEBAR);
         gui::CanvasGadget(GAD_BORDER_CANVAS, 0, 0, 400, 250);
         gWordTable = WordTableStructure{};

@@ -12,6 +12,7 @@
 #include "addresses/addresses.h"
 #include "archive/archive.h"
 #include "core/db.h"
+#include "core/settings.h"
 #include "core/numbers/main_window.h"
 #include "mail/mail_cache.h"
 #include "mail_accounts_fixture.h"
@@ -20,10 +21,11 @@
 #include <thread>
 #include "platform/gui/gui_core.h"
 
-// The private folders the mail actions and the sending write into the temporary folder.
+// The private folders the mail actions and the sending write into the program's temporary folder.
 inline std::set<std::string> MailWorkFolders() {
     std::set<std::string> folders;
-    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::temp_directory_path()))
+    const std::filesystem::path root = gTempDir.empty() ? std::filesystem::temp_directory_path() : std::filesystem::path(gTempDir);
+    for (const auto& entry : std::filesystem::directory_iterator(root))
         if (entry.path().filename().string().rfind("orvane-mail-", 0) == 0) folders.insert(entry.path().string());
     return folders;
 }

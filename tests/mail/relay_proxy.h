@@ -34,6 +34,8 @@ public:
 
     int port = 0;
     std::atomic<bool> failed{false};   // the limit was reached
+    // When the limit was reached; read once failed is true.
+    std::chrono::steady_clock::time_point FailedAt() const { return std::chrono::steady_clock::time_point(failedAt_.load()); }
 
 private:
     static int ConnectTo(int port) {
@@ -81,7 +83,10 @@ private:
                 const ssize_t n = read(fds[side].fd, buffer, room);
                 if (n <= 0) return;
                 if (write(fds[1 - side].fd, buffer, static_cast<size_t>(n)) != n) return;
-                if (side == 1 && (fromServer += static_cast<size_t>(n)) >= limit_) failed = true;
+                if (side == 1 && (fromServer += static_cast<size_t>(n)) >= limit_) {
+                    failedAt_ = std::chrono::steady_clock::now().time_since_epoch();
+                    failed = true;
+                }
             }
         }
     }
@@ -90,6 +95,7 @@ private:
     int serverPort_;
     size_t limit_;
     Failure failure_;
+    std::atomic<std::chrono::steady_clock::duration> failedAt_{};
     std::atomic<bool> ending_{false};
     std::thread thread_;
 };

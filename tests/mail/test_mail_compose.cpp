@@ -21,6 +21,7 @@
 #include "core/numbers/windows.h"
 #include "core/settings.h"
 #include "mail/compose.h"
+#include "mail/popups.h"
 #include "mail_sync_fixture.h"
 #include "platform/gui/gui_gadgets.h"
 #include "platform/gui/gui_menu.h"
@@ -102,8 +103,7 @@ protected:
         UseSmtp(10025, false);
         oldBinDir_ = gBinDir;
         gBinDir = std::string(ORVANE_SOURCE_DIR) + "/resources/bin/";
-        gui::CreatePopupMenu(POPUP_COMPOSE_ATTACHMENTS);
-        gui::MenuItem(MENU_ANHANG_LOESCHEN, "Löschen");
+        BuildPopup(ComposeAttachmentsPopup());
         foldersBefore_ = MailWorkFolders();
     }
     void TearDown() override {
@@ -647,6 +647,22 @@ TEST_F(MailCompose, OpensOnlyForAnAccountTheUserMayUseAndOnlyOnce) {
     EXPECT_EQ(OpenMailComposeWindow(accountID_), 1);
     EXPECT_EQ(gMailComposeWindow, window);
     EXPECT_EQ(gui::GetGadgetText(GAD_COMPOSE_SUBJECT), "Vorgabe");
+}
+
+// The dashboard's "E-Mail senden" shortcut of an account deleted since: the click says so and opens
+// nothing, rather than a window that fails only at "Senden".
+TEST_F(MailCompose, AShortcutOfADeletedAccountOpensNothing) {
+    const int64_t gone = InsertAccount("Alt", "a", 1, 1);
+    LoadMailAccountList(1);
+    ASSERT_TRUE(DB_Update(gDB, "DELETE FROM mail_accounts WHERE ID=?;", {gone}));
+    LoadMailAccountList(1);
+    for (int management : {0, 1}) {
+        gNutzerverwaltungAktiv = management;
+        ScriptedResponder responder;
+        responder.ExpectMessage("Fehler", "Der E-Mail Account existiert nicht mehr", gui::ID_OK);
+        EXPECT_EQ(OpenMailComposeWindow(gone), 0);
+        EXPECT_EQ(gMailComposeWindow, 0);
+    }
 }
 
 TEST(MailRecipientChips, ReplaceTheFieldsChipsOnePerElement) {

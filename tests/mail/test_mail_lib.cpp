@@ -12,7 +12,9 @@
 #include <thread>
 #include <vector>
 
+#include "arriving_mails.h"
 #include "mail_env.h"
+#include "relay_proxy.h"
 
 using namespace maillib;
 
@@ -286,7 +288,7 @@ TEST(MailMime, FetchParsedWithHelperConnection) {
         int opened = 0;
         std::atomic<int> helperFetches{0};
         std::atomic<bool> cut{false};
-        auto openHelper = [&]() -> ImapConnection {
+        auto openHelper = [&](const std::atomic<bool>*) -> ImapConnection {
             ++opened;
             if (kind == NONE) return nullptr;
             ServerValues server = TestImap();
@@ -320,6 +322,45 @@ TEST(MailMime, FetchParsedWithHelperConnection) {
     ASSERT_TRUE(ImapSearchUids(*imap, "UNSEEN", unseenAfter, error)) << error;
     EXPECT_EQ(unseenAfter, unseenBefore);
     ImapLogout(*imap);
+}
+
+// A server that freezes in the middle of a fetch is waited for once: its time-out ends the fetch, ends
+// the helper connection's wait at once (here a handshake with a server that never answers, which
+// alone would take the helper's much longer time-out) and is not waited out again for a goodbye.
+TEST(MailMime, AFrozenServerCostsOneTimeOut) {
+    constexpr int kTimeout = 3;
+    RelayProxy relay(10993, 60000, RelayProxy::FREEZE);
+    ServerValues server = TestImap();
+    server.port = relay.port;
+    server.timeoutSeconds = kTimeout;
+    std::string error;
+    ImapConnection imap = OpenInbox(server, error);
+    ASSERT_TRUE(imap) << error;
+    std::vector<int64_t> seeded;
+    ASSERT_TRUE(ImapSearchUids(*imap, "ALL", seeded, error)) << error;
+    std::vector<int64_t> uids;
+    for (int round = 0; round < 100; ++round) uids.insert(uids.end(), seeded.begin(), seeded.end());
+    SilentListener silent;
+    bool helperAsked = false;
+    auto openHelper = [&](const std::atomic<bool>* stop) -> ImapConnection {
+        helperAsked = true;
+        ServerValues helperServer = TestImap();
+        helperServer.port = silent.port;
+        helperServer.timeoutSeconds = 40;
+        helperServer.stopAlso = stop;
+        std::string helperError;
+        return OpenInbox(helperServer, helperError);
+    };
+    size_t arrived = 0;
+    EXPECT_FALSE(ImapFetchParsed(*imap, uids, 4, [&](FetchedMail&) { ++arrived; }, error, openHelper));
+    ImapLogout(*imap);
+    imap.reset();
+    const auto ended = std::chrono::steady_clock::now();
+    ASSERT_TRUE(relay.failed);
+    EXPECT_TRUE(helperAsked);
+    EXPECT_LT(arrived, uids.size());
+    EXPECT_FALSE(error.empty());
+    EXPECT_LT(ended - relay.FailedAt(), std::chrono::seconds(2 * kTimeout)) << "waited for more than one time-out";
 }
 
 TEST(MailSmtp, TestAndSendOverTlsAndStartTls) {
@@ -436,4 +477,34 @@ TEST(MailMime, DeeplyNestedPartsKeepTheirText) {
     EXPECT_TRUE(mail.attachments.empty());
     std::string bytes;
     EXPECT_FALSE(ExtractAttachment(raw, 0, bytes, error));
+}
+
+// Every text a sender wrote reaches the body, in order and once; attachments are only what is one,
+// and each is found again at its place in the list.
+TEST(MailMime, EveryTextPartReachesTheBodyOnce) {
+    for (const ArrivingMail& arriving : ArrivingMails()) {
+        SCOPED_TRACE(arriving.subject);
+        ParsedMail mail;
+        std::string error;
+        ASSERT_TRUE(ParseMail(arriving.raw, mail, error)) << error;
+        size_t at = 0;
+        for (const std::string& text : arriving.texts) {
+            const size_t found = mail.bodyPLAIN.find(text, at);
+            EXPECT_NE(found, std::string::npos) << text << "\n" << mail.bodyPLAIN;
+            if (found != std::string::npos) at = found + text.size();
+            EXPECT_EQ(mail.bodyPLAIN.find(text, at), std::string::npos) << "twice: " << text;
+        }
+        if (!arriving.repeated.empty()) {
+            EXPECT_EQ(mail.bodyPLAIN.find(arriving.repeated), std::string::npos);
+        }
+        std::vector<std::string> names;
+        for (const MailAttachmentInfo& attachment : mail.attachments) names.push_back(attachment.name);
+        EXPECT_EQ(names, arriving.attachments);
+        std::string bytes;
+        if (!arriving.firstAttachmentBytes.empty()) {
+            ASSERT_TRUE(ExtractAttachment(arriving.raw, 0, bytes, error)) << error;
+            EXPECT_EQ(bytes, arriving.firstAttachmentBytes);
+        }
+        EXPECT_FALSE(ExtractAttachment(arriving.raw, names.size(), bytes, error));
+    }
 }

@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <filesystem>
@@ -23,6 +24,7 @@
 #include "core/numbers/windows.h"
 #include "core/numbers/resources.h"
 #include "core/settings.h"
+#include "core/temp_folders.h"
 #include "platform/gui/gui_draw.h"
 #include "platform/gui/gui_gadgets.h"
 #include "mail_sync_fixture.h"
@@ -109,6 +111,20 @@ TEST_F(MailActions, ArchivingSavesTheMessageAsItIsAndMarksItReadOnlyAfterwards) 
     std::string error;
     ASSERT_TRUE(imap && maillib::ImapStoreFlag(*imap, uid, "\\Seen", false, error)) << error;
     maillib::ImapLogout(*imap);
+}
+
+// The work folders of archiving, sending and opening attachments lie in the run's own temporary
+// folder, which the program's end removes and the next start removes after a crash.
+TEST_F(MailActions, WorkFoldersLieInTheRunsTemporaryFolder) {
+    const std::string savedTemp = gTempDir;
+    gTempDir = dir_ + "/lauf/";
+    const std::string folder = NewPrivateFolder();
+    gTempDir = savedTemp;
+    ASSERT_FALSE(folder.empty());
+    EXPECT_EQ(folder.rfind(dir_ + "/lauf/orvane-mail-", 0), 0u) << folder;
+    EXPECT_TRUE(std::filesystem::is_directory(folder));
+    EXPECT_EQ(std::filesystem::status(folder).permissions() & std::filesystem::perms::all, std::filesystem::perms::owner_all);
+    RemoveProgramTempFolder(folder);
 }
 
 TEST_F(MailActions, AnAttachmentIsWrittenAloneIntoAPrivateFolderUnderItsLastName) {
@@ -483,6 +499,27 @@ TEST_F(MailPageList, TheHeaderNamesAttachmentsAndTheLinkedAddress) {
     DrawMailHeader(GAD_MAIL_HEADER, accountID_, 0);
     EXPECT_FALSE(HeaderShows(320, 23, "kein Anhang", FONT_8_BOLD));
     EXPECT_FALSE(HeaderShows(contactX, 6, "Keine Übereinstimmung gefunden", FONT_8));
+}
+
+// A subject longer than its room stops short of the contact area with an ellipsis; the tooltip of the
+// strip gives it whole.
+TEST_F(MailPageList, ALongSubjectEndsBeforeTheContactAndShowsWholeInTheTooltip) {
+    gui::UseGadgetList(WIN_MAIN);
+    gui::CanvasGadget(GAD_MAIL_HEADER, 0, 450, 900, 45);
+    const int contactX = 900 / 3 * 2;
+    std::string subject = "Anfrage";
+    while (subject.size() < 300) subject += " zum Angebot über die Lieferung";
+    Account().mails[0].subject = subject;
+    DrawMailHeader(GAD_MAIL_HEADER, accountID_, 4);
+    EXPECT_TRUE(HeaderShows(contactX + 40, 6, "Keine Übereinstimmung gefunden", FONT_8));
+    const std::vector<bool> gap = DarkMask(gui::CanvasOutput(GAD_MAIL_HEADER), contactX - 9, 6, 9, 14);
+    EXPECT_EQ(std::count(gap.begin(), gap.end(), true), 0) << "the subject runs into the contact";
+    const std::vector<bool> subjectEnd = DarkMask(gui::CanvasOutput(GAD_MAIL_HEADER), contactX - 60, 6, 50, 14);
+    EXPECT_GT(std::count(subjectEnd.begin(), subjectEnd.end(), true), 0) << "the subject uses its room";
+    EXPECT_EQ(gui::GetGadgetToolTip(GAD_MAIL_HEADER), subject);
+
+    DrawMailHeader(GAD_MAIL_HEADER, accountID_, 0);
+    EXPECT_EQ(gui::GetGadgetToolTip(GAD_MAIL_HEADER), "");
 }
 
 TEST_F(MailPageList, FolderRowsLightUpUnderTheMouseAndAClickShowsTheFolder) {

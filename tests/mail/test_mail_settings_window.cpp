@@ -244,7 +244,7 @@ TEST_F(MailSettingsWindow, PinPutsTheAccountOnTheDashboardWithAMessage) {
     const int64_t id = InsertAccount("Büro", "p", 1, 1);
     // The tile takes its name from the account, as the program names it.
     const RecordKindRegistry savedKinds = gRecordKinds;
-    gRecordKinds.kinds[RECORD_MAIL_KONTO].caption = [](int64_t accountID) { return GetMailAccountText(accountID, 0); };
+    gRecordKinds.mailKontoCaption = [](int64_t accountID) { return GetMailAccountText(accountID, 0); };
     gDashboardItems.clear();
     ScriptedResponder responder;
     responder.ExpectMessage("Dashboard", "Das Modul wurde auf dem Dashboard abgelegt.", gui::ID_OK, gui::MB_ICONINFORMATION);

@@ -16,6 +16,7 @@
 #include "modal_steps.h"
 #include "platform/clock/clock.h"
 #include "platform/gui/gui_draw.h"
+#include "arriving_mails.h"
 #include "mail_sync_fixture.h"
 #include "relay_proxy.h"
 
@@ -33,6 +34,30 @@ TEST(MailDate, HeadersBecomeDayMonthYear) {
         {"   ", ""},
     };
     for (const auto& [header, expected] : cases) EXPECT_EQ(NormalizeMailDate(header), expected) << header;
+}
+
+// The box of a cut-off synchronisation says how the rest comes: the refresh opens the inbox again,
+// any other folder is fetched again when it is opened.
+TEST(MailSyncBox, TheRestComesWhereTheBoxSays) {
+    MailSyncOutcome outcome;
+    outcome.failure = MAIL_SYNC_INTERRUPTED;
+    outcome.arrived = 100;
+    outcome.expected = 250;
+    outcome.errorText = "Zeitüberschreitung.";
+    const std::pair<std::string, std::string> cases[] = {
+        {"INBOX", "Die übrigen folgen bei der nächsten Aktualisierung.\r\rZeitüberschreitung."},
+        {"", "Die übrigen folgen bei der nächsten Aktualisierung.\r\rZeitüberschreitung."},
+        {"Kunden/Müller & Co", "Die übrigen folgen, sobald Sie den Ordner \"Kunden/Müller & Co\" wieder öffnen.\r\r"
+                               "Zeitüberschreitung."},
+    };
+    for (const auto& [folder, rest] : cases) {
+        outcome.folder = folder;
+        std::string info;
+        EXPECT_EQ(MailSyncFailureText(outcome, "INBOX", info),
+                  "Die Aktualisierung des Postfachs wurde unterbrochen: 100 von 250 E-Mails sind angekommen. " + rest)
+            << folder;
+        EXPECT_EQ(info, "Fehler: Aktualisierung unterbrochen");
+    }
 }
 
 TEST_F(MailSync, LinksTakeTheFirstAddressByExactMailOrDomain) {
@@ -119,6 +144,38 @@ TEST_F(MailSync, AnAppendedMailIsTheOnlyNewRowAndADamagedOneIsKept) {
     EXPECT_EQ(CachedRows("Kunden"), before + 4);
     SyncPage("Kunden");
     EXPECT_EQ(CachedRows("Kunden"), before + 4);
+}
+
+// Mails as other programs write them, through the server, the synchronisation and the cache: the
+// page shows every text their senders wrote and lists only real attachments.
+TEST_F(MailSync, EveryTextOfAnArrivingMailReachesTheCachedBody) {
+    const std::string folder = "Entwürfe";
+    SyncPage(folder);
+    const std::vector<ArrivingMail> arriving = ArrivingMails();
+    for (const ArrivingMail& mail : arriving) Append(folder, mail.raw);
+    SyncPage(folder);
+    for (const ArrivingMail& expected : arriving) {
+        SCOPED_TRACE(expected.subject);
+        const MailData* cached = nullptr;
+        for (const MailData& mail : Account().mails)
+            if (mail.subject == expected.subject) cached = &mail;
+        ASSERT_NE(cached, nullptr);
+        for (const std::string* body : {&cached->bodyPLAIN, &cached->bodyHTML}) {
+            size_t at = 0;
+            for (const std::string& text : expected.texts) {
+                const size_t found = body->find(text, at);
+                EXPECT_NE(found, std::string::npos) << text << "\n" << *body;
+                if (found != std::string::npos) at = found + text.size();
+            }
+        }
+        if (!expected.repeated.empty()) {
+            EXPECT_EQ(cached->bodyPLAIN.find(expected.repeated), std::string::npos);
+        }
+        EXPECT_EQ(cached->numAttachements, static_cast<int64_t>(expected.attachments.size()));
+        std::vector<std::string> names;
+        for (const MailAttachementData& attachment : cached->attachements) names.push_back(attachment.name);
+        EXPECT_EQ(names, expected.attachments);
+    }
 }
 
 TEST_F(MailSync, StepsGoToTheBarAndThePopupInOrder) {
@@ -278,7 +335,7 @@ TEST_F(MailSync, AnInterruptedSyncSaysHowManyMailsCameAndTheNextOneResumes) {
         maillib::ImapLogout(*imap);
     }
     const size_t total = Search(folder, "ALL").size();
-    gMailTimeoutSeconds = 2;   // how long a frozen server is waited for
+    gMailTimeoutSeconds = 3;   // how long a frozen server is waited for
     for (RelayProxy::Failure failure : {RelayProxy::CUT, RelayProxy::FREEZE}) {
         SCOPED_TRACE(failure == RelayProxy::CUT ? "cut" : "frozen");
         CloseMailCache();
@@ -288,7 +345,10 @@ TEST_F(MailSync, AnInterruptedSyncSaysHowManyMailsCameAndTheNextOneResumes) {
         LoadMailAccountList(1);
         OpenMailAccountView(accountID_, 1, folder);
         while (MailSyncRunning()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        EXPECT_TRUE(relay.failed);
+        const auto ended = std::chrono::steady_clock::now();
+        ASSERT_TRUE(relay.failed);
+        // One time-out decides: no second wait (a goodbye) on a server that stopped answering.
+        EXPECT_LT(ended - relay.FailedAt(), std::chrono::seconds(2 * gMailTimeoutSeconds));
         const int64_t came = CachedRows(folder);
         EXPECT_GT(came, 0);
         EXPECT_LT(came, static_cast<int64_t>(total));
@@ -296,7 +356,9 @@ TEST_F(MailSync, AnInterruptedSyncSaysHowManyMailsCameAndTheNextOneResumes) {
             ScriptedResponder responder;
             responder.ExpectMessage("Fehler",
                                     "Die Aktualisierung des Postfachs wurde unterbrochen: " + std::to_string(came) + " von " +
-                                        std::to_string(total) + " E-Mails sind angekommen.",
+                                        std::to_string(total) +
+                                        " E-Mails sind angekommen. Die übrigen folgen, sobald Sie den Ordner \"Trash\" "
+                                        "wieder öffnen.",
                                     gui::ID_OK, gui::MB_ICONERROR);
             HandleMailSyncDone(accountID_);
         }
@@ -390,7 +452,7 @@ TEST_F(MailSync, EndingTheTilesEndsAQuietSyncWaitingOnASilentServer) {
         ASSERT_TRUE(DB_Update(gDB, "UPDATE mail_accounts SET imap_port=?, useSSL=? WHERE ID=?;",
                               {int64_t(silent.port), ssl ? 1 : 0, accountID_}));
         LoadMailAccountList(1);
-        RegisterMailTiles();
+        RegisterMailTiles([](int64_t) {});
         DashboardItemData* tile = nullptr;
         for (DashboardItemData& item : gDashboardItems)
             if (item.name == "EMails: Büro") tile = &item;

@@ -19,11 +19,14 @@
 #include <QTextBrowser>
 #include <QToolButton>
 #include <QWindow>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/gui/gui.h"
 #include "platform/gui/gui_internal.h"
 #include "support/gui_input.h"
+#include "support/scripted_responder.h"
 
 namespace {
 
@@ -674,7 +677,7 @@ TEST_F(GadgetTest, DateStartsTodayAndReportsTheUsersChange) {
 }
 
 // A date is typed whole, wherever the cursor stands and whatever month was shown; a text that is no
-// date is refused visibly and the date stays.
+// date is refused visibly: the field keeps it, the date stays, and the refusal can be asked for.
 TEST_F(GadgetTest, DateTakesADateTypedWholeAndRefusesOneThatIsNone) {
     const int64_t february = clk::MakeDate(2026, 2, 10);
     struct Case {
@@ -706,13 +709,52 @@ TEST_F(GadgetTest, DateTakesADateTypedWholeAndRefusesOneThatIsNone) {
         const bool refused = c.expected < 0;
         EXPECT_EQ(gui::GetGadgetState(d), refused ? february : c.expected);
         EXPECT_EQ(gui::GetGadgetText(d), clk::FormatDate(c.mask, refused ? february : c.expected));
-        EXPECT_EQ(edit->text().toStdString(), gui::GetGadgetText(d)) << "the field shows the date it holds";
+        EXPECT_EQ(edit->text().toStdString(), refused ? c.typed : gui::GetGadgetText(d))
+            << "the field shows the date it holds, or the text it refused";
+        EXPECT_EQ(gui::RefusedDateText(d), refused ? std::optional<std::string>(c.typed) : std::nullopt);
         EXPECT_EQ(GadgetEvents(d).size(), refused ? 0u : 1u);
         EXPECT_EQ(edit->toolTip().startsWith(QStringLiteral("Kein gültiges Datum: ") + QString::fromUtf8(c.typed)), refused)
             << edit->toolTip().toStdString();
         EXPECT_EQ(edit->palette().color(QPalette::Base) == QColor(255, 200, 200), refused);
         gui::FreeGadget(d);
     }
+}
+
+// A save asks the field before it reads the date: a refused text is named in a message and the focus
+// goes to the field; a date set by the program ends the refusal; an unticked field has nothing to refuse.
+TEST_F(GadgetTest, ARefusedDateIsReportedToTheSaveThatReadsIt) {
+    const int64_t date = clk::MakeDate(2024, 3, 1);
+    int d = gui::DateGadget(gui::ANY, 10, 10, 200, 24, "%dd.%mm.%yyyy", date, gui::DATE_CHECKBOX);
+    int other = gui::StringGadget(gui::ANY, 10, 40, 200, 24, "");
+    EXPECT_FALSE(gui::RefuseTypedDate(d, "Beginn"));
+    gui::SetActiveGadget(d);
+    Type(WidgetOf(d), "30.02.2024");
+    gui::SetActiveGadget(other);   // editing ends
+    EXPECT_EQ(Inner<QLineEdit>(d)->text().toStdString(), "30.02.2024");
+    {
+        ScriptedResponder responder;
+        responder.ExpectMessage("Ungültiges Datum",
+                                "Im Feld \"Beginn\" steht kein gültiges Datum: 30.02.2024\rBitte als TT.MM.JJJJ eingeben.",
+                                gui::ID_OK, gui::MB_OK | gui::MB_ICONWARNING);
+        EXPECT_TRUE(gui::RefuseTypedDate(d, "Beginn"));
+    }
+    EXPECT_EQ(gui::GetActiveGadget(), d);
+    EXPECT_EQ(gui::GetGadgetState(d), date);
+    // Emptied: no date at all.
+    Inner<QLineEdit>(d)->clear();
+    EXPECT_EQ(gui::RefusedDateText(d), std::optional<std::string>(""));
+    {
+        ScriptedResponder responder;
+        responder.ExpectMessage("Ungültiges Datum", "Im Feld \"Beginn\" fehlt das Datum.", gui::ID_OK);
+        EXPECT_TRUE(gui::RefuseTypedDate(d, "Beginn"));
+    }
+    gui::SetGadgetState(d, 0);   // unticked
+    Inner<QLineEdit>(d)->setText(QStringLiteral("99"));
+    EXPECT_EQ(gui::RefusedDateText(d), std::nullopt);
+    gui::SetGadgetState(d, date);
+    EXPECT_EQ(gui::RefusedDateText(d), std::nullopt);
+    EXPECT_EQ(Inner<QLineEdit>(d)->text().toStdString(), "01.03.2024");
+    EXPECT_EQ(Inner<QLineEdit>(d)->palette().color(QPalette::Base) == QColor(255, 200, 200), false);
 }
 
 TEST_F(GadgetTest, DateWithCheckBoxHasNoDateWhileUnchecked) {

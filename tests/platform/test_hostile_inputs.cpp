@@ -15,10 +15,10 @@
 #include <thread>
 #include <vector>
 
-#include "archive/preview_images.h"
+#include "preview_images.h"
 #include "canned_server.h"
 #include "imap_walk.h"
-#include "letters/docx_fixture.h"
+#include "docx_fixture.h"
 #include "platform/gui/gui_core.h"
 #include "platform/gui/gui_draw.h"
 #include "platform/imagecodec/imagecodec.h"

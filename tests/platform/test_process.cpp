@@ -224,6 +224,36 @@ TEST_F(ProcessTest, OpenWithDesktopHandsTheWholePathToTheOpenerAndLeavesNoZombie
     EXPECT_FALSE(proc::OpenWithDesktop(""));
 }
 
+// The opener's own verdict counts: one that finds no program for the document (3) or fails otherwise
+// ends at once with its failure; one that still runs after the bound has started a viewer.
+TEST_F(ProcessTest, OpenWithDesktopCountsTheOpenersFailure) {
+    fs::create_directory(dir_ + "/bin");
+    PathPrefix path(dir_ + "/bin");
+    const std::string pidFile = dir_ + "/viewer";
+    const struct {
+        const char* script;
+        bool opened;
+    } cases[] = {
+        {"exit 0\n", true},
+        {"echo 'xdg-open: no method available for opening' >&2\nexit 3\n", false},
+        {"exit 4\n", false},
+        {"kill -9 $$\n", false},
+        {"echo $$ > '/PID.tmp'\nmv '/PID.tmp' '/PID'\nexec sleep 60\n", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script);
+        std::string script = c.script;
+        for (size_t at; (at = script.find("/PID")) != std::string::npos;) script.replace(at, 4, pidFile);
+        WriteScript(dir_ + "/bin/xdg-open", script);
+        EXPECT_EQ(proc::OpenWithDesktop(dir_ + "/Brief.pdf"), c.opened);
+    }
+    // The opener left running (the viewer) is not waited for; it is reaped once it ends.
+    ASSERT_TRUE(WaitForFile(pidFile));
+    const pid_t viewer = (pid_t)std::stol(ReadFile(pidFile));
+    ASSERT_EQ(kill(viewer, SIGTERM), 0);
+    EXPECT_TRUE(WaitUntilReaped(viewer));
+}
+
 TEST_F(ProcessTest, KillingAGroupEndsTheProgramAndEverythingItStarted) {
     const std::string pids = dir_ + "/pids";
     // The leader starts two sleepers and notes their process ids, then waits itself.

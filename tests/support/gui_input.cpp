@@ -1,8 +1,9 @@
 #include "gui_input.h"
 
+#include <QLineEdit>
 #include <QWindow>
 
-#include "platform/gui/gui_internal.h"
+#include "platform/gui/gui_qt.h"
 
 // The window-system entry points of QtGui that Qt's own test library drives input through.
 QT_BEGIN_NAMESPACE
@@ -14,8 +15,7 @@ Q_GUI_EXPORT void qt_handleKeyEvent(QWindow* w, QEvent::Type t, int k, Qt::Keybo
 QT_END_NAMESPACE
 
 QWidget* WidgetOf(int gadget) {
-    gui::internal::GadgetImpl* g = gui::internal::PeekGadget(gadget);
-    return g ? g->widget() : nullptr;
+    return gui::QtWidgetOfGadget(gadget);
 }
 
 std::vector<gui::Event> GadgetEvents(int gadget) {
@@ -44,4 +44,18 @@ void SendMouse(QWidget* w, QPoint p, QEvent::Type type, Qt::MouseButton button, 
 
 void SendKey(QWidget* anyInWindow, QEvent::Type type, int key, const QString& text, Qt::KeyboardModifiers mods) {
     qt_handleKeyEvent(anyInWindow->window()->windowHandle(), type, key, mods, text, false, 1);
+}
+
+void TypeIntoDate(int gadget, const QString& text) {
+    QWidget* widget = WidgetOf(gadget);
+    QLineEdit* edit = widget ? widget->findChild<QLineEdit*>() : nullptr;
+    if (!edit) return;
+    gui::SetActiveGadget(gadget);
+    edit->selectAll();
+    for (QChar c : text) {
+        SendKey(widget, QEvent::KeyPress, c.toUpper().unicode(), QString(c));
+        SendKey(widget, QEvent::KeyRelease, c.toUpper().unicode(), QString(c));
+    }
+    SendKey(widget, QEvent::KeyPress, Qt::Key_Return, QString());
+    SendKey(widget, QEvent::KeyRelease, Qt::Key_Return, QString());
 }

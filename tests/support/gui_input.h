@@ -19,3 +19,6 @@ void SendMouse(QWidget* w, QPoint p, QEvent::Type type, Qt::MouseButton button, 
                Qt::KeyboardModifiers mods, int advanceMs);
 void SendKey(QWidget* anyInWindow, QEvent::Type type, int key, const QString& text,
              Qt::KeyboardModifiers mods = Qt::NoModifier);
+// Types text into a date gadget as a user does, in place of what it shows, and ends the editing with
+// Return; the window need not be the active one.
+void TypeIntoDate(int gadget, const QString& text);

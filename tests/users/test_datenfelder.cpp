@@ -2,6 +2,8 @@
 // edit windows, and the definitions editor with its checks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QTimer>
 #include <functional>
 #include <string>
@@ -302,7 +304,7 @@ TEST_F(Datenfelder, PanelGetsAScrollBarOnlyWhenTheRowsDoNotFit) {
     EXPECT_TRUE(gDatenfeldPanelList.empty());
 }
 
-TEST_F(Datenfelder, PanelShowsStoredValuesAndSavesOneRowPerFieldAndRecord) {
+TEST_F(Datenfelder, PanelShowsStoredValuesAndSavesARowForEachFieldTouched) {
     const int64_t name = AddDef("Name", DFREF_PROJEKTE, DFTYP_TEXT);
     const int64_t nummer = AddDef("Nummer", DFREF_PROJEKTE, DFTYP_ZAHL);
     const int64_t datum = AddDef("Start", DFREF_PROJEKTE, DFTYP_DATUM);
@@ -320,8 +322,8 @@ TEST_F(Datenfelder, PanelShowsStoredValuesAndSavesOneRowPerFieldAndRecord) {
     EXPECT_EQ(SaveDatenfeldPanel(DFREF_PROJEKTE, 9), 1);
     EXPECT_EQ(SaveDatenfeldPanel(DFREF_PROJEKTE, 9), 1);
     EXPECT_EQ(Rows("SELECT dfID, dfValue FROM datenfelder_data WHERE fID=9 ORDER BY dfID;"),
-              (std::vector<std::string>{std::to_string(name) + "|O'Brien", std::to_string(nummer) + "|0",
-                                        std::to_string(datum) + "|0"}));
+              (std::vector<std::string>{std::to_string(name) + "|O'Brien"}))
+        << "the untouched fields get no row";
 
     CreateDatenfeldPanel(DFREF_PROJEKTE, 8, 0, 0, 300, 200);
     const DatenfeldPanelData& panel = gDatenfeldPanelList.at(0);
@@ -330,8 +332,68 @@ TEST_F(Datenfelder, PanelShowsStoredValuesAndSavesOneRowPerFieldAndRecord) {
     gui::SetGadgetState(panel.fields[2].editor, 0);
     SaveDatenfeldPanel(DFREF_PROJEKTE, 8);
     EXPECT_EQ(Rows("SELECT dfID, dfValue FROM datenfelder_data WHERE fID=8 ORDER BY dfID;"),
-              (std::vector<std::string>{std::to_string(name) + "|", std::to_string(nummer) + "|17",
-                                        std::to_string(datum) + "|0"}));
+              (std::vector<std::string>{std::to_string(nummer) + "|17", std::to_string(datum) + "|0"}));
+}
+
+const std::string kValuesExist =
+    "Für diese Datenfeld-Definition sind verknüpfte Daten vorhanden!\r\rReferenztyp und Datentyp können nur "
+    "geändert werden, solange keine Daten hinterlegt sind.";
+
+// A field nobody typed into gets no row, however often the record is saved; one typed into and
+// emptied again is written empty. Rows holding only what an untouched field used to write ("" or a
+// number's or date's "0") lock no definition: its type may change and those rows go with the change.
+TEST_F(Datenfelder, UntouchedFieldsWriteNoRowAndTheirOldRowsLockNothing) {
+    const int64_t notiz = AddDef("Notiz", DFREF_PROJEKTE, DFTYP_TEXT);
+    const int64_t anzahl = AddDef("Anzahl", DFREF_PROJEKTE, DFTYP_ZAHL);
+    const int64_t termin = AddDef("Termin", DFREF_PROJEKTE, DFTYP_DATUM);
+    LoadDatenfelder(0);
+    gui::UseGadgetList(WIN_TEST);
+    CreateDatenfeldPanel(DFREF_PROJEKTE, 0, 0, 0, 300, 200);
+    const std::vector<DatenfeldPanelFieldData> fields = gDatenfeldPanelList.at(0).fields;
+    ASSERT_EQ(fields.size(), 3u);
+    const auto notizField = std::find_if(fields.begin(), fields.end(), [&](const auto& f) { return f.dfID == notiz; });
+    ASSERT_NE(notizField, fields.end());
+    EXPECT_EQ(SaveDatenfeldPanel(DFREF_PROJEKTE, 9), 1);
+    EXPECT_EQ(SaveDatenfeldPanel(DFREF_PROJEKTE, 9), 1);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM datenfelder_data;"), 0);
+    gui::SetGadgetText(notizField->editor, "x");
+    EXPECT_EQ(SaveDatenfeldPanel(DFREF_PROJEKTE, 9), 1);
+    gui::SetGadgetText(notizField->editor, "");
+    EXPECT_EQ(SaveDatenfeldPanel(DFREF_PROJEKTE, 9), 1);
+    EXPECT_EQ(Rows("SELECT dfID, dfValue FROM datenfelder_data;"), (std::vector<std::string>{std::to_string(notiz) + "|"}));
+    FreeDatenfeldPanel(WIN_TEST);
+
+    // Rows an older panel wrote for untouched fields.
+    AddValue(anzahl, 5, "0");
+    AddValue(anzahl, 6, "");
+    AddValue(termin, 5, "0");
+    AddValue(notiz, 5, "");
+    const auto changeType = [](int64_t id, int typ) {
+        WhenLoopRuns(WIN_DATENFELD_DEF_EDIT, 1, [typ] {
+            SelectItemByData(GAD_DATENFELD_TYP, typ);
+            Click(GAD_DATENFELD_SPEICHERN);
+        });
+        return EditDatenfeldDef(id);
+    };
+    EXPECT_EQ(changeType(anzahl, DFTYP_TEXT), 1);
+    EXPECT_EQ(changeType(notiz, DFTYP_ZAHL), 1);
+    EXPECT_EQ(Rows("SELECT dfName, dfTyp FROM datenfelder_def ORDER BY ID;"),
+              (std::vector<std::string>{"Notiz|2", "Anzahl|1", "Termin|3"}));
+    EXPECT_EQ(Rows("SELECT dfID, fID, dfValue FROM datenfelder_data ORDER BY ID;"),
+              (std::vector<std::string>{std::to_string(termin) + "|5|0"}))
+        << "the old empty rows would read as values of the new type";
+
+    // A date a user entered locks the type.
+    AddValue(termin, 7, "20240102");
+    ScriptedResponder responder;
+    responder.ExpectMessage("Hinweis", kValuesExist, gui::ID_OK);
+    WhenLoopRuns(WIN_DATENFELD_DEF_EDIT, 1, [] {
+        SelectItemByData(GAD_DATENFELD_TYP, DFTYP_TEXT);
+        Click(GAD_DATENFELD_SPEICHERN);
+        Click(GAD_DATENFELD_SCHLIESSEN);
+    });
+    EXPECT_EQ(EditDatenfeldDef(termin), 0);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM datenfelder_data WHERE dfID=" + std::to_string(termin) + ";"), 2);
 }
 
 TEST_F(Datenfelder, DatenfeldWindowIsAHiddenToolWindowWithThePanel) {
@@ -377,9 +439,6 @@ TEST_F(Datenfelder, EditorStoresANewDefinitionWithItsRule) {
               (std::vector<std::string>{"Kunde seit|1|3|3|<<|{HEUTE}-30|0|" + std::to_string(ROT)}));
 }
 
-const std::string kValuesExist =
-    "Für diese Datenfeld-Definition sind verknüpfte Daten vorhanden!\r\rReferenztyp und Datentyp können nur "
-    "geändert werden, solange keine Daten hinterlegt sind.";
 
 TEST_F(Datenfelder, EditorRefusesIncompleteOrHarmfulInput) {
     const int64_t id = AddDef("Umsatz", DFREF_ADRESSEN, DFTYP_ZAHL, 0, Bedingung(">>", "100"));

@@ -14,6 +14,7 @@
 
 #include "core/db.h"
 #include "core/open_databases.h"
+#include "core/record_kinds.h"
 #include "platform/gui/gui_core.h"
 #include "platform/gui/gui_draw.h"
 
@@ -89,7 +90,17 @@ protected:
         std::stringstream script;
         script << in.rdbuf();
         ASSERT_TRUE(DB_RunScript(gDB, script.str())) << DB_ErrorText();
+        // What start-up hands up from these layers lies above the tests here: the marks' popup
+        // of the main window and the preview packs of templates.
+        savedKinds_ = gRecordKinds;
+        if (!gRecordKinds.markierungenLoaded) gRecordKinds.markierungenLoaded = [] {};
+        if (!gRecordKinds.dokumentDeleted) gRecordKinds.dokumentDeleted = [](int64_t) { return true; };
     }
+    void TearDown() override {
+        gRecordKinds = savedKinds_;
+        TempMainDatabase::TearDown();
+    }
+    RecordKindRegistry savedKinds_;
 };
 
 // The same with its folder as the current directory: icons are read from gfx/tags/ below it.

@@ -7,11 +7,16 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/gui/gui.h"
-#include "platform/gui/gui_internal.h"
+#include "platform/gui/gui_qt.h"
 #include "support/gui_input.h"
 #include "widgets/autocomplete.h"
 
@@ -27,7 +32,7 @@ protected:
     void SetUp() override {
         window = gui::OpenWindow(gui::ANY, 100, 80, 400, 300, "Neue E-Mail", gui::WF_TITLEBAR | gui::WF_SYSTEM_MENU);
         ASSERT_GT(window, 0);
-        gui::internal::WindowWidget(window)->activateWindow();
+        gui::QtWidgetOfWindow(window)->activateWindow();
         field = gui::StringGadget(gui::ANY, 20, 30, 250, 22, "Anna");
         other = gui::StringGadget(gui::ANY, 20, 70, 250, 22, "");
         // The focus starts elsewhere, as when the user comes to the field.
@@ -161,6 +166,36 @@ TEST_F(AutocompleteTest, AHeldKeyStepsOnce) {
     EXPECT_EQ(gui::GetAsyncKeyState(gui::VK_DOWN) & gui::KEY_HELD, 0) << "returned only once the key was let go";
     Autocomplete_PollKeys();
     EXPECT_EQ(gui::GetGadgetState(List()), 0);
+}
+
+// A release that never reaches us (the dialog that the key's press closed took it): the wait ends
+// after its short bound and the key counts as released, so that the next poll does not wait again.
+// A watchdog lets go of the key after a much longer time, so that a wait without a bound fails the
+// test instead of hanging it.
+TEST_F(AutocompleteTest, AReleaseThatNeverComesEndsTheWait) {
+    FocusAndType("B");
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool done = false;
+    std::atomic<bool> watchdogFreedTheKey{false};
+    std::thread watchdog([&] {
+        std::unique_lock<std::mutex> lock(mutex);
+        if (changed.wait_for(lock, std::chrono::seconds(10), [&] { return done; })) return;
+        watchdogFreedTheKey = true;
+        gui::SetKeyState(gui::VK_RETURN, false);
+    });
+    gui::SetKeyState(gui::VK_RETURN, true);
+    Autocomplete_PollKeys();
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        done = true;
+    }
+    changed.notify_all();
+    watchdog.join();
+    EXPECT_FALSE(watchdogFreedTheKey) << "the wait ended only when the watchdog let go of the key";
+    EXPECT_EQ(gui::GetAsyncKeyState(gui::VK_RETURN), 0);
+    EXPECT_TRUE(picks.empty());
+    EXPECT_NE(Record().popupWindow, 0);
 }
 
 TEST_F(AutocompleteTest, DoubleClickTakesTheRowOnceAndClosesThePopup) {

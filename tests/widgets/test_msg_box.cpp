@@ -9,7 +9,7 @@
 #include <functional>
 
 #include "platform/gui/gui.h"
-#include "platform/gui/gui_internal.h"
+#include "platform/gui/gui_qt.h"
 #include "support/gui_input.h"
 #include "widgets/msg_box.h"
 
@@ -18,7 +18,7 @@ namespace {
 using Step = std::function<void()>;
 
 void CloseBox() {
-    QWidget* w = gui::internal::WindowWidget((int)gMsgBoxList.back().window);
+    QWidget* w = gui::QtWidgetOfWindow((int)gMsgBoxList.back().window);
     ASSERT_NE(w, nullptr);
     w->close();
 }

@@ -15,9 +15,6 @@
 #include "activities/action_assignment.h"
 #include "activities/activities.h"
 #include "addresses/address_fixture.h"
-#include "core/record_kinds.h"
-#include "windows/address_window.h"
-#include "windows/windows.h"
 #include "addresses/addresses.h"
 #include "core/db.h"
 #include "core/numbers/gadgets_address_links.h"
@@ -29,15 +26,19 @@
 #include "core/numbers/menus.h"
 #include "core/numbers/resources.h"
 #include "core/numbers/windows.h"
+#include "core/record_kinds.h"
+#include "core/second_workplace.h"
 #include "core/settings.h"
+#include "modal_steps.h"
 #include "platform/gui/gui.h"
 #include "platform/process/process.h"
 #include "scripted_responder.h"
 #include "users/datenfelder.h"
 #include "users/rights.h"
 #include "widgets/block_toolbar.h"
-#include "modal_steps.h"
-#include "second_workplace.h"
+#include "windows/address_window.h"
+#include "windows/popups.h"
+#include "windows/windows.h"
 
 namespace {
 
@@ -96,13 +97,7 @@ protected:
         ActionAssignment_Init();
         ActionAssignment_ResetContext();
         LoadDatenfelder(0);
-        if (!gui::IsMenu(POPUP_VERLAUF)) {
-            gui::CreatePopupMenu(POPUP_VERLAUF);
-            gui::MenuItem(MENU_VERLAUF_NEU, "Neuer Eintrag");
-            gui::MenuItem(MENU_VERLAUF_BEARBEITEN, "Eintrag bearbeiten");
-            gui::MenuItem(MENU_VERLAUF_MARKIEREN, "Eintrag markieren");
-            gui::MenuItem(MENU_VERLAUF_LOESCHEN, "Eintrag löschen");
-        }
+        if (!gui::IsMenu(POPUP_VERLAUF)) BuildPopup(VerlaufPopup());
     }
     void TearDown() override {
         gRecordKinds.reloadAllData = nullptr;

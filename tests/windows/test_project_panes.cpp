@@ -11,10 +11,8 @@
 
 #include "addresses/addresses.h"
 #include "addresses/project_folders.h"
-#include "archive_folder.h"
-#include "windows/project_panes.h"
-#include "windows/windows.h"
 #include "archive/archive.h"
+#include "archive_folder.h"
 #include "core/db.h"
 #include "core/helpers.h"
 #include "core/numbers/gadgets_mail_compose.h"
@@ -22,17 +20,20 @@
 #include "core/numbers/menus.h"
 #include "core/numbers/resources.h"
 #include "core/numbers/windows.h"
+#include "invoice_pane_rights.h"
 #include "invoicing/invoicing.h"
 #include "mail/compose.h"
 #include "mail/mail.h"
 #include "modal_steps.h"
 #include "platform/gui/gui.h"
 #include "platform/gui/gui_menu.h"
-#include "invoice_pane_rights.h"
 #include "scripted_responder.h"
 #include "users/rights.h"
 #include "users/user_database.h"
 #include "widgets/block_toolbar.h"
+#include "windows/popups.h"
+#include "windows/project_panes.h"
+#include "windows/windows.h"
 
 namespace {
 
@@ -54,11 +55,7 @@ protected:
                                    "VALUES (7, 'Bau', 0, 0, 0, 1, '');"));
         ASSERT_TRUE(DB_Update(gDB, "INSERT INTO Projekt_Akten (ID, name, projID, kundenID) VALUES (1, 'Briefe', 7, 0);"));
         LoadProjekte();
-        gui::CreatePopupMenu(POPUP_RECORD_DMS);
-        for (int item : {MENU_RECORD_DMS_OEFFNEN, MENU_RECORD_DMS_SPEICHERN_UNTER, MENU_RECORD_DMS_MAIL,
-                         MENU_RECORD_DMS_BEARBEITEN, MENU_RECORD_DMS_ZUGRIFF, MENU_RECORD_DMS_PDF,
-                         MENU_RECORD_DMS_LOESCHEN})
-            gui::MenuItem(item, "Punkt " + std::to_string(item));
+        BuildPopup(RecordDmsPopup());
     }
     void TearDown() override {
         gui::FreeMenu(POPUP_RECORD_DMS);

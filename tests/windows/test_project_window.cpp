@@ -14,11 +14,7 @@
 #include "activities/action_assignment.h"
 #include "activities/activities.h"
 #include "addresses/addresses.h"
-#include "core/record_kinds.h"
-#include "windows/project_window.h"
-#include "windows/windows.h"
 #include "addresses/projects.h"
-#include "blocked_datenfeld.h"
 #include "core/db.h"
 #include "core/iso_date.h"
 #include "core/numbers/gadgets_addresses.h"
@@ -26,17 +22,22 @@
 #include "core/numbers/main_window.h"
 #include "core/numbers/menus.h"
 #include "core/numbers/windows.h"
+#include "core/record_kinds.h"
 #include "gui_input.h"
 #include "modal_steps.h"
-#include "second_workplace.h"
+#include "core/second_workplace.h"
 #include "platform/clock/clock.h"
 #include "platform/gui/gui.h"
 #include "platform/gui/gui_menu.h"
 #include "scripted_responder.h"
+#include "users/blocked_datenfeld.h"
 #include "users/datenfelder.h"
 #include "users/rights.h"
 #include "users/user_database.h"
 #include "widgets/block_toolbar.h"
+#include "windows/popups.h"
+#include "windows/project_window.h"
+#include "windows/windows.h"
 
 namespace {
 
@@ -422,11 +423,7 @@ TEST_F(ProjectWindow, RightsDecideWhetherTheWindowOpensAndWhetherItSaves) {
 }
 
 TEST_F(ProjectWindow, ActivitiesTabShowsTheProjectsHistoryWithItsPopup) {
-    gui::CreatePopupMenu(POPUP_VERLAUF);
-    gui::MenuItem(MENU_VERLAUF_NEU, "Neuer Eintrag");
-    gui::MenuItem(MENU_VERLAUF_BEARBEITEN, "Eintrag bearbeiten");
-    gui::MenuItem(MENU_VERLAUF_MARKIEREN, "Eintrag markieren");
-    gui::MenuItem(MENU_VERLAUF_LOESCHEN, "Eintrag löschen");
+    BuildPopup(VerlaufPopup());
     ASSERT_TRUE(DB_Update(gDB, "INSERT INTO verlauf (ID, adrID, projID, datumISO, uhrzeitISO, verlauf_typID, bemerkung, "
                                "userID, isMarked, addInt1) VALUES (1, 0, 1, 20240110, 900, 0, 'alt', 0, 1, 0), "
                                "(2, 0, 1, 20240220, 900, 0, 'neu', 0, 0, 0), (3, 0, 2, 20240221, 900, 0, 'anderes', 0, 0, 0);"));
@@ -495,8 +492,7 @@ TEST_F(ProjectWindow, NewProjectHasNoHistoryAndNoHistoryPopup) {
     ASSERT_TRUE(DB_Update(gDB, "INSERT INTO verlauf (adrID, projID, datumISO, uhrzeitISO, verlauf_typID, bemerkung, "
                                "userID, isMarked, addInt1) VALUES (0, 0, 20240110, 900, 0, 'ohne Projekt', 0, 0, 0);"));
     // Preparing the popup would enable "Neuer Eintrag".
-    gui::CreatePopupMenu(POPUP_VERLAUF);
-    gui::MenuItem(MENU_VERLAUF_NEU, "Neuer Eintrag");
+    BuildPopup(VerlaufPopup());
     gui::DisableMenuItem(POPUP_VERLAUF, MENU_VERLAUF_NEU, true);
     std::vector<Step> steps = ClickTab(kNew, GAD_PROJEKT_TAB_AKTIVITAETEN, GAD_PROJEKT_VERLAUF_PANEL);
     steps.push_back(In(kNew, [] {

@@ -5,23 +5,12 @@
 #include <cstdint>
 #include <string>
 
-// What the sample data needs of the layers above, handed in at start-up.
-struct SampleDataHooks {
-    bool (*addressListEmpty)() = nullptr;
-    // ImportDokument (file, 0, 0, 0, 0, branch, 0): the new document's ID, 0 on failure.
-    int64_t (*importDokument)(const std::string& file, int64_t subArchivID) = nullptr;
-    // The stored file of an archive row, "" when none.
-    std::string (*storedFile)(int64_t docID) = nullptr;
-    int (*reloadAllData)() = nullptr;
-};
-extern SampleDataHooks gSampleDataHooks;
-
 // The shipped template and its pack in gHilfeDir.
 constexpr const char* kSampleTemplateFile = "Briefvorlage_ORVANE_Demo.docx";
 constexpr const char* kSamplePackFile = "orvane_preview_images_1.opi";
 
 // Writes the samples while the address list is empty. 1 when there was an address already or every
-// step succeeded, 0 without a database or hooks or when a step failed. Steps 1 to 4 (types, address,
+// step succeeded, 0 without a database or when a step failed. Steps 1 to 4 (types, address,
 // project type, project) are written together or not at all, as is the template; every reference is
 // the ID the database returned. Reloads the data whenever rows were written.
 int CreateSampleData();

@@ -1,15 +1,16 @@
-#include "core/sample_data.h"
+#include "app/sample_data.h"
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "addresses/addresses.h"
+#include "app/app_operations.h"
+#include "letters/letter_files.h"
 #include "core/db.h"
 #include "core/settings.h"
 #include "core/temp_folders.h"
 #include "platform/clock/clock.h"
-
-SampleDataHooks gSampleDataHooks;
 
 namespace {
 
@@ -46,18 +47,22 @@ bool CreateSampleMasterData() {
     return ok;
 }
 
+int64_t ImportSample(const std::string& file, int64_t subArchivID) {
+    return gDispatch.ImportDokument(file, 0, 0, 0, 0, subArchivID, 0);
+}
+
 // Files copied into the archive by a step that is then rolled back.
 std::vector<std::string> gOrphanFiles;
 
 void NoteImported(int64_t docID) {
-    if (docID > 0 && gSampleDataHooks.storedFile) gOrphanFiles.push_back(gSampleDataHooks.storedFile(docID));
+    if (docID > 0) gOrphanFiles.push_back(ArchivRowPath(docID));
 }
 
 bool CreateSampleTemplate() {
     int64_t zweigID = 0;
     if (!Insert("INSERT INTO Dok_Archiv_Sub (bezeichnung, parentID) VALUES (?, ?);", {"Vorlagen", "0"}, zweigID))
         return false;
-    const int64_t vorlageID = gSampleDataHooks.importDokument(gHilfeDir + kSampleTemplateFile, zweigID);
+    const int64_t vorlageID = ImportSample(gHilfeDir + kSampleTemplateFile, zweigID);
     if (vorlageID <= 0) return false;
     NoteImported(vorlageID);
     // The pack's name carries the template's real ID: imported from a private copy under that name.
@@ -67,7 +72,7 @@ bool CreateSampleTemplate() {
     if (!folder.empty()) {
         const std::string pack = folder + "/orvane_preview_images_" + std::to_string(vorlageID) + ".opi";
         if (std::filesystem::copy_file(gHilfeDir + kSamplePackFile, pack, error))
-            packID = gSampleDataHooks.importDokument(pack, zweigID);
+            packID = ImportSample(pack, zweigID);
         NoteImported(packID);
         std::filesystem::remove_all(folder, error);
     }
@@ -83,8 +88,8 @@ bool CreateSampleTemplate() {
 }  // namespace
 
 int CreateSampleData() {
-    if (!DB_IsOpen(gDB) || !gSampleDataHooks.addressListEmpty || !gSampleDataHooks.importDokument) return 0;
-    if (!gSampleDataHooks.addressListEmpty()) return 1;
+    if (!DB_IsOpen(gDB)) return 0;
+    if (!gAdressList.empty()) return 1;
     if (!DB_BeginSavepoint(gDB, "sample_master_data")) return 0;
     if (!CreateSampleMasterData() || !DB_ReleaseSavepoint(gDB, "sample_master_data")) {
         DB_RollbackSavepoint(gDB, "sample_master_data");
@@ -102,6 +107,6 @@ int CreateSampleData() {
         }
     }
     gOrphanFiles.clear();
-    if (gSampleDataHooks.reloadAllData) gSampleDataHooks.reloadAllData();
+    gDispatch.ReloadAllData();
     return ok ? 1 : 0;
 }

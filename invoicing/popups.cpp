@@ -1,0 +1,83 @@
+#include "invoicing/popups.h"
+
+#include "core/numbers/menus.h"
+#include "core/numbers/resources.h"
+
+const PopupTable& WareListPopup() {
+    static const PopupTable table{POPUP_WARE_LIST,
+                                  {
+                                      PopupItem(MENU_WARE_NEU, "Neue Ware", nullptr),
+                                      PopupItem(MENU_WARE_BEARBEITEN, "Ware bearbeiten", nullptr, true),
+                                      PopupSeparator(),
+                                      PopupItem(MENU_WARE_LOESCHEN, "Ware löschen", nullptr, true),
+                                  }};
+    return table;
+}
+
+const PopupTable& RechnungListPopup() {
+    static const PopupTable table{POPUP_RECHNUNG_LIST,
+                                  {
+                                      PopupItem(MENU_RECHNUNG_NEU, "Neue Rechnung", nullptr),
+                                      PopupItem(MENU_RECHNUNG_BEARBEITEN, "Rechnung bearbeiten", nullptr, true),
+                                      PopupSeparator(),
+                                      PopupItem(MENU_RECHNUNG_SCHREIBEN, "Schreiben erstellen", nullptr, true, IMG_LETTER),
+                                      PopupSeparator(),
+                                      PopupSubMenu("Mahnung"),
+                                      PopupItem(MENU_RECHNUNG_MAHNEN, "Rechnung mahnen", nullptr, true),
+                                      PopupSeparator(),
+                                      PopupItem(MENU_MAHNSTUFEN_VERWALTEN, "Mahnstufen verwalten", nullptr),
+                                      PopupSubMenuEnd(),
+                                      PopupSeparator(),
+                                      PopupItem(MENU_RECHNUNG_LOESCHEN, "Rechnung löschen", nullptr, true),
+                                  }};
+    return table;
+}
+
+const PopupTable& EingangsrechnungListPopup() {
+    static const PopupTable table{POPUP_EINGANGSRECHNUNG_LIST,
+                                  {
+                                      PopupItem(MENU_EINGANGSRECHNUNG_NEU, "Neue Eingangsrechnung", nullptr),
+                                      PopupItem(MENU_EINGANGSRECHNUNG_BEARBEITEN, "Eingangsrechnung bearbeiten", nullptr, true),
+                                      PopupSeparator(),
+                                      PopupItem(MENU_EINGANGSRECHNUNG_LOESCHEN, "Eingangsrechnung löschen", nullptr, true),
+                                  }};
+    return table;
+}
+
+const PopupTable& AngebotListPopup() {
+    static const PopupTable table{POPUP_ANGEBOT_LIST,
+                                  {
+                                      PopupItem(MENU_ANGEBOT_NEU, "Neues Angebot", nullptr),
+                                      PopupItem(MENU_ANGEBOT_BEARBEITEN, "Angebot bearbeiten", nullptr, true),
+                                      PopupSeparator(),
+                                      PopupItem(MENU_ANGEBOT_SCHREIBEN, "Schreiben erstellen", nullptr, true),
+                                      PopupItem(MENU_ANGEBOT_DASHBOARD, "Auf dem Dashboard ablegen", nullptr, true),
+                                      PopupSeparator(),
+                                      PopupItem(MENU_ANGEBOT_LOESCHEN, "Angebot löschen", nullptr, true),
+                                  }};
+    return table;
+}
+
+const PopupTable& ZaehlerPlaceholdersPopup() {
+    static const PopupTable table{POPUP_ZAEHLER_PLACEHOLDERS,
+                                  {
+                                      PopupItem(MENU_ZAEHLER_PH_ZAEHLWERT, "Zähler (der eigentliche Zählwert)", nullptr),
+                                      PopupSeparator(),
+                                      PopupItem(MENU_ZAEHLER_PH_TAG, "Tag", nullptr),
+                                      PopupItem(MENU_ZAEHLER_PH_MONAT, "Monat", nullptr),
+                                      PopupItem(MENU_ZAEHLER_PH_JAHR2, "Jahr (2-stellig)", nullptr),
+                                      PopupItem(MENU_ZAEHLER_PH_JAHR4, "Jahr (4-stellig)", nullptr),
+                                  }};
+    return table;
+}
+
+const PopupTable& ZaehlerZuordnungPopup() {
+    static const PopupTable table{POPUP_ZAEHLER_ZUORDNUNG,
+                                  {
+                                      PopupItem(MENU_ZAEHLER_FUER_KEINE, "keine spezielle Zuordnung", nullptr),
+                                      PopupSeparator(),
+                                      PopupItem(MENU_ZAEHLER_FUER_RECHNUNGEN, "für Rechnungen", nullptr),
+                                      PopupItem(MENU_ZAEHLER_FUER_ANGEBOTE, "für Angebote", nullptr),
+                                  }};
+    return table;
+}

@@ -1,0 +1,23 @@
+// The Qt objects behind the toolkit layer's numbers, for the few widgets built on Qt directly and for
+// tests that look at what Qt shows. A pointer is good only until its number is freed.
+#pragma once
+
+#include <string>
+
+class QImage;
+class QWidget;
+
+namespace gui {
+
+// nullptr when no gadget, window or image has the number (nothing is reported).
+QWidget* QtWidgetOfGadget(int gadget);
+QWidget* QtWidgetOfWindow(int window);
+const QImage* QtImageOf(int image);
+
+// Ends a drag over a gadget as a real one would: DragEnter, DragMove and Drop go to the widget under
+// (x, y) in the gadget's coordinates and travel up to a target. proposedAction: the action the user's
+// modifier keys ask for. Returns the action the target took, DRAG_NONE when nothing took the drop.
+int DropOnGadgetAsUser(int gadget, int format, const std::string& payload, int privateType, int actions,
+                       int proposedAction, int x, int y);
+
+}  // namespace gui
