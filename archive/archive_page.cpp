@@ -5,6 +5,7 @@
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "addresses/addresses.h"
@@ -209,23 +210,38 @@ std::string DatumKey(const std::string& datum) {
     return datum.substr(6, 4) + datum.substr(3, 2) + datum.substr(0, 2) + datum.substr(10);
 }
 
-// Sorts the positions and moves each record once: the records are large, and a sort that swapped
-// them would copy far more than it compares. less compares two positions of gDokumentList.
-template <class Less>
-void StableSortDokumente(int64_t direction, Less less) {
-    std::vector<size_t> order(gDokumentList.size());
-    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
-    std::stable_sort(order.begin(), order.end(),
-                     [direction, &less](size_t a, size_t b) { return direction == 1 ? less(b, a) : less(a, b); });
+// Sorts by one key per record, the keys side by side with their positions, and then moves each record
+// once: the records are large, and a sort that compared or swapped them in place would jump through
+// far more memory than the keys take. Equal keys keep their order, both ways.
+template <class Key>
+void StableSortDokumente(int64_t direction, std::vector<Key> keys) {
+    std::vector<std::pair<Key, size_t>> order;
+    order.reserve(keys.size());
+    for (size_t i = 0; i < keys.size(); ++i) order.emplace_back(std::move(keys[i]), i);
+    keys.clear();
+    if (direction == 1)
+        std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return b.first < a.first; });
+    else
+        std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<DokumentData> sorted;
     sorted.reserve(order.size());
-    for (size_t i : order) sorted.push_back(std::move(gDokumentList[i]));
+    for (const auto& entry : order) sorted.push_back(std::move(gDokumentList[entry.second]));
     gDokumentList.swap(sorted);
 }
 
+// The text with only A to Z folded: compared bytewise, these keys order as LessText(a, b, true) does.
+std::string FoldedKey(const std::string& text) {
+    std::string key = text;
+    for (char& c : key)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return key;
+}
+
 void SortByText(int64_t direction, std::string DokumentData::*field) {
-    const std::vector<DokumentData>& list = gDokumentList;
-    StableSortDokumente(direction, [&list, field](size_t a, size_t b) { return LessText(list[a].*field, list[b].*field, true); });
+    std::vector<std::string> keys;
+    keys.reserve(gDokumentList.size());
+    for (const DokumentData& d : gDokumentList) keys.push_back(FoldedKey(d.*field));
+    StableSortDokumente(direction, std::move(keys));
 }
 
 bool Contains(const std::string& field, const std::string& text) {
@@ -299,15 +315,17 @@ void SortDokumentList(int64_t gadget, int64_t column, int64_t direction) {
     case 3: SortByText(direction, &DokumentData::projektName); break;
     case 4: SortByText(direction, &DokumentData::typName); break;
     case 5: {
-        const std::vector<DokumentData>& list = gDokumentList;
-        StableSortDokumente(direction, [&list](size_t a, size_t b) { return list[a].datei_size < list[b].datei_size; });
+        std::vector<int64_t> sizes;
+        sizes.reserve(gDokumentList.size());
+        for (const DokumentData& d : gDokumentList) sizes.push_back(d.datei_size);
+        StableSortDokumente(direction, std::move(sizes));
         break;
     }
     case 6: {
         std::vector<std::string> keys;
         keys.reserve(gDokumentList.size());
         for (const DokumentData& d : gDokumentList) keys.push_back(DatumKey(d.datei_datum));
-        StableSortDokumente(direction, [&keys](size_t a, size_t b) { return keys[a] < keys[b]; });
+        StableSortDokumente(direction, std::move(keys));
         break;
     }
     default: return;

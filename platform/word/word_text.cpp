@@ -1,6 +1,9 @@
+#include <cstdint>
 #include <memory>
 #include <set>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -211,6 +214,37 @@ bool RunIsEmpty(const Node* run) {
     return true;
 }
 
+// Puts prefix, value and tail into target and, from the value's first line break or tab on, into
+// new elements (breaks, tabs, texts) for behind it. Returns the element that took the last text.
+Node* PutValue(Node* target, const std::string& prefix, const std::string& value, const std::string& tail,
+               std::vector<std::unique_ptr<Node>>& pieces) {
+    std::string current = prefix;
+    bool targetUsed = false;
+    Node* holder = target;
+    auto flushText = [&](bool force) {
+        if (current.empty() && !force) return;
+        if (!targetUsed) {
+            SetElementText(target, current);
+            targetUsed = true;
+        } else {
+            pieces.push_back(NewTextElement(current));
+            holder = pieces.back().get();
+        }
+        current.clear();
+    };
+    for (char c : value) {
+        if (c == '\n' || c == '\t') {
+            flushText(!targetUsed);
+            pieces.push_back(xml::NewElement(c == '\n' ? "w:br" : "w:tab"));
+        } else {
+            current += c;
+        }
+    }
+    current += tail;
+    flushText(!targetUsed);
+    return holder;
+}
+
 // Replaces [pos, pos + len) of the paragraph's text by value (already clean). The value goes into
 // the run where the match starts; the text after the match stays in its own run (and format); runs
 // emptied by the match disappear, the rest stays as it was. Returns the length the value takes in
@@ -245,33 +279,8 @@ size_t ReplaceAt(std::vector<Atom>& atoms, size_t pos, size_t len, const std::st
         if (run != firstRun) touchedRuns.push_back(run);
     }
 
-    // The value as text pieces, tabs and line breaks.
     std::vector<std::unique_ptr<Node>> pieces;
-    std::string current = prefix;
-    size_t shown = 0;
-    bool targetUsed = false;
-    auto flushText = [&](bool force) {
-        if (current.empty() && !force) return;
-        if (!targetUsed) {
-            SetElementText(target, current);
-            targetUsed = true;
-        } else {
-            pieces.push_back(NewTextElement(current));
-        }
-        current.clear();
-    };
-    for (char c : value) {
-        if (c == '\n' || c == '\t') {
-            flushText(!targetUsed);
-            pieces.push_back(xml::NewElement(c == '\n' ? "w:br" : "w:tab"));
-            ++shown;
-        } else {
-            current += c;
-            ++shown;
-        }
-    }
-    if (!suffixStays) current += suffix;
-    flushText(!targetUsed);
+    PutValue(target, prefix, value, suffixStays ? "" : suffix, pieces);
     size_t at = target->IndexInParent() + 1;
     for (auto& piece : pieces) firstRun->Insert(at++, std::move(piece));
     if (target->children.empty() && target->parent) target->Detach();
@@ -279,7 +288,175 @@ size_t ReplaceAt(std::vector<Atom>& atoms, size_t pos, size_t len, const std::st
 
     for (Node* run : touchedRuns)
         if (run->parent && run->name == "w:r" && RunIsEmpty(run)) run->Detach();
-    return shown;
+    return value.size();
+}
+
+// The matches of one placeholder in a paragraph, applied together: each does what ReplaceAt does to
+// the tree, but elements are taken out and new ones put in once at the end, so that a paragraph with
+// thousands of matches is not copied for each. The text behind a match may hold the next one: it is
+// carried in the element that holds it now.
+class BatchReplace {
+public:
+    BatchReplace(std::vector<Atom>& atoms, const std::string& value) : atoms_(atoms), value_(value) {}
+
+    void Apply(size_t pos, size_t len) {
+        // The paragraph's elements from pos on: the carried one, then the untouched atoms.
+        std::vector<Slot> local;
+        if (carry_.element) local.push_back(carry_);
+        size_t k = next_;
+        auto endOf = [](const Slot& s) { return s.start + static_cast<int64_t>(s.text->size()); };
+        auto grow = [&]() {
+            if (k >= atoms_.size()) return false;
+            Atom& a = atoms_[k];
+            local.push_back({a.kind, a.element, a.element->parent, &a.text, static_cast<int64_t>(a.start), k});
+            ++k;
+            return true;
+        };
+        const int64_t p = static_cast<int64_t>(pos), e = static_cast<int64_t>(pos + len);
+        size_t i0 = 0;
+        for (;;) {
+            if (i0 == local.size() && !grow()) return;
+            if (endOf(local[i0]) > p) break;
+            ++i0;
+        }
+        size_t i1 = i0;
+        for (;;) {
+            if (i1 + 1 == local.size() && !(endOf(local[i1]) < e && grow())) break;
+            if (endOf(local[i1]) >= e) break;
+            ++i1;
+        }
+
+        Slot first = local[i0];
+        Node* firstRun = first.run;
+        Node* target = first.element;
+        const std::string prefix = first.text->substr(0, static_cast<size_t>(p - first.start));
+        if (first.kind != Atom::TEXT) {
+            auto t = NewTextElement("");
+            target = t.get();
+            std::vector<std::unique_ptr<Node>>& chain = after_[first.element];
+            chain.insert(chain.begin(), std::move(t));
+            anchorOf_[target] = first.element;
+        }
+        const Slot& last = local[i1];
+        const std::string suffix =
+            last.kind == Atom::TEXT ? last.text->substr(static_cast<size_t>(e - last.start)) : "";
+        const bool suffixStays = i1 != i0 && !suffix.empty();
+        const int64_t lastEnd = endOf(last);
+        const size_t lastIndex = last.index;
+        Node* lastElement = last.element;
+        Node* lastRun = last.run;
+
+        for (size_t j = (first.kind == Atom::TEXT ? i0 + 1 : i0); j <= i1; ++j) {
+            if (j == i1 && suffixStays) {
+                SetElementText(local[j].element, suffix);
+                continue;
+            }
+            removed_.insert(local[j].element);
+            touchedRuns_.push_back(local[j].run);
+        }
+
+        std::vector<std::unique_ptr<Node>> pieces;
+        Node* holder = PutValue(target, prefix, value_, suffixStays ? "" : suffix, pieces);
+        if (!pieces.empty()) {
+            Node* anchor = anchorOf_.count(target) ? anchorOf_[target] : target;
+            std::vector<std::unique_ptr<Node>>& chain = after_[anchor];
+            size_t at = 0;
+            if (anchor != target)
+                for (size_t j = chain.size(); j-- > 0;)
+                    if (chain[j].get() == target) {
+                        at = j + 1;
+                        break;
+                    }
+            for (auto& piece : pieces) {
+                anchorOf_[piece.get()] = anchor;
+                chain.insert(chain.begin() + static_cast<long>(at++), std::move(piece));
+            }
+        }
+        if (target->children.empty()) removed_.insert(target);
+        touchedRuns_.push_back(firstRun);
+
+        // What the next match may start in.
+        if (lastIndex != kCarried) next_ = lastIndex + 1;
+        if (suffix.empty()) {
+            carry_ = Slot{};
+        } else if (suffixStays) {
+            carriedText_ = suffix;
+            carry_ = {Atom::TEXT, lastElement, lastRun, &carriedText_, lastEnd - static_cast<int64_t>(suffix.size()),
+                      kCarried};
+        } else {
+            carriedText_ = holder->Text();
+            carry_ = {Atom::TEXT, holder, firstRun, &carriedText_,
+                      lastEnd - static_cast<int64_t>(carriedText_.size()), kCarried};
+        }
+    }
+
+    // Puts the new elements in and takes the removed ones out, each parent rebuilt once; then the
+    // runs left without content go.
+    void Finish() {
+        std::unordered_set<Node*> parents;
+        for (Node* n : removed_)
+            if (n->parent) parents.insert(n->parent);
+        for (const auto& [anchor, chain] : after_)
+            if (anchor->parent) parents.insert(anchor->parent);
+        Rebuild(parents);
+        removed_.clear();
+        after_.clear();
+        parents.clear();
+        for (Node* run : touchedRuns_)
+            if (run->parent && run->name == "w:r" && RunIsEmpty(run) && removed_.insert(run).second)
+                parents.insert(run->parent);
+        Rebuild(parents);
+    }
+
+private:
+    static constexpr size_t kCarried = static_cast<size_t>(-1);
+    struct Slot {
+        Atom::Kind kind = Atom::TEXT;
+        Node* element = nullptr;
+        Node* run = nullptr;
+        const std::string* text = nullptr;
+        int64_t start = 0;   // where the text would start in the paragraph's text before this pass
+        size_t index = kCarried;
+    };
+
+    void Rebuild(const std::unordered_set<Node*>& parents) {
+        for (Node* parent : parents) {
+            std::vector<std::unique_ptr<Node>> old = std::move(parent->children);
+            parent->children.clear();
+            parent->children.reserve(old.size());
+            for (auto& child : old) {
+                Node* c = child.get();
+                if (!removed_.count(c)) parent->children.push_back(std::move(child));
+                else c->parent = nullptr;
+                auto chain = after_.find(c);
+                if (chain == after_.end()) continue;
+                for (auto& n : chain->second)
+                    if (!removed_.count(n.get())) {
+                        n->parent = parent;
+                        parent->children.push_back(std::move(n));
+                    }
+            }
+        }
+    }
+
+    std::vector<Atom>& atoms_;
+    const std::string& value_;
+    size_t next_ = 0;   // the first atom no match has reached
+    Slot carry_;
+    std::string carriedText_;
+    std::unordered_map<Node*, std::vector<std::unique_ptr<Node>>> after_;   // new elements behind an element
+    std::unordered_map<Node*, Node*> anchorOf_;
+    std::unordered_set<Node*> removed_;
+    std::vector<Node*> touchedRuns_;
+};
+
+// A line break or tab put into an element that is no run does not count as text: such values take
+// the match-by-match way, which reads the paragraph again after each one.
+bool NeedsStepwise(const std::vector<Atom>& atoms, const std::string& value) {
+    if (value.find_first_of("\n\t") == std::string::npos) return false;
+    for (const Atom& a : atoms)
+        if (a.element->parent->name != "w:r") return true;
+    return false;
 }
 
 int ReplaceInParagraphNode(Node* p, const Replacements& pairs, const std::vector<std::string>& values) {
@@ -289,16 +466,26 @@ int ReplaceInParagraphNode(Node* p, const Replacements& pairs, const std::vector
     for (size_t k = 0; k < pairs.size(); ++k) {
         const std::string& key = pairs[k].first;
         if (key.empty()) continue;
-        size_t from = 0;
-        for (;;) {
-            const size_t pos = text.find(key, from);
-            if (pos == std::string::npos) break;
-            const size_t shown = ReplaceAt(atoms, pos, key.size(), values[k]);
-            ++count;
-            atoms = Atoms(p);
-            text = Join(atoms);
-            from = pos + shown;
+        size_t pos = text.find(key);
+        if (pos == std::string::npos) continue;
+        if (NeedsStepwise(atoms, values[k])) {
+            while (pos != std::string::npos) {
+                const size_t shown = ReplaceAt(atoms, pos, key.size(), values[k]);
+                ++count;
+                atoms = Atoms(p);
+                text = Join(atoms);
+                pos = text.find(key, pos + shown);
+            }
+            continue;
         }
+        BatchReplace batch(atoms, values[k]);
+        for (; pos != std::string::npos; pos = text.find(key, pos + key.size())) {
+            batch.Apply(pos, key.size());
+            ++count;
+        }
+        batch.Finish();
+        atoms = Atoms(p);
+        text = Join(atoms);
     }
     return count;
 }

@@ -3,7 +3,8 @@
 // groups. Prints the figures; run by hand (not by ctest), e.g.
 //   build/tests/bench_archive_page [documents] [runs]
 // Times are process CPU time. The big branch's line ends with its ratio to the floor, the plain read
-// of that branch's rows (every column) from the same file.
+// of that branch's rows (every column) from the same file. Last, the header sort at 100,000 and
+// 1,000,000 listed rows and how it grows.
 #include <QCoreApplication>
 #include <unistd.h>
 
@@ -122,6 +123,37 @@ int TreeItemOfBranch(int64_t branchID) {
     return -1;
 }
 
+// The header sort at 100,000 and 1,000,000 listed documents (the whole archive repeated, the copies'
+// file names told apart), beside the refill of the list at the same size: both should grow as n log n
+// does, 10 to 17 x.
+void SortGrowth() {
+    LoadDokumentList(0, 0, 0);
+    const std::vector<DokumentData> base = gDokumentList;
+    if (base.empty()) return;
+    double fills[2] = {0, 0}, sortsOf[2] = {0, 0};
+    const size_t sizes[2] = {100000, 1000000};
+    for (int s = 0; s < 2; ++s) {
+        gDokumentList.clear();
+        gDokumentList.reserve(sizes[s]);
+        for (size_t i = 0; i < sizes[s]; ++i) {
+            gDokumentList.push_back(base[i % base.size()]);
+            if (i >= base.size()) gDokumentList.back().datei_name += " (" + std::to_string(i / base.size()) + ")";
+        }
+        std::vector<double> fill, sort;
+        for (int run = 0; run < 3; ++run) fill.push_back(CpuMsWithEvents([] { RefreshDokumentView(1); }));
+        for (int col = 1; col <= 6; ++col)
+            sort.push_back(CpuMsWithEvents([&] { SortDokumentList(GAD_DMS_LIST, col, col % 2); }));
+        fills[s] = Median(fill);
+        sortsOf[s] = Median(sort);
+        BenchPrintf("bench_archive_page: %zu rows: list refill %.1f ms, header sort (median of columns 1 to 6) %.1f ms\n",
+                    sizes[s], fills[s], sortsOf[s]);
+    }
+    BenchPrintf("bench_archive_page: 100,000 -> 1,000,000 rows: header sort grows %.1f x, the list refill %.1f x\n",
+                sortsOf[1] / sortsOf[0], fills[1] / fills[0]);
+    gDokumentList.clear();
+    RefreshDokumentView(1);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -200,6 +232,7 @@ int main(int argc, char** argv) {
     Report("search keystroke \"vertrag 12\" (few shown)", keyFew);
     Report("search cleared, every document shown", cleared);
     Report("header sort (columns 1 to 6, both ways)", sorts);
+    SortGrowth();
 
     gui::CloseWindow(WIN_BENCH);
     DB_Close(gDB);

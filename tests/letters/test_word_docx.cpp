@@ -142,6 +142,30 @@ TEST_F(WordDocxTest, ValuesAreCleanedBrokenIntoLinesAndChained) {
     EXPECT_EQ(paragraphs[1], "2: a\vb\vc.\r");
 }
 
+// Several matches in one run, each value broken into lines: the next match is found in the text
+// that the one before left behind; a run that a match empties goes.
+TEST_F(WordDocxTest, ManyMatchesInOneRunAndOverRuns) {
+    const std::string body =
+        "<w:p><w:r><w:rPr><w:b/></w:rPr><w:t>{{X}}-{{X}}</w:t></w:r><w:r><w:t>{{</w:t></w:r>"
+        "<w:r><w:rPr><w:i/></w:rPr><w:t>X}}!{{X}}</w:t></w:r></w:p>"
+        "<w:p><w:r><w:t>{{</w:t></w:r><w:r><w:t>X</w:t></w:r><w:r><w:t xml:space=\"preserve\">}} Ende</w:t></w:r></w:p>";
+    OpenDoc d(MakeDocx("m.docx", Package(body)));
+    ASSERT_NE(d.doc, 0) << d.reason;
+    EXPECT_EQ(word::Replace(d.doc, {{"{{X}}", "a\nb"}}, word::AREA_ALL), 5);
+    std::string reason;
+    ASSERT_TRUE(word::SaveAs(d.doc, dir_ + "/m_out.docx", word::FORMAT_DOCX, reason)) << reason;
+    const std::string out = ReadZip(dir_ + "/m_out.docx")["word/document.xml"];
+    const std::string t = "<w:t xml:space=\"preserve\">";
+    EXPECT_NE(out.find("<w:p><w:r><w:rPr><w:b/></w:rPr>" + t + "a</w:t><w:br/>" + t + "b-a</w:t><w:br/>" + t +
+                       "b</w:t></w:r><w:r>" + t + "a</w:t><w:br/>" + t + "b</w:t></w:r><w:r><w:rPr><w:i/></w:rPr>" + t +
+                       "!a</w:t><w:br/>" + t + "b</w:t></w:r></w:p>"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("<w:p><w:r>" + t + "a</w:t><w:br/>" + t + "b</w:t></w:r><w:r>" + t + " Ende</w:t></w:r></w:p>"),
+              std::string::npos)
+        << out;
+}
+
 TEST_F(WordDocxTest, TextsComeInTheLettersOrderAndSurviveASave) {
     const std::string path = MakeDocx("t.docx", Package(TemplateBody(), TemplateHeader()));
     std::vector<word::TextItem> first;
