@@ -175,17 +175,16 @@ bool MendAngebotSummen() {
     };
     std::vector<Stored> quotes;
     bool done = false;
-    bool ok = DB_BeginSavepoint(gDB, kSavepoint) &&
-              DB_Query(gDB, "SELECT COUNT(*) FROM Settings WHERE set_name=?;", {kMarker});
+    bool ok = DB_BeginSavepoint(gDB, kSavepoint);
     if (ok) {
-        done = DB_NextRow(gDB) && DB_GetInt(gDB, 0) > 0;
-        ok = !DB_QueryFailed(gDB);
-        DB_Finish(gDB);
+        DbRows marker(gDB, "SELECT COUNT(*) AS n FROM Settings WHERE set_name=?;", {kMarker});
+        done = marker.Next() && marker.Int("n") > 0;
+        ok = !marker.Failed();
     }
-    if (ok && !done && (ok = DB_Query(gDB, "SELECT ID, netto, mwst, brutto FROM Angebote;"))) {
-        while (DB_NextRow(gDB)) quotes.push_back({DB_GetInt(gDB, 0), DB_GetInt(gDB, 1), DB_GetInt(gDB, 2), DB_GetInt(gDB, 3)});
-        ok = !DB_QueryFailed(gDB);
-        DB_Finish(gDB);
+    if (ok && !done) {
+        DbRows rows(gDB, "SELECT ID, netto, mwst, brutto FROM Angebote;");
+        while (rows.Next()) quotes.push_back({rows.Int("ID"), rows.Int("netto"), rows.Int("mwst"), rows.Int("brutto")});
+        ok = !rows.Failed();
     }
     std::vector<AngebotPosData> positions;
     for (const Stored& quote : quotes) {

@@ -1000,8 +1000,14 @@ int GetAsyncKeyState(int virtualKey) {
     return r;
 }
 
+namespace {
+std::atomic<int> gKeyReleaseWaitMs{KEY_RELEASE_WAIT_MS};
+}  // namespace
+
+int SetKeyReleaseWaitMs(int ms) { return gKeyReleaseWaitMs.exchange(ms); }
+
 bool WaitForKeyRelease(int virtualKey) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(KEY_RELEASE_WAIT_MS);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(gKeyReleaseWaitMs.load());
     while (GetAsyncKeyState(virtualKey) & KEY_HELD) {
         if (std::chrono::steady_clock::now() >= deadline) {
             SetKeyState(virtualKey, false);

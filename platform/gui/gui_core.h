@@ -252,8 +252,11 @@ int GetAsyncKeyState(int virtualKey);
 // The longest wait for a key's release. A release can go to no window of ours (a dialog that the
 // key's press closed, another program) and then never arrives.
 constexpr int KEY_RELEASE_WAIT_MS = 500;
+// Sets that bound (a test that lets go of the key from a later step on a busy machine); returns the
+// previous one.
+int SetKeyReleaseWaitMs(int ms);
 // Waits while the key is held, letting the toolkit deliver input without taking any event off the
-// queue, for at most KEY_RELEASE_WAIT_MS. A release that has not come by then counts as lost: the key
+// queue, for at most the bound (KEY_RELEASE_WAIT_MS unless set). A release that has not come by then counts as lost: the key
 // is taken as released. true when the release came.
 bool WaitForKeyRelease(int virtualKey);
 // Feeds the key state as a key event of our windows would (tests, synthetic input).

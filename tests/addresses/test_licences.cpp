@@ -17,6 +17,7 @@
 #include "scripted_responder.h"
 #include "users/rights.h"
 #include "modal_steps.h"
+#include "gui_wait.h"
 
 namespace {
 
@@ -123,6 +124,7 @@ TEST_F(Licences, GeneratedCodesUseTheAlphabetAndAreRedrawnWhileTaken) {
 }
 
 TEST_F(Licences, NewLicenceStartsAMonthAheadTakesAnF4CodeAndStoresTrimmedTexts) {
+    HeldKeyWaitsForTheStep heldKey;
     const int64_t now = clk::Now();
     const int64_t due = OneMonthLater(clk::Year(now) * 10000 + clk::Month(now) * 100 + clk::Day(now));
     std::string drawn;

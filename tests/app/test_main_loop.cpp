@@ -26,6 +26,7 @@
 #include "scripted_responder.h"
 #include "started_app.h"
 #include "users/rights.h"
+#include "gui_wait.h"
 
 namespace fs = std::filesystem;
 
@@ -161,6 +162,7 @@ TEST_F(MainLoopTest, KeysArePolledAfterMenuItemsTheMainWindowDoesNotHandle) {
 }
 
 TEST_F(MainLoopTest, AHeldKeyActsOnceAfterItsRelease) {
+    HeldKeyWaitsForTheStep heldKey;
     gui::SetKeyState(gui::VK_F5, true);
     QTimer::singleShot(60, [this] {
         EXPECT_EQ(searchOpened, 0) << "nothing happens while the key is held";

@@ -19,6 +19,7 @@
 #include "platform/gui/gui.h"
 #include "platform/process/process.h"
 #include "scripted_responder.h"
+#include "gui_wait.h"
 
 namespace {
 
@@ -165,6 +166,7 @@ TEST_F(HelpTest, LinkedGadgetsGetAnOrangeBarAtTheirRightEdge) {
 }
 
 TEST_F(HelpTest, F1ShowsTheLastLinkedPageOfTheFocusedGadgetAfterRelease) {
+    HeldKeyWaitsForTheStep heldKey;
     gHilfeDir = kShipped;
     Help_Register(GAD_ADRESS_TYP_LIST, "adressen_markierungs_felder.md");
     Help_Register(GAD_ADRESS_TYP_LIST, "adressen_typen.md");

@@ -6,6 +6,8 @@
 #include <functional>
 #include <string>
 
+#include "platform/gui/gui_core.h"
+
 // Generous enough for a machine whose every core is busy with other work.
 constexpr int kWaitBoundMs = 20000;
 
@@ -27,3 +29,13 @@ bool WaitUntilPolling(const std::string& what, const std::function<bool()>& read
 // the connection it waits on). For calls that would hang for ever when the code under test is broken.
 void CallWithin(const std::string& what, const std::function<void()>& call, const std::function<void()>& release,
                 int boundMs = kWaitBoundMs);
+
+// A key that a later step lets go of: the program's short bound on waiting for a key's release would
+// take it as released before that step runs on a busy machine.
+struct HeldKeyWaitsForTheStep {
+    HeldKeyWaitsForTheStep() : previous(gui::SetKeyReleaseWaitMs(kWaitBoundMs)) {}
+    ~HeldKeyWaitsForTheStep() { gui::SetKeyReleaseWaitMs(previous); }
+    HeldKeyWaitsForTheStep(const HeldKeyWaitsForTheStep&) = delete;
+    HeldKeyWaitsForTheStep& operator=(const HeldKeyWaitsForTheStep&) = delete;
+    const int previous;
+};

@@ -15,18 +15,14 @@
 #include <vector>
 
 #include "platform/gui/gui.h"
-#include "platform/gui/gui_internal.h"
-#include "widgets/msg_box.h"
-
-// The message boxes live in widgets/, which only the test programs above it link: where it is not
-// linked the list's address is null.
-extern std::vector<MsgBoxData> gMsgBoxList __attribute__((weak));
+#include "platform/gui/gui_qt.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
 int gExpectedBoxes = 0;
+MessageBoxInFront gMessageBoxSource = nullptr;
 int gReportedBox = -1;   // the message box window already reported
 QTimer* gWatchTimer = nullptr;
 
@@ -83,13 +79,13 @@ class WatchReset : public testing::EmptyTestEventListener {
 };
 
 void Check(Watch& watch) {
-    std::vector<MsgBoxData>* boxes = &gMsgBoxList;
-    if (boxes && !boxes->empty() && gExpectedBoxes == 0) {
-        const MsgBoxData& box = boxes->back();
-        if ((int)box.window != gReportedBox && gui::IsWindow((int)box.window)) {
-            ADD_FAILURE() << "Unexpected message box: \"" << box.title << "\" / \"" << box.text << "\"";
-            gReportedBox = (int)box.window;
-            gui::PostEvent(gui::EVENT_CLOSE_WINDOW, (int)box.window, 0);
+    if (gMessageBoxSource && gExpectedBoxes == 0) {
+        std::string title, text;
+        const int box = gMessageBoxSource(title, text);
+        if (box >= 0 && box != gReportedBox) {
+            ADD_FAILURE() << "Unexpected message box: \"" << title << "\" / \"" << text << "\"";
+            gReportedBox = box;
+            gui::PostEvent(gui::EVENT_CLOSE_WINDOW, box, 0);
         }
     }
 
@@ -97,7 +93,7 @@ void Check(Watch& watch) {
     const int depth = gui::ModalLoopDepth();
     const int window = depth > 0 ? gui::GetActiveWindow() : -1;
     QWidget* widget = QApplication::activeModalWidget();
-    if (!widget && window >= 0) widget = gui::internal::WindowWidget(window);
+    if (!widget && window >= 0) widget = gui::QtWidgetOfWindow(window);
     if (!widget || depth != watch.depth || window != watch.window || widget != watch.widget.data()) {
         watch = Watch{depth, window, widget, Clock::now(), false};
         return;
@@ -116,6 +112,8 @@ void Check(Watch& watch) {
 }
 
 }  // namespace
+
+void SetMessageBoxSource(MessageBoxInFront source) { gMessageBoxSource = source; }
 
 void InstallModalGuard() {
     gui::SetResponder(Refuse);

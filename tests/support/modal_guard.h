@@ -8,9 +8,17 @@
 //   dialog acts within milliseconds; one left alone would wait for ever).
 #pragma once
 
+#include <string>
+
 constexpr int kModalStallMs = 30000;
 
 void InstallModalGuard();
+
+// The message box in front, from the layer that has them (widgets/msg_box, above this support): its
+// window, or -1 when none is open, with its title and text. Test programs of that layer and above
+// set it (tests/widgets/support/).
+using MessageBoxInFront = int (*)(std::string& title, std::string& text);
+void SetMessageBoxSource(MessageBoxInFront source);
 // Before the interface shuts down.
 void RemoveModalGuard();
 

@@ -16,6 +16,7 @@
 #include "users/rights.h"
 #include "users/settings_windows.h"
 #include "users/type_windows.h"
+#include "gui_wait.h"
 
 namespace {
 
@@ -63,6 +64,7 @@ int BarsBesideTheList() {
 }  // namespace
 
 TEST_F(ContextHelp, F1OnTheAddressTypeListShowsItsPageOnceAfterRelease) {
+    HeldKeyWaitsForTheStep heldKey;
     int helpWindows = 0;
     int bars = 0;
     std::vector<std::string> shown;

@@ -39,6 +39,7 @@
 #include "windows/address_window.h"
 #include "windows/popups.h"
 #include "windows/windows.h"
+#include "gui_wait.h"
 
 namespace {
 
@@ -590,6 +591,7 @@ struct MailtoRecorder {
 };
 
 TEST_F(AddressWindow, F4InTheEmailFieldActsOnceAfterTheKeyIsReleased) {
+    HeldKeyWaitsForTheStep heldKey;
     MailtoRecorder mail;
     std::vector<std::string>& opened = mail.opened;
     Run(1, {Do([] {
@@ -611,6 +613,7 @@ TEST_F(AddressWindow, F4InTheEmailFieldActsOnceAfterTheKeyIsReleased) {
 // A project opened from the "Projekte" tab resets the context when it closes; the address window
 // puts its own back, so F4 still writes the address's entry.
 TEST_F(AddressWindow, F4AfterAProjectWindowWasOpenedFromTheProjectsTabStillWritesTheEntry) {
+    HeldKeyWaitsForTheStep heldKey;
     ASSERT_TRUE(DB_Update(gDB, "INSERT INTO Projekte (ID, name) VALUES (1, 'Umbau');"));
     ASSERT_TRUE(DB_Update(gDB, "INSERT INTO LinkTbl_ProjKunden (projID, kundenID) VALUES (1, 1);"));
     LoadProjekte();
