@@ -46,7 +46,7 @@ double PageResolution(const poppler::page& page, int dpi) {
 }
 
 std::string PageFile(const std::string& root, int page) {
-    char number[16];
+    char number[24];   // room for any int, so nothing is cut
     std::snprintf(number, sizeof number, "-%06d.png", page);
     return root + number;
 }
