@@ -199,7 +199,7 @@ void InitApp() {
     }
     RecoverInterruptedImports();
 
-    MendAngebotSummen();
+    if (DatabaseChangesCanBeKept()) MendAngebotSummen();
     if (PreviewWorkerConnectionsOpen()) PreviewImage_StartThread();
 
     LoadEmbeddedImages();

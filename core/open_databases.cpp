@@ -88,6 +88,8 @@ bool OpenPreviewDatabase() {
     return false;
 }
 
+bool sChangesCanBeKept = true;
+
 // A database whose changes cannot be kept is named once at the start, before anything is typed: its
 // file must be writable, and its folder too, where SQLite writes the journal of every change.
 void WarnWhenChangesCannotBeKept(const std::string& file) {
@@ -97,6 +99,7 @@ void WarnWhenChangesCannotBeKept(const std::string& file) {
         text = "Die Datenbank-Datei [" + file + "] ist schreibgeschützt.";
     else if (faccessat(AT_FDCWD, folder.empty() ? "." : folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0)
         text = "Im Ordner [" + folder + "] der Datenbank-Datei können keine Dateien angelegt werden.";
+    sChangesCanBeKept = text.empty();
     if (text.empty()) return;
     gui::MessageRequester("Warnung", text + " Änderungen können nicht gespeichert werden!",
                           gui::MB_OK | gui::MB_ICONWARNING);
@@ -110,6 +113,8 @@ OpenDatabasesResult CloseMainDatabase(OpenDatabasesResult result) {
 }
 
 }  // namespace
+
+bool DatabaseChangesCanBeKept() { return sChangesCanBeKept; }
 
 bool InitDatabaseSchema() {
     const std::string path = gBinDir + DB_INIT_FILE;

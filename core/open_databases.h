@@ -36,6 +36,10 @@ extern std::string gOpenedDBFile;
 // the result is Ready.
 OpenDatabasesResult OpenDatabases();
 
+// False when the last OpenDatabases found the main database's file or folder unwritable (and said so):
+// the start then leaves out its own repairs, which could only fail.
+bool DatabaseChangesCanBeKept();
+
 // Creates the tables of a new main database on gDB from the init file, with DB_VERSION, in one
 // transaction; failures are shown. True when the database was initialised; on false it has no tables.
 bool InitDatabaseSchema();

@@ -319,6 +319,7 @@ TEST_F(StartDatabases, ADatabaseThatCannotKeepChangesIsNamedOnceAtTheStart) {
         SCOPED_TRACE(c.what);
         gDBFile = c.file;
         ASSERT_EQ(OpenDatabases(), OpenDatabasesResult::Ready);
+        EXPECT_TRUE(DatabaseChangesCanBeKept());
         CloseDatabases();
         chmod(gThumbDBFile.c_str(), 0666);
         chmod(c.file.c_str(), c.fileMode);
@@ -338,6 +339,7 @@ TEST_F(StartDatabases, ADatabaseThatCannotKeepChangesIsNamedOnceAtTheStart) {
             EXPECT_EQ(result, OpenDatabasesResult::Ready);
             EXPECT_EQ(responder.Pending(), 0u);
             EXPECT_FALSE(saved);
+            EXPECT_FALSE(DatabaseChangesCanBeKept()) << "the start leaves out its repairs";
             EXPECT_EQ(DB_ErrorText(), "Die Datenbank ist schreibgeschützt: Änderungen können nicht gespeichert werden.");
         }
         CloseDatabases();
