@@ -95,6 +95,12 @@ void MarkSelectedAdresse(int64_t markID) {
 
 // ---------------------------------------------------------------- handlers
 
+// An item of the list's popup that does nothing without a selected row.
+template <int list, void (*act)(int64_t)>
+void WithRow(int64_t row, int64_t) {
+    if (HasSelectedRow(list)) act(row);
+}
+
 // The handlers of the main window's popups, whose tables (the layers' below) leave them to the main
 // window. Each gets the item data of its list's selected row (0: none) and checks the row itself
 // where the item does nothing without one; needing a row in the table only greys the item.
@@ -160,11 +166,6 @@ void DeleteEingangsrechnungRow(int64_t row, int64_t) {
     }
 }
 
-// The quote list's items that act on a row do nothing without one.
-template <void (*act)(int64_t)>
-void WithAngebotRow(int64_t row, int64_t) {
-    if (HasSelectedRow(GAD_ANGEBOT_LIST)) act(row);
-}
 void EditAngebotRow(int64_t row) { gDispatch.EditAngebot(row); }
 void PinAngebotRow(int64_t row) { gDispatch.Dashboard_PinAngebot(row); }
 void DeleteAngebotRow(int64_t row) {
@@ -206,11 +207,6 @@ void DeleteDokumentRow(int64_t row, int64_t) {
     }
 }
 
-// The document list's items that act on a row do nothing without one.
-template <void (*act)(int64_t)>
-void WithDokumentRow(int64_t row, int64_t) {
-    if (HasSelectedRow(GAD_DMS_LIST)) act(row);
-}
 void OpenDokumentRow(int64_t row) { gDispatch.OpenDokument(row); }
 void SaveDokumentRow(int64_t row) { gDispatch.SaveDokumentCopyAs(row); }
 void MailDokumentRow(int64_t row) {
@@ -283,25 +279,25 @@ const Binding kBindings[] = {
     {EingangsrechnungListPopup, MENU_EINGANGSRECHNUNG_LOESCHEN, DeleteEingangsrechnungRow},
 
     {AngebotListPopup, MENU_ANGEBOT_NEU, [](int64_t, int64_t) { gDispatch.EditAngebot(0); }},
-    {AngebotListPopup, MENU_ANGEBOT_BEARBEITEN, WithAngebotRow<EditAngebotRow>},
-    {AngebotListPopup, MENU_ANGEBOT_SCHREIBEN, WithAngebotRow<LetterForAngebot>},
-    {AngebotListPopup, MENU_ANGEBOT_DASHBOARD, WithAngebotRow<PinAngebotRow>},
-    {AngebotListPopup, MENU_ANGEBOT_LOESCHEN, WithAngebotRow<DeleteAngebotRow>},
+    {AngebotListPopup, MENU_ANGEBOT_BEARBEITEN, WithRow<GAD_ANGEBOT_LIST, EditAngebotRow>},
+    {AngebotListPopup, MENU_ANGEBOT_SCHREIBEN, WithRow<GAD_ANGEBOT_LIST, LetterForAngebot>},
+    {AngebotListPopup, MENU_ANGEBOT_DASHBOARD, WithRow<GAD_ANGEBOT_LIST, PinAngebotRow>},
+    {AngebotListPopup, MENU_ANGEBOT_LOESCHEN, WithRow<GAD_ANGEBOT_LIST, DeleteAngebotRow>},
 
     {DmsTreePopup, MENU_DMS_ZWEIG_NEU, [](int64_t, int64_t) { gDispatch.NewDokumentZweig(); }},
     {DmsTreePopup, MENU_DMS_ZWEIG_BEARBEITEN, RenameZweig},
     {DmsTreePopup, MENU_DMS_ZWEIG_LOESCHEN, DeleteZweig},
 
-    {DmsListPopup, MENU_DMS_OEFFNEN, WithDokumentRow<OpenDokumentRow>},
-    {DmsListPopup, MENU_DMS_SPEICHERN_UNTER, WithDokumentRow<SaveDokumentRow>},
-    {DmsListPopup, MENU_DMS_MAIL, WithDokumentRow<MailDokumentRow>},
-    {DmsListPopup, MENU_DMS_DASHBOARD, WithDokumentRow<PinDokumentRow>},
-    {DmsListPopup, MENU_DMS_VORLAGE, WithDokumentRow<VorlageForDokumentRow>},
-    {DmsListPopup, MENU_DMS_SCHREIBEN, WithDokumentRow<LetterFromDokumentRow>},
-    {DmsListPopup, MENU_DMS_VORLAGE_DASHBOARD, WithDokumentRow<PinVorlageRow>},
+    {DmsListPopup, MENU_DMS_OEFFNEN, WithRow<GAD_DMS_LIST, OpenDokumentRow>},
+    {DmsListPopup, MENU_DMS_SPEICHERN_UNTER, WithRow<GAD_DMS_LIST, SaveDokumentRow>},
+    {DmsListPopup, MENU_DMS_MAIL, WithRow<GAD_DMS_LIST, MailDokumentRow>},
+    {DmsListPopup, MENU_DMS_DASHBOARD, WithRow<GAD_DMS_LIST, PinDokumentRow>},
+    {DmsListPopup, MENU_DMS_VORLAGE, WithRow<GAD_DMS_LIST, VorlageForDokumentRow>},
+    {DmsListPopup, MENU_DMS_SCHREIBEN, WithRow<GAD_DMS_LIST, LetterFromDokumentRow>},
+    {DmsListPopup, MENU_DMS_VORLAGE_DASHBOARD, WithRow<GAD_DMS_LIST, PinVorlageRow>},
     {DmsListPopup, MENU_DMS_BEARBEITEN, EditDokumentRow},
     {DmsListPopup, MENU_DMS_ZUGRIFF, EditDokumentZugriffRow},
-    {DmsListPopup, MENU_DMS_PDF, WithDokumentRow<PdfOfDokumentRow>},
+    {DmsListPopup, MENU_DMS_PDF, WithRow<GAD_DMS_LIST, PdfOfDokumentRow>},
     {DmsListPopup, MENU_DMS_LOESCHEN, DeleteDokumentRow},
 };
 

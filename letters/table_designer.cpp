@@ -246,12 +246,6 @@ const PopupTable& TablePlaceholdersPopup() {
     return table;
 }
 
-std::string WordTable_PlaceholderOfMenuItem(int item) {
-    for (const PlaceholderItem& p : kPlaceholders)
-        if (p.item == item) return p.placeholder;
-    return "";
-}
-
 std::string WordTable_DesignerTitle() {
     if (gWordTable.name.empty()) return "[Neues Tabellenlayout]";
     return gWordTable.name + " [" + std::to_string(gWordTable.XMLDataID) + "]";
