@@ -133,8 +133,7 @@ void OnGadget(int64_t verlaufID, int64_t rechtModul, int& result) {
     } else if (gadget == GAD_VERLAUF_LINK_LIST) {
         const int64_t link = SelectedLink();
         if (type == gui::ET_RIGHT_CLICK) {
-            gui::DisableMenuItem(POPUP_VERLAUF_LINKS, MENU_VERLAUF_LINK_OEFFNEN, link == 0);
-            gui::DisableMenuItem(POPUP_VERLAUF_LINKS, MENU_VERLAUF_LINK_LOESCHEN, link == 0);
+            EnablePopupActions(VerlaufLinksPopup(), link != 0);
             gui::DisableMenuItem(POPUP_VERLAUF_LINKS, MENU_VERLAUF_LINK_HINZU, verlaufID == 0);
             gui::DisplayPopupMenu(POPUP_VERLAUF_LINKS, WIN_VERLAUF);
         } else if (type == gui::ET_LEFT_DOUBLE_CLICK) {

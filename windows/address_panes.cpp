@@ -116,8 +116,7 @@ void OnVerlaufList(int64_t adrID, int type) {
     if (type == gui::ET_RIGHT_CLICK) {
         const bool none = entryID == 0;
         gui::DisableMenuItem(POPUP_VERLAUF, MENU_VERLAUF_NEU, false);
-        for (int item : {MENU_VERLAUF_BEARBEITEN, MENU_VERLAUF_MARKIEREN, MENU_VERLAUF_LOESCHEN})
-            gui::DisableMenuItem(POPUP_VERLAUF, item, none);
+        EnablePopupActions(VerlaufPopup(), !none);
         const VerlaufData* entry = none ? nullptr : FindVerlauf(entryID);
         gui::SetMenuItemText(POPUP_VERLAUF, MENU_VERLAUF_MARKIEREN,
                              entry && entry->isMarked == 1 ? "Markierung aufheben" : "Eintrag markieren");

@@ -179,8 +179,7 @@ void OnRechnungList(int type, int64_t projID) {
 void ShowVerlaufPopup() {
     bool has = false;
     const int64_t entry = SelectedData(GAD_PROJEKT_VERLAUF_LIST, has);
-    for (int item : {MENU_VERLAUF_BEARBEITEN, MENU_VERLAUF_MARKIEREN, MENU_VERLAUF_LOESCHEN})
-        gui::DisableMenuItem(POPUP_VERLAUF, item, !has);
+    EnablePopupActions(VerlaufPopup(), has);
     gui::DisableMenuItem(POPUP_VERLAUF, MENU_VERLAUF_NEU, false);
     if (has) {
         const VerlaufData* v = FindVerlauf(entry);
