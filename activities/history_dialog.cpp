@@ -6,6 +6,7 @@
 
 #include "activities/activities.h"
 #include "activities/history.h"
+#include "activities/popups.h"
 #include "addresses/addresses.h"
 #include "core/db.h"
 #include "core/helpers.h"
@@ -132,8 +133,7 @@ void OnGadget(int64_t verlaufID, int64_t rechtModul, int& result) {
     } else if (gadget == GAD_VERLAUF_LINK_LIST) {
         const int64_t link = SelectedLink();
         if (type == gui::ET_RIGHT_CLICK) {
-            gui::DisableMenuItem(POPUP_VERLAUF_LINKS, MENU_VERLAUF_LINK_OEFFNEN, link == 0);
-            gui::DisableMenuItem(POPUP_VERLAUF_LINKS, MENU_VERLAUF_LINK_LOESCHEN, link == 0);
+            EnablePopupActions(VerlaufLinksPopup(), link != 0);
             gui::DisableMenuItem(POPUP_VERLAUF_LINKS, MENU_VERLAUF_LINK_HINZU, verlaufID == 0);
             gui::DisplayPopupMenu(POPUP_VERLAUF_LINKS, WIN_VERLAUF);
         } else if (type == gui::ET_LEFT_DOUBLE_CLICK) {
@@ -143,24 +143,34 @@ void OnGadget(int64_t verlaufID, int64_t rechtModul, int& result) {
     }
 }
 
+// The entry and the right of the open dialog, for the link popup's handlers.
+int64_t tMenuVerlaufID = 0;
+int64_t tMenuRechtModul = 0;
+
 void OnMenu(int64_t verlaufID, int64_t rechtModul) {
+    tMenuVerlaufID = verlaufID;
+    tMenuRechtModul = rechtModul;
     const int64_t link = SelectedLink();
-    switch (gui::EventMenu()) {
-    case MENU_VERLAUF_LINK_HINZU:
-        AddLink(verlaufID, rechtModul);
-        break;
-    case MENU_VERLAUF_LINK_OEFFNEN:
-        if (link != 0) OpenVerlaufLink(link);
-        break;
-    case MENU_VERLAUF_LINK_LOESCHEN:
-        if (link != 0 && DeleteVerlaufLink(link, rechtModul) == 1) ReloadLinks(verlaufID);
-        break;
-    default:
-        break;
-    }
+    RunPopupAction(VerlaufLinksPopup(), gui::EventMenu(), link, link != 0);
 }
 
 }  // namespace
+
+const PopupTable& VerlaufLinksPopup() {
+    static const PopupTable table{
+        POPUP_VERLAUF_LINKS,
+        {
+            PopupItem(MENU_VERLAUF_LINK_HINZU, "Hinzufügen", [](int64_t, int64_t) { AddLink(tMenuVerlaufID, tMenuRechtModul); }),
+            PopupItem(MENU_VERLAUF_LINK_OEFFNEN, "Öffnen", [](int64_t link, int64_t) { OpenVerlaufLink(link); }, true),
+            PopupSeparator(),
+            PopupItem(MENU_VERLAUF_LINK_LOESCHEN, "Löschen",
+                      [](int64_t link, int64_t) {
+                          if (DeleteVerlaufLink(link, tMenuRechtModul) == 1) ReloadLinks(tMenuVerlaufID);
+                      },
+                      true),
+        }};
+    return table;
+}
 
 int SaveVerlauf(int64_t verlaufID, int64_t rechtModul) {
     if (CheckRecht(rechtModul, 1, 1) != RECHTSTUFE_VOLL) return 0;

@@ -40,14 +40,3 @@ const PopupTable& AufgabeListPopup() {
                                   }};
     return table;
 }
-
-const PopupTable& VerlaufLinksPopup() {
-    static const PopupTable table{POPUP_VERLAUF_LINKS,
-                                  {
-                                      PopupItem(MENU_VERLAUF_LINK_HINZU, "Hinzufügen", nullptr),
-                                      PopupItem(MENU_VERLAUF_LINK_OEFFNEN, "Öffnen", nullptr),
-                                      PopupSeparator(),
-                                      PopupItem(MENU_VERLAUF_LINK_LOESCHEN, "Löschen", nullptr),
-                                  }};
-    return table;
-}

@@ -67,7 +67,7 @@ PopupTable AdressListTable(const std::vector<MarkMenuItem>& marks) {
                          PopupSeparator(),
                      }};
     for (const MarkMenuItem& mark : marks)
-        if (IsMarkierungMenuItem(mark.item)) table.actions.push_back(PopupItem(mark.item, mark.name, nullptr, false, mark.image));
+        if (IsMarkierungMenuItem(mark.item)) table.actions.push_back(PopupItem(mark.item, mark.name, nullptr, false, mark.image, mark.markID));
     for (PopupAction action : {PopupSubMenuEnd(), PopupSeparator(), PopupItem(MENU_ADRESSE_LOESCHEN, "Adresse löschen", nullptr, true)})
         table.actions.push_back(std::move(action));
     return table;

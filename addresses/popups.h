@@ -15,6 +15,7 @@ struct MarkMenuItem {
     int item = 0;        // from AssignMarkierungMenuItems
     std::string name;
     int image = 0;       // the mark's icon; 0 or a missing image: none
+    int64_t markID = 0;  // the item's data in the table
 };
 // Item numbers for mark types in list order: MENU_MARKIERUNG_ENTFERNEN + ID for IDs 1 to 1999, the
 // lowest number of MENU_MARKIERUNG_FIRST..MENU_MARKIERUNG_LAST that is not taken for any other ID.

@@ -146,9 +146,11 @@ bool MenuItemPollsKeys(int item, bool handled) {
     if (item == MENU_ADRESSE_DASHBOARD || item == MENU_DMS_SCHREIBEN || item == MENU_RECHNUNG_MAHNEN ||
         item == MENU_ANGEBOT_DASHBOARD)
         return true;
-    if (item == MENU_MARKIERUNG_ENTFERNEN || IsMarkierungMenuItem(item)) return true;
-    if (FindPopupAction(MailListPopup(), item)) return true;
-    return AttachmentIndexOfMenuItem(item) >= 0;
+    // The mark items: removing the mark and each mark type (an item whose data is its mark's ID).
+    if (const PopupAction* mark = FindPopupAction(AdressListPopup(), item);
+        mark && (item == MENU_MARKIERUNG_ENTFERNEN || mark->data != 0))
+        return true;
+    return FindPopupAction(MailListPopup(), item) || FindPopupAction(MailAttachmentsPopup(), item);
 }
 
 }  // namespace
@@ -161,7 +163,7 @@ bool MainLoopPass(int waitMs) {
     }
     // The compose window's events are its own: the rest of the loop does not see them.
     if (gMailComposeWindow != 0 && (gui::EventWindow() == gMailComposeWindow ||
-                                    (kind == gui::EVENT_MENU && gui::EventMenu() == MENU_ANHANG_LOESCHEN))) {
+                                    (kind == gui::EVENT_MENU && FindPopupAction(ComposeAttachmentsPopup(), gui::EventMenu())))) {
         gDispatch.HandleMailComposeEvent(kind);
         return false;
     }

@@ -1,6 +1,8 @@
 #include "app/menu_dispatch.h"
 
-#include <utility>
+#include <string>
+#include <vector>
+
 
 #include "activities/activities.h"
 #include "activities/dashboard.h"
@@ -83,65 +85,7 @@ void ShowCalendarView(int view) {
     gDispatch.DrawTerminMonth(GAD_CALENDAR);
 }
 
-// ---------------------------------------------------------------- mail
-
-const MailData* FindMail(const MailAccountData& account, int64_t accountID, int64_t uid) {
-    for (const MailData& mail : account.mails)
-        if (mail.accountID == accountID && mail.UID == uid) return &mail;
-    return nullptr;
-}
-
-void ReplyOrForward(bool reply) {
-    const int64_t accountID = ChosenMailAccount();
-    const MailAccountData* account = gDispatch.FindMailAccount(accountID);
-    if (!account) return;
-    const int64_t uid = SelectedRowID(GAD_MAIL_LIST);
-    if (const MailData* mail = FindMail(*account, accountID, uid)) {
-        gMailComposeQuote = mail->bodyPLAIN;
-        if (reply) {
-            gMailComposeTo = mail->from_email;
-            gMailComposeSubject = "Re: " + mail->subject;
-            gMailComposeReplyUID = uid;
-            gMailComposeReplyFolder = mail->accountFolder;
-        } else {
-            gMailComposeTo = "";
-            gMailComposeSubject = "Fw: " + mail->subject;
-        }
-    }
-    gDispatch.OpenMailComposeWindow(accountID);
-}
-
-void ArchiveMailForItsAddress() {
-    const int64_t accountID = ChosenMailAccount();
-    const MailAccountData* account = gDispatch.FindMailAccount(accountID);
-    if (!account) return;
-    const int64_t uid = SelectedRowID(GAD_MAIL_LIST);
-    int64_t adrID = 0;
-    if (const MailData* mail = FindMail(*account, accountID, uid)) adrID = mail->adrID > 0 ? mail->adrID : 0;
-    gDispatch.ArchiveMail(uid, accountID, adrID);
-}
-
-void OpenAttachment(int index) {
-    const int64_t accountID = ChosenMailAccount();
-    const MailAccountData* account = gDispatch.FindMailAccount(accountID);
-    if (!account) return;
-    const int64_t uid = SelectedRowID(GAD_MAIL_LIST);
-    for (const MailData& mail : account->mails) {
-        if (mail.accountID != accountID || mail.UID != uid || mail.numAttachements < 1) continue;
-        if (index < (int)mail.attachements.size())
-            gDispatch.OpenMailAttachment(accountID, uid, mail.attachements[index].name, 1);
-        return;
-    }
-}
-
 // ---------------------------------------------------------------- marks
-
-// The mark whose popup item this is, 0 when none.
-int64_t MarkOfMenuItem(int item) {
-    for (const auto& [key, mark] : gMarkierungen)
-        if (mark.menuItem == item) return mark.ID;
-    return 0;
-}
 
 void MarkSelectedAdresse(int64_t markID) {
     if (!HasSelectedRow(GAD_ADRESSE_LIST)) return;
@@ -149,247 +93,266 @@ void MarkSelectedAdresse(int64_t markID) {
     gDispatch.FillAdressList();
 }
 
-// ---------------------------------------------------------------- items
+// ---------------------------------------------------------------- handlers
 
-void DispatchAdresseOrProjekt(int item) {
-    const int64_t adr = SelectedRowID(GAD_ADRESSE_LIST);
-    const int64_t proj = SelectedRowID(GAD_PROJEKT_LIST);
-    switch (item) {
-    case MENU_ADRESSE_NEU: gDispatch.EditAdresse(0); break;
-    case MENU_ADRESSE_BEARBEITEN: gDispatch.EditAdresse(adr); break;
-    case MENU_ADRESSE_LOESCHEN: gDispatch.DeleteAdresse(adr); break;
-    case MENU_ADRESSE_DASHBOARD:
-        if (HasSelectedRow(GAD_ADRESSE_LIST)) gDispatch.Dashboard_PinAdresse(adr);
-        break;
-    case MENU_ADRESSE_SCHREIBEN:
-        AskTemplateAndWrite(LetterPresets{.adresseID = adr});
-        break;
-    case MENU_ADRESSE_AUFGABE: gDispatch.EditAufgabe(0, adr, 0); break;
-    case MENU_PROJEKT_NEU: gDispatch.EditProjekt(0); break;
-    case MENU_PROJEKT_BEARBEITEN: gDispatch.EditProjekt(proj); break;
-    case MENU_PROJEKT_DASHBOARD:
-        if (HasSelectedRow(GAD_PROJEKT_LIST)) gDispatch.Dashboard_PinProjekt(proj);
-        break;
-    case MENU_PROJEKT_LOESCHEN: gDispatch.DeleteProjekt(proj); break;
-    case MENU_PROJEKT_SCHREIBEN:
-        AskTemplateAndWrite(LetterPresets{.projektID = proj});
-        break;
-    default: break;
+// An item of the list's popup that does nothing without a selected row.
+template <int list, void (*act)(int64_t)>
+void WithRow(int64_t row, int64_t) {
+    if (HasSelectedRow(list)) act(row);
+}
+
+// The handlers of the main window's popups, whose tables (the layers' below) leave them to the main
+// window. Each gets the item data of its list's selected row (0: none) and checks the row itself
+// where the item does nothing without one; needing a row in the table only greys the item.
+struct Binding {
+    const PopupTable& (*table)();
+    int item;
+    PopupHandler handler;
+};
+
+void EditAdresseRow(int64_t row, int64_t) { gDispatch.EditAdresse(row); }
+void DeleteAdresseRow(int64_t row, int64_t) { gDispatch.DeleteAdresse(row); }
+void PinAdresseRow(int64_t row, int64_t) {
+    if (HasSelectedRow(GAD_ADRESSE_LIST)) gDispatch.Dashboard_PinAdresse(row);
+}
+void LetterForAdresseRow(int64_t row, int64_t) { AskTemplateAndWrite(LetterPresets{.adresseID = row}); }
+void AufgabeForAdresseRow(int64_t row, int64_t) { gDispatch.EditAufgabe(0, row, 0); }
+void MarkAdresseRow(int64_t, int64_t markID) { MarkSelectedAdresse(markID); }
+
+void EditProjektRow(int64_t row, int64_t) { gDispatch.EditProjekt(row); }
+void PinProjektRow(int64_t row, int64_t) {
+    if (HasSelectedRow(GAD_PROJEKT_LIST)) gDispatch.Dashboard_PinProjekt(row);
+}
+void DeleteProjektRow(int64_t row, int64_t) { gDispatch.DeleteProjekt(row); }
+void LetterForProjektRow(int64_t row, int64_t) { AskTemplateAndWrite(LetterPresets{.projektID = row}); }
+
+void NewTermin(int64_t, int64_t) {
+    if (gDispatch.EditTermin(0, 0, gTerminList) == 1) RefreshTerminView();
+}
+
+void EditAufgabeRow(int64_t row, int64_t) { gDispatch.EditAufgabe(row, 0, 0); }
+void PinAufgabeRow(int64_t row, int64_t) {
+    if (HasSelectedRow(GAD_AUFGABE_LIST)) gDispatch.Dashboard_PinAufgabe(row);
+}
+void DeleteAufgabeRow(int64_t row, int64_t) {
+    if (gDispatch.DeleteAufgabe(row) == 1) {
+        gDispatch.LoadAufgaben();
+        gDispatch.FillAufgabenList();
     }
 }
 
-void DispatchTerminOrAufgabe(int item) {
-    const int64_t task = SelectedRowID(GAD_AUFGABE_LIST);
-    switch (item) {
-    case MENU_TERMIN_NEU:
-        if (gDispatch.EditTermin(0, 0, gTerminList) == 1) RefreshTerminView();
-        break;
-    case MENU_ANSICHT_MONAT: ShowCalendarView(CALENDAR_VIEW_MONTH); break;
-    case MENU_ANSICHT_WOCHE: ShowCalendarView(CALENDAR_VIEW_WEEK); break;
-    case MENU_ANSICHT_LISTE: gDispatch.ShowTerminListView(); break;
-    case MENU_AUFGABE_NEU: gDispatch.EditAufgabe(0, 0, 0); break;
-    case MENU_AUFGABE_BEARBEITEN: gDispatch.EditAufgabe(task, 0, 0); break;
-    case MENU_AUFGABE_DASHBOARD:
-        if (HasSelectedRow(GAD_AUFGABE_LIST)) gDispatch.Dashboard_PinAufgabe(task);
-        break;
-    case MENU_AUFGABE_LOESCHEN:
-        if (gDispatch.DeleteAufgabe(task) == 1) {
-            gDispatch.LoadAufgaben();
-            gDispatch.FillAufgabenList();
-        }
-        break;
-    default: break;
+void EditRechnungRow(int64_t row, int64_t) {
+    if (row > 0) gDispatch.EditRechnung(row, 0, 0);
+    else if (row < 0 && gDispatch.EditMahnung(0, 0, -row) == 1) ReloadRechnungList();
+}
+void DeleteRechnungRow(int64_t row, int64_t) {
+    gDispatch.DeleteRechnung(row);
+    ReloadRechnungList();
+}
+void DunRechnungRow(int64_t row, int64_t) {
+    if (!HasSelectedRow(GAD_RECHNUNG_LIST)) return;
+    const int64_t level = gDispatch.ChooseMahnstufe(0);
+    if (row > 0 && level > 0 && gDispatch.EditMahnung(row, level, 0) == 1) ReloadRechnungList();
+}
+
+void EditEingangsrechnungRow(int64_t row, int64_t) {
+    if (HasSelectedRow(GAD_EINGANGSRECHNUNG_LIST)) gDispatch.EditEingangsrechnung(row);
+}
+void DeleteEingangsrechnungRow(int64_t row, int64_t) {
+    if (HasSelectedRow(GAD_EINGANGSRECHNUNG_LIST) &&
+        gDispatch.DeleteEingangsrechnung(gDispatch.FindEingangsrechnung(row)) == 1) {
+        gDispatch.LoadEingangsrechnungen(nullptr);
+        gDispatch.FillEingangsrechnungList(GAD_EINGANGSRECHNUNG_LIST, gEingangsrechnungList);
     }
 }
 
-void DispatchInvoicing(int item) {
-    const int64_t ware = SelectedRowID(GAD_WARE_LIST);
-    const int64_t rechnung = SelectedRowID(GAD_RECHNUNG_LIST);
-    const int64_t eingang = SelectedRowID(GAD_EINGANGSRECHNUNG_LIST);
-    const int64_t angebot = SelectedRowID(GAD_ANGEBOT_LIST);
-    switch (item) {
-    case MENU_WARE_NEU: gDispatch.EditWare(0); break;
-    case MENU_WARE_BEARBEITEN: gDispatch.EditWare(ware); break;
-    case MENU_WARE_LOESCHEN: gDispatch.DeleteWare(ware); break;
-    case MENU_RECHNUNG_NEU: gDispatch.EditRechnung(0, 0, 0); break;
-    case MENU_RECHNUNG_BEARBEITEN:
-        if (rechnung > 0) gDispatch.EditRechnung(rechnung, 0, 0);
-        else if (rechnung < 0 && gDispatch.EditMahnung(0, 0, -rechnung) == 1) ReloadRechnungList();
-        break;
-    case MENU_RECHNUNG_SCHREIBEN: LetterForRechnungRow(rechnung); break;
-    case MENU_RECHNUNG_LOESCHEN:
-        gDispatch.DeleteRechnung(rechnung);
-        ReloadRechnungList();
-        break;
-    case MENU_RECHNUNG_MAHNEN: {
-        if (!HasSelectedRow(GAD_RECHNUNG_LIST)) break;
-        const int64_t level = gDispatch.ChooseMahnstufe(0);
-        if (rechnung > 0 && level > 0 && gDispatch.EditMahnung(rechnung, level, 0) == 1) ReloadRechnungList();
-        break;
+void EditAngebotRow(int64_t row) { gDispatch.EditAngebot(row); }
+void PinAngebotRow(int64_t row) { gDispatch.Dashboard_PinAngebot(row); }
+void DeleteAngebotRow(int64_t row) {
+    if (gDispatch.DeleteAngebot(row) == 1) {
+        gDispatch.LoadAngebotList();
+        gDispatch.FillAngebotList(GAD_ANGEBOT_LIST);
     }
-    case MENU_MAHNSTUFEN_VERWALTEN: gDispatch.OpenMahnstufenWindow(); break;
-    case MENU_EINGANGSRECHNUNG_NEU: gDispatch.EditEingangsrechnung(0); break;
-    case MENU_EINGANGSRECHNUNG_BEARBEITEN:
-        if (HasSelectedRow(GAD_EINGANGSRECHNUNG_LIST)) gDispatch.EditEingangsrechnung(eingang);
-        break;
-    case MENU_EINGANGSRECHNUNG_LOESCHEN:
-        if (HasSelectedRow(GAD_EINGANGSRECHNUNG_LIST) && gDispatch.DeleteEingangsrechnung(gDispatch.FindEingangsrechnung(eingang)) == 1) {
-            gDispatch.LoadEingangsrechnungen(nullptr);
-            gDispatch.FillEingangsrechnungList(GAD_EINGANGSRECHNUNG_LIST, gEingangsrechnungList);
-        }
-        break;
-    case MENU_ANGEBOT_NEU: gDispatch.EditAngebot(0); break;
-    default:
-        if (!HasSelectedRow(GAD_ANGEBOT_LIST)) break;
-        switch (item) {
-        case MENU_ANGEBOT_BEARBEITEN: gDispatch.EditAngebot(angebot); break;
-        case MENU_ANGEBOT_LOESCHEN:
-            if (gDispatch.DeleteAngebot(angebot) == 1) {
-                gDispatch.LoadAngebotList();
-                gDispatch.FillAngebotList(GAD_ANGEBOT_LIST);
-            }
-            break;
-        case MENU_ANGEBOT_SCHREIBEN:
-            if (const AngebotData* found = gDispatch.FindAngebot(angebot)) {
-                gDispatch.CreateAngebotSchreiben(found->ID, found->adrID, found->projID);
-            }
-            break;
-        case MENU_ANGEBOT_DASHBOARD: gDispatch.Dashboard_PinAngebot(angebot); break;
-        default: break;
-        }
-        break;
+}
+void LetterForAngebot(int64_t row) {
+    if (const AngebotData* found = gDispatch.FindAngebot(row)) gDispatch.CreateAngebotSchreiben(found->ID, found->adrID, found->projID);
+}
+
+// After a change of the archive's folders or of one of its documents.
+void RefreshFolders() {
+    gDispatch.LoadDokumentZweigList();
+    gDispatch.RefreshDokumentView(0);
+}
+void RefreshSelection() {
+    gDispatch.ApplyDokumentTreeSelection();
+    gDispatch.RefreshDokumentView(1);
+}
+void RenameZweig(int64_t, int64_t) {
+    if (gDispatch.RenameDokumentZweig() == 1) RefreshFolders();
+}
+void DeleteZweig(int64_t, int64_t) {
+    if (gDispatch.DeleteDokumentZweig() == 1) RefreshFolders();
+}
+void EditDokumentRow(int64_t row, int64_t) {
+    if (gDispatch.EditDokument(row) == 1) RefreshSelection();
+}
+void EditDokumentZugriffRow(int64_t row, int64_t) {
+    if (gDispatch.EditDokumentZugriff(row) == 1) RefreshSelection();
+}
+void DeleteDokumentRow(int64_t row, int64_t) {
+    if (gDispatch.DeleteDokument(row) == 1) {
+        gDispatch.LoadDokumentList(0, 0, 0);
+        gDispatch.ApplyDokumentTreeSelection();
+        gDispatch.RefreshDokumentView(0);
     }
 }
 
-void DispatchArchive(int item) {
-    const int64_t doc = SelectedRowID(GAD_DMS_LIST);
-    const bool hasRow = HasSelectedRow(GAD_DMS_LIST);
-    switch (item) {
-    case MENU_DMS_ZWEIG_NEU: gDispatch.NewDokumentZweig(); return;
-    case MENU_DMS_ZWEIG_BEARBEITEN:
-        if (gDispatch.RenameDokumentZweig() == 1) {
-            gDispatch.LoadDokumentZweigList();
-            gDispatch.RefreshDokumentView(0);
-        }
-        return;
-    case MENU_DMS_ZWEIG_LOESCHEN:
-        if (gDispatch.DeleteDokumentZweig() == 1) {
-            gDispatch.LoadDokumentZweigList();
-            gDispatch.RefreshDokumentView(0);
-        }
-        return;
-    case MENU_DMS_BEARBEITEN:
-        if (gDispatch.EditDokument(doc) == 1) {
-            gDispatch.ApplyDokumentTreeSelection();
-            gDispatch.RefreshDokumentView(1);
-        }
-        return;
-    case MENU_DMS_ZUGRIFF:
-        if (gDispatch.EditDokumentZugriff(doc) == 1) {
-            gDispatch.ApplyDokumentTreeSelection();
-            gDispatch.RefreshDokumentView(1);
-        }
-        return;
-    case MENU_DMS_LOESCHEN:
-        if (gDispatch.DeleteDokument(doc) == 1) {
-            gDispatch.LoadDokumentList(0, 0, 0);
-            gDispatch.ApplyDokumentTreeSelection();
-            gDispatch.RefreshDokumentView(0);
-        }
-        return;
-    default: break;
+void OpenDokumentRow(int64_t row) { gDispatch.OpenDokument(row); }
+void SaveDokumentRow(int64_t row) { gDispatch.SaveDokumentCopyAs(row); }
+void MailDokumentRow(int64_t row) {
+    // Only a compose window that is open now takes the document; otherwise it would wait in the
+    // attachment list and ride along with some later, unrelated mail.
+    if (gDispatch.OpenMailComposeWindow(0) == 1) gDispatch.AddMailAttachmentDokument(row);
+}
+void VorlageForDokumentRow(int64_t row) {
+    if (gDispatch.IsVorlage(row, 1)) gDispatch.OpenVorlagenWindow(0, row);
+    else gDispatch.OpenVorlagenWindow(row, 0);
+}
+void LetterFromDokumentRow(int64_t row) { gDispatch.OpenVorlageSchreiben(row); }
+void PinDokumentRow(int64_t row) { gDispatch.Dashboard_PinDokument(row); }
+void PinVorlageRow(int64_t row) {
+    if (gDispatch.IsVorlage(row, 0) == 1) {
+        gDispatch.Dashboard_PinVorlage(row);
+        gui::MessageRequester("Erfolgreich", "Die Vorlage ist nun direkt auf dem Dashboard verfügbar.",
+                              gui::MB_OK | gui::MB_ICONINFORMATION);
     }
-    if (!hasRow) return;
-    switch (item) {
-    case MENU_DMS_OEFFNEN: gDispatch.OpenDokument(doc); break;
-    case MENU_DMS_SPEICHERN_UNTER: gDispatch.SaveDokumentCopyAs(doc); break;
-    case MENU_DMS_MAIL:
-        // Only a compose window that is open now takes the document; otherwise it would wait in the
-        // attachment list and ride along with some later, unrelated mail.
-        if (gDispatch.OpenMailComposeWindow(0) == 1) gDispatch.AddMailAttachmentDokument(doc);
-        break;
-    case MENU_DMS_VORLAGE:
-        if (gDispatch.IsVorlage(doc, 1)) gDispatch.OpenVorlagenWindow(0, doc);
-        else gDispatch.OpenVorlagenWindow(doc, 0);
-        break;
-    case MENU_DMS_SCHREIBEN:
-        gDispatch.OpenVorlageSchreiben(doc);
-        break;
-    case MENU_DMS_DASHBOARD: gDispatch.Dashboard_PinDokument(doc); break;
-    case MENU_DMS_VORLAGE_DASHBOARD:
-        if (gDispatch.IsVorlage(doc, 0) == 1) {
-            gDispatch.Dashboard_PinVorlage(doc);
-            gui::MessageRequester("Erfolgreich", "Die Vorlage ist nun direkt auf dem Dashboard verfügbar.",
-                                  gui::MB_OK | gui::MB_ICONINFORMATION);
-        }
-        break;
-    case MENU_DMS_PDF:
-        if (gDispatch.ConvertDokumentToPdf(doc, 1) > 0) {
-            gDispatch.LoadDokumentList(0, 0, 0);
-            gDispatch.RefreshDokumentView(0);
-        }
-        break;
-    default: break;
+}
+void PdfOfDokumentRow(int64_t row) {
+    if (gDispatch.ConvertDokumentToPdf(row, 1) > 0) {
+        gDispatch.LoadDokumentList(0, 0, 0);
+        gDispatch.RefreshDokumentView(0);
     }
 }
 
-void DispatchMail(int item) {
-    const int64_t accountID = ChosenMailAccount();
-    const int64_t uid = SelectedRowID(GAD_MAIL_LIST);
-    if (item == MENU_MAIL_GELESEN) {
-        gDispatch.MarkMailSeen(uid, accountID);
-        return;
-    }
-    if (!HasSelectedRow(GAD_MAIL_LIST)) return;
-    switch (item) {
-    case MENU_MAIL_ANTWORTEN: ReplyOrForward(true); break;
-    case MENU_MAIL_WEITERLEITEN: ReplyOrForward(false); break;
-    case MENU_MAIL_ARCHIV_ADRESSE: ArchiveMailForItsAddress(); break;
-    case MENU_MAIL_ARCHIV_ANDERE: gDispatch.ArchiveMail(uid, accountID, 0); break;
-    case MENU_MAIL_LOESCHEN: gDispatch.DeleteCachedMail(uid, accountID); break;
-    default: break;
-    }
-}
+const Binding kBindings[] = {
+    {ModuleBarPopup, MENU_MODULE_BAR_BEARBEITEN, [](int64_t, int64_t) { gDispatch.EditToolbarEntries(GAD_MODULE_BAR); }},
+    {DashboardPopup, MENU_DASHBOARD_MODUL_HINZU, [](int64_t, int64_t) { gDispatch.Dashboard_ChooseModule(); }},
+    {DashboardPopup, MENU_DASHBOARD_MODUL_ENTFERNEN, [](int64_t, int64_t) { gDispatch.Dashboard_RemoveModule(gDashboardMenuItem); }},
 
-bool ItemOf(const PopupTable& popup, int item) { return FindPopupAction(popup, item) != nullptr; }
+    {AdressListPopup, MENU_ADRESSE_NEU, [](int64_t, int64_t) { gDispatch.EditAdresse(0); }},
+    {AdressListPopup, MENU_ADRESSE_BEARBEITEN, EditAdresseRow},
+    {AdressListPopup, MENU_ADRESSE_SCHREIBEN, LetterForAdresseRow},
+    {AdressListPopup, MENU_ADRESSE_AUFGABE, AufgabeForAdresseRow},
+    {AdressListPopup, MENU_ADRESSE_DASHBOARD, PinAdresseRow},
+    {AdressListPopup, MENU_MARKIERUNG_ENTFERNEN, MarkAdresseRow},   // its data: mark 0
+    {AdressListPopup, MENU_ADRESSE_LOESCHEN, DeleteAdresseRow},
+
+    {ProjektListPopup, MENU_PROJEKT_NEU, [](int64_t, int64_t) { gDispatch.EditProjekt(0); }},
+    {ProjektListPopup, MENU_PROJEKT_BEARBEITEN, EditProjektRow},
+    {ProjektListPopup, MENU_PROJEKT_DASHBOARD, PinProjektRow},
+    {ProjektListPopup, MENU_PROJEKT_SCHREIBEN, LetterForProjektRow},
+    {ProjektListPopup, MENU_PROJEKT_LOESCHEN, DeleteProjektRow},
+
+    {TerminePopup, MENU_TERMIN_NEU, NewTermin},
+    {TerminePopup, MENU_ANSICHT_MONAT, [](int64_t, int64_t) { ShowCalendarView(CALENDAR_VIEW_MONTH); }},
+    {TerminePopup, MENU_ANSICHT_WOCHE, [](int64_t, int64_t) { ShowCalendarView(CALENDAR_VIEW_WEEK); }},
+    {TerminePopup, MENU_ANSICHT_LISTE, [](int64_t, int64_t) { gDispatch.ShowTerminListView(); }},
+
+    {AufgabeListPopup, MENU_AUFGABE_NEU, [](int64_t, int64_t) { gDispatch.EditAufgabe(0, 0, 0); }},
+    {AufgabeListPopup, MENU_AUFGABE_BEARBEITEN, EditAufgabeRow},
+    {AufgabeListPopup, MENU_AUFGABE_DASHBOARD, PinAufgabeRow},
+    {AufgabeListPopup, MENU_AUFGABE_LOESCHEN, DeleteAufgabeRow},
+
+    {WareListPopup, MENU_WARE_NEU, [](int64_t, int64_t) { gDispatch.EditWare(0); }},
+    {WareListPopup, MENU_WARE_BEARBEITEN, [](int64_t row, int64_t) { gDispatch.EditWare(row); }},
+    {WareListPopup, MENU_WARE_LOESCHEN, [](int64_t row, int64_t) { gDispatch.DeleteWare(row); }},
+
+    {RechnungListPopup, MENU_RECHNUNG_NEU, [](int64_t, int64_t) { gDispatch.EditRechnung(0, 0, 0); }},
+    {RechnungListPopup, MENU_RECHNUNG_BEARBEITEN, EditRechnungRow},
+    {RechnungListPopup, MENU_RECHNUNG_SCHREIBEN, [](int64_t row, int64_t) { LetterForRechnungRow(row); }},
+    {RechnungListPopup, MENU_RECHNUNG_MAHNEN, DunRechnungRow},
+    {RechnungListPopup, MENU_MAHNSTUFEN_VERWALTEN, [](int64_t, int64_t) { gDispatch.OpenMahnstufenWindow(); }},
+    {RechnungListPopup, MENU_RECHNUNG_LOESCHEN, DeleteRechnungRow},
+
+    {EingangsrechnungListPopup, MENU_EINGANGSRECHNUNG_NEU, [](int64_t, int64_t) { gDispatch.EditEingangsrechnung(0); }},
+    {EingangsrechnungListPopup, MENU_EINGANGSRECHNUNG_BEARBEITEN, EditEingangsrechnungRow},
+    {EingangsrechnungListPopup, MENU_EINGANGSRECHNUNG_LOESCHEN, DeleteEingangsrechnungRow},
+
+    {AngebotListPopup, MENU_ANGEBOT_NEU, [](int64_t, int64_t) { gDispatch.EditAngebot(0); }},
+    {AngebotListPopup, MENU_ANGEBOT_BEARBEITEN, WithRow<GAD_ANGEBOT_LIST, EditAngebotRow>},
+    {AngebotListPopup, MENU_ANGEBOT_SCHREIBEN, WithRow<GAD_ANGEBOT_LIST, LetterForAngebot>},
+    {AngebotListPopup, MENU_ANGEBOT_DASHBOARD, WithRow<GAD_ANGEBOT_LIST, PinAngebotRow>},
+    {AngebotListPopup, MENU_ANGEBOT_LOESCHEN, WithRow<GAD_ANGEBOT_LIST, DeleteAngebotRow>},
+
+    {DmsTreePopup, MENU_DMS_ZWEIG_NEU, [](int64_t, int64_t) { gDispatch.NewDokumentZweig(); }},
+    {DmsTreePopup, MENU_DMS_ZWEIG_BEARBEITEN, RenameZweig},
+    {DmsTreePopup, MENU_DMS_ZWEIG_LOESCHEN, DeleteZweig},
+
+    {DmsListPopup, MENU_DMS_OEFFNEN, WithRow<GAD_DMS_LIST, OpenDokumentRow>},
+    {DmsListPopup, MENU_DMS_SPEICHERN_UNTER, WithRow<GAD_DMS_LIST, SaveDokumentRow>},
+    {DmsListPopup, MENU_DMS_MAIL, WithRow<GAD_DMS_LIST, MailDokumentRow>},
+    {DmsListPopup, MENU_DMS_DASHBOARD, WithRow<GAD_DMS_LIST, PinDokumentRow>},
+    {DmsListPopup, MENU_DMS_VORLAGE, WithRow<GAD_DMS_LIST, VorlageForDokumentRow>},
+    {DmsListPopup, MENU_DMS_SCHREIBEN, WithRow<GAD_DMS_LIST, LetterFromDokumentRow>},
+    {DmsListPopup, MENU_DMS_VORLAGE_DASHBOARD, WithRow<GAD_DMS_LIST, PinVorlageRow>},
+    {DmsListPopup, MENU_DMS_BEARBEITEN, EditDokumentRow},
+    {DmsListPopup, MENU_DMS_ZUGRIFF, EditDokumentZugriffRow},
+    {DmsListPopup, MENU_DMS_PDF, WithRow<GAD_DMS_LIST, PdfOfDokumentRow>},
+    {DmsListPopup, MENU_DMS_LOESCHEN, DeleteDokumentRow},
+};
+
+// The main window's popups whose handlers are here, with the list whose selected row they act on
+// (0: none).
+struct MainPopup {
+    const PopupTable& (*table)();
+    int list;
+};
+const MainPopup kMainPopups[] = {
+    {ModuleBarPopup, 0},
+    {DashboardPopup, 0},
+    {AdressListPopup, GAD_ADRESSE_LIST},
+    {ProjektListPopup, GAD_PROJEKT_LIST},
+    {TerminePopup, 0},
+    {AufgabeListPopup, GAD_AUFGABE_LIST},
+    {WareListPopup, GAD_WARE_LIST},
+    {RechnungListPopup, GAD_RECHNUNG_LIST},
+    {EingangsrechnungListPopup, GAD_EINGANGSRECHNUNG_LIST},
+    {AngebotListPopup, GAD_ANGEBOT_LIST},
+    {DmsTreePopup, 0},
+    {DmsListPopup, GAD_DMS_LIST},
+};
+
+// The handler of an item of one of the main window's popups: its table's own, else the one here.
+PopupHandler HandlerOf(const PopupTable& table, const PopupAction& action) {
+    if (action.handler) return action.handler;
+    // The mark items change with the mark types: each carries its mark's ID as its data.
+    if (&table == &AdressListPopup() && action.data != 0) return MarkAdresseRow;
+    for (const Binding& binding : kBindings)
+        if (&binding.table() == &table && binding.item == action.item) return binding.handler;
+    return nullptr;
+}
 
 }  // namespace
 
+std::vector<std::string> PopupItemsWithoutHandler() {
+    std::vector<std::string> names;
+    for (const PopupTable* table : AllPopupTables())
+        for (const PopupAction& action : table->actions)
+            if (action.kind == PopupAction::ITEM && !HandlerOf(*table, action)) names.push_back(PopupItemName(*table, action));
+    return names;
+}
+
 int DispatchMainMenuEvent() {
     const int item = gui::EventMenu();
-    if (ItemOf(ModuleBarPopup(), item)) {
-        gDispatch.EditToolbarEntries(GAD_MODULE_BAR);
-        return 1;
-    }
-    if (ItemOf(DashboardPopup(), item)) {
-        if (item == MENU_DASHBOARD_MODUL_HINZU) gDispatch.Dashboard_ChooseModule();
-        else gDispatch.Dashboard_RemoveModule(gDashboardMenuItem);
-        return 1;
-    }
-    if (item == MENU_MARKIERUNG_ENTFERNEN) {
-        MarkSelectedAdresse(0);
-        return 1;
-    }
-    if (IsMarkierungMenuItem(item)) {
-        if (const int64_t mark = MarkOfMenuItem(item); mark != 0) MarkSelectedAdresse(mark);
-        return 1;
-    }
-    // Each popup's items go to its one handler; an item added to a table reaches it without a case list.
-    const std::pair<const PopupTable*, void (*)(int)> handlers[] = {
-        {&AdressListPopup(), DispatchAdresseOrProjekt},  {&ProjektListPopup(), DispatchAdresseOrProjekt},
-        {&TerminePopup(), DispatchTerminOrAufgabe},      {&AufgabeListPopup(), DispatchTerminOrAufgabe},
-        {&WareListPopup(), DispatchInvoicing},           {&RechnungListPopup(), DispatchInvoicing},
-        {&EingangsrechnungListPopup(), DispatchInvoicing}, {&AngebotListPopup(), DispatchInvoicing},
-        {&DmsTreePopup(), DispatchArchive},              {&DmsListPopup(), DispatchArchive},
-        {&MailListPopup(), DispatchMail},
-    };
-    for (const auto& [popup, handler] : handlers)
-        if (ItemOf(*popup, item)) {
-            handler(item);
+    for (const MainPopup& popup : kMainPopups) {
+        const PopupTable& table = popup.table();
+        if (const PopupAction* action = FindPopupAction(table, item)) {
+            CallPopupHandler(table, *action, HandlerOf(table, *action), popup.list != 0 ? SelectedRowID(popup.list) : 0);
             return 1;
         }
-    if (const int index = AttachmentIndexOfMenuItem(item); index >= 0) {
-        OpenAttachment(index);
+    }
+    if (FindPopupAction(MailListPopup(), item) || FindPopupAction(MailAttachmentsPopup(), item)) {
+        gDispatch.RunMailPopupItem(item, ChosenMailAccount(), SelectedRowID(GAD_MAIL_LIST));
         return 1;
     }
     // An item of an edit window's or dialog's popup: that window's own loop takes it.

@@ -30,7 +30,7 @@ void RebuildAdressListPopup() {
     std::vector<MarkMenuItem> menu;
     for (size_t i = 0; i < marks.size(); ++i) {
         gMarkierungen[std::to_string(marks[i]->ID)].menuItem = items[i];
-        menu.push_back({items[i], marks[i]->name, marks[i]->image});
+        menu.push_back({items[i], marks[i]->name, marks[i]->image, marks[i]->ID});
     }
     BuildAdressListPopupMenu(menu);
 }

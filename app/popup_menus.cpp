@@ -1,5 +1,7 @@
 #include "app/popup_menus.h"
 
+#include <vector>
+
 #include "activities/popups.h"
 #include "addresses/popups.h"
 #include "archive/popups.h"
@@ -16,31 +18,19 @@ const PopupTable& ModuleBarPopup() {
     return table;
 }
 
+std::vector<const PopupTable*> AllPopupTables() {
+    return {&DashboardPopup(),   &RecordDmsPopup(),          &AdressAktePopup(),         &LizenzListPopup(),
+            &ProjektAktePopup(), &AdressListPopup(),         &TerminePopup(),            &DmsTreePopup(),
+            &DmsListPopup(),     &ProjektListPopup(),        &AufgabeListPopup(),        &WareListPopup(),
+            &RechnungListPopup(), &EingangsrechnungListPopup(), &NutzerListPopup(),      &WordVorlagenPopup(),
+            &ModuleBarPopup(),   &VerlaufPopup(),            &VerlaufLinksPopup(),       &MailListPopup(),
+            &MailAttachmentsPopup(), &ComposeAttachmentsPopup(), &AngebotListPopup(),    &TablePlaceholdersPopup(),
+            &TableFramesPopup(), &ZaehlerPlaceholdersPopup(), &ZaehlerZuordnungPopup()};
+}
+
 void BuildPopupMenus() {
-    BuildPopup(DashboardPopup());
-    BuildPopup(RecordDmsPopup());
-    BuildPopup(AdressAktePopup());
-    BuildPopup(LizenzListPopup());
-    BuildPopup(ProjektAktePopup());
-    BuildAdressListPopupMenu({});
-    BuildPopup(TerminePopup());
-    BuildPopup(DmsTreePopup());
-    BuildPopup(DmsListPopup());
-    BuildPopup(ProjektListPopup());
-    BuildPopup(AufgabeListPopup());
-    BuildPopup(WareListPopup());
-    BuildPopup(RechnungListPopup());
-    BuildPopup(EingangsrechnungListPopup());
-    BuildPopup(NutzerListPopup());
-    BuildPopup(WordVorlagenPopup());
-    BuildPopup(ModuleBarPopup());
-    BuildPopup(VerlaufPopup());
-    BuildPopup(VerlaufLinksPopup());
-    BuildPopup(MailListPopup());
-    BuildPopup(ComposeAttachmentsPopup());
-    BuildPopup(AngebotListPopup());
-    BuildPopup(TablePlaceholdersPopup());
-    BuildPopup(TableFramesPopup());
-    BuildPopup(ZaehlerPlaceholdersPopup());
-    BuildPopup(ZaehlerZuordnungPopup());
+    for (const PopupTable* table : AllPopupTables()) {
+        if (table->popup == POPUP_ADRESSE_LIST) BuildAdressListPopupMenu({});
+        else if (table->popup != POPUP_MAIL_ATTACHMENTS) BuildPopup(*table);   // built when shown
+    }
 }

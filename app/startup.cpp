@@ -12,6 +12,7 @@
 #include <cctype>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "activities/activities.h"
@@ -21,6 +22,7 @@
 #include "app/first_start.h"
 #include "app/globals.h"
 #include "app/images.h"
+#include "app/menu_dispatch.h"
 #include "app/module_binding.h"
 #include "app/popup_menus.h"
 #include "app/toolbar_config.h"
@@ -205,7 +207,9 @@ void InitApp() {
     LoadEmbeddedImages();
     BuildPopupMenus();
     BindRecordKinds();
-    if (const std::vector<std::string> unset = UnsetRegistrySlots(); !unset.empty()) {
+    std::vector<std::string> unset = UnsetRegistrySlots();
+    for (std::string& item : PopupItemsWithoutHandler()) unset.push_back(std::move(item));
+    if (!unset.empty()) {
         std::string names;
         for (const std::string& name : unset) names += (names.empty() ? "" : ", ") + name;
         gui::MessageRequester("Fehler", "Das Programm ist unvollständig gebunden, es fehlt: " + names,

@@ -1,5 +1,9 @@
 #include "core/popup_table.h"
 
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
 #include "platform/gui/gui_draw.h"
 #include "platform/gui/gui_menu.h"
 
@@ -35,10 +39,29 @@ void EnablePopupActions(const PopupTable& table, bool hasRow) {
         if (action.kind == PopupAction::ITEM && action.needsRow) gui::DisableMenuItem(table.popup, action.item, !hasRow);
 }
 
-bool RunPopupAction(const PopupTable& table, int item, int64_t row) {
+std::string PopupItemName(const PopupTable& table, const PopupAction& action) {
+    return "popup " + std::to_string(table.popup) + " item " + std::to_string(action.item) + " \"" + action.label + "\"";
+}
+
+std::vector<std::string> UnhandledPopupItems(const std::vector<const PopupTable*>& tables) {
+    std::vector<std::string> names;
+    for (const PopupTable* table : tables)
+        for (const PopupAction& action : table->actions)
+            if (action.kind == PopupAction::ITEM && !action.handler) names.push_back(PopupItemName(*table, action));
+    return names;
+}
+
+void CallPopupHandler(const PopupTable& table, const PopupAction& action, PopupHandler handler, int64_t row) {
+    if (!handler) {
+        std::fprintf(stderr, "ORVANE: %s has no handler\n", PopupItemName(table, action).c_str());
+        std::abort();
+    }
+    handler(row, action.data);
+}
+
+bool RunPopupAction(const PopupTable& table, int item, int64_t row, bool hasRow) {
     const PopupAction* action = FindPopupAction(table, item);
     if (!action) return false;
-    if (action->needsRow && row < 0) return true;
-    if (action->handler) action->handler(row);
+    if (!action->needsRow || hasRow) CallPopupHandler(table, *action, action->handler, row);
     return true;
 }

@@ -11,6 +11,7 @@
 #include "core/numbers/windows.h"
 #include "invoicing/counters.h"
 #include "invoicing/invoicing.h"
+#include "invoicing/popups.h"
 #include "platform/gui/gui.h"
 #include "platform/gui/gui_menu.h"
 #include "users/rights.h"
@@ -154,6 +155,35 @@ int DeleteZaehler(int64_t zaehlerID) {
     return 1;
 }
 
+const PopupTable& ZaehlerPlaceholdersPopup() {
+    static const PopupTable table{
+        POPUP_ZAEHLER_PLACEHOLDERS,
+        {
+            PopupItem(MENU_ZAEHLER_PH_ZAEHLWERT, "Zähler (der eigentliche Zählwert)", [](int64_t, int64_t) { AppendToken("%Z%"); }),
+            PopupSeparator(),
+            PopupItem(MENU_ZAEHLER_PH_TAG, "Tag", [](int64_t, int64_t) { AppendToken("%DD%"); }),
+            PopupItem(MENU_ZAEHLER_PH_MONAT, "Monat", [](int64_t, int64_t) { AppendToken("%MM%"); }),
+            PopupItem(MENU_ZAEHLER_PH_JAHR2, "Jahr (2-stellig)", [](int64_t, int64_t) { AppendToken("%YY%"); }),
+            PopupItem(MENU_ZAEHLER_PH_JAHR4, "Jahr (4-stellig)", [](int64_t, int64_t) { AppendToken("%YYYY%"); }),
+        }};
+    return table;
+}
+
+const PopupTable& ZaehlerZuordnungPopup() {
+    // The data of an item: what the selected counter is then for.
+    const PopupHandler assign = [](int64_t zaehlerID, int64_t isFor) {
+        if (SetZaehlerZuordnung(zaehlerID, isFor) == 1) ReloadCounterList();
+    };
+    static const PopupTable table{POPUP_ZAEHLER_ZUORDNUNG,
+                                  {
+                                      PopupItem(MENU_ZAEHLER_FUER_KEINE, "keine spezielle Zuordnung", assign, true, 0, ZAEHLER_FREI),
+                                      PopupSeparator(),
+                                      PopupItem(MENU_ZAEHLER_FUER_RECHNUNGEN, "für Rechnungen", assign, true, 0, ZAEHLER_RECHNUNG),
+                                      PopupItem(MENU_ZAEHLER_FUER_ANGEBOTE, "für Angebote", assign, true, 0, ZAEHLER_ANGEBOT),
+                                  }};
+    return table;
+}
+
 int EditZaehler(int64_t zaehlerID) {
     const int window = WIN_SETTINGS_DIALOG;
     if (!gui::OpenWindow(window, gui::IGNORE, gui::IGNORE, 370, 205, "Neuer Zähler",
@@ -204,14 +234,7 @@ int EditZaehler(int64_t zaehlerID) {
         bool close = false;
         gui::RunModalWindow(window, [&](int event) {
             if (event == gui::EVENT_MENU) {
-                switch (gui::EventMenu()) {
-                case MENU_ZAEHLER_PH_ZAEHLWERT: AppendToken("%Z%"); break;
-                case MENU_ZAEHLER_PH_TAG: AppendToken("%DD%"); break;
-                case MENU_ZAEHLER_PH_MONAT: AppendToken("%MM%"); break;
-                case MENU_ZAEHLER_PH_JAHR2: AppendToken("%YY%"); break;
-                case MENU_ZAEHLER_PH_JAHR4: AppendToken("%YYYY%"); break;
-                default: break;
-                }
+                RunPopupAction(ZaehlerPlaceholdersPopup(), gui::EventMenu(), 0);
                 return true;
             }
             if (event != gui::EVENT_GADGET) return true;
@@ -256,11 +279,7 @@ int OpenZaehlerListWindow() {
         gui::RunModalWindow(window, [&](int event) {
             if (event == gui::EVENT_MENU) {
                 const int zaehlerID = SelectedCounterID();
-                int64_t isFor = -1;
-                if (gui::EventMenu() == MENU_ZAEHLER_FUER_KEINE) isFor = ZAEHLER_FREI;
-                if (gui::EventMenu() == MENU_ZAEHLER_FUER_RECHNUNGEN) isFor = ZAEHLER_RECHNUNG;
-                if (gui::EventMenu() == MENU_ZAEHLER_FUER_ANGEBOTE) isFor = ZAEHLER_ANGEBOT;
-                if (isFor >= 0 && zaehlerID > 0 && SetZaehlerZuordnung(zaehlerID, isFor) == 1) ReloadCounterList();
+                RunPopupAction(ZaehlerZuordnungPopup(), gui::EventMenu(), zaehlerID, zaehlerID > 0);
                 return true;
             }
             if (event != gui::EVENT_GADGET || gui::EventGadget() != list) return true;
@@ -268,8 +287,8 @@ int OpenZaehlerListWindow() {
                 EditZaehler(SelectedCounterID());
                 FillZaehlerList(list);
             } else if (gui::EventType() == gui::ET_RIGHT_CLICK && SelectedCounterID() > 0) {
-                for (int item : {MENU_ZAEHLER_FUER_KEINE, MENU_ZAEHLER_FUER_RECHNUNGEN, MENU_ZAEHLER_FUER_ANGEBOTE})
-                    gui::DisableMenuItem(POPUP_ZAEHLER_ZUORDNUNG, item, !mayChange);
+                for (const PopupAction& action : ZaehlerZuordnungPopup().actions)
+                    if (action.kind == PopupAction::ITEM) gui::DisableMenuItem(POPUP_ZAEHLER_ZUORDNUNG, action.item, !mayChange);
                 gui::DisplayPopupMenu(POPUP_ZAEHLER_ZUORDNUNG, window);
             }
             return true;

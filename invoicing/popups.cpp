@@ -57,27 +57,3 @@ const PopupTable& AngebotListPopup() {
                                   }};
     return table;
 }
-
-const PopupTable& ZaehlerPlaceholdersPopup() {
-    static const PopupTable table{POPUP_ZAEHLER_PLACEHOLDERS,
-                                  {
-                                      PopupItem(MENU_ZAEHLER_PH_ZAEHLWERT, "Zähler (der eigentliche Zählwert)", nullptr),
-                                      PopupSeparator(),
-                                      PopupItem(MENU_ZAEHLER_PH_TAG, "Tag", nullptr),
-                                      PopupItem(MENU_ZAEHLER_PH_MONAT, "Monat", nullptr),
-                                      PopupItem(MENU_ZAEHLER_PH_JAHR2, "Jahr (2-stellig)", nullptr),
-                                      PopupItem(MENU_ZAEHLER_PH_JAHR4, "Jahr (4-stellig)", nullptr),
-                                  }};
-    return table;
-}
-
-const PopupTable& ZaehlerZuordnungPopup() {
-    static const PopupTable table{POPUP_ZAEHLER_ZUORDNUNG,
-                                  {
-                                      PopupItem(MENU_ZAEHLER_FUER_KEINE, "keine spezielle Zuordnung", nullptr),
-                                      PopupSeparator(),
-                                      PopupItem(MENU_ZAEHLER_FUER_RECHNUNGEN, "für Rechnungen", nullptr),
-                                      PopupItem(MENU_ZAEHLER_FUER_ANGEBOTE, "für Angebote", nullptr),
-                                  }};
-    return table;
-}

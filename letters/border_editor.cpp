@@ -8,6 +8,7 @@
 #include "core/numbers/resources.h"
 #include "core/numbers/windows.h"
 #include "letters/letters.h"
+#include "letters/popups.h"
 #include "platform/gui/gui_core.h"
 #include "platform/gui/gui_draw.h"
 #include "platform/gui/gui_gadgets.h"
@@ -67,6 +68,17 @@ void DashedLine(double x1, double y1, double x2, double y2) {
     }
 }
 
+WordTableCellBorder& CellBorder() { return gWordTable.CellClicked.BorderData; }
+
+int64_t& BorderSide(int64_t side) {
+    WordTableCellBorder& border = CellBorder();
+    int64_t* sides[] = {&border.left, &border.top, &border.right, &border.bottom};
+    return *sides[side];
+}
+
+void SingleSide(int64_t, int64_t side) { BorderSide(side) = 1; }
+void DoubleSide(int64_t, int64_t side) { BorderSide(side) = 7; }
+
 }  // namespace
 
 int WordTable_DrawBorderEditor() {
@@ -120,19 +132,26 @@ int WordTable_OnBorderClick(int eventType) {
 }
 
 int WordTable_OnBorderMenu(int item) {
-    WordTableClickBorder& clicked = gWordTable.CellClicked;
-    if (clicked.currentSelection == 0) return 0;
-    WordTableCellBorder& border = clicked.BorderData;
-    int64_t* sides[] = {&border.left, &border.top, &border.right, &border.bottom};
-    if (item == MENU_RAHMEN_KEIN) {
-        border = WordTableCellBorder{};
-    } else if (item >= MENU_RAHMEN_EINFACH_LINKS && item <= MENU_RAHMEN_EINFACH_UNTEN) {
-        *sides[item - MENU_RAHMEN_EINFACH_LINKS] = 1;
-    } else if (item >= MENU_RAHMEN_DOPPELT_LINKS && item <= MENU_RAHMEN_DOPPELT_UNTEN) {
-        *sides[item - MENU_RAHMEN_DOPPELT_LINKS] = 7;
-    } else {
-        return 0;
-    }
-    WordTable_DrawBorderEditor();
+    if (gWordTable.CellClicked.currentSelection == 0) return 0;
+    if (RunPopupAction(TableFramesPopup(), item, 0)) WordTable_DrawBorderEditor();
     return 0;
+}
+
+const PopupTable& TableFramesPopup() {
+    // The data of a side's item: the side, 0 left to 3 bottom.
+    static const PopupTable table{POPUP_TABLE_FRAMES,
+                                  {
+                                      PopupItem(MENU_RAHMEN_KEIN, "kein Rahmen", [](int64_t, int64_t) { CellBorder() = WordTableCellBorder{}; }),
+                                      PopupSeparator(),
+                                      PopupItem(MENU_RAHMEN_EINFACH_LINKS, "Einfacher Rahmen - Links", SingleSide, false, 0, 0),
+                                      PopupItem(MENU_RAHMEN_EINFACH_OBEN, "Einfacher Rahmen - Oben", SingleSide, false, 0, 1),
+                                      PopupItem(MENU_RAHMEN_EINFACH_RECHTS, "Einfacher Rahmen - Rechts", SingleSide, false, 0, 2),
+                                      PopupItem(MENU_RAHMEN_EINFACH_UNTEN, "Einfacher Rahmen - Unten", SingleSide, false, 0, 3),
+                                      PopupSeparator(),
+                                      PopupItem(MENU_RAHMEN_DOPPELT_LINKS, "Doppelter Rahmen - Links", DoubleSide, false, 0, 0),
+                                      PopupItem(MENU_RAHMEN_DOPPELT_OBEN, "Doppelter Rahmen - Oben", DoubleSide, false, 0, 1),
+                                      PopupItem(MENU_RAHMEN_DOPPELT_RECHTS, "Doppelter Rahmen - Rechts", DoubleSide, false, 0, 2),
+                                      PopupItem(MENU_RAHMEN_DOPPELT_UNTEN, "Doppelter Rahmen - Unten", DoubleSide, false, 0, 3),
+                                  }};
+    return table;
 }

@@ -5,5 +5,6 @@
 #include "core/popup_table.h"
 
 const PopupTable& WordVorlagenPopup();   // POPUP_WORD_VORLAGEN
+// The table designer's (table_designer.cpp, border_editor.cpp).
 const PopupTable& TablePlaceholdersPopup();   // POPUP_TABLE_PLACEHOLDERS
 const PopupTable& TableFramesPopup();   // POPUP_TABLE_FRAMES

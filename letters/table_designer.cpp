@@ -1,7 +1,9 @@
 #include "letters/table_designer.h"
 
 #include <cmath>
+#include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/helpers.h"
@@ -9,6 +11,7 @@
 #include "core/numbers/menus.h"
 #include "core/numbers/resources.h"
 #include "core/numbers/windows.h"
+#include "letters/popups.h"
 #include "letters/word_table_layouts.h"
 #include "platform/gui/gui_core.h"
 #include "platform/gui/gui_draw.h"
@@ -27,35 +30,53 @@ constexpr int64_t kBlack = gui::RGB(0, 0, 0);
 
 struct PlaceholderItem {
     int item;
+    const char* label;
     const char* placeholder;
 };
+// The quote's items, then the invoice's (kFirstRechnungPlaceholder on).
 constexpr PlaceholderItem kPlaceholders[] = {
-    {MENU_PH_ANGEBOT_POS, "{{Ang.Pos.Pos}}"},
-    {MENU_PH_ANGEBOT_BEZEICHNUNG, "{{Ang.Pos.Bezeichnung}}"},
-    {MENU_PH_ANGEBOT_TEXT, "{{Ang.Pos.Text}}"},
-    {MENU_PH_ANGEBOT_MENGE, "{{Ang.Pos.Menge}}"},
-    {MENU_PH_ANGEBOT_MENGE1, "{{Ang.Pos.Menge1}}"},
-    {MENU_PH_ANGEBOT_MENGE2, "{{Ang.Pos.Menge2}}"},
-    {MENU_PH_ANGEBOT_MENGE3, "{{Ang.Pos.Menge3}}"},
-    {MENU_PH_ANGEBOT_EP_NETTO, "{{Ang.Pos.EPNetto}}"},
-    {MENU_PH_ANGEBOT_EP_MWST, "{{Ang.Pos.EPMwSt}}"},
-    {MENU_PH_ANGEBOT_EP_BRUTTO, "{{Ang.Pos.EPBrutto}}"},
-    {MENU_PH_ANGEBOT_GP_NETTO, "{{Ang.Pos.GPNetto}}"},
-    {MENU_PH_ANGEBOT_GP_MWST, "{{Ang.Pos.GPMwSt}}"},
-    {MENU_PH_ANGEBOT_GP_BRUTTO, "{{Ang.Pos.GPBrutto}}"},
-    {MENU_PH_RECHNUNG_POS, "{{Rechn.Pos.Pos}}"},
-    {MENU_PH_RECHNUNG_BEZEICHNUNG, "{{Rechn.Pos.Bezeichnung}}"},
-    {MENU_PH_RECHNUNG_MENGE, "{{Rechn.Pos.Menge}}"},
-    {MENU_PH_RECHNUNG_MENGE1, "{{Rechn.Pos.Menge1}}"},
-    {MENU_PH_RECHNUNG_MENGE2, "{{Rechn.Pos.Menge2}}"},
-    {MENU_PH_RECHNUNG_MENGE3, "{{Rechn.Pos.Menge3}}"},
-    {MENU_PH_RECHNUNG_EP_NETTO, "{{Rechn.Pos.EPNetto}}"},
-    {MENU_PH_RECHNUNG_EP_BRUTTO, "{{Rechn.Pos.EPBrutto}}"},
-    {MENU_PH_RECHNUNG_NETTO, "{{Rechn.Pos.Netto}}"},
-    {MENU_PH_RECHNUNG_MWST_SATZ, "{{Rechn.Pos.MwSt}}"},
-    {MENU_PH_RECHNUNG_MWST, "{{Rechn.Pos.MwSt2}}"},
-    {MENU_PH_RECHNUNG_BRUTTO, "{{Rechn.Pos.Brutto}}"},
+    {MENU_PH_ANGEBOT_POS, "Nummer der Angebotsposition", "{{Ang.Pos.Pos}}"},
+    {MENU_PH_ANGEBOT_BEZEICHNUNG, "Bezeichnung der Angebotsposition", "{{Ang.Pos.Bezeichnung}}"},
+    {MENU_PH_ANGEBOT_TEXT, "Text der Angebotsposition", "{{Ang.Pos.Text}}"},
+    {MENU_PH_ANGEBOT_MENGE, "Anzahl der angebotenen Einheiten - ohne Komma", "{{Ang.Pos.Menge}}"},
+    {MENU_PH_ANGEBOT_MENGE1, "Anzahl der angebotenen Einheiten - 1 Nachkommastelle", "{{Ang.Pos.Menge1}}"},
+    {MENU_PH_ANGEBOT_MENGE2, "Anzahl der angebotenen Einheiten - 2 Nachkommastellen", "{{Ang.Pos.Menge2}}"},
+    {MENU_PH_ANGEBOT_MENGE3, "Anzahl der angebotenen Einheiten - 3 Nachkommastellen", "{{Ang.Pos.Menge3}}"},
+    {MENU_PH_ANGEBOT_EP_NETTO, "Netto-Einzelpreis der Position", "{{Ang.Pos.EPNetto}}"},
+    {MENU_PH_ANGEBOT_EP_MWST, "MwSt-Satz der Position", "{{Ang.Pos.EPMwSt}}"},
+    {MENU_PH_ANGEBOT_EP_BRUTTO, "Brutto-Einzelpreis der Position", "{{Ang.Pos.EPBrutto}}"},
+    {MENU_PH_ANGEBOT_GP_NETTO, "Netto-Gesamtbetrag der Position", "{{Ang.Pos.GPNetto}}"},
+    {MENU_PH_ANGEBOT_GP_MWST, "MwSt-Gesamt der Position", "{{Ang.Pos.GPMwSt}}"},
+    {MENU_PH_ANGEBOT_GP_BRUTTO, "Brutto-Gesamtbetrag der Position", "{{Ang.Pos.GPBrutto}}"},
+    {MENU_PH_RECHNUNG_POS, "Nummer der Rechnungsposition", "{{Rechn.Pos.Pos}}"},
+    {MENU_PH_RECHNUNG_BEZEICHNUNG, "Bezeichnung der Rechnungsposition", "{{Rechn.Pos.Bezeichnung}}"},
+    {MENU_PH_RECHNUNG_MENGE, "Menge der Einheit - ohne Komma", "{{Rechn.Pos.Menge}}"},
+    {MENU_PH_RECHNUNG_MENGE1, "Menge der Einheit - 1 Nachkommastelle", "{{Rechn.Pos.Menge1}}"},
+    {MENU_PH_RECHNUNG_MENGE2, "Menge der Einheit - 2 Nachkommastellen", "{{Rechn.Pos.Menge2}}"},
+    {MENU_PH_RECHNUNG_MENGE3, "Menge der Einheit - 3 Nachkommastellen", "{{Rechn.Pos.Menge3}}"},
+    {MENU_PH_RECHNUNG_EP_NETTO, "Netto-Einzelpreis der Rechnungsposition", "{{Rechn.Pos.EPNetto}}"},
+    {MENU_PH_RECHNUNG_EP_BRUTTO, "Brutto-Einzelpreis der Rechnungsposition", "{{Rechn.Pos.EPBrutto}}"},
+    {MENU_PH_RECHNUNG_NETTO, "Netto-Gesamtbetrag der Rechnungsposition", "{{Rechn.Pos.Netto}}"},
+    {MENU_PH_RECHNUNG_MWST_SATZ, "MwSt-Satz der Rechnungsposition", "{{Rechn.Pos.MwSt}}"},
+    {MENU_PH_RECHNUNG_MWST, "MwSt-Gesamtbetrag der Rechnungsposition", "{{Rechn.Pos.MwSt2}}"},
+    {MENU_PH_RECHNUNG_BRUTTO, "Brutto-Gesamtbetrag der Rechnungsposition", "{{Rechn.Pos.Brutto}}"},
 };
+constexpr size_t kFirstRechnungPlaceholder = 13;
+
+void InsertPlaceholder(int64_t, int64_t index) { gui::SetGadgetText(GAD_CELL_TEXT, kPlaceholders[index].placeholder); }
+
+PopupTable MakePlaceholdersTable() {
+    PopupTable table{POPUP_TABLE_PLACEHOLDERS, {PopupSubMenu("Angebots-Daten")}};
+    for (size_t i = 0; i < std::size(kPlaceholders); ++i) {
+        if (i == kFirstRechnungPlaceholder) {
+            for (PopupAction action : {PopupSubMenuEnd(), PopupSeparator(), PopupSubMenu("Rechnungs-Daten")})
+                table.actions.push_back(std::move(action));
+        }
+        table.actions.push_back(PopupItem(kPlaceholders[i].item, kPlaceholders[i].label, InsertPlaceholder, false, 0, (int64_t)i));
+    }
+    table.actions.push_back(PopupSubMenuEnd());
+    return table;
+}
 
 bool Holds(const WordTableRect& r, int x, int y) { return x >= r.left && x <= r.right && y >= r.top && y <= r.bottom; }
 
@@ -220,10 +241,9 @@ void ApplyCellEditor(WordTableCellDef& cell) {
 
 }  // namespace
 
-std::string WordTable_PlaceholderOfMenuItem(int item) {
-    for (const PlaceholderItem& p : kPlaceholders)
-        if (p.item == item) return p.placeholder;
-    return "";
+const PopupTable& TablePlaceholdersPopup() {
+    static const PopupTable table = MakePlaceholdersTable();
+    return table;
 }
 
 std::string WordTable_DesignerTitle() {
@@ -317,8 +337,7 @@ int WordTable_EditCell(WordTableCellDef& cell, int mode, int64_t columnIndex, in
     int result = 0;
     gui::RunModalWindow(WIN_TABLE_CELL, [&](int event) {
         if (event == gui::EVENT_MENU) {
-            const std::string placeholder = WordTable_PlaceholderOfMenuItem(gui::EventMenu());
-            if (!placeholder.empty()) gui::SetGadgetText(GAD_CELL_TEXT, placeholder);
+            RunPopupAction(TablePlaceholdersPopup(), gui::EventMenu(), 0);
             return true;
         }
         if (event != gui::EVENT_GADGET || gui::EventType() != gui::ET_LEFT_CLICK) return true;

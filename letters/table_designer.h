@@ -19,5 +19,3 @@ int WordTable_OnCanvasEvent(int eventType);
 int WordTable_EditCell(WordTableCellDef& cell, int mode, int64_t columnIndex, int64_t columnCount, int dataCell);
 // The title the canvas shows: "[Neues Tabellenlayout]", or the name and the stored ID.
 std::string WordTable_DesignerTitle();
-// The placeholder of an item of the placeholder menu, "" for any other item.
-std::string WordTable_PlaceholderOfMenuItem(int item);

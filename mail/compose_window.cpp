@@ -19,6 +19,7 @@
 #include "core/settings.h"
 #include "mail/compose.h"
 #include "mail/mail.h"
+#include "mail/popups.h"
 #include "platform/gui/gui_core.h"
 #include "platform/gui/gui_gadgets.h"
 #include "platform/gui/gui_menu.h"
@@ -249,6 +250,15 @@ int OpenMailComposeWindow(int64_t accountID) {
     return 1;
 }
 
+const PopupTable& ComposeAttachmentsPopup() {
+    static const PopupTable table{POPUP_COMPOSE_ATTACHMENTS,
+                                  {
+                                      PopupItem(MENU_ANHANG_LOESCHEN, "Löschen",
+                                                [](int64_t row, int64_t) { DeleteAttachmentRow(static_cast<int>(row)); }, true),
+                                  }};
+    return table;
+}
+
 int HandleMailComposeEvent(int event) {
     if (event == gui::EVENT_NONE || gMailComposeWindow == 0) return 0;
     Autocomplete_PollKeys();
@@ -260,10 +270,7 @@ int HandleMailComposeEvent(int event) {
     case gui::EVENT_GADGET: OnGadget(); break;
     case gui::EVENT_DROP: OnDrop(); break;
     case gui::EVENT_MENU:
-        if (gui::EventMenu() == MENU_ANHANG_LOESCHEN) {
-            const int row = static_cast<int>(gui::GetGadgetState(GAD_COMPOSE_ATTACHMENTS));
-            if (row >= 0) DeleteAttachmentRow(row);
-        }
+        RunPopupAction(ComposeAttachmentsPopup(), gui::EventMenu(), gui::GetGadgetState(GAD_COMPOSE_ATTACHMENTS));
         break;
     case gui::EVENT_TIMER:
         if (gui::EventTimer() == TIMER_MAIL_COMPOSE && gui::EventWindow() == gMailComposeWindow) {

@@ -150,6 +150,9 @@ extern int64_t gDragDokumentID;
     /* Flags a replied mail in its folder as answered on the server; silent on failure. */          \
     FN(int, SetMailAnswered, (int64_t accountID, int64_t uid, const std::string& folder))              \
     OP(int, DeleteCachedMail, (int64_t uid, int64_t accountID))                                       \
+    /* Runs an item of the mail list's or the attachment popup (mail/popups.h) for the mail of     \
+       the account (uid 0: none chosen); 1 when the item is one of theirs. */                          \
+    OP(int, RunMailPopupItem, (int item, int64_t accountID, int64_t uid))                             \
     /* Main-loop timers: 6 the page synchronisation ended, 7 its progress, 8 a tile's result. */     \
     OP(void, HandleMailSyncDone, (int64_t accountID))                                                 \
     OP(int, DrawMailSyncProgress, ())                                                                 \

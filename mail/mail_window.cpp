@@ -1,6 +1,7 @@
 #include "mail/mail_window.h"
 
 #include <string>
+#include <vector>
 
 #include "core/core.h"
 #include "core/numbers/gadgets_designer.h"
@@ -9,6 +10,7 @@
 #include "core/progress_windows.h"
 #include "mail/mail.h"
 #include "mail/mail_cache.h"
+#include "mail/popups.h"
 #include "platform/gui/gui_core.h"
 #include "platform/gui/gui_gadgets.h"
 #include "platform/gui/gui_menu.h"
@@ -79,29 +81,8 @@ void SetActionsClickable(bool clickable) {
         BlockToolbar_SetItemLabel(GAD_MAILWIN_TOOLBAR, item, clickable ? 0 : 1);
 }
 
-void Answer() {
-    const int64_t uid = SelectedUID();
-    if (uid == 0) return;
-    if (const MailData* mail = FindWindowMail(ListAccount(), uid)) {
-        gMailComposeTo = mail->from_email;
-        gMailComposeQuote = mail->bodyHTML;
-        gMailComposeSubject = "Re: " + mail->subject;
-        gMailComposeReplyUID = uid;
-        gMailComposeReplyFolder = mail->accountFolder;
-    }
-    OpenMailComposeWindow(ListAccount());
-}
-
-void Forward() {
-    const int64_t uid = SelectedUID();
-    if (uid == 0) return;
-    if (const MailData* mail = FindWindowMail(ListAccount(), uid)) {
-        gMailComposeTo.clear();
-        gMailComposeQuote = mail->bodyPLAIN;
-        gMailComposeSubject = "Fw: " + mail->subject;
-    }
-    OpenMailComposeWindow(ListAccount());
-}
+// The toolbar's items and the popup's run the same actions of the popup's table.
+void RunItem(int item) { RunMailPopupItem(item, ListAccount(), SelectedUID()); }
 
 void Refresh() {
     const int64_t accountID = ListAccount();
@@ -118,14 +99,13 @@ void Refresh() {
 void ShowAttachmentMenu() {
     const MailData* mail = FindWindowMail(ListAccount(), SelectedUID());
     if (!mail || mail->numAttachements < 1 || mail->attachements.empty()) return;
-    gui::CreatePopupMenu(POPUP_MAIL_ATTACHMENTS);
-    for (size_t i = 0; i < mail->attachements.size(); ++i) {
-        const std::string& name = mail->attachements[i].name;
-        const size_t dot = name.rfind('.');
-        const std::string extension = dot == std::string::npos ? "" : name.substr(dot + 1);
-        gui::MenuItem(MENU_ANHANG_BASE + static_cast<int>(i), name, GetExtensionImage(extension));
+    std::vector<AttachmentMenuItem> items;
+    for (const MailAttachementData& attachment : mail->attachements) {
+        const size_t dot = attachment.name.rfind('.');
+        items.push_back({attachment.name, GetExtensionImage(dot == std::string::npos ? "" : attachment.name.substr(dot + 1))});
     }
-    gui::DisplayPopupMenu(POPUP_MAIL_ATTACHMENTS, gui::GetActiveWindow() >= 0 ? gui::GetActiveWindow() : gMailWindow);
+    if (BuildMailAttachmentsPopupMenu(items))
+        gui::DisplayPopupMenu(POPUP_MAIL_ATTACHMENTS, gui::GetActiveWindow() >= 0 ? gui::GetActiveWindow() : gMailWindow);
 }
 
 void HandleListEvent() {
@@ -148,38 +128,17 @@ void HandleListEvent() {
     }
 }
 
-void HandleMenu(int item) {
-    const int64_t uid = SelectedUID();
-    const int64_t accountID = ListAccount();
-    if (item == MENU_MAIL_ANTWORTEN) Answer();
-    else if (item == MENU_MAIL_WEITERLEITEN) Forward();
-    else if (item == MENU_MAIL_GELESEN) {
-        if (uid != 0) MarkMailSeen(uid, accountID);
-    } else if (item == MENU_MAIL_ARCHIV_ADRESSE) {
-        if (uid == 0) return;
-        const MailData* mail = FindWindowMail(accountID, uid);
-        ArchiveMail(uid, accountID, mail && mail->adrID > 0 ? mail->adrID : 0);
-    } else if (item == MENU_MAIL_ARCHIV_ANDERE) {
-        if (uid != 0) ArchiveMail(uid, accountID, 0);
-    } else if (item >= MENU_ANHANG_BASE) {
-        const MailData* mail = FindWindowMail(accountID, uid);
-        const size_t index = static_cast<size_t>(item - MENU_ANHANG_BASE);
-        if (mail && index < mail->attachements.size())
-            OpenMailAttachment(accountID, uid, mail->attachements[index].name, 1);
-    }
-}
-
 void HandleGadgetEvent() {
     const int gadget = gui::EventGadget();
     switch (gadget) {
     case GAD_MAILWIN_LIST: HandleListEvent(); break;
     case GAD_MAILWIN_REFRESH: Refresh(); break;
-    case GAD_MAILWIN_ANTWORTEN: Answer(); break;
-    case GAD_MAILWIN_WEITERLEITEN: Forward(); break;
+    case GAD_MAILWIN_ANTWORTEN: RunItem(MENU_MAIL_ANTWORTEN); break;
+    case GAD_MAILWIN_WEITERLEITEN: RunItem(MENU_MAIL_WEITERLEITEN); break;
     case GAD_MAILWIN_ARCHIV:
         if (SelectedUID() != 0) gui::DisplayPopupMenu(POPUP_MAIL_LIST, gMailWindow);
         break;
-    case GAD_MAILWIN_GELESEN: HandleMenu(MENU_MAIL_GELESEN); break;
+    case GAD_MAILWIN_GELESEN: RunItem(MENU_MAIL_GELESEN); break;
     case GAD_MAILWIN_SPLITTER: MailWindow_PlaceView(); break;
     case GAD_MAIL_HEADER: {
         if (gui::EventType() != gui::ET_LEFT_CLICK) break;
@@ -247,7 +206,7 @@ int HandleMailWindowEvent(int event) {
         gMailWindow = 0;
         return 1;
     case gui::EVENT_GADGET: HandleGadgetEvent(); break;
-    case gui::EVENT_MENU: HandleMenu(gui::EventMenu()); break;
+    case gui::EVENT_MENU: RunItem(gui::EventMenu()); break;
     case gui::EVENT_SIZE_WINDOW: MailWindow_Resize(); break;
     default: break;
     }

@@ -7,7 +7,9 @@
 
 #include "core/popup_table.h"
 
+// Both the main window's mail page and the mail window show it; RunMailPopupItem runs its items.
 const PopupTable& MailListPopup();   // POPUP_MAIL_LIST
+// The compose window's (compose_window.cpp): its handler takes the selected row's position.
 const PopupTable& ComposeAttachmentsPopup();   // POPUP_COMPOSE_ATTACHMENTS
 
 // One attachment of the shown mail.
@@ -18,5 +20,5 @@ struct AttachmentMenuItem {
 // Frees POPUP_MAIL_ATTACHMENTS and builds it anew with item MENU_ANHANG_BASE + position per
 // attachment. An empty list leaves no popup: returns false.
 bool BuildMailAttachmentsPopupMenu(const std::vector<AttachmentMenuItem>& attachments);
-// The attachment position an item stands for, -1 for any other item.
-int AttachmentIndexOfMenuItem(int item);
+// The table POPUP_MAIL_ATTACHMENTS was last built from.
+const PopupTable& MailAttachmentsPopup();

@@ -84,10 +84,10 @@ const PopupTable& NutzerListPopup() {
     static const PopupTable table{
         POPUP_NUTZER_LIST,
         {
-            PopupItem(MENU_NUTZER_NEU, "Neuer Benutzer", [](int64_t) { ReloadOn(EditNutzer(0)); }),
-            PopupItem(MENU_NUTZER_BEARBEITEN, "Benutzer bearbeiten", [](int64_t row) { ReloadOn(EditNutzer(row)); }, true),
+            PopupItem(MENU_NUTZER_NEU, "Neuer Benutzer", [](int64_t, int64_t) { ReloadOn(EditNutzer(0)); }),
+            PopupItem(MENU_NUTZER_BEARBEITEN, "Benutzer bearbeiten", [](int64_t row, int64_t) { ReloadOn(EditNutzer(row)); }, true),
             PopupSeparator(),
-            PopupItem(MENU_NUTZER_LOESCHEN, "Benutzer löschen", [](int64_t row) { ReloadOn(DeleteNutzer(row)); }, true),
+            PopupItem(MENU_NUTZER_LOESCHEN, "Benutzer löschen", [](int64_t row, int64_t) { ReloadOn(DeleteNutzer(row)); }, true),
         }};
     return table;
 }

@@ -33,6 +33,7 @@
 #include "users/master_types.h"
 #include "users/rights.h"
 #include "windows/address_panes.h"
+#include "windows/popups.h"
 #include "windows/windows.h"
 
 namespace {
@@ -41,6 +42,8 @@ namespace {
 constexpr int DRAG_TYPE_DOKUMENT = 52;
 
 bool FullRight() { return CheckRecht(RECHT_ADRESSEN, 1, 1) == RECHTSTUFE_VOLL; }
+
+int64_t tMenuAdrID = 0;   // the address whose popup item runs
 
 int64_t SelectedItemData(int list) {
     const int row = static_cast<int>(gui::GetGadgetState(list));
@@ -113,8 +116,7 @@ void OnVerlaufList(int64_t adrID, int type) {
     if (type == gui::ET_RIGHT_CLICK) {
         const bool none = entryID == 0;
         gui::DisableMenuItem(POPUP_VERLAUF, MENU_VERLAUF_NEU, false);
-        for (int item : {MENU_VERLAUF_BEARBEITEN, MENU_VERLAUF_MARKIEREN, MENU_VERLAUF_LOESCHEN})
-            gui::DisableMenuItem(POPUP_VERLAUF, item, none);
+        EnablePopupActions(VerlaufPopup(), !none);
         const VerlaufData* entry = none ? nullptr : FindVerlauf(entryID);
         gui::SetMenuItemText(POPUP_VERLAUF, MENU_VERLAUF_MARKIEREN,
                              entry && entry->isMarked == 1 ? "Markierung aufheben" : "Eintrag markieren");
@@ -294,63 +296,58 @@ bool AdressePanes_HandleGadget(int64_t adrID, int gadget, int type) {
 
 bool AdressePanes_HandleMenu(int64_t adrID, int item) {
     if (adrID < 1) return false;
+    tMenuAdrID = adrID;
+    RecordPopupContext context;
+    context.adrID = adrID;
+    context.recht = RECHT_ADRESSEN;
+    context.dokument = [] { return SelectedItemData(GAD_ADRESSE_DOKUMENT_LIST); };
+    context.fullRight = FullRight;
+    context.dokumentChanged = [](bool) { RefreshDokumente(tMenuAdrID); };
+    context.verlaufEntry = [] { return SelectedItemData(GAD_ADRESSE_VERLAUF_LIST); };
+    context.reloadVerlauf = [] { ReloadVerlauf(tMenuAdrID); };
+    context.refillVerlauf = [] { FillVerlaufList(GAD_ADRESSE_VERLAUF_LIST); };
+    if (RunRecordPopupItem(context, item)) return true;
     const int64_t dokID = SelectedItemData(GAD_ADRESSE_DOKUMENT_LIST);
     const int64_t folderID = dokID < 0 ? -dokID : 0;
+    if (RunPopupAction(AdressAktePopup(), item, folderID, folderID > 0)) return true;
     const int64_t licID = SelectedItemData(GAD_ADRESSE_LIZENZ_LIST);
-    const int64_t entryID = SelectedItemData(GAD_ADRESSE_VERLAUF_LIST);
-    switch (item) {
-    case MENU_RECORD_DMS_OEFFNEN:
-        if (dokID > 0) OpenDokument(dokID);
-        return true;
-    case MENU_RECORD_DMS_SPEICHERN_UNTER: SaveDokumentCopyAs(dokID); return true;
-    case MENU_RECORD_DMS_MAIL:
-        OpenMailComposeWindow(0);
-        AddMailAttachmentDokument(dokID);
-        return true;
-    case MENU_RECORD_DMS_BEARBEITEN:
-        if (FullRight() && EditDokument(dokID) == 1) RefreshDokumente(adrID);
-        return true;
-    case MENU_RECORD_DMS_ZUGRIFF:
-        if (EditDokumentZugriff(dokID) == 1) RefreshDokumente(adrID);
-        return true;
-    case MENU_RECORD_DMS_PDF:
-        if (dokID > 0 && ConvertDokumentToPdf(dokID, 0) > 0) RefreshDokumente(adrID);
-        return true;
-    case MENU_RECORD_DMS_LOESCHEN:
-        if (FullRight() && DeleteDokument(dokID) == 1) RefreshDokumente(adrID);
-        return true;
-    case MENU_ADRESS_AKTE_NEU:
-        if (FullRight() && EditAdressAkte(adrID, 0) == 1) RefreshAkten(adrID);
-        return true;
-    case MENU_ADRESS_AKTE_BEARBEITEN:
-        if (FullRight() && folderID > 0 && EditAdressAkte(adrID, folderID) == 1) RefreshAkten(adrID);
-        return true;
-    case MENU_ADRESS_AKTE_LOESCHEN:
-        if (FullRight() && folderID > 0 && DeleteAdressAkte(folderID) == 1) RefreshAkten(adrID);
-        return true;
-    case MENU_LIZENZ_BEARBEITEN:
-        if (licID != 0) EditKundenLizenz(licID, adrID);
-        return true;
-    case MENU_LIZENZ_LOESCHEN:
-        if (licID != 0) DeleteKundenLizenz(licID, adrID);
-        return true;
-    case MENU_LIZENZ_VERSCHIEBEN:
-        if (licID != 0) MoveKundenLizenz(licID, adrID, 0);
-        return true;
-    case MENU_VERLAUF_NEU:
-        if (EditVerlauf(0, adrID, 0, RECHT_ADRESSEN) == 1) ReloadVerlauf(adrID);
-        return true;
-    case MENU_VERLAUF_BEARBEITEN:
-        if (entryID != 0 && EditVerlauf(entryID, adrID, 0, RECHT_ADRESSEN) == 1) ReloadVerlauf(adrID);
-        return true;
-    case MENU_VERLAUF_MARKIEREN:
-        if (entryID != 0 && ToggleVerlaufMark(entryID, RECHT_ADRESSEN) == 1) FillVerlaufList(GAD_ADRESSE_VERLAUF_LIST);
-        return true;
-    case MENU_VERLAUF_LOESCHEN:
-        if (entryID != 0 && DeleteVerlauf(entryID, RECHT_ADRESSEN) == 1) ReloadVerlauf(adrID);
-        return true;
-    default: return false;
-    }
+    return RunPopupAction(LizenzListPopup(), item, licID, licID != 0);
+}
+
+const PopupTable& AdressAktePopup() {
+    static const PopupTable table{
+        POPUP_ADRESS_AKTE,
+        {
+            PopupItem(MENU_ADRESS_AKTE_NEU, "Neue Dokumenten-Akte",
+                      [](int64_t, int64_t) {
+                          if (FullRight() && EditAdressAkte(tMenuAdrID, 0) == 1) RefreshAkten(tMenuAdrID);
+                      }),
+            PopupItem(MENU_ADRESS_AKTE_BEARBEITEN, "Dokumenten-Akte bearbeiten",
+                      [](int64_t folderID, int64_t) {
+                          if (FullRight() && EditAdressAkte(tMenuAdrID, folderID) == 1) RefreshAkten(tMenuAdrID);
+                      },
+                      true),
+            PopupSeparator(),
+            PopupItem(MENU_ADRESS_AKTE_LOESCHEN, "Dokumenten-Akte löschen",
+                      [](int64_t folderID, int64_t) {
+                          if (FullRight() && DeleteAdressAkte(folderID) == 1) RefreshAkten(tMenuAdrID);
+                      },
+                      true),
+        }};
+    return table;
+}
+
+const PopupTable& LizenzListPopup() {
+    static const PopupTable table{
+        POPUP_LIZENZ_LIST,
+        {
+            PopupItem(MENU_LIZENZ_BEARBEITEN, "Lizenz bearbeiten", [](int64_t licID, int64_t) { EditKundenLizenz(licID, tMenuAdrID); }, true),
+            PopupItem(MENU_LIZENZ_VERSCHIEBEN, "Lizenz an andere Adresse verschieben",
+                      [](int64_t licID, int64_t) { MoveKundenLizenz(licID, tMenuAdrID, 0); }, true),
+            PopupSeparator(),
+            PopupItem(MENU_LIZENZ_LOESCHEN, "Lizenz löschen", [](int64_t licID, int64_t) { DeleteKundenLizenz(licID, tMenuAdrID); }, true),
+        }};
+    return table;
 }
 
 bool AdressePanes_HandleDrop(int64_t adrID, int gadget) {

@@ -26,6 +26,7 @@
 #include "platform/gui/gui_menu.h"
 #include "platform/gui/gui_requester.h"
 #include "users/rights.h"
+#include "windows/popups.h"
 #include "windows/project_panes.h"
 #include "windows/windows.h"
 
@@ -178,8 +179,7 @@ void OnRechnungList(int type, int64_t projID) {
 void ShowVerlaufPopup() {
     bool has = false;
     const int64_t entry = SelectedData(GAD_PROJEKT_VERLAUF_LIST, has);
-    for (int item : {MENU_VERLAUF_BEARBEITEN, MENU_VERLAUF_MARKIEREN, MENU_VERLAUF_LOESCHEN})
-        gui::DisableMenuItem(POPUP_VERLAUF, item, !has);
+    EnablePopupActions(VerlaufPopup(), has);
     gui::DisableMenuItem(POPUP_VERLAUF, MENU_VERLAUF_NEU, false);
     if (has) {
         const VerlaufData* v = FindVerlauf(entry);
@@ -200,56 +200,27 @@ void OnVerlaufList(int type, int64_t projID) {
     }
 }
 
-void OnVerlaufMenu(int item, int64_t projID) {
-    if (item == MENU_VERLAUF_NEU) {
-        if (EditVerlauf(0, 0, projID, RECHT_PROJEKTE) == 1) ReloadVerlauf(projID);
-        return;
-    }
-    bool has = false;
-    const int64_t entry = SelectedData(GAD_PROJEKT_VERLAUF_LIST, has);
-    if (!has) return;
-    if (item == MENU_VERLAUF_BEARBEITEN) {
-        if (EditVerlauf(entry, 0, projID, RECHT_PROJEKTE) == 1) ReloadVerlauf(projID);
-    } else if (item == MENU_VERLAUF_MARKIEREN) {
-        if (ToggleVerlaufMark(entry, RECHT_PROJEKTE) == 1)
-            FillVerlaufList(GAD_PROJEKT_VERLAUF_LIST);
-    } else if (item == MENU_VERLAUF_LOESCHEN) {
-        if (DeleteVerlauf(entry, RECHT_PROJEKTE) == 1) ReloadVerlauf(projID);
-    }
-}
+int64_t tMenuProjID = 0;   // the project whose popup item runs
 
-// After an item changed documents: the list it came from is brought up to date.
-void RefreshAfter(int item, bool folders, int64_t projID) {
-    if (!folders) {
-        ReloadDokumente(projID);
-    } else if (item == MENU_RECORD_DMS_BEARBEITEN || item == MENU_RECORD_DMS_ZUGRIFF) {
-        ReloadDokumente(projID);
+// After a document changed: the list the popup came from is brought up to date.
+void DokumentChanged(bool listChanged) {
+    if (tPopupList != GAD_PROJEKT_AKTEN_LIST) {
+        ReloadDokumente(tMenuProjID);
+    } else if (!listChanged) {
+        ReloadDokumente(tMenuProjID);
         FillProjektAkteTab();
     } else {
-        ReloadAkten(projID);
+        ReloadAkten(tMenuProjID);
     }
 }
 
-void OnDokumentMenu(int item, int64_t projID) {
-    const bool folders = tPopupList == GAD_PROJEKT_AKTEN_LIST;
-    // Only a document the user was shown is acted on.
-    const int64_t id = folders ? ListedFolderDokument() : ListedDokument();
-    if (id == 0) return;
-    bool success = false;
-    switch (item) {
-        case MENU_RECORD_DMS_OEFFNEN: OpenDokument(id); return;
-        case MENU_RECORD_DMS_SPEICHERN_UNTER: SaveDokumentCopyAs(id); return;
-        case MENU_RECORD_DMS_MAIL:
-            OpenMailComposeWindow(0);
-            AddMailAttachmentDokument(id);
-            return;
-        case MENU_RECORD_DMS_BEARBEITEN: success = FullRight() && EditDokument(id) == 1; break;
-        case MENU_RECORD_DMS_ZUGRIFF: success = EditDokumentZugriff(id) == 1; break;
-        case MENU_RECORD_DMS_PDF: success = ConvertDokumentToPdf(id, 0) > 0; break;
-        case MENU_RECORD_DMS_LOESCHEN: success = FullRight() && DeleteDokument(id) == 1; break;
-        default: return;
-    }
-    if (success) RefreshAfter(item, folders, projID);
+// Only a document the user was shown is acted on.
+int64_t PopupDokument() { return tPopupList == GAD_PROJEKT_AKTEN_LIST ? ListedFolderDokument() : ListedDokument(); }
+
+int64_t SelectedVerlauf() {
+    bool has = false;
+    const int64_t entry = SelectedData(GAD_PROJEKT_VERLAUF_LIST, has);
+    return has ? entry : 0;
 }
 
 }  // namespace
@@ -387,13 +358,31 @@ void ProjektPanes_OnDrop(int gadget, int64_t projID) {
 
 void ProjektPanes_OnMenu(int item, int64_t projID) {
     if (projID < 1) return;
-    if (item == MENU_PROJEKT_AKTE_BEARBEITEN) {
-        bool has = false;
-        const int64_t folder = SelectedData(GAD_PROJEKT_AKTEN_LIST, has);
-        if (has && folder > 0 && FullFolderRight() && EditProjektAkte(projID, folder) == 1) ReloadAkten(projID);
-    } else if (item >= MENU_RECORD_DMS_LOESCHEN && item <= MENU_RECORD_DMS_MAIL) {
-        OnDokumentMenu(item, projID);
-    } else if (item >= MENU_VERLAUF_NEU && item <= MENU_VERLAUF_MARKIEREN) {
-        OnVerlaufMenu(item, projID);
-    }
+    tMenuProjID = projID;
+    RecordPopupContext context;
+    context.projID = projID;
+    context.recht = RECHT_PROJEKTE;
+    context.dokument = PopupDokument;
+    context.fullRight = FullRight;
+    context.dokumentChanged = DokumentChanged;
+    context.verlaufEntry = SelectedVerlauf;
+    context.reloadVerlauf = [] { ReloadVerlauf(tMenuProjID); };
+    context.refillVerlauf = [] { FillVerlaufList(GAD_PROJEKT_VERLAUF_LIST); };
+    if (RunRecordPopupItem(context, item)) return;
+    bool has = false;
+    const int64_t folder = SelectedData(GAD_PROJEKT_AKTEN_LIST, has);
+    RunPopupAction(ProjektAktePopup(), item, folder, has && folder > 0);
+}
+
+const PopupTable& ProjektAktePopup() {
+    static const PopupTable table{
+        POPUP_PROJEKT_AKTE,
+        {
+            PopupItem(MENU_PROJEKT_AKTE_BEARBEITEN, "Akte bearbeiten",
+                      [](int64_t folder, int64_t) {
+                          if (FullFolderRight() && EditProjektAkte(tMenuProjID, folder) == 1) ReloadAkten(tMenuProjID);
+                      },
+                      true),
+        }};
+    return table;
 }

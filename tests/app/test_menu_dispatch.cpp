@@ -6,6 +6,7 @@
 #include "activities/dashboard.h"
 #include "addresses/addresses.h"
 #include "app/app_operations.h"
+#include "addresses/popups.h"
 #include "app/menu_dispatch.h"
 #include "core/numbers/main_window.h"
 #include "core/numbers/menus.h"
@@ -13,6 +14,7 @@
 #include "invoicing/invoicing.h"
 #include "letters/letters.h"
 #include "mail/mail.h"
+#include "mail/popups.h"
 #include "platform/gui/gui.h"
 #include "scripted_responder.h"
 
@@ -77,13 +79,12 @@ protected:
     }
     void TearDown() override {
         RestoreSubsystems();
+        BuildAdressListPopupMenu({});
+        BuildMailAttachmentsPopupMenu({});
         gMailAccountList.clear();
         gMarkierungen.clear();
         gEingangsrechnungList.clear();
         gCalendarView = CALENDAR_VIEW_MONTH;
-        gMailComposeTo = gMailComposeSubject = gMailComposeQuote = "";
-        gMailComposeReplyUID = 0;
-        gMailComposeReplyFolder.clear();
         gui::CloseWindow(WIN_MAIN);
         gui::FlushWindowEvents();
     }
@@ -92,22 +93,6 @@ protected:
         SendMenu(item);
         DispatchMainMenuEvent();
         return gCalls;
-    }
-    void AddMailAccount() {
-        MailAccountData account;
-        account.ID = 3;
-        MailData mail;
-        mail.UID = 501;
-        mail.accountID = 3;
-        mail.from_email = "kunde@example.org";
-        mail.subject = "Angebot";
-        mail.bodyPLAIN = "Hallo";
-        mail.accountFolder = "Kunden";
-        mail.adrID = -41;   // linked by domain only
-        mail.numAttachements = 1;
-        mail.attachements = {{"plan.pdf"}, {"foto.jpg"}};
-        account.mails.push_back(mail);
-        gMailAccountList.push_back(account);
     }
 };
 
@@ -165,9 +150,11 @@ TEST_F(MenuDispatchTest, PopupItemsCallTheOperationWithTheSelectedRow) {
         {MENU_ANGEBOT_LOESCHEN, {"DeleteAngebot(101)"}},
         {MENU_ANGEBOT_SCHREIBEN, {"CreateAngebotSchreiben(101, 43, 53)"}},
         {MENU_ANGEBOT_DASHBOARD, {"Dashboard_PinAngebot(101)"}},
-        {MENU_MAIL_ARCHIV_ANDERE, {"ArchiveMail(501, 3, 0)"}},
-        {MENU_MAIL_GELESEN, {"MarkMailSeen(501, 3)"}},
-        {MENU_MAIL_LOESCHEN, {"DeleteCachedMail(501, 3)"}},
+        // The mail popup's items run in the mail layer, for the chosen account and the selected mail.
+        {MENU_MAIL_ANTWORTEN, {"RunMailPopupItem(79, 3, 501)"}},
+        {MENU_MAIL_ARCHIV_ANDERE, {"RunMailPopupItem(82, 3, 501)"}},
+        {MENU_MAIL_GELESEN, {"RunMailPopupItem(83, 3, 501)"}},
+        {MENU_MAIL_LOESCHEN, {"RunMailPopupItem(84, 3, 501)"}},
         {MENU_NUTZER_NEU, {}},   // an edit window's item
         {MENU_VERLAUF_NEU, {}},
     };
@@ -177,11 +164,10 @@ TEST_F(MenuDispatchTest, PopupItemsCallTheOperationWithTheSelectedRow) {
 // The loop polls the keys after an item the main window leaves to another window, so the dispatch
 // tells which items are its own.
 TEST_F(MenuDispatchTest, DispatchSaysWhetherTheItemIsTheMainWindows) {
-    gMarkierungen["5"] = {5, "VIP", 10005, "", 0};
+    BuildAdressListPopupMenu({{10005, "VIP", 0, 5}});
+    ASSERT_TRUE(BuildMailAttachmentsPopupMenu({{"plan.pdf", 0}}));
     const int own[] = {MENU_ADRESSE_NEU, MENU_DMS_VORLAGE_DASHBOARD, MENU_MODULE_BAR_BEARBEITEN, MENU_MAIL_LOESCHEN,
-                       MENU_ANGEBOT_DASHBOARD, MENU_MARKIERUNG_ENTFERNEN, 10005,
-                       10002,                  // a mark item without its mark
-                       MENU_ANHANG_BASE + 5};  // an attachment the mail does not have
+                       MENU_ANGEBOT_DASHBOARD, MENU_MARKIERUNG_ENTFERNEN, 10005, MENU_ANHANG_BASE};
     for (int item : own) {
         SendMenu(item);
         EXPECT_EQ(DispatchMainMenuEvent(), 1) << "item " << item;
@@ -189,7 +175,9 @@ TEST_F(MenuDispatchTest, DispatchSaysWhetherTheItemIsTheMainWindows) {
     const int others[] = {MENU_RECORD_DMS_LOESCHEN, MENU_PROJEKT_AKTE_BEARBEITEN, 24, MENU_NUTZER_NEU,
                           MENU_NUTZER_BEARBEITEN, MENU_VORLAGE_LOESCHEN, 69, 70, MENU_VERLAUF_BEARBEITEN,
                           MENU_VERLAUF_LINK_LOESCHEN, MENU_ANHANG_LOESCHEN, MENU_PH_ANGEBOT_POS, 94,
-                          MENU_ZAEHLER_FUER_ANGEBOTE};
+                          MENU_ZAEHLER_FUER_ANGEBOTE,
+                          10002,                   // a mark item that is not in the popup
+                          MENU_ANHANG_BASE + 5};   // an attachment the shown mail does not have
     for (int item : others) {
         gCalls.clear();
         SendMenu(item);
@@ -204,8 +192,10 @@ TEST_F(MenuDispatchTest, RowItemsDoNothingWithoutARow) {
         gui::SetGadgetState(list, -1);
     for (int item : {MENU_ADRESSE_DASHBOARD, MENU_MARKIERUNG_ENTFERNEN, MENU_AUFGABE_DASHBOARD, MENU_RECHNUNG_MAHNEN,
                      MENU_EINGANGSRECHNUNG_LOESCHEN, MENU_ANGEBOT_SCHREIBEN, MENU_DMS_OEFFNEN, MENU_DMS_MAIL,
-                     MENU_DMS_PDF, MENU_MAIL_ANTWORTEN, MENU_MAIL_LOESCHEN})
+                     MENU_DMS_PDF})
         EXPECT_EQ(Choose(item), Calls{}) << "item " << item;
+    // The mail popup's table knows its items need a mail (UID 0: none).
+    EXPECT_EQ(Choose(MENU_MAIL_LOESCHEN), Calls{"RunMailPopupItem(84, 3, 0)"});
     // Items without that need act on ID 0.
     EXPECT_EQ(Choose(MENU_ADRESSE_BEARBEITEN), Calls{"EditAdresse(0)"});
 }
@@ -289,33 +279,15 @@ TEST_F(MenuDispatchTest, TemplatePinnedToTheDashboardIsConfirmed) {
 }
 
 TEST_F(MenuDispatchTest, MarkItemsSetTheMarkOfTheirEntry) {
-    gMarkierungen["5"] = {5, "VIP", 10005, "", 0};
-    gMarkierungen["2500"] = {2500, "Alt", 10001, "", 0};
+    BuildAdressListPopupMenu({{10005, "VIP", 0, 5}, {10001, "Alt", 0, 2500}});
     EXPECT_EQ(Choose(10005), (Calls{"MarkAdresse(41, 5)", "FillAdressList()"}));
     EXPECT_EQ(Choose(10001), (Calls{"MarkAdresse(41, 2500)", "FillAdressList()"}));
     EXPECT_EQ(Choose(10002), Calls{});
 }
 
-TEST_F(MenuDispatchTest, ReplyAndForwardPresetTheComposeWindow) {
-    EXPECT_EQ(Choose(MENU_MAIL_ANTWORTEN), Calls{}) << "no account: nothing";
-    AddMailAccount();
-    EXPECT_EQ(Choose(MENU_MAIL_ANTWORTEN), Calls{"OpenMailComposeWindow(3)"});
-    EXPECT_EQ(gMailComposeTo, "kunde@example.org");
-    EXPECT_EQ(gMailComposeSubject, "Re: Angebot");
-    EXPECT_EQ(gMailComposeQuote, "Hallo");
-    EXPECT_EQ(gMailComposeReplyUID, 501);
-    EXPECT_EQ(gMailComposeReplyFolder, "Kunden");
-
-    EXPECT_EQ(Choose(MENU_MAIL_WEITERLEITEN), Calls{"OpenMailComposeWindow(3)"});
-    EXPECT_EQ(gMailComposeTo, "");
-    EXPECT_EQ(gMailComposeSubject, "Fw: Angebot");
-
-    // A domain link is no address: the user is asked.
-    EXPECT_EQ(Choose(MENU_MAIL_ARCHIV_ADRESSE), Calls{"ArchiveMail(501, 3, 0)"});
-    gMailAccountList[0].mails[0].adrID = 41;
-    EXPECT_EQ(Choose(MENU_MAIL_ARCHIV_ADRESSE), Calls{"ArchiveMail(501, 3, 41)"});
-
-    EXPECT_EQ(Choose(MENU_ANHANG_BASE + 1), Calls{"OpenMailAttachment(3, 501, \"foto.jpg\", 1)"});
+TEST_F(MenuDispatchTest, AttachmentItemsAreThoseOfTheShownMail) {
+    ASSERT_TRUE(BuildMailAttachmentsPopupMenu({{"plan.pdf", 0}, {"foto.jpg", 0}}));
+    EXPECT_EQ(Choose(MENU_ANHANG_BASE + 1), Calls{"RunMailPopupItem(12001, 3, 501)"});
     EXPECT_EQ(Choose(MENU_ANHANG_BASE + 2), Calls{});
 }
 

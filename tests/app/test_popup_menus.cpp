@@ -14,7 +14,9 @@
 
 #include "addresses/popups.h"
 #include "app/images.h"
+#include "app/menu_dispatch.h"
 #include "app/popup_menus.h"
+#include "core/popup_table.h"
 #include "core/numbers/menus.h"
 #include "core/numbers/resources.h"
 #include "mail/popups.h"
@@ -206,7 +208,7 @@ TEST_F(PopupMenus, MarkItemsAndAttachmentItemsNeverShareANumber) {
     // A mark without an icon and one whose icon could not be loaded are listed without one.
     const int images[] = {IMG_FLAG, 0, 9999, IMG_FLAG, 0};
     for (size_t i = 0; i < ids.size(); ++i)
-        marks.push_back({numbers[i], names[i], images[i]});
+        marks.push_back({numbers[i], names[i], images[i], ids[i]});
     BuildAdressListPopupMenu(marks);
     ASSERT_TRUE(BuildMailAttachmentsPopupMenu({{"rechnung.pdf", IMG_FILE}, {"bild.png", 0}, {"brief.docx", IMG_FILE}}));
     EXPECT_EQ(gui::MisuseCount(), misusesBefore) << gui::LastMisuse();
@@ -222,10 +224,16 @@ TEST_F(PopupMenus, MarkItemsAndAttachmentItemsNeverShareANumber) {
     EXPECT_EQ(unique.size(), items.size());
     for (int item : numbers) {
         EXPECT_TRUE(IsMarkierungMenuItem(item)) << item;
-        EXPECT_EQ(AttachmentIndexOfMenuItem(item), -1) << item;
+        EXPECT_EQ(FindPopupAction(MailAttachmentsPopup(), item), nullptr) << item;
     }
-    EXPECT_EQ(AttachmentIndexOfMenuItem(12002), 2);
-    EXPECT_EQ(AttachmentIndexOfMenuItem(MENU_ANHANG_LOESCHEN), -1);
+    const PopupAction* third = FindPopupAction(MailAttachmentsPopup(), 12002);
+    ASSERT_NE(third, nullptr);
+    EXPECT_EQ(third->data, 2);
+    EXPECT_EQ(FindPopupAction(MailAttachmentsPopup(), MENU_ANHANG_LOESCHEN), nullptr);
+    // Each mark item carries its mark's ID for the one handler of the mark items.
+    const PopupAction* vip = FindPopupAction(AdressListPopup(), 10002);
+    ASSERT_NE(vip, nullptr);
+    EXPECT_EQ(vip->data, 2005);
 }
 
 TEST_F(PopupMenus, AttachmentPopupIsBuiltAnewEachTime) {
@@ -235,6 +243,38 @@ TEST_F(PopupMenus, AttachmentPopupIsBuiltAnewEachTime) {
     // A mail without attachments leaves no popup behind, not the previous mail's one.
     EXPECT_FALSE(BuildMailAttachmentsPopupMenu({}));
     EXPECT_FALSE(gui::IsMenu(POPUP_MAIL_ATTACHMENTS));
+    EXPECT_EQ(FindPopupAction(MailAttachmentsPopup(), 12000), nullptr);
+}
+
+// An item reaches its window only through its table's handler, so one without a handler would be
+// chosen in vain: start-up refuses to run with one, and every table of every popup must have none.
+TEST_F(PopupMenus, EveryItemOfEveryPopupHasAHandler) {
+    BuildAdressListPopupMenu({{10005, "Wichtig", 0, 5}, {10001, "Alt", 0, 2500}});
+    ASSERT_TRUE(BuildMailAttachmentsPopupMenu({{"a.txt", 0}, {"b.txt", 0}}));
+    std::set<int> popups;
+    for (const PopupTable* table : AllPopupTables()) popups.insert(table->popup);
+    std::set<int> every;
+    for (int popup = 1; popup <= 27; ++popup) every.insert(popup);
+    EXPECT_EQ(popups, every) << "a popup without its table in AllPopupTables";
+    EXPECT_EQ(PopupItemsWithoutHandler(), std::vector<std::string>{});
+}
+
+TEST(PopupTable, ItemsRunTheirHandlerWithRowAndDataAndOneWithoutIsNamed) {
+    static int calls = 0;
+    static int64_t seen[2] = {};
+    const PopupTable table{99,
+                           {PopupItem(1, "Eigenes", [](int64_t row, int64_t data) { seen[0] = row, seen[1] = data, ++calls; }, true, 0, 7),
+                            PopupSeparator(), PopupSubMenu("Unter"), PopupItem(2, "Ohne", nullptr), PopupSubMenuEnd()}};
+    EXPECT_EQ(UnhandledPopupItems({&table}), std::vector<std::string>{"popup 99 item 2 \"Ohne\""});
+
+    EXPECT_TRUE(RunPopupAction(table, 1, -1));   // needs a row: not run
+    EXPECT_EQ(calls, 0);
+    EXPECT_TRUE(RunPopupAction(table, 1, 42));
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(seen[0], 42);
+    EXPECT_EQ(seen[1], 7);
+    EXPECT_FALSE(RunPopupAction(table, 3, 42)) << "not the table's item";
+    EXPECT_EQ(calls, 1);
 }
 
 }  // namespace

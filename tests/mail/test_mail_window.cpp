@@ -207,7 +207,7 @@ TEST_F(MailWindow, AnswerAndForwardSetTheComposePresets) {
     Menu(MENU_MAIL_ANTWORTEN);
     EXPECT_EQ(gMailComposeTo, mail->from_email);
     EXPECT_EQ(gMailComposeSubject, "Re: " + subject);
-    EXPECT_EQ(gMailComposeQuote, mail->bodyHTML);
+    EXPECT_EQ(gMailComposeQuote, mail->bodyPLAIN);   // the quote is plain text, as from the main window
     EXPECT_EQ(gMailComposeReplyUID, mail->UID);
     EXPECT_EQ(gMailComposeReplyFolder, "INBOX");
     ExpectCompose(mail->from_email, "Re: " + subject);
@@ -227,8 +227,20 @@ TEST_F(MailWindow, AnswerAndForwardSetTheComposePresets) {
     ExpectCompose("", "Fw: " + subject);
     EXPECT_EQ(gMailComposeReplyUID, 0);   // a forward answers nothing
 
-    Menu(MENU_MAIL_LOESCHEN);   // not the mail window's
+    {
+        // The popup's last item acts here as on the main window: it asks first.
+        ScriptedResponder responder;
+        responder.ExpectMessage("Löschen bestätigen", "aus der ORVANE Datenbank gelöscht werden?", gui::ID_NO);
+        Menu(MENU_MAIL_LOESCHEN);
+    }
     EXPECT_NE(BySubject(subject), nullptr);
+    CloseCompose();
+
+    // Without its account nothing is preset and no window opens.
+    gMailComposeSubject.clear();
+    EXPECT_EQ(RunMailPopupItem(MENU_MAIL_ANTWORTEN, accountID_ + 100, mail->UID), 1);
+    EXPECT_EQ(gMailComposeSubject, "");
+    EXPECT_EQ(gMailComposeWindow, 0);
 }
 
 }  // namespace
