@@ -146,8 +146,9 @@ public:
     bool Pack(std::string_view input, std::string& out) {
         if (!ready_) {
             // The fastest level: a page's operators repeat so much that it packs them nearly as tightly
-            // as the default level (a year's report 1.5 MB instead of 1.3 MB) in a third of the time. A
-            // page is a few kilobytes, so the smaller hash table loses nothing and costs less to reset.
+            // as the default level (a year's report 1.4 MB instead of 1.3 MB) in 60 % of the time. A
+            // page is a few kilobytes, so the smaller hash table loses next to nothing and costs less
+            // to reset.
             if (deflateInit2(&stream_, Z_BEST_SPEED, Z_DEFLATED, 15, 6, Z_DEFAULT_STRATEGY) != Z_OK) return false;
             ready_ = true;
         } else if (deflateReset(&stream_) != Z_OK) {
