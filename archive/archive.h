@@ -121,6 +121,10 @@ extern std::vector<DokumentData> gRecordDokumentList;
        each once. false when it failed (documents then empty; no message). */                         \
     FN(bool, QueryDokumente, (const std::string& condition, const DbParams& conditionParams,          \
                               std::vector<DokumentData>& documents))                                  \
+    /* The same, and each document's privat 1 when one of the rows that let the user see it is an     \
+       owner row (user_archive_link.userID > 0), else 0. */                                           \
+    FN(bool, QueryDokumenteMitPrivat, (const std::string& condition, const DbParams& conditionParams, \
+                                       std::vector<DokumentData>& documents))                         \
     /* The stored file of a document the user may see (mode 1), or of the archive page's record     \
        (other modes); "" after a message, or silently for a row without stored name. */               \
     OP(std::string, GetDokumentPath, (int64_t docID, int mode))                                       \

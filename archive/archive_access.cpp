@@ -1,5 +1,7 @@
 // Who may see which document: the access filter every document read goes through, the test of one
 // document and the load and save of its restriction.
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <unordered_set>
@@ -36,13 +38,14 @@ std::vector<int64_t> NutzerGruppenIDs() {
     return ids;
 }
 
-DokumentData ReadDokumentRow(DbRows& rows) {
-    DokumentData d;
+// Into a record of an earlier read: its texts keep their memory.
+void ReadDokumentRow(DbRows& rows, DokumentData& d) {
+    d = DokumentData{};
     d.ID = rows.Int("Dok_Archiv.ID");
-    d.datei_name = rows.Text("Dok_Archiv.datei_name");
-    d.archiv_name = rows.Text("Dok_Archiv.archiv_name");
-    d.datei_datum = rows.Text("Dok_Archiv.datei_datum");
-    d.import_datum = rows.Text("Dok_Archiv.import_datum");
+    rows.TextInto("Dok_Archiv.datei_name", d.datei_name);
+    rows.TextInto("Dok_Archiv.archiv_name", d.archiv_name);
+    rows.TextInto("Dok_Archiv.datei_datum", d.datei_datum);
+    rows.TextInto("Dok_Archiv.import_datum", d.import_datum);
     d.datei_size = rows.Int("Dok_Archiv.datei_size");
     d.kundenID = rows.Int("Dok_Archiv.kundenID");
     d.projID = rows.Int("Dok_Archiv.projID");
@@ -50,7 +53,59 @@ DokumentData ReadDokumentRow(DbRows& rows) {
     d.kundenAktenID = rows.Int("Dok_Archiv.kundenAktenID");
     d.subArchivID = rows.Int("Dok_Archiv.subArchivID");
     d.docTypID = rows.Int("Dok_Archiv.docTypID");
-    return d;
+}
+
+// Document IDs: a bit each for the usual ones, a hash set for the rest.
+class IdSet {
+public:
+    // true when the ID was not in the set yet.
+    bool Insert(int64_t id) {
+        if (id < 0 || id >= kDenseEnd) return others_.insert(id).second;
+        const size_t word = static_cast<size_t>(id / 64);
+        if (word >= bits_.size()) bits_.resize(std::max(word + 1, bits_.size() * 2), 0);
+        const uint64_t bit = uint64_t{1} << (id % 64);
+        const bool fresh = (bits_[word] & bit) == 0;
+        bits_[word] |= bit;
+        return fresh;
+    }
+    bool Contains(int64_t id) const {
+        if (id < 0 || id >= kDenseEnd) return others_.count(id) != 0;
+        const size_t word = static_cast<size_t>(id / 64);
+        return word < bits_.size() && (bits_[word] & (uint64_t{1} << (id % 64))) != 0;
+    }
+
+private:
+    static constexpr int64_t kDenseEnd = int64_t{1} << 26;   // 8 MB of bits at most
+    std::vector<uint64_t> bits_;
+    std::unordered_set<int64_t> others_;
+};
+
+// The documents of the query, each once, into the records of documents; with markPrivat a document
+// is private when one of the rows that let the user see it is an owner row.
+bool ReadDokumente(const std::string& condition, const DbParams& conditionParams, std::vector<DokumentData>& documents,
+                   bool markPrivat) {
+    const DokumentQuery query = BuildDokumentZugriffQuery(condition, conditionParams);
+    DbRows rows(gDB, query.sql, query.params);
+    IdSet seen, privat;
+    size_t count = 0;
+    while (rows.Next()) {
+        const int64_t id = rows.Int("Dok_Archiv.ID");
+        if (markPrivat && rows.Int("user_archive_link.userID") > 0) privat.Insert(id);
+        // A document passing through several access rows comes back once per row.
+        if (!seen.Insert(id)) continue;
+        // The records of the previous read are filled anew: freeing tens of thousands of them and
+        // making them again costs more than reading the rows.
+        if (count == documents.size()) documents.emplace_back();
+        ReadDokumentRow(rows, documents[count++]);
+    }
+    if (rows.Failed()) {
+        documents.clear();
+        return false;
+    }
+    documents.erase(documents.begin() + static_cast<std::ptrdiff_t>(count), documents.end());
+    if (markPrivat)
+        for (DokumentData& d : documents) d.privat = privat.Contains(d.ID) ? 1 : 0;
+    return true;
 }
 
 }  // namespace
@@ -74,16 +129,12 @@ DokumentQuery BuildDokumentZugriffQuery(const std::string& condition, const DbPa
 
 bool QueryDokumente(const std::string& condition, const DbParams& conditionParams,
                     std::vector<DokumentData>& documents) {
-    documents.clear();
-    const DokumentQuery query = BuildDokumentZugriffQuery(condition, conditionParams);
-    DbRows rows(gDB, query.sql, query.params);
-    // A document passing through several access rows comes back once per row.
-    std::unordered_set<int64_t> seen;
-    while (rows.Next()) {
-        if (seen.insert(rows.Int("Dok_Archiv.ID")).second) documents.push_back(ReadDokumentRow(rows));
-    }
-    if (rows.Failed()) documents.clear();
-    return !rows.Failed();
+    return ReadDokumente(condition, conditionParams, documents, false);
+}
+
+bool QueryDokumenteMitPrivat(const std::string& condition, const DbParams& conditionParams,
+                             std::vector<DokumentData>& documents) {
+    return ReadDokumente(condition, conditionParams, documents, true);
 }
 
 int LoadDokumentZugriff(int64_t docID, DokumentZugriffData& access) {

@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -146,14 +145,20 @@ void RebuildTree() {
 // Display texts by ID, for the records that have none yet; built only when one is needed.
 class DisplayTexts {
 public:
-    std::string Adresse(int64_t id) {
+    // Made once per address: thousands of documents share one.
+    const std::string& Adresse(int64_t id) {
         if (!adressenIndexed_) {
             adressenIndexed_ = true;
-            for (const AdresseData& a : gAdressList) adressen_.try_emplace(a.ID, &a);   // the first of an ID
+            adressen_.reserve(gAdressList.size());
+            for (const AdresseData& a : gAdressList) adressen_.try_emplace(a.ID, AdressText{&a, false, {}});   // the first of an ID
         }
-        const auto found = adressen_.find(id);
-        return found != adressen_.end() ? AdresseRecordText(*found->second, ADRESSE_TEXT_ANREDE_NAME)
-                                        : GetAdresseText(id, ADRESSE_TEXT_ANREDE_NAME);
+        AdressText& entry = adressen_.try_emplace(id, AdressText{nullptr, false, {}}).first->second;
+        if (!entry.made) {
+            entry.made = true;
+            entry.text = entry.record != nullptr ? AdresseRecordText(*entry.record, ADRESSE_TEXT_ANREDE_NAME)
+                                                 : GetAdresseText(id, ADRESSE_TEXT_ANREDE_NAME);
+        }
+        return entry.text;
     }
     std::string Projekt(int64_t id) {
         if (!projekteIndexed_) {
@@ -170,8 +175,13 @@ public:
     }
 
 private:
+    struct AdressText {
+        const AdresseData* record;
+        bool made;
+        std::string text;
+    };
     bool adressenIndexed_ = false, projekteIndexed_ = false;
-    std::unordered_map<int64_t, const AdresseData*> adressen_;
+    std::unordered_map<int64_t, AdressText> adressen_;
     std::unordered_map<int64_t, const ProjektData*> projekte_;
 };
 
@@ -185,15 +195,21 @@ void FillDokumentList() {
     DisplayTexts texts;
     int reselect = -1;
     int shown = 0;
+    std::string line;   // one row's columns, reused
     for (DokumentData& d : gDokumentList) {
         if (d.hidden != 0) continue;
         if (d.kundenID > 0 && d.adresseName.empty()) d.adresseName = texts.Adresse(d.kundenID);
         if (d.projID > 0 && d.projektName.empty()) d.projektName = texts.Projekt(d.projID);
         if (d.docTypID > 0 && d.typName.empty()) d.typName = DisplayTexts::Typ(d.docTypID);
-        const int row = gui::AddGadgetItem(list, -1,
-                                           "\n" + d.datei_name + "\n" + d.adresseName + "\n" + d.projektName + "\n" +
-                                               d.typName + "\n" + FormatByteSize(d.datei_size) + "\n" + d.datei_datum,
-                                           ImageIfLoaded(GetExtensionImage(Extension(d.datei_name))));
+        line.assign(1, '\n');
+        for (const std::string* column : {&d.datei_name, &d.adresseName, &d.projektName, &d.typName}) {
+            line += *column;
+            line += '\n';
+        }
+        line += FormatByteSize(d.datei_size);
+        line += '\n';
+        line += d.datei_datum;
+        const int row = gui::AddGadgetItem(list, -1, line, ImageIfLoaded(GetExtensionImage(Extension(d.datei_name))));
         gui::SetGadgetItemData(list, row, d.ID);
         gui::SetGadgetItemColor(list, row, gui::COLOR_BACK, gRowColors[shown % 2]);
         if (d.privat == 1) gui::SetGadgetItemColor(list, row, gui::COLOR_FRONT, kPrivatColour);
@@ -258,7 +274,6 @@ bool MatchesSearch(const DokumentData& d, const std::string& text) {
 }  // namespace
 
 bool QueryArchivDokumente(int64_t kundenID, int64_t projID, int64_t subArchivID, std::vector<DokumentData>& documents) {
-    documents.clear();
     // A later case replaces an earlier one: a branch wins over a project, a project over an address.
     std::string condition;
     DbParams params;
@@ -273,25 +288,10 @@ bool QueryArchivDokumente(int64_t kundenID, int64_t projID, int64_t subArchivID,
     if (CheckRecht(RECHT_ARCHIV_ZWEIGE, 0, 0) == 0) condition += "Dok_Archiv.subArchivID=0 AND ";
     condition += kNoPreviewPack;
 
-    // Same-named documents by ID, so that the access rows of one document stay together.
-    bool ok = QueryDokumente(condition + " ORDER BY Dok_Archiv.datei_name ASC, Dok_Archiv.ID ASC;", params, documents);
-    // Private: an owner row is among the rows that let the user see the document.
-    std::unordered_set<int64_t> privat;
-    if (ok) {
-        const DokumentQuery query = BuildDokumentZugriffQuery("user_archive_link.userID>0 AND " + condition + ";", params);
-        DbRows rows(gDB, query.sql, query.params);
-        while (rows.Next()) privat.insert(rows.Int("Dok_Archiv.ID"));
-        ok = !rows.Failed();
-    }
-    if (!ok) {
-        documents.clear();
-        return false;
-    }
-    for (DokumentData& d : documents) {
-        d.privat = privat.count(d.ID) != 0 ? 1 : 0;
-        d.hidden = 0;
-    }
-    return true;
+    // Same-named documents by ID, so that the access rows of one document stay together. Private: an
+    // owner row is among the rows that let the user see the document.
+    return QueryDokumenteMitPrivat(condition + " ORDER BY Dok_Archiv.datei_name ASC, Dok_Archiv.ID ASC;", params,
+                                   documents);
 }
 
 int LoadDokumentList(int64_t kundenID, int64_t projID, int64_t subArchivID) {

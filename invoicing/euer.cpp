@@ -1,7 +1,9 @@
 #include "invoicing/euer.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
+#include <string_view>
 #include <set>
 #include <sys/stat.h>
 #include <unordered_map>
@@ -154,45 +156,73 @@ bool KstShown(const EuerAuswahl& a, const std::string& kst) {
            std::find(a.kostenstellen.begin(), a.kostenstellen.end(), kst) != a.kostenstellen.end();
 }
 
-std::string FieldOf(const std::vector<std::string>& fields, size_t index) {
-    return index < fields.size() ? fields[index] : "";
-}
-
-std::string LieferantText(const std::string& adrNoID) {
-    std::vector<std::string> f;
-    size_t begin = 0;
-    for (size_t bar = adrNoID.find('|'); bar != std::string::npos; bar = adrNoID.find('|', begin)) {
-        f.push_back(adrNoID.substr(begin, bar - begin));
+// The supplier typed into an incoming invoice, "name|surname|first name|street|postcode|town|...", as
+// "name, first name surname, street, postcode town"; written into text.
+void LieferantText(std::string_view adrNoID, std::string& text) {
+    std::array<std::string_view, 6> f{};
+    size_t field = 0, begin = 0;
+    for (; field < f.size(); ++field) {
+        const size_t bar = adrNoID.find('|', begin);
+        f[field] = adrNoID.substr(begin, bar == std::string_view::npos ? std::string_view::npos : bar - begin);
+        if (bar == std::string_view::npos) break;
         begin = bar + 1;
     }
-    f.push_back(adrNoID.substr(begin));
-    return FieldOf(f, 0) + ", " + FieldOf(f, 2) + " " + FieldOf(f, 1) + ", " + FieldOf(f, 3) + ", " + FieldOf(f, 4) +
-           " " + FieldOf(f, 5);
+    text.assign(f[0]);
+    text += ", ";
+    text += f[2];
+    text += ' ';
+    text += f[1];
+    text += ", ";
+    text += f[3];
+    text += ", ";
+    text += f[4];
+    text += ' ';
+    text += f[5];
 }
+
+// The date texts of the entries: the report runs day by day, so each day's text is made once.
+class DatumTexte {
+public:
+    const std::string& Of(int64_t date) {
+        if (date != date_ || text_.empty()) {
+            date_ = date;
+            text_ = mIntDate_ToText(date);
+        }
+        return text_;
+    }
+
+private:
+    int64_t date_ = 0;
+    std::string text_;
+};
 
 // Address texts of one run: each ID once, found through an index of the loaded addresses, as a report
 // may name thousands of them.
 class AdressTexte {
 public:
     const std::string& Of(int64_t adrID) {
-        auto found = texts_.find(adrID);
-        if (found != texts_.end()) return found->second;
         if (!indexed_) {
             indexed_ = true;
-            index_.reserve(gAdressList.size());
-            for (const AdresseData& a : gAdressList) index_.emplace(a.ID, &a);   // the first of an ID wins
+            texts_.reserve(gAdressList.size());
+            for (const AdresseData& a : gAdressList) texts_.try_emplace(a.ID, Text{&a, false, {}});   // the first of an ID wins
         }
-        const auto record = index_.find(adrID);
-        std::string text = record == index_.end()
-                               ? GetAdresseText(adrID, ADRESSE_TEXT_ANREDE_NAME)
-                               : AdresseRecordText(*record->second, ADRESSE_TEXT_ANREDE_NAME);
-        return texts_.emplace(adrID, std::move(text)).first->second;
+        Text& entry = texts_.try_emplace(adrID, Text{nullptr, false, {}}).first->second;
+        if (!entry.made) {
+            entry.made = true;
+            entry.text = entry.record == nullptr ? GetAdresseText(adrID, ADRESSE_TEXT_ANREDE_NAME)
+                                                 : AdresseRecordText(*entry.record, ADRESSE_TEXT_ANREDE_NAME);
+        }
+        return entry.text;
     }
 
 private:
+    struct Text {
+        const AdresseData* record;
+        bool made;
+        std::string text;
+    };
     bool indexed_ = false;
-    std::unordered_map<int64_t, const AdresseData*> index_;
-    std::unordered_map<int64_t, std::string> texts_;
+    std::unordered_map<int64_t, Text> texts_;
 };
 
 void Row(pdf::Document& d, double x, double firstWidth, const std::string& first, const std::string& einnahme,
@@ -208,6 +238,7 @@ void Row(pdf::Document& d, double x, double firstWidth, const std::string& first
 // the other.
 struct Look {
     bool detail = false;
+    std::string line;   // the detail line's text, reused
 };
 
 void BodyLook(pdf::Document& d, Look& look) {
@@ -224,7 +255,9 @@ void DetailLine(pdf::Document& d, Look& look, const std::string& text) {
         look.detail = true;
     }
     pdf::PdfSetCursorX(d, 10);
-    pdf::PdfWriteCell(d, 65, 4, " - " + text, 0, 1, "L");
+    look.line.assign(" - ");
+    look.line += text;
+    pdf::PdfWriteCell(d, 65, 4, look.line, 0, 1, "L");
 }
 
 void Heading(pdf::Document& d, int64_t start, int64_t end) {
@@ -364,7 +397,9 @@ pdf::DocumentPtr BuildEuerDocument(const EuerAuswahl& a, int64_t start, int64_t 
     Heading(d, start, end);
     Totals t;
     AdressTexte adressen;
+    DatumTexte daten;
     Look look;
+    std::string lieferant;
     size_t nextAus = 0, nextEin = 0;
     // Day by day: both sides are sorted by date, so each day takes its outgoing entries, then its
     // incoming ones; days without entries cost nothing.
@@ -378,7 +413,7 @@ pdf::DocumentPtr BuildEuerDocument(const EuerAuswahl& a, int64_t start, int64_t 
                 continue;
             const int64_t brutto = GrossFromNet(r.netto, r.mwst);
             BodyLook(d, look);
-            Row(d, 10, 65, r.renr, Euro(brutto), "", mIntDate_ToText(r.re_datum));
+            Row(d, 10, 65, r.renr, Euro(brutto), "", daten.Of(r.re_datum));
             if (a.details) DetailLine(d, look, r.adrID > 0 ? adressen.Of(r.adrID) : "");
             for (const MahnungData& m : r.mahnungen) {
                 if (m.mahnBetrag <= 0) continue;
@@ -396,9 +431,13 @@ pdf::DocumentPtr BuildEuerDocument(const EuerAuswahl& a, int64_t start, int64_t 
             if (!Holds(a.adressen, e.adrID) || !Holds(a.projekte, e.projID) || !KstShown(a, e.kst)) continue;
             BodyLook(d, look);
             Row(d, 10, 65, a.details ? TrimSpaces(e.renr + " " + e.bezeichnung) : e.renr, "", Euro(e.brutto),
-                mIntDate_ToText(eintraege[nextEin].datum));
-            if (a.details && (e.adrID != 0 || !e.adrNoID.empty()))
-                DetailLine(d, look, e.adrID != 0 ? adressen.Of(e.adrID) : LieferantText(e.adrNoID));
+                daten.Of(eintraege[nextEin].datum));
+            if (a.details && e.adrID != 0) {
+                DetailLine(d, look, adressen.Of(e.adrID));
+            } else if (a.details && !e.adrNoID.empty()) {
+                LieferantText(e.adrNoID, lieferant);
+                DetailLine(d, look, lieferant);
+            }
             t.ausgaben += e.brutto;
             const int64_t tax = VatFromNet(e.netto, e.mwst);
             t.vorsteuer += tax;

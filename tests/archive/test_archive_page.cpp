@@ -216,6 +216,25 @@ TEST_F(ArchivePage, RowsShowTheirTextsZebraAndTheUsersOwnInColour) {
     EXPECT_EQ(FindDokument(4)->privat, 0);
 }
 
+// A load fills the records of the one before: nothing of the document that held a record before
+// shows with the next.
+TEST_F(ArchivePage, ALoadKeepsNothingOfThePreviousRecords) {
+    OpenPage();
+    ASSERT_EQ(gui::GetGadgetItemText(GAD_DMS_LIST, 0, 1), "a.docx");
+    ASSERT_EQ(gui::GetGadgetItemText(GAD_DMS_LIST, 0, 3), "Umbau");
+    LoadDokumentList(0, 0, 1);
+    RefreshDokumentView(1);
+    ASSERT_EQ(gui::CountGadgetItems(GAD_DMS_LIST), 1);
+    const std::vector<std::string> row = {"b.pdf", "Herr Albers, Jan", "", "", FormatByteSize(10240),
+                                          "15.12.2020 10:00:00"};
+    for (int column = 1; column <= 6; ++column)
+        EXPECT_EQ(gui::GetGadgetItemText(GAD_DMS_LIST, 0, column), row[column - 1]) << column;
+    EXPECT_EQ(FindDokument(1)->privat, 0);
+    LoadDokumentList(0, 0, 0);
+    EXPECT_EQ(FindDokument(3)->privat, 1);
+    EXPECT_EQ(FindDokument(2)->projektName, "");
+}
+
 TEST_F(ArchivePage, MissingRightsHideNodesAndDocumentsWithoutAMessage) {
     const struct {
         int64_t module;
