@@ -27,6 +27,8 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kImported = "15.03.2026 10:00:00";   // stored below 2026/03/
+// A pass that decodes a photo of 256 million pixels takes tens of seconds on a busy machine.
+constexpr int kPassBoundMs = 3 * kWaitBoundMs;
 
 struct PreviewRow {
     std::string extension;
@@ -113,7 +115,8 @@ protected:
     // Starts the worker and waits until it finished that many passes since the start.
     void RunPasses(int64_t passes) {
         PreviewImage_StartThread();
-        ASSERT_TRUE(WaitUntilPolling("the worker's passes", [passes] { return PreviewImage_PassCount() >= passes; }));
+        ASSERT_TRUE(WaitUntilPolling("the worker's passes", [passes] { return PreviewImage_PassCount() >= passes; },
+                                     kPassBoundMs));
     }
 
     std::string thumbFile_, savedTemp_, savedBin_;
@@ -261,7 +264,7 @@ TEST_F(PreviewWorker, RunningOutOfMemoryEndsNothingAndTheDocumentWaitsForTheNext
     tight.rlim_cur = mappedPages * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (rlim_t(160) << 20);
     ASSERT_EQ(setrlimit(RLIMIT_AS, &tight), 0);
     PreviewImage_StartThread();
-    WaitUntilPolling("the worker's pass", [] { return PreviewImage_PassCount() >= 1; });
+    WaitUntilPolling("the worker's pass", [] { return PreviewImage_PassCount() >= 1; }, kPassBoundMs);
     PreviewImage_StopThread();
     ASSERT_EQ(setrlimit(RLIMIT_AS, &saved), 0);
     EXPECT_TRUE(Rows(1).empty());
