@@ -27,8 +27,9 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kImported = "15.03.2026 10:00:00";   // stored below 2026/03/
-// A pass that decodes a photo of 256 million pixels takes tens of seconds on a busy machine.
-constexpr int kPassBoundMs = 3 * kWaitBoundMs;
+// A pass that decodes a photo of 256 million pixels or renders pages of 150 inches takes a minute and
+// more on a machine whose cores are all busy several times over.
+constexpr int kPassBoundMs = 6 * kWaitBoundMs;
 
 struct PreviewRow {
     std::string extension;
