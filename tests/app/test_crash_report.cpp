@@ -19,6 +19,7 @@
 
 #include "app/crash_report.h"
 #include "app/entry.h"
+#include "gui_wait.h"
 #include "platform/process/process.h"
 
 namespace {
@@ -232,21 +233,18 @@ protected:
     };
 
     // The reporter, once the faulting child has been reaped, is the only child left.
-    // The limit only keeps a hanging build from blocking the test run.
     static Ending WaitForReporter() {
         Ending e;
-        for (int i = 0; i < 6000; ++i) {
+        WaitUntilPolling("the reporter to end", [&] {
             int status = 0;
-            pid_t r = waitpid(-1, &status, WNOHANG);
-            if (r < 0) return e;   // no reporter was started
-            if (r > 0) {
-                e.ended = true;
-                e.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-                e.endSignal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
-                return e;
-            }
-            usleep(10000);
-        }
+            const pid_t r = waitpid(-1, &status, WNOHANG);
+            if (r < 0) return true;   // no reporter was started
+            if (r == 0) return false;
+            e.ended = true;
+            e.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            e.endSignal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+            return true;
+        });
         return e;
     }
 
@@ -255,7 +253,7 @@ protected:
         std::string out = dir_ + "/" + mode + ".txt";
         int64_t h = proc::RunProgram(helper_, {mode, out}, "", proc::RUN_HIDE_OUTPUT);
         EXPECT_NE(h, 0);
-        o.child.ended = proc::WaitProgram(h, 60000);
+        o.child.ended = proc::WaitProgram(h, kWaitBoundMs);
         if (!o.child.ended) proc::KillProgram(h);
         o.child.exitCode = proc::ProgramExitCode(h);
         o.child.endSignal = proc::ProgramEndSignal(h);
@@ -350,7 +348,7 @@ TEST_F(CrashChild, ReportOnlyModeShowsANamedFileAndKeepsIt) {
     int64_t h = proc::RunProgram(helper_, {CRASH_REPORT_OPTION, report}, "", proc::RUN_HIDE_OUTPUT);
     unsetenv("CRASH_CHILD_OUTPUT");
     ASSERT_NE(h, 0);
-    ASSERT_TRUE(proc::WaitProgram(h, 60000));
+    ASSERT_TRUE(proc::WaitProgram(h, kWaitBoundMs));
     EXPECT_EQ(proc::ProgramExitCode(h), EXIT_CODE_CRASH);
     proc::CloseProgram(h);
     EXPECT_EQ(ReadFile(out),
@@ -369,7 +367,7 @@ TEST_F(CrashChild, TheProgramInReportOnlyModeDoesNotStart) {
                                  proc::RUN_HIDE_OUTPUT);
     unsetenv("APPDATA");
     ASSERT_NE(h, 0);
-    const bool ended = proc::WaitProgram(h, 60000);
+    const bool ended = proc::WaitProgram(h, kWaitBoundMs);
     if (!ended) proc::KillProgram(h);
     const int exitCode = proc::ProgramExitCode(h);
     proc::CloseProgram(h);

@@ -2,7 +2,6 @@
 // the operations it calls are recorded through its hook table.
 #include <gtest/gtest.h>
 
-#include <QTimer>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -27,6 +26,7 @@
 #include "started_app.h"
 #include "users/rights.h"
 #include "gui_wait.h"
+#include "modal_steps.h"
 
 namespace fs = std::filesystem;
 
@@ -164,12 +164,14 @@ TEST_F(MainLoopTest, KeysArePolledAfterMenuItemsTheMainWindowDoesNotHandle) {
 TEST_F(MainLoopTest, AHeldKeyActsOnceAfterItsRelease) {
     HeldKeyWaitsForTheStep heldKey;
     gui::SetKeyState(gui::VK_F5, true);
-    QTimer::singleShot(60, [this] {
+    // The pass has handled timer 4 and polls the keys: it waits for F5's release.
+    WhenReady("timer 4 handled while F5 is held", [] { return watchTicks == 1; }, [] {
         EXPECT_EQ(searchOpened, 0) << "nothing happens while the key is held";
         gui::SetKeyState(gui::VK_F5, false);
     });
     gui::PostTimerEvent(WIN_MAIN, TIMER_PROCESS_WATCH);
     MainLoopPass(50);
+    EXPECT_EQ(watchTicks, 1);
     EXPECT_EQ(searchOpened, 1);
     MainLoopPass(0);
     EXPECT_EQ(searchOpened, 1);

@@ -3,7 +3,6 @@
 // next action offers mail only with a usable account.
 #include <gtest/gtest.h>
 
-#include <QTimer>
 #include <QWidget>
 
 #include <chrono>
@@ -22,6 +21,7 @@
 #include "platform/process/process.h"
 #include "support/gui_wait.h"
 #include "support/modal_guard.h"
+#include "support/modal_steps.h"
 #include "support/scripted_responder.h"
 #include "users/rights.h"
 
@@ -88,12 +88,10 @@ TEST_F(ProcessWatchTest, EndedProgramBringsTheQuestionOnTimer4) {
     ProcessWatch_Add(program, 42, "Angebot Müller.docx");
     EXPECT_LT(Ms(start), 900) << "adding must not wait for the watch's poll";
 
-    while (responder.Pending() > 0 && Ms(start) < kWaitBoundMs) {
-        if (gui::WaitWindowEvent(100) == gui::EVENT_TIMER && gui::EventWindow() == window &&
-            gui::EventTimer() == TIMER_PROCESS_WATCH)
+    WaitUntilHandling("the question on timer 4", [&] { return responder.Pending() == 0; }, [&](int kind) {
+        if (kind == gui::EVENT_TIMER && gui::EventWindow() == window && gui::EventTimer() == TIMER_PROCESS_WATCH)
             ProcessWatch_OnFinished();
-    }
-    EXPECT_EQ(responder.Pending(), 0u);
+    });
     // One poll pause plus one timer period, about two seconds; far less than a stalled watch would take.
     EXPECT_LT(Ms(start), 10000);
     EXPECT_EQ(Watched(), 0u);
@@ -133,24 +131,24 @@ TEST_F(ProcessWatchTest, NothingIsLostWhileTheThreadPolls) {
         std::this_thread::sleep_for(std::chrono::milliseconds(i % 5 == 0 ? 150 : 5));
     }
     std::set<int64_t> found;
-    const auto start = Clock::now();
-    while ((int)found.size() < count && Ms(start) < kWaitBoundMs) {
-        ProcessWatchFinding finding;
-        if (ProcessWatch_TakeFinding(finding)) {
+    WaitUntilPolling("every program's finding", [&] {
+        for (ProcessWatchFinding finding; ProcessWatch_TakeFinding(finding);) {
             EXPECT_TRUE(found.insert(finding.archivID).second) << "found twice: " << finding.archivID;
             EXPECT_EQ(finding.file, "Datei " + std::to_string(finding.archivID));
-        } else {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
-    }
+        return (int)found.size() == count;
+    });
     EXPECT_EQ((int)found.size(), count);
     EXPECT_EQ(Watched(), 0u);
 }
 
 TEST_F(ProcessWatchTest, StopJoinsTheThreadPromptlyAndAllowsARestart) {
     for (int round = 0; round < 2; round++) {
+        ProcessWatch_Add(EndedProgram(), 1, "fertig.docx");
         gProcessWatchThread = std::thread(ProcessWatch_Thread, 12);
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));   // now in its one-second pause
+        // Its first poll found the ended program: the thread goes into its one-second pause.
+        ProcessWatchFinding finding;
+        ASSERT_TRUE(WaitUntilPolling("the thread's first poll", [&] { return ProcessWatch_TakeFinding(finding); }));
         const auto start = Clock::now();
         StopProcessWatch();
         EXPECT_LT(Ms(start), 900) << "round " << round << ": the stop waited out the one-second pause";
@@ -244,22 +242,22 @@ TEST_F(ProcessWatchTest, NextActionAsksInAMessageBox) {
     ExpectMessageBoxes expected;
     std::string title, text;
     int64_t width = 0;
-    QTimer timer;
-    timer.setInterval(30);
-    QObject::connect(&timer, &QTimer::timeout, [&] {
-        if (gMsgBoxList.empty() || gui::ModalLoopDepth() == 0) return;
-        timer.stop();
-        const MsgBoxData& box = gMsgBoxList.back();
-        title = gui::GetWindowTitle((int)box.window);
-        text = box.text;
-        width = gui::WindowWidth((int)box.window);
-        gui::QtWidgetOfWindow((int)box.window)->close();
-    });
-    timer.start();
+    const auto closeBox = [] {
+        if (!gMsgBoxList.empty()) gui::QtWidgetOfWindow((int)gMsgBoxList.back().window)->close();
+    };
     // No database here: the archive answers the document's name.
     const DispatchOperations saved = gDispatch;
     gDispatch.GetDokumentName = [](int64_t id) { return id == 77 ? std::string("brief.pdf") : std::string(); };
-    ProcessWatch_AskNextAction(77);
+    RunModalSteps([] { ProcessWatch_AskNextAction(77); },
+                  {{"the choice box", [] { return !gMsgBoxList.empty(); },
+                    [&] {
+                        const MsgBoxData& box = gMsgBoxList.back();
+                        title = gui::GetWindowTitle((int)box.window);
+                        text = box.text;
+                        width = gui::WindowWidth((int)box.window);
+                        closeBox();
+                    }}},
+                  closeBox);
     gDispatch = saved;
     EXPECT_EQ(title, "Weitere Aktion ausführen?");
     EXPECT_EQ(text, "Wie soll mit der Datei [brief.pdf] weiter verfahren werden?");

@@ -2,10 +2,9 @@
 // before the databases close, and the run's temporary files go.
 #include <gtest/gtest.h>
 
+#include <poll.h>
 #include <unistd.h>
 
-#include <atomic>
-#include <chrono>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -16,10 +15,13 @@
 #include "core/process_watch.h"
 #include "core/settings.h"
 #include "core/temp_folders.h"
+#include "core/update_check.h"
 #include "dategadgets/calendar.h"
 #include "dategadgets/gadget_common.h"
 #include "file_bytes.h"
+#include "gui_wait.h"
 #include "letters/letter_files.h"
+#include "loopback_listener.h"
 #include "mail/mail.h"
 #include "platform/gui/gui.h"
 
@@ -35,17 +37,26 @@ TEST(ShutdownTest, ThreadsAreJoinedAndTheDatabasesClosed) {
     ASSERT_NE(gDB, 0);
     ASSERT_NE(gMailDB, 0);
     gProcessWatchThread = std::thread(ProcessWatch_Thread, 12);
-    std::atomic<bool> updateCheckDone{false};
-    gUpdateCheckThread = std::thread([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        updateCheckDone = true;
-    });
+    // An update check in flight, at a server that never answers.
+    LoopbackListener silent;
+    const std::string savedServer = gUpdateServer;
+    const int64_t savedCheck = gCheck4Updates;
+    gUpdateServer = "https://127.0.0.1:" + std::to_string(silent.port);
+    PublishArchivPfad();
+    gCheck4Updates = 1;
+    SetUpdateCheckTestOptions("", kWaitBoundMs);   // a check that is not stopped ends at its time limit
+    gUpdateCheckThread = std::thread(CheckForUpdate, 0);
+    pollfd waiting{silent.fd, POLLIN, 0};
+    EXPECT_TRUE(WaitUntilPolling("the update check's connection", [&] { return poll(&waiting, 1, 50) == 1; }));
 
     ShutdownApp();
 
     EXPECT_FALSE(gProcessWatchThread.joinable());
     EXPECT_FALSE(gUpdateCheckThread.joinable());
-    EXPECT_TRUE(updateCheckDone) << "the update check was waited for";
+    EXPECT_EQ(LastUpdateCheckEnd(), UPDATE_STOPPED) << "the check in flight was stopped and waited for";
+    gUpdateServer = savedServer;
+    PublishArchivPfad();
+    gCheck4Updates = savedCheck;
     EXPECT_EQ(gDB, 0);
     EXPECT_EQ(gMailDB, 0);
 

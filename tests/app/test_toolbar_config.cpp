@@ -2,9 +2,7 @@
 // user would (drags, ticks, "Übernehmen", "Schließen", the close box).
 #include <gtest/gtest.h>
 
-#include <QObject>
 #include <QTableView>
-#include <QTimer>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -19,6 +17,7 @@
 #include "core/numbers/windows.h"
 #include "core/settings.h"
 #include "gui_input.h"
+#include "modal_steps.h"
 #include "platform/gui/gui.h"
 #include "platform/gui/gui_qt.h"
 #include "scripted_responder.h"
@@ -129,18 +128,11 @@ protected:
     }
 
     // Runs the editor on the module bar; `act` runs once its loop waits and posts the user's input.
-    // Should the input fail to end the editor, its close box does so after a while.
+    // Should the input fail to end the editor, its close box does so.
     void RunEditor(const std::function<void()>& act) {
-        QObject run;   // its timers end with this run
-        QTimer::singleShot(0, &run, [act] {
-            ASSERT_TRUE(gui::IsWindow(WIN_TOOLBAR_EDITOR));
-            act();
-        });
-        QTimer::singleShot(10000, &run, [] {
-            ADD_FAILURE() << "the editor did not end";
-            gui::PostEvent(gui::EVENT_CLOSE_WINDOW, WIN_TOOLBAR_EDITOR, 0);
-        });
-        EXPECT_EQ(gDispatch.EditToolbarEntries(GAD_MODULE_BAR), 0);
+        RunModalSteps([] { EXPECT_EQ(gDispatch.EditToolbarEntries(GAD_MODULE_BAR), 0); },
+                      {{"the editor's loop", [] { return gui::IsWindow(WIN_TOOLBAR_EDITOR); }, act}},
+                      [] { gui::PostEvent(gui::EVENT_CLOSE_WINDOW, WIN_TOOLBAR_EDITOR, 0); });
         EXPECT_FALSE(gui::IsWindow(WIN_TOOLBAR_EDITOR));
     }
 

@@ -11,7 +11,6 @@
 #include <fstream>
 #include <future>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "archive/preview_worker.h"
@@ -19,6 +18,7 @@
 #include "core/open_databases.h"
 #include "core/pdf_pages.h"
 #include "core/settings.h"
+#include "gui_wait.h"
 #include "platform/imagecodec/imagecodec.h"
 #include "preview_images.h"
 
@@ -27,6 +27,9 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kImported = "15.03.2026 10:00:00";   // stored below 2026/03/
+// A pass that decodes a photo of 256 million pixels or renders pages of 150 inches takes a minute and
+// more on a machine whose cores are all busy several times over.
+constexpr int kPassBoundMs = 6 * kWaitBoundMs;
 
 struct PreviewRow {
     std::string extension;
@@ -113,10 +116,8 @@ protected:
     // Starts the worker and waits until it finished that many passes since the start.
     void RunPasses(int64_t passes) {
         PreviewImage_StartThread();
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(300);
-        while (PreviewImage_PassCount() < passes && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        ASSERT_GE(PreviewImage_PassCount(), passes) << "the worker finished no pass";
+        ASSERT_TRUE(WaitUntilPolling("the worker's passes", [passes] { return PreviewImage_PassCount() >= passes; },
+                                     kPassBoundMs));
     }
 
     std::string thumbFile_, savedTemp_, savedBin_;
@@ -264,9 +265,7 @@ TEST_F(PreviewWorker, RunningOutOfMemoryEndsNothingAndTheDocumentWaitsForTheNext
     tight.rlim_cur = mappedPages * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (rlim_t(160) << 20);
     ASSERT_EQ(setrlimit(RLIMIT_AS, &tight), 0);
     PreviewImage_StartThread();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(300);
-    while (PreviewImage_PassCount() < 1 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    WaitUntilPolling("the worker's pass", [] { return PreviewImage_PassCount() >= 1; }, kPassBoundMs);
     PreviewImage_StopThread();
     ASSERT_EQ(setrlimit(RLIMIT_AS, &saved), 0);
     EXPECT_TRUE(Rows(1).empty());
@@ -305,17 +304,18 @@ TEST_F(PreviewWorker, HangingPdfToolIsKilledAndItsDocumentWaitsForTheNextStart) 
 }
 
 TEST_F(PreviewWorker, StopWakesTheWorkerInItsLongPause) {
-    gPreviewTiming = {0, 0, 300000};
+    // A worker that sleeps the pause out would hold the stop for twice the bound.
+    const int pauseMs = 2 * kWaitBoundMs;
+    gPreviewTiming = {0, 0, pauseMs};
     RunPasses(1);
-    // A worker that sleeps the pause out would hold the stop for five minutes.
     auto stopped = std::async(std::launch::async, [] { PreviewImage_StopThread(); });
-    ASSERT_EQ(stopped.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+    ASSERT_EQ(stopped.wait_for(std::chrono::milliseconds(kWaitBoundMs)), std::future_status::ready);
     EXPECT_EQ(PreviewImage_PassCount(), 1);
     // A stop during the first wait ends it too, before any pass.
-    gPreviewTiming = {300000, 0, 0};
+    gPreviewTiming = {pauseMs, 0, 0};
     PreviewImage_StartThread();
     auto stoppedEarly = std::async(std::launch::async, [] { PreviewImage_StopThread(); });
-    ASSERT_EQ(stoppedEarly.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+    ASSERT_EQ(stoppedEarly.wait_for(std::chrono::milliseconds(kWaitBoundMs)), std::future_status::ready);
     EXPECT_EQ(PreviewImage_PassCount(), 0);
 }
 

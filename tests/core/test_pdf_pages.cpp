@@ -1,10 +1,10 @@
 // PDF pages through bin/pdftopng, the ZIP packer, and the file-type icons.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +17,7 @@
 #include "core/numbers/resources.h"
 #include "core/pdf_pages.h"
 #include "core/settings.h"
+#include "gui_wait.h"
 #include "pdf_fixture.h"
 #include "platform/gui/gui.h"
 #include "platform/imagecodec/imagecodec.h"
@@ -154,27 +155,32 @@ TEST_F(PdfPages, EveryCallReturnsExactlyItsOwnPages) {
 
 TEST_F(PdfPages, AToolThatHangsIsKilledAndAStopEndsTheWait) {
     const std::string stubBin = dir_ + "stub bin/";
+    const std::string started = dir_ + "started";
     fs::create_directories(stubBin);
-    ASSERT_TRUE(WriteBytes(stubBin + "pdftopng", "#!/bin/sh\nsleep 60\n"));
+    ASSERT_TRUE(WriteBytes(stubBin + "pdftopng", "#!/bin/sh\necho $$ > '" + started + "'\nexec sleep 60\n"));
     fs::permissions(stubBin + "pdftopng", fs::perms::owner_all);
     gBinDir = stubBin;
+    // A wait that does not end as it should is ended by killing the tool, and fails the test.
+    const auto killTool = [&] {
+        const std::string pid = ReadBytes(started);
+        if (!pid.empty()) kill(static_cast<pid_t>(std::stol(pid)), SIGKILL);
+    };
     gPdfToolLimits.noPageMs = 300;
-    const auto started = std::chrono::steady_clock::now();
     std::string folder;
-    EXPECT_TRUE(RenderPdfPages(pdf_, "orvane_thread_preview", folder).empty());
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30));
+    CallWithin("the hanging tool to be killed",
+               [&] { EXPECT_TRUE(RenderPdfPages(pdf_, "orvane_thread_preview", folder).empty()); }, killTool);
     RemovePdfPageFolder(folder);
 
-    gPdfToolLimits.noPageMs = 60000;
+    gPdfToolLimits = {10 * kWaitBoundMs, 10 * kWaitBoundMs};   // only the stop ends it within the bound
+    fs::remove(started);
     std::atomic<bool> stop{false};
     std::thread stopper([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        WaitUntilPolling("the tool to start", [&] { return fs::exists(started); });
         stop = true;
     });
-    const auto again = std::chrono::steady_clock::now();
-    EXPECT_TRUE(RenderPdfPages(pdf_, "orvane_thread_preview", folder, &stop).empty());
+    CallWithin("the stop to end the wait",
+               [&] { EXPECT_TRUE(RenderPdfPages(pdf_, "orvane_thread_preview", folder, &stop).empty()); }, killTool);
     stopper.join();
-    EXPECT_LT(std::chrono::steady_clock::now() - again, std::chrono::seconds(30));
     RemovePdfPageFolder(folder);
     EXPECT_TRUE(FilesIn(gTempDir).empty()) << "no page folder is left";
 }

@@ -178,14 +178,15 @@ TEST_F(UpdateCheckTest, YesOpensTheDownloadPageThenAsksToEndTheProgram) {
 }
 
 TEST_F(UpdateCheckTest, StopEndsARequestInFlightAtOnce) {
-    SetUpdateCheckTestOptions(gStubDir + "/ca.pem", 60000);
+    // A stop that does not work ends the request at its time limit, which the end's kind tells apart.
+    SetUpdateCheckTestOptions(gStubDir + "/ca.pem", kWaitBoundMs);
     SetServer(Base("stall"));
     std::thread check(CheckForUpdate, 0);
-    for (int i = 0; i < 400 && Requests().find("/stall/") == std::string::npos; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(25));
-    ASSERT_NE(Requests().find("/stall/"), std::string::npos);
+    const bool asked = WaitUntilPolling("the request at the stalling server",
+                                        [] { return Requests().find("/stall/") != std::string::npos; });
     StopUpdateCheck();
     check.join();
+    ASSERT_TRUE(asked);
     EXPECT_EQ(LastUpdateCheckEnd(), UPDATE_STOPPED) << "ended by the stop, not by its time limit";
     EXPECT_EQ(NewVersionText(), "");
     // After the stop no later check of this run asks.

@@ -2,14 +2,13 @@
 // the year field, the arrows and limits, the day choice and the caret thread.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
 #include <filesystem>
-#include <thread>
 
 #include "dategadgets/calendar.h"
 #include "dategadgets/gadget_common.h"
 #include "gadget_input.h"
+#include "gui_wait.h"
 #include "platform/clock/clock.h"
 #include "platform/gui/gui.h"
 
@@ -330,9 +329,7 @@ TEST_F(CalendarTest, TheCaretThreadKeepsAtMostOneEventWaitingAndBlinksAnOpenYear
     auto tick = [] {
         const int64_t passes = Calendar_CaretThreadPasses();
         clk::Advance(100);
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (Calendar_CaretThreadPasses() < passes + 2 && std::chrono::steady_clock::now() < until)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        WaitUntilPolling("two passes of the caret thread", [passes] { return Calendar_CaretThreadPasses() >= passes + 2; });
     };
     auto carets = [] { return OfKind(TakeEvents(), CALENDAR_EVENT_CARET).size(); };
     carets();

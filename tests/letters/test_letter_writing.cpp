@@ -1,13 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
-#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -22,6 +20,7 @@
 #include "core/numbers/gadgets_placeholder_form.h"
 #include "core/numbers/windows.h"
 #include "core/process_watch.h"
+#include "gui_wait.h"
 #include "invoicing/invoicing.h"
 #include "letter_fixture.h"
 #include "letters/letters.h"
@@ -503,23 +502,17 @@ TEST_F(LetterWriting, TheEditWatchEndsWhenTheDocumentIsClosed) {
     EXPECT_EQ(std::filesystem::path(lockFile).parent_path(), std::filesystem::path(ArchivRowPath(rows[0].first)).parent_path());
 
     ProcessWatchFinding finding;
-    using Clock = std::chrono::steady_clock;
-    auto until = Clock::now() + std::chrono::seconds(20);
-    while (!std::filesystem::exists(lockFile) && Clock::now() < until) {
-        EXPECT_FALSE(takeFinding(finding)) << "the watch ended while the document was open";
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    ASSERT_TRUE(std::filesystem::exists(lockFile));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    EXPECT_FALSE(takeFinding(finding));
+    ASSERT_TRUE(WaitUntilPolling("the lock file of the opened document", [&] {
+        EXPECT_FALSE(takeFinding(finding)) << "the watch ended while the document was opening";
+        return std::filesystem::exists(lockFile);
+    }));
+    // The program keeps the document open until the test lets go of it: polls that see the lock
+    // file end nothing.
+    for (int poll = 0; poll < 2; ++poll) EXPECT_FALSE(takeFinding(finding)) << "the watch ended while the document was open";
     EXPECT_TRUE(proc::IsProgramRunning(program));
 
     std::filesystem::remove(dir_ + "/editing");   // the user closes the document
-    bool found = false;
-    until = Clock::now() + std::chrono::seconds(20);
-    while (!(found = takeFinding(finding)) && Clock::now() < until)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    ASSERT_TRUE(found);
+    ASSERT_TRUE(WaitUntilPolling("the watch's finding once the document is closed", [&] { return takeFinding(finding); }));
     EXPECT_EQ(finding.archivID, rows[0].first);
     EXPECT_EQ(finding.file, "Brief Müller_Schmidt GbR.docx");
     std::filesystem::remove(dir_ + "/start_center");

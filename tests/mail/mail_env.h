@@ -6,8 +6,9 @@
 #include <sstream>
 #include <string>
 
-#include "platform/mail/mail_lib.h"
+#include "gui_wait.h"
 #include "loopback_listener.h"
+#include "platform/mail/mail_lib.h"
 
 inline std::string MailEnvDir() {
     const char* dir = std::getenv("MAILENV");
@@ -31,7 +32,7 @@ inline maillib::ServerValues TestImap(bool ssl = true) {
     server.ssl = ssl;
     server.login = "testuser";
     server.password = "secret";
-    server.timeoutSeconds = 5;
+    server.timeoutSeconds = kWaitBoundMs / 1000;
     return server;
 }
 
@@ -44,7 +45,7 @@ inline maillib::ServerValues TestSmtp(bool ssl = true) {
     server.startTls = !ssl;
     server.login = "testuser";
     server.password = "secret";
-    server.timeoutSeconds = 5;
+    server.timeoutSeconds = kWaitBoundMs / 1000;
     return server;
 }
 

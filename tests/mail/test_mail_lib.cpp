@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -161,13 +162,16 @@ TEST(MailImap, ClosedPortSilentListenerAndStopFlag) {
     EXPECT_FALSE(ImapConnect(server, error));
     EXPECT_FALSE(error.empty());
 
-    // Without TLS the greeting is awaited: the stop flag ends that wait long before the time-out.
+    // Without TLS the greeting is awaited: the stop flag ends that wait long before the time-out (a
+    // stop that does not work ends with the time-out's error).
     std::atomic<bool> stop{false};
     server.ssl = false;
-    server.timeoutSeconds = 60;
+    server.timeoutSeconds = kWaitBoundMs / 1000;
     server.stop = &stop;
-    std::thread stopper([&stop] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    silent.Accepted();   // the earlier attempt's connection
+    std::thread stopper([&stop, &silent] {
+        pollfd waiting{silent.fd, POLLIN, 0};
+        WaitUntilPolling("the connection to the silent server", [&] { return poll(&waiting, 1, 50) == 1; });
         stop = true;
     });
     error.clear();

@@ -13,6 +13,7 @@
 #include "platform/gui/gui.h"
 #include "platform/gui/gui_internal.h"
 #include "support/gui_input.h"
+#include "support/gui_wait.h"
 
 namespace {
 
@@ -269,7 +270,7 @@ TEST_F(CanvasTest, AttributesComeFromTheCurrentEventOrTheLiveMouse) {
 
     // Outside its own events the canvas reads the live mouse.
     gui::PostEvent(gui::EVENT_FIRST_CUSTOM, window, 0);
-    ASSERT_EQ(gui::WaitWindowEvent(100), gui::EVENT_FIRST_CUSTOM);
+    ASSERT_EQ(gui::WaitWindowEvent(kWaitBoundMs), gui::EVENT_FIRST_CUSTOM);
     QCursor::setPos(w->mapToGlobal(W(77, 66)));
     EXPECT_EQ(gui::GetGadgetAttribute(canvas, gui::ATTR_CANVAS_MOUSE_X), 77);
     EXPECT_EQ(gui::GetGadgetAttribute(canvas, gui::ATTR_CANVAS_MOUSE_Y), 66);

@@ -11,6 +11,7 @@
 #include <QUrl>
 #include <memory>
 
+#include "gui_wait.h"
 #include "platform/gui/gui.h"
 #include "platform/gui/gui_internal.h"
 
@@ -46,7 +47,7 @@ int CreatePane(int number, int x, int y) {
     return gui::internal::RegisterGadget(number, gui::GK_CONTAINER, std::make_unique<PaneGadget>(), x, y, 170, 130);
 }
 
-bool NextDropEvent(int timeoutMs = 300) {
+bool NextDropEvent(int timeoutMs = kWaitBoundMs) {
     for (;;) {
         int ev = gui::WaitWindowEvent(timeoutMs);
         if (ev == gui::EVENT_NONE)
@@ -254,7 +255,7 @@ TEST_F(DropTest, WindowDropsComeFromAnywhereInTheWindowWithoutAGadget) {
 TEST_F(DropTest, DragsStartFromTheCurrentEventsGadget) {
     // Headless there is no drag session: the drag ends at once with nothing taken, and is no misuse.
     gui::internal::PostGadgetEvent(GAD_PANE, gui::ET_DRAG_START);
-    ASSERT_EQ(gui::WaitWindowEvent(200), gui::EVENT_GADGET);
+    ASSERT_EQ(gui::WaitWindowEvent(kWaitBoundMs), gui::EVENT_GADGET);
     ASSERT_EQ(gui::internal::DragSourceGadget(), GAD_PANE);
     int before = gui::MisuseCount();
     EXPECT_EQ(gui::DragFiles("/tmp/a.pdf", gui::DRAG_COPY), gui::DRAG_NONE);
@@ -264,7 +265,7 @@ TEST_F(DropTest, DragsStartFromTheCurrentEventsGadget) {
 
     // Without a gadget to drag from it is misuse.
     gui::PostEvent(gui::EVENT_FIRST_CUSTOM + 40, WIN_DND, -1);
-    ASSERT_EQ(gui::WaitWindowEvent(200), gui::EVENT_FIRST_CUSTOM + 40);
+    ASSERT_EQ(gui::WaitWindowEvent(kWaitBoundMs), gui::EVENT_FIRST_CUSTOM + 40);
     EXPECT_EQ(gui::DragFiles("/tmp/a.pdf", gui::DRAG_COPY), gui::DRAG_NONE);
     EXPECT_EQ(gui::MisuseCount(), before + 1);
 }

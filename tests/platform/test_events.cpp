@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "gui_wait.h"
 #include "platform/gui/gui.h"
 #include "platform/gui/gui_internal.h"
 
@@ -55,7 +56,7 @@ TEST_F(EventsTest, EventsFromSeveralThreadsArriveInOrderWithTheirData) {
     std::map<int, std::vector<int64_t>> received;
     int total = 0;
     while (total < kThreads * kPerThread) {
-        int ev = NextEvent(2000);
+        int ev = NextEvent(kWaitBoundMs);
         ASSERT_NE(ev, gui::EVENT_NONE) << "events lost after " << total;
         if (ev != EV_MINE) continue;
         EXPECT_EQ(gui::EventWindow(), WIN_A);
@@ -75,16 +76,16 @@ TEST_F(EventsTest, BoundHandlerRunsBeforeTheLoopSeesTheEvent) {
     gui::BindEvent(gui::EVENT_GADGET, [&] { log.push_back("window handler"); }, WIN_A, 77, gui::ET_RIGHT_CLICK);
     gui::PostEvent(gui::EVENT_GADGET, WIN_A, 77, gui::ET_LEFT_CLICK);
     gui::PostEvent(gui::EVENT_GADGET, WIN_A, 77, gui::ET_RIGHT_CLICK);
-    ASSERT_EQ(NextEvent(500), gui::EVENT_GADGET);
+    ASSERT_EQ(NextEvent(kWaitBoundMs), gui::EVENT_GADGET);
     log.push_back("loop " + std::to_string(gui::EventType()));
-    ASSERT_EQ(NextEvent(500), gui::EVENT_GADGET);
+    ASSERT_EQ(NextEvent(kWaitBoundMs), gui::EVENT_GADGET);
     log.push_back("loop " + std::to_string(gui::EventType()));
     std::vector<std::string> expected = {"handler 1", "loop 1", "handler 2", "window handler", "loop 2"};
     EXPECT_EQ(log, expected);
     gui::UnbindGadgetEvent(77);
     gui::UnbindEvent(gui::EVENT_GADGET, WIN_A);
     gui::PostEvent(gui::EVENT_GADGET, WIN_A, 77, gui::ET_LEFT_CLICK);
-    NextEvent(500);
+    NextEvent(kWaitBoundMs);
     EXPECT_EQ(log.size(), expected.size());
 }
 
@@ -99,16 +100,16 @@ TEST_F(EventsTest, NestedLoopKeepsTimersForTheMainLoopAndDropsItsClicks) {
     gui::PostEvent(gui::EVENT_GADGET, WIN_B, 6, gui::ET_LEFT_CLICK);      // the dialog's own click
     {
         gui::ModalLoop modal(WIN_B);
-        ASSERT_EQ(NextEvent(500), gui::EVENT_GADGET);
+        ASSERT_EQ(NextEvent(kWaitBoundMs), gui::EVENT_GADGET);
         EXPECT_EQ(gui::EventWindow(), WIN_B);
         EXPECT_EQ(gui::EventGadget(), 6);
         EXPECT_EQ(NextEvent(30), gui::EVENT_NONE);
     }
     gui::CloseWindow(WIN_B);
-    ASSERT_EQ(NextEvent(500), gui::EVENT_TIMER);
+    ASSERT_EQ(NextEvent(kWaitBoundMs), gui::EVENT_TIMER);
     EXPECT_EQ(gui::EventTimer(), 6);
     EXPECT_EQ(gui::EventData(), 42);
-    ASSERT_EQ(NextEvent(500), EV_MINE);
+    ASSERT_EQ(NextEvent(kWaitBoundMs), EV_MINE);
     EXPECT_EQ(gui::EventData(), 7);
     EXPECT_EQ(NextEvent(30), gui::EVENT_NONE);
     EXPECT_EQ(handlerRuns, 0) << "the dropped click must not reach its handler";
@@ -122,7 +123,7 @@ TEST_F(EventsTest, WindowTimersRunOnTheProgramClock) {
     clk::Advance(999);
     EXPECT_EQ(NextEvent(20), gui::EVENT_NONE);
     clk::Advance(1);
-    ASSERT_EQ(NextEvent(200), gui::EVENT_TIMER);
+    ASSERT_EQ(NextEvent(kWaitBoundMs), gui::EVENT_TIMER);
     EXPECT_EQ(gui::EventTimer(), 4);
     // Many periods pass without the loop: one pending tick per timer, not a flood.
     clk::Advance(29000);
@@ -145,8 +146,8 @@ TEST_F(EventsTest, FlushRunsHandlersAndDropsInputButKeepsTimersAndPostedEvents) 
     gui::PostEvent(EV_MINE, -1, 0);
     gui::FlushWindowEvents();
     EXPECT_EQ(handled, 1);
-    ASSERT_EQ(NextEvent(200), gui::EVENT_TIMER);
-    ASSERT_EQ(NextEvent(200), EV_MINE);
+    ASSERT_EQ(NextEvent(kWaitBoundMs), gui::EVENT_TIMER);
+    ASSERT_EQ(NextEvent(kWaitBoundMs), EV_MINE);
     EXPECT_EQ(NextEvent(20), gui::EVENT_NONE);
     EXPECT_EQ(handled, 1);
     gui::UnbindGadgetEvent(9);
@@ -156,7 +157,7 @@ TEST_F(EventsTest, CloseBoxAsksTheProgramInsteadOfClosing) {
     QWidget* w = gui::internal::WindowWidget(WIN_A);
     ASSERT_NE(w, nullptr);
     w->close();
-    ASSERT_EQ(NextEvent(500), gui::EVENT_CLOSE_WINDOW);
+    ASSERT_EQ(NextEvent(kWaitBoundMs), gui::EVENT_CLOSE_WINDOW);
     EXPECT_EQ(gui::EventWindow(), WIN_A);
     EXPECT_TRUE(gui::IsWindow(WIN_A));
     gui::CloseWindow(WIN_A);
@@ -233,14 +234,14 @@ TEST_F(EventsTest, KeysOfOurWindowsFeedTheKeyStateAndTheHotKey) {
     Drain();
 
     send(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a");
-    ASSERT_EQ(NextEvent(200), gui::EVENT_CHAR);
+    ASSERT_EQ(NextEvent(kWaitBoundMs), gui::EVENT_CHAR);
     EXPECT_EQ(gui::EventCharacter(), 'a');
     EXPECT_EQ(gui::EventWindow(), WIN_A);
     send(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier, "a");
 
     ASSERT_TRUE(gui::RegisterHotKey(10, gui::MOD_CONTROL, gui::VK_2));
     send(QEvent::KeyPress, Qt::Key_2, Qt::ControlModifier, "2");
-    ASSERT_EQ(NextEvent(200), gui::EVENT_HOTKEY);
+    ASSERT_EQ(NextEvent(kWaitBoundMs), gui::EVENT_HOTKEY);
     EXPECT_EQ(gui::EventHotKey(), 10);
     EXPECT_EQ(NextEvent(20), gui::EVENT_NONE) << "the hot key must not also type a character";
     send(QEvent::KeyRelease, Qt::Key_2, Qt::ControlModifier, "2");

@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <functional>
 
+#include "gui_wait.h"
 #include "platform/gui/gui.h"
 
 namespace {
@@ -28,7 +29,7 @@ QMenu* MenuWidget(int number) {
 }
 
 // Waits for the next menu event; other events are skipped.
-bool NextMenuEvent(int timeoutMs = 500) {
+bool NextMenuEvent(int timeoutMs = kWaitBoundMs) {
     for (;;) {
         int ev = gui::WaitWindowEvent(timeoutMs);
         if (ev == gui::EVENT_NONE)

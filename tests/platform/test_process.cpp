@@ -191,10 +191,10 @@ TEST_F(ProcessTest, PollingFromSeveralThreadsSeesOneExitCode) {
     std::vector<std::thread> watchers;
     for (int t = 0; t < 4; ++t)
         watchers.emplace_back([&] {
-            while (proc::IsProgramRunning(h)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            WaitUntilPolling("the program's end, seen by a watcher", [&] { return !proc::IsProgramRunning(h); });
             if (proc::ProgramExitCode(h) != 7) ++wrong;
         });
-    EXPECT_TRUE(proc::WaitProgram(h, 10000));
+    EXPECT_TRUE(proc::WaitProgram(h, kWaitBoundMs));
     for (auto& w : watchers) w.join();
     EXPECT_EQ(wrong.load(), 0);
     EXPECT_EQ(proc::ProgramExitCode(h), 7);

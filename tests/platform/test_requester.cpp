@@ -405,7 +405,8 @@ TEST_F(RequesterTest, ProgramEventsStayQueuedWhileARealDialogIsOpen) {
     gui::PostEvent(EV_BEFORE, WIN_REQ, 1);
     WhenShown<QMessageBox>([](QMessageBox* box) {
         gui::PostEvent(EV_DURING, WIN_REQ, 2);
-        QTimer::singleShot(30, box, [box] { ButtonWithText(box, "OK")->click(); });
+        // The dialog's loop goes on after the wake-up that the post brought: only then is it closed.
+        QMetaObject::invokeMethod(box, [box] { ButtonWithText(box, "OK")->click(); }, Qt::QueuedConnection);
     });
     EXPECT_EQ(gui::MessageRequester("Hinweis", "Gleich geht es weiter."), gui::ID_OK);
     std::vector<int> ours;   // the window's own activation events may come in between

@@ -85,8 +85,9 @@ void Check(Watch& watch) {
         if (box >= 0 && box != gReportedBox) {
             ADD_FAILURE() << "Unexpected message box: \"" << title << "\" / \"" << text << "\"";
             gReportedBox = box;
-            gui::PostEvent(gui::EVENT_CLOSE_WINDOW, box, 0);
         }
+        // A close posted before the box's own loop ran is dropped: it is posted again while the box stays.
+        if (box >= 0 && !gui::IsEventQueued(gui::EVENT_CLOSE_WINDOW, box)) gui::PostEvent(gui::EVENT_CLOSE_WINDOW, box, 0);
     }
 
     // The window in front that waits for the user: a dialog of Qt's own, or the innermost modal loop's.

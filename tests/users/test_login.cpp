@@ -5,11 +5,14 @@
 #include <QTimer>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "core/db.h"
 #include "core/numbers/gadgets_users.h"
 #include "core/numbers/windows.h"
 #include "gui_input.h"
+#include "gui_wait.h"
+#include "modal_steps.h"
 #include "scripted_responder.h"
 #include "user_database.h"
 #include "users/login.h"
@@ -62,9 +65,12 @@ protected:
 enum class Finish { Anmelden, ReturnInPassword, ReturnInName, Abbrechen, CloseBox };
 
 // Runs the login window and, once its loop runs, types name and password and finishes as asked.
+// Return is let go of by a later step, once the window has taken what the press brought.
 int RunLogin(const std::string& name, const std::string& password, Finish finish) {
-    QTimer::singleShot(0, [=] {
-        EXPECT_TRUE(gui::IsWindow(WIN_LOGIN));
+    const bool byReturn = finish == Finish::ReturnInPassword || finish == Finish::ReturnInName;
+    const int field = finish == Finish::ReturnInName ? GAD_LOGIN_NAME : GAD_LOGIN_PASSWORD;
+    HeldKeyWaitsForTheStep heldKey;
+    std::vector<ModalStep> steps = {{"the login window", [] { return gui::IsWindow(WIN_LOGIN); }, [=] {
         EXPECT_EQ(gui::GetWindowTitle(WIN_LOGIN), "OrVaNe - Anmelden");
         gui::SetGadgetText(GAD_LOGIN_NAME, name);
         gui::SetGadgetText(GAD_LOGIN_PASSWORD, password);
@@ -79,16 +85,18 @@ int RunLogin(const std::string& name, const std::string& password, Finish finish
             gui::PostEvent(gui::EVENT_CLOSE_WINDOW, WIN_LOGIN, 0);
             break;
         case Finish::ReturnInPassword:
-        case Finish::ReturnInName: {
-            int field = finish == Finish::ReturnInName ? GAD_LOGIN_NAME : GAD_LOGIN_PASSWORD;
+        case Finish::ReturnInName:
             gui::SetActiveGadget(field);
             SendKey(WidgetOf(field), QEvent::KeyPress, Qt::Key_Return, "\r");
-            QTimer::singleShot(30, [field] { SendKey(WidgetOf(field), QEvent::KeyRelease, Qt::Key_Return, "\r"); });
             break;
         }
-        }
-    });
-    int result = ShowLoginDialog();
+    }}};
+    if (byReturn)
+        steps.push_back({"the press of Return handled", {},
+                         [field] { SendKey(WidgetOf(field), QEvent::KeyRelease, Qt::Key_Return, "\r"); }});
+    int result = 0;
+    RunModalSteps([&] { result = ShowLoginDialog(); }, steps,
+                  [] { gui::PostEvent(gui::EVENT_CLOSE_WINDOW, WIN_LOGIN, 0); });
     EXPECT_FALSE(gui::IsWindow(WIN_LOGIN));
     return result;
 }

@@ -4,20 +4,17 @@
 
 #include <QAbstractItemView>
 #include <QEvent>
-#include <QTimer>
 #include <QWidget>
 
-#include <atomic>
-#include <chrono>
-#include <condition_variable>
-#include <mutex>
+#include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/gui/gui.h"
 #include "platform/gui/gui_qt.h"
 #include "support/gui_input.h"
+#include "support/gui_wait.h"
+#include "support/modal_steps.h"
 #include "widgets/autocomplete.h"
 
 namespace {
@@ -160,39 +157,31 @@ TEST_F(AutocompleteTest, KeysReachOnlyAFieldWithTheFocus) {
 // The poll waits for the key to be let go, so that the next poll does not take it again.
 TEST_F(AutocompleteTest, AHeldKeyStepsOnce) {
     FocusAndType("B");
+    const int list = List();
+    ASSERT_GT(list, 0);
+    HeldKeyWaitsForTheStep heldKey;
+    auto released = std::make_shared<bool>(false);
+    // Let go of once the poll has stepped and waits.
+    WhenReady("the step down", [list] { return gui::GetGadgetState(list) == 0; }, [released] {
+        gui::SetKeyState(gui::VK_DOWN, false);
+        *released = true;
+    });
     gui::SetKeyState(gui::VK_DOWN, true);
-    QTimer::singleShot(50, [] { gui::SetKeyState(gui::VK_DOWN, false); });
     Autocomplete_PollKeys();
-    EXPECT_EQ(gui::GetAsyncKeyState(gui::VK_DOWN) & gui::KEY_HELD, 0) << "returned only once the key was let go";
+    EXPECT_TRUE(*released) << "returned only once the key was let go";
+    WaitUntil("the key's release", [released] { return *released; });
     Autocomplete_PollKeys();
-    EXPECT_EQ(gui::GetGadgetState(List()), 0);
+    EXPECT_EQ(gui::GetGadgetState(list), 0);
 }
 
 // A release that never reaches us (the dialog that the key's press closed took it): the wait ends
 // after its short bound and the key counts as released, so that the next poll does not wait again.
-// A watchdog lets go of the key after a much longer time, so that a wait without a bound fails the
-// test instead of hanging it.
+// A wait without a bound fails the test: the key is let go of from another thread.
 TEST_F(AutocompleteTest, AReleaseThatNeverComesEndsTheWait) {
     FocusAndType("B");
-    std::mutex mutex;
-    std::condition_variable changed;
-    bool done = false;
-    std::atomic<bool> watchdogFreedTheKey{false};
-    std::thread watchdog([&] {
-        std::unique_lock<std::mutex> lock(mutex);
-        if (changed.wait_for(lock, std::chrono::seconds(10), [&] { return done; })) return;
-        watchdogFreedTheKey = true;
-        gui::SetKeyState(gui::VK_RETURN, false);
-    });
     gui::SetKeyState(gui::VK_RETURN, true);
-    Autocomplete_PollKeys();
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        done = true;
-    }
-    changed.notify_all();
-    watchdog.join();
-    EXPECT_FALSE(watchdogFreedTheKey) << "the wait ended only when the watchdog let go of the key";
+    CallWithin("the poll to end without the key's release", [] { Autocomplete_PollKeys(); },
+               [] { gui::SetKeyState(gui::VK_RETURN, false); });
     EXPECT_EQ(gui::GetAsyncKeyState(gui::VK_RETURN), 0);
     EXPECT_TRUE(picks.empty());
     EXPECT_NE(Record().popupWindow, 0);

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -15,6 +16,7 @@
 #include <thread>
 
 #include "app/crash_report.h"
+#include "gui_wait.h"
 #include "platform/gui/gui.h"
 
 namespace {
@@ -132,7 +134,8 @@ int main(int argc, char** argv) {
         });
         worker.detach();
         // The interface thread keeps running its loop meanwhile.
-        for (int i = 0; i < 2000; ++i) gui::WaitWindowEvent(10);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitBoundMs);
+        while (std::chrono::steady_clock::now() < end) gui::WaitWindowEvent(10);
         return 99;
     }
     if (gMode == "allocator-held-here") {
@@ -144,7 +147,9 @@ int main(int argc, char** argv) {
     }
     if (gMode == "allocator-held-by-worker") {
         std::thread(HoldAllocatorLock).detach();
-        while (!gAllocatorLocked) usleep(1000);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitBoundMs);
+        while (!gAllocatorLocked && std::chrono::steady_clock::now() < end) usleep(1000);
+        if (!gAllocatorLocked) return 98;   // the worker never took the lock
         ReadNull();
     }
     Fault(gMode == "fault-in-report" ? "null" : gMode);
