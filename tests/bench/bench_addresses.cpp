@@ -21,6 +21,7 @@
 #include "core/db.h"
 #include "core/numbers/main_window.h"
 #include "core/open_databases.h"
+#include "core/record_kinds.h"
 #include "core/settings.h"
 #include "platform/gui/gui.h"
 #include "users/datenfelder.h"
@@ -184,6 +185,7 @@ int main(int argc, char** argv) {
     DefineDatenfeldRefs();
     LoadDatenfelder(0);
     LoadAdressTypen();
+    gRecordKinds.markierungenLoaded = [] {};   // the address popup of the main window is not built here
     LoadMarkierungen();
     LoadAdrLinkTypen();
     BuildList();
