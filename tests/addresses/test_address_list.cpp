@@ -386,6 +386,32 @@ TEST_F(AddressListTest, LoadOrderAndHeaderSortsAreStableAndFoldOnlyAToZ) {
     }
 }
 
+TEST_F(AddressListTest, LoadOrderIsTheDatabasesNameOrderForEveryKindOfName) {
+    Sql("DELETE FROM Kunden;");
+    Sql("DELETE FROM LinkTbl_AdrLink;");
+    int64_t id = 40;
+    // Inserted out of order, IDs falling, so that neither table nor ID order gives the result.
+    for (const char* name : {"Zander", "zander", "", "Ärger", "ärger", "_unten", "Zebra", "a", "A", "B", "b",
+                             "Schmidt-Rottluff Berta", "schmidt-rottluff anna", "Schmidt-Rottluff Anna",
+                             "Schmidt-Rottluff", "Schmidt-Rottluf", "Schmidt-Rottluff!", "Müller 10", "müller 1",
+                             "Müller 1", "Müller 1", "9 Kunde", "~Tilde"})
+        AddAddress(id--, name);
+    Sql("INSERT INTO Kunden (ID, name) VALUES (3, NULL), (2, NULL);");
+    // Texts with a NUL byte, which the database compares only up to it (case folded).
+    Sql("INSERT INTO Kunden (ID, name) VALUES (5, CAST(X'610062' AS TEXT)), (6, CAST(X'410063' AS TEXT)), "
+        "(7, CAST(X'61006161' AS TEXT));");
+    std::vector<int64_t> expected;
+    {
+        DbRows rows(gDB, "SELECT ID FROM Kunden ORDER BY name COLLATE NOCASE ASC, name ASC, ID ASC;");
+        while (rows.Next()) expected.push_back(rows.Int("ID"));
+    }
+    ASSERT_EQ(expected.size(), 28u);
+    LoadAdressen();
+    std::vector<int64_t> loaded;
+    for (const AdresseData& a : gAdressList) loaded.push_back(a.ID);
+    EXPECT_EQ(loaded, expected);
+}
+
 TEST_F(AddressListTest, EachColumnSortsItsFieldWithEqualKeysInTheirPreviousOrder) {
     Sql("UPDATE Kunden SET email = 'b@x.de' WHERE ID IN (2, 4);");
     Sql("UPDATE Kunden SET email = 'A@x.de' WHERE ID = 5;");
