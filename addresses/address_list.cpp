@@ -400,10 +400,6 @@ void SortAdressRecords(std::vector<AdresseData>& list, int column, int direction
         std::stable_sort(order.begin(), order.end(), [&key](size_t a, size_t b) { return LessText(key(b), key(a), true); });
     else
         std::stable_sort(order.begin(), order.end(), [&key](size_t a, size_t b) { return LessText(key(a), key(b), true); });
-    MoveAdressRecordsIntoOrder(list, order);
-}
-
-void MoveAdressRecordsIntoOrder(std::vector<AdresseData>& list, std::vector<size_t>& order) {
     // order[k] is the record that belongs at k; follow each cycle once.
     for (size_t start = 0; start < order.size(); ++start) {
         if (order[start] == start) continue;

@@ -49,10 +49,6 @@ int AddAdressListRow(AdresseData& record, int row, int colorIndex, AdressListFil
 // to Z; direction 1 descending. Other columns leave the list as it is.
 void SortAdressRecords(std::vector<AdresseData>& list, int column, int direction);
 
-// Puts the records in the order given by positions: order[k] is the position of the record that
-// belongs at k. Each record is moved once; order is left as 0, 1, 2, ...
-void MoveAdressRecordsIntoOrder(std::vector<AdresseData>& list, std::vector<size_t>& order);
-
 // Appends to target a copy of every source record whose integer field equals the value (every record
 // for an empty value text); target is not cleared.
 int CopyListWhere(const std::vector<AdresseData>& source, std::vector<AdresseData>& target,

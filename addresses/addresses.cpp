@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
-#include <vector>
 
 #include "addresses/address_list.h"
 #include "core/db.h"
@@ -64,93 +63,28 @@ void ReadAdresseRow(DbRows& rows, AdresseData& a) {
     rows.TextInto("kundentagBemerkung", a.kundentagBemerkung);
 }
 
-namespace {
-
-unsigned char FoldAtoZ(unsigned char c) { return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + 32) : c; }
-
-// SQLite's NOCASE: bytes with A to Z folded, up to the shorter length or a NUL byte of the left text,
-// then the shorter first.
-int CompareNoCase(const std::string& a, const std::string& b) {
-    const auto* x = reinterpret_cast<const unsigned char*>(a.data());
-    const auto* y = reinterpret_cast<const unsigned char*>(b.data());
-    const size_t shorter = std::min(a.size(), b.size());
-    for (size_t i = 0; i < shorter; ++i) {
-        const int difference = int{FoldAtoZ(x[i])} - int{FoldAtoZ(y[i])};
-        if (difference != 0) return difference;
-        if (x[i] == 0) break;
-    }
-    return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
-}
-
-// What the load orders a record by: "name COLLATE NOCASE, name, ID" as SQLite orders them (NULL
-// first). The first 16 folded bytes, as big-endian words padded with zeros, settle most comparisons
-// without reaching into the records; names with a NUL byte always take the full comparison.
-struct LoadOrderKey {
-    uint64_t prefix[2] = {0, 0};
-    int64_t id = 0;
-    size_t position = 0;
-    bool isNull = false;
-    bool hasNul = false;
-};
-
-LoadOrderKey MakeLoadOrderKey(const AdresseData& address, size_t position, bool isNull) {
-    LoadOrderKey key;
-    key.id = address.ID;
-    key.position = position;
-    key.isNull = isNull;
-    const std::string& name = address.name;
-    key.hasNul = name.find('\0') != std::string::npos;
-    for (size_t i = 0; i < 16 && i < name.size(); ++i)
-        key.prefix[i / 8] |= uint64_t{FoldAtoZ(static_cast<unsigned char>(name[i]))} << (56 - 8 * (i % 8));
-    return key;
-}
-
-// names: the loaded records, which the keys' positions point into.
-bool LoadOrderLess(const LoadOrderKey& a, const LoadOrderKey& b, const std::vector<AdresseData>& names) {
-    if (a.isNull != b.isNull) return a.isNull;
-    if (!a.isNull) {
-        if (!a.hasNul && !b.hasNul) {
-            if (a.prefix[0] != b.prefix[0]) return a.prefix[0] < b.prefix[0];
-            if (a.prefix[1] != b.prefix[1]) return a.prefix[1] < b.prefix[1];
-        }
-        const std::string& left = names[a.position].name;
-        const std::string& right = names[b.position].name;
-        if (const int folded = CompareNoCase(left, right); folded != 0) return folded < 0;
-        if (const int bytes = left.compare(right); bytes != 0) return bytes < 0;
-    }
-    if (a.id != b.id) return a.id < b.id;
-    return a.position < b.position;
-}
-
-}  // namespace
-
 int LoadAdressen() {
     // The list is sized from a count before the read: growing it moves every record read so far.
     {
         DbRows count(gDB, "SELECT COUNT(*) AS n FROM Kunden;");
         if (count.Next()) gAdressList.reserve(static_cast<size_t>(std::max<int64_t>(0, count.Int("n"))));
     }
-    // Read in table order and sorted here, once: SQLite's sorter would serialise, spill and merge every
-    // row. The order is the one of "ORDER BY name COLLATE NOCASE, name, ID": NOCASE folds A to Z only,
-    // as the list's sort by name does; names that differ only there in byte order, equal names in ID order.
-    DbRows rows(gDB, "SELECT * FROM Kunden;");
+    // Sorted once, by SQL: NOCASE folds A to Z only, as the list's sort by name does; names that differ
+    // only there in byte order, equal names in ID order.
+    DbRows rows(gDB, "SELECT * FROM Kunden ORDER BY name COLLATE NOCASE ASC, name ASC, ID ASC;");
     size_t count = 0;
-    std::vector<LoadOrderKey> keys;
-    keys.reserve(gAdressList.capacity());
     // Few types: each type's name is looked up once.
     std::unordered_map<int64_t, std::string> typeNames;
     while (rows.Next()) {
         // The records of the last load are written over, every field: their texts keep their memory.
         if (count == gAdressList.size()) gAdressList.emplace_back();
-        AdresseData& a = gAdressList[count];
+        AdresseData& a = gAdressList[count++];
         ReadAdresseRow(rows, a);
         a.hidden = 0;
         a.sortRank = 0;
         auto typeName = typeNames.find(a.kundentypID);
         if (typeName == typeNames.end()) typeName = typeNames.emplace(a.kundentypID, TypeNameOf(a.kundentypID)).first;
         a.typeName = typeName->second;
-        keys.push_back(MakeLoadOrderKey(a, count, rows.IsNull("name")));
-        ++count;
     }
     gAdressList.resize(count);
     if (rows.Failed()) {
@@ -158,11 +92,6 @@ int LoadAdressen() {
         DB_ShowError("Die Adress-Daten konnten nicht geladen werden!");
         return 0;
     }
-    std::sort(keys.begin(), keys.end(),
-              [](const LoadOrderKey& a, const LoadOrderKey& b) { return LoadOrderLess(a, b, gAdressList); });
-    std::vector<size_t> order(keys.size());
-    for (size_t k = 0; k < keys.size(); ++k) order[k] = keys[k].position;
-    MoveAdressRecordsIntoOrder(gAdressList, order);
     LoadAdrLinks();
     return 0;
 }
