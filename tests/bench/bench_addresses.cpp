@@ -19,6 +19,7 @@
 #include "addresses/address_list.h"
 #include "addresses/addresses.h"
 #include "core/db.h"
+#include "core/helpers.h"
 #include "core/numbers/main_window.h"
 #include "core/open_databases.h"
 #include "core/record_kinds.h"
@@ -161,6 +162,7 @@ int main(int argc, char** argv) {
     const int addresses = PositiveArgument(argc, argv, 1, 100000);
     const int runs = PositiveArgument(argc, argv, 2, 5);
     if (!gui::Init(argc, argv)) return 1;
+    KeepFreedHeapMemory();   // as InitApp does
     char pattern[] = "/tmp/orvane-bench-XXXXXX";
     if (!mkdtemp(pattern)) return 1;
     const std::string dir = pattern;
