@@ -64,6 +64,11 @@ void ReadAdresseRow(DbRows& rows, AdresseData& a) {
 }
 
 int LoadAdressen() {
+    // The list is sized from a count before the read: growing it moves every record read so far.
+    {
+        DbRows count(gDB, "SELECT COUNT(*) AS n FROM Kunden;");
+        if (count.Next()) gAdressList.reserve(static_cast<size_t>(std::max<int64_t>(0, count.Int("n"))));
+    }
     // Sorted once, by SQL: NOCASE folds A to Z only, as the list's sort by name does; names that differ
     // only there in byte order, equal names in ID order.
     DbRows rows(gDB, "SELECT * FROM Kunden ORDER BY name COLLATE NOCASE ASC, name ASC, ID ASC;");

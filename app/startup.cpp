@@ -174,6 +174,7 @@ void FillFixedTables() {
 }
 
 void InitApp() {
+    KeepFreedHeapMemory();
     SetUpFolders();
     LoadFonts();
     const int64_t now = clk::Now();

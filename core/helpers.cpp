@@ -1,5 +1,6 @@
 #include "core/helpers.h"
 
+#include <malloc.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -248,6 +249,12 @@ std::string TrimSpaces(const std::string& text) {
 }
 
 std::string LowerText(const std::string& text) { return txt::Lower(text); }
+
+void KeepFreedHeapMemory() {
+    constexpr int kLargestHeapBlock = 32 * 1024 * 1024;   // the C library's own upper bound
+    mallopt(M_MMAP_THRESHOLD, kLargestHeapBlock);
+    mallopt(M_TRIM_THRESHOLD, 2 * kLargestHeapBlock);
+}
 
 bool LessText(const std::string& a, const std::string& b, bool ignoreCase) {
     if (!ignoreCase) return a < b;

@@ -35,6 +35,11 @@ extern std::string gMonthNames[13];
 // 1 while the interface thread draws on a canvas; the dashboard tile threads wait while it is set.
 extern std::atomic<int> gIsDrawing;
 
+// Fixes the C library's heap policy for a program that rebuilds lists of 100,000 records: freed
+// memory is kept for the next fill instead of being given back and faulted in again. Left alone, the
+// policy depends on whether a large block happened to be freed earlier in the run.
+void KeepFreedHeapMemory();
+
 // The integer at the start of a text: optional blanks or tabs, an optional sign, then decimal
 // digits up to the first other character. No digits read as 0; values beyond 64 bits saturate.
 int64_t TextToInt(const std::string& text);

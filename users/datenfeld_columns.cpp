@@ -75,10 +75,8 @@ DatenfeldRuleData ParseRule(const std::string& bedingung, int64_t dfTyp) {
     return rule;
 }
 
-// Colours the row when the value (its lower-case form and the stored text as a whole number) meets
-// the rule.
-void ApplyRule(int list, int row, const DatenfeldRuleData& rule, const std::string& lowerValue, int64_t number,
-               int64_t dfTyp) {
+// Whether the value (its lower-case form and the stored text as a whole number) meets the rule.
+bool RuleMatches(const DatenfeldRuleData& rule, const std::string& lowerValue, int64_t number, int64_t dfTyp) {
     int order = 0;
     if (dfTyp == DFTYP_TEXT) {
         order = Compare(lowerValue, rule.lowerValue);
@@ -86,7 +84,7 @@ void ApplyRule(int list, int row, const DatenfeldRuleData& rule, const std::stri
         order = Compare(number, rule.number);
     } else if (dfTyp == DFTYP_DATUM) {
         const int64_t date = number;
-        if (date < 1) return;
+        if (date < 1) return false;
         int64_t ruleDate = rule.number;
         if (rule.today) {
             ruleDate = mISODate_FromDate(clk::Now());
@@ -94,11 +92,103 @@ void ApplyRule(int list, int row, const DatenfeldRuleData& rule, const std::stri
         }
         order = Compare(date, ruleDate);
     } else {
-        return;
+        return false;
     }
-    if (!Matches(rule.op, order)) return;
+    return Matches(rule.op, order);
+}
+
+void ColourRow(int list, int row, const DatenfeldRuleData& rule) {
     gui::SetGadgetItemColor(list, row, gui::COLOR_FRONT, rule.front, -1);
     gui::SetGadgetItemColor(list, row, gui::COLOR_BACK, rule.back, -1);
+}
+
+// Colours the row when the value meets the rule.
+void ApplyRule(int list, int row, const DatenfeldRuleData& rule, const std::string& lowerValue, int64_t number,
+               int64_t dfTyp) {
+    if (RuleMatches(rule, lowerValue, number, dfTyp)) ColourRow(list, row, rule);
+}
+
+// The data-field cells and the rule that colours the row, by record ID, for one binding: made in one
+// pass over the record IDs in order and kept while the binding and the values' shown forms stay, so
+// that a fill of many rows reads one entry per row instead of looking up each column's value.
+struct RowCache {
+    int list = 0;
+    uint64_t bindingNumber = 0;
+    uint64_t shownBuild = 0;
+    bool usable = false;          // columns side by side: the cells are one text after the padding
+    bool coloursKept = false;     // false when a rule compares with today's date
+    std::vector<uint32_t> start;  // by record ID (and one past the last): where its cells start in text
+    std::string text;             // per record its cells joined by "\n"
+    std::vector<int8_t> colouringColumn;   // by record ID: the last column whose rule it meets, -1 none
+};
+std::vector<RowCache> gRowCaches;
+
+constexpr size_t kMaxCachedColumns = 100;
+
+// The highest record ID that a table holds values of a bound column for; -1 when none does.
+int64_t HighestDatenfeldRecordID(const DatenfeldListData& binding) {
+    size_t ids = 0;
+    for (const DatenfeldColumnData& column : binding.columns) ids = std::max(ids, DatenfeldTableSize(column.dfID));
+    return static_cast<int64_t>(ids) - 1;
+}
+
+RowCache* RowCacheFor(const DatenfeldListData& binding) {
+    const uint64_t shownBuild = DatenfeldShownBuild();
+    RowCache* cache = nullptr;
+    for (RowCache& candidate : gRowCaches)
+        if (candidate.list == binding.list) cache = &candidate;
+    if (cache && cache->bindingNumber == binding.number && cache->shownBuild == shownBuild)
+        return cache->usable ? cache : nullptr;
+    if (!cache) {
+        gRowCaches.emplace_back();
+        cache = &gRowCaches.back();
+        cache->list = binding.list;
+    }
+    cache->bindingNumber = binding.number;
+    cache->shownBuild = shownBuild;
+    cache->start.clear();
+    cache->text.clear();
+    cache->colouringColumn.clear();
+    cache->usable = !binding.columns.empty() && binding.columns.size() <= kMaxCachedColumns;
+    cache->coloursKept = true;
+    for (size_t i = 0; i < binding.columns.size(); ++i) {
+        if (i > 0 && binding.columns[i].column != binding.columns[i - 1].column + 1) cache->usable = false;
+        if (!binding.columns[i].bedingung.empty() && binding.columns[i].rule.today) cache->coloursKept = false;
+    }
+    if (!cache->usable) return nullptr;
+    // Record IDs up to the highest one with a value in a bound column, as far as a table of that size
+    // is sensible; other IDs take the look-ups.
+    const int64_t highest = HighestDatenfeldRecordID(binding);
+    if (highest < 0) {
+        cache->usable = false;
+        return nullptr;
+    }
+    const size_t ids = static_cast<size_t>(highest) + 1;
+    cache->start.reserve(ids + 1);
+    if (cache->coloursKept) cache->colouringColumn.assign(ids, -1);
+    for (size_t id = 0; id < ids; ++id) {
+        cache->start.push_back(static_cast<uint32_t>(cache->text.size()));
+        for (size_t i = 0; i < binding.columns.size(); ++i) {
+            const DatenfeldColumnData& column = binding.columns[i];
+            if (i > 0) cache->text += '\n';
+            const DatenfeldShownData* shown = FindDatenfeldShown(column.dfID, static_cast<int64_t>(id), column.dfTyp);
+            if (!shown) continue;
+            cache->text += shown->cell;
+            if (cache->coloursKept && !column.bedingung.empty() &&
+                RuleMatches(column.rule, shown->search, shown->number, column.dfTyp))
+                cache->colouringColumn[id] = static_cast<int8_t>(i);
+        }
+        if (cache->text.size() > UINT32_MAX / 2) {
+            cache->usable = false;
+            return nullptr;
+        }
+    }
+    cache->start.push_back(static_cast<uint32_t>(cache->text.size()));
+    return cache;
+}
+
+bool IsCached(const RowCache* cache, int64_t recordID) {
+    return cache && recordID >= 0 && static_cast<size_t>(recordID) + 1 < cache->start.size();
 }
 
 }  // namespace
@@ -111,9 +201,11 @@ int AddDatenfeldColumns(int list, int kind) {
     for (const DatenfeldDefData& def : gDatenfeldDefList)
         if (def.dfRef == kind && def.rankInList > 0) listed.push_back(&def);
     if (listed.empty()) return 1;
+    static uint64_t bindings = 0;
     DatenfeldListData binding;
     binding.list = list;
     binding.kind = kind;
+    binding.number = ++bindings;
     binding.firstColumn = FirstEmptyColumn(list);
     // Gaps and repeats in the positions still give one column each, side by side.
     std::stable_sort(listed.begin(), listed.end(), [](const DatenfeldDefData* a, const DatenfeldDefData* b) {
@@ -152,6 +244,14 @@ int FillDatenfeldColumns(int list) {
 void AppendDatenfeldCells(int list, int64_t recordID, std::string& rowText, int cellsInText) {
     const DatenfeldListData* binding = FindBinding(list);
     if (!binding || binding->columns.empty()) return;
+    const RowCache* cache = RowCacheFor(*binding);
+    const int firstColumn = binding->columns.front().column;
+    if (IsCached(cache, recordID) && cellsInText <= firstColumn) {
+        const size_t id = static_cast<size_t>(recordID);
+        rowText.append(static_cast<size_t>(firstColumn - cellsInText + 1), '\n');
+        rowText.append(cache->text, cache->start[id], cache->start[id + 1] - cache->start[id]);
+        return;
+    }
     int cell = cellsInText;
     for (const DatenfeldColumnData& column : binding->columns) {
         for (; cell <= column.column; ++cell) rowText += '\n';
@@ -162,7 +262,13 @@ void AppendDatenfeldCells(int list, int64_t recordID, std::string& rowText, int 
 
 void ApplyDatenfeldFormats(int list, int row, int64_t recordID) {
     const DatenfeldListData* binding = FindBinding(list);
-    if (!binding) return;
+    if (!binding || binding->columns.empty()) return;
+    const RowCache* cache = RowCacheFor(*binding);
+    if (IsCached(cache, recordID) && cache->coloursKept) {
+        const int column = cache->colouringColumn[static_cast<size_t>(recordID)];
+        if (column >= 0) ColourRow(list, row, binding->columns[static_cast<size_t>(column)].rule);
+        return;
+    }
     for (const DatenfeldColumnData& column : binding->columns) {
         if (column.bedingung.empty()) continue;
         if (const DatenfeldShownData* shown = FindDatenfeldShown(column.dfID, recordID, column.dfTyp))

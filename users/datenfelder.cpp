@@ -260,6 +260,17 @@ const DatenfeldShownData* FindDatenfeldShown(int64_t dfID, int64_t fID, int64_t 
     return &gWertIndex.shown[at];
 }
 
+uint64_t DatenfeldShownBuild() {
+    RebuildWertIndexIfStale();
+    return gWertIndex.buildNumber;
+}
+
+size_t DatenfeldTableSize(int64_t dfID) {
+    RebuildWertIndexIfStale();
+    const auto table = gWertIndex.byRecord.find(dfID);
+    return table == gWertIndex.byRecord.end() ? 0 : table->second.size();
+}
+
 std::string GetDatenfeldValue(int64_t kind, const std::string& name, int64_t recordID) {
     std::string text;
     for (const DatenfeldDefData& def : gDatenfeldDefList) {

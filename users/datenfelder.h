@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <unordered_map>
@@ -71,6 +72,12 @@ struct DatenfeldShownData {
 };
 // The shown forms of that definition's (of type dfTyp) value of the record; nullptr when none.
 const DatenfeldShownData* FindDatenfeldShown(int64_t dfID, int64_t fID, int64_t dfTyp);
+// Counts the builds of the values' shown forms (after a load of the values or a change of the
+// definitions): what is made from them is made again when the number changes.
+uint64_t DatenfeldShownBuild();
+// The number of record IDs (0 up to one less) whose values of the definition are found through a table
+// by ID; 0 when it has none.
+size_t DatenfeldTableSize(int64_t dfID);
 // The value of the record's field of that kind and name as text (dates as dd.mm.yyyy, "" for none);
 // of several definitions with the name the last one with a value wins.
 std::string GetDatenfeldValue(int64_t kind, const std::string& name, int64_t recordID);
@@ -154,6 +161,7 @@ struct DatenfeldColumnData {
 struct DatenfeldListData {
     int list = 0;
     int kind = 0;
+    uint64_t number = 0;   // each binding made by AddDatenfeldColumns has a number of its own
     int firstColumn = 0;   // the first empty column when bound
     std::vector<DatenfeldColumnData> columns;   // in column order
 };

@@ -386,6 +386,77 @@ TEST_F(AddressListTest, LoadOrderAndHeaderSortsAreStableAndFoldOnlyAToZ) {
     }
 }
 
+TEST_F(AddressListTest, DataFieldCellsAndRuleColoursOfEveryRowFollowTheValues) {
+    constexpr int64_t RED = gui::RGB(200, 0, 0), PINK = gui::RGB(255, 220, 220);
+    constexpr int64_t GREEN = gui::RGB(0, 120, 0), MINT = gui::RGB(220, 255, 220);
+    Sql("INSERT INTO datenfelder_def (dfName, dfRef, dfTyp, rankInList, bedingung) VALUES ('Mitarbeiter', 1, 2, 1, ?), "
+        "('Branche', 1, 1, 2, ?);",
+        {">>|100|" + std::to_string(RED) + "|" + std::to_string(PINK),
+         "==|BAU|" + std::to_string(GREEN) + "|" + std::to_string(MINT)});
+    Sql("INSERT INTO datenfelder_data (dfID, fID, dfValue) VALUES (1, 1, '101'), (1, 2, '150'), (2, 2, 'Bau'), "
+        "(1, 3, '300'), (1, 4, '50'), (2, 4, 'Handel');");
+    DefineDatenfeldRefs();
+    LoadDatenfelder(0);
+    MakeList();
+    FillAdressList();
+    // Bauer meets both rules: the later column's colours win.
+    EXPECT_EQ(Rows(), (std::vector<Row>{
+                          {"Albers, Anna", 1, PINK, RED},
+                          {"    [Ansprechpartner] Arndt, Ben", 3, PINK, RED},
+                          {"Bauer", 2, MINT, GREEN},
+                          {"Zander", 4, WHITE, BLACK},
+                          {"    [VIP] O'Neil's Ruf", 4, WHITE, REMARK},
+                          {"Öztürk", 5, LILAC, BLACK},
+                      }));
+    EXPECT_EQ(Cell(2, 5), "150");
+    EXPECT_EQ(Cell(2, 6), "Bau");
+    EXPECT_EQ(Cell(4, 5), "50") << "the remark row carries the cells too";
+    EXPECT_EQ(Cell(4, 6), "Handel");
+    EXPECT_EQ(Cell(5, 5), "");
+    EXPECT_EQ(Cell(5, 6), "");
+
+    Sql("UPDATE datenfelder_data SET dfValue = '100' WHERE fID = 1;");
+    Sql("UPDATE datenfelder_data SET dfValue = 'Handel' WHERE fID = 2 AND dfID = 2;");
+    LoadDatenfelder(2);
+    FillAdressList();
+    EXPECT_EQ(Rows(), (std::vector<Row>{
+                          {"Albers, Anna", 1, WHITE, BLACK},
+                          {"    [Ansprechpartner] Arndt, Ben", 3, PINK, RED},
+                          {"Bauer", 2, PINK, RED},
+                          {"Zander", 4, WHITE, BLACK},
+                          {"    [VIP] O'Neil's Ruf", 4, WHITE, REMARK},
+                          {"Öztürk", 5, LILAC, BLACK},
+                      }));
+    EXPECT_EQ(Cell(0, 5), "100");
+    EXPECT_EQ(Cell(2, 6), "Handel");
+}
+
+TEST_F(AddressListTest, LoadOrderIsTheDatabasesNameOrderForEveryKindOfName) {
+    Sql("DELETE FROM Kunden;");
+    Sql("DELETE FROM LinkTbl_AdrLink;");
+    int64_t id = 40;
+    // Inserted out of order, IDs falling, so that neither table nor ID order gives the result.
+    for (const char* name : {"Zander", "zander", "", "Ärger", "ärger", "_unten", "Zebra", "a", "A", "B", "b",
+                             "Schmidt-Rottluff Berta", "schmidt-rottluff anna", "Schmidt-Rottluff Anna",
+                             "Schmidt-Rottluff", "Schmidt-Rottluf", "Schmidt-Rottluff!", "Müller 10", "müller 1",
+                             "Müller 1", "Müller 1", "9 Kunde", "~Tilde"})
+        AddAddress(id--, name);
+    Sql("INSERT INTO Kunden (ID, name) VALUES (3, NULL), (2, NULL);");
+    // Texts with a NUL byte, which the database compares only up to it (case folded).
+    Sql("INSERT INTO Kunden (ID, name) VALUES (5, CAST(X'610062' AS TEXT)), (6, CAST(X'410063' AS TEXT)), "
+        "(7, CAST(X'61006161' AS TEXT));");
+    std::vector<int64_t> expected;
+    {
+        DbRows rows(gDB, "SELECT ID FROM Kunden ORDER BY name COLLATE NOCASE ASC, name ASC, ID ASC;");
+        while (rows.Next()) expected.push_back(rows.Int("ID"));
+    }
+    ASSERT_EQ(expected.size(), 28u);
+    LoadAdressen();
+    std::vector<int64_t> loaded;
+    for (const AdresseData& a : gAdressList) loaded.push_back(a.ID);
+    EXPECT_EQ(loaded, expected);
+}
+
 TEST_F(AddressListTest, EachColumnSortsItsFieldWithEqualKeysInTheirPreviousOrder) {
     Sql("UPDATE Kunden SET email = 'b@x.de' WHERE ID IN (2, 4);");
     Sql("UPDATE Kunden SET email = 'A@x.de' WHERE ID = 5;");

@@ -5,7 +5,6 @@
 //   - the list gadget alone taking the same number of rows,
 //   - each keystroke of a search (filter and refill), without and with three address data fields.
 // Times are process CPU time, medians of the runs. Run by hand (not by ctest): build/tests/bench_addresses [addresses] [runs]
-#include <sqlite3.h>
 #include <stdlib.h>
 
 #include <QCoreApplication>
@@ -20,19 +19,20 @@
 #include "addresses/address_list.h"
 #include "addresses/addresses.h"
 #include "core/db.h"
+#include "core/helpers.h"
 #include "core/numbers/main_window.h"
 #include "core/open_databases.h"
+#include "core/record_kinds.h"
 #include "core/settings.h"
 #include "platform/gui/gui.h"
 #include "users/datenfelder.h"
 #include "users/master_types.h"
+#include "bench_data.h"
 #include "bench_support.h"
 
 namespace {
 
 constexpr int WIN_BENCH = 960;
-constexpr int kChildEvery = 10;     // every tenth address is child-only and linked once
-constexpr int kMarkEvery = 20;      // every twentieth address carries a mark with a remark
 
 // Process CPU time, every thread counted: the machine may be busy with other work.
 struct Clock {
@@ -55,81 +55,6 @@ bool RunInitScript() {
     std::stringstream script;
     script << in.rdbuf();
     return DB_RunScript(gDB, script.str());
-}
-
-const char* const kNames[] = {"Müller", "Schmidt", "Schneider", "Fischer", "Weber", "Meyer", "Wagner", "Becker",
-                              "Schulz", "Hoffmann", "Schäfer", "Koch", "Bauer", "Richter", "Klein", "Wolf",
-                              "Schröder", "Neumann", "Schwarz", "Zimmermann", "Öztürk", "Braun", "Krüger", "Hofmann"};
-const char* const kFirstNames[] = {"Anna", "Ben", "Clara", "David", "Emma", "Felix", "", "Hanna", "Jonas", "Lea"};
-const char* const kTowns[] = {"Berlin", "Hamburg", "München", "Köln", "Frankfurt", "Stuttgart", "Düsseldorf", "Bonn"};
-
-bool FillAddressBook(int addresses) {
-    if (!DB_Begin(gDB)) return false;
-    bool ok = DB_Update(gDB, "INSERT INTO Kunden_Typ (bezeichnung) VALUES ('Kunde'), ('Lieferant'), ('Partner');") &&
-              DB_Update(gDB, "INSERT INTO Kunden_Tags (bezeichnung, tag_file) VALUES ('VIP', 'vip.png'), "
-                             "('Mahnung', 'mahnung.png');") &&
-              DB_Update(gDB, "INSERT INTO AdrLink_Typ (bezeichnung) VALUES ('Ansprechpartner'), ('Filiale');");
-    for (int id = 1; ok && id <= addresses; ++id) {
-        const std::string n = std::to_string(id);
-        const std::string name = std::string(kNames[id % 24]) + " " + n;
-        const bool child = id % kChildEvery == 0;
-        const bool marked = id % kMarkEvery == 7;
-        ok = DB_Update(gDB,
-                       "INSERT INTO Kunden (ID, anrede, vorname, name, anschrift, plz, ort, land, kundennr, email, web, "
-                       "telefon, fax, kundentypID, isChildOnly, kundentagID, kundentagBemerkung) "
-                       "VALUES (?, 'Herr', ?, ?, ?, ?, ?, 'Deutschland', ?, ?, '', ?, '', ?, ?, ?, ?);",
-                       {int64_t{id}, kFirstNames[id % 10], name, "Hauptstraße " + std::to_string(id % 200),
-                        std::to_string(10000 + id % 89999), kTowns[id % 8], "K-" + n, "post" + n + "@beispiel.de",
-                        "0221 " + n, int64_t{id % 4}, int64_t{child ? 1 : 0}, int64_t{marked ? 1 + id % 2 : 0},
-                        marked ? "Rückruf bis Freitag " + n : ""});
-        // The child-only address is linked below the address just before it.
-        if (ok && child)
-            ok = DB_Update(gDB, "INSERT INTO LinkTbl_AdrLink (parentAdrID, childAdrID, adrLinkID) VALUES (?, ?, ?);",
-                           {int64_t{id - 1}, int64_t{id}, int64_t{1 + id % 2}});
-    }
-    return ok && DB_Commit(gDB);
-}
-
-bool AddDataFields(int addresses) {
-    if (!DB_Begin(gDB)) return false;
-    bool ok = DB_Update(gDB, "INSERT INTO datenfelder_def (dfName, dfRef, dfTyp, rankInList, bedingung) VALUES "
-                             "('Branche', 1, 1, 1, ''), ('Mitarbeiter', 1, 2, 2, '>>|100|0|255'), "
-                             "('Kunde seit', 1, 3, 3, '');");
-    for (int id = 1; ok && id <= addresses; ++id)
-        ok = DB_Update(gDB, "INSERT INTO datenfelder_data (dfID, fID, dfValue) VALUES (1, ?, ?), (2, ?, ?), (3, ?, ?);",
-                       {int64_t{id}, "Branche " + std::to_string(id % 37), int64_t{id}, std::to_string(id % 250),
-                        int64_t{id}, std::to_string(20000101 + id % 28)});
-    return ok && DB_Commit(gDB);
-}
-
-// The yardstick: every row and column of Kunden in name order, straight from SQLite into strings.
-double PlainRead(const std::string& file, size_t& rows) {
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) return -1;
-    const auto start = Clock::now();
-    sqlite3_stmt* statement = nullptr;
-    sqlite3_prepare_v2(db, "SELECT * FROM Kunden ORDER BY name ASC;", -1, &statement, nullptr);
-    std::vector<std::vector<std::string>> texts;
-    std::vector<int64_t> numbers;
-    while (sqlite3_step(statement) == SQLITE_ROW) {
-        std::vector<std::string> row;
-        row.reserve(13);
-        for (int column = 1; column <= 16; ++column) {
-            if (column >= 13 && column <= 15) {
-                numbers.push_back(sqlite3_column_int64(statement, column));
-                continue;
-            }
-            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
-            row.emplace_back(text ? text : "");
-        }
-        numbers.push_back(sqlite3_column_int64(statement, 0));
-        texts.push_back(std::move(row));
-    }
-    sqlite3_finalize(statement);
-    const double ms = MillisecondsSince(start);
-    sqlite3_close(db);
-    rows = texts.size();
-    return ms;
 }
 
 void BuildList() {
@@ -217,7 +142,7 @@ void LoadRuns(const char* label, const std::string& file, int runs) {
     std::vector<double> reads, loads, fills, totals;
     size_t rows = 0;
     for (int run = 0; run < runs; ++run) {
-        reads.push_back(PlainRead(file, rows));
+        reads.push_back(PlainAddressRead(file, rows));
         const LoadFigures figures = LoadAndFill();
         loads.push_back(figures.load);
         fills.push_back(figures.fill);
@@ -237,11 +162,12 @@ int main(int argc, char** argv) {
     const int addresses = PositiveArgument(argc, argv, 1, 100000);
     const int runs = PositiveArgument(argc, argv, 2, 5);
     if (!gui::Init(argc, argv)) return 1;
+    KeepFreedHeapMemory();   // as InitApp does
     char pattern[] = "/tmp/orvane-bench-XXXXXX";
     if (!mkdtemp(pattern)) return 1;
     const std::string dir = pattern;
     const std::string file = dir + "/main.db";
-    if (!DB_CreateFile(file) || !(gDB = DB_OpenForOneThread(file)) || !RunInitScript() || !FillAddressBook(addresses)) {
+    if (!DB_CreateFile(file) || !(gDB = DB_OpenForOneThread(file)) || !RunInitScript() || !FillAddressBook(gDB, addresses)) {
         std::fprintf(stderr, "bench_addresses: the database could not be prepared: %s\n", DB_ErrorText().c_str());
         return 1;
     }
@@ -261,13 +187,14 @@ int main(int argc, char** argv) {
     DefineDatenfeldRefs();
     LoadDatenfelder(0);
     LoadAdressTypen();
+    gRecordKinds.markierungenLoaded = [] {};   // the address popup of the main window is not built here
     LoadMarkierungen();
     LoadAdrLinkTypen();
     BuildList();
     LoadAndFill();   // warm-up: fonts, styles, first layout
 
     std::printf("bench_addresses: %d addresses, %zu links, %d marked with a remark (median of %d runs)\n", addresses,
-                gAdrLinkList.size(), addresses / kMarkEvery, runs);
+                gAdrLinkList.size(), addresses / kBenchMarkEvery, runs);
     LoadRuns("without data fields", file, runs);
     {
         const int rows = gui::CountGadgetItems(GAD_ADRESSE_LIST);
@@ -285,7 +212,7 @@ int main(int argc, char** argv) {
     LoadRuns("letter group rows", file, runs);
     gMarkListWCapital = 0;
 
-    if (!AddDataFields(addresses)) {
+    if (!AddAddressDataFields(gDB, addresses)) {
         std::fprintf(stderr, "bench_addresses: the data fields could not be written: %s\n", DB_ErrorText().c_str());
         return 1;
     }
