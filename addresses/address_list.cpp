@@ -1,12 +1,14 @@
 #include "addresses/address_list.h"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
 #include <map>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -163,6 +165,12 @@ bool ContainsLower(const std::string& field, const SearchText& search) {
         if (k == needleSize) return true;
     }
     return false;
+}
+
+// The fields that the search compares, in the order it compares them.
+std::array<const std::string*, 12> SearchedFields(const AdresseData& a) {
+    return {&a.anrede, &a.anschrift, &a.email, &a.fax, &a.kundennr, &a.land,
+            &a.name,   &a.ort,       &a.plz,   &a.telefon, &a.vorname, &a.web};
 }
 
 }  // namespace
@@ -437,6 +445,86 @@ void SortAdressList(int64_t gadget, int64_t column, int64_t direction) {
     }
 }
 
+namespace {
+
+// The searched fields of every record, lower-cased as the system does, in list order: one text that a
+// search runs through once instead of every field of every record. Made again after a load or when
+// the records moved (a sort), found from their IDs in list order.
+struct AdressSearchText {
+    std::string folded;                 // per record its fields, each followed by '\0'
+    std::vector<uint32_t> recordEnd;    // by list position: where its fields end in folded
+    bool usable = false;
+    const AdresseData* builtFrom = nullptr;
+    size_t builtSize = 0;
+    uint64_t builtLoads = 0;
+    uint64_t builtIDs = 0;
+};
+AdressSearchText gSearchText;
+
+void AppendFolded(std::string& folded, const std::string& field) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(field.data());
+    const size_t size = field.size();
+    if (IsAscii(bytes, size)) {
+        for (size_t i = 0; i < size; ++i) folded += static_cast<char>(FoldedAscii(bytes[i]));
+    } else if (FoldsByteWise(bytes, size)) {
+        for (size_t i = 0; i < size; ++i) folded += static_cast<char>(FoldedByte(bytes, i));
+    } else {
+        folded += LowerText(field);
+    }
+    folded += '\0';
+}
+
+// The search text of the records as they are now; nullptr when it cannot hold them.
+const AdressSearchText* SearchTextOfList() {
+    AdressSearchText& search = gSearchText;
+    const uint64_t ids = AddressIDsPrint();
+    if (search.builtFrom == gAdressList.data() && search.builtSize == gAdressList.size() &&
+        search.builtLoads == gAdressListLoads && search.builtIDs == ids)
+        return search.usable ? &search : nullptr;
+    search.folded.clear();
+    search.recordEnd.clear();
+    search.recordEnd.reserve(gAdressList.size());
+    search.usable = true;
+    for (const AdresseData& address : gAdressList) {
+        for (const std::string* field : SearchedFields(address)) AppendFolded(search.folded, *field);
+        if (search.folded.size() > UINT32_MAX / 2) {
+            search.usable = false;
+            break;
+        }
+        search.recordEnd.push_back(static_cast<uint32_t>(search.folded.size()));
+    }
+    if (!search.usable) {
+        search.folded = std::string();
+        search.recordEnd = std::vector<uint32_t>();
+    }
+    search.builtFrom = gAdressList.data();
+    search.builtSize = gAdressList.size();
+    search.builtLoads = gAdressListLoads;
+    search.builtIDs = ids;
+    return search.usable ? &search : nullptr;
+}
+
+// Shows (hidden = 0) every record one of whose fields contains the lower-case text; the others are
+// hidden. False when the search text cannot be used, the flags untouched then.
+bool MarkFieldMatches(const std::string& text) {
+    if (text.find('\0') != std::string::npos) return false;
+    const AdressSearchText* search = SearchTextOfList();
+    if (!search) return false;
+    for (AdresseData& address : gAdressList) address.hidden = 1;
+    const std::string_view folded(search->folded);
+    const auto& ends = search->recordEnd;
+    size_t at = 0;
+    while ((at = folded.find(text, at)) != std::string_view::npos) {
+        const size_t record = static_cast<size_t>(std::upper_bound(ends.begin(), ends.end(), at) - ends.begin());
+        if (record >= ends.size()) break;
+        gAdressList[record].hidden = 0;
+        at = ends[record];
+    }
+    return true;
+}
+
+}  // namespace
+
 int FilterAdressList(const std::string& text) {
     if (text.empty()) {
         for (AdresseData& address : gAdressList) address.hidden = 0;
@@ -447,14 +535,15 @@ int FilterAdressList(const std::string& text) {
     const SearchText search(text);
     // Few types: each type's name is compared once.
     std::unordered_map<int64_t, bool> typeMatches;
+    const bool fieldsMarked = MarkFieldMatches(text);
     for (AdresseData& address : gAdressList) {
-        address.hidden = 1;
-        for (const std::string* field : {&address.anrede, &address.anschrift, &address.email, &address.fax,
-                                         &address.kundennr, &address.land, &address.name, &address.ort, &address.plz,
-                                         &address.telefon, &address.vorname, &address.web}) {
-            if (ContainsLower(*field, search)) {
-                address.hidden = 0;
-                break;
+        if (!fieldsMarked) {
+            address.hidden = 1;
+            for (const std::string* field : SearchedFields(address)) {
+                if (ContainsLower(*field, search)) {
+                    address.hidden = 0;
+                    break;
+                }
             }
         }
         if (address.hidden == 0) continue;

@@ -18,6 +18,7 @@ std::vector<AdrLinkData> gAdrLinkList;
 std::vector<AdresseData> gAdressPickList;
 std::vector<AdresseData> gAdressMultiPickList;
 int gAdresseSortColumn = 0;
+uint64_t gAdressListLoads = 0;
 
 namespace {
 
@@ -87,6 +88,7 @@ int LoadAdressen() {
         a.typeName = typeName->second;
     }
     gAdressList.resize(count);
+    ++gAdressListLoads;
     if (rows.Failed()) {
         gAdressList.clear();
         DB_ShowError("Die Adress-Daten konnten nicht geladen werden!");

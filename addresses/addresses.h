@@ -39,6 +39,8 @@ extern std::vector<AdrLinkData> gAdrLinkList;       // every link, in the query'
 extern std::vector<AdresseData> gAdressPickList;    // offered by ChooseAdresse
 extern std::vector<AdresseData> gAdressMultiPickList;   // offered by ChooseAdressen
 extern int gAdresseSortColumn;   // the column the address list is sorted by (1 at start-up)
+// Counts the loads of gAdressList: what is made from the records' texts is made again after one.
+extern uint64_t gAdressListLoads;
 
 // GetAdresseText modes.
 constexpr int ADRESSE_TEXT_FULL = 0;         // [anrede ]name[, vorname][, anschrift][, plz][, ort]
