@@ -331,6 +331,26 @@ TEST_F(AddressListTest, ReloadGivesFreshRecordsWhateverTheLastLoadHeld) {
     for (const AdresseData& a : gAdressList) EXPECT_EQ(a.hidden, 0) << a.name;
 }
 
+TEST_F(AddressListTest, SearchFollowsTheRecordsAfterTheyMoveOrAreLoadedAgain) {
+    FilterAdressList("bauer");
+    EXPECT_EQ(Names(), std::vector<std::string>{"Bauer"});
+    // The records trade places in the same storage.
+    std::swap(gAdressList[0], gAdressList[2]);
+    FilterAdressList("bauer");
+    EXPECT_EQ(Names(), std::vector<std::string>{"Bauer"});
+    FilterAdressList("albers");
+    EXPECT_EQ(Names(), (std::vector<std::string>{"Albers, Anna", "    [Ansprechpartner] Arndt, Ben"}));
+    // The same rows loaded again into the same storage, in the same order, one name changed.
+    LoadAdressen();
+    FilterAdressList("bauer");
+    Sql("UPDATE Kunden SET name = 'Baumann' WHERE name = 'Bauer';");
+    LoadAdressen();
+    FilterAdressList("baumann");
+    EXPECT_EQ(Names(), std::vector<std::string>{"Baumann"});
+    FilterAdressList("bauer");
+    EXPECT_EQ(Names(), std::vector<std::string>{});
+}
+
 TEST_F(AddressListTest, DateFieldCellsAndSearchFollowTheValuesAndTheFieldsType) {
     Sql("INSERT INTO datenfelder_def (dfName, dfRef, dfTyp, rankInList, bedingung) VALUES ('Seit', 1, 3, 1, '');");
     Sql("INSERT INTO datenfelder_data (dfID, fID, dfValue) VALUES (1, 2, '20240131');");
