@@ -308,16 +308,17 @@ int AddAdressListRow(AdresseData& record, int row, int colorIndex, AdressListFil
     text += '\n';
     text += record.email;
     AppendDatenfeldCells(GAD_ADRESSE_LIST, record.ID, text, kSortColumns + 1);
-    const int64_t back = gRowColors[colorIndex];
-    AddRow(fill, row, mark ? mark->image : 0, record.ID, back, frontColour);
-    ApplyDatenfeldFormats(GAD_ADRESSE_LIST, row, record.ID);
+    // A data-field rule that colours the record's rows gives them its colours as they are added.
+    int64_t ruleFront = 0, ruleBack = 0;
+    const bool ruled = DatenfeldRowColours(GAD_ADRESSE_LIST, record.ID, ruleFront, ruleBack);
+    const int64_t back = ruled ? ruleBack : gRowColors[colorIndex];
+    AddRow(fill, row, mark ? mark->image : 0, record.ID, back, ruled ? ruleFront : frontColour);
     ++row;
 
     if (gShowMarkedComment4Adr == 1 && mark && !record.kundentagBemerkung.empty()) {
         text = "\n    [" + mark->name + "] " + record.kundentagBemerkung;
         AppendDatenfeldCells(GAD_ADRESSE_LIST, record.ID, text, 2);
-        AddRow(fill, row, 0, record.ID, back, ADRESS_REMARK_FRONT);
-        ApplyDatenfeldFormats(GAD_ADRESSE_LIST, row, record.ID);
+        AddRow(fill, row, 0, record.ID, back, ruled ? ruleFront : ADRESS_REMARK_FRONT);
         ++row;
         colorIndex = 1 - colorIndex;
     }
@@ -464,12 +465,15 @@ AdressSearchText gSearchText;
 void AppendFolded(std::string& folded, const std::string& field) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(field.data());
     const size_t size = field.size();
-    if (IsAscii(bytes, size)) {
-        for (size_t i = 0; i < size; ++i) folded += static_cast<char>(FoldedAscii(bytes[i]));
-    } else if (FoldsByteWise(bytes, size)) {
-        for (size_t i = 0; i < size; ++i) folded += static_cast<char>(FoldedByte(bytes, i));
-    } else {
+    const bool ascii = IsAscii(bytes, size);
+    if (!ascii && !FoldsByteWise(bytes, size)) {
         folded += LowerText(field);
+    } else {
+        const size_t at = folded.size();
+        folded += field;
+        char* out = folded.data() + at;
+        for (size_t i = 0; i < size; ++i)
+            out[i] = static_cast<char>(ascii ? FoldedAscii(bytes[i]) : FoldedByte(bytes, i));
     }
     folded += '\0';
 }

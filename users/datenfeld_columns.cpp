@@ -260,20 +260,32 @@ void AppendDatenfeldCells(int list, int64_t recordID, std::string& rowText, int 
     }
 }
 
-void ApplyDatenfeldFormats(int list, int row, int64_t recordID) {
+bool DatenfeldRowColours(int list, int64_t recordID, int64_t& front, int64_t& back) {
     const DatenfeldListData* binding = FindBinding(list);
-    if (!binding || binding->columns.empty()) return;
+    if (!binding || binding->columns.empty()) return false;
     const RowCache* cache = RowCacheFor(*binding);
+    const DatenfeldRuleData* colouring = nullptr;
     if (IsCached(cache, recordID) && cache->coloursKept) {
         const int column = cache->colouringColumn[static_cast<size_t>(recordID)];
-        if (column >= 0) ColourRow(list, row, binding->columns[static_cast<size_t>(column)].rule);
-        return;
+        if (column >= 0) colouring = &binding->columns[static_cast<size_t>(column)].rule;
+    } else {
+        for (const DatenfeldColumnData& column : binding->columns) {
+            if (column.bedingung.empty()) continue;
+            const DatenfeldShownData* shown = FindDatenfeldShown(column.dfID, recordID, column.dfTyp);
+            if (shown && RuleMatches(column.rule, shown->search, shown->number, column.dfTyp)) colouring = &column.rule;
+        }
     }
-    for (const DatenfeldColumnData& column : binding->columns) {
-        if (column.bedingung.empty()) continue;
-        if (const DatenfeldShownData* shown = FindDatenfeldShown(column.dfID, recordID, column.dfTyp))
-            ApplyRule(list, row, column.rule, shown->search, shown->number, column.dfTyp);
-    }
+    if (!colouring) return false;
+    front = colouring->front;
+    back = colouring->back;
+    return true;
+}
+
+void ApplyDatenfeldFormats(int list, int row, int64_t recordID) {
+    int64_t front = 0, back = 0;
+    if (!DatenfeldRowColours(list, recordID, front, back)) return;
+    gui::SetGadgetItemColor(list, row, gui::COLOR_FRONT, front, -1);
+    gui::SetGadgetItemColor(list, row, gui::COLOR_BACK, back, -1);
 }
 
 int ApplyDatenfeldFormat(int list, int row, const std::string& bedingung, const std::string& value, int64_t dfTyp) {

@@ -178,6 +178,9 @@ int FillDatenfeldColumns(int list);
 // row by the columns' rules. FillDatenfeldColumns does both for every row of a filled list.
 void AppendDatenfeldCells(int list, int64_t recordID, std::string& rowText, int cellsInText);
 void ApplyDatenfeldFormats(int list, int row, int64_t recordID);
+// The colours that ApplyDatenfeldFormats gives the record's row, for a row builder that sets them as it
+// adds the row; false when no rule colours it.
+bool DatenfeldRowColours(int list, int64_t recordID, int64_t& front, int64_t& back);
 // Colours the whole row when the value meets the rule "op|value|text colour|background".
 int ApplyDatenfeldFormat(int list, int row, const std::string& bedingung, const std::string& value, int64_t dfTyp);
 // 1 when the record has a data-field value of that kind containing text (already lower case).

@@ -437,14 +437,16 @@ TEST_F(AddressListTest, DataFieldCellsAndRuleColoursOfEveryRowFollowTheValues) {
 
     Sql("UPDATE datenfelder_data SET dfValue = '100' WHERE fID = 1;");
     Sql("UPDATE datenfelder_data SET dfValue = 'Handel' WHERE fID = 2 AND dfID = 2;");
+    Sql("UPDATE datenfelder_data SET dfValue = '200' WHERE fID = 4 AND dfID = 1;");
     LoadDatenfelder(2);
     FillAdressList();
+    // A rule colours the remark row of its record too.
     EXPECT_EQ(Rows(), (std::vector<Row>{
                           {"Albers, Anna", 1, WHITE, BLACK},
                           {"    [Ansprechpartner] Arndt, Ben", 3, PINK, RED},
                           {"Bauer", 2, PINK, RED},
-                          {"Zander", 4, WHITE, BLACK},
-                          {"    [VIP] O'Neil's Ruf", 4, WHITE, REMARK},
+                          {"Zander", 4, PINK, RED},
+                          {"    [VIP] O'Neil's Ruf", 4, PINK, RED},
                           {"Öztürk", 5, LILAC, BLACK},
                       }));
     EXPECT_EQ(Cell(0, 5), "100");
