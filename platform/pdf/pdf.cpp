@@ -637,8 +637,8 @@ void PdfSetCursorX(Document& d, double x) { d.x = x; }
 double PdfGetCursorX(const Document& d) { return d.x; }
 double PdfGetCursorY(const Document& d) { return d.y; }
 
-void PdfWriteCell(Document& d, double width, double height, const std::string& text, int border, int lineMode,
-                  const std::string& align) {
+void PdfWriteCell(Document& d, double width, double height, std::string_view text, int border, int lineMode,
+                  std::string_view align) {
     const UsingArena arena(d.arena);
     if (d.page == nullptr) PdfAddPage(d, d.landscape ? "L" : "P", "");
     const double breakLine = d.pageHeight / d.scale - kBreakAboveBottomMm * kPointsPerMm / d.scale;
