@@ -21,12 +21,14 @@
 #include "archive/archive.h"
 #include "core/helpers.h"
 #include "core/numbers/gadgets_designer.h"
+#include "core/numbers/menus.h"
 #include "core/numbers/windows.h"
 #include "core/numbers/resources.h"
 #include "core/settings.h"
 #include "core/temp_folders.h"
 #include "platform/gui/gui_draw.h"
 #include "platform/gui/gui_gadgets.h"
+#include "mail/popups.h"
 #include "mail_sync_fixture.h"
 #include "platform/process/process.h"
 
@@ -169,6 +171,47 @@ TEST_F(MailActions, AnAttachmentIsWrittenAloneIntoAPrivateFolderUnderItsLastName
     const std::pair<const char*, const char*> names[] = {
         {"a/b\\c.txt", "c.txt"}, {"..", "Anhang"}, {"", "Anhang"}, {"x\x01y\n.pdf", "xy.pdf"}, {"dir/", "Anhang"}};
     for (const auto& [name, expected] : names) EXPECT_EQ(SafeAttachmentFileName(name), expected) << name;
+}
+
+// The mail popup's items act on the mail they were opened for: an attachment item opens the attachment
+// at its own position, and a mail linked only by its domain has no address to archive to, so the user
+// is asked for one (closing the chooser archives nothing).
+TEST_F(MailActions, PopupItemsOpenTheAttachmentAtTheirPositionAndAskForTheAddressOfADomainLink) {
+    MailData* mail = nullptr;
+    for (MailData& m : Account().mails)
+        if (m.subject == "Report with two attachments") mail = &m;
+    ASSERT_NE(mail, nullptr);
+    ASSERT_EQ(mail->attachements.size(), 2u);
+    const int64_t uid = mail->UID;
+    const std::string second = mail->attachements[1].name;
+    ASSERT_NE(mail->attachements[0].name, second);
+    ASSERT_TRUE(BuildMailAttachmentsPopupMenu({{mail->attachements[0].name, 0}, {second, 0}}));
+
+    std::string opened;
+    proc::DesktopOpener previous = proc::SetDesktopOpener([&](const std::string& path) {
+        opened = path;
+        return true;
+    });
+    {
+        ScriptedResponder responder;
+        EXPECT_EQ(RunMailPopupItem(MENU_ANHANG_BASE + 1, accountID_, uid), 1);
+    }
+    proc::SetDesktopOpener(previous);
+    ASSERT_FALSE(opened.empty());
+    EXPECT_EQ(std::filesystem::path(opened).filename().string(), SafeAttachmentFileName(second));
+    std::filesystem::remove_all(std::filesystem::path(opened).parent_path());
+
+    mail->adrID = -41;   // linked by its domain only
+    bool asked = false;
+    DriveModalSteps([&] { RunMailPopupItem(MENU_MAIL_ARCHIV_ADRESSE, accountID_, uid); },
+                    {InWindow(WIN_ADRESSE_CHOOSER, "Eine Adresse auswählen", 1,
+                              [&] {
+                                  asked = true;
+                                  CloseBox(WIN_ADRESSE_CHOOSER);
+                              })},
+                    [] { CloseBox(WIN_ADRESSE_CHOOSER); });
+    EXPECT_TRUE(asked);
+    EXPECT_TRUE(ArchivedAfter(0).empty());
 }
 
 // A name longer than a file name may be (255 bytes) is shortened on a character boundary and keeps its
