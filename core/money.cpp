@@ -1,7 +1,10 @@
 #include "core/money.h"
 
+#include <algorithm>
+#include <charconv>
 #include <limits>
 #include <regex>
+#include <string>
 #include <vector>
 
 #include "core/helpers.h"
@@ -120,14 +123,22 @@ bool ParseMoneyChecked(const std::string& input, int64_t& cents) {
 std::string FormatMoney(int64_t cents) {
     const bool negative = cents < 0;
     const uint64_t value = negative ? 0 - (uint64_t)cents : (uint64_t)cents;
-    std::string text;
-    if (value >= 100) {
-        const std::string digits = std::to_string(value);
-        text = digits.substr(0, digits.size() - 2) + "," + digits.substr(digits.size() - 2);
-    } else {
-        text = std::string("0,") + (value < 10 ? "0" : "") + std::to_string(value);
+    // Written once into one string: reports format hundreds of thousands of amounts.
+    char digits[24] = {'0', '0', '0'};
+    const size_t written = static_cast<size_t>(std::to_chars(digits, digits + sizeof digits, value).ptr - digits);
+    size_t count = written;
+    if (count < 3) {   // 5 -> "005" -> "0,05"
+        std::copy_backward(digits, digits + count, digits + 3);
+        std::fill(digits, digits + 3 - count, '0');
+        count = 3;
     }
-    return negative ? "-" + text : text;
+    std::string text;
+    text.reserve(count + 2);
+    if (negative) text += '-';
+    text.append(digits, count - 2);
+    text += ',';
+    text.append(digits + count - 2, 2);
+    return text;
 }
 
 int64_t VatFromNet(int64_t netCents, int64_t ratePercent) {

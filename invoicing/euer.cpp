@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <string>
 #include <string_view>
 #include <set>
 #include <sys/stat.h>
@@ -49,6 +50,11 @@ struct Totals {
 };
 
 std::string Euro(int64_t cents) { return FormatMoney(cents) + " €"; }
+
+void EuroInto(int64_t cents, std::string& text) {
+    text = FormatMoney(cents);
+    text += " €";
+}
 
 void IndexesForTheReport() {
     // Only speed depends on it; a read-only file still gives the report.
@@ -180,6 +186,20 @@ void LieferantText(std::string_view adrNoID, std::string& text) {
     text += f[5];
 }
 
+// "first second" without leading and trailing spaces, written into text.
+void TrimmedJoin(const std::string& first, const std::string& second, std::string& text) {
+    text.assign(first);
+    text += ' ';
+    text += second;
+    const size_t begin = text.find_first_not_of(' ');
+    if (begin == std::string::npos) {
+        text.clear();
+        return;
+    }
+    text.erase(text.find_last_not_of(' ') + 1);
+    text.erase(0, begin);
+}
+
 // The date texts of the entries: the report runs day by day, so each day's text is made once.
 class DatumTexte {
 public:
@@ -225,8 +245,8 @@ private:
     std::unordered_map<int64_t, Text> texts_;
 };
 
-void Row(pdf::Document& d, double x, double firstWidth, const std::string& first, const std::string& einnahme,
-         const std::string& ausgabe, const std::string& last) {
+void Row(pdf::Document& d, double x, double firstWidth, std::string_view first, std::string_view einnahme,
+         std::string_view ausgabe, std::string_view last) {
     pdf::PdfSetCursorX(d, x);
     pdf::PdfWriteCell(d, firstWidth, 4, first, 0, 0, "L");
     pdf::PdfWriteCell(d, 40, 4, einnahme, 0, 0, "R");
@@ -238,7 +258,9 @@ void Row(pdf::Document& d, double x, double firstWidth, const std::string& first
 // the other.
 struct Look {
     bool detail = false;
-    std::string line;   // the detail line's text, reused
+    std::string line;     // the detail line's text, reused
+    std::string first;    // the first column's text, when it is made
+    std::string amount;   // the amount's text
 };
 
 void BodyLook(pdf::Document& d, Look& look) {
@@ -413,7 +435,8 @@ pdf::DocumentPtr BuildEuerDocument(const EuerAuswahl& a, int64_t start, int64_t 
                 continue;
             const int64_t brutto = GrossFromNet(r.netto, r.mwst);
             BodyLook(d, look);
-            Row(d, 10, 65, r.renr, Euro(brutto), "", daten.Of(r.re_datum));
+            EuroInto(brutto, look.amount);
+            Row(d, 10, 65, r.renr, look.amount, "", daten.Of(r.re_datum));
             if (a.details) DetailLine(d, look, r.adrID > 0 ? adressen.Of(r.adrID) : "");
             for (const MahnungData& m : r.mahnungen) {
                 if (m.mahnBetrag <= 0) continue;
@@ -430,8 +453,9 @@ pdf::DocumentPtr BuildEuerDocument(const EuerAuswahl& a, int64_t start, int64_t 
             const EuerEingangData& e = eingaenge[eintraege[nextEin].record];
             if (!Holds(a.adressen, e.adrID) || !Holds(a.projekte, e.projID) || !KstShown(a, e.kst)) continue;
             BodyLook(d, look);
-            Row(d, 10, 65, a.details ? TrimSpaces(e.renr + " " + e.bezeichnung) : e.renr, "", Euro(e.brutto),
-                daten.Of(eintraege[nextEin].datum));
+            EuroInto(e.brutto, look.amount);
+            if (a.details) TrimmedJoin(e.renr, e.bezeichnung, look.first);
+            Row(d, 10, 65, a.details ? look.first : e.renr, "", look.amount, daten.Of(eintraege[nextEin].datum));
             if (a.details && e.adrID != 0) {
                 DetailLine(d, look, adressen.Of(e.adrID));
             } else if (a.details && !e.adrNoID.empty()) {

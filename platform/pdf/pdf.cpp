@@ -10,6 +10,7 @@
 #include <charconv>
 #include <cctype>
 #include <cmath>
+#include <cstdint>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -201,6 +202,7 @@ struct Document {
     std::map<HPDF_Font, std::array<int, 256>> widths;   // glyph widths per byte, 1/1000 of the size
     const std::array<int, 256>* fontWidths = nullptr;
     std::string shown;                                  // scratch for one cell's text in CP1252
+    std::string line;                                   // scratch for one cell's operators
     // The current page's operators, libharu's own drawing calls taken over in their place. The page
     // is packed here and handed to libharu once, when the next page begins or the document is saved:
     // libharu would copy every byte twice and pack at its slowest level.
@@ -304,30 +306,29 @@ void AppendNumber(std::string& out, double value, int decimals = 1) {
     out.append(buffer, written.ptr);
 }
 
+// The most bytes WritePdfString writes for a text of length bytes.
+constexpr size_t PdfStringBound(size_t length) { return 4 * length + 2; }
+
 // A literal PDF string: brackets and backslashes escaped, bytes outside printable ASCII as octal.
-void AppendPdfString(std::string& out, const std::string& cp1252) {
-    out += '(';
-    auto plain = [](unsigned char c) { return c >= 0x20 && c < 0x7F && c != '(' && c != ')' && c != '\\'; };
-    for (size_t i = 0; i < cp1252.size();) {
-        size_t end = i;
-        while (end < cp1252.size() && plain(static_cast<unsigned char>(cp1252[end]))) ++end;
-        if (end > i) {
-            out.append(cp1252, i, end - i);
-            i = end;
-            continue;
-        }
-        const unsigned char c = static_cast<unsigned char>(cp1252[i++]);
-        if (c == '(' || c == ')' || c == '\\') {
-            out += '\\';
-            out += static_cast<char>(c);
+// Writes at out, which has room for PdfStringBound bytes; gives the end.
+char* WritePdfString(char* out, std::string_view cp1252) {
+    *out++ = '(';
+    for (const char byte : cp1252) {
+        const unsigned char c = static_cast<unsigned char>(byte);
+        if (c >= 0x20 && c < 0x7F && c != '(' && c != ')' && c != '\\') {
+            *out++ = byte;
+        } else if (c == '(' || c == ')' || c == '\\') {
+            *out++ = '\\';
+            *out++ = byte;
         } else {
-            out += '\\';
-            out += static_cast<char>('0' + (c >> 6));
-            out += static_cast<char>('0' + ((c >> 3) & 7));
-            out += static_cast<char>('0' + (c & 7));
+            *out++ = '\\';
+            *out++ = static_cast<char>('0' + (c >> 6));
+            *out++ = static_cast<char>('0' + ((c >> 3) & 7));
+            *out++ = static_cast<char>('0' + (c & 7));
         }
     }
-    out += ')';
+    *out++ = ')';
+    return out;
 }
 
 // Cuts the text until it and "..." fit; a text that fits stays as it is. Works in place; gives the
@@ -418,19 +419,23 @@ void EndText(Document& d) {
     d.inText = false;
 }
 
-// Tenths as a decimal text: 123 -> "12.3", -5 -> "-0.5", 40 -> "4".
-void AppendTenths(std::string& out, int64_t tenths) {
+// The most bytes WriteTenths writes.
+constexpr size_t kTenthsBound = 24;
+
+// Tenths as a decimal text: 123 -> "12.3", -5 -> "-0.5", 40 -> "4". Writes at out, which has room
+// for kTenthsBound bytes; gives the end.
+char* WriteTenths(char* out, int64_t tenths) {
+    uint64_t magnitude = static_cast<uint64_t>(tenths);
     if (tenths < 0) {
-        out += '-';
-        tenths = -tenths;
+        *out++ = '-';
+        magnitude = 0 - magnitude;
     }
-    char buffer[24];
-    const auto written = std::to_chars(buffer, buffer + sizeof buffer, tenths / 10);
-    out.append(buffer, written.ptr);
-    if (tenths % 10 != 0) {
-        out += '.';
-        out += static_cast<char>('0' + tenths % 10);
+    out = std::to_chars(out, out + kTenthsBound - 4, magnitude / 10).ptr;
+    if (magnitude % 10 != 0) {
+        *out++ = '.';
+        *out++ = static_cast<char>('0' + magnitude % 10);
     }
+    return out;
 }
 
 // Font and fill colour are written as plain operators: libharu's own calls cost more than the text
@@ -637,8 +642,8 @@ void PdfSetCursorX(Document& d, double x) { d.x = x; }
 double PdfGetCursorX(const Document& d) { return d.x; }
 double PdfGetCursorY(const Document& d) { return d.y; }
 
-void PdfWriteCell(Document& d, double width, double height, const std::string& text, int border, int lineMode,
-                  const std::string& align) {
+void PdfWriteCell(Document& d, double width, double height, std::string_view text, int border, int lineMode,
+                  std::string_view align) {
     const UsingArena arena(d.arena);
     if (d.page == nullptr) PdfAddPage(d, d.landscape ? "L" : "P", "");
     const double breakLine = d.pageHeight / d.scale - kBreakAboveBottomMm * kPointsPerMm / d.scale;
@@ -669,20 +674,25 @@ void PdfWriteCell(Document& d, double width, double height, const std::string& t
             const double baseline = d.y + height / 2.0 + 0.3 * d.fontSize / d.scale;
             // Written straight into the page's content: a report has hundreds of thousands of cells,
             // and the font and colour are already set on the page.
-            std::string& out = d.content;
+            // The line is made in a scratch buffer and appended at once: appending its dozen pieces
+            // one by one cost more than making them.
             if (!d.inText) {
-                out += "BT\n";
+                d.content += "BT\n";
                 d.inText = true;
                 d.lineX10 = d.lineY10 = 0;
             }
             const int64_t x10 = std::llround(PdfX(d, textX) * 10.0);
             const int64_t y10 = std::llround(PdfY(d, baseline) * 10.0);
-            AppendTenths(out, x10 - d.lineX10);
-            out += ' ';
-            AppendTenths(out, y10 - d.lineY10);
-            out += " Td ";
-            AppendPdfString(out, shown);
-            out += " Tj\n";
+            std::string& line = d.line;
+            const size_t bound = 2 * kTenthsBound + PdfStringBound(shown.size()) + 16;
+            if (line.size() < bound) line.resize(bound);
+            char* out = WriteTenths(line.data(), x10 - d.lineX10);
+            *out++ = ' ';
+            out = WriteTenths(out, y10 - d.lineY10);
+            out = std::copy_n(" Td ", 4, out);
+            out = WritePdfString(out, shown);
+            out = std::copy_n(" Tj\n", 4, out);
+            d.content.append(line.data(), static_cast<size_t>(out - line.data()));
             d.lineX10 = x10;
             d.lineY10 = y10;
         }

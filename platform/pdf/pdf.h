@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace pdf {
 
@@ -34,8 +35,8 @@ double PdfGetCursorY(const Document& document);
 // lineMode 0 moves x to the cell's right end; 1 moves to the left margin of the next line.
 // A cell that would end less than 2 cm above the bottom edge goes to the top of a new page first,
 // at the same x.
-void PdfWriteCell(Document& document, double width, double height, const std::string& text, int border,
-                  int lineMode, const std::string& align);
+void PdfWriteCell(Document& document, double width, double height, std::string_view text, int border,
+                  int lineMode, std::string_view align);
 // A line in the default width (0.2 mm).
 void PdfDrawLine(Document& document, double x1, double y1, double x2, double y2);
 // Components 0 to 255; green and blue -1 give the grey level red.

@@ -13,6 +13,7 @@
 
 #include "addresses/addresses.h"
 #include "core/db.h"
+#include "core/helpers.h"
 #include "core/int_date.h"
 #include "core/open_databases.h"
 #include "invoicing/euer.h"
@@ -126,6 +127,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "bench_euer: no GUI\n");
         return 1;
     }
+    KeepFreedHeapMemory();   // as InitApp does
     FillFirmAddresses(kAddresses);
     const std::string dir = std::filesystem::temp_directory_path() / "orvane-bench-euer";
     std::filesystem::remove_all(dir);
