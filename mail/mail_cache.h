@@ -103,6 +103,8 @@ std::string MailSyncFailureText(const MailSyncOutcome& outcome, const std::strin
 // One lock per account: false when a synchronisation of the account already runs.
 bool TryLockMailAccount(int64_t accountID);
 void LockMailAccountWait(int64_t accountID);
+// How many threads wait in LockMailAccountWait for that account now.
+int MailAccountLockWaiters(int64_t accountID);
 void UnlockMailAccount(int64_t accountID);
 
 // Page synchronisation: runs in its own thread; progress on timer 7, the end on timer 6.

@@ -136,6 +136,7 @@ MailData ToMailData(maillib::FetchedMail& fetched, int64_t accountID, const std:
 std::mutex gLockMutex;
 std::condition_variable gLockFreed;
 std::set<int64_t> gLockedAccounts;
+std::map<int64_t, int> gLockWaiters;
 
 // ---------------------------------------------------------------- page synchronisation state
 std::mutex gSyncMutex;
@@ -466,8 +467,16 @@ bool TryLockMailAccount(int64_t accountID) {
 
 void LockMailAccountWait(int64_t accountID) {
     std::unique_lock<std::mutex> lock(gLockMutex);
+    ++gLockWaiters[accountID];
     gLockFreed.wait(lock, [&] { return gLockedAccounts.count(accountID) == 0; });
+    if (--gLockWaiters[accountID] == 0) gLockWaiters.erase(accountID);
     gLockedAccounts.insert(accountID);
+}
+
+int MailAccountLockWaiters(int64_t accountID) {
+    std::lock_guard<std::mutex> lock(gLockMutex);
+    const auto found = gLockWaiters.find(accountID);
+    return found == gLockWaiters.end() ? 0 : found->second;
 }
 
 void UnlockMailAccount(int64_t accountID) {

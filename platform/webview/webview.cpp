@@ -49,15 +49,23 @@ public:
 
 protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType, bool isMainFrame) override {
-        if (isMainFrame) return url.adjusted(QUrl::RemoveFragment) == home_;
+        if (isMainFrame) {
+            if (url.adjusted(QUrl::RemoveFragment) == home_) return true;
+            ++refused_;
+            return false;
+        }
         // The editor writes into frames of its own, which start empty.
         return url.scheme() == "about" || url.isEmpty();
     }
     QWebEnginePage* createWindow(WebWindowType) override { return nullptr; }
     void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString&, int, const QString&) override {}
 
+public:
+    int refused() const { return refused_; }
+
 private:
     QUrl home_;
+    int refused_ = 0;
 };
 
 struct ViewRec {
@@ -215,6 +223,11 @@ void CloseView(int window) {
     } else if (rec.profile) {
         rec.profile->deleteLater();
     }
+}
+
+int RefusedNavigations(int window) {
+    const auto it = gViews.find(window);
+    return it != gViews.end() && it->second.page ? it->second.page->refused() : 0;
 }
 
 int RunScript(int window, const std::string& script, std::string& resultJson, int timeoutMs, const StopCheck& stop) {

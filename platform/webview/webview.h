@@ -31,6 +31,9 @@ enum ScriptStatus : int {
     SCRIPT_STOPPED,     // the stop check ended the wait
 };
 
+// How many times the view's page refused to leave its own page.
+int RefusedNavigations(int window);
+
 // Waits until the page reports ready (its global orvaneEditorReady is true), then runs the script and
 // waits for its result. resultJson: the result as JSON text ("null" for none). One time limit covers
 // both waits.

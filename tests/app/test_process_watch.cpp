@@ -126,16 +126,25 @@ TEST_F(ProcessWatchTest, ProgramsEndingTogetherAreAllAskedAboutInListOrder) {
 TEST_F(ProcessWatchTest, NothingIsLostWhileTheThreadPolls) {
     gProcessWatchThread = std::thread(ProcessWatch_Thread, 12);
     const int count = 20;
-    for (int i = 1; i <= count; i++) {
-        ProcessWatch_Add(proc::RunProgram("true", {}), i, "Datei " + std::to_string(i));
-        std::this_thread::sleep_for(std::chrono::milliseconds(i % 5 == 0 ? 150 : 5));
-    }
     std::set<int64_t> found;
-    WaitUntilPolling("every program's finding", [&] {
+    auto takeFindings = [&] {
         for (ProcessWatchFinding finding; ProcessWatch_TakeFinding(finding);) {
             EXPECT_TRUE(found.insert(finding.archivID).second) << "found twice: " << finding.archivID;
             EXPECT_EQ(finding.file, "Datei " + std::to_string(finding.archivID));
         }
+    };
+    // Groups of five added at once, each group once the thread has found the last of the one before:
+    // adds land both between the thread's polls and while it polls.
+    for (int i = 1; i <= count; i++) {
+        ProcessWatch_Add(proc::RunProgram("true", {}), i, "Datei " + std::to_string(i));
+        if (i % 5 == 0)
+            WaitUntilPolling("the finding of program " + std::to_string(i), [&] {
+                takeFindings();
+                return found.count(i) == 1;
+            });
+    }
+    WaitUntilPolling("every program's finding", [&] {
+        takeFindings();
         return (int)found.size() == count;
     });
     EXPECT_EQ((int)found.size(), count);

@@ -5,7 +5,6 @@
 #include <poll.h>
 
 #include <chrono>
-#include <thread>
 
 #include "../support/scripted_responder.h"
 #include "activities/activities.h"
@@ -257,7 +256,8 @@ TEST_F(MailSync, ATileSkipsItsTurnWhileTheAccountSyncs) {
     // A page synchronisation started while a tile holds the account waits for it.
     ASSERT_TRUE(TryLockMailAccount(accountID_));
     OpenMailAccountView(accountID_, 1, "");
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    WaitUntilPolling("the page sync waiting for the tile's lock",
+                     [this] { return MailAccountLockWaiters(accountID_) == 1; });
     EXPECT_TRUE(MailSyncRunning());
     EXPECT_EQ(CachedRows("INBOX"), 0);
     UnlockMailAccount(accountID_);

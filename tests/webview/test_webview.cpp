@@ -20,6 +20,7 @@
 #include "platform/gui/gui_gadgets.h"
 #include "platform/gui/gui_internal.h"
 #include "platform/webview/webview.h"
+#include "../support/gui_wait.h"
 #include "loopback_listener.h"
 
 namespace {
@@ -86,7 +87,10 @@ TEST_F(WebView, PageStaysHomeAndOpensNoWindow) {
     EXPECT_EQ(Run("window.open('" + (dir_ / "home.html").string() + "') === null"), "true");
     Run("location.href = 'http://127.0.0.1:9/'; 1");
     Run("document.body.innerHTML += \"<a id='a' href='https://127.0.0.1:9/'>a</a>\"; document.getElementById('a').click(); 1");
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    WaitUntilPolling("both navigations refused", [this] {
+        gui::ProcessPendingInput(10);
+        return webview::RefusedNavigations(window_) >= 2;
+    });
     const std::string location = webview::ParseJsonString(Run("location.href"));
     EXPECT_EQ(location, "file://" + page);
 }
