@@ -331,6 +331,25 @@ TEST_F(AddressListTest, ReloadGivesFreshRecordsWhateverTheLastLoadHeld) {
     for (const AdresseData& a : gAdressList) EXPECT_EQ(a.hidden, 0) << a.name;
 }
 
+// The list asks for a row's cells when it shows them: records loaded again before the next fill must
+// not lend their texts to rows of other addresses.
+TEST_F(AddressListTest, RowsNeverShowAnotherAddressAfterTheRecordsWereLoadedAgain) {
+    FillAdressList();
+    Sql("DELETE FROM Kunden WHERE ID = 2;");
+    LoadAdressen();
+    EXPECT_EQ(Rows(), (std::vector<Row>{
+                          {"Albers, Anna", 1, WHITE, BLACK},
+                          {"    [Ansprechpartner] Arndt, Ben", 3, WHITE, CHILD},
+                          {"", 2, gui::NO_COLOR, gui::NO_COLOR},
+                          {"", 4, gui::NO_COLOR, gui::NO_COLOR},
+                          {"", 4, gui::NO_COLOR, gui::NO_COLOR},
+                          {"", 5, gui::NO_COLOR, gui::NO_COLOR},
+                      }));
+    FillAdressList();
+    EXPECT_EQ(Names(), (std::vector<std::string>{"Albers, Anna", "    [Ansprechpartner] Arndt, Ben", "Zander",
+                                                 "    [VIP] O'Neil's Ruf", "Öztürk"}));
+}
+
 TEST_F(AddressListTest, SearchFollowsTheRecordsAfterTheyMoveOrAreLoadedAgain) {
     FilterAdressList("bauer");
     EXPECT_EQ(Names(), std::vector<std::string>{"Bauer"});
