@@ -469,18 +469,60 @@ void SortAdressRecords(std::vector<AdresseData>& list, int column, int direction
         std::stable_sort(order.begin(), order.end(), [&key](size_t a, size_t b) { return LessText(key(b), key(a), true); });
     else
         std::stable_sort(order.begin(), order.end(), [&key](size_t a, size_t b) { return LessText(key(a), key(b), true); });
-    // order[k] is the record that belongs at k; follow each cycle once.
+    ArrangeAdressRecords(list, order);
+}
+
+namespace {
+
+// Asks the processor for a record's memory before it is needed: the records of a permutation cycle
+// lie all over the list, and fetching each only when it is copied leaves the copy waiting on memory.
+void PrefetchRecord(const AdresseData& record) {
+    const char* bytes = reinterpret_cast<const char*>(&record);
+    for (size_t at = 0; at < sizeof(AdresseData); at += 64) __builtin_prefetch(bytes + at);
+}
+
+void PrefetchTexts(const AdresseData& record) {
+    for (const std::string* text : {&record.anrede, &record.vorname, &record.name, &record.anschrift, &record.plz,
+                                    &record.ort, &record.land, &record.kundennr, &record.email, &record.web,
+                                    &record.telefon, &record.fax, &record.kundentagBemerkung, &record.typeName})
+        __builtin_prefetch(text->data());
+}
+
+}  // namespace
+
+void ArrangeAdressRecords(std::vector<AdresseData>& list, std::vector<size_t>& order) {
+    // Copied, not moved: each place keeps the memory of its own texts, so that they lie in list order
+    // and a pass over the list reads memory in order. Each cycle is followed once, with two places
+    // further on in the cycle fetched ahead: the record, and nearer, its texts.
+    constexpr int kRecordsAhead = 8, kTextsAhead = 3;
+    AdresseData first;
     for (size_t start = 0; start < order.size(); ++start) {
         if (order[start] == start) continue;
-        AdresseData moving = std::move(list[start]);
+        // Places ahead of k in the cycle, or start once the cycle ends before them.
+        size_t recordAhead = order[start];
+        for (int i = 0; i < kRecordsAhead && recordAhead != start; ++i) {
+            PrefetchRecord(list[recordAhead]);
+            recordAhead = order[recordAhead];
+        }
+        size_t textsAhead = order[start];
+        for (int i = 0; i < kTextsAhead && textsAhead != start; ++i) textsAhead = order[textsAhead];
+        first = list[start];
         size_t k = start;
         while (order[k] != start) {
+            if (recordAhead != start) {
+                PrefetchRecord(list[recordAhead]);
+                recordAhead = order[recordAhead];
+            }
+            if (textsAhead != start) {
+                PrefetchTexts(list[textsAhead]);
+                textsAhead = order[textsAhead];
+            }
             const size_t from = order[k];
-            list[k] = std::move(list[from]);
+            list[k] = list[from];
             order[k] = k;
             k = from;
         }
-        list[k] = std::move(moving);
+        list[k] = first;
         order[k] = k;
     }
 }

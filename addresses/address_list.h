@@ -19,6 +19,9 @@ constexpr int64_t ADRESS_GROUP_BACK = gui::RGB(220, 220, 250);
 // to Z; direction 1 descending. Other columns leave the list as it is.
 void SortAdressRecords(std::vector<AdresseData>& list, int column, int direction);
 
+// Moves each record once so that the one at order[k] ends at k; order is used up.
+void ArrangeAdressRecords(std::vector<AdresseData>& list, std::vector<size_t>& order);
+
 // Appends to target a copy of every source record whose integer field equals the value (every record
 // for an empty value text); target is not cleared.
 int CopyListWhere(const std::vector<AdresseData>& source, std::vector<AdresseData>& target,
