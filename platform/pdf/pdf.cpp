@@ -3,7 +3,6 @@
 #include <hpdf.h>
 #include <hpdf_pages.h>
 #include <hpdf_streams.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <array>
@@ -22,6 +21,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/pdf/flate.h"
 #include "platform/text/text.h"
 
 namespace pdf {
@@ -133,43 +133,6 @@ private:
 void* HaruAllocate(HPDF_UINT size) { return tArena != nullptr ? tArena->Allocate(size) : Arena::AllocateAlone(size); }
 void HaruFree(void* block) { Arena::Release(block); }
 
-// One deflate state for all pages of a document: set up once, reset per page.
-class Deflater {
-public:
-    Deflater() = default;
-    Deflater(const Deflater&) = delete;
-    Deflater& operator=(const Deflater&) = delete;
-    ~Deflater() {
-        if (ready_) deflateEnd(&stream_);
-    }
-
-    // Packs input as one zlib stream into out; false when zlib fails.
-    bool Pack(std::string_view input, std::string& out) {
-        if (!ready_) {
-            // The fastest level: a page's operators repeat so much that it packs them nearly as tightly
-            // as the default level (a year's report 1.4 MB instead of 1.3 MB) in 60 % of the time. A
-            // page is a few kilobytes, so the smaller hash table loses next to nothing and costs less
-            // to reset.
-            if (deflateInit2(&stream_, Z_BEST_SPEED, Z_DEFLATED, 15, 6, Z_DEFAULT_STRATEGY) != Z_OK) return false;
-            ready_ = true;
-        } else if (deflateReset(&stream_) != Z_OK) {
-            return false;
-        }
-        out.resize(deflateBound(&stream_, static_cast<uLong>(input.size())));
-        stream_.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(input.data()));
-        stream_.avail_in = static_cast<uInt>(input.size());
-        stream_.next_out = reinterpret_cast<Bytef*>(out.data());
-        stream_.avail_out = static_cast<uInt>(out.size());
-        if (deflate(&stream_, Z_FINISH) != Z_STREAM_END) return false;
-        out.resize(out.size() - stream_.avail_out);
-        return true;
-    }
-
-private:
-    z_stream stream_{};
-    bool ready_ = false;
-};
-
 }  // namespace
 
 struct Document {
@@ -208,7 +171,7 @@ struct Document {
     // libharu would copy every byte twice and pack at its slowest level.
     std::string content;
     std::string packed;
-    Deflater deflater;
+    FlateMatches matches;
     bool pagePacked = false;   // the page's stream holds content packed before
     // Font and colour operators made before, by their values: a detail line switches back and forth
     // twice per row, and formatting the same numbers again costs more than the text.
@@ -391,7 +354,7 @@ void PackPage(Document& d) {
     HPDF_MemStream_FreeData(stream);
     d.pagePacked = true;
     if (d.content.empty()) return;
-    if (!d.deflater.Pack(d.content, d.packed)) {
+    if (!FlatePack(d.content, d.packed, d.matches)) {
         d.lastError = HPDF_FAILD_TO_ALLOC_MEM;
         return;
     }
