@@ -262,11 +262,25 @@ double WidthInUnits(const Document& d, std::string_view cp1252) {
     return UnitsOfSum(d, WidthSum(d, cp1252));
 }
 
-void AppendNumber(std::string& out, double value, int decimals = 1) {
+// The value rounded to decimals places, in as few characters as PDF reads it the same: no zeros
+// at the end, none before the point (0.500 -> ".5", 8.0 -> "8").
+void AppendNumber(std::string& out, double value, int decimals) {
     char buffer[32];
-    // A tenth of a point (0.035 mm) is finer than any report needs, and keeps the streams short.
     const auto written = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
-    out.append(buffer, written.ptr);
+    std::string_view text(buffer, static_cast<size_t>(written.ptr - buffer));
+    if (text.find('.') != std::string_view::npos) {
+        text.remove_suffix(text.size() - 1 - text.find_last_not_of('0'));
+        if (text.back() == '.') text.remove_suffix(1);
+    }
+    const bool negative = !text.empty() && text.front() == '-';
+    std::string_view digits = text.substr(negative ? 1 : 0);
+    if (digits.size() > 1 && digits.front() == '0' && digits[1] == '.') digits.remove_prefix(1);
+    if (digits == "0") {
+        out += '0';
+        return;
+    }
+    if (negative) out += '-';
+    out += digits;
 }
 
 // The most bytes WritePdfString writes for a text of length bytes.
@@ -300,12 +314,14 @@ double FitText(const Document& d, std::string& cp1252, double room) {
     const double width = WidthInUnits(d, cp1252);
     if (width <= room || d.fontWidths == nullptr) return width;
     const int64_t dots = WidthSum(d, "...");
-    // The longest start that fits with "...": the widths only grow with each byte.
+    // The longest start that fits with "...": the widths only grow with each byte. Sums well below
+    // the room fit without the division; only those near it are measured exactly.
+    const double surelyFits = room * d.scale * 1000.0 / d.fontSize * (1.0 - 1e-9);
     int64_t sum = 0;
     size_t keep = 0;
     for (size_t n = 1; n < cp1252.size(); ++n) {
         sum += (*d.fontWidths)[static_cast<unsigned char>(cp1252[n - 1])];
-        if (UnitsOfSum(d, sum + dots) > room) break;
+        if (static_cast<double>(sum + dots) >= surelyFits && UnitsOfSum(d, sum + dots) > room) break;
         keep = n;
     }
     if (keep == 0) {
@@ -421,7 +437,8 @@ void SyncPageState(Document& d) {
                                    text += '/';
                                    text += name;
                                    text += ' ';
-                                   AppendNumber(text, d.fontSize);
+                                   // A tenth of a point is finer than any report needs.
+                                   AppendNumber(text, d.fontSize, 1);
                                    text += " Tf\n";
                                }));
             d.pageFont = d.font;
@@ -435,8 +452,14 @@ void SyncPageState(Document& d) {
                                return a.red == b.red && a.green == b.green && a.blue == b.blue;
                            },
                            [&](std::string& text) {
+                               // 100 of 255 stays 100 with three places.
+                               if (d.red == d.green && d.red == d.blue) {
+                                   AppendNumber(text, d.red, 3);
+                                   text += " g\n";
+                                   return;
+                               }
                                for (float level : {d.red, d.green, d.blue}) {
-                                   AppendNumber(text, level, 3);   // 100 of 255 stays 100
+                                   AppendNumber(text, level, 3);
                                    text += ' ';
                                }
                                text += "rg\n";
@@ -625,10 +648,20 @@ void PdfWriteCell(Document& d, double width, double height, std::string_view tex
             TakeHaruOperators(d);
         }
         const double padding = kCellPaddingMm * kPointsPerMm / d.scale;
-        std::string& shown = d.shown;
-        shown.clear();
-        AppendCp1252(shown, text);
-        const double textWidth = FitText(d, shown, width - 2 * padding);
+        // Plain ASCII is the same in CP1252: most cells are shown from where their text lies.
+        std::string_view shown = text;
+        if (std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; })) {
+            d.shown.clear();
+            AppendCp1252(d.shown, text);
+            shown = d.shown;
+        }
+        const double room = width - 2 * padding;
+        double textWidth = WidthInUnits(d, shown);
+        if (textWidth > room && d.fontWidths != nullptr) {
+            if (shown.data() != d.shown.data()) d.shown.assign(shown);
+            textWidth = FitText(d, d.shown, room);
+            shown = d.shown;
+        }
         if (!shown.empty() && d.font != nullptr) {
             SyncPageState(d);
             const double textX = align == "R" || align == "r" ? d.x + width - padding - textWidth : d.x + padding;
@@ -652,9 +685,9 @@ void PdfWriteCell(Document& d, double width, double height, std::string_view tex
             char* out = WriteTenths(line.data(), x10 - d.lineX10);
             *out++ = ' ';
             out = WriteTenths(out, y10 - d.lineY10);
-            out = std::copy_n(" Td ", 4, out);
+            out = std::copy_n(" Td", 3, out);
             out = WritePdfString(out, shown);
-            out = std::copy_n(" Tj\n", 4, out);
+            out = std::copy_n("Tj\n", 3, out);
             d.content.append(line.data(), static_cast<size_t>(out - line.data()));
             d.lineX10 = x10;
             d.lineY10 = y10;
