@@ -2,6 +2,10 @@
 
 #include <zlib.h>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -128,6 +132,53 @@ void PutDistance(BitWriter& writer, const FixedCodes& codes, uint32_t distance) 
     writer.Put(codes.distance[symbol] | ((d & ((1u << extra) - 1)) << 5), 5 + extra);
 }
 
+#if defined(__x86_64__)
+// Adler-32 with 32 bytes a step: zlib's own byte by byte took a third of the packing.
+__attribute__((target("ssse3"))) uint32_t Adler32Wide(const unsigned char* in, size_t n) {
+    constexpr uint32_t kBase = 65521;
+    constexpr size_t kStepsBeforeOverflow = 5552 / 32;   // the sums stay below 2^32 this long
+    uint32_t s1 = 1, s2 = 0;
+    const __m128i weightsFirst = _mm_setr_epi8(32, 31, 30, 29, 28, 27, 26, 25, 24, 23, 22, 21, 20, 19, 18, 17);
+    const __m128i weightsSecond = _mm_setr_epi8(16, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1);
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i ones = _mm_set1_epi16(1);
+    size_t steps = n / 32;
+    while (steps > 0) {
+        const size_t now = std::min(steps, kStepsBeforeOverflow);
+        steps -= now;
+        __m128i before = _mm_set_epi32(0, 0, 0, static_cast<int>(s1 * now));   // s1 once per step still to come
+        __m128i sum2 = _mm_set_epi32(0, 0, 0, static_cast<int>(s2));
+        __m128i sum1 = zero;
+        for (size_t k = 0; k < now; ++k, in += 32) {
+            const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+            const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 16));
+            before = _mm_add_epi32(before, sum1);
+            sum1 = _mm_add_epi32(sum1, _mm_sad_epu8(first, zero));
+            sum2 = _mm_add_epi32(sum2, _mm_madd_epi16(_mm_maddubs_epi16(first, weightsFirst), ones));
+            sum1 = _mm_add_epi32(sum1, _mm_sad_epu8(second, zero));
+            sum2 = _mm_add_epi32(sum2, _mm_madd_epi16(_mm_maddubs_epi16(second, weightsSecond), ones));
+        }
+        sum2 = _mm_add_epi32(sum2, _mm_slli_epi32(before, 5));
+        sum1 = _mm_add_epi32(sum1, _mm_shuffle_epi32(sum1, _MM_SHUFFLE(2, 3, 0, 1)));
+        sum1 = _mm_add_epi32(sum1, _mm_shuffle_epi32(sum1, _MM_SHUFFLE(1, 0, 3, 2)));
+        sum2 = _mm_add_epi32(sum2, _mm_shuffle_epi32(sum2, _MM_SHUFFLE(2, 3, 0, 1)));
+        sum2 = _mm_add_epi32(sum2, _mm_shuffle_epi32(sum2, _MM_SHUFFLE(1, 0, 3, 2)));
+        s1 = (s1 + static_cast<uint32_t>(_mm_cvtsi128_si32(sum1))) % kBase;
+        s2 = static_cast<uint32_t>(_mm_cvtsi128_si32(sum2)) % kBase;
+    }
+    const uLong rest = adler32_z((s2 << 16) | s1, in, n % 32);
+    return static_cast<uint32_t>(rest);
+}
+#endif
+
+uint32_t Adler32(const unsigned char* in, size_t n) {
+#if defined(__x86_64__)
+    static const bool wide = __builtin_cpu_supports("ssse3");
+    if (wide) return Adler32Wide(in, n);
+#endif
+    return static_cast<uint32_t>(adler32_z(adler32(0, nullptr, 0), in, n));
+}
+
 }  // namespace
 
 bool FlatePack(std::string_view input, std::string& out, FlateMatches& matches) {
@@ -178,7 +229,7 @@ bool FlatePack(std::string_view input, std::string& out, FlateMatches& matches) 
     for (; i < n; ++i) writer.Put(codes.literal[in[i]].bits, codes.literal[in[i]].length);
     writer.Put(codes.literal[256].bits, codes.literal[256].length);
     unsigned char* end = writer.Finish();
-    const uLong check = adler32_z(adler32(0, nullptr, 0), in, n);
+    const uint32_t check = Adler32(in, n);
     for (int shift = 24; shift >= 0; shift -= 8) *end++ = static_cast<unsigned char>(check >> shift);
     out.resize(static_cast<size_t>(end - begin));
     matches.base = base + static_cast<uint32_t>(n) + 1;

@@ -470,6 +470,13 @@ void SyncPageState(Document& d) {
     }
 }
 
+// To the nearest whole number, halves away from zero, as llround does without its call.
+int64_t Rounded(double value) {
+    const double whole = std::trunc(value);
+    const double rest = value - whole;
+    return static_cast<int64_t>(whole) + (rest >= 0.5 ? 1 : rest <= -0.5 ? -1 : 0);
+}
+
 double PdfX(const Document& d, double x) { return x * d.scale; }
 double PdfY(const Document& d, double y) { return d.pageHeight - y * d.scale; }
 
@@ -677,8 +684,8 @@ void PdfWriteCell(Document& d, double width, double height, std::string_view tex
                 d.inText = true;
                 d.lineX10 = d.lineY10 = 0;
             }
-            const int64_t x10 = std::llround(PdfX(d, textX) * 10.0);
-            const int64_t y10 = std::llround(PdfY(d, baseline) * 10.0);
+            const int64_t x10 = Rounded(PdfX(d, textX) * 10.0);
+            const int64_t y10 = Rounded(PdfY(d, baseline) * 10.0);
             std::string& line = d.line;
             const size_t bound = 2 * kTenthsBound + PdfStringBound(shown.size()) + 16;
             if (line.size() < bound) line.resize(bound);

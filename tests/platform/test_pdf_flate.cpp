@@ -63,6 +63,16 @@ TEST(PdfFlate, EveryKindOfInputUnpacksToItself) {
         ASSERT_TRUE(pdf::FlatePack(input, packed, matches));
         EXPECT_EQ(Unpacked(packed, input.size()), input);
     }
+    // The check sum is taken 32 bytes at a time: every length of the rest, and a sum over many steps.
+    const std::string ones(6000, '\xFF');
+    for (const size_t length : std::vector<size_t>{1, 31, 32, 33, 63, 64, 65, 5551, 5552, 5600, 6000}) {
+        SCOPED_TRACE(length);
+        std::string packed;
+        ASSERT_TRUE(pdf::FlatePack(random.substr(0, length), packed, matches));
+        EXPECT_EQ(Unpacked(packed, length), random.substr(0, length));
+        ASSERT_TRUE(pdf::FlatePack(ones.substr(0, length), packed, matches));
+        EXPECT_EQ(Unpacked(packed, length), ones.substr(0, length));
+    }
     const std::string page = PageLike(3000);
     std::string packed;
     ASSERT_TRUE(pdf::FlatePack(page, packed, matches));
