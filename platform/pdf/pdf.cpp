@@ -146,6 +146,10 @@ struct Document {
     double pageHeight = kA4Height;
     double left = 10.0, top = 10.0, right = 10.0;   // units
     double x = 0.0, y = 0.0;            // units from the top-left corner
+    // Lengths derived from the above, kept as each cell needs them.
+    double breakLine = 0.0;             // units from the top: a cell ending below goes to a new page
+    double padding = 0.0;               // units between a cell's edge and its text
+    double baselineLift = 0.0;          // units from a cell's middle down to the baseline
     HPDF_Font font = nullptr;
     double fontSize = 12.0;
     float red = 0.0f, green = 0.0f, blue = 0.0f;
@@ -224,6 +228,7 @@ void ApplyPageSize(Document& d, const std::string& orientation, const std::strin
     d.pageWidth = landscape ? std::max(w, h) : std::min(w, h);
     d.pageHeight = landscape ? std::min(w, h) : std::max(w, h);
     d.landscape = landscape;
+    d.breakLine = d.pageHeight / d.scale - kBreakAboveBottomMm * kPointsPerMm / d.scale;
 }
 
 std::string BaseFontName(const std::string& family, const std::string& style) {
@@ -262,6 +267,22 @@ double WidthInUnits(const Document& d, std::string_view cp1252) {
     return UnitsOfSum(d, WidthSum(d, cp1252));
 }
 
+// The width of a text as the sum of its bytes' widths, while it is plain ASCII; false at the first
+// byte beyond.
+bool AsciiWidthSum(const Document& d, std::string_view text, int64_t& sum) {
+    sum = 0;
+    unsigned char seen = 0;
+    if (d.fontWidths == nullptr) {
+        for (unsigned char c : text) seen |= c;
+        return seen < 0x80;
+    }
+    for (unsigned char c : text) {
+        seen |= c;
+        sum += (*d.fontWidths)[c];
+    }
+    return seen < 0x80;
+}
+
 // The value rounded to decimals places, in as few characters as PDF reads it the same: no zeros
 // at the end, none before the point (0.500 -> ".5", 8.0 -> "8").
 void AppendNumber(std::string& out, double value, int decimals) {
@@ -289,12 +310,19 @@ constexpr size_t PdfStringBound(size_t length) { return 4 * length + 2; }
 // A literal PDF string: brackets and backslashes escaped, bytes outside printable ASCII as octal.
 // Writes at out, which has room for PdfStringBound bytes; gives the end.
 char* WritePdfString(char* out, std::string_view cp1252) {
+    // 0: as it is, 1: after a backslash, 2: as octal.
+    static constexpr std::array<unsigned char, 256> kHow = [] {
+        std::array<unsigned char, 256> how{};
+        for (int c = 0; c < 256; ++c) how[c] = c < 0x20 || c >= 0x7F ? 2 : c == '(' || c == ')' || c == '\\' ? 1 : 0;
+        return how;
+    }();
     *out++ = '(';
     for (const char byte : cp1252) {
         const unsigned char c = static_cast<unsigned char>(byte);
-        if (c >= 0x20 && c < 0x7F && c != '(' && c != ')' && c != '\\') {
+        const unsigned char how = kHow[c];
+        if (how == 0) {
             *out++ = byte;
-        } else if (c == '(' || c == ')' || c == '\\') {
+        } else if (how == 1) {
             *out++ = '\\';
             *out++ = byte;
         } else {
@@ -472,9 +500,10 @@ void SyncPageState(Document& d) {
 
 // To the nearest whole number, halves away from zero, as llround does without its call.
 int64_t Rounded(double value) {
-    const double whole = std::trunc(value);
-    const double rest = value - whole;
-    return static_cast<int64_t>(whole) + (rest >= 0.5 ? 1 : rest <= -0.5 ? -1 : 0);
+    if (!(std::fabs(value) < 4e15)) return std::llround(value);
+    const auto whole = static_cast<int64_t>(value);   // towards zero
+    const double rest = value - static_cast<double>(whole);
+    return whole + (rest >= 0.5 ? 1 : rest <= -0.5 ? -1 : 0);
 }
 
 double PdfX(const Document& d, double x) { return x * d.scale; }
@@ -560,6 +589,7 @@ DocumentPtr PdfCreateDocument(const std::string& orientation, const std::string&
     else if (unit == "cm") d->scale = kPointsPerMm * 10.0;
     else if (unit == "in") d->scale = 72.0;
     else d->scale = kPointsPerMm;
+    d->padding = kCellPaddingMm * kPointsPerMm / d->scale;
     // One centimetre of margin until the caller sets its own, as is usual for such writers.
     d->left = d->top = d->right = 10.0 * kPointsPerMm / d->scale;
     ApplyPageSize(*d, orientation, pageSize);
@@ -573,6 +603,8 @@ void PdfSetFont(Document& d, const std::string& family, const std::string& style
             d.font = c.font;
             d.fontSize = size > 0 ? size : 12.0;
             d.fontWidths = c.widths;
+            // About a third of the font size, so that the capitals sit centred.
+            d.baselineLift = 0.3 * d.fontSize / d.scale;
             return;
         }
     const UsingArena arena(d.arena);
@@ -595,6 +627,7 @@ void PdfSetFont(Document& d, const std::string& family, const std::string& style
         widths = d.widths.emplace(d.font, table).first;
     }
     d.fontWidths = &widths->second;
+    d.baselineLift = 0.3 * d.fontSize / d.scale;
     d.chosen.push_back({family, style, d.font, d.fontWidths});
 }
 
@@ -639,8 +672,7 @@ void PdfWriteCell(Document& d, double width, double height, std::string_view tex
                   std::string_view align) {
     const UsingArena arena(d.arena);
     if (d.page == nullptr) PdfAddPage(d, d.landscape ? "L" : "P", "");
-    const double breakLine = d.pageHeight / d.scale - kBreakAboveBottomMm * kPointsPerMm / d.scale;
-    if (d.y + height > breakLine) {
+    if (d.y + height > d.breakLine) {
         const double x = d.x;
         PdfAddPage(d, d.landscape ? "L" : "P", txt::FormatShortest(d.pageWidth) + "," + txt::FormatShortest(d.pageHeight));
         d.x = x;
@@ -654,16 +686,18 @@ void PdfWriteCell(Document& d, double width, double height, std::string_view tex
             HPDF_Page_Stroke(d.page);
             TakeHaruOperators(d);
         }
-        const double padding = kCellPaddingMm * kPointsPerMm / d.scale;
+        const double padding = d.padding;
         // Plain ASCII is the same in CP1252: most cells are shown from where their text lies.
         std::string_view shown = text;
-        if (std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; })) {
+        int64_t widthSum = 0;
+        if (!AsciiWidthSum(d, text, widthSum)) {
             d.shown.clear();
             AppendCp1252(d.shown, text);
             shown = d.shown;
+            widthSum = d.fontWidths != nullptr ? WidthSum(d, shown) : 0;
         }
         const double room = width - 2 * padding;
-        double textWidth = WidthInUnits(d, shown);
+        double textWidth = widthSum != 0 ? UnitsOfSum(d, widthSum) : 0.0;
         if (textWidth > room && d.fontWidths != nullptr) {
             if (shown.data() != d.shown.data()) d.shown.assign(shown);
             textWidth = FitText(d, d.shown, room);
@@ -672,9 +706,7 @@ void PdfWriteCell(Document& d, double width, double height, std::string_view tex
         if (!shown.empty() && d.font != nullptr) {
             SyncPageState(d);
             const double textX = align == "R" || align == "r" ? d.x + width - padding - textWidth : d.x + padding;
-            // Baseline: the middle of the cell plus about a third of the font size, so that the
-            // capitals sit centred.
-            const double baseline = d.y + height / 2.0 + 0.3 * d.fontSize / d.scale;
+            const double baseline = d.y + height / 2.0 + d.baselineLift;
             // Written straight into the page's content: a report has hundreds of thousands of cells,
             // and the font and colour are already set on the page.
             // The line is made in a scratch buffer and appended at once: appending its dozen pieces
