@@ -231,7 +231,7 @@ void ApplyPageSize(Document& d, const std::string& orientation, const std::strin
     d.breakLine = d.pageHeight / d.scale - kBreakAboveBottomMm * kPointsPerMm / d.scale;
 }
 
-std::string BaseFontName(const std::string& family, const std::string& style) {
+std::string BaseFontName(std::string_view family, std::string_view style) {
     std::string lower;
     for (char c : family) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     const bool bold = style.find('B') != std::string::npos || style.find('b') != std::string::npos;
@@ -597,7 +597,7 @@ DocumentPtr PdfCreateDocument(const std::string& orientation, const std::string&
     return d;
 }
 
-void PdfSetFont(Document& d, const std::string& family, const std::string& style, double size) {
+void PdfSetFont(Document& d, std::string_view family, std::string_view style, double size) {
     for (const Document::Chosen& c : d.chosen)
         if (c.family == family && c.style == style) {
             d.font = c.font;
@@ -628,7 +628,7 @@ void PdfSetFont(Document& d, const std::string& family, const std::string& style
     }
     d.fontWidths = &widths->second;
     d.baselineLift = 0.3 * d.fontSize / d.scale;
-    d.chosen.push_back({family, style, d.font, d.fontWidths});
+    d.chosen.push_back({std::string(family), std::string(style), d.font, d.fontWidths});
 }
 
 void PdfSetMargins(Document& d, double left, double top, double right) {
@@ -649,8 +649,9 @@ void PdfAddPage(Document& d, const std::string& orientation, const std::string& 
     ++d.pages;
     HPDF_Page_SetWidth(d.page, static_cast<HPDF_REAL>(d.pageWidth));
     HPDF_Page_SetHeight(d.page, static_cast<HPDF_REAL>(d.pageHeight));
-    HPDF_Page_SetLineWidth(d.page, static_cast<HPDF_REAL>(kLineWidthMm * kPointsPerMm));
-    TakeHaruOperators(d);
+    // The line width as libharu writes it, without a call into it for every page.
+    AppendNumber(d.content, kLineWidthMm * kPointsPerMm, 5);
+    d.content += " w\n";
     d.pageFont = nullptr;
     d.pageFontNames.clear();
     d.pageFontSize = -1.0;
