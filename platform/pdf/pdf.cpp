@@ -150,6 +150,7 @@ struct Document {
     double breakLine = 0.0;             // units from the top: a cell ending below goes to a new page
     double padding = 0.0;               // units between a cell's edge and its text
     double baselineLift = 0.0;          // units from a cell's middle down to the baseline
+    double sumPerUnit = 1.0;            // glyph width sums per unit of length
     HPDF_Font font = nullptr;
     double fontSize = 12.0;
     float red = 0.0f, green = 0.0f, blue = 0.0f;
@@ -267,20 +268,28 @@ double WidthInUnits(const Document& d, std::string_view cp1252) {
     return UnitsOfSum(d, WidthSum(d, cp1252));
 }
 
-// The width of a text as the sum of its bytes' widths, while it is plain ASCII; false at the first
-// byte beyond.
-bool AsciiWidthSum(const Document& d, std::string_view text, int64_t& sum) {
+// How each byte goes into a PDF string: 0 as it is, 1 after a backslash, 2 as octal.
+constexpr std::array<unsigned char, 256> kEscape = [] {
+    std::array<unsigned char, 256> how{};
+    for (int c = 0; c < 256; ++c) how[c] = c < 0x20 || c >= 0x7F ? 2 : c == '(' || c == ')' || c == '\\' ? 1 : 0;
+    return how;
+}();
+
+constexpr std::array<int, 256> kNoWidths{};
+
+// The width of a text as the sum of its bytes' widths, while it is plain ASCII: false at the first
+// byte beyond. plain tells whether it goes into a PDF string as it is.
+bool AsciiWidthSum(const Document& d, std::string_view text, int64_t& sum, bool& plain) {
+    const std::array<int, 256>& widths = d.fontWidths != nullptr ? *d.fontWidths : kNoWidths;
     sum = 0;
-    unsigned char seen = 0;
-    if (d.fontWidths == nullptr) {
-        for (unsigned char c : text) seen |= c;
-        return seen < 0x80;
-    }
+    unsigned char escapes = 0;
     for (unsigned char c : text) {
-        seen |= c;
-        sum += (*d.fontWidths)[c];
+        if (c >= 0x80) return false;
+        escapes |= kEscape[c];
+        sum += widths[c];
     }
-    return seen < 0x80;
+    plain = escapes == 0;
+    return true;
 }
 
 // The value rounded to decimals places, in as few characters as PDF reads it the same: no zeros
@@ -307,19 +316,18 @@ void AppendNumber(std::string& out, double value, int decimals) {
 // The most bytes WritePdfString writes for a text of length bytes.
 constexpr size_t PdfStringBound(size_t length) { return 4 * length + 2; }
 
-// A literal PDF string: brackets and backslashes escaped, bytes outside printable ASCII as octal.
-// Writes at out, which has room for PdfStringBound bytes; gives the end.
-char* WritePdfString(char* out, std::string_view cp1252) {
-    // 0: as it is, 1: after a backslash, 2: as octal.
-    static constexpr std::array<unsigned char, 256> kHow = [] {
-        std::array<unsigned char, 256> how{};
-        for (int c = 0; c < 256; ++c) how[c] = c < 0x20 || c >= 0x7F ? 2 : c == '(' || c == ')' || c == '\\' ? 1 : 0;
-        return how;
-    }();
+// A literal PDF string: brackets and backslashes escaped, bytes outside printable ASCII as octal;
+// plain when none of them occurs. Writes at out, which has room for PdfStringBound bytes; gives the end.
+char* WritePdfString(char* out, std::string_view cp1252, bool plain) {
     *out++ = '(';
+    if (plain) {
+        out = std::copy(cp1252.begin(), cp1252.end(), out);
+        *out++ = ')';
+        return out;
+    }
     for (const char byte : cp1252) {
         const unsigned char c = static_cast<unsigned char>(byte);
-        const unsigned char how = kHow[c];
+        const unsigned char how = kEscape[c];
         if (how == 0) {
             *out++ = byte;
         } else if (how == 1) {
@@ -344,7 +352,7 @@ double FitText(const Document& d, std::string& cp1252, double room) {
     const int64_t dots = WidthSum(d, "...");
     // The longest start that fits with "...": the widths only grow with each byte. Sums well below
     // the room fit without the division; only those near it are measured exactly.
-    const double surelyFits = room * d.scale * 1000.0 / d.fontSize * (1.0 - 1e-9);
+    const double surelyFits = room * d.sumPerUnit * (1.0 - 1e-9);
     int64_t sum = 0;
     size_t keep = 0;
     for (size_t n = 1; n < cp1252.size(); ++n) {
@@ -605,6 +613,7 @@ void PdfSetFont(Document& d, std::string_view family, std::string_view style, do
             d.fontWidths = c.widths;
             // About a third of the font size, so that the capitals sit centred.
             d.baselineLift = 0.3 * d.fontSize / d.scale;
+            d.sumPerUnit = d.scale * 1000.0 / d.fontSize;
             return;
         }
     const UsingArena arena(d.arena);
@@ -628,6 +637,7 @@ void PdfSetFont(Document& d, std::string_view family, std::string_view style, do
     }
     d.fontWidths = &widths->second;
     d.baselineLift = 0.3 * d.fontSize / d.scale;
+    d.sumPerUnit = d.scale * 1000.0 / d.fontSize;
     d.chosen.push_back({std::string(family), std::string(style), d.font, d.fontWidths});
 }
 
@@ -691,22 +701,29 @@ void PdfWriteCell(Document& d, double width, double height, std::string_view tex
         // Plain ASCII is the same in CP1252: most cells are shown from where their text lies.
         std::string_view shown = text;
         int64_t widthSum = 0;
-        if (!AsciiWidthSum(d, text, widthSum)) {
+        bool plain = false;
+        if (!AsciiWidthSum(d, text, widthSum, plain)) {
             d.shown.clear();
             AppendCp1252(d.shown, text);
             shown = d.shown;
             widthSum = d.fontWidths != nullptr ? WidthSum(d, shown) : 0;
+            plain = false;
         }
         const double room = width - 2 * padding;
-        double textWidth = widthSum != 0 ? UnitsOfSum(d, widthSum) : 0.0;
+        const bool right = align == "R" || align == "r";
+        // A left-aligned text well inside its room needs no exact width.
+        double textWidth = 0.0;
+        if (widthSum != 0 && (right || static_cast<double>(widthSum) >= room * d.sumPerUnit * (1.0 - 1e-9)))
+            textWidth = UnitsOfSum(d, widthSum);
         if (textWidth > room && d.fontWidths != nullptr) {
             if (shown.data() != d.shown.data()) d.shown.assign(shown);
             textWidth = FitText(d, d.shown, room);
             shown = d.shown;
+            plain = false;
         }
         if (!shown.empty() && d.font != nullptr) {
             SyncPageState(d);
-            const double textX = align == "R" || align == "r" ? d.x + width - padding - textWidth : d.x + padding;
+            const double textX = right ? d.x + width - padding - textWidth : d.x + padding;
             const double baseline = d.y + height / 2.0 + d.baselineLift;
             // Written straight into the page's content: a report has hundreds of thousands of cells,
             // and the font and colour are already set on the page.
@@ -726,7 +743,7 @@ void PdfWriteCell(Document& d, double width, double height, std::string_view tex
             *out++ = ' ';
             out = WriteTenths(out, y10 - d.lineY10);
             out = std::copy_n(" Td", 3, out);
-            out = WritePdfString(out, shown);
+            out = WritePdfString(out, shown, plain);
             out = std::copy_n("Tj\n", 3, out);
             d.content.append(line.data(), static_cast<size_t>(out - line.data()));
             d.lineX10 = x10;
