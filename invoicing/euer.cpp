@@ -76,14 +76,14 @@ bool ReadAusgaenge(int64_t start, int64_t last, std::vector<EuerAusgang>& list) 
     while (rows.Next()) {
         EuerAusgang& r = list.emplace_back();
         r.ID = rows.Int("ID");
-        r.renr = rows.Text("renr");
+        rows.TextInto("renr", r.renr);
         r.re_datum = rows.Int("re_datum");
         r.adrID = rows.Int("adrID");
         r.netto = rows.Int("netto_cent");
         r.mwst = rows.Int("mwst");
         r.projID = rows.Int("projID");
         r.status = rows.Int("status");
-        r.kst = rows.Text("kst");
+        rows.TextInto("kst", r.kst);
     }
     if (rows.Failed()) {
         DB_ShowError("Die Rechnungsdaten konnten nicht geladen werden!");
