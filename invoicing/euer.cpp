@@ -409,26 +409,20 @@ pdf::DocumentPtr BuildEuerDocument(const EuerAuswahl& a, int64_t start, int64_t 
     if (!LoadDauerrechnungen(eingaenge, start)) return nullptr;
     // Series continue from every dated entry: from the period's own ones and from the earlier series'
     // first occurrence alike.
-    // The stored invoices come sorted from the query; only the occurrences of series need sorting
-    // before both are merged.
-    std::vector<EingangEintrag> stored, repeated;
-    stored.reserve(eingaenge.size());
+    std::vector<EingangEintrag> eintraege;
+    eintraege.reserve(eingaenge.size());
     for (size_t i = 0; i < eingaenge.size(); ++i) {
         const EuerEingangData& e = eingaenge[i];
         if (e.datumISO > last) continue;
-        (e.wiederholung ? repeated : stored).push_back({e.datumISO, e.wiederholung, e.ID, i});
-        AddOccurrences(e, i, e.datumISO, last, repeated);
+        eintraege.push_back({e.datumISO, e.wiederholung, e.ID, i});
+        AddOccurrences(e, i, e.datumISO, last, eintraege);
     }
-    const auto before = [](const EingangEintrag& x, const EingangEintrag& y) {
+    std::sort(eintraege.begin(), eintraege.end(), [](const EingangEintrag& x, const EingangEintrag& y) {
         if (x.datum != y.datum) return x.datum < y.datum;
         if (x.wiederholung != y.wiederholung) return !x.wiederholung;
         if (x.ID != y.ID) return x.ID < y.ID;
         return x.record < y.record;
-    };
-    if (!std::is_sorted(stored.begin(), stored.end(), before)) std::sort(stored.begin(), stored.end(), before);
-    std::sort(repeated.begin(), repeated.end(), before);
-    std::vector<EingangEintrag> eintraege(stored.size() + repeated.size());
-    std::merge(stored.begin(), stored.end(), repeated.begin(), repeated.end(), eintraege.begin(), before);
+    });
 
     pdf::DocumentPtr doc = pdf::PdfCreateDocument("P", "mm", kPageSize);
     if (!doc) return nullptr;
