@@ -22,10 +22,10 @@ std::vector<EingangsrechnungData> gEingangsrechnungList;
 
 void ReadEingangsrechnungRow(DbRows& rows, EingangsrechnungRow& row) {
     row.ID = rows.Int("ID");
-    row.renr = rows.Text("renr");
+    rows.TextInto("renr", row.renr);
     row.datumISO = rows.Int("datumISO");
     row.adrID = rows.Int("adrID");
-    row.bezeichnung = rows.Text("bezeichnung");
+    rows.TextInto("bezeichnung", row.bezeichnung);
     row.netto = rows.Int("netto");
     row.mwst = rows.Int("mwst");
     row.brutto = rows.Int("brutto");
@@ -33,8 +33,8 @@ void ReadEingangsrechnungRow(DbRows& rows, EingangsrechnungRow& row) {
     row.archivID = rows.Int("archivID");
     row.drIntervallMonat = rows.Int("drIntervallMonat");
     row.drEndDatumISO = rows.Int("drEndDatumISO");
-    row.kst = rows.Text("kst");
-    row.adrNoID = rows.Text("adrNoID");
+    rows.TextInto("kst", row.kst);
+    rows.TextInto("adrNoID", row.adrNoID);
 }
 
 namespace {

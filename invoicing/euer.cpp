@@ -8,6 +8,8 @@
 #include <set>
 #include <sys/stat.h>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "addresses/addresses.h"
 #include "core/db.h"
@@ -62,40 +64,49 @@ void IndexesForTheReport() {
 }
 
 bool ReadAusgaenge(int64_t start, int64_t last, std::vector<EuerAusgang>& list) {
-    std::unordered_map<int64_t, size_t> index;
+    // Counted first over the date index: regrowing the list moves every record read so far.
+    {
+        DbRows count(gDB, "SELECT COUNT(*) AS n FROM Rechnungen WHERE re_datum>=? AND re_datum<=?;", {start, last});
+        if (count.Next()) list.reserve(list.size() + static_cast<size_t>(std::max<int64_t>(0, count.Int("n"))));
+    }
     DbRows rows(gDB,
                 "SELECT ID, renr, re_datum, adrID, netto_cent, mwst, projID, status, kst FROM Rechnungen "
                 "WHERE re_datum>=? AND re_datum<=? ORDER BY re_datum ASC, ID ASC;",
                 {start, last});
     while (rows.Next()) {
-        EuerAusgang r;
+        EuerAusgang& r = list.emplace_back();
         r.ID = rows.Int("ID");
-        r.renr = rows.Text("renr");
+        rows.TextInto("renr", r.renr);
         r.re_datum = rows.Int("re_datum");
         r.adrID = rows.Int("adrID");
         r.netto = rows.Int("netto_cent");
         r.mwst = rows.Int("mwst");
         r.projID = rows.Int("projID");
         r.status = rows.Int("status");
-        r.kst = rows.Text("kst");
-        index.emplace(r.ID, list.size());
-        list.push_back(std::move(r));
+        rows.TextInto("kst", r.kst);
     }
     if (rows.Failed()) {
         DB_ShowError("Die Rechnungsdaten konnten nicht geladen werden!");
         return false;
     }
+    // The invoices by ID, for their letters: numbers mostly grow with the date, so the sort has
+    // little to do.
+    std::vector<std::pair<int64_t, size_t>> byID;
+    byID.reserve(list.size());
+    for (size_t i = 0; i < list.size(); ++i) byID.emplace_back(list[i].ID, i);
+    if (!std::is_sorted(byID.begin(), byID.end())) std::sort(byID.begin(), byID.end());
     DbRows letters(gDB,
                    "SELECT mahnungen.ID, mahnungen.reID, mahnungen.bezeichnung, mahnungen.mahnBetrag, "
                    "mahnungen.createDateISO FROM mahnungen JOIN Rechnungen ON Rechnungen.ID = mahnungen.reID "
                    "WHERE Rechnungen.re_datum>=? AND Rechnungen.re_datum<=? ORDER BY mahnungen.ID ASC;",
                    {start, last});
     while (letters.Next()) {
-        const auto found = index.find(letters.Int("mahnungen.reID"));
-        if (found == index.end()) continue;
+        const int64_t reID = letters.Int("mahnungen.reID");
+        const auto found = std::lower_bound(byID.begin(), byID.end(), std::pair<int64_t, size_t>{reID, 0});
+        if (found == byID.end() || found->first != reID) continue;
         MahnungData m;
         m.ID = letters.Int("mahnungen.ID");
-        m.reID = letters.Int("mahnungen.reID");
+        m.reID = reID;
         m.bezeichnung = letters.Text("mahnungen.bezeichnung");
         m.mahnBetrag = letters.Int("mahnungen.mahnBetrag");
         m.createDateISO = letters.Int("mahnungen.createDateISO");

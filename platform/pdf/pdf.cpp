@@ -3,7 +3,6 @@
 #include <hpdf.h>
 #include <hpdf_pages.h>
 #include <hpdf_streams.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <array>
@@ -22,6 +21,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/pdf/flate.h"
 #include "platform/text/text.h"
 
 namespace pdf {
@@ -133,43 +133,6 @@ private:
 void* HaruAllocate(HPDF_UINT size) { return tArena != nullptr ? tArena->Allocate(size) : Arena::AllocateAlone(size); }
 void HaruFree(void* block) { Arena::Release(block); }
 
-// One deflate state for all pages of a document: set up once, reset per page.
-class Deflater {
-public:
-    Deflater() = default;
-    Deflater(const Deflater&) = delete;
-    Deflater& operator=(const Deflater&) = delete;
-    ~Deflater() {
-        if (ready_) deflateEnd(&stream_);
-    }
-
-    // Packs input as one zlib stream into out; false when zlib fails.
-    bool Pack(std::string_view input, std::string& out) {
-        if (!ready_) {
-            // The fastest level: a page's operators repeat so much that it packs them nearly as tightly
-            // as the default level (a year's report 1.4 MB instead of 1.3 MB) in 60 % of the time. A
-            // page is a few kilobytes, so the smaller hash table loses next to nothing and costs less
-            // to reset.
-            if (deflateInit2(&stream_, Z_BEST_SPEED, Z_DEFLATED, 15, 6, Z_DEFAULT_STRATEGY) != Z_OK) return false;
-            ready_ = true;
-        } else if (deflateReset(&stream_) != Z_OK) {
-            return false;
-        }
-        out.resize(deflateBound(&stream_, static_cast<uLong>(input.size())));
-        stream_.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(input.data()));
-        stream_.avail_in = static_cast<uInt>(input.size());
-        stream_.next_out = reinterpret_cast<Bytef*>(out.data());
-        stream_.avail_out = static_cast<uInt>(out.size());
-        if (deflate(&stream_, Z_FINISH) != Z_STREAM_END) return false;
-        out.resize(out.size() - stream_.avail_out);
-        return true;
-    }
-
-private:
-    z_stream stream_{};
-    bool ready_ = false;
-};
-
 }  // namespace
 
 struct Document {
@@ -183,6 +146,11 @@ struct Document {
     double pageHeight = kA4Height;
     double left = 10.0, top = 10.0, right = 10.0;   // units
     double x = 0.0, y = 0.0;            // units from the top-left corner
+    // Lengths derived from the above, kept as each cell needs them.
+    double breakLine = 0.0;             // units from the top: a cell ending below goes to a new page
+    double padding = 0.0;               // units between a cell's edge and its text
+    double baselineLift = 0.0;          // units from a cell's middle down to the baseline
+    double sumPerUnit = 1.0;            // glyph width sums per unit of length
     HPDF_Font font = nullptr;
     double fontSize = 12.0;
     float red = 0.0f, green = 0.0f, blue = 0.0f;
@@ -208,7 +176,7 @@ struct Document {
     // libharu would copy every byte twice and pack at its slowest level.
     std::string content;
     std::string packed;
-    Deflater deflater;
+    FlateMatches matches;
     bool pagePacked = false;   // the page's stream holds content packed before
     // Font and colour operators made before, by their values: a detail line switches back and forth
     // twice per row, and formatting the same numbers again costs more than the text.
@@ -261,9 +229,10 @@ void ApplyPageSize(Document& d, const std::string& orientation, const std::strin
     d.pageWidth = landscape ? std::max(w, h) : std::min(w, h);
     d.pageHeight = landscape ? std::min(w, h) : std::max(w, h);
     d.landscape = landscape;
+    d.breakLine = d.pageHeight / d.scale - kBreakAboveBottomMm * kPointsPerMm / d.scale;
 }
 
-std::string BaseFontName(const std::string& family, const std::string& style) {
+std::string BaseFontName(std::string_view family, std::string_view style) {
     std::string lower;
     for (char c : family) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     const bool bold = style.find('B') != std::string::npos || style.find('b') != std::string::npos;
@@ -299,25 +268,69 @@ double WidthInUnits(const Document& d, std::string_view cp1252) {
     return UnitsOfSum(d, WidthSum(d, cp1252));
 }
 
-void AppendNumber(std::string& out, double value, int decimals = 1) {
+// How each byte goes into a PDF string: 0 as it is, 1 after a backslash, 2 as octal.
+constexpr std::array<unsigned char, 256> kEscape = [] {
+    std::array<unsigned char, 256> how{};
+    for (int c = 0; c < 256; ++c) how[c] = c < 0x20 || c >= 0x7F ? 2 : c == '(' || c == ')' || c == '\\' ? 1 : 0;
+    return how;
+}();
+
+constexpr std::array<int, 256> kNoWidths{};
+
+// The width of a text as the sum of its bytes' widths, while it is plain ASCII: false at the first
+// byte beyond. plain tells whether it goes into a PDF string as it is.
+bool AsciiWidthSum(const Document& d, std::string_view text, int64_t& sum, bool& plain) {
+    const std::array<int, 256>& widths = d.fontWidths != nullptr ? *d.fontWidths : kNoWidths;
+    sum = 0;
+    unsigned char escapes = 0;
+    for (unsigned char c : text) {
+        if (c >= 0x80) return false;
+        escapes |= kEscape[c];
+        sum += widths[c];
+    }
+    plain = escapes == 0;
+    return true;
+}
+
+// The value rounded to decimals places, in as few characters as PDF reads it the same: no zeros
+// at the end, none before the point (0.500 -> ".5", 8.0 -> "8").
+void AppendNumber(std::string& out, double value, int decimals) {
     char buffer[32];
-    // A tenth of a point (0.035 mm) is finer than any report needs, and keeps the streams short.
     const auto written = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
-    out.append(buffer, written.ptr);
+    std::string_view text(buffer, static_cast<size_t>(written.ptr - buffer));
+    if (text.find('.') != std::string_view::npos) {
+        text.remove_suffix(text.size() - 1 - text.find_last_not_of('0'));
+        if (text.back() == '.') text.remove_suffix(1);
+    }
+    const bool negative = !text.empty() && text.front() == '-';
+    std::string_view digits = text.substr(negative ? 1 : 0);
+    if (digits.size() > 1 && digits.front() == '0' && digits[1] == '.') digits.remove_prefix(1);
+    if (digits == "0") {
+        out += '0';
+        return;
+    }
+    if (negative) out += '-';
+    out += digits;
 }
 
 // The most bytes WritePdfString writes for a text of length bytes.
 constexpr size_t PdfStringBound(size_t length) { return 4 * length + 2; }
 
-// A literal PDF string: brackets and backslashes escaped, bytes outside printable ASCII as octal.
-// Writes at out, which has room for PdfStringBound bytes; gives the end.
-char* WritePdfString(char* out, std::string_view cp1252) {
+// A literal PDF string: brackets and backslashes escaped, bytes outside printable ASCII as octal;
+// plain when none of them occurs. Writes at out, which has room for PdfStringBound bytes; gives the end.
+char* WritePdfString(char* out, std::string_view cp1252, bool plain) {
     *out++ = '(';
+    if (plain) {
+        out = std::copy(cp1252.begin(), cp1252.end(), out);
+        *out++ = ')';
+        return out;
+    }
     for (const char byte : cp1252) {
         const unsigned char c = static_cast<unsigned char>(byte);
-        if (c >= 0x20 && c < 0x7F && c != '(' && c != ')' && c != '\\') {
+        const unsigned char how = kEscape[c];
+        if (how == 0) {
             *out++ = byte;
-        } else if (c == '(' || c == ')' || c == '\\') {
+        } else if (how == 1) {
             *out++ = '\\';
             *out++ = byte;
         } else {
@@ -337,12 +350,14 @@ double FitText(const Document& d, std::string& cp1252, double room) {
     const double width = WidthInUnits(d, cp1252);
     if (width <= room || d.fontWidths == nullptr) return width;
     const int64_t dots = WidthSum(d, "...");
-    // The longest start that fits with "...": the widths only grow with each byte.
+    // The longest start that fits with "...": the widths only grow with each byte. Sums well below
+    // the room fit without the division; only those near it are measured exactly.
+    const double surelyFits = room * d.sumPerUnit * (1.0 - 1e-9);
     int64_t sum = 0;
     size_t keep = 0;
     for (size_t n = 1; n < cp1252.size(); ++n) {
         sum += (*d.fontWidths)[static_cast<unsigned char>(cp1252[n - 1])];
-        if (UnitsOfSum(d, sum + dots) > room) break;
+        if (static_cast<double>(sum + dots) >= surelyFits && UnitsOfSum(d, sum + dots) > room) break;
         keep = n;
     }
     if (keep == 0) {
@@ -391,7 +406,7 @@ void PackPage(Document& d) {
     HPDF_MemStream_FreeData(stream);
     d.pagePacked = true;
     if (d.content.empty()) return;
-    if (!d.deflater.Pack(d.content, d.packed)) {
+    if (!FlatePack(d.content, d.packed, d.matches)) {
         d.lastError = HPDF_FAILD_TO_ALLOC_MEM;
         return;
     }
@@ -458,7 +473,8 @@ void SyncPageState(Document& d) {
                                    text += '/';
                                    text += name;
                                    text += ' ';
-                                   AppendNumber(text, d.fontSize);
+                                   // A tenth of a point is finer than any report needs.
+                                   AppendNumber(text, d.fontSize, 1);
                                    text += " Tf\n";
                                }));
             d.pageFont = d.font;
@@ -472,8 +488,14 @@ void SyncPageState(Document& d) {
                                return a.red == b.red && a.green == b.green && a.blue == b.blue;
                            },
                            [&](std::string& text) {
+                               // 100 of 255 stays 100 with three places.
+                               if (d.red == d.green && d.red == d.blue) {
+                                   AppendNumber(text, d.red, 3);
+                                   text += " g\n";
+                                   return;
+                               }
                                for (float level : {d.red, d.green, d.blue}) {
-                                   AppendNumber(text, level, 3);   // 100 of 255 stays 100
+                                   AppendNumber(text, level, 3);
                                    text += ' ';
                                }
                                text += "rg\n";
@@ -482,6 +504,14 @@ void SyncPageState(Document& d) {
         d.pageGreen = d.green;
         d.pageBlue = d.blue;
     }
+}
+
+// To the nearest whole number, halves away from zero, as llround does without its call.
+int64_t Rounded(double value) {
+    if (!(std::fabs(value) < 4e15)) return std::llround(value);
+    const auto whole = static_cast<int64_t>(value);   // towards zero
+    const double rest = value - static_cast<double>(whole);
+    return whole + (rest >= 0.5 ? 1 : rest <= -0.5 ? -1 : 0);
 }
 
 double PdfX(const Document& d, double x) { return x * d.scale; }
@@ -567,6 +597,7 @@ DocumentPtr PdfCreateDocument(const std::string& orientation, const std::string&
     else if (unit == "cm") d->scale = kPointsPerMm * 10.0;
     else if (unit == "in") d->scale = 72.0;
     else d->scale = kPointsPerMm;
+    d->padding = kCellPaddingMm * kPointsPerMm / d->scale;
     // One centimetre of margin until the caller sets its own, as is usual for such writers.
     d->left = d->top = d->right = 10.0 * kPointsPerMm / d->scale;
     ApplyPageSize(*d, orientation, pageSize);
@@ -574,12 +605,15 @@ DocumentPtr PdfCreateDocument(const std::string& orientation, const std::string&
     return d;
 }
 
-void PdfSetFont(Document& d, const std::string& family, const std::string& style, double size) {
+void PdfSetFont(Document& d, std::string_view family, std::string_view style, double size) {
     for (const Document::Chosen& c : d.chosen)
         if (c.family == family && c.style == style) {
             d.font = c.font;
             d.fontSize = size > 0 ? size : 12.0;
             d.fontWidths = c.widths;
+            // About a third of the font size, so that the capitals sit centred.
+            d.baselineLift = 0.3 * d.fontSize / d.scale;
+            d.sumPerUnit = d.scale * 1000.0 / d.fontSize;
             return;
         }
     const UsingArena arena(d.arena);
@@ -602,7 +636,9 @@ void PdfSetFont(Document& d, const std::string& family, const std::string& style
         widths = d.widths.emplace(d.font, table).first;
     }
     d.fontWidths = &widths->second;
-    d.chosen.push_back({family, style, d.font, d.fontWidths});
+    d.baselineLift = 0.3 * d.fontSize / d.scale;
+    d.sumPerUnit = d.scale * 1000.0 / d.fontSize;
+    d.chosen.push_back({std::string(family), std::string(style), d.font, d.fontWidths});
 }
 
 void PdfSetMargins(Document& d, double left, double top, double right) {
@@ -623,8 +659,9 @@ void PdfAddPage(Document& d, const std::string& orientation, const std::string& 
     ++d.pages;
     HPDF_Page_SetWidth(d.page, static_cast<HPDF_REAL>(d.pageWidth));
     HPDF_Page_SetHeight(d.page, static_cast<HPDF_REAL>(d.pageHeight));
-    HPDF_Page_SetLineWidth(d.page, static_cast<HPDF_REAL>(kLineWidthMm * kPointsPerMm));
-    TakeHaruOperators(d);
+    // The line width as libharu writes it, without a call into it for every page.
+    AppendNumber(d.content, kLineWidthMm * kPointsPerMm, 5);
+    d.content += " w\n";
     d.pageFont = nullptr;
     d.pageFontNames.clear();
     d.pageFontSize = -1.0;
@@ -646,8 +683,7 @@ void PdfWriteCell(Document& d, double width, double height, std::string_view tex
                   std::string_view align) {
     const UsingArena arena(d.arena);
     if (d.page == nullptr) PdfAddPage(d, d.landscape ? "L" : "P", "");
-    const double breakLine = d.pageHeight / d.scale - kBreakAboveBottomMm * kPointsPerMm / d.scale;
-    if (d.y + height > breakLine) {
+    if (d.y + height > d.breakLine) {
         const double x = d.x;
         PdfAddPage(d, d.landscape ? "L" : "P", txt::FormatShortest(d.pageWidth) + "," + txt::FormatShortest(d.pageHeight));
         d.x = x;
@@ -661,17 +697,34 @@ void PdfWriteCell(Document& d, double width, double height, std::string_view tex
             HPDF_Page_Stroke(d.page);
             TakeHaruOperators(d);
         }
-        const double padding = kCellPaddingMm * kPointsPerMm / d.scale;
-        std::string& shown = d.shown;
-        shown.clear();
-        AppendCp1252(shown, text);
-        const double textWidth = FitText(d, shown, width - 2 * padding);
+        const double padding = d.padding;
+        // Plain ASCII is the same in CP1252: most cells are shown from where their text lies.
+        std::string_view shown = text;
+        int64_t widthSum = 0;
+        bool plain = false;
+        if (!AsciiWidthSum(d, text, widthSum, plain)) {
+            d.shown.clear();
+            AppendCp1252(d.shown, text);
+            shown = d.shown;
+            widthSum = d.fontWidths != nullptr ? WidthSum(d, shown) : 0;
+            plain = false;
+        }
+        const double room = width - 2 * padding;
+        const bool right = align == "R" || align == "r";
+        // A left-aligned text well inside its room needs no exact width.
+        double textWidth = 0.0;
+        if (widthSum != 0 && (right || static_cast<double>(widthSum) >= room * d.sumPerUnit * (1.0 - 1e-9)))
+            textWidth = UnitsOfSum(d, widthSum);
+        if (textWidth > room && d.fontWidths != nullptr) {
+            if (shown.data() != d.shown.data()) d.shown.assign(shown);
+            textWidth = FitText(d, d.shown, room);
+            shown = d.shown;
+            plain = false;
+        }
         if (!shown.empty() && d.font != nullptr) {
             SyncPageState(d);
-            const double textX = align == "R" || align == "r" ? d.x + width - padding - textWidth : d.x + padding;
-            // Baseline: the middle of the cell plus about a third of the font size, so that the
-            // capitals sit centred.
-            const double baseline = d.y + height / 2.0 + 0.3 * d.fontSize / d.scale;
+            const double textX = right ? d.x + width - padding - textWidth : d.x + padding;
+            const double baseline = d.y + height / 2.0 + d.baselineLift;
             // Written straight into the page's content: a report has hundreds of thousands of cells,
             // and the font and colour are already set on the page.
             // The line is made in a scratch buffer and appended at once: appending its dozen pieces
@@ -681,17 +734,17 @@ void PdfWriteCell(Document& d, double width, double height, std::string_view tex
                 d.inText = true;
                 d.lineX10 = d.lineY10 = 0;
             }
-            const int64_t x10 = std::llround(PdfX(d, textX) * 10.0);
-            const int64_t y10 = std::llround(PdfY(d, baseline) * 10.0);
+            const int64_t x10 = Rounded(PdfX(d, textX) * 10.0);
+            const int64_t y10 = Rounded(PdfY(d, baseline) * 10.0);
             std::string& line = d.line;
             const size_t bound = 2 * kTenthsBound + PdfStringBound(shown.size()) + 16;
             if (line.size() < bound) line.resize(bound);
             char* out = WriteTenths(line.data(), x10 - d.lineX10);
             *out++ = ' ';
             out = WriteTenths(out, y10 - d.lineY10);
-            out = std::copy_n(" Td ", 4, out);
-            out = WritePdfString(out, shown);
-            out = std::copy_n(" Tj\n", 4, out);
+            out = std::copy_n(" Td", 3, out);
+            out = WritePdfString(out, shown, plain);
+            out = std::copy_n("Tj\n", 3, out);
             d.content.append(line.data(), static_cast<size_t>(out - line.data()));
             d.lineX10 = x10;
             d.lineY10 = y10;

@@ -20,7 +20,7 @@ using DocumentPtr = std::unique_ptr<Document, DocumentDeleter>;
 DocumentPtr PdfCreateDocument(const std::string& orientation, const std::string& unit, const std::string& pageSize);
 // family "Helvetica", "Arial", "Times" or "Courier" ("Curier" and unknown families give Courier and
 // Helvetica); style "", "B", "I" or "BI"; size in points.
-void PdfSetFont(Document& document, const std::string& family, const std::string& style, double size);
+void PdfSetFont(Document& document, std::string_view family, std::string_view style, double size);
 // The left margin is where a line break puts x, the top margin where y starts on a new page; the
 // right margin is kept for completeness.
 void PdfSetMargins(Document& document, double left, double top, double right);
