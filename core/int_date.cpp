@@ -55,6 +55,13 @@ int64_t mIntDate_DaysInMonth(int64_t month, int64_t year) {
 }
 
 int64_t mIntDate_Split(DateParts& parts) {
+    // Eight digits, as every stored date has, split by arithmetic; the text's cut below gives the same.
+    if (parts.date >= 10000000 && parts.date <= 99999999) {
+        parts.year = parts.date / 10000;
+        parts.month = parts.date / 100 % 100;
+        parts.day = parts.date % 100;
+        return 1;
+    }
     const std::string text = std::to_string(parts.date);
     parts.year = TextToInt(LeftOf(text, 4));
     parts.month = TextToInt(MidOf(text, 5, 2));
@@ -63,6 +70,11 @@ int64_t mIntDate_Split(DateParts& parts) {
 }
 
 int64_t mIntDate_Compose(DateParts& parts) {
+    if (parts.year >= 1000 && parts.year <= 9999 && parts.month >= 0 && parts.month <= 99 && parts.day >= 0 &&
+        parts.day <= 99) {
+        parts.date = parts.year * 10000 + parts.month * 100 + parts.day;
+        return 1;
+    }
     parts.date = TextToInt(std::to_string(parts.year) + PadOneChar(std::to_string(parts.month)) +
                            PadOneChar(std::to_string(parts.day)));
     return 1;

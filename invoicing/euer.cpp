@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <set>
@@ -232,28 +233,54 @@ private:
 class AdressTexte {
 public:
     const std::string& Of(int64_t adrID) {
-        if (!indexed_) {
-            indexed_ = true;
-            texts_.reserve(gAdressList.size());
-            for (const AdresseData& a : gAdressList) texts_.try_emplace(a.ID, Text{&a, false, {}});   // the first of an ID wins
-        }
-        Text& entry = texts_.try_emplace(adrID, Text{nullptr, false, {}}).first->second;
-        if (!entry.made) {
-            entry.made = true;
-            entry.text = entry.record == nullptr ? GetAdresseText(adrID, ADRESSE_TEXT_ANREDE_NAME)
-                                                 : AdresseRecordText(*entry.record, ADRESSE_TEXT_ANREDE_NAME);
-        }
-        return entry.text;
+        auto found = texts_.find(adrID);
+        if (found != texts_.end()) return found->second;
+        const AdresseData* record = RecordOf(adrID);
+        std::string text = record == nullptr ? GetAdresseText(adrID, ADRESSE_TEXT_ANREDE_NAME)
+                                             : AdresseRecordText(*record, ADRESSE_TEXT_ANREDE_NAME);
+        return texts_.emplace(adrID, std::move(text)).first->second;
     }
 
 private:
-    struct Text {
-        const AdresseData* record;
-        bool made;
-        std::string text;
-    };
+    // The record of an ID, the first of the list where several have it; looked up by a table over the
+    // IDs when they are dense, as they are, else by a sorted list.
+    const AdresseData* RecordOf(int64_t adrID) {
+        if (!indexed_) Index();
+        if (!placeByID_.empty()) {
+            if (adrID < 0 || adrID >= static_cast<int64_t>(placeByID_.size())) return nullptr;
+            const int32_t place = placeByID_[static_cast<size_t>(adrID)];
+            return place < 0 ? nullptr : &gAdressList[static_cast<size_t>(place)];
+        }
+        const auto first = std::lower_bound(byID_.begin(), byID_.end(), adrID,
+                                            [](const std::pair<int64_t, size_t>& e, int64_t id) { return e.first < id; });
+        return first == byID_.end() || first->first != adrID ? nullptr : &gAdressList[first->second];
+    }
+
+    void Index() {
+        indexed_ = true;
+        int64_t lowest = 0, highest = -1;
+        for (const AdresseData& a : gAdressList) {
+            lowest = std::min(lowest, a.ID);
+            highest = std::max(highest, a.ID);
+        }
+        const size_t count = gAdressList.size();
+        if (lowest >= 0 && highest < static_cast<int64_t>(4 * count + 4096) && count < INT32_MAX) {
+            placeByID_.assign(static_cast<size_t>(highest) + 1, -1);
+            for (size_t i = 0; i < count; ++i) {
+                int32_t& place = placeByID_[static_cast<size_t>(gAdressList[i].ID)];
+                if (place < 0) place = static_cast<int32_t>(i);
+            }
+            return;
+        }
+        byID_.reserve(count);
+        for (size_t i = 0; i < count; ++i) byID_.emplace_back(gAdressList[i].ID, i);
+        std::stable_sort(byID_.begin(), byID_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    }
+
     bool indexed_ = false;
-    std::unordered_map<int64_t, Text> texts_;
+    std::vector<int32_t> placeByID_;
+    std::vector<std::pair<int64_t, size_t>> byID_;
+    std::unordered_map<int64_t, std::string> texts_;
 };
 
 void Row(pdf::Document& d, double x, double firstWidth, std::string_view first, std::string_view einnahme,

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "app/entry.h"
 #include "core/int_date.h"
 #include "core/iso_date.h"
@@ -93,6 +95,29 @@ TEST_F(DateTest, IntSplitAndCompose) {
     parts.day = 5;
     EXPECT_EQ(mIntDate_Compose(parts), 1);
     EXPECT_EQ(parts.date, 20240305);
+
+    // Any number splits as its decimal text cut into 4, 2 and the last 2 digits, and parts join as
+    // their texts do, month and day padded to two digits.
+    struct SplitCase {
+        int64_t date, year, month, day;
+    };
+    for (const SplitCase& c : {SplitCase{10000000, 1000, 0, 0}, SplitCase{99999999, 9999, 99, 99},
+                               SplitCase{20241340, 2024, 13, 40}, SplitCase{9999999, 9999, 99, 99},
+                               SplitCase{123456789, 1234, 56, 89}, SplitCase{0, 0, 0, 0}}) {
+        DateParts split;
+        split.date = c.date;
+        mIntDate_Split(split);
+        EXPECT_EQ((std::vector<int64_t>{split.year, split.month, split.day}), (std::vector<int64_t>{c.year, c.month, c.day}))
+            << c.date;
+    }
+    struct ComposeCase {
+        int64_t year, month, day, date;
+    };
+    for (const ComposeCase& c : {ComposeCase{1000, 1, 1, 10000101}, ComposeCase{9999, 12, 31, 99991231},
+                                 ComposeCase{2024, 13, 40, 20241340}, ComposeCase{2024, 0, 0, 20240000},
+                                 ComposeCase{999, 1, 1, 9990101}, ComposeCase{10000, 1, 1, 100000101},
+                                 ComposeCase{2024, 100, 1, 202410001}})
+        EXPECT_EQ(mIntDate_Make(c.year, c.month, c.day), c.date) << c.year << "-" << c.month << "-" << c.day;
 }
 
 TEST_F(DateTest, IntAdd) {

@@ -253,6 +253,28 @@ TEST_F(Euer, DetailLinesNameTheAddressOrTheFreeSupplier) {
                                                      "- Muster GmbH, Eva Meier, Weg 1, 12345 Ort"}));
 }
 
+// Addresses are found by ID whether the IDs are dense or far apart; of two records with one ID the
+// first counts, as everywhere else.
+TEST_F(Euer, DetailLinesNameTheFirstAddressOfTheirID) {
+    for (const int64_t base : {int64_t{10}, int64_t{5000000000}}) {
+        SCOPED_TRACE(base);
+        gAdressList.clear();
+        AddAddress(base + 1, "Zander", "Zoe");
+        AddAddress(base + 2, "Bauer");
+        AddAddress(base + 1, "Zweiter");
+        ASSERT_TRUE(DB_Update(gDB, "DELETE FROM Rechnungen;"));
+        AddInvoice(1, "RE-1", 20260310, 1000, 0, base + 1);
+        AddInvoice(2, "RE-2", 20260311, 1000, 0, base + 2);
+        AddInvoice(3, "RE-3", 20260312, 1000, 0, base + 7);
+        EuerAuswahl details;
+        details.details = true;
+        EXPECT_EQ(Body(Report(20260301, 20260331, details)),
+                  (std::vector<std::string>{"RE-1 10,00 € 10.03.2026", "- Zander, Zoe", "RE-2 10,00 € 11.03.2026",
+                                            "- Bauer", "RE-3 10,00 € 12.03.2026",
+                                            "- Adresse [" + std::to_string(base + 7) + "] konnte nicht gefunden werden"}));
+    }
+}
+
 TEST_F(Euer, TheReportReadsItsPeriodFromTheDatabaseAndLeavesThePageListsAlone) {
     AddInvoice(1, "RE-MAERZ", 20260310, 1000, 0);
     AddInvoice(2, "RE-JAN", 20250110, 1000, 0);
