@@ -50,7 +50,7 @@ void SetMoneyText(std::string& text, int64_t cents) {
 
 void SetTexts(AngebotData& a, NameCache& names) {
     a.datumText = mISODate_ToText(a.datumISO);
-    a.adresseName = names.Adresse(a.adrID);
+    names.AdresseInto(a.adrID, a.adresseName);
     a.projektName = names.Projekt(a.projID);
     SetMoneyText(a.nettoText, a.netto);
     SetMoneyText(a.mwstText, a.mwst);

@@ -1,30 +1,42 @@
 #include "invoicing/name_cache.h"
 
+#include <algorithm>
+
 #include "addresses/addresses.h"
 
 std::string NameCache::Adresse(int64_t adrID) {
-    if (adrID < 1) return "";
+    std::string text;
+    AdresseInto(adrID, text);
+    return text;
+}
+
+void NameCache::AdresseInto(int64_t adrID, std::string& text) {
+    if (adrID < 1) {
+        text.clear();
+        return;
+    }
     if (!indexed_) BuildIndex();
-    const auto found = index_.find(adrID);
-    if (found != index_.end()) {
+    if (const AdresseData* a = Indexed(adrID)) {
         // Made again from the loaded record each time: cheaper than keeping a copy per ID.
-        const AdresseData& a = *found->second;
-        std::string text;
-        text.reserve(a.anrede.size() + a.name.size() + a.vorname.size() + 3);
-        if (!a.anrede.empty()) {
-            text += a.anrede;
+        text.clear();
+        text.reserve(a->anrede.size() + a->name.size() + a->vorname.size() + 3);
+        if (!a->anrede.empty()) {
+            text += a->anrede;
             text += ' ';
         }
-        text += a.name;
-        if (!a.vorname.empty()) {
+        text += a->name;
+        if (!a->vorname.empty()) {
             text += ", ";
-            text += a.vorname;
+            text += a->vorname;
         }
-        return text;
+        return;
     }
     const auto cached = adressen_.find(adrID);
-    if (cached != adressen_.end()) return cached->second;
-    return adressen_[adrID] = GetAdresseText(adrID, ADRESSE_TEXT_ANREDE_NAME);
+    if (cached != adressen_.end()) {
+        text = cached->second;
+        return;
+    }
+    text = adressen_[adrID] = GetAdresseText(adrID, ADRESSE_TEXT_ANREDE_NAME);
 }
 
 std::string NameCache::Projekt(int64_t projID) {
@@ -34,8 +46,24 @@ std::string NameCache::Projekt(int64_t projID) {
     return projekte_[projID] = GetProjektText(projID, 0);
 }
 
+const AdresseData* NameCache::Indexed(int64_t adrID) const {
+    if (!byID_.empty()) return adrID < static_cast<int64_t>(byID_.size()) ? byID_[adrID] : nullptr;
+    const auto found = index_.find(adrID);
+    return found != index_.end() ? found->second : nullptr;
+}
+
 void NameCache::BuildIndex() {
     indexed_ = true;
+    int64_t highest = 0;
+    for (const AdresseData& a : gAdressList) highest = std::max(highest, a.ID);
+    // The first of an ID wins.
+    if (highest < 1) return;
+    if (highest <= 4 * static_cast<int64_t>(gAdressList.size()) + 1024) {
+        byID_.assign(static_cast<size_t>(highest) + 1, nullptr);
+        for (const AdresseData& a : gAdressList)
+            if (a.ID > 0 && !byID_[a.ID]) byID_[a.ID] = &a;
+        return;
+    }
     index_.reserve(gAdressList.size());
-    for (const AdresseData& a : gAdressList) index_.emplace(a.ID, &a);   // the first of an ID wins
+    for (const AdresseData& a : gAdressList) index_.emplace(a.ID, &a);
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 struct AdresseData;
 
@@ -12,12 +13,17 @@ class NameCache {
 public:
     // The short address text ("[anrede ]name[, vorname]"); "" below 1.
     std::string Adresse(int64_t adrID);
+    // The same into text, which keeps its memory.
+    void AdresseInto(int64_t adrID, std::string& text);
     // The project's name; "" below 1.
     std::string Projekt(int64_t projID);
 
 private:
     void BuildIndex();
+    const AdresseData* Indexed(int64_t adrID) const;
     bool indexed_ = false;
+    // IDs are mostly dense: a table by ID then, a hash for sparse ones.
+    std::vector<const AdresseData*> byID_;
     std::unordered_map<int64_t, const AdresseData*> index_;
     std::unordered_map<int64_t, std::string> adressen_;
     std::unordered_map<int64_t, std::string> projekte_;
