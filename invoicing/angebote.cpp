@@ -4,6 +4,7 @@
 #include <charconv>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/db.h"
@@ -27,6 +28,15 @@ namespace {
 // Quotes that FindAngebot loaded because the list did not hold them; kept until the next load so
 // that callers may keep the pointer as they keep one into gAngebotList.
 std::vector<std::unique_ptr<AngebotData>> gLoadedOutsideList;
+
+std::string_view StatusText(int64_t status) {
+    switch (status) {
+    case ANGEBOT_OFFEN: return "Angebot";
+    case ANGEBOT_BESTAETIGT: return "Angebot bestätigt";
+    case ANGEBOT_ABGELEHNT: return "Angebot abgelehnt";
+    default: return "";
+    }
+}
 
 void ReadRow(DbRows& rows, AngebotData& a) {
     a.ID = rows.Int("ID");
@@ -74,14 +84,7 @@ bool MatchesSearch(const AngebotData& a, const std::string& text) {
 
 }  // namespace
 
-std::string AngebotStatusText(int64_t status) {
-    switch (status) {
-    case ANGEBOT_OFFEN: return "Angebot";
-    case ANGEBOT_BESTAETIGT: return "Angebot bestätigt";
-    case ANGEBOT_ABGELEHNT: return "Angebot abgelehnt";
-    default: return "";
-    }
-}
+std::string AngebotStatusText(int64_t status) { return std::string(StatusText(status)); }
 
 int LoadAngebotList() {
     // The rows are read into the records of the previous load: their texts keep their storage, so a
@@ -160,7 +163,7 @@ int FillAngebotList(int gadget) {
             cells += '\n';
             AppendNumber(cells, a.positionen);
             cells += '\n';
-            cells += AngebotStatusText(a.status);
+            cells += StatusText(a.status);
             const int row = gui::AddGadgetItem(gadget, -1, cells);
             gui::SetGadgetItemData(gadget, row, a.ID);
         }

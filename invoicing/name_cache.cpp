@@ -54,16 +54,22 @@ const AdresseData* NameCache::Indexed(int64_t adrID) const {
 
 void NameCache::BuildIndex() {
     indexed_ = true;
-    int64_t highest = 0;
-    for (const AdresseData& a : gAdressList) highest = std::max(highest, a.ID);
-    // The first of an ID wins.
-    if (highest < 1) return;
-    if (highest <= 4 * static_cast<int64_t>(gAdressList.size()) + 1024) {
-        byID_.assign(static_cast<size_t>(highest) + 1, nullptr);
-        for (const AdresseData& a : gAdressList)
-            if (a.ID > 0 && !byID_[a.ID]) byID_[a.ID] = &a;
-        return;
+    // One pass over the records: with 100,000 addresses each read of a record is a cache miss.
+    const int64_t denseLimit = 4 * static_cast<int64_t>(gAdressList.size()) + 1024;
+    byID_.assign(gAdressList.size() + 1, nullptr);
+    for (const AdresseData& a : gAdressList) {
+        if (a.ID < 1) continue;
+        if (a.ID >= static_cast<int64_t>(byID_.size())) {
+            if (a.ID > denseLimit) {
+                byID_.clear();
+                break;
+            }
+            byID_.resize(static_cast<size_t>(std::min(denseLimit, std::max(a.ID, 2 * static_cast<int64_t>(byID_.size())))) + 1,
+                         nullptr);
+        }
+        if (!byID_[a.ID]) byID_[a.ID] = &a;   // the first of an ID wins
     }
+    if (!byID_.empty()) return;
     index_.reserve(gAdressList.size());
     for (const AdresseData& a : gAdressList) index_.emplace(a.ID, &a);
 }
