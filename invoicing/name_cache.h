@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
-#include <vector>
 
 struct AdresseData;
 
@@ -19,12 +18,9 @@ public:
     std::string Projekt(int64_t projID);
 
 private:
-    void BuildIndex();
-    const AdresseData* Indexed(int64_t adrID) const;
-    bool indexed_ = false;
-    // IDs are mostly dense: a table by ID then, a hash for sparse ones.
-    std::vector<const AdresseData*> byID_;
-    std::unordered_map<int64_t, const AdresseData*> index_;
+    const AdresseData* Indexed(int64_t adrID);
+    // The index was built for this cache: what it does not find is not in the list.
+    bool indexBuilt_ = false;
     std::unordered_map<int64_t, std::string> adressen_;
     std::unordered_map<int64_t, std::string> projekte_;
 };
