@@ -54,7 +54,8 @@ void ReadRow(DbRows& rows, AngebotData& a) {
 }
 
 void SetMoneyText(std::string& text, int64_t cents) {
-    text = FormatMoney(cents);
+    text.clear();
+    AppendMoney(text, cents);
     text += " €";
 }
 
