@@ -53,13 +53,38 @@ const MarkierungData* ShownMark(const AdresseData& address) {
     return &found->second;
 }
 
-// Adds fill.rowText (the cells joined by "\n") at row with its item data and colours.
-void AddRow(AdressListFill& fill, int row, int image, int64_t data, int64_t back, int64_t front) {
-    row = gui::AddGadgetItem(GAD_ADRESSE_LIST, row, fill.rowText, image);
-    gui::SetGadgetItemData(GAD_ADRESSE_LIST, row, data);
-    gui::SetGadgetItemColor(GAD_ADRESSE_LIST, row, gui::COLOR_BACK, back);
-    if (front != gui::NO_COLOR) gui::SetGadgetItemColor(GAD_ADRESSE_LIST, row, gui::COLOR_FRONT, front);
-}
+// What the row builder looks up during one fill, built from gAdressList and gAdrLinkList in place
+// of a scan of every link per address and kept while neither changes: the links sorted by parent (in
+// link order per parent), the records that a link names sorted by ID (in list order per ID), and
+// whether an ID is a parent (empty when the IDs are too sparse for a table).
+struct AdressListFill {
+    const std::vector<const AdrLinkData*>* linksByParent = nullptr;
+    const std::vector<std::pair<int64_t, AdresseData*>>* linkedRecords = nullptr;
+    const std::vector<uint8_t>* isParentByID = nullptr;
+    std::unordered_map<int64_t, const std::string*> typeNames;   // type ID -> its name, as met
+    std::string groupKey;   // key of the last letter group row of this fill
+};
+
+// How AddAdressListRows shows a record.
+enum AdressRowKind : int {
+    ADRESS_ROW_OWN = 0,                  // an own row with every linked child below it
+    ADRESS_ROW_CHILD = 1,                // a child row below its parent, without children of its own
+    ADRESS_ROW_OWN_FOUND_CHILDREN = 2,   // a hidden address shown for its children that are not hidden: only those
+};
+
+// A row of the list as the fill placed it; its cells are made when the list shows or reads the row.
+enum AdressRowShown : uint8_t { SHOWN_GROUP, SHOWN_ADDRESS, SHOWN_REMARK };
+struct AdressListRow {
+    int64_t id = 0;           // the record's ID, the row's item data; 0 on a group row
+    int64_t linkTypeID = 0;   // a child row: the type of its link, shown before the name
+    uint32_t place = 0;       // the record's place in gAdressList; a group row: its key in gAdressGroupKeys
+    uint8_t shown = SHOWN_ADDRESS;
+    uint8_t colorIndex = 0;   // the alternating row colour
+    uint8_t groupColumn = 0;  // a group row: the column that shows its key
+    bool child = false;
+};
+std::vector<AdressListRow> gAdressRows;
+std::vector<std::string> gAdressGroupKeys;
 
 using LinkRange = std::pair<std::vector<const AdrLinkData*>::const_iterator, std::vector<const AdrLinkData*>::const_iterator>;
 using RecordRange = std::pair<std::vector<std::pair<int64_t, AdresseData*>>::const_iterator,
@@ -255,8 +280,6 @@ void RebuildLinkIndexIfStale() {
     index.linkValues = linkValues;
 }
 
-}  // namespace
-
 void IndexAdressList(AdressListFill& fill) {
     RebuildLinkIndexIfStale();
     fill.groupKey.clear();
@@ -265,9 +288,10 @@ void IndexAdressList(AdressListFill& fill) {
     fill.isParentByID = &gLinkIndex.isParentByID;
 }
 
-int AddAdressListRow(AdresseData& record, int row, int colorIndex, AdressListFill& fill, int64_t frontColour,
-                     const std::string& prefix, int kind) {
-    const MarkierungData* mark = ShownMark(record);
+// Places the rows of one record: a letter group row when due, the address row, its remark row and
+// (for own rows) the rows of its linked children.
+void AddAdressListRows(AdresseData& record, int colorIndex, AdressListFill& fill, bool child, int64_t linkTypeID,
+                       int kind) {
     if (record.kundentypID > 0) {
         auto known = fill.typeNames.find(record.kundentypID);
         if (known == fill.typeNames.end())
@@ -281,17 +305,80 @@ int AddAdressListRow(AdresseData& record, int row, int colorIndex, AdressListFil
         std::string key = gAdresseSortColumn == 1 && source.empty() && !record.vorname.empty() ? "," : FirstCharUpper(source);
         if (key != fill.groupKey) {
             fill.groupKey = key;
-            fill.rowText.assign(static_cast<size_t>(gAdresseSortColumn), '\n');
-            fill.rowText += key;
-            fill.rowText.append(static_cast<size_t>(kSortColumns - gAdresseSortColumn), '\n');
-            AddRow(fill, row, 0, 0, ADRESS_GROUP_BACK, gui::NO_COLOR);
-            ++row;
+            gAdressGroupKeys.push_back(std::move(key));
+            AdressListRow group;
+            group.place = static_cast<uint32_t>(gAdressGroupKeys.size() - 1);
+            group.shown = SHOWN_GROUP;
+            group.groupColumn = static_cast<uint8_t>(gAdresseSortColumn);
+            gAdressRows.push_back(group);
         }
     }
 
-    std::string& text = fill.rowText;
+    AdressListRow row;
+    row.id = record.ID;
+    row.linkTypeID = linkTypeID;
+    row.place = static_cast<uint32_t>(&record - gAdressList.data());
+    row.colorIndex = static_cast<uint8_t>(colorIndex);
+    row.child = child;
+    gAdressRows.push_back(row);
+    if (gShowMarkedComment4Adr == 1 && !record.kundentagBemerkung.empty() && ShownMark(record)) {
+        row.shown = SHOWN_REMARK;
+        gAdressRows.push_back(row);
+        colorIndex = 1 - colorIndex;
+    }
+
+    if (kind == ADRESS_ROW_CHILD) return;
+    const LinkRange links = LinksOf(fill, record.ID);
+    for (auto link = links.first; link != links.second; ++link) {
+        const RecordRange children = RecordsWithID(fill, (*link)->childAdrID);
+        // The fill writes nothing into the records but the type name, the same for every row of a record.
+        for (auto child = children.first; child != children.second; ++child) {
+            if (kind == ADRESS_ROW_OWN_FOUND_CHILDREN && child->second->hidden != 0) continue;
+            AddAdressListRows(*child->second, colorIndex, fill, true, (*link)->adrLinkID, ADRESS_ROW_CHILD);
+        }
+    }
+}
+
+int64_t AdressRowData(int r) {
+    return r >= 0 && r < static_cast<int>(gAdressRows.size()) ? gAdressRows[static_cast<size_t>(r)].id : 0;
+}
+
+// The cells and colours of a row, from its record as it is now.
+void AdressRowContent(int r, gui::ListRowContent& content) {
+    if (r < 0 || r >= static_cast<int>(gAdressRows.size())) return;
+    const AdressListRow& row = gAdressRows[static_cast<size_t>(r)];
+    std::string& text = content.text;
+    if (row.shown == SHOWN_GROUP) {
+        if (row.place < gAdressGroupKeys.size()) {
+            text.assign(row.groupColumn, '\n');
+            text += gAdressGroupKeys[row.place];
+            text.append(static_cast<size_t>(kSortColumns - row.groupColumn), '\n');
+        }
+        content.back = ADRESS_GROUP_BACK;
+        return;
+    }
+    // Records loaded again or moved since the fill: the row stays empty until the list is filled anew.
+    if (row.place >= gAdressList.size() || gAdressList[row.place].ID != row.id) return;
+    const AdresseData& record = gAdressList[row.place];
+    const MarkierungData* mark = ShownMark(record);
+    int64_t ruleFront = 0, ruleBack = 0;
+    const bool ruled = DatenfeldRowColours(GAD_ADRESSE_LIST, record.ID, ruleFront, ruleBack);
+    content.back = ruled ? ruleBack : gRowColors[row.colorIndex];
+    if (row.shown == SHOWN_REMARK) {
+        text = "\n    [";
+        if (mark) text += mark->name;
+        text += "] ";
+        text += record.kundentagBemerkung;
+        AppendDatenfeldCells(GAD_ADRESSE_LIST, record.ID, text, 2);
+        content.front = ruled ? ruleFront : ADRESS_REMARK_FRONT;
+        return;
+    }
     text.assign(1, '\n');
-    text += prefix;
+    if (row.child) {
+        text += "    [";
+        text += MapEntry(gAdrLinkTypen, row.linkTypeID);
+        text += "] ";
+    }
     text += record.name;
     if (!record.vorname.empty()) {
         text += ", ";
@@ -308,37 +395,11 @@ int AddAdressListRow(AdresseData& record, int row, int colorIndex, AdressListFil
     text += '\n';
     text += record.email;
     AppendDatenfeldCells(GAD_ADRESSE_LIST, record.ID, text, kSortColumns + 1);
-    // A data-field rule that colours the record's rows gives them its colours as they are added.
-    int64_t ruleFront = 0, ruleBack = 0;
-    const bool ruled = DatenfeldRowColours(GAD_ADRESSE_LIST, record.ID, ruleFront, ruleBack);
-    const int64_t back = ruled ? ruleBack : gRowColors[colorIndex];
-    AddRow(fill, row, mark ? mark->image : 0, record.ID, back, ruled ? ruleFront : frontColour);
-    ++row;
-
-    if (gShowMarkedComment4Adr == 1 && mark && !record.kundentagBemerkung.empty()) {
-        text = "\n    [" + mark->name + "] " + record.kundentagBemerkung;
-        AppendDatenfeldCells(GAD_ADRESSE_LIST, record.ID, text, 2);
-        AddRow(fill, row, 0, record.ID, back, ruled ? ruleFront : ADRESS_REMARK_FRONT);
-        ++row;
-        colorIndex = 1 - colorIndex;
-    }
-
-    if (kind == ADRESS_ROW_CHILD) return row;
-    const LinkRange links = LinksOf(fill, record.ID);
-    for (auto link = links.first; link != links.second; ++link) {
-        const RecordRange children = RecordsWithID(fill, (*link)->childAdrID);
-        if (children.first == children.second) continue;
-        const std::string childPrefix = "    [" + MapEntry(gAdrLinkTypen, (*link)->adrLinkID) + "] ";
-        // The records stand in for a copy of the list taken at the start of the fill: the fill writes
-        // nothing into them but the type name, which is the same for every row of a record.
-        for (auto child = children.first; child != children.second; ++child) {
-            if (kind == ADRESS_ROW_OWN_FOUND_CHILDREN && child->second->hidden != 0) continue;
-            row = AddAdressListRow(*child->second, row, colorIndex, fill, ADRESS_CHILD_FRONT, childPrefix,
-                                   ADRESS_ROW_CHILD);
-        }
-    }
-    return row;
+    content.image = mark ? mark->image : 0;
+    content.front = ruled ? ruleFront : row.child ? ADRESS_CHILD_FRONT : ADRESS_ROW_FRONT;
 }
+
+}  // namespace
 
 int FillAdressList() {
     if (!gui::IsGadget(GAD_ADRESSE_LIST)) return 0;
@@ -371,9 +432,8 @@ int FillAdressList() {
         return false;
     };
 
-    gui::SetGadgetRedraw(GAD_ADRESSE_LIST, false);
-    gui::ClearGadgetItems(GAD_ADRESSE_LIST);
-    int row = 0;
+    gAdressRows.clear();
+    gAdressGroupKeys.clear();
     int colorIndex = 0;
     for (AdresseData& address : gAdressList) {
         if (!hasOwnRow(address)) continue;
@@ -382,15 +442,15 @@ int FillAdressList() {
             if (!hasFoundChild(address)) continue;
             kind = ADRESS_ROW_OWN_FOUND_CHILDREN;
         }
-        row = AddAdressListRow(address, row, colorIndex, fill, ADRESS_ROW_FRONT, "", kind);
+        AddAdressListRows(address, colorIndex, fill, false, 0, kind);
         colorIndex = 1 - colorIndex;
     }
-    gui::SetGadgetRedraw(GAD_ADRESSE_LIST, true);
+    gui::SetGadgetRowSource(GAD_ADRESSE_LIST, static_cast<int>(gAdressRows.size()), {AdressRowData, AdressRowContent});
 
     if (selectedID != 0) {
-        for (int r = 0; r < row; ++r) {
-            if (gui::GetGadgetItemData(GAD_ADRESSE_LIST, r) == selectedID) {
-                gui::SetGadgetState(GAD_ADRESSE_LIST, r);
+        for (size_t r = 0; r < gAdressRows.size(); ++r) {
+            if (gAdressRows[r].id == selectedID) {
+                gui::SetGadgetState(GAD_ADRESSE_LIST, static_cast<int64_t>(r));
                 break;
             }
         }
@@ -409,18 +469,60 @@ void SortAdressRecords(std::vector<AdresseData>& list, int column, int direction
         std::stable_sort(order.begin(), order.end(), [&key](size_t a, size_t b) { return LessText(key(b), key(a), true); });
     else
         std::stable_sort(order.begin(), order.end(), [&key](size_t a, size_t b) { return LessText(key(a), key(b), true); });
-    // order[k] is the record that belongs at k; follow each cycle once.
+    ArrangeAdressRecords(list, order);
+}
+
+namespace {
+
+// Asks the processor for a record's memory before it is needed: the records of a permutation cycle
+// lie all over the list, and fetching each only when it is copied leaves the copy waiting on memory.
+void PrefetchRecord(const AdresseData& record) {
+    const char* bytes = reinterpret_cast<const char*>(&record);
+    for (size_t at = 0; at < sizeof(AdresseData); at += 64) __builtin_prefetch(bytes + at);
+}
+
+void PrefetchTexts(const AdresseData& record) {
+    for (const std::string* text : {&record.anrede, &record.vorname, &record.name, &record.anschrift, &record.plz,
+                                    &record.ort, &record.land, &record.kundennr, &record.email, &record.web,
+                                    &record.telefon, &record.fax, &record.kundentagBemerkung, &record.typeName})
+        __builtin_prefetch(text->data());
+}
+
+}  // namespace
+
+void ArrangeAdressRecords(std::vector<AdresseData>& list, std::vector<size_t>& order) {
+    // Copied, not moved: each place keeps the memory of its own texts, so that they lie in list order
+    // and a pass over the list reads memory in order. Each cycle is followed once, with two places
+    // further on in the cycle fetched ahead: the record, and nearer, its texts.
+    constexpr int kRecordsAhead = 8, kTextsAhead = 3;
+    AdresseData first;
     for (size_t start = 0; start < order.size(); ++start) {
         if (order[start] == start) continue;
-        AdresseData moving = std::move(list[start]);
+        // Places ahead of k in the cycle, or start once the cycle ends before them.
+        size_t recordAhead = order[start];
+        for (int i = 0; i < kRecordsAhead && recordAhead != start; ++i) {
+            PrefetchRecord(list[recordAhead]);
+            recordAhead = order[recordAhead];
+        }
+        size_t textsAhead = order[start];
+        for (int i = 0; i < kTextsAhead && textsAhead != start; ++i) textsAhead = order[textsAhead];
+        first = list[start];
         size_t k = start;
         while (order[k] != start) {
+            if (recordAhead != start) {
+                PrefetchRecord(list[recordAhead]);
+                recordAhead = order[recordAhead];
+            }
+            if (textsAhead != start) {
+                PrefetchTexts(list[textsAhead]);
+                textsAhead = order[textsAhead];
+            }
             const size_t from = order[k];
-            list[k] = std::move(list[from]);
+            list[k] = list[from];
             order[k] = k;
             k = from;
         }
-        list[k] = std::move(moving);
+        list[k] = first;
         order[k] = k;
     }
 }

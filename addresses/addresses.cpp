@@ -64,36 +64,101 @@ void ReadAdresseRow(DbRows& rows, AdresseData& a) {
     rows.TextInto("kundentagBemerkung", a.kundentagBemerkung);
 }
 
-int LoadAdressen() {
-    // The list is sized from a count before the read: growing it moves every record read so far.
-    {
-        DbRows count(gDB, "SELECT COUNT(*) AS n FROM Kunden;");
-        if (count.Next()) gAdressList.reserve(static_cast<size_t>(std::max<int64_t>(0, count.Int("n"))));
+namespace {
+
+// A record's place in the database's name order (NULL first, then NOCASE, then byte order, then ID).
+// NOCASE folds A to Z only and compares a text only up to a NUL byte, then by its whole length.
+struct NameOrderKey {
+    std::string folded;   // the name folded, cut at its first NUL byte
+    size_t place = 0;     // the record's place as read
+    bool isNull = false;
+};
+
+bool NameOrderLess(const NameOrderKey& a, const NameOrderKey& b) {
+    if (a.isNull != b.isNull) return a.isNull;
+    const AdresseData& x = gAdressList[a.place];
+    const AdresseData& y = gAdressList[b.place];
+    if (!a.isNull) {
+        if (const int folded = a.folded.compare(b.folded)) return folded < 0;
+        if (x.name.size() != y.name.size()) return x.name.size() < y.name.size();
+        if (const int bytes = x.name.compare(y.name)) return bytes < 0;
     }
-    // Sorted once, by SQL: NOCASE folds A to Z only, as the list's sort by name does; names that differ
-    // only there in byte order, equal names in ID order.
-    DbRows rows(gDB, "SELECT * FROM Kunden ORDER BY name COLLATE NOCASE ASC, name ASC, ID ASC;");
+    return x.ID < y.ID;
+}
+
+void FoldName(const std::string& name, std::string& folded) {
+    const size_t end = std::min(name.find('\0'), name.size());
+    folded.assign(name, 0, end);
+    for (char& c : folded)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+}
+
+enum class AdressRead { Done, Failed, NameNotText };
+
+// Reads every row of the query into gAdressList, writing over the records of the last load, and the
+// names' keys into keys when it is given.
+AdressRead ReadAdressen(const char* sql, std::vector<NameOrderKey>* keys) {
+    DbRows rows(gDB, sql);
     size_t count = 0;
+    bool namesAreTexts = true;
     // Few types: each type's name is looked up once.
     std::unordered_map<int64_t, std::string> typeNames;
     while (rows.Next()) {
         // The records of the last load are written over, every field: their texts keep their memory.
         if (count == gAdressList.size()) gAdressList.emplace_back();
-        AdresseData& a = gAdressList[count++];
+        AdresseData& a = gAdressList[count];
+        // The type first: reading the value as text changes it.
+        const bool nameIsNull = keys && rows.IsNull("name");
+        if (keys && !nameIsNull && !rows.IsText("name")) namesAreTexts = false;
         ReadAdresseRow(rows, a);
         a.hidden = 0;
         a.sortRank = 0;
         auto typeName = typeNames.find(a.kundentypID);
         if (typeName == typeNames.end()) typeName = typeNames.emplace(a.kundentypID, TypeNameOf(a.kundentypID)).first;
         a.typeName = typeName->second;
+        if (keys) {
+            NameOrderKey& key = keys->emplace_back();
+            key.place = count;
+            key.isNull = nameIsNull;
+            if (!nameIsNull) FoldName(a.name, key.folded);
+        }
+        ++count;
     }
     gAdressList.resize(count);
-    ++gAdressListLoads;
     if (rows.Failed()) {
         gAdressList.clear();
         DB_ShowError("Die Adress-Daten konnten nicht geladen werden!");
-        return 0;
+        return AdressRead::Failed;
     }
+    return namesAreTexts ? AdressRead::Done : AdressRead::NameNotText;
+}
+
+}  // namespace
+
+int LoadAdressen() {
+    // The list is sized from a count before the read: growing it moves every record read so far.
+    {
+        DbRows count(gDB, "SELECT COUNT(*) AS n FROM Kunden;");
+        if (count.Next()) gAdressList.reserve(static_cast<size_t>(std::max<int64_t>(0, count.Int("n"))));
+    }
+    // The rows are read in table order and put into the database's name order here, sorting the names
+    // alone: the database would sort whole rows. A name that is a number or a blob, which only a
+    // foreign file holds, leaves the order to the database.
+    std::vector<NameOrderKey> keys;
+    keys.reserve(gAdressList.capacity());
+    AdressRead read = ReadAdressen("SELECT * FROM Kunden;", &keys);
+    if (read == AdressRead::NameNotText) {
+        keys.clear();
+        read = ReadAdressen("SELECT * FROM Kunden ORDER BY name COLLATE NOCASE ASC, name ASC, ID ASC;", nullptr);
+    }
+    ++gAdressListLoads;
+    if (read == AdressRead::Done && !keys.empty()) {
+        std::sort(keys.begin(), keys.end(), NameOrderLess);
+        std::vector<size_t> order(keys.size());
+        for (size_t k = 0; k < keys.size(); ++k) order[k] = keys[k].place;
+        ArrangeAdressRecords(gAdressList, order);
+    }
+    if (read == AdressRead::Failed) return 0;
     LoadAdrLinks();
     return 0;
 }

@@ -749,6 +749,11 @@ bool DbRows::IsNull(DbName column) {
     return index < 0 || sqlite3_column_type(state_->statement.get(), index) == SQLITE_NULL;
 }
 
+bool DbRows::IsText(DbName column) {
+    const int index = Column(column);
+    return index >= 0 && sqlite3_column_type(state_->statement.get(), index) == SQLITE_TEXT;
+}
+
 int DB_CacheColumnCount(const std::string& table) {
     Connection* connection = FindConnection(gDB);
     if (!connection) return 0;

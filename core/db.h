@@ -89,6 +89,8 @@ public:
     std::vector<uint8_t> Blob(DbName column);
     // NULL reads as "" or 0 above; this tells it apart.
     bool IsNull(DbName column);
+    // A text value: not NULL, a number or a blob.
+    bool IsText(DbName column);
 
 private:
     struct State;

@@ -4,7 +4,9 @@
 #include <QEvent>
 #include <QFocusEvent>
 #include <QPoint>
+#include <algorithm>
 #include <map>
+#include <utility>
 
 #include "platform/gui/gui_internal.h"
 
@@ -90,6 +92,7 @@ void GadgetImpl::setAttribute(int, int64_t) { unsupported("SetGadgetAttribute");
 int64_t GadgetImpl::attribute(int) { unsupported("GetGadgetAttribute"); return 0; }
 int GadgetImpl::addItem(int, const std::string&, int, int) { unsupported("AddGadgetItem"); return -1; }
 void GadgetImpl::removeItem(int) { unsupported("RemoveGadgetItem"); }
+void GadgetImpl::setRowSource(int, ListRowSource) { unsupported("SetGadgetRowSource"); }
 void GadgetImpl::clearItems() { unsupported("ClearGadgetItems"); }
 int GadgetImpl::countItems() { unsupported("CountGadgetItems"); return 0; }
 void GadgetImpl::setItemText(int, const std::string&, int) { unsupported("SetGadgetItemText"); }
@@ -380,6 +383,10 @@ int AddGadgetItem(int number, int position, const std::string& text, int image, 
 
 void RemoveGadgetItem(int number, int item) {
     if (GadgetImpl* g = FindGadget(number, "RemoveGadgetItem")) g->removeItem(item);
+}
+
+void SetGadgetRowSource(int number, int rows, ListRowSource source) {
+    if (GadgetImpl* g = FindGadget(number, "SetGadgetRowSource")) g->setRowSource(std::max(0, rows), std::move(source));
 }
 
 void ClearGadgetItems(int number) {

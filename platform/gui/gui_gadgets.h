@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -186,6 +187,23 @@ int64_t GetGadgetItemColor(int number, int item, int colorType, int column = -1)
 enum ItemAttribute : int { ITEM_ATTR_COLUMN_WIDTH = 1, ITEM_ATTR_SUBLEVEL = 2 };
 void SetGadgetItemAttribute(int number, int item, int attribute, int64_t value, int column = 0);
 int64_t GetGadgetItemAttribute(int number, int item, int attribute, int column = 0);
+
+// ---------------------------------------------------------------- list icon rows on demand
+// A list icon can take its rows from the program instead of copies of them: it knows how many there
+// are and asks for a row when it draws it or an item call reads it, so a long list is filled at once.
+// A call that changes a row, adds or removes one, or changes the columns first copies every row in;
+// the list then holds its rows as usual. ClearGadgetItems and AddGadgetItem work as before.
+struct ListRowContent {
+    std::string text;   // the cells joined by "\n", column 0 first, as AddGadgetItem takes them
+    int image = 0;
+    int64_t front = -1, back = -1;   // the row's colours; -1 (NO_COLOR): the list's own
+};
+struct ListRowSource {
+    std::function<int64_t(int row)> data;                          // the row's item data
+    std::function<void(int row, ListRowContent& content)> content;   // called with content cleared
+};
+// Shows rows 0 .. rows-1 from the source in place of the list's rows; the selection is dropped.
+void SetGadgetRowSource(int number, int rows, ListRowSource source);
 
 // ---------------------------------------------------------------- list icon columns
 void AddGadgetColumn(int number, int position, const std::string& title, int width);

@@ -65,6 +65,7 @@ public:
     virtual int64_t itemColor(int item, int colorType, int column);
     virtual void setItemAttribute(int item, int attribute, int64_t value, int column);
     virtual int64_t itemAttribute(int item, int attribute, int column);
+    virtual void setRowSource(int rows, ListRowSource source);
 
     // list icon columns
     virtual void addColumn(int position, const std::string& title, int width);

@@ -12,6 +12,7 @@
 #include <QTableView>
 #include <QTreeWidget>
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -224,6 +225,22 @@ std::string_view CellValue(const std::string& text) {
     return std::string_view(text).substr(0, std::min(text.find(kCellEnd), text.size()));
 }
 
+// The cells of a row text joined by "\n" (see AddGadgetItem); cells beyond the last column are dropped.
+void CellsOfText(const std::string& text, int columnCount, std::string& cells) {
+    cells.clear();
+    if (columnCount <= 0 || text.empty()) return;
+    const std::string_view value = CellValue(text);
+    int count = 1;
+    size_t end = 0;
+    while (end < value.size() && (end = value.find('\n', end)) != std::string_view::npos) {
+        if (count == columnCount) break;
+        ++count;
+        ++end;
+    }
+    cells.assign(value.substr(0, std::min(end, value.size())));
+    std::replace(cells.begin(), cells.end(), '\n', kCellEnd);
+}
+
 void SetCellText(std::string& cells, int column, std::string_view text) {
     const int count = CellCount(cells);
     if (column >= count) {
@@ -280,7 +297,7 @@ QColor CellColour(const std::vector<QColor>& cells, int column, const QColor& ro
 
 class ListIconModel final : public QAbstractTableModel {
 public:
-    std::vector<ListRow> rows;
+    std::vector<ListRow> rows;   // unused while the rows come from a source
     std::vector<ListColumn> columns;
     bool checkboxes = false;
     std::function<void()> userTicked;
@@ -299,8 +316,45 @@ public:
         endResetModel();
     }
 
+    bool fromSource() const { return bool(source_.content); }
+    int count() const { return fromSource() ? sourceRows_ : int(rows.size()); }
+
+    // A row as it is now, from the list or asked from the source; valid until the next call.
+    const ListRow& rowAt(int r) const {
+        if (!fromSource()) return rows[size_t(r)];
+        CachedRow& slot = cache_[size_t(r) % cache_.size()];
+        if (slot.row != r) {
+            fetch(r, slot.content);
+            slot.row = r;
+        }
+        return slot.content;
+    }
+    int64_t dataAt(int r) const {
+        if (!fromSource()) return rows[size_t(r)].data;
+        return source_.data ? source_.data(r) : 0;
+    }
+
+    void setRowSource(int rowCount, ListRowSource&& source) {
+        if (!suspended) beginResetModel();
+        rows.clear();
+        source_ = std::move(source);
+        sourceRows_ = source_.content ? rowCount : 0;
+        forgetCachedRows();
+        if (!suspended) endResetModel();
+    }
+
+    // Before a row or column changes: every row of the source is copied in, and the list holds its
+    // rows again. The views see the same rows, so they are not told.
+    void takeRowsIn() {
+        if (!fromSource()) return;
+        std::vector<ListRow> copied(static_cast<size_t>(sourceRows_));
+        for (int r = 0; r < sourceRows_; ++r) fetch(r, copied[size_t(r)]);
+        rows = std::move(copied);
+        dropSource();
+    }
+
     int rowCount(const QModelIndex& parent = QModelIndex()) const override {
-        return parent.isValid() ? 0 : int(rows.size());
+        return parent.isValid() ? 0 : count();
     }
     int columnCount(const QModelIndex& parent = QModelIndex()) const override {
         return parent.isValid() ? 0 : int(columns.size());
@@ -308,8 +362,8 @@ public:
 
     QVariant data(const QModelIndex& index, int role) const override {
         const int r = index.row(), c = index.column();
-        if (r < 0 || r >= (int)rows.size() || c < 0 || c >= (int)columns.size()) return {};
-        const ListRow& row = rows[r];
+        if (r < 0 || r >= count() || c < 0 || c >= (int)columns.size()) return {};
+        const ListRow& row = rowAt(r);
         switch (role) {
         case Qt::DisplayRole: {
             const std::string_view text = CellText(row.cells, c);
@@ -341,9 +395,9 @@ public:
 
     // Only the view calls this: the user ticked a check box.
     bool setData(const QModelIndex& index, const QVariant& value, int role) override {
-        if (role != Qt::CheckStateRole || index.column() != 0 || index.row() < 0 ||
-            index.row() >= (int)rows.size())
+        if (role != Qt::CheckStateRole || index.column() != 0 || index.row() < 0 || index.row() >= count())
             return false;
+        takeRowsIn();
         rows[index.row()].checked = value.toInt() == Qt::Checked;
         emit dataChanged(index, index, {Qt::CheckStateRole});
         if (userTicked) userTicked();
@@ -375,7 +429,7 @@ public:
     }
     void columnChanged(int column) {
         if (suspended) return;
-        if (!rows.empty()) emit dataChanged(index(0, column), index((int)rows.size() - 1, column));
+        if (count() > 0) emit dataChanged(index(0, column), index(count() - 1, column));
         emit headerDataChanged(Qt::Horizontal, column, column);
     }
 
@@ -401,13 +455,16 @@ public:
     void clearRows() {
         if (suspended) {
             rows.clear();
+            dropSource();
             return;
         }
         beginResetModel();
         rows.clear();
+        dropSource();
         endResetModel();
     }
     void insertListColumn(int position, ListColumn&& column) {
+        takeRowsIn();
         beginInsertColumns(QModelIndex(), position, position);
         columns.insert(columns.begin() + position, std::move(column));
         for (ListRow& row : rows) {
@@ -418,6 +475,7 @@ public:
         endInsertColumns();
     }
     void removeColumnAt(int position) {
+        takeRowsIn();
         beginRemoveColumns(QModelIndex(), position, position);
         columns.erase(columns.begin() + position);
         for (ListRow& row : rows) {
@@ -429,6 +487,38 @@ public:
     }
 
 private:
+    void fetch(int r, ListRow& row) const {
+        scratch_.text.clear();
+        scratch_.image = 0;
+        scratch_.front = scratch_.back = NO_COLOR;
+        source_.content(r, scratch_);
+        CellsOfText(scratch_.text, (int)columns.size(), row.cells);
+        row.cellFront.clear();
+        row.cellBack.clear();
+        row.front = ColourOrNone(scratch_.front);
+        row.back = ColourOrNone(scratch_.back);
+        row.data = source_.data ? source_.data(r) : 0;
+        row.image = scratch_.image;
+        row.checked = false;
+    }
+    void dropSource() {
+        source_ = {};
+        sourceRows_ = 0;
+        forgetCachedRows();
+    }
+    void forgetCachedRows() {
+        for (CachedRow& slot : cache_) slot.row = -1;
+    }
+
+    struct CachedRow {
+        int row = -1;
+        ListRow content;
+    };
+    ListRowSource source_;
+    int sourceRows_ = 0;
+    // A view asks for each cell and role of a row in turn: the rows it draws are asked once.
+    mutable std::array<CachedRow, 64> cache_;
+    mutable ListRowContent scratch_;
     mutable SmallPixmapCache pixmaps_;
 };
 
@@ -621,20 +711,8 @@ public:
         if (position < 0 || position > count) position = count;
         ListRow row;
         row.image = image;
-        const int columnCount = countColumns();
-        if (columnCount > 0 && !text.empty()) {
-            // Cells beyond the last column are dropped.
-            const std::string_view value = CellValue(text);
-            int cells = 1;
-            size_t end = 0;
-            while (end < value.size() && (end = value.find('\n', end)) != std::string_view::npos) {
-                if (cells == columnCount) break;
-                ++cells;
-                ++end;
-            }
-            row.cells.assign(value.substr(0, std::min(end, value.size())));
-            std::replace(row.cells.begin(), row.cells.end(), '\n', kCellEnd);
-        }
+        CellsOfText(text, countColumns(), row.cells);
+        model_->takeRowsIn();
         Quiet quiet(*this);
         if (model_->suspended && pendingRow_ >= position) ++pendingRow_;
         model_->insertListRow(position, std::move(row));
@@ -642,6 +720,7 @@ public:
     }
     void removeItem(int item) override {
         if (!validRow(item)) return;
+        model_->takeRowsIn();
         Quiet quiet(*this);
         if (model_->suspended) {
             if (pendingRow_ == item) pendingRow_ = -1;
@@ -654,35 +733,45 @@ public:
         pendingRow_ = -1;
         model_->clearRows();
     }
-    int countItems() override { return int(model_->rows.size()); }
+    int countItems() override { return model_->count(); }
+
+    void setRowSource(int rows, ListRowSource source) override {
+        Quiet quiet(*this);
+        pendingRow_ = -1;
+        model_->setRowSource(rows, std::move(source));
+    }
 
     void setItemText(int item, const std::string& text, int column) override {
         if (!validRow(item) || column < 0 || column >= countColumns()) return;
+        model_->takeRowsIn();
         SetCellText(model_->rows[item].cells, column, CellValue(text));
         model_->cellChanged(item, column);
     }
     std::string itemText(int item, int column) override {
         if (!validRow(item) || column < 0) return {};
-        return std::string(CellText(model_->rows[item].cells, column));
+        return std::string(CellText(model_->rowAt(item).cells, column));
     }
     void setItemData(int item, int64_t value) override {
-        if (validRow(item)) model_->rows[item].data = value;
+        if (!validRow(item)) return;
+        model_->takeRowsIn();
+        model_->rows[item].data = value;
     }
-    int64_t itemData(int item) override { return validRow(item) ? model_->rows[item].data : 0; }
+    int64_t itemData(int item) override { return validRow(item) ? model_->dataAt(item) : 0; }
     void setItemImage(int item, int image) override {
         if (!validRow(item)) return;
+        model_->takeRowsIn();
         model_->rows[item].image = image;
         model_->cellChanged(item, 0);
     }
-    int itemImage(int item) override { return validRow(item) ? model_->rows[item].image : 0; }
+    int itemImage(int item) override { return validRow(item) ? model_->rowAt(item).image : 0; }
 
     void setItemState(int item, int state) override {
         if (!validRow(item)) return;
         Quiet quiet(*this);
-        ListRow& row = model_->rows[item];
         const bool checked = (state & ITEM_CHECKED) != 0;
-        if (row.checked != checked) {
-            row.checked = checked;
+        if (model_->rowAt(item).checked != checked) {
+            model_->takeRowsIn();
+            model_->rows[item].checked = checked;
             model_->cellChanged(item, 0);
         }
         if (model_->suspended) {
@@ -703,7 +792,7 @@ public:
     }
     int itemState(int item) override {
         if (!validRow(item)) return 0;
-        int state = model_->rows[item].checked ? ITEM_CHECKED : 0;
+        int state = model_->rowAt(item).checked ? ITEM_CHECKED : 0;
         const bool selected = model_->suspended ? pendingRow_ == item
                                                 : view_->selectionModel()->isSelected(model_->index(item, 0));
         if (selected) state |= ITEM_SELECTED;
@@ -716,6 +805,7 @@ public:
             return;
         }
         if (!validRow(item) || column >= countColumns()) return;
+        model_->takeRowsIn();
         ListRow& row = model_->rows[item];
         const QColor value = ColourOrNone(colour);
         if (column < 0) {
@@ -734,7 +824,7 @@ public:
             return NO_COLOR;
         }
         if (!validRow(item)) return NO_COLOR;
-        const ListRow& row = model_->rows[item];
+        const ListRow& row = model_->rowAt(item);
         const QColor& rowColour = colorType == COLOR_FRONT ? row.front : row.back;
         if (column < 0) return ColourOrNoColour(rowColour);
         return ColourOrNoColour(CellColour(colorType == COLOR_FRONT ? row.cellFront : row.cellBack, column, rowColour));
@@ -800,7 +890,7 @@ public:
     }
 
 private:
-    bool validRow(int item) const { return item >= 0 && item < (int)model_->rows.size(); }
+    bool validRow(int item) const { return item >= 0 && item < model_->count(); }
     bool validColumn(int column) const { return column >= 0 && column < (int)model_->columns.size(); }
 
     int selectedRow() const {

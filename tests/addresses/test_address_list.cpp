@@ -331,6 +331,25 @@ TEST_F(AddressListTest, ReloadGivesFreshRecordsWhateverTheLastLoadHeld) {
     for (const AdresseData& a : gAdressList) EXPECT_EQ(a.hidden, 0) << a.name;
 }
 
+// The list asks for a row's cells when it shows them: records loaded again before the next fill must
+// not lend their texts to rows of other addresses.
+TEST_F(AddressListTest, RowsNeverShowAnotherAddressAfterTheRecordsWereLoadedAgain) {
+    FillAdressList();
+    Sql("DELETE FROM Kunden WHERE ID = 2;");
+    LoadAdressen();
+    EXPECT_EQ(Rows(), (std::vector<Row>{
+                          {"Albers, Anna", 1, WHITE, BLACK},
+                          {"    [Ansprechpartner] Arndt, Ben", 3, WHITE, CHILD},
+                          {"", 2, gui::NO_COLOR, gui::NO_COLOR},
+                          {"", 4, gui::NO_COLOR, gui::NO_COLOR},
+                          {"", 4, gui::NO_COLOR, gui::NO_COLOR},
+                          {"", 5, gui::NO_COLOR, gui::NO_COLOR},
+                      }));
+    FillAdressList();
+    EXPECT_EQ(Names(), (std::vector<std::string>{"Albers, Anna", "    [Ansprechpartner] Arndt, Ben", "Zander",
+                                                 "    [VIP] O'Neil's Ruf", "Öztürk"}));
+}
+
 TEST_F(AddressListTest, SearchFollowsTheRecordsAfterTheyMoveOrAreLoadedAgain) {
     FilterAdressList("bauer");
     EXPECT_EQ(Names(), std::vector<std::string>{"Bauer"});
@@ -467,16 +486,22 @@ TEST_F(AddressListTest, LoadOrderIsTheDatabasesNameOrderForEveryKindOfName) {
     // Texts with a NUL byte, which the database compares only up to it (case folded).
     Sql("INSERT INTO Kunden (ID, name) VALUES (5, CAST(X'610062' AS TEXT)), (6, CAST(X'410063' AS TEXT)), "
         "(7, CAST(X'61006161' AS TEXT));");
-    std::vector<int64_t> expected;
-    {
-        DbRows rows(gDB, "SELECT ID FROM Kunden ORDER BY name COLLATE NOCASE ASC, name ASC, ID ASC;");
-        while (rows.Next()) expected.push_back(rows.Int("ID"));
-    }
-    ASSERT_EQ(expected.size(), 28u);
-    LoadAdressen();
-    std::vector<int64_t> loaded;
-    for (const AdresseData& a : gAdressList) loaded.push_back(a.ID);
-    EXPECT_EQ(loaded, expected);
+    auto expectDatabaseOrder = [](size_t rowCount) {
+        std::vector<int64_t> expected;
+        {
+            DbRows rows(gDB, "SELECT ID FROM Kunden ORDER BY name COLLATE NOCASE ASC, name ASC, ID ASC;");
+            while (rows.Next()) expected.push_back(rows.Int("ID"));
+        }
+        ASSERT_EQ(expected.size(), rowCount);
+        LoadAdressen();
+        std::vector<int64_t> loaded;
+        for (const AdresseData& a : gAdressList) loaded.push_back(a.ID);
+        EXPECT_EQ(loaded, expected);
+    };
+    expectDatabaseOrder(28);
+    // A name stored as a blob, which sorts after every text.
+    Sql("INSERT INTO Kunden (ID, name) VALUES (8, X'41'), (9, X'00');");
+    expectDatabaseOrder(30);
 }
 
 TEST_F(AddressListTest, EachColumnSortsItsFieldWithEqualKeysInTheirPreviousOrder) {

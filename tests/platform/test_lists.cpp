@@ -371,6 +371,80 @@ TEST_F(ListsTest, ListIconWithRedrawOffShowsRowsAndSelectionWhenSwitchedOn) {
     EXPECT_TRUE(WidgetOf<QWidget>(button)->updatesEnabled());
 }
 
+// Rows from a source: the list asks only for the rows it shows or that a call reads, and copies every
+// row in before one of them changes, after which the source is no longer asked.
+TEST_F(ListsTest, ListIconRowsFromASourceAreAskedWhenNeededAndCopiedInBeforeAChange) {
+    int list = MakeList(2);
+    auto* view = WidgetOf<QTableView>(list);
+    ASSERT_NE(view, nullptr);
+    std::vector<std::string> names;
+    for (int i = 0; i < 100000; ++i) names.push_back("n" + std::to_string(i));
+    int asked = 0;
+    auto source = [&names, &asked] {
+        gui::ListRowSource rows;
+        rows.data = [](int row) { return int64_t{row} * 10; };
+        rows.content = [&names, &asked](int row, gui::ListRowContent& content) {
+            ++asked;
+            // More cells than columns: the extra ones are dropped.
+            content.text = names[size_t(row)] + "\nOrt " + std::to_string(row) + "\n" + std::to_string(row % 7) + "\nzu viel";
+            content.image = 0;
+            content.back = row % 2 ? gui::RGB(245, 245, 255) : gui::NO_COLOR;
+            content.front = row == 3 ? gui::RGB(200, 0, 0) : gui::NO_COLOR;
+        };
+        return rows;
+    };
+    gui::SetGadgetState(list, 1);
+    gui::SetGadgetRowSource(list, 100000, source());
+    Settle();
+    EXPECT_EQ(gui::CountGadgetItems(list), 100000);
+    EXPECT_EQ(view->model()->rowCount(), 100000);
+    EXPECT_EQ(gui::GetGadgetState(list), -1) << "new rows, no selection";
+    EXPECT_LT(asked, 1000) << "only the rows in sight are asked for";
+
+    EXPECT_EQ(gui::GetGadgetItemText(list, 70001, 0), "n70001");
+    EXPECT_EQ(gui::GetGadgetItemText(list, 70001, 1), "Ort 70001");
+    EXPECT_EQ(gui::GetGadgetItemText(list, 70001, 3), "");
+    EXPECT_EQ(gui::GetGadgetItemData(list, 70001), 700010);
+    EXPECT_EQ(gui::GetGadgetItemColor(list, 70001, gui::COLOR_BACK), gui::RGB(245, 245, 255));
+    EXPECT_EQ(gui::GetGadgetItemColor(list, 70000, gui::COLOR_BACK), gui::NO_COLOR);
+    QAbstractItemModel* model = view->model();
+    EXPECT_EQ(model->data(model->index(3, 2)).toString(), "3");
+    EXPECT_EQ(model->data(model->index(3, 1), Qt::ForegroundRole).value<QBrush>().color(), QColor(200, 0, 0));
+    EXPECT_EQ(model->columnCount(), 3);
+
+    gui::SetGadgetState(list, 50000);
+    EXPECT_EQ(gui::GetGadgetState(list), 50000);
+    EXPECT_EQ(gui::GetGadgetText(list), "n50000");
+    EXPECT_TRUE(GadgetEvents(list).empty()) << "none of that was the user's doing";
+
+    // A change copies the rows in: they no longer follow the source's data, and the selection stays.
+    gui::SetGadgetItemText(list, 2, "neu", 1);
+    names[3] = "anders";
+    asked = 0;
+    EXPECT_EQ(gui::GetGadgetItemText(list, 2, 1), "neu");
+    EXPECT_EQ(gui::GetGadgetItemText(list, 3, 0), "n3");
+    EXPECT_EQ(gui::GetGadgetItemData(list, 99999), 999990);
+    EXPECT_EQ(gui::GetGadgetItemColor(list, 3, gui::COLOR_FRONT, 1), gui::RGB(200, 0, 0));
+    EXPECT_EQ(gui::GetGadgetState(list), 50000);
+    gui::RemoveGadgetItem(list, 0);
+    EXPECT_EQ(gui::CountGadgetItems(list), 99999);
+    EXPECT_EQ(gui::GetGadgetItemText(list, 0, 0), "n1");
+    EXPECT_EQ(asked, 0);
+
+    // A fill with redraw off reaches the view when it is switched on; clearing ends the source.
+    gui::SetGadgetRedraw(list, false);
+    gui::SetGadgetRowSource(list, 5, source());
+    gui::SetGadgetRedraw(list, true);
+    Settle();
+    EXPECT_EQ(view->verticalHeader()->count(), 5);
+    EXPECT_EQ(model->data(model->index(3, 0)).toString(), "anders");
+    gui::ClearGadgetItems(list);
+    EXPECT_EQ(gui::CountGadgetItems(list), 0);
+    EXPECT_EQ(gui::AddGadgetItem(list, -1, "eins\nzwei"), 0);
+    EXPECT_EQ(gui::GetGadgetItemText(list, 0, 1), "zwei");
+    EXPECT_EQ(gui::GetGadgetItemData(list, 0), 0);
+}
+
 // ---------------------------------------------------------------- list icon: user input
 
 TEST_F(ListsTest, ListIconHeaderClicksReportTheColumn) {
