@@ -1,6 +1,7 @@
 #include "core/iso_date.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdlib>
 
 #include "core/helpers.h"
@@ -94,6 +95,12 @@ int64_t mISODate_ToDate(int64_t date) {
 }
 
 std::string mISODate_ToText(int64_t date) {
+    if (date >= 10000000 && date <= 99999999) {
+        // Lists format a date per row: the eight-digit case without the cuts' temporaries.
+        char digits[8];
+        std::to_chars(digits, digits + 8, date);
+        return {digits[6], digits[7], '.', digits[4], digits[5], '.', digits[0], digits[1], digits[2], digits[3]};
+    }
     const std::string text = std::to_string(date);
     return RightOf(text, 2) + "." + MidOf(text, 5, 2) + "." + LeftOf(text, 4);
 }

@@ -120,7 +120,7 @@ bool ParseMoneyChecked(const std::string& input, int64_t& cents) {
     return true;
 }
 
-std::string FormatMoney(int64_t cents) {
+void AppendMoney(std::string& text, int64_t cents) {
     const bool negative = cents < 0;
     const uint64_t value = negative ? 0 - (uint64_t)cents : (uint64_t)cents;
     // Written once into one string: reports format hundreds of thousands of amounts.
@@ -132,12 +132,15 @@ std::string FormatMoney(int64_t cents) {
         std::fill(digits, digits + 3 - count, '0');
         count = 3;
     }
-    std::string text;
-    text.reserve(count + 2);
     if (negative) text += '-';
     text.append(digits, count - 2);
     text += ',';
     text.append(digits + count - 2, 2);
+}
+
+std::string FormatMoney(int64_t cents) {
+    std::string text;
+    AppendMoney(text, cents);
     return text;
 }
 

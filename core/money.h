@@ -16,6 +16,8 @@ int64_t ParseMoney(const std::string& text);
 bool ParseMoneyChecked(const std::string& text, int64_t& cents);
 // 12345 -> "123,45", 5 -> "0,05", -1200 -> "-12,00".
 std::string FormatMoney(int64_t cents);
+// The same appended to text, for texts that keep their memory.
+void AppendMoney(std::string& text, int64_t cents);
 // The one VAT rule of every list, row, footer and report: VAT = net × rate ÷ 100 in whole cents,
 // halves rounded away from zero; a rate below 1 gives no VAT. Gross = net + VAT.
 int64_t VatFromNet(int64_t netCents, int64_t ratePercent);

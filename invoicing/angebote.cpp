@@ -4,6 +4,7 @@
 #include <charconv>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/db.h"
@@ -28,6 +29,15 @@ namespace {
 // that callers may keep the pointer as they keep one into gAngebotList.
 std::vector<std::unique_ptr<AngebotData>> gLoadedOutsideList;
 
+std::string_view StatusText(int64_t status) {
+    switch (status) {
+    case ANGEBOT_OFFEN: return "Angebot";
+    case ANGEBOT_BESTAETIGT: return "Angebot bestätigt";
+    case ANGEBOT_ABGELEHNT: return "Angebot abgelehnt";
+    default: return "";
+    }
+}
+
 void ReadRow(DbRows& rows, AngebotData& a) {
     a.ID = rows.Int("ID");
     rows.TextInto("titel", a.titel);
@@ -44,13 +54,14 @@ void ReadRow(DbRows& rows, AngebotData& a) {
 }
 
 void SetMoneyText(std::string& text, int64_t cents) {
-    text = FormatMoney(cents);
+    text.clear();
+    AppendMoney(text, cents);
     text += " €";
 }
 
 void SetTexts(AngebotData& a, NameCache& names) {
     a.datumText = mISODate_ToText(a.datumISO);
-    a.adresseName = names.Adresse(a.adrID);
+    names.AdresseInto(a.adrID, a.adresseName);
     a.projektName = names.Projekt(a.projID);
     SetMoneyText(a.nettoText, a.netto);
     SetMoneyText(a.mwstText, a.mwst);
@@ -74,14 +85,7 @@ bool MatchesSearch(const AngebotData& a, const std::string& text) {
 
 }  // namespace
 
-std::string AngebotStatusText(int64_t status) {
-    switch (status) {
-    case ANGEBOT_OFFEN: return "Angebot";
-    case ANGEBOT_BESTAETIGT: return "Angebot bestätigt";
-    case ANGEBOT_ABGELEHNT: return "Angebot abgelehnt";
-    default: return "";
-    }
-}
+std::string AngebotStatusText(int64_t status) { return std::string(StatusText(status)); }
 
 int LoadAngebotList() {
     // The rows are read into the records of the previous load: their texts keep their storage, so a
@@ -160,7 +164,7 @@ int FillAngebotList(int gadget) {
             cells += '\n';
             AppendNumber(cells, a.positionen);
             cells += '\n';
-            cells += AngebotStatusText(a.status);
+            cells += StatusText(a.status);
             const int row = gui::AddGadgetItem(gadget, -1, cells);
             gui::SetGadgetItemData(gadget, row, a.ID);
         }

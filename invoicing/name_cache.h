@@ -12,13 +12,15 @@ class NameCache {
 public:
     // The short address text ("[anrede ]name[, vorname]"); "" below 1.
     std::string Adresse(int64_t adrID);
+    // The same into text, which keeps its memory.
+    void AdresseInto(int64_t adrID, std::string& text);
     // The project's name; "" below 1.
     std::string Projekt(int64_t projID);
 
 private:
-    void BuildIndex();
-    bool indexed_ = false;
-    std::unordered_map<int64_t, const AdresseData*> index_;
+    const AdresseData* Indexed(int64_t adrID);
+    // The index was built for this cache: what it does not find is not in the list.
+    bool indexBuilt_ = false;
     std::unordered_map<int64_t, std::string> adressen_;
     std::unordered_map<int64_t, std::string> projekte_;
 };

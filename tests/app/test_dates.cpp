@@ -24,6 +24,10 @@ struct AddCase {
 TEST_F(DateTest, IsoTextsCutTheDecimalText) {
     EXPECT_EQ(mISODate_ToText(20240131), "31.01.2024");
     EXPECT_EQ(mISODate_ToText(0), "0..0");
+    EXPECT_EQ(mISODate_ToText(10000101), "01.01.1000");
+    EXPECT_EQ(mISODate_ToText(99991231), "31.12.9999");
+    EXPECT_EQ(mISODate_ToText(1000101), "01.10.1000");
+    EXPECT_EQ(mISODate_ToText(123456789), "89.56.1234");
     EXPECT_EQ(mISODate_TimeToText(93000), "09:30:00");
     EXPECT_EQ(mISODate_TimeToText(143015), "14:30:15");
     EXPECT_EQ(mISODate_TimeToText(5), "00:00:05");

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <string>
 
 #include "core/money.h"
 #include "platform/gui/gui.h"
@@ -46,7 +47,12 @@ TEST(Money, FormatMoneyAndBack) {
         {-1200, "-12,00"}, {12345, "123,45"},
         {std::numeric_limits<int64_t>::min(), "-92233720368547758,08"},
     };
-    for (const Case& c : cases) EXPECT_EQ(FormatMoney(c.cents), c.text) << c.cents;
+    for (const Case& c : cases) {
+        EXPECT_EQ(FormatMoney(c.cents), c.text) << c.cents;
+        std::string appended = "Netto: ";
+        AppendMoney(appended, c.cents);
+        EXPECT_EQ(appended, std::string("Netto: ") + c.text) << c.cents;
+    }
     for (int64_t cents = -100000; cents <= 100000; cents += 37)
         ASSERT_EQ(ParseMoney(FormatMoney(cents) + " €"), cents) << cents;
 }

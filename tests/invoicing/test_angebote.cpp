@@ -5,6 +5,8 @@
 
 #include <QLineEdit>
 
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -175,6 +177,66 @@ TEST_F(Angebote, TheListCaptionsSortsAndSearches) {
     // A quote stored later is found and loaded on its own.
     AddQuote(3, "A-009", "Neu", 20270303);
     EXPECT_EQ(GetAngebotCaption(3, 0), "A-009 | Neu");
+}
+
+TEST_F(Angebote, EveryRowShowsItsQuoteNewestFirstWithTheNamesOfTheAddressListAsItIsNow) {
+    AddProject(5, "Neubau");
+    struct Quote {
+        int64_t id;
+        const char *nummer, *titel;
+        int64_t date, adrID, projID, netto, mwst, brutto, positionen, status;
+    };
+    const Quote quotes[] = {
+        {1, "A-1", "Umbau", 20270301, 77, 0, 10000, 1900, 11900, 3, ANGEBOT_OFFEN},
+        {2, "A-2", "Dach", 20261231, 2, 5, 123456, 23457, 146913, 12, ANGEBOT_BESTAETIGT},
+        {3, "A-3", "Fenster", 20270105, 1, 0, -5000, -950, -5950, 0, ANGEBOT_ABGELEHNT},
+        {4, "A-4", "", 20270202, 0, 0, 5, 1, 6, 1, 7},
+    };
+    for (const Quote& q : quotes)
+        ASSERT_TRUE(DB_Update(gDB, "INSERT INTO Angebote VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?);",
+                              {q.id, q.titel, q.nummer, q.date, q.adrID, q.projID, q.netto, q.mwst, q.brutto,
+                               q.positionen, q.status}))
+            << DB_ErrorText();
+    std::vector<std::vector<std::string>> rows = {
+        {"A-4", "", "02.02.2027", "", "", "0,05 €", "0,01 €", "0,06 €", "1", ""},
+        {"A-3", "Fenster", "05.01.2027", "Firma Bau GmbH", "", "-50,00 €", "-9,50 €", "-59,50 €", "0",
+         "Angebot abgelehnt"},
+        {"A-2", "Dach", "31.12.2026", "Meier, Anna", "Neubau", "1234,56 €", "234,57 €", "1469,13 €", "12",
+         "Angebot bestätigt"},
+        {"A-1", "Umbau", "01.03.2027", "Adresse [77] konnte nicht gefunden werden", "", "100,00 €", "19,00 €",
+         "119,00 €", "3", "Angebot"},
+    };
+    AddAddress(2, "Meier", "Anna");
+    AdresseData firm;
+    firm.ID = 1;
+    firm.anrede = "Firma";
+    firm.name = "Bau GmbH";
+    gAdressList.push_back(firm);
+    const std::vector<std::pair<std::string, std::function<void()>>> changes = {
+        {"as loaded", [] {}},
+        {"sorted again in place, a name changed",
+         [&rows] {
+             std::reverse(gAdressList.begin(), gAdressList.end());
+             gAdressList[1].vorname = "Berta";
+             rows[2][3] = "Meier, Berta";
+         }},
+        {"one far-off ID among the few, as after an import", [this] { AddAddress(9000000, "Weit"); }},
+    };
+    for (const auto& [change, apply] : changes) {
+        apply();
+        LoadAngebotList();
+        FillAngebotList(GAD_ANGEBOT_LIST);
+        ASSERT_EQ(gui::CountGadgetItems(GAD_ANGEBOT_LIST), 4) << change;
+        for (int row = 0; row < 4; ++row) {
+            std::vector<std::string> shown;
+            for (int column = 1; column <= 10; ++column)
+                shown.push_back(gui::GetGadgetItemText(GAD_ANGEBOT_LIST, row, column));
+            EXPECT_EQ(shown, rows[row]) << change << ", row " << row;
+            EXPECT_EQ(gui::GetGadgetItemData(GAD_ANGEBOT_LIST, row), 4 - row);
+            EXPECT_EQ(gui::GetGadgetItemColor(GAD_ANGEBOT_LIST, row, gui::COLOR_BACK), gui::NO_COLOR);
+            EXPECT_EQ(gui::GetGadgetItemColor(GAD_ANGEBOT_LIST, row, gui::COLOR_FRONT), gui::NO_COLOR);
+        }
+    }
 }
 
 TEST_F(Angebote, DeletingTakesThePositionsAlongAndNeedsTheFullRight) {
