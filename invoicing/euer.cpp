@@ -8,7 +8,6 @@
 #include <string_view>
 #include <set>
 #include <sys/stat.h>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -24,6 +23,7 @@
 #include "invoicing/invoicing.h"
 #include "invoicing/kostenstellen.h"
 #include "invoicing/mahnstufen.h"
+#include "invoicing/name_cache.h"
 #include "platform/gui/gui.h"
 #include "platform/process/process.h"
 #include "widgets/select_gadget.h"
@@ -230,59 +230,6 @@ private:
 
 // Address texts of one run: each ID once, found through an index of the loaded addresses, as a report
 // may name thousands of them.
-class AdressTexte {
-public:
-    const std::string& Of(int64_t adrID) {
-        auto found = texts_.find(adrID);
-        if (found != texts_.end()) return found->second;
-        const AdresseData* record = RecordOf(adrID);
-        std::string text = record == nullptr ? GetAdresseText(adrID, ADRESSE_TEXT_ANREDE_NAME)
-                                             : AdresseRecordText(*record, ADRESSE_TEXT_ANREDE_NAME);
-        return texts_.emplace(adrID, std::move(text)).first->second;
-    }
-
-private:
-    // The record of an ID, the first of the list where several have it; looked up by a table over the
-    // IDs when they are dense, as they are, else by a sorted list.
-    const AdresseData* RecordOf(int64_t adrID) {
-        if (!indexed_) Index();
-        if (!placeByID_.empty()) {
-            if (adrID < 0 || adrID >= static_cast<int64_t>(placeByID_.size())) return nullptr;
-            const int32_t place = placeByID_[static_cast<size_t>(adrID)];
-            return place < 0 ? nullptr : &gAdressList[static_cast<size_t>(place)];
-        }
-        const auto first = std::lower_bound(byID_.begin(), byID_.end(), adrID,
-                                            [](const std::pair<int64_t, size_t>& e, int64_t id) { return e.first < id; });
-        return first == byID_.end() || first->first != adrID ? nullptr : &gAdressList[first->second];
-    }
-
-    void Index() {
-        indexed_ = true;
-        int64_t lowest = 0, highest = -1;
-        for (const AdresseData& a : gAdressList) {
-            lowest = std::min(lowest, a.ID);
-            highest = std::max(highest, a.ID);
-        }
-        const size_t count = gAdressList.size();
-        if (lowest >= 0 && highest < static_cast<int64_t>(4 * count + 4096) && count < INT32_MAX) {
-            placeByID_.assign(static_cast<size_t>(highest) + 1, -1);
-            for (size_t i = 0; i < count; ++i) {
-                int32_t& place = placeByID_[static_cast<size_t>(gAdressList[i].ID)];
-                if (place < 0) place = static_cast<int32_t>(i);
-            }
-            return;
-        }
-        byID_.reserve(count);
-        for (size_t i = 0; i < count; ++i) byID_.emplace_back(gAdressList[i].ID, i);
-        std::stable_sort(byID_.begin(), byID_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    }
-
-    bool indexed_ = false;
-    std::vector<int32_t> placeByID_;
-    std::vector<std::pair<int64_t, size_t>> byID_;
-    std::unordered_map<int64_t, std::string> texts_;
-};
-
 void Row(pdf::Document& d, double x, double firstWidth, std::string_view first, std::string_view einnahme,
          std::string_view ausgabe, std::string_view last) {
     pdf::PdfSetCursorX(d, x);
@@ -456,7 +403,8 @@ pdf::DocumentPtr BuildEuerDocument(const EuerAuswahl& a, int64_t start, int64_t 
     pdf::Document& d = *doc;
     Heading(d, start, end);
     Totals t;
-    AdressTexte adressen;
+    NameCache adressen;
+    std::string adresse;
     DatumTexte daten;
     Look look;
     std::string lieferant;
@@ -475,7 +423,10 @@ pdf::DocumentPtr BuildEuerDocument(const EuerAuswahl& a, int64_t start, int64_t 
             BodyLook(d, look);
             EuroInto(brutto, look.amount);
             Row(d, 10, 65, r.renr, look.amount, "", daten.Of(r.re_datum));
-            if (a.details) DetailLine(d, look, r.adrID > 0 ? adressen.Of(r.adrID) : "");
+            if (a.details) {
+                adressen.AdresseInto(r.adrID, adresse);
+                DetailLine(d, look, adresse);
+            }
             for (const MahnungData& m : r.mahnungen) {
                 if (m.mahnBetrag <= 0) continue;
                 BodyLook(d, look);
@@ -495,7 +446,8 @@ pdf::DocumentPtr BuildEuerDocument(const EuerAuswahl& a, int64_t start, int64_t 
             if (a.details) TrimmedJoin(e.renr, e.bezeichnung, look.first);
             Row(d, 10, 65, a.details ? look.first : e.renr, "", look.amount, daten.Of(eintraege[nextEin].datum));
             if (a.details && e.adrID != 0) {
-                DetailLine(d, look, adressen.Of(e.adrID));
+                adressen.AdresseInto(e.adrID, adresse);
+                DetailLine(d, look, adresse);
             } else if (a.details && !e.adrNoID.empty()) {
                 LieferantText(e.adrNoID, lieferant);
                 DetailLine(d, look, lieferant);
