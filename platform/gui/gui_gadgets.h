@@ -202,7 +202,8 @@ struct ListRowSource {
     std::function<int64_t(int row)> data;                          // the row's item data
     std::function<void(int row, ListRowContent& content)> content;   // called with content cleared
 };
-// Shows rows 0 .. rows-1 from the source in place of the list's rows; the selection is dropped.
+// Shows rows 0 .. rows-1 from the source in place of the list's rows; the selection is dropped. The
+// source is called while the list draws or answers, so it must not call the list's own functions.
 void SetGadgetRowSource(int number, int rows, ListRowSource source);
 
 // ---------------------------------------------------------------- list icon columns
