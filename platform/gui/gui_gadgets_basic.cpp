@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTextBlock>
+#include <QSet>
 #include <QTextBrowser>
 #include <QTextDocument>
 #include <QToolButton>
@@ -956,7 +957,8 @@ private:
 class ClosedTextBrowser final : public QTextBrowser {
 public:
     // A harmless value of the right kind: an empty one would let the document read local files itself.
-    QVariant loadResource(int type, const QUrl&) override {
+    QVariant loadResource(int type, const QUrl& url) override {
+        answered.insert(url);
         if (type == QTextDocument::ImageResource) {
             QImage blank(1, 1, QImage::Format_ARGB32);
             blank.fill(Qt::transparent);
@@ -965,7 +967,18 @@ public:
         if (type == QTextDocument::StyleSheetResource) return QString(" ");
         return QByteArray(" ");
     }
+    QSet<QUrl> answered;   // every resource the text asked for, each answered here
 };
+
+}  // namespace
+
+int internal::HtmlResourcesAnswered(int gadget) {
+    GadgetImpl* impl = PeekGadget(gadget);
+    const auto* view = impl ? dynamic_cast<const ClosedTextBrowser*>(impl->widget()) : nullptr;
+    return view ? static_cast<int>(view->answered.size()) : 0;
+}
+
+namespace {
 
 // Shows HTML without ever navigating: a clicked link posts ET_CHANGE, and GetGadgetItemText(g, 0)
 // gives its URL; the program decides what to open.

@@ -107,6 +107,10 @@ QWidget* WindowWidget(int window);
 // The gadget number a widget belongs to (the widget or one of its ancestors), -1 when none.
 int GadgetNumberOf(const QWidget* widget);
 
+// The resources (images, style sheets) that an HTML gadget's text asked for, each answered by the
+// gadget itself without a fetch.
+int HtmlResourcesAnswered(int gadget);
+
 QFont DefaultGadgetFont();
 void SetDefaultGadgetFont(const QFont& font);
 

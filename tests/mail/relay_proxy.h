@@ -11,7 +11,9 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstddef>
+#include <mutex>
 #include <thread>
 
 #include "loopback_listener.h"
@@ -26,7 +28,11 @@ public:
         thread_ = std::thread([this] { Run(); });
     }
     ~RelayProxy() {
-        ending_ = true;
+        {
+            std::lock_guard<std::mutex> lock(endingLock_);
+            ending_ = true;
+        }
+        endingSaid_.notify_all();
         thread_.join();
     }
     RelayProxy(const RelayProxy&) = delete;
@@ -71,9 +77,10 @@ private:
         while (!ending_) {
             if (failed && failure_ == CUT) return;
             pollfd fds[2] = {{client, POLLIN, 0}, {server, POLLIN, 0}};
-            if (failed) {   // frozen: nothing passes, the connection stays open
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
-                continue;
+            if (failed) {   // frozen: nothing passes, the connection stays open until the proxy ends
+                std::unique_lock<std::mutex> lock(endingLock_);
+                endingSaid_.wait(lock, [this] { return ending_.load(); });
+                return;
             }
             if (poll(fds, 2, 50) <= 0) continue;
             for (int side = 0; side < 2; ++side) {
@@ -97,5 +104,7 @@ private:
     Failure failure_;
     std::atomic<std::chrono::steady_clock::duration> failedAt_{};
     std::atomic<bool> ending_{false};
+    std::mutex endingLock_;
+    std::condition_variable endingSaid_;
     std::thread thread_;
 };

@@ -14,7 +14,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <thread>
 
 #include "platform/gui/gui_core.h"
 #include "platform/gui/gui_gadgets.h"
@@ -150,10 +149,11 @@ TEST_F(WebView, MailBodyViewLoadsNothing) {
                              "/pixel.png'><img src='file://" + image +
                              "'><img src='" + image + "'><script>document.title='lief'</script>";
     gui::SetGadgetText(gadget, body);
-    for (int i = 0; i < 20; ++i) {
-        gui::ProcessPendingInput(10);
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    // Laid out, the text asks for its three images; the view answers each itself, fetching nothing.
+    EXPECT_TRUE(WaitUntil("the view's answer to the three images", [&] {
+        browser->document()->size();
+        return gui::internal::HtmlResourcesAnswered(gadget) >= 3;
+    }));
     EXPECT_EQ(server.Accepted(), 0);
     // A loaded 600 pixel image would make the document at least that tall.
     EXPECT_LT(browser->document()->size().height(), 300);
