@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 
-#include <QTimer>
 
 #include <cstdint>
 #include <functional>
@@ -499,17 +498,9 @@ TEST_F(ActionAssignment, TheWindowNeedsTheReadRightAndTheDialogTheFullRight) {
     {
         ScriptedResponder responder;
         responder.ExpectMessage("Fehlende Berechtigung", "Sie haben kein Berechtigung", gui::ID_OK, gui::MB_ICONERROR);
-        bool opened = false;
-        QTimer guard;   // closes a window that should not have opened
-        guard.setInterval(20);
-        QObject::connect(&guard, &QTimer::timeout, [&] {
-            if (!gui::IsWindow(WIN_ACTION_ASSIGNMENT)) return;
-            opened = true;
-            gui::PostEvent(gui::EVENT_CLOSE_WINDOW, WIN_ACTION_ASSIGNMENT, 0);
-        });
-        guard.start();
+        WindowMustNotOpen window(WIN_ACTION_ASSIGNMENT);
         EXPECT_EQ(ActionAssignment_ShowWindow(), 0);
-        EXPECT_FALSE(opened);
+        EXPECT_FALSE(window.Opened());
     }
 
     gNutzerRechte = SetRolleChar("", RECHT_AKTIVITAETEN_VERKNUEPFEN, "r");

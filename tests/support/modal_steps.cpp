@@ -20,6 +20,26 @@ constexpr int64_t kPendingGraceMs = 2000;
 
 }  // namespace
 
+WindowMustNotOpen::WindowMustNotOpen(int window) : window_(window), watch_(std::make_unique<QTimer>()) {
+    // The timer only paces the look at the window's state.
+    watch_->setInterval(10);
+    QObject::connect(watch_.get(), &QTimer::timeout, [this] { Check(); });
+    watch_->start();
+}
+
+WindowMustNotOpen::~WindowMustNotOpen() = default;
+
+void WindowMustNotOpen::Check() {
+    if (!gui::IsWindow(window_)) return;
+    opened_ = true;
+    if (!gui::IsEventQueued(gui::EVENT_CLOSE_WINDOW, window_)) gui::PostEvent(gui::EVENT_CLOSE_WINDOW, window_, 0);
+}
+
+bool WindowMustNotOpen::Opened() {
+    Check();
+    return opened_;
+}
+
 void RunModalSteps(const std::function<void()>& body, const std::vector<ModalStep>& steps,
                    const std::function<void()>& onStuck, const std::function<bool()>& inLoop) {
     size_t next = 0;

@@ -6,11 +6,14 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "gui_wait.h"
 #include "platform/gui/gui.h"
+
+class QTimer;
 
 // false: not ready yet; the step is tried again a little later.
 using Step = std::function<bool()>;
@@ -39,6 +42,23 @@ void WhenHandled(std::function<void()> action);
 
 // Acts once the window with that title runs its own loop at that depth (1 = the outermost dialog).
 Step InWindow(int window, const std::string& title, int depth, std::function<void()> action);
+
+// While one lives, a window that must not open is closed whenever a loop runs with it open, so that
+// the call under test returns; Opened() tells whether it was ever seen.
+class WindowMustNotOpen {
+public:
+    explicit WindowMustNotOpen(int window);
+    ~WindowMustNotOpen();
+    WindowMustNotOpen(const WindowMustNotOpen&) = delete;
+    WindowMustNotOpen& operator=(const WindowMustNotOpen&) = delete;
+    bool Opened();
+
+private:
+    void Check();
+    int window_;
+    bool opened_ = false;
+    std::unique_ptr<QTimer> watch_;
+};
 
 void ClickGadget(int window, int gadget, int type = gui::ET_LEFT_CLICK);
 // A mouse event on a canvas gadget at (x, y), as a select field's button sees it.

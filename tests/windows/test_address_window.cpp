@@ -2,9 +2,7 @@
 // write-back, and deleting an address with everything that hangs on it.
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
 
-#include <QTimer>
 
 #include <cstdint>
 #include <filesystem>
@@ -234,14 +232,9 @@ TEST_F(AddressWindow, RightsDecideWhetherTheWindowOpensAndSaves) {
     {
         ScriptedResponder responder;
         responder.ExpectMessage("Fehlende Berechtigung", "kein Berechtigung", gui::ID_OK);
-        bool opened = false;
-        QTimer::singleShot(0, [&] {
-            opened = gui::IsWindow(WIN_ADRESSE);
-            if (opened) gui::PostEvent(gui::EVENT_CLOSE_WINDOW, WIN_ADRESSE, 0);
-        });
+        WindowMustNotOpen window(WIN_ADRESSE);
         EXPECT_EQ(EditAdresse(1), 0);
-        QCoreApplication::processEvents();
-        EXPECT_FALSE(opened);
+        EXPECT_FALSE(window.Opened());
     }
     RightsUser("r");
     ScriptedResponder responder;   // the mark and the links need the full right

@@ -147,6 +147,8 @@ int main(int argc, char** argv) {
     }
     if (gMode == "allocator-held-by-worker") {
         std::thread(HoldAllocatorLock).detach();
+        // A bounded poll of the worker's flag, by hand: once the worker holds the allocator's lock, a
+        // shared wait helper that allocates would hang this thread as well.
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitBoundMs);
         while (!gAllocatorLocked && std::chrono::steady_clock::now() < end) usleep(1000);
         if (!gAllocatorLocked) return 98;   // the worker never took the lock
