@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 
-#include <QTimer>
 
 #include <algorithm>
 #include <cstdint>
@@ -161,7 +160,7 @@ TEST_F(TypeWindows, EachWindowShowsItsTableInNameOrderWithoutTheZeroEntry) {
         case TYPE_VERLAUF_TYP: LoadVerlaufTypen(); break;
         }
         bool checked = false;
-        QTimer::singleShot(0, [&] {
+        WhenReady("the type window", [] { return gui::IsWindow(WIN_SETTINGS_DIALOG); }, [&] {
             checked = true;
             EXPECT_EQ(gui::GetWindowTitle(WIN_SETTINGS_DIALOG), c.title);
             EXPECT_EQ(gui::WindowWidth(WIN_SETTINGS_DIALOG), c.width);
@@ -378,7 +377,10 @@ protected:
     // Runs the chooser; the action sees its list (the only list-icon gadget of the chooser window).
     static std::optional<std::string> Choose(const std::string& caption, std::function<void(int window, int list)> action) {
         bool ran = false;
-        QTimer::singleShot(0, [&] {
+        const auto chooserInFront = [] {
+            return gui::ModalLoopDepth() > 0 && gui::GetWindowTitle(gui::GetActiveWindow()) == "Grafikdatei auswählen";
+        };
+        WhenReady("the icon chooser in front", chooserInFront, [&] {
             ran = true;
             const int window = gui::GetActiveWindow();
             EXPECT_EQ(gui::GetWindowTitle(window), "Grafikdatei auswählen");

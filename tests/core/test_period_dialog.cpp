@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
-#include <QTimer>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -16,6 +15,7 @@
 #include "platform/gui/gui.h"
 #include "support/gui_input.h"
 #include "support/scripted_responder.h"
+#include "modal_steps.h"
 
 namespace {
 
@@ -43,8 +43,7 @@ protected:
     // show the hint and leave the dialog open, which is then left with "Abbrechen".
     void Run(int64_t fieldFrom, int64_t fieldTo, Finish finish, bool afterHint = false) {
         const int64_t presetFrom = from, presetTo = to;
-        QTimer::singleShot(0, [=, this] {
-            ASSERT_TRUE(gui::IsWindow(WIN_PERIOD));
+        WhenReady("the period dialog", [] { return gui::IsWindow(WIN_PERIOD); }, [=, this] {
             EXPECT_EQ(gui::GetWindowTitle(WIN_PERIOD), "Zeitraum auswählen");
             EXPECT_EQ(gui::WindowWidth(WIN_PERIOD), 240);
             EXPECT_EQ(gui::WindowHeight(WIN_PERIOD), 100);
@@ -67,17 +66,13 @@ protected:
     }
     // Waits until the hint was answered, then checks the dialog is still open as typed.
     void LeaveAfterHint(int64_t fieldFrom, int64_t fieldTo) {
-        auto* poll = new QTimer;
-        QObject::connect(poll, &QTimer::timeout, [=, this] {
-            if (responder.Calls().empty() && gui::IsWindow(WIN_PERIOD)) return;
-            poll->stop();
-            poll->deleteLater();
-            ASSERT_TRUE(gui::IsWindow(WIN_PERIOD));
-            EXPECT_EQ(FieldDate(GAD_PERIOD_VON), fieldFrom);
-            EXPECT_EQ(FieldDate(GAD_PERIOD_BIS), fieldTo);
-            Press(GAD_PERIOD_ABBRECHEN);
-        });
-        poll->start(5);
+        WhenReady("the hint answered", [this] { return !responder.Calls().empty() || !gui::IsWindow(WIN_PERIOD); },
+                  [=, this] {
+                      ASSERT_TRUE(gui::IsWindow(WIN_PERIOD));
+                      EXPECT_EQ(FieldDate(GAD_PERIOD_VON), fieldFrom);
+                      EXPECT_EQ(FieldDate(GAD_PERIOD_BIS), fieldTo);
+                      Press(GAD_PERIOD_ABBRECHEN);
+                  });
     }
     int owner = 0;
     int64_t from = 20240101, to = 20240131;

@@ -6,17 +6,17 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDialog>
-#include <QTimer>
 #include <QTreeView>
 
 #include <string>
 
 #include "platform/gui/gui.h"
+#include "modal_steps.h"
 
 TEST(QtGerman, FileRequesterShowsGermanColumnTitles) {
     QStringList titles;
     bool seen = false;
-    QTimer::singleShot(0, [&] {
+    WhenReady("the file dialog", [] { return qobject_cast<QDialog*>(QApplication::activeModalWidget()) != nullptr; }, [&] {
         QDialog* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
         if (!dialog) return;
         seen = true;

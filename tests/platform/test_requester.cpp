@@ -15,11 +15,15 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <atomic>
+#include <chrono>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 
 #include "platform/gui/gui.h"
+#include "support/gui_wait.h"
 #include "support/scripted_responder.h"
 
 namespace {
@@ -47,33 +51,36 @@ T* ShownDialog() {
 }
 
 // Acts on the dialog once it is shown. The file dialog fills its list in a thread of its own, so an
-// accept can come too early and be ignored: the act is repeated until the dialog has gone.
+// accept can come too early and be ignored: the act is repeated now and then until the dialog has gone.
 template <class T>
 void WhenShown(std::function<void(T*)> act) {
+    using Clock = std::chrono::steady_clock;
+    static constexpr auto kActAgainAfter = std::chrono::milliseconds(200);
     auto* timer = new QTimer;
-    auto tries = std::make_shared<int>(0);
-    auto acted = std::make_shared<bool>(false);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, tries, acted, act] {
-        ++*tries;
+    const Clock::time_point start = Clock::now();
+    auto lastAct = std::make_shared<std::optional<Clock::time_point>>();
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, start, lastAct, act] {
         T* dialog = ShownDialog<T>();
-        if (!dialog && *acted) {
+        if (!dialog && lastAct->has_value()) {
             timer->stop();
             timer->deleteLater();
             return;
         }
-        if (dialog && (!*acted || *tries % 20 == 0)) {
-            *acted = true;
+        const Clock::time_point now = Clock::now();
+        if (dialog && (!lastAct->has_value() || now - **lastAct >= kActAgainAfter)) {
+            *lastAct = now;
             act(dialog);
             return;
         }
-        if (*tries > 1000) {
+        if (now - start >= std::chrono::milliseconds(kWaitBoundMs)) {
             timer->stop();
             timer->deleteLater();
-            ADD_FAILURE() << "the dialog did not appear or did not close";
+            ADD_FAILURE() << "the dialog did not appear or did not close within " << kWaitBoundMs / 1000 << " s";
             for (QWidget* w : QApplication::topLevelWidgets())
                 if (qobject_cast<QDialog*>(w) && w->isVisible()) static_cast<QDialog*>(w)->reject();
         }
     });
+    // The timer only paces the look at the dialog's state.
     timer->start(10);
 }
 

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 
-#include <QTimer>
 #include <functional>
 #include <string>
 #include <vector>
@@ -23,6 +22,7 @@
 #include "users/datenfelder.h"
 #include "users/rights.h"
 #include "users/settings_windows.h"
+#include "modal_steps.h"
 
 namespace {
 
@@ -98,21 +98,9 @@ protected:
     std::string Cell(int row, int column) { return gui::GetGadgetItemText(GAD_ADRESSE_LIST, row, column); }
 };
 
-// Runs fn as soon as condition holds, checked whenever the toolkit runs.
-void WhenTrue(const std::function<bool()>& condition, const std::function<void()>& fn) {
-    auto* timer = new QTimer;
-    QObject::connect(timer, &QTimer::timeout, [=] {
-        if (!condition()) return;
-        timer->stop();
-        timer->deleteLater();
-        fn();
-    });
-    timer->start(0);
-}
-
 // Runs fn once the modal loop of the window (at that loop depth) has started.
 void WhenLoopRuns(int window, int depth, const std::function<void()>& fn) {
-    WhenTrue([=] { return gui::IsWindow(window) && gui::ModalLoopDepth() >= depth; }, fn);
+    WhenReady("the window's loop", [=] { return gui::IsWindow(window) && gui::ModalLoopDepth() >= depth; }, fn);
 }
 
 void Click(int gadget) {
@@ -581,7 +569,10 @@ TEST_F(Datenfelder, DefinitionsWindowListsAndReloadsAfterAnEdit) {
         });
         gui::SetGadgetState(GAD_DATENFELD_DEF_LIST, -1);
         gui::PostEvent(gui::EVENT_GADGET, WIN_DATENFELD_DEFS, GAD_DATENFELD_DEF_LIST, gui::ET_LEFT_DOUBLE_CLICK);
-        WhenTrue([] { return !gui::IsWindow(WIN_DATENFELD_DEF_EDIT) && gui::CountGadgetItems(GAD_DATENFELD_DEF_LIST) == 2; }, [&] {
+        const auto editorClosedWithTwoRows = [] {
+            return !gui::IsWindow(WIN_DATENFELD_DEF_EDIT) && gui::CountGadgetItems(GAD_DATENFELD_DEF_LIST) == 2;
+        };
+        WhenReady("the editor closed and the list with two rows", editorClosedWithTwoRows, [&] {
             for (int row = 0; row < gui::CountGadgetItems(GAD_DATENFELD_DEF_LIST); ++row)
                 after.push_back(gui::GetGadgetItemText(GAD_DATENFELD_DEF_LIST, row, 1));
             gui::PostEvent(gui::EVENT_GADGET, WIN_DATENFELD_DEFS, GAD_DATENFELD_DEFS_SCHLIESSEN, gui::ET_LEFT_CLICK);

@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
-#include <QTimer>
 #include <functional>
 #include <string>
 #include <vector>
@@ -214,7 +213,7 @@ protected:
     }
     // Answers the login window that the next click opens.
     static void LogInWhenAsked(const std::string& name, const std::string& password) {
-        QTimer::singleShot(0, [name, password] {
+        WhenReady("the login window", [] { return gui::IsWindow(WIN_LOGIN); }, [name, password] {
             gui::SetGadgetText(GAD_LOGIN_NAME, name);
             gui::SetGadgetText(GAD_LOGIN_PASSWORD, password);
             static_cast<QAbstractButton*>(WidgetOf(GAD_LOGIN_ANMELDEN))->click();

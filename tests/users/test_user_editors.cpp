@@ -2,7 +2,6 @@
 // and the rights check.
 #include <gtest/gtest.h>
 
-#include <QTimer>
 #include <functional>
 #include <string>
 #include <vector>
@@ -19,6 +18,7 @@
 #include "users/rights.h"
 #include "users/user_editors.h"
 #include "users/users.h"
+#include "modal_steps.h"
 
 namespace {
 
@@ -73,8 +73,7 @@ void TickGroup(int64_t groupID) {
 
 // Runs the user editor; once its loop runs, `fill` acts on it and the listed buttons are clicked in order.
 int RunEditNutzer(int64_t userID, const std::function<void()>& fill, const std::vector<int>& buttons) {
-    QTimer::singleShot(0, [=] {
-        EXPECT_TRUE(gui::IsWindow(WIN_NUTZER_EDIT));
+    WhenReady("the user editor", [] { return gui::IsWindow(WIN_NUTZER_EDIT); }, [=] {
         fill();
         for (int button : buttons) Click(button);
     });
@@ -145,7 +144,7 @@ TEST_F(NutzerEditoren, PasswordWithBlanksLogsInExactlyAsTyped) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string("'") + c.password + "'");
         gNutzerID = 0;
-        QTimer::singleShot(0, [&c] {
+        WhenReady("the login window", [] { return gui::IsWindow(WIN_LOGIN); }, [&c] {
             gui::SetGadgetText(GAD_LOGIN_NAME, "anna");
             gui::SetGadgetText(GAD_LOGIN_PASSWORD, c.password);
             gui::PostEvent(gui::EVENT_GADGET, WIN_LOGIN, GAD_LOGIN_ANMELDEN, gui::ET_LEFT_CLICK);
@@ -234,7 +233,7 @@ TEST_F(NutzerEditoren, FailedGroupSaveAndUserDeletionReturnZero) {
         SCOPED_TRACE(groupID);
         ScriptedResponder responder;
         responder.ExpectMessage("DB Fehler", "Der Eintrag konnte nicht gespeichert werden!", gui::ID_OK);
-        QTimer::singleShot(0, [] {
+        WhenReady("the group editor", [] { return gui::IsGadget(GAD_GRUPPE_NAME); }, [] {
             gui::SetGadgetText(GAD_GRUPPE_NAME, "Lager");
             Click(GAD_GRUPPE_SPEICHERN);
             Click(GAD_GRUPPE_SCHLIESSEN);

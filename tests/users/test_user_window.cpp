@@ -1,7 +1,6 @@
 // The window "Benutzer & Benutzergruppen": its views and the user-management switch.
 #include <gtest/gtest.h>
 
-#include <QTimer>
 #include <string>
 #include <vector>
 
@@ -54,7 +53,7 @@ TEST_F(NutzerFenster, ShowsGroupsWithMembersAndAllUsers) {
     Link(2, 2);
     gNutzerverwaltungAktiv = 1;
     bool checked = false;
-    QTimer::singleShot(0, [&] {
+    WhenReady("the user window", [] { return gui::IsWindow(WIN_SETTINGS_DIALOG); }, [&] {
         checked = true;
         EXPECT_EQ(gui::GetWindowTitle(WIN_SETTINGS_DIALOG), "Benutzer & Benutzergruppen");
         EXPECT_EQ(gui::GetGadgetState(GAD_NUTZERVERWALTUNG_AKTIV), 1);
@@ -88,7 +87,7 @@ TEST_F(NutzerFenster, DeletingThroughThePopupMenuReloadsTheList) {
     ScriptedResponder responder;
     responder.ExpectMessage("Löschen", "Soll der ausgewählte Benutzer gelöscht werden?", gui::ID_YES);
     int rowsAfter = -1;
-    QTimer::singleShot(0, [&] {
+    WhenReady("the user window", [] { return gui::IsWindow(WIN_SETTINGS_DIALOG); }, [&] {
         gui::SetGadgetState(GAD_NUTZER_LIST, 0);
         gui::PostEvent(gui::EVENT_MENU, WIN_SETTINGS_DIALOG, MENU_NUTZER_LOESCHEN);
         WhenHandled([&] {
@@ -108,7 +107,7 @@ TEST_F(NutzerFenster, TickingTheSwitchOnAnEmptyDatabaseCreatesTheAdministrator) 
         .ExpectInput("Passwort bestätigen", "geheim")
         .ExpectMessage("Erfolgreich", "Login-Name: Admin", gui::ID_OK);
     bool disabledBefore = false, enabledAfter = false;
-    QTimer::singleShot(0, [&] {
+    WhenReady("the user window", [] { return gui::IsWindow(WIN_SETTINGS_DIALOG); }, [&] {
         disabledBefore = gui::IsGadgetDisabled(GAD_NUTZER_GRUPPEN_TREE) && gui::IsGadgetDisabled(GAD_NUTZER_LIST);
         gui::SetGadgetState(GAD_NUTZERVERWALTUNG_AKTIV, 1);
         gui::PostEvent(gui::EVENT_GADGET, WIN_SETTINGS_DIALOG, GAD_NUTZERVERWALTUNG_AKTIV, gui::ET_LEFT_CLICK);
@@ -148,7 +147,7 @@ TEST_F(NutzerFenster, ChooserReplacesTheListOnlyOnUebernehmen) {
     for (const Case& c : {Case{GAD_CHOOSER_UEBERNEHMEN, 0, {2, 3}}, Case{GAD_CHOOSER_UEBERNEHMEN, 3, {2}},
                           Case{GAD_CHOOSER_ABBRECHEN, 3, {3, 99, 2}}}) {
         std::vector<int64_t> ids = {3, 99, 2};
-        QTimer::singleShot(0, [&] {
+        WhenReady("the user chooser", [] { return gui::IsGadget(GAD_CHOOSER_NUTZER_LIST); }, [&] {
             ASSERT_EQ(gui::CountGadgetItems(GAD_CHOOSER_NUTZER_LIST), 2);
             EXPECT_EQ(gui::GetGadgetItemText(GAD_CHOOSER_NUTZER_LIST, 1, 1), "Ohne, ");
             for (int row = 0; row < 2; ++row)

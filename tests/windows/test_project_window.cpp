@@ -391,15 +391,9 @@ TEST_F(ProjectWindow, RightsDecideWhetherTheWindowOpensAndWhetherItSaves) {
         ScriptedResponder responder;
         responder.ExpectMessage("Fehlende Berechtigung", "kein Berechtigung, dieses Modul zu nutzen", gui::ID_OK,
                                 gui::MB_ICONERROR);
-        QTimer guard;
-        guard.setSingleShot(true);
-        QObject::connect(&guard, &QTimer::timeout, [] {
-            if (!gui::IsWindow(WIN_PROJEKT)) return;
-            ADD_FAILURE() << "the window opened without a right";
-            CloseBox(WIN_PROJEKT);
-        });
-        guard.start(1000);
+        WindowMustNotOpen window(WIN_PROJEKT);
         EXPECT_EQ(EditProjekt(1), 0);
+        EXPECT_FALSE(window.Opened()) << "the window opened without a right";
     }
     // Read right: the window opens with "Speichern" disabled; saving and deleting are refused.
     gNutzerRechte = SetRolleChar("", RECHT_PROJEKTE, "r");
