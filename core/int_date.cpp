@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/helpers.h"
+#include "core/iso_date.h"
 #include "core/month_tables.h"
 #include "platform/clock/clock.h"
 
@@ -97,6 +98,8 @@ int64_t mIntDate_ToDate(int64_t date) {
 }
 
 std::string mIntDate_ToText(int64_t date) {
+    // Eight digits read the same in both date kinds: one formatting serves both.
+    if (date >= 10000000 && date <= 99999999) return mISODate_ToText(date);
     DateParts parts;
     parts.date = date;
     mIntDate_Split(parts);

@@ -196,7 +196,7 @@ int64_t GetGadgetItemAttribute(int number, int item, int attribute, int column =
 struct ListRowContent {
     std::string text;   // the cells joined by "\n", column 0 first, as AddGadgetItem takes them
     int image = 0;
-    int64_t front = -1, back = -1;   // the row's colours; -1 (NO_COLOR): the list's own
+    int64_t front = NO_COLOR, back = NO_COLOR;   // the row's colours; NO_COLOR: the list's own
 };
 struct ListRowSource {
     std::function<int64_t(int row)> data;                          // the row's item data
