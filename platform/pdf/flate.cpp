@@ -64,7 +64,8 @@ const FixedCodes& Codes() {
     return codes;
 }
 
-// Bits from the lowest up into bytes; out has room for every byte written.
+// Bits from the lowest up into bytes. Every Put stores eight bytes and moves on by the whole bytes it
+// holds, without a branch; out has room for every byte written and eight more.
 class BitWriter {
 public:
     explicit BitWriter(unsigned char* out) : out_(out) {}
@@ -72,17 +73,18 @@ public:
     void Put(uint32_t bits, int length) {   // length at most 32
         pending_ |= static_cast<uint64_t>(bits) << count_;
         count_ += length;
-        if (count_ >= 32) {
-            for (int i = 0; i < 4; ++i) *out_++ = static_cast<unsigned char>(pending_ >> (8 * i));
-            pending_ >>= 32;
-            count_ -= 32;
-        }
+        if constexpr (std::endian::native == std::endian::little) std::memcpy(out_, &pending_, sizeof pending_);
+        else for (int i = 0; i < 8; ++i) out_[i] = static_cast<unsigned char>(pending_ >> (8 * i));
+        out_ += count_ >> 3;
+        pending_ >>= count_ & ~7;
+        count_ &= 7;
     }
 
     // The last bits padded to a whole byte; gives the end.
     unsigned char* Finish() {
-        for (; count_ > 0; count_ -= 8, pending_ >>= 8) *out_++ = static_cast<unsigned char>(pending_);
+        if (count_ > 0) *out_++ = static_cast<unsigned char>(pending_);
         count_ = 0;
+        pending_ = 0;
         return out_;
     }
 
@@ -196,8 +198,9 @@ bool FlatePack(std::string_view input, std::string& out, FlateMatches& matches) 
     const FixedCodes& codes = Codes();
     const auto* in = reinterpret_cast<const unsigned char*>(input.data());
 
-    // Each byte costs at most 9 bits; a match never costs more than the bytes it stands for.
-    out.resize(2 + n / 8 * 9 + n % 8 * 2 + 16);
+    // Each byte costs at most 9 bits; a match never costs more than the bytes it stands for. The
+    // writer's last store reaches eight bytes further.
+    out.resize(2 + n / 8 * 9 + n % 8 * 2 + 16 + 8);
     auto* begin = reinterpret_cast<unsigned char*>(out.data());
     begin[0] = 0x78;   // deflate, a 32 KiB window
     begin[1] = 0x01;   // the fastest level, no dictionary; the pair is a multiple of 31

@@ -1,6 +1,7 @@
 #include "platform/pdf/pdf.h"
 
 #include <hpdf.h>
+#include <hpdf_doc.h>
 #include <hpdf_pages.h>
 #include <hpdf_streams.h>
 
@@ -13,7 +14,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
+#include <new>
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
@@ -135,6 +138,29 @@ void HaruFree(void* block) { Arena::Release(block); }
 
 }  // namespace
 
+// The current page's operators. Cells write straight into its free room: a std::string would fill
+// each stretch with zeros before it is written.
+class PageContent {
+public:
+    // Room for n more bytes at the end; what is written there counts once Wrote is told its end.
+    char* Room(size_t n) {
+        if (bytes_.size() - used_ < n) bytes_.resize(std::max(2 * bytes_.size(), used_ + n));
+        return bytes_.data() + used_;
+    }
+    void Wrote(const char* end) { used_ = static_cast<size_t>(end - bytes_.data()); }
+    void Append(std::string_view text) {
+        std::memcpy(Room(text.size()), text.data(), text.size());
+        used_ += text.size();
+    }
+    std::string_view View() const { return {bytes_.data(), used_}; }
+    bool Empty() const { return used_ == 0; }
+    void Clear() { used_ = 0; }
+
+private:
+    std::string bytes_ = std::string(16384, '\0');   // its size is the room, used_ what is written
+    size_t used_ = 0;
+};
+
 struct Document {
     Arena arena;   // declared first: it outlives the library's document
     HPDF_Doc doc = nullptr;
@@ -151,6 +177,7 @@ struct Document {
     double padding = 0.0;               // units between a cell's edge and its text
     double baselineLift = 0.0;          // units from a cell's middle down to the baseline
     double sumPerUnit = 1.0;            // glyph width sums per unit of length
+    double unitsPerSum = 1.0;           // and its inverse
     HPDF_Font font = nullptr;
     double fontSize = 12.0;
     float red = 0.0f, green = 0.0f, blue = 0.0f;
@@ -170,12 +197,13 @@ struct Document {
     std::map<HPDF_Font, std::array<int, 256>> widths;   // glyph widths per byte, 1/1000 of the size
     const std::array<int, 256>* fontWidths = nullptr;
     std::string shown;                                  // scratch for one cell's text in CP1252
-    std::string line;                                   // scratch for one cell's operators
     // The current page's operators, libharu's own drawing calls taken over in their place. The page
     // is packed here and handed to libharu once, when the next page begins or the document is saved:
     // libharu would copy every byte twice and pack at its slowest level.
-    std::string content;
+    PageContent content;
     std::string packed;
+    std::string saved;   // the whole file while it is saved
+    size_t packedBytes = 0;   // the packed content of every page so far, to size that buffer
     FlateMatches matches;
     bool pagePacked = false;   // the page's stream holds content packed before
     // Font and colour operators made before, by their values: a detail line switches back and forth
@@ -261,12 +289,7 @@ int64_t WidthSum(const Document& d, std::string_view cp1252) {
     return sum;
 }
 
-double UnitsOfSum(const Document& d, int64_t sum) { return static_cast<double>(sum) * d.fontSize / 1000.0 / d.scale; }
-
-double WidthInUnits(const Document& d, std::string_view cp1252) {
-    if (d.fontWidths == nullptr || cp1252.empty()) return 0.0;
-    return UnitsOfSum(d, WidthSum(d, cp1252));
-}
+double UnitsOfSum(const Document& d, int64_t sum) { return static_cast<double>(sum) * d.unitsPerSum; }
 
 // How each byte goes into a PDF string: 0 as it is, 1 after a backslash, 2 as octal.
 constexpr std::array<unsigned char, 256> kEscape = [] {
@@ -277,19 +300,22 @@ constexpr std::array<unsigned char, 256> kEscape = [] {
 
 constexpr std::array<int, 256> kNoWidths{};
 
-// The width of a text as the sum of its bytes' widths, while it is plain ASCII: false at the first
-// byte beyond. plain tells whether it goes into a PDF string as it is.
-bool AsciiWidthSum(const Document& d, std::string_view text, int64_t& sum, bool& plain) {
+// The width of a text as the sum of its bytes' widths, up to its first byte beyond ASCII: gives
+// where that byte lies, the text's length when there is none. plain tells whether what was read goes
+// into a PDF string as it is.
+size_t AsciiWidthSum(const Document& d, std::string_view text, int64_t& sum, bool& plain) {
     const std::array<int, 256>& widths = d.fontWidths != nullptr ? *d.fontWidths : kNoWidths;
     sum = 0;
     unsigned char escapes = 0;
-    for (unsigned char c : text) {
-        if (c >= 0x80) return false;
+    size_t i = 0;
+    for (; i < text.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x80) break;
         escapes |= kEscape[c];
         sum += widths[c];
     }
     plain = escapes == 0;
-    return true;
+    return i;
 }
 
 // The value rounded to decimals places, in as few characters as PDF reads it the same: no zeros
@@ -344,21 +370,19 @@ char* WritePdfString(char* out, std::string_view cp1252, bool plain) {
     return out;
 }
 
-// Cuts the text until it and "..." fit; a text that fits stays as it is. Works in place; gives the
-// width of what is left.
+// Cuts a text wider than its room until it and "..." fit, in place; gives the width of what is left.
 double FitText(const Document& d, std::string& cp1252, double room) {
-    const double width = WidthInUnits(d, cp1252);
-    if (width <= room || d.fontWidths == nullptr) return width;
     const int64_t dots = WidthSum(d, "...");
     // The longest start that fits with "...": the widths only grow with each byte. Sums well below
     // the room fit without the division; only those near it are measured exactly.
     const double surelyFits = room * d.sumPerUnit * (1.0 - 1e-9);
-    int64_t sum = 0;
+    int64_t sum = 0, kept = 0;
     size_t keep = 0;
     for (size_t n = 1; n < cp1252.size(); ++n) {
         sum += (*d.fontWidths)[static_cast<unsigned char>(cp1252[n - 1])];
         if (static_cast<double>(sum + dots) >= surelyFits && UnitsOfSum(d, sum + dots) > room) break;
         keep = n;
+        kept = sum;
     }
     if (keep == 0) {
         cp1252.clear();
@@ -366,10 +390,10 @@ double FitText(const Document& d, std::string& cp1252, double room) {
     }
     cp1252.resize(keep);
     cp1252 += "...";
-    return WidthInUnits(d, cp1252);
+    return UnitsOfSum(d, kept + dots);
 }
 
-void WriteToPage(Document& d, std::string_view operators) { d.content.append(operators); }
+void WriteToPage(Document& d, std::string_view operators) { d.content.Append(operators); }
 
 // The packed content's filter, written where libharu writes a stream's entries: libharu would
 // pack a stream again that carries its filter flag.
@@ -386,7 +410,7 @@ void TakeHaruOperators(Document& d) {
     for (HPDF_UINT i = 0; i < chunks; ++i) {
         HPDF_UINT length = 0;
         const HPDF_BYTE* bytes = HPDF_MemStream_GetBufPtr(stream, i, &length);
-        if (bytes != nullptr) d.content.append(reinterpret_cast<const char*>(bytes), length);
+        if (bytes != nullptr) d.content.Append({reinterpret_cast<const char*>(bytes), length});
     }
     HPDF_MemStream_FreeData(stream);
 }
@@ -405,12 +429,13 @@ void PackPage(Document& d) {
     const HPDF_Stream stream = PageStream(d);
     HPDF_MemStream_FreeData(stream);
     d.pagePacked = true;
-    if (d.content.empty()) return;
-    if (!FlatePack(d.content, d.packed, d.matches)) {
+    if (d.content.Empty()) return;
+    if (!FlatePack(d.content.View(), d.packed, d.matches)) {
         d.lastError = HPDF_FAILD_TO_ALLOC_MEM;
         return;
     }
     HPDF_Stream_Write(stream, reinterpret_cast<const HPDF_BYTE*>(d.packed.data()), static_cast<HPDF_UINT>(d.packed.size()));
+    d.packedBytes += d.packed.size();
     const HPDF_Dict contents = static_cast<HPDF_PageAttr>(d.page->attr)->contents;
     contents->filter = HPDF_STREAM_FILTER_NONE;
     contents->write_fn = WriteFlateFilter;
@@ -462,6 +487,7 @@ void SyncPageState(Document& d) {
         for (const auto& [font, local] : d.pageFontNames)
             if (font == d.font) name = local;
         if (name == nullptr) {
+            const UsingArena arena(d.arena);
             name = HPDF_Page_GetLocalFontName(d.page, d.font);   // registers it with the page
             if (name != nullptr) d.pageFontNames.emplace_back(d.font, name);
         }
@@ -564,6 +590,29 @@ void AppendCp1252(std::string& out, std::string_view utf8) {
     }
 }
 
+// libharu's save goes through this writer into the document's buffer: its file writer made a
+// system call for every 4 KiB of page content, and its memory stream copies byte by byte.
+HPDF_STATUS CollectSaved(HPDF_Stream stream, const HPDF_BYTE* bytes, HPDF_UINT length) {
+    try {
+        static_cast<std::string*>(stream->attr)->append(reinterpret_cast<const char*>(bytes), length);
+    } catch (const std::bad_alloc&) {   // never into libharu's C code
+        return HPDF_FAILD_TO_ALLOC_MEM;
+    }
+    return HPDF_OK;
+}
+
+bool WriteAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t done = write(fd, bytes.data(), bytes.size());
+        if (done < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        bytes.remove_prefix(static_cast<size_t>(done));
+    }
+    return true;
+}
+
 std::string GermanReason(int error) {
     switch (error) {
     case EACCES:
@@ -574,6 +623,58 @@ std::string GermanReason(int error) {
     case EISDIR: return "Unter diesem Namen besteht bereits ein Ordner.";
     default: return "Die Datei konnte nicht geschrieben werden (Fehler " + std::to_string(error) + ").";
     }
+}
+
+// A cell's text inside its padding, vertically centred, cut to its room: written straight into
+// the page's open text object, moved from the cell before. A report has hundreds of thousands of
+// cells, and the font and colour are mostly set on the page already.
+void WriteCellText(Document& d, double width, double height, std::string_view text, bool right) {
+    // Plain ASCII is the same in CP1252: most cells are shown from where their text lies.
+    std::string_view shown = text;
+    int64_t widthSum = 0;
+    bool plain = false;
+    const size_t ascii = AsciiWidthSum(d, text, widthSum, plain);
+    if (ascii < text.size()) {
+        d.shown.assign(text, 0, ascii);
+        AppendCp1252(d.shown, text.substr(ascii));
+        shown = d.shown;
+        if (d.fontWidths != nullptr) widthSum += WidthSum(d, shown.substr(ascii));
+        plain = false;
+    }
+    const double padding = d.padding;
+    const double room = width - 2 * padding;
+    // A left-aligned text well inside its room needs no exact width.
+    double textWidth = 0.0;
+    if (widthSum != 0 && (right || static_cast<double>(widthSum) >= room * d.sumPerUnit * (1.0 - 1e-9)))
+        textWidth = UnitsOfSum(d, widthSum);
+    if (textWidth > room && d.fontWidths != nullptr) {
+        if (shown.data() != d.shown.data()) d.shown.assign(shown);
+        textWidth = FitText(d, d.shown, room);
+        shown = d.shown;
+        plain = false;
+    }
+    if (shown.empty()) return;
+    SyncPageState(d);
+    if (!d.inText) {
+        d.content.Append("BT\n");
+        d.inText = true;
+        d.lineX10 = d.lineY10 = 0;
+    }
+    const double textX = right ? d.x + width - padding - textWidth : d.x + padding;
+    const double baseline = d.y + height / 2.0 + d.baselineLift;
+    const int64_t x10 = Rounded(PdfX(d, textX) * 10.0);
+    const int64_t y10 = Rounded(PdfY(d, baseline) * 10.0);
+    // Written at the content's end in one go: appending its dozen pieces one by one cost more than
+    // making them.
+    char* out = WriteTenths(d.content.Room(2 * kTenthsBound + PdfStringBound(shown.size()) + 8), x10 - d.lineX10);
+    *out++ = ' ';
+    out = WriteTenths(out, y10 - d.lineY10);
+    out = std::copy_n(" Td", 3, out);
+    out = WritePdfString(out, shown, plain);
+    out = std::copy_n("Tj\n", 3, out);
+    d.content.Wrote(out);
+    d.lineX10 = x10;
+    d.lineY10 = y10;
 }
 
 }  // namespace
@@ -591,7 +692,6 @@ DocumentPtr PdfCreateDocument(const std::string& orientation, const std::string&
     // TakeHaruOperators does) would be a misaligned access. The arena takes its place.
     d->doc = HPDF_NewEx(OnHaruError, HaruAllocate, HaruFree, 0, d.get());
     if (d->doc == nullptr) return nullptr;
-    d->content.reserve(16384);
     HPDF_SetCompressionMode(d->doc, HPDF_COMP_ALL);
     if (unit == "pt") d->scale = 1.0;
     else if (unit == "cm") d->scale = kPointsPerMm * 10.0;
@@ -614,6 +714,7 @@ void PdfSetFont(Document& d, std::string_view family, std::string_view style, do
             // About a third of the font size, so that the capitals sit centred.
             d.baselineLift = 0.3 * d.fontSize / d.scale;
             d.sumPerUnit = d.scale * 1000.0 / d.fontSize;
+            d.unitsPerSum = 1.0 / d.sumPerUnit;
             return;
         }
     const UsingArena arena(d.arena);
@@ -638,6 +739,7 @@ void PdfSetFont(Document& d, std::string_view family, std::string_view style, do
     d.fontWidths = &widths->second;
     d.baselineLift = 0.3 * d.fontSize / d.scale;
     d.sumPerUnit = d.scale * 1000.0 / d.fontSize;
+    d.unitsPerSum = 1.0 / d.sumPerUnit;
     d.chosen.push_back({std::string(family), std::string(style), d.font, d.fontWidths});
 }
 
@@ -651,7 +753,7 @@ void PdfAddPage(Document& d, const std::string& orientation, const std::string& 
     const UsingArena arena(d.arena);
     EndText(d);
     PackPage(d);
-    d.content.clear();
+    d.content.Clear();
     d.pagePacked = false;
     ApplyPageSize(d, orientation, pageSize);
     d.page = HPDF_AddPage(d.doc);
@@ -660,8 +762,10 @@ void PdfAddPage(Document& d, const std::string& orientation, const std::string& 
     HPDF_Page_SetWidth(d.page, static_cast<HPDF_REAL>(d.pageWidth));
     HPDF_Page_SetHeight(d.page, static_cast<HPDF_REAL>(d.pageHeight));
     // The line width as libharu writes it, without a call into it for every page.
-    AppendNumber(d.content, kLineWidthMm * kPointsPerMm, 5);
-    d.content += " w\n";
+    std::string lineWidth;
+    AppendNumber(lineWidth, kLineWidthMm * kPointsPerMm, 5);
+    lineWidth += " w\n";
+    d.content.Append(lineWidth);
     d.pageFont = nullptr;
     d.pageFontNames.clear();
     d.pageFontSize = -1.0;
@@ -681,7 +785,6 @@ double PdfGetCursorY(const Document& d) { return d.y; }
 
 void PdfWriteCell(Document& d, double width, double height, std::string_view text, int border, int lineMode,
                   std::string_view align) {
-    const UsingArena arena(d.arena);
     if (d.page == nullptr) PdfAddPage(d, d.landscape ? "L" : "P", "");
     if (d.y + height > d.breakLine) {
         const double x = d.x;
@@ -690,6 +793,7 @@ void PdfWriteCell(Document& d, double width, double height, std::string_view tex
     }
     if (d.page != nullptr) {
         if (border == 1) {
+            const UsingArena arena(d.arena);
             EndText(d);
             ReopenPage(d);
             HPDF_Page_Rectangle(d.page, static_cast<HPDF_REAL>(PdfX(d, d.x)), static_cast<HPDF_REAL>(PdfY(d, d.y + height)),
@@ -697,58 +801,7 @@ void PdfWriteCell(Document& d, double width, double height, std::string_view tex
             HPDF_Page_Stroke(d.page);
             TakeHaruOperators(d);
         }
-        const double padding = d.padding;
-        // Plain ASCII is the same in CP1252: most cells are shown from where their text lies.
-        std::string_view shown = text;
-        int64_t widthSum = 0;
-        bool plain = false;
-        if (!AsciiWidthSum(d, text, widthSum, plain)) {
-            d.shown.clear();
-            AppendCp1252(d.shown, text);
-            shown = d.shown;
-            widthSum = d.fontWidths != nullptr ? WidthSum(d, shown) : 0;
-            plain = false;
-        }
-        const double room = width - 2 * padding;
-        const bool right = align == "R" || align == "r";
-        // A left-aligned text well inside its room needs no exact width.
-        double textWidth = 0.0;
-        if (widthSum != 0 && (right || static_cast<double>(widthSum) >= room * d.sumPerUnit * (1.0 - 1e-9)))
-            textWidth = UnitsOfSum(d, widthSum);
-        if (textWidth > room && d.fontWidths != nullptr) {
-            if (shown.data() != d.shown.data()) d.shown.assign(shown);
-            textWidth = FitText(d, d.shown, room);
-            shown = d.shown;
-            plain = false;
-        }
-        if (!shown.empty() && d.font != nullptr) {
-            SyncPageState(d);
-            const double textX = right ? d.x + width - padding - textWidth : d.x + padding;
-            const double baseline = d.y + height / 2.0 + d.baselineLift;
-            // Written straight into the page's content: a report has hundreds of thousands of cells,
-            // and the font and colour are already set on the page.
-            // The line is made in a scratch buffer and appended at once: appending its dozen pieces
-            // one by one cost more than making them.
-            if (!d.inText) {
-                d.content += "BT\n";
-                d.inText = true;
-                d.lineX10 = d.lineY10 = 0;
-            }
-            const int64_t x10 = Rounded(PdfX(d, textX) * 10.0);
-            const int64_t y10 = Rounded(PdfY(d, baseline) * 10.0);
-            std::string& line = d.line;
-            const size_t bound = 2 * kTenthsBound + PdfStringBound(shown.size()) + 16;
-            if (line.size() < bound) line.resize(bound);
-            char* out = WriteTenths(line.data(), x10 - d.lineX10);
-            *out++ = ' ';
-            out = WriteTenths(out, y10 - d.lineY10);
-            out = std::copy_n(" Td", 3, out);
-            out = WritePdfString(out, shown, plain);
-            out = std::copy_n("Tj\n", 3, out);
-            d.content.append(line.data(), static_cast<size_t>(out - line.data()));
-            d.lineX10 = x10;
-            d.lineY10 = y10;
-        }
+        if (!text.empty() && d.font != nullptr) WriteCellText(d, width, height, text, align == "R" || align == "r");
     }
     if (lineMode == 1) {
         d.x = d.left;
@@ -813,9 +866,21 @@ bool PdfSaveToFile(Document& d, const std::string& path, std::string& reason) {
         mode = 0666 & ~mask;
     }
     fchmod(fd, mode);
-    close(fd);
-    if (HPDF_SaveToFile(d.doc, temp.c_str()) != HPDF_OK || d.lastError != 0) {
-        const int error = errno;
+    // libharu saves into the stream the document holds, when it holds one.
+    if (d.doc->stream == nullptr) d.doc->stream = HPDF_CallbackWriter_New(d.doc->mmgr, CollectSaved, &d.saved);
+    d.saved.clear();
+    // Room for the pages' content and their objects, so that the buffer is rarely moved.
+    d.saved.reserve(d.packedBytes + static_cast<size_t>(d.pages) * 512 + 65536);
+    errno = 0;
+    bool saved = d.doc->stream != nullptr && HPDF_SaveToStream(d.doc) == HPDF_OK && d.lastError == 0 &&
+                 WriteAll(fd, d.saved);
+    int error = saved ? 0 : errno;
+    std::string().swap(d.saved);
+    if (close(fd) != 0 && saved) {
+        saved = false;
+        error = errno;
+    }
+    if (!saved) {
         std::remove(temp.c_str());
         reason = error != 0 ? GermanReason(error) : "Das PDF-Dokument konnte nicht erzeugt werden.";
         // A failed write leaves the content whole: another try, to another place, may succeed.
