@@ -185,12 +185,17 @@ struct Document {
     HPDF_Font pageFont = nullptr;
     double pageFontSize = -1.0;
     float pageRed = -1.0f, pageGreen = -1.0f, pageBlue = -1.0f;
-    std::vector<std::pair<HPDF_Font, const char*>> pageFontNames;   // the page's names of its fonts
     std::map<std::string, HPDF_Font> fonts;
+    // Every page takes its fonts from one resource dictionary on the page tree's root, under these
+    // names: a dictionary of each page's own cost a fifth of a long report's save.
+    HPDF_Dict fontResources = nullptr;
+    std::map<HPDF_Font, std::string> fontNames;
+    const char* fontName = nullptr;   // the current font's
     // Each family and style asked for so far, so that a report switching back and forth looks up nothing.
     struct Chosen {
         std::string family, style;
         HPDF_Font font;
+        const char* name;
         const std::array<int, 256>* widths;
     };
     std::vector<Chosen> chosen;
@@ -483,14 +488,7 @@ char* WriteTenths(char* out, int64_t tenths) {
 void SyncPageState(Document& d) {
     if (d.page == nullptr) return;
     if (d.font != nullptr && (d.pageFont != d.font || d.pageFontSize != d.fontSize)) {
-        const char* name = nullptr;
-        for (const auto& [font, local] : d.pageFontNames)
-            if (font == d.font) name = local;
-        if (name == nullptr) {
-            const UsingArena arena(d.arena);
-            name = HPDF_Page_GetLocalFontName(d.page, d.font);   // registers it with the page
-            if (name != nullptr) d.pageFontNames.emplace_back(d.font, name);
-        }
+        const char* name = d.fontName;
         if (name != nullptr) {
             WriteToPage(d, MadeOperator(
                                d.fontOperators, Document::FontOperator{name, d.fontSize, {}},
@@ -537,7 +535,8 @@ int64_t Rounded(double value) {
     if (!(std::fabs(value) < 4e15)) return std::llround(value);
     const auto whole = static_cast<int64_t>(value);   // towards zero
     const double rest = value - static_cast<double>(whole);
-    return whole + (rest >= 0.5 ? 1 : rest <= -0.5 ? -1 : 0);
+    // Without a branch: which way a position's tenth falls is as good as random.
+    return whole + static_cast<int64_t>(rest >= 0.5) - static_cast<int64_t>(rest <= -0.5);
 }
 
 double PdfX(const Document& d, double x) { return x * d.scale; }
@@ -693,6 +692,18 @@ DocumentPtr PdfCreateDocument(const std::string& orientation, const std::string&
     d->doc = HPDF_NewEx(OnHaruError, HaruAllocate, HaruFree, 0, d.get());
     if (d->doc == nullptr) return nullptr;
     HPDF_SetCompressionMode(d->doc, HPDF_COMP_ALL);
+    // The resources every page inherits, with the procedure sets libharu names on each page.
+    const HPDF_MMgr mmgr = d->doc->mmgr;
+    const HPDF_Dict resources = HPDF_Dict_New(mmgr);
+    const HPDF_Array procSet = HPDF_Array_New(mmgr);
+    d->fontResources = HPDF_Dict_New(mmgr);
+    if (resources == nullptr || procSet == nullptr || d->fontResources == nullptr ||
+        HPDF_Dict_Add(resources, "ProcSet", procSet) != HPDF_OK ||
+        HPDF_Dict_Add(resources, "Font", d->fontResources) != HPDF_OK ||
+        HPDF_Dict_Add(d->doc->root_pages, "Resources", resources) != HPDF_OK)
+        return nullptr;
+    for (const char* name : {"PDF", "Text", "ImageB", "ImageC", "ImageI"})
+        if (HPDF_Array_Add(procSet, HPDF_Name_New(mmgr, name)) != HPDF_OK) return nullptr;
     if (unit == "pt") d->scale = 1.0;
     else if (unit == "cm") d->scale = kPointsPerMm * 10.0;
     else if (unit == "in") d->scale = 72.0;
@@ -709,6 +720,7 @@ void PdfSetFont(Document& d, std::string_view family, std::string_view style, do
     for (const Document::Chosen& c : d.chosen)
         if (c.family == family && c.style == style) {
             d.font = c.font;
+            d.fontName = c.name;
             d.fontSize = size > 0 ? size : 12.0;
             d.fontWidths = c.widths;
             // About a third of the font size, so that the capitals sit centred.
@@ -723,9 +735,13 @@ void PdfSetFont(Document& d, std::string_view family, std::string_view style, do
     if (found == d.fonts.end()) {
         HPDF_Font font = HPDF_GetFont(d.doc, name.c_str(), "WinAnsiEncoding");
         if (font == nullptr) return;
+        const std::string local = "F" + std::to_string(d.fonts.size() + 1);
+        if (HPDF_Dict_Add(d.fontResources, local.c_str(), font) != HPDF_OK) return;
         found = d.fonts.emplace(name, font).first;
+        d.fontNames[font] = local;
     }
     d.font = found->second;
+    d.fontName = d.fontNames.at(d.font).c_str();
     d.fontSize = size > 0 ? size : 12.0;
     auto widths = d.widths.find(d.font);
     if (widths == d.widths.end()) {
@@ -740,7 +756,7 @@ void PdfSetFont(Document& d, std::string_view family, std::string_view style, do
     d.baselineLift = 0.3 * d.fontSize / d.scale;
     d.sumPerUnit = d.scale * 1000.0 / d.fontSize;
     d.unitsPerSum = 1.0 / d.sumPerUnit;
-    d.chosen.push_back({std::string(family), std::string(style), d.font, d.fontWidths});
+    d.chosen.push_back({std::string(family), std::string(style), d.font, d.fontName, d.fontWidths});
 }
 
 void PdfSetMargins(Document& d, double left, double top, double right) {
@@ -758,6 +774,8 @@ void PdfAddPage(Document& d, const std::string& orientation, const std::string& 
     ApplyPageSize(d, orientation, pageSize);
     d.page = HPDF_AddPage(d.doc);
     if (d.page == nullptr) return;
+    // The page's own resources would hide the shared ones.
+    if (HPDF_Dict_RemoveElement(d.page, "Resources") != HPDF_OK) d.lastError = HPDF_INVALID_PAGE;
     ++d.pages;
     HPDF_Page_SetWidth(d.page, static_cast<HPDF_REAL>(d.pageWidth));
     HPDF_Page_SetHeight(d.page, static_cast<HPDF_REAL>(d.pageHeight));
@@ -767,7 +785,6 @@ void PdfAddPage(Document& d, const std::string& orientation, const std::string& 
     lineWidth += " w\n";
     d.content.Append(lineWidth);
     d.pageFont = nullptr;
-    d.pageFontNames.clear();
     d.pageFontSize = -1.0;
     d.pageRed = d.pageGreen = d.pageBlue = -1.0f;
     d.x = d.left;
