@@ -189,6 +189,7 @@ struct Document {
     // Every page takes its fonts from one resource dictionary on the page tree's root, under these
     // names: a dictionary of each page's own cost a fifth of a long report's save.
     HPDF_Dict fontResources = nullptr;
+    double rootWidth = 0.0, rootHeight = 0.0;   // points: the media box of the page tree's root, once a page is made
     std::map<HPDF_Font, std::string> fontNames;
     const char* fontName = nullptr;   // the current font's
     // Each family and style asked for so far, so that a report switching back and forth looks up nothing.
@@ -777,8 +778,21 @@ void PdfAddPage(Document& d, const std::string& orientation, const std::string& 
     // The page's own resources would hide the shared ones.
     if (HPDF_Dict_RemoveElement(d.page, "Resources") != HPDF_OK) d.lastError = HPDF_INVALID_PAGE;
     ++d.pages;
-    HPDF_Page_SetWidth(d.page, static_cast<HPDF_REAL>(d.pageWidth));
-    HPDF_Page_SetHeight(d.page, static_cast<HPDF_REAL>(d.pageHeight));
+    // Pages of the first page's size inherit their media box from the root as well.
+    if (d.rootWidth == 0.0) {
+        const HPDF_Box box{0.0f, 0.0f, static_cast<HPDF_REAL>(d.pageWidth), static_cast<HPDF_REAL>(d.pageHeight)};
+        const HPDF_Array mediaBox = HPDF_Box_Array_New(d.doc->mmgr, box);
+        if (mediaBox == nullptr || HPDF_Dict_Add(d.doc->root_pages, "MediaBox", mediaBox) != HPDF_OK)
+            d.lastError = HPDF_INVALID_PAGE;
+        d.rootWidth = d.pageWidth;
+        d.rootHeight = d.pageHeight;
+    }
+    if (d.pageWidth == d.rootWidth && d.pageHeight == d.rootHeight) {
+        if (HPDF_Dict_RemoveElement(d.page, "MediaBox") != HPDF_OK) d.lastError = HPDF_INVALID_PAGE;
+    } else {
+        HPDF_Page_SetWidth(d.page, static_cast<HPDF_REAL>(d.pageWidth));
+        HPDF_Page_SetHeight(d.page, static_cast<HPDF_REAL>(d.pageHeight));
+    }
     // The line width as libharu writes it, without a call into it for every page.
     std::string lineWidth;
     AppendNumber(lineWidth, kLineWidthMm * kPointsPerMm, 5);

@@ -101,6 +101,41 @@ TEST_F(PdfWriter, APageBreakKeepsThePageSizeUnderEveryLocale) {
     }
 }
 
+TEST_F(PdfWriter, PagesOfDifferentSizesKeepTheirSizeAndTheirFonts) {
+    pdf::DocumentPtr doc = pdf::PdfCreateDocument("P", "mm", "");
+    ASSERT_TRUE(doc);
+    pdf::PdfSetMargins(*doc, 0, 0, 0);
+    const struct {
+        const char* orientation;
+        const char* size;
+        double width, height;
+        const char* family;
+        const char* style;
+    } pages[] = {{"P", "595.28,841.89", 595.28, 841.89, "Helvetica", "B"},
+                 {"L", "595.28,841.89", 841.89, 595.28, "Times", ""},
+                 {"P", "300.5,400.25", 300.5, 400.25, "Curier", "I"},
+                 {"P", "595.28,841.89", 595.28, 841.89, "Helvetica", ""}};
+    for (size_t i = 0; i < std::size(pages); ++i) {
+        pdf::PdfAddPage(*doc, pages[i].orientation, pages[i].size);
+        pdf::PdfSetFont(*doc, pages[i].family, pages[i].style, 10);
+        pdf::PdfWriteCell(*doc, 80, 6, "Seite " + std::to_string(i + 1), 0, 1, "L");
+    }
+    const std::string file = dir_ + "/groessen.pdf";
+    std::string reason;
+    ASSERT_TRUE(pdf::PdfSaveToFile(*doc, file, reason)) << reason;
+    const std::vector<PdfPageSize> sizes = ReadPdfPageSizes(file);
+    ASSERT_EQ(sizes.size(), std::size(pages));
+    const std::vector<PdfLine> lines = GroupPdfLines(ReadPdfWords(file));
+    ASSERT_EQ(lines.size(), std::size(pages));
+    for (size_t i = 0; i < std::size(pages); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(sizes[i].width, pages[i].width, 0.01);
+        EXPECT_NEAR(sizes[i].height, pages[i].height, 0.01);
+        EXPECT_EQ(lines[i].page, static_cast<int>(i + 1));
+        EXPECT_EQ(lines[i].text, "Seite " + std::to_string(i + 1));
+    }
+}
+
 TEST_F(PdfWriter, APageTheLibraryRefusesFailsTheSave) {
     pdf::DocumentPtr doc = pdf::PdfCreateDocument("P", "mm", "");
     ASSERT_TRUE(doc);
