@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "addresses/address_list.h"
 #include "core/db.h"
@@ -175,9 +176,84 @@ int LoadAdrLinks() {
     return 0;
 }
 
+namespace {
+
+// The positions of gAdressList's records by ID. Building it reads every record (100,000 cache misses
+// at size), so it is kept while the list keeps its storage, size and load. A record sorted or changed
+// in place is caught by the check of each found record's ID; a list that holds an ID twice is
+// searched record by record, so that the first of them is always the one found.
+struct AddressIndex {
+    const AdresseData* from = nullptr;
+    size_t size = 0;
+    uint64_t loads = 0;
+    bool duplicates = false;
+    // IDs are mostly dense: position + 1 by ID then (0 = none), a hash for sparse ones.
+    std::vector<uint32_t> byID;
+    std::unordered_map<int64_t, uint32_t> sparse;
+};
+AddressIndex gAddressIndex;
+
+void BuildAddressIndex() {
+    AddressIndex& index = gAddressIndex;
+    index.from = gAdressList.data();
+    index.size = gAdressList.size();
+    index.loads = gAdressListLoads;
+    index.duplicates = false;
+    index.sparse.clear();
+    const int64_t denseLimit = 4 * static_cast<int64_t>(gAdressList.size()) + 1024;
+    index.byID.assign(gAdressList.size() + 1, 0);
+    uint32_t position = 0;
+    for (const AdresseData& a : gAdressList) {
+        ++position;
+        if (a.ID < 1) continue;
+        if (a.ID >= static_cast<int64_t>(index.byID.size())) {
+            if (a.ID > denseLimit) {
+                index.byID.clear();
+                break;
+            }
+            const int64_t grown = std::min(denseLimit, std::max(a.ID, 2 * static_cast<int64_t>(index.byID.size())));
+            index.byID.resize(static_cast<size_t>(grown) + 1, 0);
+        }
+        if (index.byID[a.ID] != 0) index.duplicates = true;
+        else index.byID[a.ID] = position;
+    }
+    if (!index.byID.empty()) return;
+    index.duplicates = false;
+    index.sparse.reserve(gAdressList.size());
+    position = 0;
+    for (const AdresseData& a : gAdressList)
+        if (!index.sparse.emplace(a.ID, ++position).second) index.duplicates = true;
+}
+
+// The record of that ID by the index, checked; nullptr when the index names none or another record.
+AdresseData* FindIndexed(int64_t adrID) {
+    const AddressIndex& index = gAddressIndex;
+    uint32_t position = 0;
+    if (!index.byID.empty()) {
+        if (adrID >= 0 && adrID < static_cast<int64_t>(index.byID.size())) position = index.byID[adrID];
+    } else {
+        const auto found = index.sparse.find(adrID);
+        if (found != index.sparse.end()) position = found->second;
+    }
+    if (position == 0 || position > gAdressList.size()) return nullptr;
+    AdresseData& a = gAdressList[position - 1];
+    return a.ID == adrID ? &a : nullptr;
+}
+
+}  // namespace
+
 AdresseData* FindAdresse(int64_t adrID) {
+    const AddressIndex& index = gAddressIndex;
+    if (index.from != gAdressList.data() || index.size != gAdressList.size() || index.loads != gAdressListLoads)
+        BuildAddressIndex();
+    if (!index.duplicates)
+        if (AdresseData* found = FindIndexed(adrID)) return found;
+    // Not in the index: absent, or moved or changed in place since it was made.
     for (AdresseData& address : gAdressList)
-        if (address.ID == adrID) return &address;
+        if (address.ID == adrID) {
+            if (!index.duplicates) BuildAddressIndex();
+            return &address;
+        }
     return nullptr;
 }
 

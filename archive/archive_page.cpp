@@ -147,18 +147,13 @@ class DisplayTexts {
 public:
     // Made once per address: thousands of documents share one.
     const std::string& Adresse(int64_t id) {
-        if (!adressenIndexed_) {
-            adressenIndexed_ = true;
-            adressen_.reserve(gAdressList.size());
-            for (const AdresseData& a : gAdressList) adressen_.try_emplace(a.ID, AdressText{&a, false, {}});   // the first of an ID
+        const auto [entry, isNew] = adressen_.try_emplace(id);
+        if (isNew) {
+            const AdresseData* a = FindAdresse(id);
+            entry->second = a != nullptr ? AdresseRecordText(*a, ADRESSE_TEXT_ANREDE_NAME)
+                                         : GetAdresseText(id, ADRESSE_TEXT_ANREDE_NAME);
         }
-        AdressText& entry = adressen_.try_emplace(id, AdressText{nullptr, false, {}}).first->second;
-        if (!entry.made) {
-            entry.made = true;
-            entry.text = entry.record != nullptr ? AdresseRecordText(*entry.record, ADRESSE_TEXT_ANREDE_NAME)
-                                                 : GetAdresseText(id, ADRESSE_TEXT_ANREDE_NAME);
-        }
-        return entry.text;
+        return entry->second;
     }
     std::string Projekt(int64_t id) {
         if (!projekteIndexed_) {
@@ -175,13 +170,8 @@ public:
     }
 
 private:
-    struct AdressText {
-        const AdresseData* record;
-        bool made;
-        std::string text;
-    };
-    bool adressenIndexed_ = false, projekteIndexed_ = false;
-    std::unordered_map<int64_t, AdressText> adressen_;
+    bool projekteIndexed_ = false;
+    std::unordered_map<int64_t, std::string> adressen_;
     std::unordered_map<int64_t, const ProjektData*> projekte_;
 };
 

@@ -1,12 +1,10 @@
-// Display texts of addresses and projects for one load of a list: each ID is looked up once, and
-// addresses through an index of the loaded address list, as one load may name thousands of them.
+// Display texts of addresses and projects for one load of a list: each ID is looked up once; loaded
+// addresses are found through the address list's index, as one load may name thousands of them.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <unordered_map>
-
-struct AdresseData;
 
 class NameCache {
 public:
@@ -18,9 +16,6 @@ public:
     std::string Projekt(int64_t projID);
 
 private:
-    const AdresseData* Indexed(int64_t adrID);
-    // The index was built for this cache: what it does not find is not in the list.
-    bool indexBuilt_ = false;
     std::unordered_map<int64_t, std::string> adressen_;
     std::unordered_map<int64_t, std::string> projekte_;
 };

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemModel>
+#include <algorithm>
+#include <functional>
 #include <QTableView>
 #include <ostream>
 #include <string>
@@ -602,6 +604,56 @@ TEST_F(AddressListTest, ChooserListSortsItsOwnCopyOnly) {
     EXPECT_EQ(picked, (std::vector<std::string>{"Öztürk", "Zander", "Bauer", "Arndt", "Albers"}));
     EXPECT_EQ(LoadedNames(), (std::vector<std::string>{"Albers", "Arndt", "Bauer", "Zander", "Öztürk"}));
     EXPECT_EQ(gAdresseSortColumn, 1);
+}
+
+// FindAdresse goes through an index of the list; whatever happens to the list in place, it finds
+// what a search record by record finds: the first record of the ID.
+TEST(FindAdresse, FindsTheFirstRecordOfAnIdAfterEveryKindOfChangeToTheList) {
+    const std::vector<AdresseData> saved = gAdressList;
+    auto scanned = [](int64_t id) -> const AdresseData* {
+        for (const AdresseData& a : gAdressList)
+            if (a.ID == id) return &a;
+        return nullptr;
+    };
+    auto expectAsScanned = [&](const std::vector<int64_t>& ids) {
+        for (int64_t id : ids) {
+            SCOPED_TRACE("ID " + std::to_string(id));
+            EXPECT_EQ(FindAdresse(id), scanned(id));
+        }
+    };
+    const std::vector<int64_t> asked = {-1, 0, 1, 2, 3, 5, 7, 8, 99, 1000000000000};
+    struct Change {
+        const char* what;
+        std::function<void(std::vector<AdresseData>&)> apply;
+    };
+    auto load = [](std::vector<AdresseData>& list, std::vector<int64_t> ids) {
+        list.assign(ids.size(), AdresseData{});
+        for (size_t i = 0; i < ids.size(); ++i) {
+            list[i].ID = ids[i];
+            list[i].name = "N" + std::to_string(i);   // tells records of the same ID apart
+        }
+        ++gAdressListLoads;
+    };
+    const Change changes[] = {
+        {"loaded", [&](std::vector<AdresseData>& list) { load(list, {1, 2, 3, 4, 5, 6}); }},
+        {"reversed in place", [](std::vector<AdresseData>& list) { std::reverse(list.begin(), list.end()); }},
+        {"an ID changed in place", [](std::vector<AdresseData>& list) { list[1].ID = 99; }},
+        {"loaded with an ID twice", [&](std::vector<AdresseData>& list) { load(list, {1, 2, 3, 4, 5, 4}); }},
+        {"the later twin sorted first", [](std::vector<AdresseData>& list) { std::swap(list[0], list[5]); }},
+        {"loaded with far IDs", [&](std::vector<AdresseData>& list) { load(list, {1000000000000, 3, 8}); }},
+        {"one added", [](std::vector<AdresseData>& list) { list.emplace_back().ID = 7; }},
+        {"sorted in place", [](std::vector<AdresseData>& list) {
+             std::sort(list.begin(), list.end(), [](const auto& a, const auto& b) { return a.ID < b.ID; });
+         }},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.what);
+        change.apply(gAdressList);
+        expectAsScanned(asked);
+        for (const AdresseData& a : gAdressList) EXPECT_EQ(FindAdresse(a.ID), scanned(a.ID));
+    }
+    gAdressList = saved;
+    ++gAdressListLoads;
 }
 
 TEST(CopyListWhere, CopiesMatchingRecordsInOrderAndAppends) {
