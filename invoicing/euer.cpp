@@ -382,21 +382,28 @@ pdf::DocumentPtr BuildEuerDocument(const EuerAuswahl& a, int64_t start, int64_t 
     if (!ReadAusgaenge(start, last, ausgaenge) || !ReadEingaenge(start, last, eingaenge)) return nullptr;
     if (!LoadDauerrechnungen(eingaenge, start)) return nullptr;
     // Series continue from every dated entry: from the period's own ones and from the earlier series'
-    // first occurrence alike.
-    std::vector<EingangEintrag> eintraege;
-    eintraege.reserve(eingaenge.size());
+    // first occurrence alike. The stored entries come in date order already: only the occurrences are
+    // sorted, then both are merged.
+    std::vector<EingangEintrag> gespeichert, wiederholungen;
+    gespeichert.reserve(eingaenge.size());
     for (size_t i = 0; i < eingaenge.size(); ++i) {
         const EuerEingangData& e = eingaenge[i];
         if (e.datumISO > last) continue;
-        eintraege.push_back({e.datumISO, e.wiederholung, e.ID, i});
-        AddOccurrences(e, i, e.datumISO, last, eintraege);
+        gespeichert.push_back({e.datumISO, e.wiederholung, e.ID, i});
+        AddOccurrences(e, i, e.datumISO, last, wiederholungen);
     }
-    std::sort(eintraege.begin(), eintraege.end(), [](const EingangEintrag& x, const EingangEintrag& y) {
+    const auto before = [](const EingangEintrag& x, const EingangEintrag& y) {
         if (x.datum != y.datum) return x.datum < y.datum;
         if (x.wiederholung != y.wiederholung) return !x.wiederholung;
         if (x.ID != y.ID) return x.ID < y.ID;
         return x.record < y.record;
-    });
+    };
+    if (!std::is_sorted(gespeichert.begin(), gespeichert.end(), before))
+        std::sort(gespeichert.begin(), gespeichert.end(), before);
+    std::sort(wiederholungen.begin(), wiederholungen.end(), before);
+    std::vector<EingangEintrag> eintraege(gespeichert.size() + wiederholungen.size());
+    std::merge(gespeichert.begin(), gespeichert.end(), wiederholungen.begin(), wiederholungen.end(), eintraege.begin(),
+               before);
 
     pdf::DocumentPtr doc = pdf::PdfCreateDocument("P", "mm", kPageSize);
     if (!doc) return nullptr;

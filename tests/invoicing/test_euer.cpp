@@ -243,6 +243,22 @@ TEST_F(Euer, RecurringIncomingInvoicesRepeatWithinThePeriod) {
     }
 }
 
+TEST_F(Euer, StoredInvoicesAndOccurrencesOfSeriesFollowEachOtherDayByDay) {
+    // A series from before the period, one that starts in it, and stored invoices between them; on a
+    // shared day the stored invoice comes first, then the lower ID.
+    AddIncoming(7, "A", 20251215, 100, 0, 100, 1);
+    AddIncoming(3, "C", 20260110, 200, 0, 200, 1);
+    AddIncoming(9, "B", 20260115, 300, 0, 300);
+    AddIncoming(5, "E", 20260215, 500, 0, 500);
+    AddIncoming(4, "D", 20260201, 400, 0, 400);
+    AddIncoming(2, "F", 20260215, 600, 0, 600, 1, 20260301);
+    EXPECT_EQ(Body(Report(20260101, 20260331)),
+              (std::vector<std::string>{"C 2,00 € 10.01.2026", "B 3,00 € 15.01.2026", "A 1,00 € 15.01.2026",
+                                        "D 4,00 € 01.02.2026", "C 2,00 € 10.02.2026", "F 6,00 € 15.02.2026",
+                                        "E 5,00 € 15.02.2026", "A 1,00 € 15.02.2026", "C 2,00 € 10.03.2026",
+                                        "A 1,00 € 15.03.2026"}));
+}
+
 TEST_F(Euer, DetailLinesNameTheAddressOrTheFreeSupplier) {
     AddInvoice(1, "RE-1", 20260310, 1000, 0);
     AddIncoming(2, "ER-2", 20260311, 1000, 0, 1000, 0, 0, "", 0, "Papier ", "Muster GmbH|Meier|Eva|Weg 1|12345|Ort|DE");
