@@ -49,7 +49,8 @@ __attribute__((format(printf, 3, 4))) inline int BenchSnprintf(char* buffer, siz
 
 // Starts the GUI layer on the platform the environment names; says so under the bench's name when it
 // did not start.
-inline bool BenchStartGui(int& argc, char** argv, const char* bench, const char* failure = "the GUI layer did not start") {
+inline bool BenchStartGui(int& argc, char** argv, const char* bench,
+                          const char* failure = "the GUI layer did not start") {
     if (gui::Init(argc, argv)) return true;
     std::fprintf(stderr, "%s: %s\n", bench, failure);
     return false;
