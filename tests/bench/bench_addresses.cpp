@@ -158,10 +158,9 @@ void LoadRuns(const char* label, const std::string& file, int runs) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
     const int addresses = PositiveArgument(argc, argv, 1, 100000);
     const int runs = PositiveArgument(argc, argv, 2, 5);
-    if (!gui::Init(argc, argv)) return 1;
+    if (!BenchStartGuiOffscreen(argc, argv, "bench_addresses")) return 1;
     KeepFreedHeapMemory();   // as InitApp does
     char pattern[] = "/tmp/orvane-bench-XXXXXX";
     if (!mkdtemp(pattern)) return 1;

@@ -79,13 +79,9 @@ bool WriteSource(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
     const int runs = argc > 1 && std::atoi(argv[1]) > 0 ? std::atoi(argv[1]) : 5;
-    if (!gui::Init(argc, argv)) {
-        std::fprintf(stderr, "bench_archive: the GUI layer did not start\n");
-        return 1;
-    }
-    const std::string dir = std::filesystem::temp_directory_path() / ("orvane-bench-archive-" + std::to_string(getpid()));
+    if (!BenchStartGuiOffscreen(argc, argv, "bench_archive")) return 1;
+    const std::string dir = FreshBenchDir("orvane-bench-archive-" + std::to_string(getpid()));
     std::filesystem::create_directories(dir + "/Archiv");
     if (!MakeDatabase(dir + "/main.db")) {
         std::fprintf(stderr, "bench_archive: the database could not be made\n");

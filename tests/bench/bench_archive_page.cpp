@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -157,16 +156,11 @@ void SortGrowth() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
     const int documents = PositiveArgument(argc, argv, 1, 100000);
     const int runs = PositiveArgument(argc, argv, 2, 5);
-    if (!gui::Init(argc, argv)) {
-        std::fprintf(stderr, "bench_archive_page: the GUI layer did not start\n");
-        return 1;
-    }
+    if (!BenchStartGuiOffscreen(argc, argv, "bench_archive_page")) return 1;
     const std::string bin = std::filesystem::read_symlink("/proc/self/exe").parent_path().string() + "/../run/bin/";
-    const std::string dir = std::filesystem::temp_directory_path() / ("orvane-bench-archive-" + std::to_string(getpid()));
-    std::filesystem::create_directories(dir);
+    const std::string dir = FreshBenchDir("orvane-bench-archive-" + std::to_string(getpid()));
     if (!MakeDatabase(dir + "/main.db", bin + DB_INIT_FILE, documents)) {
         std::fprintf(stderr, "bench_archive_page: the database could not be made\n");
         return 1;

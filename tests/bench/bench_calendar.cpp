@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -56,16 +55,10 @@ bool FillDatabase(int count) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
     const int count = PositiveArgument(argc, argv, 1, 10000);
     const int runs = PositiveArgument(argc, argv, 2, 9);
-    if (!gui::Init(argc, argv)) {
-        std::fprintf(stderr, "bench_calendar: the GUI layer did not start\n");
-        return 1;
-    }
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "orvane-bench-calendar";
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
+    if (!BenchStartGuiOffscreen(argc, argv, "bench_calendar")) return 1;
+    const std::filesystem::path dir = FreshBenchDir("orvane-bench-calendar");
     const std::string file = (dir / "main.db").string();
     if (!DB_CreateFile(file) || !(gDB = DB_Open(file)) || !FillDatabase(count)) {
         std::fprintf(stderr, "bench_calendar: the database could not be made: %s\n", DB_ErrorText().c_str());

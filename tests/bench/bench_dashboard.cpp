@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -28,16 +27,10 @@ constexpr int WIN_BENCH = 962;
 }  // namespace
 
 int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
     const int tiles = PositiveArgument(argc, argv, 1, 50);
     const int runs = PositiveArgument(argc, argv, 2, 200);
-    if (!gui::Init(argc, argv)) {
-        std::fprintf(stderr, "bench_dashboard: the GUI layer did not start\n");
-        return 1;
-    }
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "orvane-bench-dashboard";
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
+    if (!BenchStartGuiOffscreen(argc, argv, "bench_dashboard")) return 1;
+    const std::filesystem::path dir = FreshBenchDir("orvane-bench-dashboard");
     gui::LoadFont(FONT_8, "Verdana", 8);
     gui::OpenWindow(WIN_BENCH, 0, 0, 1920, 1000, "Dashboard", gui::WF_TITLEBAR);
     gui::CanvasGadget(GAD_DASHBOARD, 0, 0, 1920, 1000);

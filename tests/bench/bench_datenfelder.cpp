@@ -47,8 +47,7 @@ bool FillDatabase() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    if (!gui::Init(argc, argv)) return 1;
+    if (!BenchStartGuiOffscreen(argc, argv, "bench_datenfelder")) return 1;
     char pattern[] = "/tmp/orvane-bench-XXXXXX";
     if (!mkdtemp(pattern)) return 1;
     const std::string dir = pattern;

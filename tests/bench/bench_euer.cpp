@@ -121,17 +121,11 @@ void Time(const char* what, int runs, int64_t start, int64_t end, const std::str
 }  // namespace
 
 int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
     const int runs = PositiveArgument(argc, argv, 1, 5);
-    if (!gui::Init(argc, argv)) {
-        std::fprintf(stderr, "bench_euer: no GUI\n");
-        return 1;
-    }
+    if (!BenchStartGuiOffscreen(argc, argv, "bench_euer", "no GUI")) return 1;
     KeepFreedHeapMemory();   // as InitApp does
     FillFirmAddresses(kAddresses);
-    const std::string dir = std::filesystem::temp_directory_path() / "orvane-bench-euer";
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
+    const std::string dir = FreshBenchDir("orvane-bench-euer");
     std::printf("bench_euer: %d outgoing invoices, %d letters, %d incoming (%d monthly series), details on\n",
                 kAusgaenge, kMahnungen, kEingaenge, kSerien);
 

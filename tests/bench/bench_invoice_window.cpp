@@ -80,13 +80,8 @@ void Report(const char* what, const std::vector<double>& times) {
 
 int main(int argc, char** argv) {
     const int runs = PositiveArgument(argc, argv, 1, 5);
-    if (!gui::Init(argc, argv)) {
-        std::fprintf(stderr, "bench_invoice_window: no GUI\n");
-        return 1;
-    }
-    const std::string dir = std::filesystem::temp_directory_path() / "orvane-bench-invoice-window";
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
+    if (!BenchStartGui(argc, argv, "bench_invoice_window", "no GUI")) return 1;
+    const std::string dir = FreshBenchDir("orvane-bench-invoice-window");
     const std::string init =
         (std::filesystem::path(__FILE__).parent_path() / "../../resources/bin" / DB_INIT_FILE).string();
     if (!MakeDatabase(dir + "/main.db", init)) {

@@ -65,13 +65,8 @@ void Report(const char* what, std::vector<double> times) {
 
 int main(int argc, char** argv) {
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
-    if (!gui::Init(argc, argv)) {
-        std::fprintf(stderr, "bench_invoices: no GUI\n");
-        return 1;
-    }
-    const std::string dir = std::filesystem::temp_directory_path() / "orvane-bench-invoices";
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
+    if (!BenchStartGui(argc, argv, "bench_invoices", "no GUI")) return 1;
+    const std::string dir = FreshBenchDir("orvane-bench-invoices");
     if (!MakeDatabase(dir + "/main.db")) {
         std::fprintf(stderr, "bench_invoices: the database could not be made\n");
         return 1;

@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -65,15 +64,11 @@ void Report(const char* what, const std::vector<double>& times) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
     const bool writePack = argc > 2 && std::string(argv[1]) == "--write-demo-pack";
     const int runs = writePack ? 1 : PositiveArgument(argc, argv, 1, 3);
-    if (!gui::Init(argc, argv)) {
-        std::fprintf(stderr, "bench_letters: the GUI layer did not start\n");
-        return 1;
-    }
+    if (!BenchStartGuiOffscreen(argc, argv, "bench_letters")) return 1;
     const std::string exeDir = fs::read_symlink("/proc/self/exe").parent_path().string();
-    const std::string dir = fs::temp_directory_path() / ("orvane-bench-letters-" + std::to_string(getpid()));
+    const std::string dir = FreshBenchDir("orvane-bench-letters-" + std::to_string(getpid()));
     fs::create_directories(dir + "/temp");
     fs::create_directories(dir + "/Archiv");
     gTempDir = dir + "/temp/";

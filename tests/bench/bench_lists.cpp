@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -50,13 +49,9 @@ double FillOnce(int rows) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
     const int rows = PositiveArgument(argc, argv, 1, 10000);
     const int runs = PositiveArgument(argc, argv, 2, 5);
-    if (!gui::Init(argc, argv)) {
-        std::fprintf(stderr, "bench_lists: the GUI layer did not start\n");
-        return 1;
-    }
+    if (!BenchStartGuiOffscreen(argc, argv, "bench_lists")) return 1;
     FillOnce(std::min(rows, 100));   // warm-up: fonts, styles, first layout
 
     std::vector<double> times;

@@ -11,7 +11,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -131,13 +130,9 @@ void Print(const char* what, const std::vector<double>& seconds, const char* tai
 }  // namespace
 
 int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
     const int mails = PositiveArgument(argc, argv, 1, 10000);
     const int runs = PositiveArgument(argc, argv, 2, 5);
-    if (!gui::Init(argc, argv)) {
-        std::fprintf(stderr, "bench_mail_sync: the GUI layer did not start\n");
-        return 1;
-    }
+    if (!BenchStartGuiOffscreen(argc, argv, "bench_mail_sync")) return 1;
     maillib::BindMailLibrary();
     std::string error;
     maillib::ImapConnection imap = maillib::ImapConnect(TestServer(), error);
@@ -156,8 +151,7 @@ int main(int argc, char** argv) {
     maillib::ImapSearchUids(*imap, "ALL", uids, error);
     if (uids.size() > static_cast<size_t>(mails)) uids.resize(mails);
 
-    const std::string dir = std::filesystem::temp_directory_path().string() + "/bench_mail_sync_" + std::to_string(getpid());
-    std::filesystem::create_directories(dir);
+    const std::string dir = FreshBenchDir("bench_mail_sync_" + std::to_string(getpid()));
     gDBFile = gOpenedDBFile = dir + "/main.db";
     MailAccountData account;
     account.ID = 1;

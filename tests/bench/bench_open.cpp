@@ -29,8 +29,7 @@ double MillisecondsSince(std::chrono::steady_clock::time_point start) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    gui::Init(argc, argv);
+    if (!BenchStartGuiOffscreen(argc, argv, "bench_open")) return 1;
     gBinDir = argc > 1 ? argv[1] : fs::read_symlink("/proc/self/exe").parent_path().string() + "/../run/bin/";
     if (!gBinDir.empty() && gBinDir.back() != '/') gBinDir += '/';
 

@@ -67,13 +67,9 @@ int64_t Rows(DbHandle db, int64_t docID) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
     const int runs = argc > 1 && std::atoi(argv[1]) > 0 ? std::atoi(argv[1]) : 5;
-    if (!gui::Init(argc, argv)) {
-        std::fprintf(stderr, "bench_preview: the GUI layer did not start\n");
-        return 1;
-    }
-    const std::string dir = fs::temp_directory_path() / ("orvane-bench-preview-" + std::to_string(getpid()));
+    if (!BenchStartGuiOffscreen(argc, argv, "bench_preview")) return 1;
+    const std::string dir = FreshBenchDir("orvane-bench-preview-" + std::to_string(getpid()));
     fs::create_directories(dir + "/temp");
     gTempDir = dir + "/temp/";
     gBinDir = fs::read_symlink("/proc/self/exe").parent_path().string() + "/../run/bin/";

@@ -61,8 +61,7 @@ int main(int argc, char** argv) {
         gTempDir = argv[3];
         return Render(argv[2]);
     }
-    const std::string dir = fs::temp_directory_path() / ("orvane-bench-limits-" + std::to_string(getpid()));
-    fs::create_directories(dir);
+    const std::string dir = FreshBenchDir("orvane-bench-limits-" + std::to_string(getpid()));
     // The files are made by a process of their own too: this one stays small, as its children start as copies.
     const pid_t maker = fork();
     if (maker == 0) {

@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -61,15 +60,10 @@ void Report(const char* what, std::vector<double> times) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
     const int projects = PositiveArgument(argc, argv, 1, 5000);
     const int runs = PositiveArgument(argc, argv, 2, 5);
-    if (!gui::Init(argc, argv)) {
-        std::fprintf(stderr, "bench_projects: the GUI layer did not start\n");
-        return 1;
-    }
-    const std::string dir = std::filesystem::temp_directory_path() / ("orvane-bench-projects-" + std::to_string(getpid()));
-    std::filesystem::create_directories(dir);
+    if (!BenchStartGuiOffscreen(argc, argv, "bench_projects")) return 1;
+    const std::string dir = FreshBenchDir("orvane-bench-projects-" + std::to_string(getpid()));
     if (!MakeDatabase(dir + "/main.db", projects)) {
         std::fprintf(stderr, "bench_projects: the database could not be made\n");
         return 1;

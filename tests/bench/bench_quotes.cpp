@@ -5,8 +5,6 @@
 //   build/tests/bench_quotes [runs]
 // The quote page and the incoming list "Alle" each print their ratio to the floor, the plain read of
 // the rows they load from the same file. Times are process CPU time, medians of the runs.
-#include <stdlib.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -72,15 +70,9 @@ void Report(const char* what, const std::vector<double>& times) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
     const int runs = PositiveArgument(argc, argv, 1, 5);
-    if (!gui::Init(argc, argv)) {
-        std::fprintf(stderr, "bench_quotes: no GUI\n");
-        return 1;
-    }
-    const std::string dir = std::filesystem::temp_directory_path() / "orvane-bench-quotes";
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
+    if (!BenchStartGuiOffscreen(argc, argv, "bench_quotes", "no GUI")) return 1;
+    const std::string dir = FreshBenchDir("orvane-bench-quotes");
     if (!MakeDatabase(dir + "/main.db")) {
         std::fprintf(stderr, "bench_quotes: the database could not be made\n");
         return 1;

@@ -120,10 +120,9 @@ void Runs(const char* label, const std::string& empty, const std::string& full, 
 }  // namespace
 
 int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
     const int addresses = PositiveArgument(argc, argv, 1, 100000);
     const int runs = PositiveArgument(argc, argv, 2, 5);
-    if (!gui::Init(argc, argv)) return 1;
+    if (!BenchStartGuiOffscreen(argc, argv, "bench_start")) return 1;
     char pattern[] = "/tmp/orvane-bench-XXXXXX";
     if (!mkdtemp(pattern)) return 1;
     const std::string root = pattern;

@@ -11,8 +11,12 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
+#include <string>
 #include <vector>
+
+#include "platform/gui/gui_core.h"
 
 // printf and snprintf that write every number with a point: the toolkit sets the C library's locale
 // from the desktop, and the figures of all speed programs are read side by side.
@@ -41,6 +45,30 @@ __attribute__((format(printf, 3, 4))) inline int BenchSnprintf(char* buffer, siz
     const int written = std::vsnprintf(buffer, size, format, args);
     va_end(args);
     return written;
+}
+
+// Starts the GUI layer on the platform the environment names; says so under the bench's name when it
+// did not start.
+inline bool BenchStartGui(int& argc, char** argv, const char* bench,
+                          const char* failure = "the GUI layer did not start") {
+    if (gui::Init(argc, argv)) return true;
+    std::fprintf(stderr, "%s: %s\n", bench, failure);
+    return false;
+}
+
+// The same offscreen, unless QT_QPA_PLATFORM asks for another platform.
+inline bool BenchStartGuiOffscreen(int& argc, char** argv, const char* bench,
+                                   const char* failure = "the GUI layer did not start") {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    return BenchStartGui(argc, argv, bench, failure);
+}
+
+// An empty directory of this name in the system's temporary folder, whatever a run before left there.
+inline std::filesystem::path FreshBenchDir(const std::string& name) {
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / name;
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    return dir;
 }
 
 // argv[index] as a positive number, else fallback.
