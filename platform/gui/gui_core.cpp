@@ -1002,12 +1002,19 @@ int GetAsyncKeyState(int virtualKey) {
 
 namespace {
 std::atomic<int> gKeyReleaseWaitMs{KEY_RELEASE_WAIT_MS};
+std::atomic<int> gKeyReleaseWaits{0};
 }  // namespace
+
+bool IsWaitingForKeyRelease() { return gKeyReleaseWaits.load() > 0; }
 
 int SetKeyReleaseWaitMs(int ms) { return gKeyReleaseWaitMs.exchange(ms); }
 
 bool WaitForKeyRelease(int virtualKey) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(gKeyReleaseWaitMs.load());
+    ++gKeyReleaseWaits;
+    struct Done {
+        ~Done() { --gKeyReleaseWaits; }
+    } done;
     while (GetAsyncKeyState(virtualKey) & KEY_HELD) {
         if (std::chrono::steady_clock::now() >= deadline) {
             SetKeyState(virtualKey, false);

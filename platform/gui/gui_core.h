@@ -259,6 +259,9 @@ int SetKeyReleaseWaitMs(int ms);
 // queue, for at most the bound (KEY_RELEASE_WAIT_MS unless set). A release that has not come by then counts as lost: the key
 // is taken as released. true when the release came.
 bool WaitForKeyRelease(int virtualKey);
+// Thread-safe. True while WaitForKeyRelease waits: the running loop takes no events meanwhile, which
+// lets test drivers act without waiting for what they posted to be taken.
+bool IsWaitingForKeyRelease();
 // Feeds the key state as a key event of our windows would (tests, synthetic input).
 void SetKeyState(int virtualKey, bool held);
 // Maps a Qt key code to a virtual key (0 when unmapped).

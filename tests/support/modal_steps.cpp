@@ -14,10 +14,6 @@ int64_t MsSince(Clock::time_point t) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t).count();
 }
 
-// A loop that watches the key state may take no events while it waits; past this a step is tried
-// even though the loop has not taken what is queued.
-constexpr int64_t kPendingGraceMs = 2000;
-
 }  // namespace
 
 WindowMustNotOpen::WindowMustNotOpen(int window) : window_(window), watch_(std::make_unique<QTimer>()) {
@@ -44,8 +40,6 @@ void RunModalSteps(const std::function<void()>& body, const std::vector<ModalSte
                    const std::function<void()>& onStuck, const std::function<bool()>& inLoop) {
     size_t next = 0;
     Clock::time_point waitingSince = Clock::now();
-    Clock::time_point pendingSince = Clock::now();
-    bool pending = false;
     QTimer timer;
     timer.setInterval(10);
     QObject::connect(&timer, &QTimer::timeout, [&] {
@@ -61,13 +55,9 @@ void RunModalSteps(const std::function<void()>& body, const std::vector<ModalSte
             if (onStuck) onStuck();
             return;
         }
-        // A step acts on what the loop made of the previous ones.
-        if (gui::HasPendingEvent()) {
-            if (!pending) pendingSince = Clock::now();
-            pending = true;
-            if (MsSince(pendingSince) < kPendingGraceMs) return;
-        }
-        pending = false;
+        // A step acts on what the loop made of the previous ones; a loop that waits for a key's
+        // release takes nothing until a step lets go of the key.
+        if (gui::HasPendingEvent() && !gui::IsWaitingForKeyRelease()) return;
         if (next >= steps.size()) return;
         const ModalStep& step = steps[next];
         if (step.ready && !step.ready()) return;
