@@ -4,10 +4,13 @@
 // report-only mode; the mode and the file reach that restart through the environment.
 #include <fcntl.h>
 #include <malloc.h>
+#include <semaphore.h>
 #include <stdio.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -63,10 +66,12 @@ void Fault(const std::string& kind) {
 }
 
 std::atomic<bool> gAllocatorLocked{false};
+sem_t gAllocatorLockedSignal;   // posted once the lock is held; waiting on it allocates nothing
 
 // Runs inside malloc_stats(), which holds the allocator's lock while it prints.
 ssize_t WriteWhileAllocatorLocked(void*, const char*, size_t) {
     gAllocatorLocked = true;
+    sem_post(&gAllocatorLockedSignal);
     if (gMode == "allocator-held-here") ReadNull();
     for (;;) pause();
 }
@@ -146,11 +151,14 @@ int main(int argc, char** argv) {
         HoldAllocatorLock();
     }
     if (gMode == "allocator-held-by-worker") {
+        if (sem_init(&gAllocatorLockedSignal, 0, 0) != 0) return 97;
         std::thread(HoldAllocatorLock).detach();
-        // A bounded poll of the worker's flag, by hand: once the worker holds the allocator's lock, a
-        // shared wait helper that allocates would hang this thread as well.
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitBoundMs);
-        while (!gAllocatorLocked && std::chrono::steady_clock::now() < end) usleep(1000);
+        // A wait on the semaphore, not a shared wait helper: once the worker holds the allocator's
+        // lock, anything that allocates would hang this thread as well.
+        timespec deadline{};
+        clock_gettime(CLOCK_MONOTONIC, &deadline);
+        deadline.tv_sec += kWaitBoundMs / 1000;
+        while (sem_clockwait(&gAllocatorLockedSignal, CLOCK_MONOTONIC, &deadline) != 0 && errno == EINTR) {}
         if (!gAllocatorLocked) return 98;   // the worker never took the lock
         ReadNull();
     }
