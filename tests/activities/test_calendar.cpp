@@ -24,6 +24,7 @@
 #include "core/numbers/menus.h"
 #include "core/numbers/resources.h"
 #include "core/numbers/windows.h"
+#include "gui_wait.h"
 #include "modal_steps.h"
 #include "platform/clock/clock.h"
 #include "platform/gui/gui.h"
@@ -299,9 +300,9 @@ protected:
         ev.mouseY = y;
         ev.wheelDelta = wheel;
         gui::PostEventFull(ev);
-        while (gui::WaitWindowEvent(1000) != gui::EVENT_NONE)
-            if (gui::EventGadget() == GAD_CALENDAR && gui::EventType() == type) break;
-        ASSERT_EQ(gui::EventGadget(), GAD_CALENDAR);
+        ASSERT_TRUE(WaitForEvent("the calendar's mouse event", [&](int kind) {
+            return kind != gui::EVENT_NONE && gui::EventGadget() == GAD_CALENDAR && gui::EventType() == type;
+        }));
         OnTerminCanvasEvent();
     }
     // A row the next reload reads (on the 1st, out of the way of clicks): shows whether an event reloaded.

@@ -18,6 +18,7 @@
 #include "core/record_kinds.h"
 #include "core/settings.h"
 #include "dashboard_fixture.h"
+#include "gui_wait.h"
 #include "modal_steps.h"
 #include "platform/gui/gui.h"
 #include "platform/process/process.h"
@@ -215,15 +216,12 @@ protected:
         event.mouseY = y;
         gui::PostEventFull(event);
         // The canvas's own events (its size, say) may come first.
-        for (int i = 0; i < 100; ++i) {
-            if (gui::WaitWindowEvent(100) != gui::EVENT_GADGET) continue;
+        ASSERT_TRUE(WaitForEvent("the dashboard's mouse event", [&](int kind) {
             const gui::Event& got = gui::CurrentEvent();
-            if (got.gadget == GAD_DASHBOARD && got.type == type && got.mouseX == x && got.mouseY == y) {
-                Dashboard_OnCanvasEvent();
-                return;
-            }
-        }
-        FAIL() << "the event did not arrive";
+            return kind == gui::EVENT_GADGET && got.gadget == GAD_DASHBOARD && got.type == type && got.mouseX == x &&
+                   got.mouseY == y;
+        }));
+        Dashboard_OnCanvasEvent();
     }
     static inline std::vector<int64_t> sActions;
     static inline int sDataLoads = 0;

@@ -18,6 +18,7 @@
 #include "archive/archive.h"
 #include "core/core.h"
 #include "core/numbers/windows.h"
+#include "gui_wait.h"
 #include "invoicing/invoicing.h"
 #include "letters/letters.h"
 #include "mail/mail.h"
@@ -104,14 +105,10 @@ inline void RestoreMainWindowOperations() { APP_OPERATIONS(ORVANE_RESTORE_OPERAT
 // Takes the posted event off the queue (bound handlers run, as in the main loop); window
 // activation and similar events that arrive before it are passed over.
 inline void TakeEvent(const gui::Event& posted) {
-    for (int i = 0; i < 50; ++i) {
-        const int got = gui::WaitWindowEvent(2000);
+    WaitForEvent("the posted event", [&](int got) {
         const gui::Event& ev = gui::CurrentEvent();
-        if (got == posted.kind && ev.gadget == posted.gadget && ev.type == posted.type && ev.menuItem == posted.menuItem)
-            return;
-        ASSERT_NE(got, gui::EVENT_NONE) << "the posted event did not arrive";
-    }
-    FAIL() << "the posted event did not arrive";
+        return got == posted.kind && ev.gadget == posted.gadget && ev.type == posted.type && ev.menuItem == posted.menuItem;
+    });
 }
 
 inline void SendGadget(int gadget, int type, int mouseX = 0, int mouseY = 0) {

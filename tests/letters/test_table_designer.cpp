@@ -11,6 +11,7 @@
 #include "core/numbers/menus.h"
 #include "core/numbers/resources.h"
 #include "core/numbers/windows.h"
+#include "gui_wait.h"
 #include "letters/border_editor.h"
 #include "letters/popups.h"
 #include "letters/table_designer.h"
@@ -261,8 +262,10 @@ protected:
     }
     void ClickAt(int x, int y) {
         ClickCanvasAt(WIN_TABLE_BORDER, GAD_BORDER_CANVAS, x, gui::ET_LEFT_CLICK, y);
-        for (int i = 0; i < 100; ++i)   // past what the canvas reported of itself before
-            if (gui::WaitWindowEvent(10) == gui::EVENT_GADGET && gui::EventType() == gui::ET_LEFT_CLICK) break;
+        // Past what the canvas reported of itself before.
+        ASSERT_TRUE(WaitForEvent("the click on the border canvas", [](int kind) {
+            return kind == gui::EVENT_GADGET && gui::EventType() == gui::ET_LEFT_CLICK;
+        }));
         ASSERT_EQ(gui::EventGadget(), GAD_BORDER_CANVAS);
         WordTable_OnBorderClick(gui::EventType());
     }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "../support/file_bytes.h"
+#include "../support/gui_wait.h"
 #include "../support/modal_steps.h"
 #include "../support/scripted_responder.h"
 #include "addresses/addresses.h"
@@ -513,7 +514,9 @@ int64_t FolderPixel(int x, int y) {
 // A canvas mouse event as the event loop hands it to the page.
 void FolderMouse(int type, int x, int y) {
     ClickCanvasAt(WIN_MAIN, GAD_MAIL_FOLDERS, x, type, y);
-    for (int i = 0; i < 100 && gui::WaitWindowEvent(0) != gui::EVENT_GADGET; ++i) {}
+    ASSERT_TRUE(WaitForEvent("the folder list's mouse event", [&](int kind) {
+        return kind == gui::EVENT_GADGET && gui::EventGadget() == GAD_MAIL_FOLDERS && gui::EventType() == type;
+    }));
     HandleMailFolderEvent(type);
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/gui_wait.h"
 #include "../support/scripted_responder.h"
 #include "core/numbers/gadgets_designer.h"
 #include "core/numbers/gadgets_mail_compose.h"
@@ -62,12 +63,11 @@ protected:
     // The event as the main loop hands it over.
     int Handle(const gui::Event& event) {
         gui::PostEventFull(event);
-        for (int i = 0; i < 100; ++i) {   // past what the window's gadgets reported of themselves
-            const int kind = gui::WaitWindowEvent(10);
-            if (kind == event.kind && gui::EventGadget() == event.gadget && gui::EventType() == event.type)
-                return HandleMailWindowEvent(kind);
-        }
-        ADD_FAILURE() << "the event did not arrive";
+        // Past what the window's gadgets reported of themselves.
+        if (WaitForEvent("the posted event", [&](int kind) {
+                return kind == event.kind && gui::EventGadget() == event.gadget && gui::EventType() == event.type;
+            }))
+            return HandleMailWindowEvent(event.kind);
         return -1;
     }
     int Gadget(int gadget, int type = gui::ET_LEFT_CLICK) {
@@ -106,11 +106,9 @@ protected:
     static void CloseCompose() {
         if (gMailComposeWindow == 0) return;
         gui::PostEvent(gui::EVENT_CLOSE_WINDOW, gMailComposeWindow, 0);
-        for (int i = 0; i < 500 && gMailComposeWindow != 0; ++i) {
-            const int kind = gui::WaitWindowEvent(10);
-            if (kind != gui::EVENT_NONE && gui::EventWindow() == gMailComposeWindow) HandleMailComposeEvent(kind);
-        }
-        EXPECT_EQ(gMailComposeWindow, 0);
+        WaitUntilHandling("the compose window to close", [] { return gMailComposeWindow == 0; }, [](int kind) {
+            if (gui::EventWindow() == gMailComposeWindow) HandleMailComposeEvent(kind);
+        });
     }
     int64_t ItemLabel(int item) {
         for (const BlockToolbarItemData& i : BlockToolbar_Find(GAD_MAILWIN_TOOLBAR)->items)

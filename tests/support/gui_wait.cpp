@@ -40,6 +40,11 @@ bool WaitUntilHandling(const std::string& what, const std::function<bool()>& rea
     });
 }
 
+bool WaitForEvent(const std::string& what, const std::function<bool(int kind)>& isIt, int boundMs) {
+    bool found = false;
+    return WaitUntilHandling(what, [&] { return found; }, [&](int kind) { found = isIt(kind); }, boundMs);
+}
+
 bool WaitUntilPolling(const std::string& what, const std::function<bool()>& ready, int boundMs) {
     return Wait(what, ready, boundMs, [] { std::this_thread::sleep_for(std::chrono::milliseconds(5)); });
 }

@@ -20,6 +20,10 @@ bool WaitUntil(const std::string& what, const std::function<bool()>& ready, int 
 bool WaitUntilHandling(const std::string& what, const std::function<bool()>& ready,
                        const std::function<void(int kind)>& onEvent, int boundMs = kWaitBoundMs);
 
+// Takes events (and drops them, as WaitUntil does) until one that isIt(kind) accepts is the current
+// event, e.g. one the test posted behind the events a window reported of itself.
+bool WaitForEvent(const std::string& what, const std::function<bool(int kind)>& isIt, int boundMs = kWaitBoundMs);
+
 // Waits without taking the interface's events (for a test that has no interface or runs on a worker
 // thread): polls ready() every few milliseconds.
 bool WaitUntilPolling(const std::string& what, const std::function<bool()>& ready, int boundMs = kWaitBoundMs);
