@@ -52,11 +52,16 @@ struct Totals {
     int64_t einnahmen = 0, ausgaben = 0, ustEin = 0, vorsteuer = 0, saldo = 0;
 };
 
-std::string Euro(int64_t cents) { return FormatMoney(cents) + " €"; }
-
 void EuroInto(int64_t cents, std::string& text) {
-    text = FormatMoney(cents);
+    text.clear();
+    AppendMoney(text, cents);
     text += " €";
+}
+
+std::string Euro(int64_t cents) {
+    std::string text;
+    EuroInto(cents, text);
+    return text;
 }
 
 void IndexesForTheReport() {

@@ -794,10 +794,12 @@ void PdfAddPage(Document& d, const std::string& orientation, const std::string& 
         HPDF_Page_SetHeight(d.page, static_cast<HPDF_REAL>(d.pageHeight));
     }
     // The line width as libharu writes it, without a call into it for every page.
-    std::string lineWidth;
-    AppendNumber(lineWidth, kLineWidthMm * kPointsPerMm, 5);
-    lineWidth += " w\n";
-    d.content.Append(lineWidth);
+    static const std::string kLineWidthOperator = [] {
+        std::string text;
+        AppendNumber(text, kLineWidthMm * kPointsPerMm, 5);
+        return text + " w\n";
+    }();
+    d.content.Append(kLineWidthOperator);
     d.pageFont = nullptr;
     d.pageFontSize = -1.0;
     d.pageRed = d.pageGreen = d.pageBlue = -1.0f;
