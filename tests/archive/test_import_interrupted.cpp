@@ -17,6 +17,7 @@
 
 #include "archive/archive_store.h"
 #include "archive_fixture.h"
+#include "file_modes_obeyed.h"
 #include "platform/gui/gui_requester.h"
 #include "scripted_responder.h"
 
@@ -213,19 +214,16 @@ TEST_F(ImportInterrupted, AFailedCopyNamesItsCauseAndLeavesNothing) {
     }
     {
         SCOPED_TRACE("no permission");
-        // The superuser may write everywhere: the import runs with another user's rights, which may
-        // write the database but not the archive folder.
+        // The database may be written, the archive folder not. The superuser may write everywhere: the
+        // import is held to the file modes.
         gArchivPfad = archiv_;
-        chmod(dir_.c_str(), 0777);
-        chmod((dir_ + "/main.db").c_str(), 0666);
-        const bool root = geteuid() == 0;
-        if (root) {
-            ASSERT_EQ(seteuid(65534), 0);
+        chmod(archiv_.c_str(), 0555);
+        {
+            FileModesObeyed modesObeyed;
+            ASSERT_TRUE(modesObeyed.Active());
+            importFails("Bitte prüfen Sie, ob für das angegebene Verzeichnis die entsprechenden Schreibrechte vergeben sind.");
         }
-        importFails("Bitte prüfen Sie, ob für das angegebene Verzeichnis die entsprechenden Schreibrechte vergeben sind.");
-        if (root) {
-            ASSERT_EQ(seteuid(0), 0);
-        }
+        chmod(archiv_.c_str(), 0755);
         EXPECT_TRUE(ArchiveFiles().empty());
     }
     {

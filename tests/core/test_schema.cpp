@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -18,6 +17,7 @@
 #include "core/db.h"
 #include "core/db_update.h"
 #include "core/open_databases.h"
+#include "file_modes_obeyed.h"
 #include "platform/gui/gui.h"
 #include "scripted_responder.h"
 
@@ -295,9 +295,8 @@ TEST_F(StartDatabases, ExistingDatabaseIsOpenedAsItIs) {
 }
 
 // A database whose changes cannot be kept is named once at the start, and a save then says why in
-// German. The superuser may write everywhere: the start runs with another user's rights.
+// German. The superuser may write everywhere: the start runs held to the file modes.
 TEST_F(StartDatabases, ADatabaseThatCannotKeepChangesIsNamedOnceAtTheStart) {
-    const bool root = geteuid() == 0;
     const std::string folder = dir_ + "nurlesen";
     struct Case {
         const char* what;
@@ -306,14 +305,13 @@ TEST_F(StartDatabases, ADatabaseThatCannotKeepChangesIsNamedOnceAtTheStart) {
         std::string message;
     };
     const Case cases[] = {
-        {"read-only file", dir_ + "OrVaNeDatenbank.db", 0644, 0777,
+        {"read-only file", dir_ + "OrVaNeDatenbank.db", 0444, 0755,
          "Die Datenbank-Datei [" + dir_ + "OrVaNeDatenbank.db] ist schreibgeschützt. Änderungen können nicht "
          "gespeichert werden!"},
-        {"read-only folder", folder + "/OrVaNeDatenbank.db", 0666, 0755,
+        {"read-only folder", folder + "/OrVaNeDatenbank.db", 0644, 0555,
          "Im Ordner [" + folder + "] der Datenbank-Datei können keine Dateien angelegt werden. Änderungen können "
          "nicht gespeichert werden!"},
     };
-    chmod(dir_.c_str(), 0777);
     fs::create_directories(folder);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -321,20 +319,19 @@ TEST_F(StartDatabases, ADatabaseThatCannotKeepChangesIsNamedOnceAtTheStart) {
         ASSERT_EQ(OpenDatabases(), OpenDatabasesResult::Ready);
         EXPECT_TRUE(DatabaseChangesCanBeKept());
         CloseDatabases();
-        chmod(gThumbDBFile.c_str(), 0666);
         chmod(c.file.c_str(), c.fileMode);
         chmod(fs::path(c.file).parent_path().c_str(), c.folderMode);
         {
             ScriptedResponder responder;
             responder.ExpectMessage("Warnung", c.message, gui::ID_OK, gui::MB_ICONWARNING);
-            if (root) {
-                ASSERT_EQ(seteuid(65534), 0);
-            }
-            const OpenDatabasesResult result = OpenDatabases();
-            const bool saved = result == OpenDatabasesResult::Ready &&
-                               DB_Update(gDB, "INSERT INTO Kunden (name) VALUES ('Neu');");
-            if (root) {
-                ASSERT_EQ(seteuid(0), 0);
+            OpenDatabasesResult result;
+            bool saved;
+            {
+                FileModesObeyed modesObeyed;
+                ASSERT_TRUE(modesObeyed.Active());
+                result = OpenDatabases();
+                saved = result == OpenDatabasesResult::Ready &&
+                        DB_Update(gDB, "INSERT INTO Kunden (name) VALUES ('Neu');");
             }
             EXPECT_EQ(result, OpenDatabasesResult::Ready);
             EXPECT_EQ(responder.Pending(), 0u);
@@ -343,7 +340,7 @@ TEST_F(StartDatabases, ADatabaseThatCannotKeepChangesIsNamedOnceAtTheStart) {
             EXPECT_EQ(DB_ErrorText(), "Die Datenbank ist schreibgeschützt: Änderungen können nicht gespeichert werden.");
         }
         CloseDatabases();
-        chmod(fs::path(c.file).parent_path().c_str(), 0777);
+        chmod(fs::path(c.file).parent_path().c_str(), 0755);
     }
 }
 

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -15,6 +14,7 @@
 #include "core/numbers/gadgets_dunning.h"
 #include "core/numbers/windows.h"
 #include "file_bytes.h"
+#include "file_modes_obeyed.h"
 #include "invoicing/euer.h"
 #include "invoicing_fixture.h"
 #include "modal_steps.h"
@@ -426,21 +426,15 @@ TEST_F(EuerDialog, AFailedWriteKeepsTheExistingFileAndOpensNothing) {
     const std::string file = folder + "/alt.pdf";
     std::ofstream(file) << "alter Inhalt";
     chmod(folder.c_str(), 0555);
-    chmod(dir_.c_str(), 0755);
-    // The superuser may write everywhere: the run takes another user's rights for the attempt.
-    const bool root = geteuid() == 0;
     {
         ScriptedResponder responder;
         responder.ExpectSaveFile("EÜR speichern", file);
         responder.ExpectMessage("Datei überschrieben?", "", gui::ID_YES);
         responder.ExpectMessage("Fehler", "Die EÜR konnte nicht gespeichert werden!\r\r", gui::ID_OK);
-        if (root) {
-            ASSERT_EQ(seteuid(65534), 0);
-        }
+        // The superuser may write everywhere: the attempt is held to the file modes.
+        FileModesObeyed modesObeyed;
+        ASSERT_TRUE(modesObeyed.Active());
         CreateThroughDialog();
-        if (root) {
-            ASSERT_EQ(seteuid(0), 0);
-        }
     }
     chmod(folder.c_str(), 0755);
     EXPECT_TRUE(opened_.empty());
