@@ -16,7 +16,7 @@
 #include "platform/process/process.h"
 #include "rechnung_fixture.h"
 #include "scripted_responder.h"
-#include "core/second_workplace.h"
+#include "tests/core/second_workplace.h"
 #include "users/datenfelder.h"
 #include "users/rights.h"
 #include "widgets/select_gadget.h"
