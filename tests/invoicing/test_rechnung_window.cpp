@@ -52,6 +52,21 @@ TEST_F(RechnungWindow, AChangeFromAnotherWorkplaceIsNeverOverwrittenNorOneOfItsO
     EXPECT_EQ(Stock(1), "10") << "the stock follows the one position";
 }
 
+// The row guard compares every stored column of the invoice and its positions: a column left out of
+// RechnungSavedRows would let a change made at another workplace be overwritten unnoticed.
+TEST_F(RechnungWindow, TheRowGuardWatchesEveryStoredColumnOfTheInvoiceAndItsPositions) {
+    const std::vector<GuardedRows>& guarded = RechnungSavedRows();
+    ASSERT_EQ(guarded.size(), 2u);
+    for (const GuardedRows& rows : guarded) {
+        std::vector<std::string> stored;
+        ASSERT_TRUE(DB_Query(gDB, "SELECT name FROM pragma_table_info(?) ORDER BY cid;", {std::string(rows.table)}));
+        while (DB_NextRow(gDB))
+            if (const std::string name = DB_GetText(gDB, 0); name != "ID" && name != rows.key) stored.push_back(name);
+        DB_Finish(gDB);
+        EXPECT_EQ(std::vector<std::string>(rows.columns.begin(), rows.columns.end()), stored) << rows.table;
+    }
+}
+
 TEST_F(RechnungWindow, NewInvoiceIsSavedWithItsPositionsStockCounterCostCentreAndDataField) {
     const int64_t feld = [] {
         EXPECT_TRUE(DB_Update(gDB, "INSERT INTO datenfelder_def (dfName, dfRef, dfTyp, rankInList, bedingung) "
