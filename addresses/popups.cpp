@@ -12,7 +12,7 @@ const PopupTable& ProjektListPopup() {
                                       PopupItem(MENU_PROJEKT_NEU, "Neues Projekt", nullptr),
                                       PopupItem(MENU_PROJEKT_BEARBEITEN, "Projekt bearbeiten", nullptr, true),
                                       PopupSeparator(),
-                                      PopupItem(MENU_PROJEKT_DASHBOARD, "Auf dem Dashboard ablegen", nullptr),
+                                      PopupItem(MENU_PROJEKT_DASHBOARD, "Auf dem Dashboard ablegen", nullptr, true),
                                       PopupSeparator(),
                                       PopupItem(MENU_PROJEKT_SCHREIBEN, "Schreiben erstellen", nullptr, false, IMG_LETTER),
                                       PopupSeparator(),
@@ -60,14 +60,14 @@ PopupTable AdressListTable(const std::vector<MarkMenuItem>& marks) {
                          PopupItem(MENU_ADRESSE_SCHREIBEN, "Schreiben erstellen", nullptr, false, IMG_LETTER),
                          PopupItem(MENU_ADRESSE_AUFGABE, "Aufgabe erstellen", nullptr, false, IMG_TASK),
                          PopupSeparator(),
-                         PopupItem(MENU_ADRESSE_DASHBOARD, "Auf dem Dashboard ablegen", nullptr),
+                         PopupItem(MENU_ADRESSE_DASHBOARD, "Auf dem Dashboard ablegen", nullptr, true),
                          PopupSeparator(),
                          PopupSubMenu("Markierungen"),
-                         PopupItem(MENU_MARKIERUNG_ENTFERNEN, "Markierung entfernen", nullptr),
+                         PopupItem(MENU_MARKIERUNG_ENTFERNEN, "Markierung entfernen", nullptr, true),
                          PopupSeparator(),
                      }};
     for (const MarkMenuItem& mark : marks)
-        if (IsMarkierungMenuItem(mark.item)) table.actions.push_back(PopupItem(mark.item, mark.name, nullptr, false, mark.image, mark.markID));
+        if (IsMarkierungMenuItem(mark.item)) table.actions.push_back(PopupItem(mark.item, mark.name, nullptr, true, mark.image, mark.markID));
     for (PopupAction action : {PopupSubMenuEnd(), PopupSeparator(), PopupItem(MENU_ADRESSE_LOESCHEN, "Adresse löschen", nullptr, true)})
         table.actions.push_back(std::move(action));
     return table;

@@ -1,8 +1,8 @@
 #include "app/menu_dispatch.h"
 
+#include <iterator>
 #include <string>
 #include <vector>
-
 
 #include "activities/activities.h"
 #include "activities/dashboard.h"
@@ -88,41 +88,25 @@ void ShowCalendarView(int view) {
 // ---------------------------------------------------------------- marks
 
 void MarkSelectedAdresse(int64_t markID) {
-    if (!HasSelectedRow(GAD_ADRESSE_LIST)) return;
     gDispatch.MarkAdresse(SelectedRowID(GAD_ADRESSE_LIST), markID);
     gDispatch.FillAdressList();
 }
 
 // ---------------------------------------------------------------- handlers
 
-// An item of the list's popup that does nothing without a selected row.
-template <int list, void (*act)(int64_t)>
-void WithRow(int64_t row, int64_t) {
-    if (HasSelectedRow(list)) act(row);
-}
-
 // The handlers of the main window's popups, whose tables (the layers' below) leave them to the main
-// window. Each gets the item data of its list's selected row (0: none) and checks the row itself
-// where the item does nothing without one; needing a row in the table only greys the item.
-struct Binding {
-    const PopupTable& (*table)();
-    int item;
-    PopupHandler handler;
-};
+// window. Each gets the item data of its list's selected row; an item that acts on a row says so in
+// its table, which greys it and keeps it from running while no row is selected.
 
 void EditAdresseRow(int64_t row, int64_t) { gDispatch.EditAdresse(row); }
 void DeleteAdresseRow(int64_t row, int64_t) { gDispatch.DeleteAdresse(row); }
-void PinAdresseRow(int64_t row, int64_t) {
-    if (HasSelectedRow(GAD_ADRESSE_LIST)) gDispatch.Dashboard_PinAdresse(row);
-}
+void PinAdresseRow(int64_t row, int64_t) { gDispatch.Dashboard_PinAdresse(row); }
 void LetterForAdresseRow(int64_t row, int64_t) { AskTemplateAndWrite(LetterPresets{.adresseID = row}); }
 void AufgabeForAdresseRow(int64_t row, int64_t) { gDispatch.EditAufgabe(0, row, 0); }
 void MarkAdresseRow(int64_t, int64_t markID) { MarkSelectedAdresse(markID); }
 
 void EditProjektRow(int64_t row, int64_t) { gDispatch.EditProjekt(row); }
-void PinProjektRow(int64_t row, int64_t) {
-    if (HasSelectedRow(GAD_PROJEKT_LIST)) gDispatch.Dashboard_PinProjekt(row);
-}
+void PinProjektRow(int64_t row, int64_t) { gDispatch.Dashboard_PinProjekt(row); }
 void DeleteProjektRow(int64_t row, int64_t) { gDispatch.DeleteProjekt(row); }
 void LetterForProjektRow(int64_t row, int64_t) { AskTemplateAndWrite(LetterPresets{.projektID = row}); }
 
@@ -131,9 +115,7 @@ void NewTermin(int64_t, int64_t) {
 }
 
 void EditAufgabeRow(int64_t row, int64_t) { gDispatch.EditAufgabe(row, 0, 0); }
-void PinAufgabeRow(int64_t row, int64_t) {
-    if (HasSelectedRow(GAD_AUFGABE_LIST)) gDispatch.Dashboard_PinAufgabe(row);
-}
+void PinAufgabeRow(int64_t row, int64_t) { gDispatch.Dashboard_PinAufgabe(row); }
 void DeleteAufgabeRow(int64_t row, int64_t) {
     if (gDispatch.DeleteAufgabe(row) == 1) {
         gDispatch.LoadAufgaben();
@@ -150,31 +132,27 @@ void DeleteRechnungRow(int64_t row, int64_t) {
     ReloadRechnungList();
 }
 void DunRechnungRow(int64_t row, int64_t) {
-    if (!HasSelectedRow(GAD_RECHNUNG_LIST)) return;
     const int64_t level = gDispatch.ChooseMahnstufe(0);
     if (row > 0 && level > 0 && gDispatch.EditMahnung(row, level, 0) == 1) ReloadRechnungList();
 }
 
-void EditEingangsrechnungRow(int64_t row, int64_t) {
-    if (HasSelectedRow(GAD_EINGANGSRECHNUNG_LIST)) gDispatch.EditEingangsrechnung(row);
-}
+void EditEingangsrechnungRow(int64_t row, int64_t) { gDispatch.EditEingangsrechnung(row); }
 void DeleteEingangsrechnungRow(int64_t row, int64_t) {
-    if (HasSelectedRow(GAD_EINGANGSRECHNUNG_LIST) &&
-        gDispatch.DeleteEingangsrechnung(gDispatch.FindEingangsrechnung(row)) == 1) {
+    if (gDispatch.DeleteEingangsrechnung(gDispatch.FindEingangsrechnung(row)) == 1) {
         gDispatch.LoadEingangsrechnungen(nullptr);
         gDispatch.FillEingangsrechnungList(GAD_EINGANGSRECHNUNG_LIST, gEingangsrechnungList);
     }
 }
 
-void EditAngebotRow(int64_t row) { gDispatch.EditAngebot(row); }
-void PinAngebotRow(int64_t row) { gDispatch.Dashboard_PinAngebot(row); }
-void DeleteAngebotRow(int64_t row) {
+void EditAngebotRow(int64_t row, int64_t) { gDispatch.EditAngebot(row); }
+void PinAngebotRow(int64_t row, int64_t) { gDispatch.Dashboard_PinAngebot(row); }
+void DeleteAngebotRow(int64_t row, int64_t) {
     if (gDispatch.DeleteAngebot(row) == 1) {
         gDispatch.LoadAngebotList();
         gDispatch.FillAngebotList(GAD_ANGEBOT_LIST);
     }
 }
-void LetterForAngebot(int64_t row) {
+void LetterForAngebot(int64_t row, int64_t) {
     if (const AngebotData* found = gDispatch.FindAngebot(row)) gDispatch.CreateAngebotSchreiben(found->ID, found->adrID, found->projID);
 }
 
@@ -207,34 +185,34 @@ void DeleteDokumentRow(int64_t row, int64_t) {
     }
 }
 
-void OpenDokumentRow(int64_t row) { gDispatch.OpenDokument(row); }
-void SaveDokumentRow(int64_t row) { gDispatch.SaveDokumentCopyAs(row); }
-void MailDokumentRow(int64_t row) {
+void OpenDokumentRow(int64_t row, int64_t) { gDispatch.OpenDokument(row); }
+void SaveDokumentRow(int64_t row, int64_t) { gDispatch.SaveDokumentCopyAs(row); }
+void MailDokumentRow(int64_t row, int64_t) {
     // Only a compose window that is open now takes the document; otherwise it would wait in the
     // attachment list and ride along with some later, unrelated mail.
     if (gDispatch.OpenMailComposeWindow(0) == 1) gDispatch.AddMailAttachmentDokument(row);
 }
-void VorlageForDokumentRow(int64_t row) {
+void VorlageForDokumentRow(int64_t row, int64_t) {
     if (gDispatch.IsVorlage(row, 1)) gDispatch.OpenVorlagenWindow(0, row);
     else gDispatch.OpenVorlagenWindow(row, 0);
 }
-void LetterFromDokumentRow(int64_t row) { gDispatch.OpenVorlageSchreiben(row); }
-void PinDokumentRow(int64_t row) { gDispatch.Dashboard_PinDokument(row); }
-void PinVorlageRow(int64_t row) {
+void LetterFromDokumentRow(int64_t row, int64_t) { gDispatch.OpenVorlageSchreiben(row); }
+void PinDokumentRow(int64_t row, int64_t) { gDispatch.Dashboard_PinDokument(row); }
+void PinVorlageRow(int64_t row, int64_t) {
     if (gDispatch.IsVorlage(row, 0) == 1) {
         gDispatch.Dashboard_PinVorlage(row);
         gui::MessageRequester("Erfolgreich", "Die Vorlage ist nun direkt auf dem Dashboard verfügbar.",
                               gui::MB_OK | gui::MB_ICONINFORMATION);
     }
 }
-void PdfOfDokumentRow(int64_t row) {
+void PdfOfDokumentRow(int64_t row, int64_t) {
     if (gDispatch.ConvertDokumentToPdf(row, 1) > 0) {
         gDispatch.LoadDokumentList(0, 0, 0);
         gDispatch.RefreshDokumentView(0);
     }
 }
 
-const Binding kBindings[] = {
+const PopupBinding kBindings[] = {
     {ModuleBarPopup, MENU_MODULE_BAR_BEARBEITEN, [](int64_t, int64_t) { gDispatch.EditToolbarEntries(GAD_MODULE_BAR); }},
     {DashboardPopup, MENU_DASHBOARD_MODUL_HINZU, [](int64_t, int64_t) { gDispatch.Dashboard_ChooseModule(); }},
     {DashboardPopup, MENU_DASHBOARD_MODUL_ENTFERNEN, [](int64_t, int64_t) { gDispatch.Dashboard_RemoveModule(gDashboardMenuItem); }},
@@ -279,25 +257,25 @@ const Binding kBindings[] = {
     {EingangsrechnungListPopup, MENU_EINGANGSRECHNUNG_LOESCHEN, DeleteEingangsrechnungRow},
 
     {AngebotListPopup, MENU_ANGEBOT_NEU, [](int64_t, int64_t) { gDispatch.EditAngebot(0); }},
-    {AngebotListPopup, MENU_ANGEBOT_BEARBEITEN, WithRow<GAD_ANGEBOT_LIST, EditAngebotRow>},
-    {AngebotListPopup, MENU_ANGEBOT_SCHREIBEN, WithRow<GAD_ANGEBOT_LIST, LetterForAngebot>},
-    {AngebotListPopup, MENU_ANGEBOT_DASHBOARD, WithRow<GAD_ANGEBOT_LIST, PinAngebotRow>},
-    {AngebotListPopup, MENU_ANGEBOT_LOESCHEN, WithRow<GAD_ANGEBOT_LIST, DeleteAngebotRow>},
+    {AngebotListPopup, MENU_ANGEBOT_BEARBEITEN, EditAngebotRow},
+    {AngebotListPopup, MENU_ANGEBOT_SCHREIBEN, LetterForAngebot},
+    {AngebotListPopup, MENU_ANGEBOT_DASHBOARD, PinAngebotRow},
+    {AngebotListPopup, MENU_ANGEBOT_LOESCHEN, DeleteAngebotRow},
 
     {DmsTreePopup, MENU_DMS_ZWEIG_NEU, [](int64_t, int64_t) { gDispatch.NewDokumentZweig(); }},
     {DmsTreePopup, MENU_DMS_ZWEIG_BEARBEITEN, RenameZweig},
     {DmsTreePopup, MENU_DMS_ZWEIG_LOESCHEN, DeleteZweig},
 
-    {DmsListPopup, MENU_DMS_OEFFNEN, WithRow<GAD_DMS_LIST, OpenDokumentRow>},
-    {DmsListPopup, MENU_DMS_SPEICHERN_UNTER, WithRow<GAD_DMS_LIST, SaveDokumentRow>},
-    {DmsListPopup, MENU_DMS_MAIL, WithRow<GAD_DMS_LIST, MailDokumentRow>},
-    {DmsListPopup, MENU_DMS_DASHBOARD, WithRow<GAD_DMS_LIST, PinDokumentRow>},
-    {DmsListPopup, MENU_DMS_VORLAGE, WithRow<GAD_DMS_LIST, VorlageForDokumentRow>},
-    {DmsListPopup, MENU_DMS_SCHREIBEN, WithRow<GAD_DMS_LIST, LetterFromDokumentRow>},
-    {DmsListPopup, MENU_DMS_VORLAGE_DASHBOARD, WithRow<GAD_DMS_LIST, PinVorlageRow>},
+    {DmsListPopup, MENU_DMS_OEFFNEN, OpenDokumentRow},
+    {DmsListPopup, MENU_DMS_SPEICHERN_UNTER, SaveDokumentRow},
+    {DmsListPopup, MENU_DMS_MAIL, MailDokumentRow},
+    {DmsListPopup, MENU_DMS_DASHBOARD, PinDokumentRow},
+    {DmsListPopup, MENU_DMS_VORLAGE, VorlageForDokumentRow},
+    {DmsListPopup, MENU_DMS_SCHREIBEN, LetterFromDokumentRow},
+    {DmsListPopup, MENU_DMS_VORLAGE_DASHBOARD, PinVorlageRow},
     {DmsListPopup, MENU_DMS_BEARBEITEN, EditDokumentRow},
     {DmsListPopup, MENU_DMS_ZUGRIFF, EditDokumentZugriffRow},
-    {DmsListPopup, MENU_DMS_PDF, WithRow<GAD_DMS_LIST, PdfOfDokumentRow>},
+    {DmsListPopup, MENU_DMS_PDF, PdfOfDokumentRow},
     {DmsListPopup, MENU_DMS_LOESCHEN, DeleteDokumentRow},
 };
 
@@ -322,32 +300,51 @@ const MainPopup kMainPopups[] = {
     {DmsListPopup, GAD_DMS_LIST},
 };
 
-// The handler of an item of one of the main window's popups: its table's own, else the one here.
-PopupHandler HandlerOf(const PopupTable& table, const PopupAction& action) {
+// The handler of an item of one of the main window's popups: its table's own, else the one bound
+// here.
+PopupHandler HandlerOf(const PopupTable& table, const PopupAction& action, const std::vector<PopupBinding>& bindings) {
     if (action.handler) return action.handler;
     // The mark items change with the mark types: each carries its mark's ID as its data.
     if (&table == &AdressListPopup() && action.data != 0) return MarkAdresseRow;
-    for (const Binding& binding : kBindings)
+    for (const PopupBinding& binding : bindings)
         if (&binding.table() == &table && binding.item == action.item) return binding.handler;
     return nullptr;
 }
 
 }  // namespace
 
-std::vector<std::string> PopupItemsWithoutHandler() {
+const std::vector<PopupBinding>& MainPopupBindings() {
+    static const std::vector<PopupBinding> bindings(std::begin(kBindings), std::end(kBindings));
+    return bindings;
+}
+
+std::vector<std::string> PopupBindingFaults(const std::vector<const PopupTable*>& tables,
+                                            const std::vector<PopupBinding>& bindings) {
     std::vector<std::string> names;
-    for (const PopupTable* table : AllPopupTables())
+    for (const PopupTable* table : tables)
         for (const PopupAction& action : table->actions)
-            if (action.kind == PopupAction::ITEM && !HandlerOf(*table, action)) names.push_back(PopupItemName(*table, action));
+            if (action.kind == PopupAction::ITEM && !HandlerOf(*table, action, bindings))
+                names.push_back(PopupItemName(*table, action));
+    // A binding left behind by a removed item would hide that its handler is no longer reachable.
+    for (const PopupBinding& binding : bindings)
+        if (!FindPopupAction(binding.table(), binding.item))
+            names.push_back("popup " + std::to_string(binding.table().popup) + " item " + std::to_string(binding.item) +
+                            " (gebunden, aber nicht im Menü)");
     return names;
 }
+
+std::vector<std::string> PopupItemsWithoutHandler() { return PopupBindingFaults(AllPopupTables(), MainPopupBindings()); }
 
 int DispatchMainMenuEvent() {
     const int item = gui::EventMenu();
     for (const MainPopup& popup : kMainPopups) {
         const PopupTable& table = popup.table();
         if (const PopupAction* action = FindPopupAction(table, item)) {
-            CallPopupHandler(table, *action, HandlerOf(table, *action), popup.list != 0 ? SelectedRowID(popup.list) : 0);
+            // Greyed without a row: a selection lost while the popup was open runs nothing either.
+            const bool hasRow = popup.list == 0 || HasSelectedRow(popup.list);
+            if (!action->needsRow || hasRow)
+                CallPopupHandler(table, *action, HandlerOf(table, *action, MainPopupBindings()),
+                                 popup.list != 0 ? SelectedRowID(popup.list) : 0);
             return 1;
         }
     }

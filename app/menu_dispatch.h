@@ -10,6 +10,21 @@
 #include <string>
 #include <vector>
 
-// The items of every popup (app/popup_menus.h) that have no handler, named; start-up refuses to run
-// while there is one.
+#include "core/popup_table.h"
+
+// A handler that the main window gives to an item of a lower layer's popup table.
+struct PopupBinding {
+    const PopupTable& (*table)();
+    int item;
+    PopupHandler handler;
+};
+
+// The main window's handlers of its lists' popups (kBindings).
+const std::vector<PopupBinding>& MainPopupBindings();
+// What the tables and the bindings leave unbound, named: every item without a handler of its own or
+// a binding, and every binding whose item is none of its table's.
+std::vector<std::string> PopupBindingFaults(const std::vector<const PopupTable*>& tables,
+                                            const std::vector<PopupBinding>& bindings);
+// PopupBindingFaults of every popup (app/popup_menus.h) with MainPopupBindings; start-up refuses to
+// run while there is one.
 std::vector<std::string> PopupItemsWithoutHandler();

@@ -197,11 +197,9 @@ void mDBUpdate_New(int64_t identifier, DbHandle db) {
     gDBUpdateInstances.push_back(std::move(instance));
 }
 
-bool mDBUpdate_LoadFile(int64_t identifier, const std::string& file) {
-    DBUpdateInstance instance;
-    instance.identifier = identifier;
-    gDBUpdateInstances.push_back(std::move(instance));
-    DBUpdateInstance& loaded = gDBUpdateInstances.back();
+namespace {
+
+bool LoadStructureFile(DBUpdateInstance& loaded, const std::string& file) {
     std::error_code error;
     if (!std::filesystem::is_regular_file(file, error)) {
         loaded.lastError = "Die Datei fehlt.";
@@ -215,6 +213,25 @@ bool mDBUpdate_LoadFile(int64_t identifier, const std::string& file) {
         return false;
     }
     return mDBUpdate_ParseXML(loaded, text);
+}
+
+}  // namespace
+
+bool mDBUpdate_LoadFile(int64_t identifier, const std::string& file) {
+    DBUpdateInstance instance;
+    instance.identifier = identifier;
+    gDBUpdateInstances.push_back(std::move(instance));
+    return LoadStructureFile(gDBUpdateInstances.back(), file);
+}
+
+int64_t DBUpdate_StructureFileVersion(const std::string& file, std::string& error) {
+    DBUpdateInstance instance;
+    if (!LoadStructureFile(instance, file)) {
+        error = instance.lastError;
+        return 0;
+    }
+    if (instance.DBVersion <= 0) error = "Die Datei nennt keine Datenbankversion.";
+    return instance.DBVersion > 0 ? instance.DBVersion : 0;
 }
 
 bool mDBUpdate_ParseXML(DBUpdateInstance& instance, const std::string& text) {

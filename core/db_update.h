@@ -59,6 +59,10 @@ void mDBUpdate_New(int64_t identifier, DbHandle db);
 // Appends an instance and reads the structure file into it; false when the file cannot be read or
 // is not well-formed: the instance then stays empty with version 0 and its lastError says why.
 bool mDBUpdate_LoadFile(int64_t identifier, const std::string& file);
+// The version that the structure file names: the schema version of this program, which a new
+// database gets and an older one is updated to. 0 when the file cannot be read, is not well-formed or
+// names no version; error then says why.
+int64_t DBUpdate_StructureFileVersion(const std::string& file, std::string& error);
 // Reads a structure text into the instance (appends its tables and added statements). A text that is
 // not well-formed XML, cut short say, returns false and leaves the instance as it was apart from
 // lastError: half a structure would read as a smaller reference of the same version.

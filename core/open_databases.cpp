@@ -132,8 +132,20 @@ bool InitDatabaseSchema() {
         return false;
     case ScriptFile::Read: break;
     }
-    script += "INSERT INTO Settings (set_name, set_value) VALUES ('DB_VERSION', '" +
-              std::to_string(DB_SCHEMA_VERSION) + "');";
+    // The version comes from the structure file: a database made here must not later be taken for an
+    // older one by the update check, nor for a newer one.
+    const std::string structureFile = gBinDir + DBUPDATE_STRUCTURE_FILE;
+    std::string why;
+    const int64_t version = DBUpdate_StructureFileVersion(structureFile, why);
+    if (version <= 0) {
+        gui::MessageRequester("Fehler",
+                              "Die SQL Update Datei [" + structureFile +
+                                  "] fehlt oder ist beschädigt; sie nennt die Version der Datenbank. " + consequence +
+                                  "\r" + why,
+                              gui::MB_OK | gui::MB_ICONERROR);
+        return false;
+    }
+    script += "INSERT INTO Settings (set_name, set_value) VALUES ('DB_VERSION', '" + std::to_string(version) + "');";
     // One transaction: a failure leaves the file without tables, so the next start initialises it again.
     if (DB_RunScript(gDB, script)) return true;
     gui::MessageRequester("DB Fehler",

@@ -9,9 +9,6 @@
 #include "core/db.h"         // DbHandle
 #include "core/settings.h"   // gDBFile, gThumbDBFile, gThumbnailService, gBinDir
 
-// The schema version that a database made from the init file carries in Settings.DB_VERSION.
-constexpr int DB_SCHEMA_VERSION = 8;
-
 // Below gBinDir.
 inline constexpr const char* DB_INIT_FILE = "sql/orvane_init.sql";
 inline constexpr const char* DB_THUMBS_INIT_FILE = "sql/orvane_thumbs_init.sql";
@@ -41,7 +38,9 @@ OpenDatabasesResult OpenDatabases();
 bool DatabaseChangesCanBeKept();
 
 // Creates the tables of a new main database on gDB from the init file, with DB_VERSION, in one
-// transaction; failures are shown. True when the database was initialised; on false it has no tables.
+// transaction; failures are shown. The version is the one the structure file of the schema update
+// names (DBUPDATE_STRUCTURE_FILE, the one place that holds it); without a usable structure file
+// nothing is created. True when the database was initialised; on false it has no tables.
 bool InitDatabaseSchema();
 
 // Creates the indexes that the document lists rely on, where they are missing; failures are ignored.

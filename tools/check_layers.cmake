@@ -2,9 +2,14 @@
 # library of the program links one above or beside it. Layers, lowest first: platform, core, widgets,
 # users, addresses, archive, activities, invoicing, letters and mail (side by side), windows, app; the
 # date gadgets stand on platform alone. tests/<folder>/ stands at its folder's layer (tests/webview at
-# platform's), and tests/support, which every test program links, at platform's; a header a test
-# includes by its bare name is checked where it lies. A private header (*_internal.h) is included only
-# inside its top folder, by that folder's tests and by the fuzz targets.
+# platform's), tests/support, which every test program links, at platform's, and the fuzz targets and
+# the speed programs of tests/bench, which may use every layer, at app's. Every include is read, "..."
+# and <...>, whatever characters its name has.
+# A test's own header is included by its bare name (beside the file or in tests/support) or as
+# "tests/<folder>/<name>.h", and then checked at that folder's layer; a path that starts with a layer's
+# folder names a header of the program, which must exist there. The program never includes a test
+# header. A private header (*_internal.h) is included only inside its top folder, by that folder's
+# tests and by the fuzz targets.
 # Run: cmake -DSOURCE_DIR=<repo> [-DLINK_GRAPH=<file>] -P tools/check_layers.cmake
 set(_order platform core widgets users addresses archive activities invoicing "letters mail" windows app)
 set(_rank 0)
@@ -26,18 +31,31 @@ function(_looks_up from to result)
   endif()
 endfunction()
 
+# The layer at which a test folder's headers stand ("" for one that is none of the checked ones).
+function(_test_layer _dir result)
+  if(_dir MATCHES "^(webview|support)$")
+    set(${result} platform PARENT_SCOPE)
+  elseif(_dir MATCHES "^(fuzz|bench)$")
+    set(${result} app PARENT_SCOPE)
+  elseif(DEFINED _rank_${_dir})
+    set(${result} ${_dir} PARENT_SCOPE)
+  else()
+    set(${result} "" PARENT_SCOPE)
+  endif()
+endfunction()
+
 set(_faults "")
 
 # Checks the includes of one file that stands at layer _layer (dategadgets: platform only).
-# _owner: the top folder whose private headers the file may include ("" for none).
-function(_check_file _file _layer _owner)
-  file(STRINGS ${_file} _includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"[a-z_/.]+\"")
+# _owner: the top folder whose private headers the file may include ("" for none); _test: whether the
+# file is one of the tests'.
+function(_check_file _file _layer _owner _test)
+  file(STRINGS ${_file} _includes REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<][^\">]+[\">]")
   file(RELATIVE_PATH _rel ${SOURCE_DIR} ${_file})
-  get_filename_component(_here ${_file} DIRECTORY)
   foreach(_line ${_includes})
-    string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([a-z_/.]+)\".*" "\\1" _path "${_line}")
+    string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*[\"<]([^\">]+)[\">].*" "\\1" _path "${_line}")
     if(_path MATCHES "_internal\\.h$")
-      string(REGEX REPLACE "^([a-z_]+)/.*" "\\1" _top "${_path}")
+      string(REGEX REPLACE "^([^/]+)/.*" "\\1" _top "${_path}")
       if(NOT _path MATCHES "/" OR NOT _top STREQUAL _owner)
         string(APPEND _faults "  ${_rel}: ${_line} (a private header of ${_top}/)\n")
       endif()
@@ -47,8 +65,25 @@ function(_check_file _file _layer _owner)
       # platform's layer, which every layer may include.
       continue()
     endif()
-    string(REGEX REPLACE "^([a-z_]+)/.*" "\\1" _target "${_path}")
-    if(NOT DEFINED _rank_${_target})
+    string(REGEX REPLACE "^([^/]+)/.*" "\\1" _target "${_path}")
+    if(_target STREQUAL "tests")
+      string(REGEX REPLACE "^tests/([^/]+)/.*" "\\1" _dir "${_path}")
+      _test_layer("${_dir}" _target)
+      if(NOT _test)
+        string(APPEND _faults "  ${_rel}: ${_line} (the program includes a test header)\n")
+        continue()
+      elseif(NOT EXISTS ${SOURCE_DIR}/${_path} OR NOT _target)
+        string(APPEND _faults "  ${_rel}: ${_line} (no such test header)\n")
+        continue()
+      endif()
+    elseif(NOT DEFINED _rank_${_target})
+      continue()
+    elseif(NOT EXISTS ${SOURCE_DIR}/${_path})
+      if(EXISTS ${SOURCE_DIR}/tests/${_path})
+        string(APPEND _faults "  ${_rel}: ${_line} (a test header under a program path: \"tests/${_path}\")\n")
+      else()
+        string(APPEND _faults "  ${_rel}: ${_line} (no such header of the program)\n")
+      endif()
       continue()
     endif()
     if(_layer STREQUAL "dategadgets" AND NOT _target MATCHES "^(platform|dategadgets)$")
@@ -63,24 +98,37 @@ function(_check_file _file _layer _owner)
   set(_faults "${_faults}" PARENT_SCOPE)
 endfunction()
 
+set(_sources "")
 foreach(_folder platform core widgets users addresses archive activities invoicing letters mail dategadgets windows app)
   file(GLOB_RECURSE _files ${SOURCE_DIR}/${_folder}/*.h ${SOURCE_DIR}/${_folder}/*.cpp)
   foreach(_file ${_files})
-    _check_file(${_file} ${_folder} ${_folder})
-  endforeach()
-  file(GLOB_RECURSE _files ${SOURCE_DIR}/tests/${_folder}/*.h ${SOURCE_DIR}/tests/${_folder}/*.cpp)
-  foreach(_file ${_files})
-    _check_file(${_file} ${_folder} ${_folder})
+    _check_file(${_file} ${_folder} ${_folder} FALSE)
   endforeach()
 endforeach()
-foreach(_pair "webview platform platform" "support platform -" "fuzz app platform")
-  string(REPLACE " " ";" _pair "${_pair}")
-  list(GET _pair 0 _dir)
-  list(GET _pair 1 _layer)
-  list(GET _pair 2 _owner)
-  file(GLOB_RECURSE _files ${SOURCE_DIR}/tests/${_dir}/*.h ${SOURCE_DIR}/tests/${_dir}/*.cpp)
+# Every test folder, each at its layer; a folder that stands at none fails, so that no new one goes
+# unchecked.
+file(GLOB _test_dirs LIST_DIRECTORIES true ${SOURCE_DIR}/tests/*)
+foreach(_dir ${_test_dirs})
+  if(NOT IS_DIRECTORY ${_dir})
+    continue()
+  endif()
+  get_filename_component(_name ${_dir} NAME)
+  _test_layer(${_name} _layer)
+  file(GLOB_RECURSE _files ${_dir}/*.h ${_dir}/*.cpp)
+  if(NOT _layer)
+    if(_files)
+      string(APPEND _faults "  tests/${_name}/: a test folder at no layer\n")
+    endif()
+    continue()
+  endif()
+  set(_owner ${_name})
+  if(_name MATCHES "^(fuzz|webview)$")
+    set(_owner platform)
+  elseif(_name MATCHES "^(support|bench)$")
+    set(_owner "-")
+  endif()
   foreach(_file ${_files})
-    _check_file(${_file} ${_layer} ${_owner})
+    _check_file(${_file} ${_layer} ${_owner} TRUE)
   endforeach()
 endforeach()
 

@@ -17,7 +17,7 @@
 #include "platform/clock/clock.h"
 #include "platform/gui/gui.h"
 #include "users/rights.h"
-#include "users/user_database.h"
+#include "tests/users/user_database.h"
 
 inline void ResetDashboard() {
     Dashboard_KillThreads();

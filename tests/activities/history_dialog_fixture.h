@@ -18,7 +18,7 @@
 #include "platform/gui/gui.h"
 #include "users/master_types.h"
 #include "users/rights.h"
-#include "users/user_database.h"
+#include "tests/users/user_database.h"
 #include "users/users.h"
 
 class HistoryDialogDatabase : public InitScriptDatabase {

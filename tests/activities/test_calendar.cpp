@@ -29,7 +29,7 @@
 #include "platform/clock/clock.h"
 #include "platform/gui/gui.h"
 #include "scripted_responder.h"
-#include "users/user_database.h"
+#include "tests/users/user_database.h"
 
 namespace {
 

@@ -21,7 +21,7 @@
 #include "platform/gui/gui.h"
 #include "scripted_responder.h"
 #include "users/rights.h"
-#include "users/user_database.h"
+#include "tests/users/user_database.h"
 
 namespace {
 

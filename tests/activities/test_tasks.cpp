@@ -14,7 +14,7 @@
 #include "activities/activities.h"
 #include "activities/date_field.h"
 #include "activities/tasks.h"
-#include "users/blocked_datenfeld.h"
+#include "tests/users/blocked_datenfeld.h"
 #include "addresses/addresses.h"
 #include "core/db.h"
 #include "core/helpers.h"
@@ -28,10 +28,10 @@
 #include "users/datenfelder.h"
 #include "users/master_types.h"
 #include "users/rights.h"
-#include "users/user_database.h"
+#include "tests/users/user_database.h"
 #include "widgets/select_gadget.h"
 #include "modal_steps.h"
-#include "core/second_workplace.h"
+#include "tests/core/second_workplace.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "activities/date_field.h"
 #include "activities/termin_window.h"
 #include "addresses/addresses.h"
-#include "users/blocked_datenfeld.h"
+#include "tests/users/blocked_datenfeld.h"
 #include "core/db.h"
 #include "core/numbers/gadgets_termin_window.h"
 #include "core/numbers/windows.h"
@@ -23,13 +23,13 @@
 #include "scripted_responder.h"
 #include "users/datenfelder.h"
 #include "users/rights.h"
-#include "users/user_database.h"
+#include "tests/users/user_database.h"
 #include "widgets/block_toolbar.h"
 #include "widgets/select_gadget.h"
 #include "modal_steps.h"
 #include "gui_input.h"
 #include "platform/clock/clock.h"
-#include "core/second_workplace.h"
+#include "tests/core/second_workplace.h"
 
 namespace {
 

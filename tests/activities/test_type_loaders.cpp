@@ -10,7 +10,7 @@
 #include "platform/gui/gui.h"
 #include "scripted_responder.h"
 #include "users/master_types.h"
-#include "users/user_database.h"
+#include "tests/users/user_database.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "core/numbers/windows.h"
 #include "core/settings.h"
 #include "modal_steps.h"
-#include "users/user_database.h"
+#include "tests/users/user_database.h"
 
 class AddressBook : public TagFolderDatabase {
 protected:

@@ -19,7 +19,7 @@
 #include "gui_input.h"
 #include "platform/gui/gui.h"
 #include "scripted_responder.h"
-#include "users/user_database.h"
+#include "tests/users/user_database.h"
 #include "users/datenfelder.h"
 #include "users/master_types.h"
 #include "modal_steps.h"

@@ -10,7 +10,7 @@
 #include "core/numbers/windows.h"
 #include "invoicing/counter_window.h"
 #include "invoicing/counters.h"
-#include "invoicing/invoicing_fixture.h"
+#include "tests/invoicing/invoicing_fixture.h"
 #include "mail/popups.h"
 #include "modal_steps.h"
 #include "platform/gui/gui_menu.h"

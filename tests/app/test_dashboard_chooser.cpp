@@ -15,7 +15,7 @@
 #include "core/numbers/gadgets_dashboard.h"
 #include "core/numbers/gadgets_offene_termine.h"
 #include "core/numbers/gadgets_termin_window.h"
-#include "activities/dashboard_fixture.h"
+#include "tests/activities/dashboard_fixture.h"
 #include "app/main_window.h"
 #include "modal_steps.h"
 #include "platform/gui/gui.h"

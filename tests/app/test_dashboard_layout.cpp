@@ -12,7 +12,7 @@
 #include "activities/activities.h"
 #include "activities/dashboard.h"
 #include "addresses/addresses.h"
-#include "activities/dashboard_fixture.h"
+#include "tests/activities/dashboard_fixture.h"
 #include "app/main_window.h"
 #include "core/record_kinds.h"
 #include "file_bytes.h"

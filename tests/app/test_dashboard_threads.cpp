@@ -10,7 +10,7 @@
 #include "activities/activities.h"
 #include "activities/dashboard.h"
 #include "app/main_loop.h"
-#include "activities/dashboard_fixture.h"
+#include "tests/activities/dashboard_fixture.h"
 #include "app/main_window.h"
 #include "platform/gui/gui.h"
 

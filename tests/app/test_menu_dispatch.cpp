@@ -187,8 +187,8 @@ TEST_F(MenuDispatchTest, DispatchSaysWhetherTheItemIsTheMainWindows) {
 }
 
 TEST_F(MenuDispatchTest, RowItemsDoNothingWithoutARow) {
-    for (int list : {GAD_ADRESSE_LIST, GAD_AUFGABE_LIST, GAD_RECHNUNG_LIST, GAD_EINGANGSRECHNUNG_LIST, GAD_ANGEBOT_LIST,
-                     GAD_DMS_LIST, GAD_MAIL_LIST})
+    for (int list : {GAD_ADRESSE_LIST, GAD_PROJEKT_LIST, GAD_AUFGABE_LIST, GAD_RECHNUNG_LIST, GAD_EINGANGSRECHNUNG_LIST,
+                     GAD_ANGEBOT_LIST, GAD_DMS_LIST, GAD_MAIL_LIST})
         gui::SetGadgetState(list, -1);
     for (int item : {MENU_ADRESSE_DASHBOARD, MENU_MARKIERUNG_ENTFERNEN, MENU_AUFGABE_DASHBOARD, MENU_RECHNUNG_MAHNEN,
                      MENU_EINGANGSRECHNUNG_LOESCHEN, MENU_ANGEBOT_SCHREIBEN, MENU_DMS_OEFFNEN, MENU_DMS_MAIL,
@@ -196,8 +196,11 @@ TEST_F(MenuDispatchTest, RowItemsDoNothingWithoutARow) {
         EXPECT_EQ(Choose(item), Calls{}) << "item " << item;
     // The mail popup's table knows its items need a mail (UID 0: none).
     EXPECT_EQ(Choose(MENU_MAIL_LOESCHEN), Calls{"RunMailPopupItem(84, 3, 0)"});
+    // Their tables say so: greyed, and not run when the selection went while the popup was open.
+    for (int item : {MENU_ADRESSE_BEARBEITEN, MENU_PROJEKT_DASHBOARD, MENU_DMS_BEARBEITEN, MENU_DMS_LOESCHEN})
+        EXPECT_EQ(Choose(item), Calls{}) << "item " << item;
     // Items without that need act on ID 0.
-    EXPECT_EQ(Choose(MENU_ADRESSE_BEARBEITEN), Calls{"EditAdresse(0)"});
+    EXPECT_EQ(Choose(MENU_ADRESSE_AUFGABE), Calls{"EditAufgabe(0, 0, 0)"});
 }
 
 TEST_F(MenuDispatchTest, RefreshesFollowOnlyASuccessfulOperation) {

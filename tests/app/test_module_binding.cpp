@@ -17,7 +17,7 @@
 #include "scripted_responder.h"
 #include "users/master_types.h"
 #include "users/type_windows.h"
-#include "users/user_database.h"
+#include "tests/users/user_database.h"
 #include "windows/windows.h"
 
 namespace {

@@ -7,6 +7,7 @@
 #include <QIcon>
 #include <QImage>
 #include <QMenu>
+#include <algorithm>
 #include <climits>
 #include <set>
 #include <string>
@@ -16,9 +17,13 @@
 #include "app/images.h"
 #include "app/menu_dispatch.h"
 #include "app/popup_menus.h"
+#include "archive/popups.h"
 #include "core/popup_table.h"
+#include "core/numbers/main_window.h"
 #include "core/numbers/menus.h"
 #include "core/numbers/resources.h"
+#include "core/numbers/windows.h"
+#include "dispatch_recorder.h"
 #include "mail/popups.h"
 #include "platform/gui/gui.h"
 #include "platform/gui/gui_qt.h"
@@ -257,6 +262,95 @@ TEST_F(PopupMenus, EveryItemOfEveryPopupHasAHandler) {
     for (int popup = 1; popup <= 27; ++popup) every.insert(popup);
     EXPECT_EQ(popups, every) << "a popup without its table in AllPopupTables";
     EXPECT_EQ(PopupItemsWithoutHandler(), std::vector<std::string>{});
+}
+
+// A binding whose item was taken out of its table is named like an item without a handler, so that
+// start-up refuses to run with it too.
+TEST_F(PopupMenus, ABindingWhoseItemIsGoneStopsTheStartLikeAMissingHandler) {
+    ASSERT_EQ(PopupBindingFaults(AllPopupTables(), MainPopupBindings()), std::vector<std::string>{});
+    std::vector<PopupBinding> bindings = MainPopupBindings();
+    bindings.push_back({DmsListPopup, 9999, [](int64_t, int64_t) {}});
+    EXPECT_EQ(PopupBindingFaults(AllPopupTables(), bindings),
+              std::vector<std::string>{"popup 7 item 9999 (gebunden, aber nicht im Menü)"});
+    // And the other way round: an item whose binding is gone.
+    bindings = MainPopupBindings();
+    std::erase_if(bindings, [](const PopupBinding& b) { return b.item == MENU_DMS_OEFFNEN; });
+    EXPECT_EQ(PopupBindingFaults(AllPopupTables(), bindings),
+              std::vector<std::string>{"popup 7 item 29 \"Datei öffnen\""});
+}
+
+// The items of the popups of edit windows and dialogs that act without a selected row, with what the
+// user then sees. Their windows run them through their tables; a new one must say here what it does.
+const std::set<int> kEditWindowItemsWithoutRow = {
+    MENU_NUTZER_NEU,                                   // the user editor for a new user
+    MENU_VORLAGE_EINRICHTEN, MENU_VORLAGE_WORD_OEFFNEN, MENU_VORLAGE_LOESCHEN,   // built, never shown
+    MENU_VERLAUF_NEU,                                  // the editor of a new history entry
+    MENU_VERLAUF_LINK_HINZU,                           // the chooser of the record to link
+    MENU_ADRESS_AKTE_NEU,                              // the editor of a new folder
+};
+bool IsEditWindowItemWithoutRow(int item) {
+    // The frames of a table cell, the placeholders of the table designer and of the counters: each
+    // changes the text or the cell the window shows.
+    return kEditWindowItemsWithoutRow.count(item) || (item >= MENU_PH_ANGEBOT_POS && item <= MENU_ZAEHLER_PH_JAHR4);
+}
+
+// Every item of every popup, chosen while no row is selected anywhere, is greyed or does something the
+// user sees: an item that needs a row says so in its table, so that the popup greys it and the
+// dispatch leaves it alone; every other item of the main window's popups calls an operation that
+// opens, draws or changes something (not just a lookup).
+TEST_F(PopupMenus, WithoutARowEveryItemIsGreyedOrDoesSomethingSeen) {
+    RecordSubsystems();
+    gDispatch.EditToolbarEntries = [](int toolbar) {
+        gCalls.push_back("EditToolbarEntries(" + std::to_string(toolbar) + ")");
+        return 0;
+    };
+    gui::OpenWindow(WIN_MAIN, 0, 0, 800, 600, "Main", gui::WF_TITLEBAR);
+    for (int list : {GAD_ADRESSE_LIST, GAD_PROJEKT_LIST, GAD_AUFGABE_LIST, GAD_WARE_LIST, GAD_RECHNUNG_LIST,
+                     GAD_EINGANGSRECHNUNG_LIST, GAD_ANGEBOT_LIST, GAD_DMS_LIST, GAD_MAIL_LIST})
+        MakeList(list, {7}, -1);
+    gui::ComboBoxGadget(GAD_MAIL_ACCOUNT, 0, 0, 100, 20);
+    gui::AddGadgetItem(GAD_MAIL_ACCOUNT, -1, "Büro");
+    gui::SetGadgetItemData(GAD_MAIL_ACCOUNT, 0, 3);
+    gui::SetGadgetState(GAD_MAIL_ACCOUNT, 0);
+    BuildAdressListPopupMenu({{10005, "Wichtig", 0, 5}});
+    ASSERT_TRUE(BuildMailAttachmentsPopupMenu({{"a.txt", 0}}));
+
+    int checked = 0;
+    for (const PopupTable* table : AllPopupTables()) {
+        EnablePopupActions(*table, false);
+        for (const PopupAction& action : table->actions) {
+            if (action.kind != PopupAction::ITEM) continue;
+            const std::string name = PopupItemName(*table, action);
+            ++checked;
+            gCalls.clear();
+            SendMenu(action.item);
+            const bool mainWindows = DispatchMainMenuEvent() == 1;
+            if (action.needsRow) {
+                EXPECT_TRUE(gui::IsMenuItemDisabled(table->popup, action.item)) << name;
+                // The mail layer runs its own table, which leaves the item alone without a mail (UID 0).
+                const std::vector<std::string> mailCall = {"RunMailPopupItem(" + std::to_string(action.item) + ", 3, 0)"};
+                if (mainWindows && gCalls != mailCall) {
+                    EXPECT_EQ(gCalls, std::vector<std::string>{}) << name;
+                }
+                continue;
+            }
+            EXPECT_FALSE(gui::IsMenuItemDisabled(table->popup, action.item)) << name;
+            if (!mainWindows) {
+                EXPECT_TRUE(IsEditWindowItemWithoutRow(action.item)) << name << " acts without a row: what does it show?";
+                continue;
+            }
+            const bool seen = std::any_of(gCalls.begin(), gCalls.end(), [](const std::string& call) {
+                return call.rfind("Find", 0) != 0 && call.rfind("Load", 0) != 0 && call.rfind("Is", 0) != 0;
+            });
+            EXPECT_TRUE(seen) << name << " did nothing the user sees: " << testing::PrintToString(gCalls);
+        }
+    }
+    EXPECT_GT(checked, 130);
+    RestoreSubsystems();
+    BuildAdressListPopupMenu({});
+    BuildMailAttachmentsPopupMenu({});
+    gui::CloseWindow(WIN_MAIN);
+    gui::FlushWindowEvents();
 }
 
 TEST(PopupTable, ItemsRunTheirHandlerWithRowAndDataAndOneWithoutIsNamed) {

@@ -19,10 +19,10 @@
 #include "platform/gui/gui.h"
 #include "platform/gui/gui_qt.h"
 #include "platform/process/process.h"
-#include "support/gui_wait.h"
-#include "support/modal_guard.h"
-#include "support/modal_steps.h"
-#include "support/scripted_responder.h"
+#include "gui_wait.h"
+#include "modal_guard.h"
+#include "modal_steps.h"
+#include "scripted_responder.h"
 #include "users/rights.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "app/app_operations.h"
 #include "core/db.h"
 #include "app/sample_data.h"
-#include "letters/letter_fixture.h"
+#include "tests/letters/letter_fixture.h"
 #include "scripted_responder.h"
 
 namespace {

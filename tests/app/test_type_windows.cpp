@@ -24,7 +24,7 @@
 #include "core/numbers/windows.h"
 #include "platform/gui/gui.h"
 #include "scripted_responder.h"
-#include "users/user_database.h"
+#include "tests/users/user_database.h"
 #include "users/master_types.h"
 #include "users/rights.h"
 #include "users/settings_windows.h"

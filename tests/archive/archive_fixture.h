@@ -21,7 +21,7 @@
 #include "platform/clock/clock.h"
 #include "platform/process/process.h"
 #include "users/rights.h"
-#include "users/user_database.h"
+#include "tests/users/user_database.h"
 
 class ArchiveFixture : public InitScriptDatabase {
 protected:

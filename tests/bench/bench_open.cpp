@@ -60,18 +60,6 @@ int main(int argc, char** argv) {
     CloseDatabases();
     const auto size = fs::file_size(gDBFile);
 
-    // Without a shipped structure file the check would stop early; give it one made from this schema.
-    if (!fs::exists(gBinDir + DBUPDATE_STRUCTURE_FILE)) {
-        const std::string bin = dir + "bin/";
-        fs::create_directories(bin + "sql");
-        for (const char* file : {DB_INIT_FILE, DB_THUMBS_INIT_FILE}) fs::copy_file(gBinDir + file, bin + file);
-        DbHandle db = DB_Open(gDBFile);
-        std::ofstream(bin + DBUPDATE_STRUCTURE_FILE) << DBUpdate_MakeStructureFile(db, DB_SCHEMA_VERSION);
-        DB_Close(db);
-        gBinDir = bin;
-        std::printf("structure file made from the new database\n");
-    }
-
     double best = 1e9;
     double total = 0;
     for (int run = 0; run < kRuns; ++run) {

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <optional>
@@ -574,22 +575,103 @@ std::string InitFileStatements() {
 
 }  // namespace
 
+namespace {
+
+const fs::path kShippedFile = SqlResourceDir() / "orvane_sql_update.xml";
+// The structure file of the last released version, copied here at every release: the structure that
+// databases in use may have at that version.
+const fs::path kReleasedFile = fs::path(ORVANE_SOURCE_DIR) / "tests/core/released_orvane_sql_update.xml";
+
+DBUpdateInstance ParsedFile(const fs::path& file) {
+    DBUpdateInstance instance;
+    EXPECT_TRUE(mDBUpdate_ParseXML(instance, ReadFile(file))) << file << ": " << instance.lastError;
+    return instance;
+}
+
+// What one structure has and the other lacks or has otherwise: "+table.column:type" for b's own,
+// "-table.column:type" for a's own, in table order.
+std::string Differences(const Structure& a, const Structure& b) {
+    std::string text;
+    auto list = [&](const Structure& from, const Structure& other, char sign) {
+        for (const auto& [table, columns] : from) {
+            const auto found = other.find(table);
+            for (size_t i = 0; i < columns.size(); ++i)
+                if (found == other.end() || i >= found->second.size() || found->second[i] != columns[i])
+                    text += std::string(" ") + sign + table + "." + columns[i];
+        }
+    };
+    list(a, b, '-');
+    list(b, a, '+');
+    return text;
+}
+
+}  // namespace
+
+// The structure file describes exactly the tables and columns of the init file, at its own version:
+// a column added to one of them alone fails here at once.
 TEST_F(DbUpdateTest, ShippedStructureFileDescribesTheInitFile) {
     std::string init = InitFileStatements();
     ASSERT_FALSE(init.empty()) << "no CREATE TABLE lines in " << SqlResourceDir() / "orvane_init.sql";
+    const DBUpdateInstance shipped = ParsedFile(kShippedFile);
+    ASSERT_GT(shipped.DBVersion, 0);
     DbHandle db = MakeDatabase("init.db", init);
-    std::string generated = DBUpdate_MakeStructureFile(db, 8);
-    std::string shipped = ReadFile(SqlResourceDir() / "orvane_sql_update.xml");
-    if (generated != shipped) {
+    const std::string generated = DBUpdate_MakeStructureFile(db, shipped.DBVersion);
+    const Structure fromInit = LiveStructure(db);
+    EXPECT_EQ(StructureOf(shipped), fromInit)
+        << "orvane_sql_update.xml (-) and orvane_init.sql (+) differ:" << Differences(StructureOf(shipped), fromInit);
+    if (generated != ReadFile(kShippedFile)) {
         fs::path fresh = fs::temp_directory_path() / "orvane_sql_update.xml";
         WriteFile(fresh, generated);
-        ADD_FAILURE() << "orvane_sql_update.xml does not match the init file; the structure made from it is in "
-                      << fresh;
+        ADD_FAILURE() << "orvane_sql_update.xml does not match the init file at its version " << shipped.DBVersion
+                      << "; the structure made from it is in " << fresh;
     }
-    DBUpdateInstance parsed;
-    EXPECT_TRUE(mDBUpdate_ParseXML(parsed, shipped)) << parsed.lastError;
-    EXPECT_EQ(parsed.DBVersion, 8);
-    EXPECT_EQ(parsed.AddSQL, DBUpdate_VersionStatements(8));
+    // Its last statements set DB_VERSION to its own version, or the update is offered at every start.
+    EXPECT_EQ(shipped.AddSQL, DBUpdate_VersionStatements(shipped.DBVersion));
+}
+
+// Databases of the last released version are updated only when the shipped version is higher: a
+// structure changed since then without a higher version would reach new databases alone.
+TEST_F(DbUpdateTest, AStructureChangedSinceTheLastReleaseRaisesTheVersion) {
+    const DBUpdateInstance released = ParsedFile(kReleasedFile);
+    const DBUpdateInstance shipped = ParsedFile(kShippedFile);
+    ASSERT_GT(released.DBVersion, 0);
+    EXPECT_GE(shipped.DBVersion, released.DBVersion) << "the version never goes back";
+    if (StructureOf(shipped) != StructureOf(released)) {
+        EXPECT_GT(shipped.DBVersion, released.DBVersion)
+            << "the structure differs from that of the released version " << released.DBVersion << " ("
+            << Differences(StructureOf(released), StructureOf(shipped))
+            << " ): raise DBVersion in orvane_sql_update.xml";
+    }
+
+    // A database made as the released version describes it is brought to the shipped structure.
+    DbHandle db = MakeDatabase("released.db", "");
+    mDBUpdate_New(DBUPDATE_LIVE, 0);
+    gDBUpdateInstances.push_back(released);
+    gDBUpdateInstances.back().identifier = DBUPDATE_REFERENCE;
+    std::vector<std::string> create;
+    ASSERT_EQ(mDBUpdate_Diff(DBUPDATE_LIVE, DBUPDATE_REFERENCE, create), 0);
+    gDBUpdateInstances.clear();
+    std::string script;
+    for (const std::string& statement : create) script += statement + "\n";
+    ASSERT_TRUE(DB_RunScript(db, script)) << DB_ErrorText();
+    ASSERT_EQ(DbVersion(db), std::to_string(released.DBVersion));
+
+    ScriptedResponder responder;
+    const bool newer = shipped.DBVersion > released.DBVersion;
+    if (newer) {
+        responder.ExpectMessage("DB Update vorliegend", "", gui::ID_OK).ExpectMessage("Datenbank gesichert?", "", gui::ID_YES);
+        ClickInUpdateWindow(DBUPDATE_GADGET_RUN);
+        ClickCancelAsSafetyNet();
+    }
+    EXPECT_EQ(CheckDatabaseUpdate(db, (dir_ / "released.db").string(), kShippedFile.string()),
+              newer ? DbUpdateResult::Updated : DbUpdateResult::UpToDate);
+    // Columns added by the update stand at the end of their table: the order within a table is not compared.
+    auto sorted = [](Structure structure) {
+        for (auto& [table, columns] : structure) std::sort(columns.begin(), columns.end());
+        return structure;
+    };
+    EXPECT_EQ(sorted(LiveStructure(db)), sorted(StructureOf(shipped)));
+    EXPECT_EQ(DbVersion(db), std::to_string(shipped.DBVersion));
 }
 
 TEST_F(DbUpdateTest, ShippedStructureFileBringsAnOlderDatabaseUpToDate) {
@@ -609,11 +691,11 @@ TEST_F(DbUpdateTest, ShippedStructureFileBringsAnOlderDatabaseUpToDate) {
     script.ExpectMessage("DB Update vorliegend", "", gui::ID_OK).ExpectMessage("Datenbank gesichert?", "", gui::ID_YES);
     ClickInUpdateWindow(DBUPDATE_GADGET_RUN);
     ClickCancelAsSafetyNet();
-    EXPECT_EQ(CheckDatabaseUpdate(db, dbFile, (SqlResourceDir() / "orvane_sql_update.xml").string()),
-              DbUpdateResult::Updated);
+    EXPECT_EQ(CheckDatabaseUpdate(db, dbFile, kShippedFile.string()), DbUpdateResult::Updated);
     EXPECT_EQ(LiveStructure(db), expected);
-    EXPECT_EQ(DbVersion(db), "8");
-    EXPECT_EQ(Rows(db, "Settings"), (std::vector<std::string>{"2|DB_VERSION|8"}));
+    const std::string version = std::to_string(ParsedFile(kShippedFile).DBVersion);
+    EXPECT_EQ(DbVersion(db), version);
+    EXPECT_EQ(Rows(db, "Settings"), (std::vector<std::string>{"2|DB_VERSION|" + version}));
     ASSERT_TRUE(DB_Query(db, "SELECT name, ort FROM Kunden;"));
     ASSERT_TRUE(DB_NextRow(db));
     EXPECT_EQ(DB_GetText(db, 0) + "/" + DB_GetText(db, 1), "O'Neil/Köln");

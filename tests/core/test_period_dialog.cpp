@@ -13,8 +13,8 @@
 #include "core/period_dialog.h"
 #include "platform/clock/clock.h"
 #include "platform/gui/gui.h"
-#include "support/gui_input.h"
-#include "support/scripted_responder.h"
+#include "gui_input.h"
+#include "scripted_responder.h"
 #include "modal_steps.h"
 
 namespace {

@@ -138,6 +138,14 @@ std::string RunBinDir() {
     return tests + "/../run/bin/";
 }
 
+// The schema version, as the shipped structure file names it.
+std::string ShippedVersion() {
+    std::string why;
+    const int64_t version = DBUpdate_StructureFileVersion(RunBinDir() + DBUPDATE_STRUCTURE_FILE, why);
+    EXPECT_GT(version, 0) << why;
+    return std::to_string(version);
+}
+
 std::vector<ColumnDef> ColumnsOf(DbHandle db, const std::string& table) {
     std::vector<ColumnDef> columns;
     if (!DB_Query(db, "SELECT name, type FROM pragma_table_info(?) ORDER BY cid;", {table})) return columns;
@@ -187,12 +195,13 @@ protected:
         CloseDatabases();
         fs::remove_all(dir_);
     }
-    // A bin folder of the test's own with the given init file and the shipped preview init file.
+    // A bin folder of the test's own with the given init file and the shipped preview init file and
+    // structure file.
     void UseOwnInitFile(const std::string& content) {
         const std::string bin = dir_ + "bin/";
         fs::create_directories(bin + "sql");
-        fs::copy_file(RunBinDir() + DB_THUMBS_INIT_FILE, bin + DB_THUMBS_INIT_FILE,
-                      fs::copy_options::overwrite_existing);
+        for (const char* file : {DB_THUMBS_INIT_FILE, DBUPDATE_STRUCTURE_FILE})
+            fs::copy_file(RunBinDir() + file, bin + file, fs::copy_options::overwrite_existing);
         WriteFile(bin + DB_INIT_FILE, content);
         gBinDir = bin;
     }
@@ -201,7 +210,7 @@ protected:
 
 }  // namespace
 
-TEST_F(StartDatabases, NewInstallationGetsTheWholeSchemaWithVersion8) {
+TEST_F(StartDatabases, NewInstallationGetsTheWholeSchemaAtTheStructureFilesVersion) {
     ScriptedResponder responder;   // no requester may show
     ASSERT_EQ(OpenDatabases(), OpenDatabasesResult::Ready);
     ASSERT_TRUE(DB_IsOpen(gDB));
@@ -217,7 +226,7 @@ TEST_F(StartDatabases, NewInstallationGetsTheWholeSchemaWithVersion8) {
     }
     EXPECT_EQ(kMainTables.size(), 43u);
     EXPECT_EQ(TablesOf(gDB), expectedTables);
-    EXPECT_EQ(Versions(gDB), std::vector<std::string>{"8"});
+    EXPECT_EQ(Versions(gDB), std::vector<std::string>{ShippedVersion()});
 
     EXPECT_EQ(TablesOf(gThumbDB), (std::set<std::string>{"archiv_preview_data", "thumb_owner"}));
     EXPECT_EQ(ColumnsOf(gThumbDB, "archiv_preview_data"), kPreviewTable);
@@ -282,7 +291,7 @@ TEST_F(StartDatabases, ExistingDatabaseIsOpenedAsItIs) {
 
     ScriptedResponder responder;
     ASSERT_EQ(OpenDatabases(), OpenDatabasesResult::Ready);
-    EXPECT_EQ(Versions(gDB), std::vector<std::string>{"8"});
+    EXPECT_EQ(Versions(gDB), std::vector<std::string>{ShippedVersion()});
     ASSERT_TRUE(DB_Query(gDB, "SELECT name FROM Kunden;"));
     ASSERT_TRUE(DB_NextRow(gDB));
     EXPECT_EQ(DB_GetText(gDB, 0), "Bestand");
@@ -358,7 +367,7 @@ TEST_F(StartDatabases, EmptyMainFileAndDatabaseWithoutTablesCountAsNew) {
         ScriptedResponder responder;
         ASSERT_EQ(OpenDatabases(), OpenDatabasesResult::Ready);
         EXPECT_EQ(TablesOf(gDB).size(), kMainTables.size());
-        EXPECT_EQ(Versions(gDB), std::vector<std::string>{"8"});
+        EXPECT_EQ(Versions(gDB), std::vector<std::string>{ShippedVersion()});
         CloseDatabases();
     }
 }
@@ -447,7 +456,54 @@ TEST_F(StartDatabases, FailedInitialisationEndsTheStartAndTheNextStartRetries) {
     ScriptedResponder responder;
     EXPECT_EQ(OpenDatabases(), OpenDatabasesResult::Ready);
     EXPECT_EQ(TablesOf(gDB), (std::set<std::string>{"Settings", "Kunden"}));
-    EXPECT_EQ(Versions(gDB), std::vector<std::string>{"8"});
+    EXPECT_EQ(Versions(gDB), std::vector<std::string>{ShippedVersion()});
+}
+
+// The structure file alone holds the schema version: a new database takes the version it names, and
+// without a usable one no database is made that a later start could take for an older or newer one.
+TEST_F(StartDatabases, ANewDatabaseTakesItsVersionFromTheStructureFile) {
+    std::ifstream in(RunBinDir() + DB_INIT_FILE, std::ios::binary);
+    const std::string init((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    UseOwnInitFile(init);
+    const std::string structure = gBinDir + DBUPDATE_STRUCTURE_FILE;
+    WriteFile(structure, R"(<DBUpdateDate identifier="30" DBVersion="12"/>)");
+    {
+        ScriptedResponder responder;
+        ASSERT_EQ(OpenDatabases(), OpenDatabasesResult::Ready);
+        EXPECT_EQ(Versions(gDB), std::vector<std::string>{"12"});
+        EXPECT_EQ(TablesOf(gDB).size(), kMainTables.size());
+        CloseDatabases();
+    }
+
+    struct Case {
+        const char* what;
+        std::optional<std::string> content;   // none: the file is missing
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"missing", std::nullopt, "Die Datei fehlt."},
+        {"cut short", R"(<DBUpdateDate identifier="30" DBVersion="12">)", "no element found (Zeile 1, Spalte 45)"},
+        {"without a version", R"(<DBUpdateDate identifier="30"/>)", "Die Datei nennt keine Datenbankversion."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(gDBFile);
+        fs::remove(structure);
+        if (c.content) WriteFile(structure, *c.content);
+        const std::string text = "Die SQL Update Datei [" + structure +
+                                 "] fehlt oder ist beschädigt; sie nennt die Version der Datenbank. Durch das Fehlen "
+                                 "dieser Datei kann die Datenbank nicht initialisiert werden.\r" + c.reason;
+        ScriptedResponder responder;
+        responder.ExpectMessage("Fehler", text, gui::ID_OK, gui::MB_OK | gui::MB_ICONERROR);
+        EXPECT_EQ(OpenDatabases(), OpenDatabasesResult::SchemaFailed);
+        ASSERT_EQ(responder.Calls().size(), 1u);
+        EXPECT_EQ(responder.Calls()[0].text, text);
+        DbHandle db = DB_Open(gDBFile);
+        ASSERT_NE(db, 0) << DB_ErrorText();
+        EXPECT_TRUE(TablesOf(db).empty()) << "the next start initialises it again";
+        DB_Close(db);
+        CloseDatabases();
+    }
 }
 
 TEST_F(StartDatabases, UnusableStructureFileEndsTheStartOfAnExistingDatabase) {

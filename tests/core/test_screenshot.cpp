@@ -9,7 +9,7 @@
 #include "core/screenshot.h"
 #include "platform/clock/clock.h"
 #include "platform/gui/gui.h"
-#include "support/scripted_responder.h"
+#include "scripted_responder.h"
 
 namespace fs = std::filesystem;
 

@@ -22,7 +22,7 @@
 #include "platform/clock/clock.h"
 #include "platform/gui/gui.h"
 #include "users/datenfelder.h"
-#include "users/user_database.h"
+#include "tests/users/user_database.h"
 
 // Opens a dialog on a stored record, deletes the record's row as another program on the same file would,
 // clicks the save button and closes the dialog, which must still be open then.

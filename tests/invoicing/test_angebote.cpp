@@ -20,7 +20,7 @@
 #include "invoicing/waren.h"
 #include "invoicing_fixture.h"
 #include "modal_steps.h"
-#include "core/second_workplace.h"
+#include "tests/core/second_workplace.h"
 #include "platform/text/text.h"
 #include "scoped_locale.h"
 #include "gui_input.h"

@@ -7,7 +7,7 @@
 #include "invoicing/counters.h"
 #include "platform/clock/clock.h"
 #include "scripted_responder.h"
-#include "users/user_database.h"
+#include "tests/users/user_database.h"
 
 namespace {
 

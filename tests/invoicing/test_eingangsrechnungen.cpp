@@ -13,7 +13,7 @@
 #include "invoicing/eingangsrechnungen.h"
 #include "invoicing_fixture.h"
 #include "modal_steps.h"
-#include "core/second_workplace.h"
+#include "tests/core/second_workplace.h"
 #include "scripted_responder.h"
 #include "users/rights.h"
 #include "widgets/select_gadget.h"

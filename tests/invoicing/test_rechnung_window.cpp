@@ -16,7 +16,7 @@
 #include "platform/process/process.h"
 #include "rechnung_fixture.h"
 #include "scripted_responder.h"
-#include "core/second_workplace.h"
+#include "tests/core/second_workplace.h"
 #include "users/datenfelder.h"
 #include "users/rights.h"
 #include "widgets/select_gadget.h"
@@ -50,6 +50,21 @@ TEST_F(RechnungWindow, AChangeFromAnotherWorkplaceIsNeverOverwrittenNorOneOfItsO
     ASSERT_TRUE(DB_Update(gDB, "UPDATE Rechnungen SET kst=NULL WHERE ID=5;"));
     ExpectOwnSavesQuiet(invoice, "RE-5a 2|''|G groß");
     EXPECT_EQ(Stock(1), "10") << "the stock follows the one position";
+}
+
+// The row guard compares every stored column of the invoice and its positions: a column left out of
+// RechnungSavedRows would let a change made at another workplace be overwritten unnoticed.
+TEST_F(RechnungWindow, TheRowGuardWatchesEveryStoredColumnOfTheInvoiceAndItsPositions) {
+    const std::vector<GuardedRows>& guarded = RechnungSavedRows();
+    ASSERT_EQ(guarded.size(), 2u);
+    for (const GuardedRows& rows : guarded) {
+        std::vector<std::string> stored;
+        ASSERT_TRUE(DB_Query(gDB, "SELECT name FROM pragma_table_info(?) ORDER BY cid;", {std::string(rows.table)}));
+        while (DB_NextRow(gDB))
+            if (const std::string name = DB_GetText(gDB, 0); name != "ID" && name != rows.key) stored.push_back(name);
+        DB_Finish(gDB);
+        EXPECT_EQ(std::vector<std::string>(rows.columns.begin(), rows.columns.end()), stored) << rows.table;
+    }
 }
 
 TEST_F(RechnungWindow, NewInvoiceIsSavedWithItsPositionsStockCounterCostCentreAndDataField) {

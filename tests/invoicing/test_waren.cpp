@@ -7,11 +7,11 @@
 
 #include "core/numbers/gadgets_invoicing.h"
 #include "core/numbers/windows.h"
-#include "users/blocked_datenfeld.h"
+#include "tests/users/blocked_datenfeld.h"
 #include "invoicing/waren.h"
 #include "invoicing_fixture.h"
 #include "modal_steps.h"
-#include "core/second_workplace.h"
+#include "tests/core/second_workplace.h"
 #include "scripted_responder.h"
 #include "users/rights.h"
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "archive/archive.h"
-#include "archive/archive_fixture.h"
+#include "tests/archive/archive_fixture.h"
 #include "core/settings.h"
 #include "docx_fixture.h"
 #include "zip_entries.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "addresses/address_fixture.h"
+#include "tests/addresses/address_fixture.h"
 #include "core/db.h"
 #include "core/numbers/gadgets_placeholder_form.h"
 #include "core/numbers/windows.h"
@@ -18,7 +18,7 @@
 #include "platform/gui/gui_gadgets.h"
 #include "scripted_responder.h"
 #include "users/datenfelder.h"
-#include "users/user_database.h"
+#include "tests/users/user_database.h"
 #include "widgets/select_gadget.h"
 
 namespace {

@@ -19,7 +19,7 @@
 #include "modal_steps.h"
 #include "platform/gui/gui.h"
 #include "scripted_responder.h"
-#include "users/user_database.h"
+#include "tests/users/user_database.h"
 
 namespace {
 

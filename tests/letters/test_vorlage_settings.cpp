@@ -13,7 +13,7 @@
 #include "platform/gui/gui_core.h"
 #include "platform/gui/gui_gadgets.h"
 #include "scripted_responder.h"
-#include "users/user_database.h"
+#include "tests/users/user_database.h"
 #include "widgets/select_gadget.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "invoicing/angebote.h"
-#include "invoicing/invoicing_fixture.h"
+#include "tests/invoicing/invoicing_fixture.h"
 #include "letters/letters.h"
 
 namespace {

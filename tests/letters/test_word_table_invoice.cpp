@@ -7,7 +7,7 @@
 #include "core/db.h"
 #include "docx_fixture.h"
 #include "invoicing/invoicing.h"
-#include "invoicing/invoicing_fixture.h"
+#include "tests/invoicing/invoicing_fixture.h"
 #include "letters/letters.h"
 #include "platform/word/word.h"
 

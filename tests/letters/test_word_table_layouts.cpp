@@ -11,7 +11,7 @@
 #include "platform/gui/gui.h"
 #include "hostile_text.h"
 #include "scripted_responder.h"
-#include "users/user_database.h"
+#include "tests/users/user_database.h"
 
 namespace {
 

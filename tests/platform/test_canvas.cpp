@@ -12,8 +12,8 @@
 
 #include "platform/gui/gui.h"
 #include "platform/gui/gui_internal.h"
-#include "support/gui_input.h"
-#include "support/gui_wait.h"
+#include "gui_input.h"
+#include "gui_wait.h"
 
 namespace {
 

@@ -25,8 +25,8 @@
 
 #include "platform/gui/gui.h"
 #include "platform/gui/gui_internal.h"
-#include "support/gui_input.h"
-#include "support/scripted_responder.h"
+#include "gui_input.h"
+#include "scripted_responder.h"
 
 namespace {
 

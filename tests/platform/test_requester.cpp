@@ -23,8 +23,8 @@
 #include <thread>
 
 #include "platform/gui/gui.h"
-#include "support/gui_wait.h"
-#include "support/scripted_responder.h"
+#include "gui_wait.h"
+#include "scripted_responder.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 
 #include "platform/gui/gui.h"
 #include "platform/gui/gui_qt.h"
-#include "support/gui_input.h"
-#include "support/gui_wait.h"
-#include "support/modal_steps.h"
+#include "gui_input.h"
+#include "gui_wait.h"
+#include "modal_steps.h"
 #include "widgets/autocomplete.h"
 
 namespace {

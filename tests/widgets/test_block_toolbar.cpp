@@ -8,7 +8,7 @@
 #include <set>
 
 #include "platform/gui/gui.h"
-#include "support/gui_input.h"
+#include "gui_input.h"
 #include "widgets/block_toolbar.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <QWidget>
 
 #include "platform/gui/gui.h"
-#include "support/gui_input.h"
+#include "gui_input.h"
 #include "widgets/canvas_checkbox.h"
 
 namespace {

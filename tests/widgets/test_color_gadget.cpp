@@ -5,8 +5,8 @@
 #include <QWidget>
 
 #include "platform/gui/gui.h"
-#include "support/gui_input.h"
-#include "support/scripted_responder.h"
+#include "gui_input.h"
+#include "scripted_responder.h"
 #include "widgets/color_gadget.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "core/db.h"
 #include "platform/gui/gui.h"
 #include "scripted_responder.h"
-#include "support/gui_input.h"
+#include "gui_input.h"
 #include "widgets/db2list.h"
 
 namespace {

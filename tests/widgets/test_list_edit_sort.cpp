@@ -9,8 +9,8 @@
 #include <QTableView>
 
 #include "platform/gui/gui.h"
-#include "support/gui_input.h"
-#include "support/scoped_locale.h"
+#include "gui_input.h"
+#include "scoped_locale.h"
 #include "widgets/list_edit_sort.h"
 
 namespace {

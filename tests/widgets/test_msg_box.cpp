@@ -11,9 +11,9 @@
 
 #include "platform/gui/gui.h"
 #include "platform/gui/gui_qt.h"
-#include "support/gui_input.h"
-#include "support/modal_guard.h"
-#include "support/modal_steps.h"
+#include "gui_input.h"
+#include "modal_guard.h"
+#include "modal_steps.h"
 #include "widgets/msg_box.h"
 
 namespace {

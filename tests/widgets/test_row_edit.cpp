@@ -10,8 +10,8 @@
 
 #include "platform/clock/clock.h"
 #include "platform/gui/gui.h"
-#include "support/gui_input.h"
-#include "support/modal_steps.h"
+#include "gui_input.h"
+#include "modal_steps.h"
 #include "widgets/row_edit.h"
 
 namespace {

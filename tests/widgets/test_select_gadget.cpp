@@ -7,7 +7,7 @@
 #include <QWidget>
 
 #include "platform/gui/gui.h"
-#include "support/gui_input.h"
+#include "gui_input.h"
 #include "widgets/select_gadget.h"
 
 namespace {

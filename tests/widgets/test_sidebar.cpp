@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/gui/gui.h"
-#include "support/gui_input.h"
+#include "gui_input.h"
 #include "widgets/sidebar.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include "gui_input.h"
 #include "platform/gui/gui.h"
-#include "support/gui_wait.h"
+#include "gui_wait.h"
 #include "widgets/step_indicator.h"
 
 namespace {

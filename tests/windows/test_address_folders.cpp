@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "addresses/address_fixture.h"
+#include "tests/addresses/address_fixture.h"
 #include "addresses/address_folders.h"
 #include "windows/address_panes.h"
 #include "addresses/addresses.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "addresses/address_fixture.h"
+#include "tests/addresses/address_fixture.h"
 #include "archive_folder.h"
 #include "addresses/address_folders.h"
 #include "windows/address_panes.h"

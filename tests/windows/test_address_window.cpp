@@ -12,7 +12,7 @@
 
 #include "activities/action_assignment.h"
 #include "activities/activities.h"
-#include "addresses/address_fixture.h"
+#include "tests/addresses/address_fixture.h"
 #include "addresses/addresses.h"
 #include "core/db.h"
 #include "core/numbers/gadgets_address_links.h"
@@ -25,7 +25,7 @@
 #include "core/numbers/resources.h"
 #include "core/numbers/windows.h"
 #include "core/record_kinds.h"
-#include "core/second_workplace.h"
+#include "tests/core/second_workplace.h"
 #include "core/settings.h"
 #include "modal_steps.h"
 #include "platform/gui/gui.h"

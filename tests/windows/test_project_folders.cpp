@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "addresses/address_fixture.h"
+#include "tests/addresses/address_fixture.h"
 #include "addresses/addresses.h"
 #include "addresses/project_folders.h"
 #include "windows/project_panes.h"

@@ -29,7 +29,7 @@
 #include "platform/gui/gui_menu.h"
 #include "scripted_responder.h"
 #include "users/rights.h"
-#include "users/user_database.h"
+#include "tests/users/user_database.h"
 #include "widgets/block_toolbar.h"
 #include "windows/popups.h"
 #include "windows/project_panes.h"

@@ -1,0 +1,69 @@
+# Breaks every rule of tools/check_layers.cmake once, in a small tree of its own, and fails unless the
+# check names each fault: a rule that the check stops seeing would otherwise pass unnoticed.
+# Run: cmake -DSOURCE_DIR=<repo> -DWORK_DIR=<scratch folder> -P tools/check_layers_rules.cmake
+set(_tree ${WORK_DIR}/layer_rules)
+file(REMOVE_RECURSE ${_tree})
+
+# file, its text; the fault the check must report for it.
+set(_files
+  "widgets/db2list.h|"
+  "core/x_internal.h|"
+  "core/a.h|#include \"widgets/db2list.h\""
+  "mail/m.h|"
+  "letters/l.cpp|#include \"mail/m.h\""
+  "dategadgets/date64.h|#include \"core/a.h\""
+  "users/u.cpp|#include \"core/x_internal.h\""
+  "tests/core/test_c.cpp|#include \"widgets/db2list.h\""
+  "tests/support/s.h|#include <core/a.h>"
+  "tests/bench/bench_b.cpp|#include \"core/x_internal.h\""
+  "tests/users/user_database.h|"
+  "tests/activities/test_a.cpp|#include \"users/user_database.h\""
+  "app/main.cpp|#include \"tests/users/user_database.h\""
+  "tests/app/app_fixture.h|"
+  "tests/addresses/test_ad.cpp|#include \"tests/app/app_fixture.h\""
+  "tests/extra/test_e.cpp|"
+  "CMakeLists.txt|target_link_libraries(x \"$<LINK_GROUP:RESCAN,a,b>\")")
+foreach(_entry ${_files})
+  string(REGEX REPLACE "\\|.*" "" _name "${_entry}")
+  string(REGEX REPLACE "^[^|]*\\|" "" _text "${_entry}")
+  file(WRITE ${_tree}/${_name} "${_text}\n")
+endforeach()
+file(WRITE ${_tree}/link_graph.txt "widgets core\ncore users\ndategadgets core\n")
+
+set(_expected
+  "core/a.h: #include \"widgets/db2list.h\""
+  "letters/l.cpp: #include \"mail/m.h\""
+  "dategadgets/date64.h: #include \"core/a.h\" (dategadgets uses platform only)"
+  "users/u.cpp: #include \"core/x_internal.h\" (a private header of core/)"
+  "tests/core/test_c.cpp: #include \"widgets/db2list.h\""
+  "tests/support/s.h: #include <core/a.h>"
+  "tests/bench/bench_b.cpp: #include \"core/x_internal.h\" (a private header of core/)"
+  "tests/activities/test_a.cpp: #include \"users/user_database.h\" (a test header under a program path"
+  "app/main.cpp: #include \"tests/users/user_database.h\" (the program includes a test header)"
+  "tests/addresses/test_ad.cpp: #include \"tests/app/app_fixture.h\""
+  "tests/extra/: a test folder at no layer"
+  "library core links users"
+  "library dategadgets links core (platform only)"
+  "CMakeLists.txt links a group")
+execute_process(COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${_tree} -DLINK_GRAPH=${_tree}/link_graph.txt
+                        -P ${SOURCE_DIR}/tools/check_layers.cmake
+                RESULT_VARIABLE _result OUTPUT_VARIABLE _out ERROR_VARIABLE _out)
+set(_missed "")
+foreach(_fault ${_expected})
+  string(FIND "${_out}" "${_fault}" _at)
+  if(_at EQUAL -1)
+    string(APPEND _missed "  ${_fault}\n")
+  endif()
+endforeach()
+# What no rule forbids stays unreported: a header's own folder, a lower layer, a test header by its path.
+foreach(_allowed "widgets/db2list.h:" "library widgets links core" "tests/users/user_database.h:")
+  string(FIND "${_out}" "${_allowed}" _at)
+  if(NOT _at EQUAL -1)
+    string(APPEND _missed "  reported although allowed: ${_allowed}\n")
+  endif()
+endforeach()
+file(REMOVE_RECURSE ${_tree})
+if(_result EQUAL 0 OR _missed)
+  message(FATAL_ERROR "The layer check misses broken rules:\n${_missed}\nIts output:\n${_out}")
+endif()
+message(STATUS "The layer check names every broken rule.")
