@@ -425,6 +425,10 @@ TEST(MailMime, CharsetsAndTransferEncodingsEndInUtf8) {
         {"Content-Type: text/plain; charset=utf-8\r\nContent-Transfer-Encoding: base64\r\n", "R3LDvMOfZQ==", "Grüße"},
         {"Content-Type: text/html; charset=windows-1252\r\nContent-Transfer-Encoding: 8bit\r\n", "<p>\x80 5</p>", "€ 5"},
         {"", "plain ascii", "plain ascii"},
+        // A sequence the charset does not allow becomes U+FFFD, and the text goes on to its end.
+        {"Content-Type: text/plain; charset=windows-1252\r\n", "a\x81" "b und mehr", "a\uFFFDb und mehr"},
+        {"Content-Type: text/plain; charset=shift_jis\r\n", "\x82\xA0 ok \x82 Ende", "\u3042 ok \uFFFD Ende"},
+        {"Content-Type: text/plain; charset=UTF-7\r\n", "a+2D3- b +AOQ-", "a\uFFFD b \u00E4"},
     };
     for (const Case& c : cases) {
         const std::string raw = "From: a@b.de\r\nSubject: =?ISO-8859-1?Q?=C4rger?=\r\nMIME-Version: 1.0\r\n" + c.headers + "\r\n" + c.body + "\r\n";
@@ -434,6 +438,21 @@ TEST(MailMime, CharsetsAndTransferEncodingsEndInUtf8) {
         EXPECT_EQ(mail.subject, "Ärger");
         EXPECT_EQ(mail.bodyPLAIN, c.text) << c.headers;
         EXPECT_TRUE(mail.attachments.empty());
+    }
+
+    // Encoded words of the header: each decoded in its charset, neighbours joined, text between
+    // words that are no neighbours kept.
+    const std::vector<std::pair<std::string, std::string>> subjects = {
+        {"=?windows-1252?Q?a=81b?= =?UTF-7?Q?+2D3-x?=", "a\uFFFDb\uFFFDx"},
+        {"=?utf-8?B?w7w=?==?utf-8?B?w7w=?=", "\u00FC\u00FC"},
+        {"=?utf-8*de?Q?Gr=C3=BC=C3=9Fe?= und =?x-unbekannt?Q?K=F6ln?=", "Grüße und Köln"},
+        {"Gr\xFC\xDF" "e =?utf-8?Q?K=C3=B6ln?= =?broken", "Grüße Köln =?broken"},
+    };
+    for (const auto& [header, text] : subjects) {
+        ParsedMail mail;
+        std::string error;
+        ASSERT_TRUE(ParseMail("From: a@b.de\r\nSubject: " + header + "\r\n\r\nText\r\n", mail, error)) << error;
+        EXPECT_EQ(mail.subject, text) << header;
     }
 }
 
@@ -499,13 +518,19 @@ TEST(MailMime, DeeplyNestedPartsKeepTheirText) {
 }
 
 // Every text a sender wrote reaches the body, in order and once; attachments are only what is one,
-// and each is found again at its place in the list.
+// and each is found again at its place in the list; subject, sender and date are read whole.
 TEST(MailMime, EveryTextPartReachesTheBodyOnce) {
     for (const ArrivingMail& arriving : ArrivingMails()) {
         SCOPED_TRACE(arriving.subject);
         ParsedMail mail;
         std::string error;
-        ASSERT_TRUE(ParseMail(arriving.raw, mail, error)) << error;
+        if (!ParseMail(arriving.raw, mail, error)) {
+            ADD_FAILURE() << error;
+            continue;
+        }
+        EXPECT_EQ(mail.subject, arriving.subject);
+        EXPECT_EQ(mail.fromName, arriving.sender);
+        EXPECT_EQ(mail.date, arriving.date);
         size_t at = 0;
         for (const std::string& text : arriving.texts) {
             const size_t found = mail.bodyPLAIN.find(text, at);
