@@ -93,8 +93,9 @@ std::string RawHeader(GMimeObject* object, const char* name) {
     return raw ? raw : "";
 }
 
-// A parameter of the part's Content-Disposition or Content-Type, with its encoded words decoded as
-// one text however many the sender split it into; false when there is no such parameter.
+// A parameter of the part's Content-Disposition or Content-Type as the sender meant it, read from the
+// field as sent (the library's reading loses encoded words after one ending in padding, and converts
+// RFC 2231 charsets its own way); false when the library sees no such parameter.
 bool PartParameter(GMimeObject* object, bool disposition, const char* name, std::string& value) {
     GMimeContentDisposition* parsedDisposition = disposition ? g_mime_object_get_content_disposition(object) : nullptr;
     GMimeContentType* parsedType = disposition ? nullptr : g_mime_object_get_content_type(object);
@@ -102,18 +103,7 @@ bool PartParameter(GMimeObject* object, bool disposition, const char* name, std:
                          : parsedType     ? g_mime_content_type_get_parameter(parsedType, name)
                                           : nullptr;
     if (!parsed) return false;
-    value = parsed;
-    const std::string raw = RawHeader(object, disposition ? "Content-Disposition" : "Content-Type");
-    if (raw.find("=?") == std::string::npos) return true;
-    const std::string joined = JoinEncodedWords(raw);
-    const char* again = nullptr;
-    if (disposition) {
-        GObjectRef<GMimeContentDisposition> field(g_mime_content_disposition_parse(nullptr, joined.c_str()));
-        if (field.object && (again = g_mime_content_disposition_get_parameter(field.object, name))) value = again;
-    } else {
-        GObjectRef<GMimeContentType> field(g_mime_content_type_parse(nullptr, joined.c_str()));
-        if (field.object && (again = g_mime_content_type_get_parameter(field.object, name))) value = again;
-    }
+    if (!ParameterValue(RawHeader(object, disposition ? "Content-Disposition" : "Content-Type"), name, value)) value = parsed;
     return true;
 }
 
@@ -210,7 +200,7 @@ const std::string& PreparedMail(const std::string& raw, std::string& storage) {
 
 // A one-part S/MIME mail signed without a detached signature carries its content inside the
 // signature's PKCS #7 structure. That content is read as a part below the signed part, which itself
-// stays an attachment. Signed content within signed content is unwrapped only so often.
+// stays an attachment. Only so many signed parts of a mail are unwrapped (each may hold the next).
 constexpr size_t kSignedLayers = 4;
 
 struct SignedContents {
@@ -310,8 +300,9 @@ Contents ContentKinds(GMimeObject* body, SignedContents& signedContents) {
             continue;
         }
         if (!childrenDone) {
+            // In document order, as ForEachPart goes: both unwrap the same signed parts up to the limit.
             stack.push_back({object, true});
-            for (GMimeObject* part : below) stack.push_back({part, false});
+            for (auto part = below.rbegin(); part != below.rend(); ++part) stack.push_back({*part, false});
             continue;
         }
         int kind = 0;

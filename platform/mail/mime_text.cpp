@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
+#include <map>
 #include <vector>
 
 #include <gmime/gmime.h>
@@ -193,6 +195,70 @@ std::vector<Piece> Pieces(const std::string& raw) {
     return pieces;
 }
 
+std::string DecodeWords(const std::string& raw) {
+    std::string text;
+    for (Piece& piece : Pieces(raw)) text += piece.decoded ? piece.text : ValidUtf8(std::move(piece.text));
+    return text;
+}
+
+std::string Lower(std::string text) {
+    for (char& c : text) c = g_ascii_tolower(c);
+    return text;
+}
+
+std::string Trimmed(const std::string& text) {
+    const size_t first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos) return "";
+    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+}
+
+// The position of the next stop character from at on outside quoted strings, or the end.
+size_t SkipQuoted(const std::string& raw, size_t at, char stop) {
+    bool quoted = false;
+    for (; at < raw.size(); ++at) {
+        const char c = raw[at];
+        if (quoted && c == '\\') ++at;
+        else if (c == '"') quoted = !quoted;
+        else if (!quoted && c == stop) return at;
+    }
+    return raw.size();
+}
+
+// A quoted string's text, its escapes undone; one never closed runs to the end.
+std::string Unquoted(const std::string& quoted) {
+    std::string text;
+    for (size_t i = 1; i < quoted.size(); ++i) {
+        if (quoted[i] == '\\' && i + 1 < quoted.size()) text += quoted[++i];
+        else if (quoted[i] == '"') break;
+        else if (quoted[i] != '\r' && quoted[i] != '\n') text += quoted[i];
+    }
+    return text;
+}
+
+// Adds an RFC 2231 section's bytes: %xx undone when it is encoded; a first one starts with the
+// charset and the language, each followed by a "'".
+void AppendSection(bool encoded, const std::string& text, bool first, std::string& charset, std::string& bytes) {
+    size_t from = 0;
+    if (encoded && first) {
+        const size_t charsetEnd = text.find('\'');
+        const size_t languageEnd = charsetEnd == std::string::npos ? std::string::npos : text.find('\'', charsetEnd + 1);
+        if (languageEnd != std::string::npos) {
+            charset = text.substr(0, charsetEnd);
+            from = languageEnd + 1;
+        }
+    }
+    for (size_t i = from; i < text.size(); ++i) {
+        const int high = encoded && text[i] == '%' && i + 2 < text.size() ? HexValue(text[i + 1]) : -1;
+        const int low = high >= 0 ? HexValue(text[i + 2]) : -1;
+        if (low >= 0) {
+            bytes += static_cast<char>(high * 16 + low);
+            i += 2;
+        } else {
+            bytes += text[i];
+        }
+    }
+}
+
 }  // namespace
 
 std::string CharsetToUtf8(std::string bytes, const std::string& charset) {
@@ -207,11 +273,67 @@ std::string DecodeHeaderText(const std::string& raw) {
     unfolded.reserve(raw.size());
     for (char c : raw)
         if (c != '\r' && c != '\n') unfolded += c;
-    std::string text;
-    for (Piece& piece : Pieces(unfolded)) text += piece.decoded ? piece.text : ValidUtf8(std::move(piece.text));
+    const std::string text = DecodeWords(unfolded);
     const size_t first = text.find_first_not_of(" \t");
     if (first == std::string::npos) return "";
     return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+bool ParameterValue(const std::string& raw, const std::string& name, std::string& value) {
+    const std::string wanted = Lower(name);
+    std::string plain;
+    bool hasPlain = false;
+    std::string extended;   // name*=charset'language'%xx
+    bool hasExtended = false;
+    std::map<int, std::pair<bool, std::string>> sections;   // name*N[*]: encoded?, text
+    size_t at = SkipQuoted(raw, 0, ';');   // past the type
+    while (at < raw.size()) {
+        ++at;   // the ';'
+        const size_t equals = SkipQuoted(raw, at, '=');
+        const size_t attributeEnd = std::min(equals, SkipQuoted(raw, at, ';'));
+        const std::string attribute = Lower(Trimmed(raw.substr(at, attributeEnd - at)));
+        if (attributeEnd != equals) {   // no value
+            at = attributeEnd;
+            continue;
+        }
+        const size_t end = SkipQuoted(raw, equals + 1, ';');
+        std::string text = Trimmed(raw.substr(equals + 1, end - equals - 1));
+        at = end;
+        if (text.size() >= 2 && text.front() == '"') text = Unquoted(text);
+        if (attribute == wanted) {
+            plain = std::move(text);
+            hasPlain = true;
+        } else if (attribute == wanted + "*") {
+            extended = std::move(text);
+            hasExtended = true;
+        } else if (attribute.compare(0, wanted.size() + 1, wanted + "*") == 0) {
+            std::string index = attribute.substr(wanted.size() + 1);
+            const bool encoded = !index.empty() && index.back() == '*';
+            if (encoded) index.pop_back();
+            int number = -1;
+            const auto [stop, error] = std::from_chars(index.data(), index.data() + index.size(), number);
+            if (error == std::errc() && stop == index.data() + index.size() && number >= 0)
+                sections.emplace(number, std::make_pair(encoded, std::move(text)));
+        }
+    }
+    if (hasExtended || sections.count(0)) {
+        // The charset comes before the first section's text; sections without '*' are taken as they are.
+        std::string charset;
+        std::string bytes;
+        bool first = true;
+        int expected = 0;
+        for (auto& [number, section] : sections) {
+            if (hasExtended || number != expected++) break;
+            AppendSection(section.first, section.second, first, charset, bytes);
+            first = false;
+        }
+        if (hasExtended) AppendSection(true, extended, true, charset, bytes);
+        value = CharsetToUtf8(std::move(bytes), charset);
+        return true;
+    }
+    if (!hasPlain) return false;
+    value = DecodeWords(plain);
+    return true;
 }
 
 std::string JoinEncodedWords(const std::string& raw) {

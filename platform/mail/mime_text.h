@@ -15,7 +15,11 @@ std::string CharsetToUtf8(std::string bytes, const std::string& charset);
 // ones joined, 8-bit text decoded as ValidUtf8 does, blanks at both ends dropped.
 std::string DecodeHeaderText(const std::string& raw);
 
-// A structured header value (addresses, parameters) with every run of adjacent encoded words made one
+// The value of the parameter "name" of a Content-Type or Content-Disposition value as sent, in UTF-8:
+// RFC 2231 (charset, continuations) and encoded words decoded; false when the value has none.
+bool ParameterValue(const std::string& raw, const std::string& name, std::string& value);
+
+// A structured header value (addresses) with every run of adjacent encoded words made one
 // UTF-8 word holding the whole run's text, so that the library's own parser of the field reads each
 // run whole and in the right charset. A value without encoded words comes back as it is.
 std::string JoinEncodedWords(const std::string& raw);

@@ -499,6 +499,32 @@ TEST(MailMime, BrokenStructureAndUndeclaredCharsetsKeepTheText) {
     EXPECT_EQ(bytes, "%PDF");
 }
 
+// Attachment names as their senders meant them: RFC 2231 charsets converted like texts (U+FFFD for a
+// bad sequence, the rest kept), sections joined before converting, the extended form before the plain
+// one, quoted escapes undone, the type's name when the disposition has none.
+TEST(MailMime, AttachmentNamesAsTheSenderMeantThem) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"Content-Disposition: attachment; filename*=shift_jis''%82%A0%82%20ok.pdf", "\u3042\uFFFD ok.pdf"},
+        {"Content-Disposition: attachment; filename*=UTF-7''a+2D3-b.pdf", "a\uFFFD" "b.pdf"},
+        {"Content-Disposition: attachment; filename*0*=utf-8''a%C3; filename*1*=%BCb.pdf", "a\u00FC" "b.pdf"},
+        {"Content-Disposition: attachment; filename=\"alt.pdf\"; filename*=utf-8''%C3%A4.pdf", "\u00E4.pdf"},
+        {"Content-Disposition: attachment; filename=\"Bericht \\\"final\\\"; Teil 1.pdf\"", "Bericht \"final\"; Teil 1.pdf"},
+        {"Content-Disposition: attachment; filename==?iso-8859-1?Q?Gr=FC=DFe.txt?=", "Grüße.txt"},
+        {"Content-Disposition: attachment", "Pr\u00FCfung.pdf"},
+    };
+    for (const auto& [disposition, name] : cases) {
+        const std::string raw = "From: a@b.de\r\nSubject: Anhang\r\nMIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=\"g\"\r\n\r\n"
+                                "--g\r\nContent-Type: text/plain\r\n\r\nText\r\n"
+                                "--g\r\nContent-Type: application/pdf; name*=iso-8859-1''Pr%FCfung.pdf\r\n" +
+                                disposition + "\r\n\r\n%PDF\r\n--g--\r\n";
+        ParsedMail mail;
+        std::string error;
+        ASSERT_TRUE(ParseMail(raw, mail, error)) << error;
+        ASSERT_EQ(mail.attachments.size(), 1u) << disposition;
+        EXPECT_EQ(mail.attachments[0].name, name) << disposition;
+    }
+}
+
 // 20,000 nested multiparts: no unbounded recursion, and the innermost text is not lost (deeper than
 // the parser follows, the rest is shown as it was sent).
 TEST(MailMime, DeeplyNestedPartsKeepTheirText) {
