@@ -292,7 +292,7 @@ bool ParameterValue(const std::string& raw, const std::string& name, std::string
         const size_t equals = SkipQuoted(raw, at, '=');
         const size_t attributeEnd = std::min(equals, SkipQuoted(raw, at, ';'));
         const std::string attribute = Lower(Trimmed(raw.substr(at, attributeEnd - at)));
-        if (attributeEnd != equals) {   // no value
+        if (equals == raw.size() || attributeEnd != equals) {   // no value
             at = attributeEnd;
             continue;
         }

@@ -447,6 +447,7 @@ TEST(MailMime, CharsetsAndTransferEncodingsEndInUtf8) {
         {"=?utf-8?B?w7w=?==?utf-8?B?w7w=?=", "\u00FC\u00FC"},
         {"=?utf-8*de?Q?Gr=C3=BC=C3=9Fe?= und =?x-unbekannt?Q?K=F6ln?=", "Grüße und Köln"},
         {"Gr\xFC\xDF" "e =?utf-8?Q?K=C3=B6ln?= =?broken", "Grüße Köln =?broken"},
+        {"  x =?utf-8?q?a?=\r\n\t=?utf-8?q?b?= y=?utf-8?q?c?=z  ", "x ab yc" "z"},
     };
     for (const auto& [header, text] : subjects) {
         ParsedMail mail;
