@@ -71,10 +71,17 @@ std::string DecodedBytes(GMimePart* part) {
     return std::string(reinterpret_cast<const char*>(bytes->data), bytes->len);
 }
 
-std::string PartText(GMimePart* part) {
+// The text of a text part's decoded bytes, in UTF-8.
+std::string PartText(GMimePart* part, std::string bytes) {
     if (!GMIME_IS_TEXT_PART(part)) return "";
     const char* charset = g_mime_text_part_get_charset(GMIME_TEXT_PART(part));
-    return CharsetToUtf8(DecodedBytes(part), charset ? charset : "");
+    return CharsetToUtf8(std::move(bytes), charset ? charset : "");
+}
+
+// Whether a part's decoded bytes hold no character but blanks, in any charset a mail text comes in
+// (the NUL bytes of UTF-16 and UTF-32 included).
+bool BlankBytes(const std::string& bytes) {
+    return std::all_of(bytes.begin(), bytes.end(), [](unsigned char c) { return c == ' ' || c == 0 || (c >= '\t' && c <= '\r'); });
 }
 
 int PartCount(GMimeObject* object) {
@@ -271,10 +278,10 @@ constexpr int kHoldsText = 2;
 constexpr int kHoldsBlankHtml = 4;
 constexpr int kHoldsBlankText = 8;
 
-// What content each part holds, itself or below it, and the text of each content part.
+// What content each part holds, itself or below it, and the decoded bytes of each content part.
 struct Contents {
     std::unordered_map<GMimeObject*, int> kinds;
-    std::unordered_map<GMimeObject*, std::string> texts;
+    std::unordered_map<GMimeObject*, std::string> bytes;
 };
 
 // Children before their parents, without recursion.
@@ -291,10 +298,11 @@ Contents ContentKinds(GMimeObject* body, SignedContents& signedContents) {
             if (GMIME_IS_MULTIPART(object)) {
                 if (const char* raw = OrphanText(object)) kind = IsBlank(raw) ? kHoldsBlankText : kHoldsText;
             } else if (GMIME_IS_PART(object) && IsContentPart(GMIME_PART(object))) {
-                std::string text = PartText(GMIME_PART(object));
-                const bool blank = IsBlank(text);
+                // The bytes only: the text is converted for the part that is shown.
+                std::string bytes = DecodedBytes(GMIME_PART(object));
+                const bool blank = BlankBytes(bytes);
                 kind = IsHtmlPart(object) ? (blank ? kHoldsBlankHtml : kHoldsHtml) : (blank ? kHoldsBlankText : kHoldsText);
-                contents.texts[object] = std::move(text);
+                contents.bytes[object] = std::move(bytes);
             }
             contents.kinds[object] = kind;
             continue;
@@ -392,8 +400,8 @@ void VisitPart(GMimeObject* object, bool leftOut, Contents& contents, PartWalk& 
         return;
     }
     if (leftOut) return;
-    auto text = contents.texts.find(object);
-    walk.texts.push_back({IsHtmlPart(object), text != contents.texts.end() ? std::move(text->second) : PartText(part)});
+    auto bytes = contents.bytes.find(object);
+    walk.texts.push_back({IsHtmlPart(object), PartText(part, bytes != contents.bytes.end() ? std::move(bytes->second) : DecodedBytes(part))});
 }
 
 std::string PieceHtml(const TextPiece& piece) { return piece.html ? piece.text : "<pre>" + EscapeHtml(piece.text) + "</pre>"; }
