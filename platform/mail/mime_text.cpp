@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <cstring>
 #include <map>
 #include <vector>
 
@@ -212,14 +213,14 @@ std::string Trimmed(const std::string& text) {
     return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
 }
 
-// The position of the next stop character from at on outside quoted strings, or the end.
-size_t SkipQuoted(const std::string& raw, size_t at, char stop) {
+// The position of the next of the stop characters from at on outside quoted strings, or the end.
+size_t SkipQuoted(const std::string& raw, size_t at, const char* stops) {
     bool quoted = false;
     for (; at < raw.size(); ++at) {
         const char c = raw[at];
         if (quoted && c == '\\') ++at;
         else if (c == '"') quoted = !quoted;
-        else if (!quoted && c == stop) return at;
+        else if (!quoted && std::strchr(stops, c) && c != '\0') return at;
     }
     return raw.size();
 }
@@ -286,17 +287,16 @@ bool ParameterValue(const std::string& raw, const std::string& name, std::string
     std::string extended;   // name*=charset'language'%xx
     bool hasExtended = false;
     std::map<int, std::pair<bool, std::string>> sections;   // name*N[*]: encoded?, text
-    size_t at = SkipQuoted(raw, 0, ';');   // past the type
+    size_t at = SkipQuoted(raw, 0, ";");   // past the type
     while (at < raw.size()) {
         ++at;   // the ';'
-        const size_t equals = SkipQuoted(raw, at, '=');
-        const size_t attributeEnd = std::min(equals, SkipQuoted(raw, at, ';'));
-        const std::string attribute = Lower(Trimmed(raw.substr(at, attributeEnd - at)));
-        if (equals == raw.size() || attributeEnd != equals) {   // no value
-            at = attributeEnd;
+        const size_t equals = SkipQuoted(raw, at, "=;");
+        const std::string attribute = Lower(Trimmed(raw.substr(at, equals - at)));
+        if (equals == raw.size() || raw[equals] != '=') {   // no value
+            at = equals;
             continue;
         }
-        const size_t end = SkipQuoted(raw, equals + 1, ';');
+        const size_t end = SkipQuoted(raw, equals + 1, ";");
         std::string text = Trimmed(raw.substr(equals + 1, end - equals - 1));
         at = end;
         if (text.size() >= 2 && text.front() == '"') text = Unquoted(text);

@@ -602,6 +602,12 @@ INSTANTIATE_TEST_SUITE_P(
                      return "From: =?x-unbekannt?B?w7w=?= <a@b>\r\nSubject: =?utf-8?Q?=FF=FE?= =?iso-8859-1?B?!!?=\r\n"
                             "Content-Type: text/plain; charset=x-unbekannt\r\n\r\n\xFC\xFF\r\n";
                  }},
+        MailCase{"ParameterAfterSixtyThousandSemicolons",
+                 [] {
+                     return kMailHead + "Content-Type: multipart/mixed; boundary=\"p\"\r\n\r\n--p\r\nContent-Type: "
+                                        "application/pdf\r\nContent-Disposition: attachment" +
+                            std::string(60000, ';') + " filename=\"a.pdf\"\r\n\r\n%PDF\r\n--p--\r\n";
+                 }},
         MailCase{"SignedContentNested12Deep", [] { return SignedInSigned(12); }},
         MailCase{"SignedPartsSideBySide", [] { return SignedSideBySide(8); }},
         MailCase{"NulBytesEverywhere", [] { return std::string("Subject: a\0b\r\n\r\n\0\0\0", 18); }},
