@@ -1,8 +1,11 @@
 // MIME over GMime 3: the few things the mail list needs from a message.
 #include "platform/mail/mail_lib.h"
+#include "platform/mail/mime_text.h"
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <unordered_map>
@@ -11,6 +14,8 @@
 
 #include <curl/curl.h>
 #include <gmime/gmime.h>
+#include <gnutls/gnutls.h>
+#include <gnutls/pkcs7.h>
 
 namespace maillib {
 
@@ -66,23 +71,54 @@ std::string DecodedBytes(GMimePart* part) {
     return std::string(reinterpret_cast<const char*>(bytes->data), bytes->len);
 }
 
-std::string PartText(GMimePart* part) {
+// The text of a text part's decoded bytes, in UTF-8.
+std::string PartText(GMimePart* part, std::string bytes) {
     if (!GMIME_IS_TEXT_PART(part)) return "";
-    // UTF-8 and ASCII need no conversion: only the transfer encoding is undone (no iconv, no lock).
-    // Without a charset the bytes are taken as they are; ValidUtf8 decodes them if they are no UTF-8.
     const char* charset = g_mime_text_part_get_charset(GMIME_TEXT_PART(part));
-    if (!charset || g_ascii_strcasecmp(charset, "utf-8") == 0 || g_ascii_strcasecmp(charset, "us-ascii") == 0)
-        return ValidUtf8(DecodedBytes(part));
-    char* text = g_mime_text_part_get_text(GMIME_TEXT_PART(part));
-    if (!text) return "";
-    std::string result(text);
-    g_free(text);
-    // An unknown charset leaves the bytes unconverted.
-    return ValidUtf8(std::move(result));
+    return CharsetToUtf8(std::move(bytes), charset ? charset : "");
+}
+
+// Whether a part's decoded bytes hold no character but blanks, in any charset a mail text comes in
+// (the NUL bytes of UTF-16 and UTF-32 included).
+bool BlankBytes(const std::string& bytes) {
+    return std::all_of(bytes.begin(), bytes.end(), [](unsigned char c) { return c == ' ' || c == 0 || (c >= '\t' && c <= '\r'); });
 }
 
 int PartCount(GMimeObject* object) {
     return GMIME_IS_MULTIPART(object) ? g_mime_multipart_get_count(GMIME_MULTIPART(object)) : 0;
+}
+
+bool IsBlank(const std::string& text) {
+    return std::all_of(text.begin(), text.end(), [](unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); });
+}
+
+// The raw value of a header field of a part or message as sent, "" without one.
+std::string RawHeader(GMimeObject* object, const char* name) {
+    GMimeHeaderList* list = g_mime_object_get_header_list(object);
+    GMimeHeader* header = list ? g_mime_header_list_get_header(list, name) : nullptr;
+    const char* raw = header ? g_mime_header_get_raw_value(header) : nullptr;
+    return raw ? raw : "";
+}
+
+// A parameter of the part's Content-Disposition or Content-Type as the sender meant it, read from the
+// field as sent (the library's reading loses encoded words after one ending in padding, and converts
+// RFC 2231 charsets its own way); false when the library sees no such parameter.
+bool PartParameter(GMimeObject* object, bool disposition, const char* name, std::string& value) {
+    GMimeContentDisposition* parsedDisposition = disposition ? g_mime_object_get_content_disposition(object) : nullptr;
+    GMimeContentType* parsedType = disposition ? nullptr : g_mime_object_get_content_type(object);
+    const char* parsed = parsedDisposition ? g_mime_content_disposition_get_parameter(parsedDisposition, name)
+                         : parsedType     ? g_mime_content_type_get_parameter(parsedType, name)
+                                          : nullptr;
+    if (!parsed) return false;
+    if (!ParameterValue(RawHeader(object, disposition ? "Content-Disposition" : "Content-Type"), name, value)) value = parsed;
+    return true;
+}
+
+// The file name the sender gave a part: its disposition's, else its type's.
+std::string PartFileName(GMimeObject* object) {
+    std::string name;
+    if (PartParameter(object, true, "filename", name) || PartParameter(object, false, "name", name)) return name;
+    return "";
 }
 
 // A part is content when it is a text part (GMime makes one also of an invalid type such as "text",
@@ -109,43 +145,186 @@ const char* OrphanText(GMimeObject* object) {
     return raw && *raw ? raw : nullptr;
 }
 
+// GMime's parser copies a header field's whole buffer for every line it adds to it, so that a field
+// of megabytes costs minutes. Mail servers discard what a header holds beyond 100 KB; here every
+// field of the message's own header is cut after this many bytes, at the end of a line where it can.
+constexpr size_t kHeaderFieldLimit = 64 * 1024;
+
+// raw, or into storage the same with every over-long field of its header cut.
+const std::string& WithHeaderFieldsCut(const std::string& raw, std::string& storage) {
+    size_t fieldStart = 0;
+    bool needsCut = false;
+    for (size_t line = 0; line < raw.size();) {
+        size_t end = raw.find('\n', line);
+        end = end == std::string::npos ? raw.size() : end + 1;
+        if (raw[line] == '\r' || raw[line] == '\n') break;   // the empty line ends the header
+        if (raw[line] != ' ' && raw[line] != '\t') fieldStart = line;
+        if (end - fieldStart > kHeaderFieldLimit) {
+            needsCut = true;
+            break;
+        }
+        line = end;
+    }
+    if (!needsCut) return raw;
+    storage.clear();
+    storage.reserve(raw.size());
+    size_t line = 0;
+    size_t fieldLength = 0;
+    while (line < raw.size()) {
+        size_t end = raw.find('\n', line);
+        end = end == std::string::npos ? raw.size() : end + 1;
+        if (raw[line] == '\r' || raw[line] == '\n') break;
+        if (raw[line] != ' ' && raw[line] != '\t') fieldLength = 0;
+        if (fieldLength + (end - line) <= kHeaderFieldLimit) {
+            storage.append(raw, line, end - line);
+        } else if (fieldLength == 0) {
+            // One line longer than the limit: its start, with the line's end kept.
+            storage.append(raw, line, kHeaderFieldLimit);
+            storage += "\r\n";
+        }
+        fieldLength += std::min(end - line, kHeaderFieldLimit);
+        line = end;
+    }
+    storage.append(raw, line, std::string::npos);
+    return storage;
+}
+
+// raw, or into storage what the parser is given of it: lines that start the header with a blank
+// continue no field and make the parser give up on the whole mail, so they are dropped (as other
+// mail readers do); over-long header fields are cut.
+const std::string& PreparedMail(const std::string& raw, std::string& storage) {
+    size_t start = 0;
+    while (start < raw.size() && (raw[start] == ' ' || raw[start] == '\t')) {
+        const size_t end = raw.find('\n', start);
+        start = end == std::string::npos ? raw.size() : end + 1;
+    }
+    if (start == 0) return WithHeaderFieldsCut(raw, storage);
+    std::string rest = raw.substr(start);
+    const std::string& cut = WithHeaderFieldsCut(rest, storage);
+    if (&cut == &rest) storage = std::move(rest);
+    return storage;
+}
+
+// A one-part S/MIME mail signed without a detached signature carries its content inside the
+// signature's PKCS #7 structure. That content is read as a part below the signed part, which itself
+// stays an attachment. Only so many signed parts of a mail are unwrapped (each may hold the next).
+constexpr size_t kSignedLayers = 4;
+
+struct SignedContents {
+    std::unordered_map<GMimeObject*, GMimeObject*> content;   // signed part -> its content, or nullptr
+    std::vector<std::unique_ptr<GMimeObject, decltype(&g_object_unref)>> owned;
+};
+
+bool IsSignedData(GMimeObject* object) {
+    if (!GMIME_IS_PART(object)) return false;
+    GMimeContentType* type = g_mime_object_get_content_type(object);
+    if (!type || !(g_mime_content_type_is_type(type, "application", "pkcs7-mime") ||
+                   g_mime_content_type_is_type(type, "application", "x-pkcs7-mime")))
+        return false;
+    const char* kind = g_mime_content_type_get_parameter(type, "smime-type");
+    return !kind || g_ascii_strcasecmp(kind, "signed-data") == 0;
+}
+
+// The content a signed part carries, parsed as a part; nullptr when it carries none (encrypted data,
+// a detached signature, a broken structure).
+GMimeObject* ParseSignedContent(GMimePart* part) {
+    std::string der = DecodedBytes(part);
+    if (der.empty() || der.size() > UINT32_MAX) return nullptr;
+    gnutls_pkcs7_t pkcs7 = nullptr;
+    if (gnutls_pkcs7_init(&pkcs7) < 0) return nullptr;
+    std::unique_ptr<gnutls_pkcs7_int, decltype(&gnutls_pkcs7_deinit)> guard(pkcs7, &gnutls_pkcs7_deinit);
+    const gnutls_datum_t datum{reinterpret_cast<unsigned char*>(der.data()), static_cast<unsigned>(der.size())};
+    if (gnutls_pkcs7_import(pkcs7, &datum, GNUTLS_X509_FMT_DER) < 0) return nullptr;
+    const char* type = gnutls_pkcs7_get_embedded_data_oid(pkcs7);
+    if (!type || std::string(type) != "1.2.840.113549.1.7.1") return nullptr;   // id-data
+    gnutls_datum_t data{nullptr, 0};
+    if (gnutls_pkcs7_get_embedded_data(pkcs7, 0, &data) < 0) return nullptr;
+    std::string inner(reinterpret_cast<const char*>(data.data), data.size);
+    gnutls_free(data.data);
+    std::string storage;
+    const std::string& prepared = PreparedMail(inner, storage);
+    GObjectRef<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(prepared.data(), prepared.size()));
+    GObjectRef<GMimeParser> parser(g_mime_parser_new_with_stream(stream.object));
+    return g_mime_parser_construct_part(parser.object, nullptr);
+}
+
+// The content of a signed part, unwrapped once and kept with the walk's state; nullptr for any other
+// part and past the limit.
+GMimeObject* SignedContentOf(GMimeObject* object, SignedContents& signedContents) {
+    if (!IsSignedData(object)) return nullptr;
+    if (auto it = signedContents.content.find(object); it != signedContents.content.end()) return it->second;
+    GMimeObject* inner = nullptr;
+    if (signedContents.owned.size() < kSignedLayers) {
+        inner = ParseSignedContent(GMIME_PART(object));
+        if (inner) signedContents.owned.emplace_back(inner, &g_object_unref);
+    }
+    signedContents.content[object] = inner;
+    return inner;
+}
+
+// The parts directly below a part: a multipart's parts, the content of a signed part.
+std::vector<GMimeObject*> Below(GMimeObject* object, SignedContents& signedContents) {
+    std::vector<GMimeObject*> below;
+    const int count = PartCount(object);
+    for (int i = 0; i < count; ++i)
+        if (GMimeObject* part = g_mime_multipart_get_part(GMIME_MULTIPART(object), i)) below.push_back(part);
+    if (count <= 0)
+        if (GMimeObject* inner = SignedContentOf(object, signedContents)) below.push_back(inner);
+    return below;
+}
+
 constexpr int kHoldsHtml = 1;
 constexpr int kHoldsText = 2;
+constexpr int kHoldsBlankHtml = 4;
+constexpr int kHoldsBlankText = 8;
 
-// What content each part holds, itself or below it; children before their parents, without recursion.
-std::unordered_map<GMimeObject*, int> ContentKinds(GMimeObject* body) {
+// What content each part holds, itself or below it, and the decoded bytes of each content part.
+struct Contents {
     std::unordered_map<GMimeObject*, int> kinds;
+    std::unordered_map<GMimeObject*, std::string> bytes;
+};
+
+// Children before their parents, without recursion.
+Contents ContentKinds(GMimeObject* body, SignedContents& signedContents) {
+    Contents contents;
     std::vector<std::pair<GMimeObject*, bool>> stack;   // the part, its children done
     if (body) stack.push_back({body, false});
     while (!stack.empty()) {
         const auto [object, childrenDone] = stack.back();
         stack.pop_back();
-        const int count = PartCount(object);
-        if (count <= 0) {
+        const std::vector<GMimeObject*> below = Below(object, signedContents);
+        if (below.empty()) {
             int kind = 0;
-            if (GMIME_IS_MULTIPART(object)) kind = OrphanText(object) ? kHoldsText : 0;
-            else if (GMIME_IS_PART(object) && IsContentPart(GMIME_PART(object))) kind = IsHtmlPart(object) ? kHoldsHtml : kHoldsText;
-            kinds[object] = kind;
+            if (GMIME_IS_MULTIPART(object)) {
+                if (const char* raw = OrphanText(object)) kind = IsBlank(raw) ? kHoldsBlankText : kHoldsText;
+            } else if (GMIME_IS_PART(object) && IsContentPart(GMIME_PART(object))) {
+                // The bytes only: the text is converted for the part that is shown.
+                std::string bytes = DecodedBytes(GMIME_PART(object));
+                const bool blank = BlankBytes(bytes);
+                kind = IsHtmlPart(object) ? (blank ? kHoldsBlankHtml : kHoldsHtml) : (blank ? kHoldsBlankText : kHoldsText);
+                contents.bytes[object] = std::move(bytes);
+            }
+            contents.kinds[object] = kind;
             continue;
         }
         if (!childrenDone) {
+            // In document order, as ForEachPart goes: both unwrap the same signed parts up to the limit.
             stack.push_back({object, true});
-            for (int i = 0; i < count; ++i)
-                if (GMimeObject* part = g_mime_multipart_get_part(GMIME_MULTIPART(object), i)) stack.push_back({part, false});
+            for (auto part = below.rbegin(); part != below.rend(); ++part) stack.push_back({*part, false});
             continue;
         }
         int kind = 0;
-        for (int i = 0; i < count; ++i)
-            if (GMimeObject* part = g_mime_multipart_get_part(GMIME_MULTIPART(object), i)) kind |= kinds[part];
-        kinds[object] = kind;
+        for (GMimeObject* part : below) kind |= contents.kinds[part];
+        contents.kinds[object] = kind;
     }
-    return kinds;
+    return contents;
 }
 
-// Of the alternatives, the one that is read: the first holding HTML, else the first holding text.
+// Of the alternatives, the one that is read: the first holding HTML, else the first holding text;
+// one holding nothing but blanks (an HTML part whose header swallowed its text) only when all do.
 int ChosenAlternative(GMimeObject* alternative, const std::unordered_map<GMimeObject*, int>& kinds) {
     const int count = PartCount(alternative);
-    for (int wanted : {kHoldsHtml, kHoldsText})
+    for (int wanted : {kHoldsHtml, kHoldsText, kHoldsBlankHtml, kHoldsBlankText})
         for (int i = 0; i < count; ++i) {
             GMimeObject* part = g_mime_multipart_get_part(GMIME_MULTIPART(alternative), i);
             auto it = part ? kinds.find(part) : kinds.end();
@@ -155,57 +334,74 @@ int ChosenAlternative(GMimeObject* alternative, const std::unordered_map<GMimeOb
 }
 
 // Calls visit(part, alternativeLeftOut) for every part below body that is no multipart with parts, in
-// document order. With kinds given, the content of an alternative that is not the chosen one is left
-// out: it says again what the chosen one says. An explicit stack instead of recursion: the nesting of
-// a message is the sender's choice.
+// document order; a signed part is visited before its content. With kinds given, the content of an
+// alternative that is not the chosen one is left out: it says again what the chosen one says. An
+// explicit stack instead of recursion: the nesting of a message is the sender's choice.
 template <typename Visit>
-void ForEachPart(GMimeObject* body, Visit visit, const std::unordered_map<GMimeObject*, int>* kinds = nullptr) {
+void ForEachPart(GMimeObject* body, Visit visit, SignedContents& signedContents,
+                 const std::unordered_map<GMimeObject*, int>* kinds = nullptr) {
     std::vector<std::pair<GMimeObject*, bool>> stack;
     if (body) stack.push_back({body, false});
     while (!stack.empty()) {
         const auto [object, leftOut] = stack.back();
         stack.pop_back();
-        const int count = PartCount(object);
-        if (count <= 0) {
+        const std::vector<GMimeObject*> below = Below(object, signedContents);
+        if (below.empty() || !GMIME_IS_MULTIPART(object))
             if (!visit(object, leftOut)) return;
-            continue;
-        }
+        if (below.empty()) continue;
         GMimeContentType* type = g_mime_object_get_content_type(object);
-        const bool alternative = kinds && !leftOut && type && g_mime_content_type_is_type(type, "multipart", "alternative");
+        const bool alternative = kinds && !leftOut && GMIME_IS_MULTIPART(object) && type &&
+                                 g_mime_content_type_is_type(type, "multipart", "alternative");
         const int chosen = alternative ? ChosenAlternative(object, *kinds) : -1;
-        for (int i = count - 1; i >= 0; --i)
-            if (GMimeObject* part = g_mime_multipart_get_part(GMIME_MULTIPART(object), i))
-                stack.push_back({part, leftOut || (alternative && chosen >= 0 && i != chosen)});
+        for (int i = static_cast<int>(below.size()) - 1; i >= 0; --i)
+            stack.push_back({below[i], leftOut || (alternative && chosen >= 0 && i != chosen)});
+    }
+}
+
+// The name and address of the first sender; the From fields are read as sent, with each run of
+// encoded words decoded whole.
+void ReadSender(GMimeObject* message, ParsedMail& mail) {
+    GMimeHeaderList* list = g_mime_object_get_header_list(message);
+    const int count = list ? g_mime_header_list_get_count(list) : 0;
+    for (int i = 0; i < count; ++i) {
+        GMimeHeader* header = g_mime_header_list_get_header_at(list, i);
+        const char* name = header ? g_mime_header_get_name(header) : nullptr;
+        const char* raw = header ? g_mime_header_get_raw_value(header) : nullptr;
+        if (!name || !raw || g_ascii_strcasecmp(name, "From") != 0) continue;
+        GObjectRef<InternetAddressList> from(internet_address_list_parse(nullptr, JoinEncodedWords(raw).c_str()));
+        if (!from.object || internet_address_list_length(from.object) <= 0) continue;
+        InternetAddress* address = internet_address_list_get_address(from.object, 0);
+        if (const char* text = internet_address_get_name(address)) mail.fromName = text;
+        if (INTERNET_ADDRESS_IS_MAILBOX(address))
+            if (const char* addr = internet_address_mailbox_get_addr(INTERNET_ADDRESS_MAILBOX(address))) mail.fromAddress = addr;
+        return;
     }
 }
 
 // The texts of a message and its attachments, collected part by part in document order.
-void VisitPart(GMimeObject* object, bool leftOut, PartWalk& walk) {
+void VisitPart(GMimeObject* object, bool leftOut, Contents& contents, PartWalk& walk) {
     if (GMIME_IS_MULTIPART(object)) {   // reached only for a multipart without parts
         if (const char* raw = OrphanText(object); raw && !leftOut) walk.texts.push_back({false, ValidUtf8(raw)});
         return;
     }
     if (GMIME_IS_MESSAGE_PART(object)) {   // a forwarded mail counts as one attachment
-        GMimeContentDisposition* disposition = g_mime_object_get_content_disposition(object);
-        const char* name = disposition ? g_mime_content_disposition_get_parameter(disposition, "filename") : nullptr;
+        std::string name;
+        if (!PartParameter(object, true, "filename", name)) name = "Nachricht.eml";
         GObjectRef<GMimeStream> sink(g_mime_stream_null_new());
         GMimeMessage* inner = g_mime_message_part_get_message(GMIME_MESSAGE_PART(object));
         if (inner) g_mime_object_write_to_stream(GMIME_OBJECT(inner), nullptr, sink.object);
-        walk.attachments.push_back({name ? name : "Nachricht.eml", static_cast<int64_t>(GMIME_STREAM_NULL(sink.object)->written)});
+        walk.attachments.push_back({std::move(name), static_cast<int64_t>(GMIME_STREAM_NULL(sink.object)->written)});
         return;
     }
     if (!GMIME_IS_PART(object)) return;
     GMimePart* part = GMIME_PART(object);
     if (!IsContentPart(part)) {
-        const char* fileName = g_mime_part_get_filename(part);
-        walk.attachments.push_back({fileName ? fileName : "", DecodedSize(part)});
+        walk.attachments.push_back({PartFileName(object), DecodedSize(part)});
         return;
     }
-    if (!leftOut) walk.texts.push_back({IsHtmlPart(object), PartText(part)});
-}
-
-bool IsBlank(const std::string& text) {
-    return std::all_of(text.begin(), text.end(), [](unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); });
+    if (leftOut) return;
+    auto bytes = contents.bytes.find(object);
+    walk.texts.push_back({IsHtmlPart(object), PartText(part, bytes != contents.bytes.end() ? std::move(bytes->second) : DecodedBytes(part))});
 }
 
 std::string PieceHtml(const TextPiece& piece) { return piece.html ? piece.text : "<pre>" + EscapeHtml(piece.text) + "</pre>"; }
@@ -259,50 +455,6 @@ bool PickPart(GMimeObject* object, AttachmentPick& pick) {
     return false;
 }
 
-// GMime's parser copies a header field's whole buffer for every line it adds to it, so that a field
-// of megabytes costs minutes. Mail servers discard what a header holds beyond 100 KB; here every
-// field of the message's own header is cut after this many bytes, at the end of a line where it can.
-constexpr size_t kHeaderFieldLimit = 64 * 1024;
-
-// raw, or into storage the same with every over-long field of its header cut.
-const std::string& WithHeaderFieldsCut(const std::string& raw, std::string& storage) {
-    size_t fieldStart = 0;
-    bool needsCut = false;
-    for (size_t line = 0; line < raw.size();) {
-        size_t end = raw.find('\n', line);
-        end = end == std::string::npos ? raw.size() : end + 1;
-        if (raw[line] == '\r' || raw[line] == '\n') break;   // the empty line ends the header
-        if (raw[line] != ' ' && raw[line] != '\t') fieldStart = line;
-        if (end - fieldStart > kHeaderFieldLimit) {
-            needsCut = true;
-            break;
-        }
-        line = end;
-    }
-    if (!needsCut) return raw;
-    storage.clear();
-    storage.reserve(raw.size());
-    size_t line = 0;
-    size_t fieldLength = 0;
-    while (line < raw.size()) {
-        size_t end = raw.find('\n', line);
-        end = end == std::string::npos ? raw.size() : end + 1;
-        if (raw[line] == '\r' || raw[line] == '\n') break;
-        if (raw[line] != ' ' && raw[line] != '\t') fieldLength = 0;
-        if (fieldLength + (end - line) <= kHeaderFieldLimit) {
-            storage.append(raw, line, end - line);
-        } else if (fieldLength == 0) {
-            // One line longer than the limit: its start, with the line's end kept.
-            storage.append(raw, line, kHeaderFieldLimit);
-            storage += "\r\n";
-        }
-        fieldLength += std::min(end - line, kHeaderFieldLimit);
-        line = end;
-    }
-    storage.append(raw, line, std::string::npos);
-    return storage;
-}
-
 }  // namespace
 
 std::string ValidUtf8(std::string text) {
@@ -340,8 +492,8 @@ std::string EscapeHtml(const std::string& text) {
 bool ParseMailWithoutText(const std::string& whole, ParsedMail& mail, std::string& error) {
     BindMailLibrary();
     mail = {};
-    std::string cut;
-    const std::string& raw = WithHeaderFieldsCut(whole, cut);
+    std::string prepared;
+    const std::string& raw = PreparedMail(whole, prepared);
     GObjectRef<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(raw.data(), raw.size()));
     // One parser per thread, reset for every message: its buffers are large and costly to make.
     static thread_local GObjectRef<GMimeParser> parser(g_mime_parser_new());
@@ -351,28 +503,21 @@ bool ParseMailWithoutText(const std::string& whole, ParsedMail& mail, std::strin
         error = "Die Nachricht ist nicht lesbar.";
         return false;
     }
-    if (InternetAddressList* from = g_mime_message_get_from(message.object)) {
-        if (internet_address_list_length(from) > 0) {
-            InternetAddress* address = internet_address_list_get_address(from, 0);
-            if (const char* name = internet_address_get_name(address)) mail.fromName = name;
-            if (INTERNET_ADDRESS_IS_MAILBOX(address))
-                if (const char* addr = internet_address_mailbox_get_addr(INTERNET_ADDRESS_MAILBOX(address)))
-                    mail.fromAddress = addr;
-        }
-    }
-    if (const char* subject = g_mime_message_get_subject(message.object)) mail.subject = subject;
+    ReadSender(GMIME_OBJECT(message.object), mail);
+    mail.subject = DecodeHeaderText(RawHeader(GMIME_OBJECT(message.object), "Subject"));
     if (const char* date = g_mime_object_get_header(GMIME_OBJECT(message.object), "Date")) mail.date = date;
 
     PartWalk walk;
     GMimeObject* body = g_mime_message_get_mime_part(message.object);
-    const std::unordered_map<GMimeObject*, int> kinds = ContentKinds(body);
-    ForEachPart(body, [&walk](GMimeObject* part, bool leftOut) {
-        VisitPart(part, leftOut, walk);
+    SignedContents signedContents;
+    Contents contents = ContentKinds(body, signedContents);
+    ForEachPart(body, [&](GMimeObject* part, bool leftOut) {
+        VisitPart(part, leftOut, contents, walk);
         return true;
-    }, &kinds);
+    }, signedContents, &contents.kinds);
     mail.attachments = std::move(walk.attachments);
     mail.bodyHTML = BodyHtml(walk.texts);
-    // Header texts were decoded by the library; what it left undecoded is decoded as the bodies are.
+    // What is left undecoded (the address, the date, 8-bit text outside encoded words) is decoded as the bodies are.
     for (std::string* text : {&mail.fromName, &mail.fromAddress, &mail.subject, &mail.date}) *text = ValidUtf8(std::move(*text));
     for (MailAttachmentInfo& attachment : mail.attachments) attachment.name = ValidUtf8(std::move(attachment.name));
     return true;
@@ -386,8 +531,8 @@ bool ParseMail(const std::string& raw, ParsedMail& mail, std::string& error) {
 
 bool ExtractAttachment(const std::string& whole, size_t index, std::string& bytes, std::string& error) {
     BindMailLibrary();
-    std::string cut;
-    const std::string& raw = WithHeaderFieldsCut(whole, cut);
+    std::string prepared;
+    const std::string& raw = PreparedMail(whole, prepared);
     GObjectRef<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(raw.data(), raw.size()));
     GObjectRef<GMimeParser> parser(g_mime_parser_new_with_stream(stream.object));
     GObjectRef<GMimeMessage> message(g_mime_parser_construct_message(parser.object, nullptr));
@@ -397,7 +542,9 @@ bool ExtractAttachment(const std::string& whole, size_t index, std::string& byte
     }
     AttachmentPick pick;
     pick.wanted = index;
-    ForEachPart(g_mime_message_get_mime_part(message.object), [&pick](GMimeObject* part, bool) { return PickPart(part, pick); });
+    SignedContents signedContents;
+    ForEachPart(g_mime_message_get_mime_part(message.object), [&pick](GMimeObject* part, bool) { return PickPart(part, pick); },
+                signedContents);
     if (!pick.found) {
         error = "Der Anhang ist in der Nachricht nicht enthalten.";
         return false;

@@ -1,7 +1,10 @@
 // Mails as other programs write them, each with texts a reader must get to see: inline text parts
-// with file names, a text part of an invalid type, further text parts beside the body.
+// with file names, a text part of an invalid type, further text parts beside the body, names split
+// into several encoded words, a wrong charset label, a broken first header line, content inside an
+// S/MIME signature, an empty HTML version beside the text.
 #pragma once
 
+#include <QByteArray>
 #include <string>
 #include <vector>
 
@@ -12,12 +15,24 @@ struct ArrivingMail {
     std::string repeated;                  // a text that must not be shown (an alternative already read)
     std::vector<std::string> attachments;  // names, in order
     std::string firstAttachmentBytes;
+    std::string sender = "Absender";   // the sender's name
+    std::string date = "Tue, 3 Jun 2025 10:15:00 +0200";
 };
 
-inline std::string MailHead(const std::string& subject, const std::string& contentType) {
+inline std::string MailHead(const std::string& subject, const std::string& contentType, const std::string& moreFields = "") {
     return "From: Absender <absender@example.net>\r\nTo: testuser@localhost\r\nSubject: " + subject +
-           "\r\nDate: Tue, 3 Jun 2025 10:15:00 +0200\r\nMIME-Version: 1.0\r\nContent-Type: " + contentType + "\r\n\r\n";
+           "\r\nDate: Tue, 3 Jun 2025 10:15:00 +0200\r\nMIME-Version: 1.0\r\nContent-Type: " + contentType + "\r\n" +
+           moreFields + "\r\n";
 }
+
+// Signed in one part, as "openssl cms -sign -nodetach -outform DER" makes it: the content
+// "Content-Type: text/plain; charset=utf-8" with the text "Signiert: Grüße aus Bonn.".
+inline const char kSignedDataBase64[] =
+    "MIIBDwYJKoZIhvcNAQcCoIIBADCB/QIBATENMAsGCWCGSAFlAwQCATBXBgkqhkiG9w0BBwGgSgRI\r\n"
+    "Q29udGVudC1UeXBlOiB0ZXh0L3BsYWluOyBjaGFyc2V0PXV0Zi04DQoNClNpZ25pZXJ0OiBHcsO8\r\n"
+    "w59lIGF1cyBCb25uLg0KMYGPMIGMAgEBMCQwDDEKMAgGA1UEAwwBUwIUME08zrft2b15y9xF9jzE\r\n"
+    "S5KSj1swCwYJYIZIAWUDBAIBMAoGCCqGSM49BAMCBEgwRgIhANbD/07pMeWE7Wx1w3QVM+U2DDPh\r\n"
+    "Gg323Dlr/1ptojKJAiEAtOsW39aaj9Y4bU2gGCv3jnsblIPqK/CvvYcuhdSqO6o=\r\n";
 
 inline std::vector<ArrivingMail> ArrivingMails() {
     return {
@@ -71,6 +86,68 @@ inline std::vector<ArrivingMail> ArrivingMails() {
              "--d\r\nContent-Type: text/plain; charset=utf-8\r\n\r\nBeitrag eins.\r\n"
              "--d\r\nContent-Type: text/plain; charset=utf-8\r\n\r\nBeitrag zwei.\r\n--d--\r\n",
          {"Beitrag eins.", "Beitrag zwei."},
+         "",
+         {},
+         ""},
+        // Every name in several encoded words: base64 words ending in padding, a character split
+        // between two words, words of two charsets, words inside quotes folded over two lines, RFC 2231.
+        {"Grüße aus Köln",
+         "From: =?UTF-8?B?SsO8cmdlbiA=?= =?UTF-8?B?TcO8bGxlcg==?= <juergen@example.net>\r\nTo: testuser@localhost\r\n"
+         "Subject: =?UTF-8?Q?Gr=C3?= =?UTF-8?Q?=BC=C3=9Fe_?=\r\n =?ISO-8859-1?Q?aus_K=F6ln?=\r\n"
+         "Date: Tue, 3 Jun 2025 10:15:00 +0200\r\nMIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=\"n\"\r\n\r\n"
+         "--n\r\nContent-Type: text/plain; charset=utf-8\r\n\r\nAnbei die Unterlagen.\r\n"
+         "--n\r\nContent-Type: application/pdf\r\nContent-Disposition: attachment;\r\n"
+         " filename=\"=?UTF-8?B?W+yCvOyEseyDneuqhV0yMDIwLjA4Lg==?=\r\n =?UTF-8?B?MTQg642w7J2866asIOqyveygnOuJtOyKpC5wZGY=?=\"\r\n\r\n"
+         "%PDF Zeitung\r\n"
+         "--n\r\nContent-Type: application/vnd.ms-excel; name=\"=?UTF-8?B?UHJlaXNsaXN0ZSA=?= =?UTF-8?B?RnLDvGhqYWhyLnhsc3g=?=\"\r\n\r\n"
+         "Tabelle\r\n"
+         "--n\r\nContent-Type: application/pdf\r\n"
+         "Content-Disposition: attachment; filename*0*=UTF-8''Rechnung%20M%C3%A4rz; filename*1=\".pdf\"\r\n\r\n%PDF Rechnung\r\n"
+         "--n\r\nContent-Type: message/rfc822\r\n"
+         "Content-Disposition: attachment; filename=\"=?UTF-8?B?VmVydHJhZw==?= =?UTF-8?B?IEVudHd1cmYuZW1s?=\"\r\n\r\n"
+         "From: a@b.de\r\nSubject: Vertrag\r\n\r\nEntwurf\r\n--n--\r\n",
+         {"Anbei die Unterlagen."},
+         "",
+         {"[삼성생명]2020.08.14 데일리 경제뉴스.pdf", "Preisliste Frühjahr.xlsx", "Rechnung März.pdf", "Vertrag Entwurf.eml"},
+         "%PDF Zeitung",
+         "Jürgen Müller"},
+        // Plain ASCII labelled UTF-7: its "+" starts sequences that UTF-7 does not allow.
+        {"Signierte Liste",
+         MailHead("Signierte Liste", "text/plain; charset=\"UTF-7\"") +
+             "Hallo,\r\nsiehe unten.\r\n-----BEGIN PGP SIGNATURE-----\r\n\r\n"
+             "iQEzBAEBCAAdFiEEq8nTzVXc6dRlcPb+1fkUFAlx5WHkACgkQ1fkUFAlx5WHk\r\nwZ8H/0yb+qq3/a+ZZ9xQ==\r\n=abcd\r\n"
+             "-----END PGP SIGNATURE-----\r\n",
+         {"Hallo,", "siehe unten.", "-----BEGIN PGP SIGNATURE-----", "-----END PGP SIGNATURE-----"},
+         "",
+         {},
+         ""},
+        // The first header line starts with a blank: it continues nothing and is dropped.
+        {"plain text",
+         " From: James Hillyerd <james@makita.skynet>\r\nSubject: plain text\r\nDate: Thu, 18 Oct 2012 22:48:39 -0700\r\n"
+         "MIME-Version: 1.0\r\nContent-Type: text/plain; charset=us-ascii\r\n\r\nA text section\r\n",
+         {"A text section"},
+         "",
+         {},
+         "",
+         "",
+         "Thu, 18 Oct 2012 22:48:39 -0700"},
+        // S/MIME signed in one part: the signed text is shown, the signature stays an attachment.
+        {"Signiert in einem Teil",
+         MailHead("Signiert in einem Teil", "application/pkcs7-mime; smime-type=signed-data; name=\"smime.p7m\"",
+                  "Content-Transfer-Encoding: base64\r\nContent-Disposition: attachment; filename=\"smime.p7m\"\r\n") +
+             kSignedDataBase64,
+         {"Signiert: Grüße aus Bonn."},
+         "",
+         {"smime.p7m"},
+         QByteArray::fromBase64(kSignedDataBase64).toStdString()},
+        // The HTML version's header runs into its text, which so is empty: the text version is read.
+        {"Leere HTML-Fassung",
+         MailHead("Leere HTML-Fassung", "multipart/alternative; boundary=\"e\"") +
+             "--e\r\nContent-Type: text/plain; charset=utf-8\r\nContent-Transfer-Encoding: 8bit\r\n\r\n"
+             "Body with non-ascii can\u2019t see won\u2019t know\r\n"
+             "--e\r\nContent-Type: text/html; charset=utf-8\r\nContent-Transfer-Encoding: 8bit\r\n"
+             "<html><body><p>Body with non-ascii</p></body></html>\r\n--e--\r\n",
+         {"Body with non-ascii can\u2019t see won\u2019t know"},
          "",
          {},
          ""},

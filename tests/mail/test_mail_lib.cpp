@@ -425,6 +425,10 @@ TEST(MailMime, CharsetsAndTransferEncodingsEndInUtf8) {
         {"Content-Type: text/plain; charset=utf-8\r\nContent-Transfer-Encoding: base64\r\n", "R3LDvMOfZQ==", "Grüße"},
         {"Content-Type: text/html; charset=windows-1252\r\nContent-Transfer-Encoding: 8bit\r\n", "<p>\x80 5</p>", "€ 5"},
         {"", "plain ascii", "plain ascii"},
+        // A sequence the charset does not allow becomes U+FFFD, and the text goes on to its end.
+        {"Content-Type: text/plain; charset=windows-1252\r\n", "a\x81" "b und mehr", "a\uFFFDb und mehr"},
+        {"Content-Type: text/plain; charset=shift_jis\r\n", "\x82\xA0 ok \x82 Ende", "\u3042 ok \uFFFD Ende"},
+        {"Content-Type: text/plain; charset=UTF-7\r\n", "a+2D3- b +AOQ-", "a\uFFFD b \u00E4"},
     };
     for (const Case& c : cases) {
         const std::string raw = "From: a@b.de\r\nSubject: =?ISO-8859-1?Q?=C4rger?=\r\nMIME-Version: 1.0\r\n" + c.headers + "\r\n" + c.body + "\r\n";
@@ -434,6 +438,22 @@ TEST(MailMime, CharsetsAndTransferEncodingsEndInUtf8) {
         EXPECT_EQ(mail.subject, "Ärger");
         EXPECT_EQ(mail.bodyPLAIN, c.text) << c.headers;
         EXPECT_TRUE(mail.attachments.empty());
+    }
+
+    // Encoded words of the header: each decoded in its charset, neighbours joined, text between
+    // words that are no neighbours kept.
+    const std::vector<std::pair<std::string, std::string>> subjects = {
+        {"=?windows-1252?Q?a=81b?= =?UTF-7?Q?+2D3-x?=", "a\uFFFDb\uFFFDx"},
+        {"=?utf-8?B?w7w=?==?utf-8?B?w7w=?=", "\u00FC\u00FC"},
+        {"=?utf-8*de?Q?Gr=C3=BC=C3=9Fe?= und =?x-unbekannt?Q?K=F6ln?=", "Grüße und Köln"},
+        {"Gr\xFC\xDF" "e =?utf-8?Q?K=C3=B6ln?= =?broken", "Grüße Köln =?broken"},
+        {"  x =?utf-8?q?a?=\r\n\t=?utf-8?q?b?= y=?utf-8?q?c?=z  ", "x ab yc" "z"},
+    };
+    for (const auto& [header, text] : subjects) {
+        ParsedMail mail;
+        std::string error;
+        ASSERT_TRUE(ParseMail("From: a@b.de\r\nSubject: " + header + "\r\n\r\nText\r\n", mail, error)) << error;
+        EXPECT_EQ(mail.subject, text) << header;
     }
 }
 
@@ -480,6 +500,32 @@ TEST(MailMime, BrokenStructureAndUndeclaredCharsetsKeepTheText) {
     EXPECT_EQ(bytes, "%PDF");
 }
 
+// Attachment names as their senders meant them: RFC 2231 charsets converted like texts (U+FFFD for a
+// bad sequence, the rest kept), sections joined before converting, the extended form before the plain
+// one, quoted escapes undone, the type's name when the disposition has none.
+TEST(MailMime, AttachmentNamesAsTheSenderMeantThem) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"Content-Disposition: attachment; filename*=shift_jis''%82%A0%82%20ok.pdf", "\u3042\uFFFD ok.pdf"},
+        {"Content-Disposition: attachment; filename*=UTF-7''a+2D3-b.pdf", "a\uFFFD" "b.pdf"},
+        {"Content-Disposition: attachment; filename*0*=utf-8''a%C3; filename*1*=%BCb.pdf", "a\u00FC" "b.pdf"},
+        {"Content-Disposition: attachment; filename=\"alt.pdf\"; filename*=utf-8''%C3%A4.pdf", "\u00E4.pdf"},
+        {"Content-Disposition: attachment; filename=\"Bericht \\\"final\\\"; Teil 1.pdf\"", "Bericht \"final\"; Teil 1.pdf"},
+        {"Content-Disposition: attachment; filename==?iso-8859-1?Q?Gr=FC=DFe.txt?=", "Grüße.txt"},
+        {"Content-Disposition: attachment", "Pr\u00FCfung.pdf"},
+    };
+    for (const auto& [disposition, name] : cases) {
+        const std::string raw = "From: a@b.de\r\nSubject: Anhang\r\nMIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=\"g\"\r\n\r\n"
+                                "--g\r\nContent-Type: text/plain\r\n\r\nText\r\n"
+                                "--g\r\nContent-Type: application/pdf; name*=iso-8859-1''Pr%FCfung.pdf\r\n" +
+                                disposition + "\r\n\r\n%PDF\r\n--g--\r\n";
+        ParsedMail mail;
+        std::string error;
+        ASSERT_TRUE(ParseMail(raw, mail, error)) << error;
+        ASSERT_EQ(mail.attachments.size(), 1u) << disposition;
+        EXPECT_EQ(mail.attachments[0].name, name) << disposition;
+    }
+}
+
 // 20,000 nested multiparts: no unbounded recursion, and the innermost text is not lost (deeper than
 // the parser follows, the rest is shown as it was sent).
 TEST(MailMime, DeeplyNestedPartsKeepTheirText) {
@@ -499,13 +545,19 @@ TEST(MailMime, DeeplyNestedPartsKeepTheirText) {
 }
 
 // Every text a sender wrote reaches the body, in order and once; attachments are only what is one,
-// and each is found again at its place in the list.
+// and each is found again at its place in the list; subject, sender and date are read whole.
 TEST(MailMime, EveryTextPartReachesTheBodyOnce) {
     for (const ArrivingMail& arriving : ArrivingMails()) {
         SCOPED_TRACE(arriving.subject);
         ParsedMail mail;
         std::string error;
-        ASSERT_TRUE(ParseMail(arriving.raw, mail, error)) << error;
+        if (!ParseMail(arriving.raw, mail, error)) {
+            ADD_FAILURE() << error;
+            continue;
+        }
+        EXPECT_EQ(mail.subject, arriving.subject);
+        EXPECT_EQ(mail.fromName, arriving.sender);
+        EXPECT_EQ(mail.date, arriving.date);
         size_t at = 0;
         for (const std::string& text : arriving.texts) {
             const size_t found = mail.bodyPLAIN.find(text, at);

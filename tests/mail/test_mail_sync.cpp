@@ -146,7 +146,8 @@ TEST_F(MailSync, AnAppendedMailIsTheOnlyNewRowAndADamagedOneIsKept) {
 }
 
 // Mails as other programs write them, through the server, the synchronisation and the cache: the
-// page shows every text their senders wrote and lists only real attachments.
+// page shows every text their senders wrote, their subjects, senders and dates, and lists only real
+// attachments by their whole names.
 TEST_F(MailSync, EveryTextOfAnArrivingMailReachesTheCachedBody) {
     const std::string folder = "Entwürfe";
     SyncPage(folder);
@@ -158,7 +159,13 @@ TEST_F(MailSync, EveryTextOfAnArrivingMailReachesTheCachedBody) {
         const MailData* cached = nullptr;
         for (const MailData& mail : Account().mails)
             if (mail.subject == expected.subject) cached = &mail;
-        ASSERT_NE(cached, nullptr);
+        if (!cached) {
+            ADD_FAILURE() << "not in the cache";
+            continue;
+        }
+        EXPECT_EQ(cached->from_name, expected.sender);
+        EXPECT_EQ(cached->datum, NormalizeMailDate(expected.date));
+        EXPECT_FALSE(cached->datum.empty());
         for (const std::string* body : {&cached->bodyPLAIN, &cached->bodyHTML}) {
             size_t at = 0;
             for (const std::string& text : expected.texts) {

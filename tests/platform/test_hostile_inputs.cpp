@@ -5,6 +5,8 @@
 
 #include <zlib.h>
 
+#include <QByteArray>
+
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
@@ -515,6 +517,43 @@ std::string ForwardedInForwarded(int depth) {
     return kMailHead + open + "Content-Type: text/plain\r\n\r\nInnen\r\n";
 }
 
+// DER of a PKCS #7 signature that carries its content, signed by nobody (enough to be read).
+std::string Der(unsigned char tag, const std::string& content) {
+    std::string length;
+    for (size_t n = content.size(); n > 0; n >>= 8) length.insert(length.begin(), static_cast<char>(n & 0xFF));
+    std::string out(1, static_cast<char>(tag));
+    if (content.size() < 128) out += static_cast<char>(content.size());
+    else out += static_cast<char>(0x80 | length.size()) + length;
+    return out + content;
+}
+
+std::string SignedPart(const std::string& content) {
+    const std::string pkcs7 = "\x2A\x86\x48\x86\xF7\x0D\x01\x07";
+    const std::string encapsulated = Der(0x30, Der(0x06, pkcs7 + "\x01") + Der(0xA0, Der(0x04, content)));
+    const std::string signedData = Der(0x30, Der(0x02, "\x01") + Der(0x31, "") + encapsulated + Der(0x31, ""));
+    const QByteArray der = QByteArray::fromStdString(Der(0x30, Der(0x06, pkcs7 + "\x02") + Der(0xA0, signedData)));
+    return "Content-Type: application/pkcs7-mime; smime-type=signed-data; name=\"smime.p7m\"\r\n"
+           "Content-Transfer-Encoding: base64\r\n\r\n" + der.toBase64(QByteArray::Base64Encoding).toStdString() + "\r\n";
+}
+
+std::string TextWithAttachment(int n) {
+    return "Content-Type: multipart/mixed; boundary=\"i\"\r\n\r\n--i\r\nContent-Type: text/plain\r\n\r\nInnen " +
+           std::to_string(n) + "\r\n--i\r\nContent-Type: application/octet-stream; name=\"innen" + std::to_string(n) +
+           ".bin\"\r\n\r\n" + std::string(static_cast<size_t>(n) + 1, 'x') + "\r\n--i--\r\n";
+}
+
+std::string SignedInSigned(int depth) {
+    std::string part = TextWithAttachment(depth);
+    for (int i = 0; i < depth; ++i) part = SignedPart(part);
+    return kMailHead + part;
+}
+
+std::string SignedSideBySide(int count) {
+    std::string raw = kMailHead + "Content-Type: multipart/mixed; boundary=\"s\"\r\n\r\n";
+    for (int i = 0; i < count; ++i) raw += "--s\r\n" + SignedPart(TextWithAttachment(i));
+    return raw + "--s--\r\n";
+}
+
 struct MailCase {
     const char* name;
     std::function<std::string()> raw;
@@ -563,6 +602,14 @@ INSTANTIATE_TEST_SUITE_P(
                      return "From: =?x-unbekannt?B?w7w=?= <a@b>\r\nSubject: =?utf-8?Q?=FF=FE?= =?iso-8859-1?B?!!?=\r\n"
                             "Content-Type: text/plain; charset=x-unbekannt\r\n\r\n\xFC\xFF\r\n";
                  }},
+        MailCase{"ParameterAfterSixtyThousandSemicolons",
+                 [] {
+                     return kMailHead + "Content-Type: multipart/mixed; boundary=\"p\"\r\n\r\n--p\r\nContent-Type: "
+                                        "application/pdf\r\nContent-Disposition: attachment" +
+                            std::string(60000, ';') + " filename=\"a.pdf\"\r\n\r\n%PDF\r\n--p--\r\n";
+                 }},
+        MailCase{"SignedContentNested12Deep", [] { return SignedInSigned(12); }},
+        MailCase{"SignedPartsSideBySide", [] { return SignedSideBySide(8); }},
         MailCase{"NulBytesEverywhere", [] { return std::string("Subject: a\0b\r\n\r\n\0\0\0", 18); }},
         MailCase{"NoMailAtAll", [] { return std::string(); }}),
     [](const auto& info) { return std::string(info.param.name); });
