@@ -81,6 +81,11 @@ QByteArray PageBytes(const std::string& html) {
     return page.insert(at, kPageHead);
 }
 
+// Where the shown text's part of that ID (as the "cid:" address wrote it) is served.
+QUrl PartUrl(const ViewState& state, const QString& encodedId) {
+    return QUrl(QString::fromLatin1(kPageScheme) + "://part-" + QString::number(state.serial) + "/" + encodedId);
+}
+
 void ReportLink(const State& state, const QUrl& url) {
     state->lastLink = S(url.toString(QUrl::FullyEncoded));
     if (state->owner && state->owner->number > 0) PostGadgetEvent(state->owner->number, ET_CHANGE);
@@ -108,21 +113,28 @@ public:
     void requestStarted(QWebEngineUrlRequestJob* job) override {
         const QUrl url = job->requestUrl();
         if (job->requestMethod() != "GET") return job->fail(QWebEngineUrlRequestJob::RequestDenied);
-        if (url.scheme().toLatin1() == kPageScheme) {
-            if (url != state_->home) return job->fail(QWebEngineUrlRequestJob::UrlNotFound);
-            return reply(job, "text/html", state_->page);
+        if (url.scheme().toLatin1() == kPartScheme) {
+            // The engine keeps what such an address gave for as long as its process lives, and the next
+            // mail may name a part of the same ID: it goes on to an address of the shown mail alone.
+            if (!find(S(url.path(QUrl::FullyDecoded)))) return job->fail(QWebEngineUrlRequestJob::UrlNotFound);
+            return job->redirect(PartUrl(*state_, url.path(QUrl::FullyEncoded)));
         }
-        const std::string id = S(url.path(QUrl::FullyDecoded));
-        for (const HtmlPart& part : state_->parts) {
-            if (part.contentId != id) continue;
-            ++state_->partsServed;
-            return reply(job, part.mimeType.empty() ? "application/octet-stream" : QByteArray::fromStdString(part.mimeType),
-                         QByteArray::fromStdString(part.bytes));
-        }
+        if (url == state_->home) return reply(job, "text/html", state_->page);
+        if (url.host() == PartUrl(*state_, "").host())
+            if (const HtmlPart* part = find(S(url.path(QUrl::FullyDecoded).mid(1)))) {
+                ++state_->partsServed;
+                return reply(job, part->mimeType.empty() ? "application/octet-stream" : QByteArray::fromStdString(part->mimeType),
+                             QByteArray::fromStdString(part->bytes));
+            }
         job->fail(QWebEngineUrlRequestJob::UrlNotFound);
     }
 
 private:
+    const HtmlPart* find(const std::string& id) const {
+        for (const HtmlPart& part : state_->parts)
+            if (part.contentId == id) return &part;
+        return nullptr;
+    }
     static void reply(QWebEngineUrlRequestJob* job, const QByteArray& type, const QByteArray& bytes) {
         auto* buffer = new QBuffer(job);
         buffer->setData(bytes);
@@ -224,7 +236,7 @@ public:
         state_->parts = std::move(parts);
         state_->page = PageBytes(html);
         ++state_->serial;
-        state_->home = QUrl(QString::fromLatin1(kPageScheme) + ":mail-" + QString::number(state_->serial));
+        state_->home = QUrl(QString::fromLatin1(kPageScheme) + "://mail/" + QString::number(state_->serial));
         if (!page_ && html.empty()) {   // the engine starts with the first text
             state_->loadedSerial = state_->serial;
             return;
@@ -312,11 +324,13 @@ void internal::PrepareWebEngine() {
             std::fputs("ORVANE: running as root, so the web engine (HTML editor, mail view) runs without its sandbox.\n",
                        stderr);
         }
-        for (const QByteArray& name : {kPageScheme, kPartScheme}) {
-            QWebEngineUrlScheme scheme(name);
-            scheme.setSyntax(QWebEngineUrlScheme::Syntax::Path);
-            QWebEngineUrlScheme::registerScheme(scheme);
-        }
+        // Every mail's page has the one origin, so that the next mail is drawn by the same process.
+        QWebEngineUrlScheme page(kPageScheme);
+        page.setSyntax(QWebEngineUrlScheme::Syntax::Host);
+        QWebEngineUrlScheme::registerScheme(page);
+        QWebEngineUrlScheme part(kPartScheme);
+        part.setSyntax(QWebEngineUrlScheme::Syntax::Path);
+        QWebEngineUrlScheme::registerScheme(part);
     });
 }
 

@@ -311,7 +311,7 @@ TEST_F(MailActions, DeletingRemovesOnlyTheLocalCopyAfterAYes) {
 }
 
 // A mail that carries its own picture (multipart/related) shows it from the cache, where the sync put
-// it; a clicked web link goes to the desktop's opener, a link to a file does not.
+// it; a clicked web link goes to the desktop's opener, a link to a share of the network does not.
 TEST_F(MailActions, TheBodyShowsTheMailsOwnPicturesAndHandsWebLinksToTheOpener) {
     QImage picture(24, 12, QImage::Format_RGB32);
     picture.fill(Qt::darkGreen);
@@ -324,7 +324,7 @@ TEST_F(MailActions, TheBodyShowsTheMailsOwnPicturesAndHandsWebLinksToTheOpener) 
                      "--r\r\nContent-Type: text/html; charset=utf-8\r\n\r\n"
                      "<p>Unser Logo: <img id=bild src=\"cid:logo.1@firma.example\"></p>"
                      "<p><a id=web href=\"https://firma.example/info?a=1\">Info</a></p>"
-                     "<p><a id=datei href=\"file:///etc/passwd\">Datei</a></p>\r\n"
+                     "<p><a id=freigabe href=\"smb://server/freigabe/start.exe\">Freigabe</a></p>\r\n"
                      "--r\r\nContent-Type: image/png\r\nContent-ID: <logo.1@firma.example>\r\n"
                      "Content-Transfer-Encoding: base64\r\n\r\n" + png.toBase64().toStdString() + "\r\n--r--\r\n");
     SyncPage("Drafts");
@@ -345,7 +345,7 @@ TEST_F(MailActions, TheBodyShowsTheMailsOwnPicturesAndHandsWebLinksToTheOpener) 
         opened.push_back(url);
         return true;
     });
-    for (const char* link : {"web", "datei"}) {
+    for (const char* link : {"web", "freigabe"}) {
         ASSERT_TRUE(ClickHtmlElement(GAD_MAIL_BODY, link));
         ASSERT_TRUE(WaitForEvent(std::string("the click on ") + link, [](int kind) {
             return kind == gui::EVENT_GADGET && gui::EventGadget() == GAD_MAIL_BODY && gui::EventType() == gui::ET_CHANGE;

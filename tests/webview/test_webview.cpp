@@ -208,10 +208,15 @@ TEST_F(HtmlView, TheMailsOwnPicturesAreDrawn) {
     ReadsAs("document.getElementById('other').complete + ' ' + document.getElementById('other').naturalWidth", "true 0");
     EXPECT_EQ(gui::HtmlViewCountsOf(gadget_).partsServed, 1);
 
-    // The next mail has no parts: the picture of the one before is not there for it.
+    // The next mail has no parts: the picture of the one before is not there for it. The one after
+    // names its own picture by the same ID and shows its own.
     ASSERT_TRUE(Show(body));
     ReadsAs("document.getElementById('own').complete + ' ' + document.getElementById('own').naturalWidth", "true 0");
     EXPECT_EQ(gui::HtmlViewCountsOf(gadget_).partsServed, 1);
+    ASSERT_TRUE(Show(body, {{"bild1@mail.example", "image/png", PngBytes(10, 30)}}));
+    ReadsAs("document.getElementById('own').complete + ' ' + document.getElementById('own').naturalWidth + 'x' + "
+            "document.getElementById('own').naturalHeight",
+            "true 10x30");
 }
 
 // Blocks each start a line, as in every browser; plain text wraps at the view's width in its
