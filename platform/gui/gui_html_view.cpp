@@ -70,7 +70,7 @@ using State = std::shared_ptr<ViewState>;
 // The text as the page served: our head goes behind a doctype, so that the mail keeps its mode.
 QByteArray PageBytes(const std::string& html) {
     QByteArray page = QByteArray::fromStdString(html);
-    qsizetype at = 0;
+    qsizetype at = page.startsWith("\xEF\xBB\xBF") ? 3 : 0;
     while (at < page.size() && std::isspace(static_cast<unsigned char>(page[at]))) ++at;
     if (page.mid(at, 9).toLower() == "<!doctype") {
         const qsizetype end = page.indexOf('>', at);

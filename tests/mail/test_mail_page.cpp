@@ -337,7 +337,9 @@ TEST_F(MailActions, TheBodyShowsTheMailsOwnPicturesAndHandsWebLinksToTheOpener) 
     gui::HtmlGadget(GAD_MAIL_BODY, 0, 0, 480, 380);
     ShowMailInView(accountID_, mail->UID);
     ASSERT_TRUE(WaitHtmlViewShown(GAD_MAIL_BODY));
-    HtmlViewReadsAs(GAD_MAIL_BODY, "const i = document.getElementById('bild'); i.complete + ' ' + i.naturalWidth + 'x' + i.naturalHeight",
+    HtmlViewReadsAs(GAD_MAIL_BODY,
+                    "(() => { const i = document.getElementById('bild'); "
+                    "return i.complete + ' ' + i.naturalWidth + 'x' + i.naturalHeight; })()",
                     "true 24x12");
 
     std::vector<std::string> opened;

@@ -232,8 +232,8 @@ TEST_F(HtmlView, BlocksAreLinesAndPlainTextWraps) {
     const std::string lineHeight = Read("String(parseFloat(getComputedStyle(document.getElementById('t')).fontSize))");
     EXPECT_EQ(Read("String(document.getElementById('t').getBoundingClientRect().height > 4 * " + lineHeight + ")"), "true");
     EXPECT_NE(Read("getComputedStyle(document.getElementById('t')).fontFamily").find("monospace"), std::string::npos);
-    // A doctype stays first, so that the mail keeps the mode it asks for.
-    ASSERT_TRUE(Show("<!DOCTYPE html><html><body><pre id=t>" + line + "</pre></body></html>"));
+    // A doctype stays first (behind a byte order mark), so that the mail keeps the mode it asks for.
+    ASSERT_TRUE(Show("\xEF\xBB\xBF <!DOCTYPE html><html><body><pre id=t>" + line + "</pre></body></html>"));
     EXPECT_EQ(Read("document.compatMode"), "CSS1Compat");
     EXPECT_EQ(Read("String(document.scrollingElement.scrollWidth <= document.scrollingElement.clientWidth)"), "true");
 }
