@@ -43,7 +43,17 @@ struct ProcessFigures {
     double cpuMs = 0;   // user + system of the processes below this one (the engine's)
     double ownRssMb = 0;
     double childRssMb = 0;
+    double ownPssMb = 0;     // the resident size with shared pages split among their sharers
+    double childPssMb = 0;
 };
+
+// The proportional resident size of a process in MB, 0 when it cannot be read.
+double PssMb(int pid) {
+    std::ifstream rollup("/proc/" + std::to_string(pid) + "/smaps_rollup");
+    for (std::string line; std::getline(rollup, line);)
+        if (line.rfind("Pss:", 0) == 0) return std::atof(line.c_str() + 4) / 1024.0;
+    return 0;
+}
 
 // Reads the figures of every process whose parent chain leads to this one.
 ProcessFigures Figures() {
@@ -83,12 +93,14 @@ ProcessFigures Figures() {
     for (const auto& [pid, values] : usage) {
         if (pid == self) {
             figures.ownRssMb = values.second;
+            figures.ownPssMb = PssMb(pid);
             continue;
         }
         for (int up = parents[pid], steps = 0; up > 1 && steps < 64; up = parents[up], ++steps)
             if (up == self) {
                 figures.cpuMs += values.first;
                 figures.childRssMb += values.second;
+                figures.childPssMb += PssMb(pid);
                 break;
             }
     }
@@ -259,7 +271,8 @@ int main(int argc, char** argv) {
         for (int i = 1; i <= clicks; ++i) later.push_back(Measure([&] { click(i % 2); }));
         const ProcessFigures after = Figures();
         Print("rich-text view before", first, later, floorMs);
-        BenchPrintf("%-22s resident: this process +%.1f MB\n", "", after.ownRssMb - start.ownRssMb);
+        BenchPrintf("%-22s resident: this process +%.1f MB (proportional +%.1f MB)\n", "", after.ownRssMb - start.ownRssMb,
+                    after.ownPssMb - start.ownPssMb);
         delete view;
     }
 
@@ -288,6 +301,10 @@ int main(int argc, char** argv) {
     BenchPrintf("%-22s resident: this process +%.1f MB, the engine's processes %.1f MB, together +%.1f MB\n", "",
                 after.ownRssMb - beforeEngine.ownRssMb, after.childRssMb,
                 after.ownRssMb - beforeEngine.ownRssMb + after.childRssMb - beforeEngine.childRssMb);
+    BenchPrintf("%-22s proportional (shared pages split): this process +%.1f MB, the engine's processes %.1f MB, "
+                "together +%.1f MB\n", "",
+                after.ownPssMb - beforeEngine.ownPssMb, after.childPssMb,
+                after.ownPssMb - beforeEngine.ownPssMb + after.childPssMb - beforeEngine.childPssMb);
     gui::CloseWindow(window);
     std::filesystem::remove_all(dir);
     gui::Shutdown();
