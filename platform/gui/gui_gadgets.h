@@ -99,9 +99,9 @@ std::optional<std::string> RefusedDateText(int number);
 bool RefuseTypedDate(int number, const std::string& fieldLabel);
 int SpinGadget(int number, int x, int y, int width, int height, int minimum, int maximum, unsigned flags = 0);
 // Shows received mail in a browser engine closed to the world: no script, no plug-in, no window, no
-// navigation, and no request leaves it except for the parts the text was given with (SetHtmlGadgetParts).
-// A clicked link posts ET_CHANGE, and GetGadgetItemText(g, 0) gives its URL; the program decides what
-// to open. SetGadgetText shows a text without parts.
+// navigation, and no request leaves it except for the parts the text was given with
+// (SetHtmlGadgetContent). A clicked link posts ET_CHANGE, and GetGadgetItemText(g, 0) gives its URL;
+// the program decides what to open. SetGadgetText shows a text without parts.
 int HtmlGadget(int number, int x, int y, int width, int height, const std::string& html = "");
 // A part that a mail carries itself (multipart/related), shown where its HTML says "cid:<contentId>".
 struct HtmlPart {
