@@ -301,6 +301,9 @@ void HandlePageGadget(int gadget, int type) {
                           gui::GadgetHeight(GAD_MAIL_PREVIEW) - 45);
         return;
     case GAD_MAIL_FOLDERS: gDispatch.HandleMailFolderEvent(type); return;
+    case GAD_MAIL_BODY:
+        if (type == gui::ET_CHANGE) gDispatch.OpenMailBodyLink(gadget);
+        return;
     case GAD_MAIL_HEADER:
         if (type == gui::ET_LEFT_CLICK && InAttachmentArea(gui::CurrentEvent().mouseX, gui::CurrentEvent().mouseY))
             ShowAttachmentPopup();

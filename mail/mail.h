@@ -16,6 +16,13 @@ struct MailAttachementData {
     int64_t ID = 0;   // row in the cache's Attachements, 0 when not stored
 };
 
+// A part the mail carries for its own HTML: a picture it shows as "cid:<contentId>".
+struct MailInlinePartData {
+    std::string contentId;
+    std::string mimeType;
+    std::string bytes;
+};
+
 struct MailData {
     int64_t UID = 0;
     int64_t accountID = 0;
@@ -37,6 +44,8 @@ struct MailData {
     int64_t linkByDomain = 0;   // adrID found by the sender's domain
     std::string adresseText;
     int64_t hidden = 0;         // hidden by the search filter of the main window
+    // The parts of a mail fetched and not stored (stored ones are read from the cache when shown).
+    std::vector<MailInlinePartData> inlineParts;
 };
 
 struct MailFolderData {
@@ -131,6 +140,8 @@ extern int64_t gDragDokumentID;
     /* folder "" = the account's inbox. */                                                            \
     OP(int, OpenMailAccountView, (int64_t accountID, int showAll, const std::string& folder))         \
     OP(int, ShowMailInView, (int64_t accountID, int64_t uid))                                         \
+    /* A link clicked in a mail's body view: a web or mail address goes to the desktop's opener. */  \
+    OP(int, OpenMailBodyLink, (int gadget))                                                           \
     OP(int, HandleMailFolderEvent, (int eventType))                                                   \
     OP(int, OpenMailSettingsWindow, ())                                                               \
     /* accountID 0: the new-account defaults. */                                                      \

@@ -264,6 +264,8 @@ int DeleteCachedMail(int64_t uid, int64_t accountID) {
         !DB_Update(gMailDB, "DELETE FROM Mails WHERE UID=? AND accountID=? AND accountFolder=?;", {uid, accountID, folder}) ||
         !DB_Update(gMailDB, "DELETE FROM Attachements WHERE accountID=? AND MailUID=? AND accountFolder=?;",
                    {accountID, uid, folder}) ||
+        !DB_Update(gMailDB, "DELETE FROM InlineParts WHERE accountID=? AND MailUID=? AND accountFolder=?;",
+                   {accountID, uid, folder}) ||
         !DB_ReleaseSavepoint(gMailDB, "mail_delete")) {
         const std::string error = DB_ErrorText();
         DB_RollbackSavepoint(gMailDB, "mail_delete");

@@ -32,6 +32,10 @@ const char* const kCacheExtras[] = {
     "CREATE INDEX IF NOT EXISTS Attachements_folder_uid ON Attachements (accountFolder, MailUID);",
     // The UIDVALIDITY each folder had when its mails were stored.
     "CREATE TABLE IF NOT EXISTS FolderState (accountFolder TEXT PRIMARY KEY, uidValidity INT);",
+    // The parts a mail shows in its HTML as "cid:" pictures.
+    "CREATE TABLE IF NOT EXISTS InlineParts (ID INTEGER PRIMARY KEY AUTOINCREMENT, accountID INT, MailUID INT, "
+    "accountFolder VARCHAR(64), contentId TEXT, mimeType TEXT, bytes BLOB);",
+    "CREATE INDEX IF NOT EXISTS InlineParts_folder_uid ON InlineParts (accountFolder, MailUID);",
 };
 
 void ErrorBox(const std::string& title, const std::string& text) {
@@ -143,7 +147,8 @@ bool CheckFolderValidity(DbHandle db, const std::string& folder, int64_t uidVali
     bool ok = true;
     if (stored != -1) {
         ok = DB_Update(db, "DELETE FROM Mails WHERE accountFolder=?;", {folder}) &&
-             DB_Update(db, "DELETE FROM Attachements WHERE accountFolder=?;", {folder});
+             DB_Update(db, "DELETE FROM Attachements WHERE accountFolder=?;", {folder}) &&
+             DB_Update(db, "DELETE FROM InlineParts WHERE accountFolder=?;", {folder});
     }
     ok = ok && DB_Update(db, "INSERT OR REPLACE INTO FolderState (accountFolder, uidValidity) VALUES (?, ?);",
                          {folder, uidValidity});
@@ -248,6 +253,16 @@ int64_t StoreMailBatch(DbHandle db, int64_t accountID, std::vector<MailData> mai
         ok = DB_Update(db, MultiRowInsert("INSERT INTO Attachements (accountID, MailUID, accountFolder, name, size)", 5, rows),
                        params);
     }
+    // Each part in a statement of its own: pictures are large.
+    for (const MailData* mail : fresh)
+        for (const MailInlinePartData& part : mail->inlineParts) {
+            if (!ok) break;
+            ok = DB_Update(db,
+                           "INSERT INTO InlineParts (accountID, MailUID, accountFolder, contentId, mimeType, bytes) "
+                           "VALUES (?, ?, ?, ?, ?, ?);",
+                           {accountID, mail->UID, mail->accountFolder, part.contentId, part.mimeType,
+                            DbBlob{std::vector<uint8_t>(part.bytes.begin(), part.bytes.end())}});
+        }
     if (!ok || !DB_ReleaseSavepoint(db, "mail_batch")) {
         error = DB_ErrorText();
         DB_RollbackSavepoint(db, "mail_batch");

@@ -157,8 +157,11 @@ MailTileCounts CountMailTile(int64_t accountID);
 // The tile's image: name, rule, and the three counts on their coloured squares.
 struct DashboardItemData;
 int PaintMailTile(DashboardItemData& tile);
-// The body with nothing it would load: pictures, style sheets, frames, scripts.
-std::string MailBodyForView(const std::string& html);
+// The parts a message carries for its HTML ("cid:" pictures); none when it has none or does not parse.
+std::vector<MailInlinePartData> InlinePartsOf(const std::string& raw);
+// Shows the mail's body in an HTML view with the mail's own "cid:" parts: those it holds, else those
+// stored with it in the cache on view. The view loads nothing else.
+void ShowMailBody(int gadget, const MailData& mail);
 // The last part of a file name from a mail, safe to create in a folder of ours.
 std::string SafeAttachmentFileName(const std::string& name);
 // A fresh folder of our own in the program's temporary folder (see core/temp_folders.h), readable by

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "addresses/addresses.h"
 #include "core/helpers.h"
@@ -13,6 +15,8 @@
 #include "platform/gui/gui_core.h"
 #include "platform/gui/gui_draw.h"
 #include "platform/gui/gui_gadgets.h"
+#include "platform/mail/mail_lib.h"
+#include "platform/process/process.h"
 #include "platform/text/text.h"
 
 namespace {
@@ -35,28 +39,42 @@ bool ContainsLower(const std::string& haystack, const std::string& lowerNeedle) 
     return txt::Lower(haystack).find(lowerNeedle) != std::string::npos;
 }
 
-// Case-insensitive replace of every occurrence.
-void NeutraliseAll(std::string& html, const std::string& lowerWhat, const std::string& with) {
-    std::string lower = txt::Lower(html);
-    if (lower.size() != html.size()) lower = html;   // lowering changed the length: fall back to exact matches
-    for (size_t at = lower.find(lowerWhat); at != std::string::npos; at = lower.find(lowerWhat, at + with.size())) {
-        html.replace(at, lowerWhat.size(), with);
-        lower.replace(at, lowerWhat.size(), with);
-    }
-}
-
 }  // namespace
 
-// A mail's body is shown without anything it points to: no picture, style sheet or frame is loaded
-// from the network or the disk.
-std::string MailBodyForView(const std::string& html) {
-    std::string safe = html;
-    NeutraliseAll(safe, "src=", "data-blocked-source=");
-    NeutraliseAll(safe, "background=", "data-blocked-backdrop=");
-    NeutraliseAll(safe, "url(", "blocked(");
-    NeutraliseAll(safe, "<link", "<blocked-link");
-    NeutraliseAll(safe, "<script", "<blocked-script");
-    return safe;
+std::vector<MailInlinePartData> InlinePartsOf(const std::string& raw) {
+    std::vector<MailInlinePartData> result;
+    std::vector<maillib::MailInlinePart> parts;
+    std::string error;
+    if (!maillib::InlineParts(raw, parts, error)) return result;
+    for (maillib::MailInlinePart& part : parts)
+        result.push_back({std::move(part.contentId), std::move(part.mimeType), std::move(part.bytes)});
+    return result;
+}
+
+void ShowMailBody(int gadget, const MailData& mail) {
+    if (!gui::IsGadget(gadget)) return;
+    std::vector<gui::HtmlPart> parts;
+    for (const MailInlinePartData& part : mail.inlineParts) parts.push_back({part.contentId, part.mimeType, part.bytes});
+    if (parts.empty() && gMailDB != 0 &&
+        DB_Query(gMailDB, "SELECT contentId, mimeType, bytes FROM InlineParts WHERE accountFolder=? AND MailUID=? AND "
+                          "accountID=? ORDER BY ID;",
+                 {mail.accountFolder, mail.UID, mail.accountID})) {
+        while (DB_NextRow(gMailDB)) {
+            const std::vector<uint8_t> bytes = DB_GetBlob(gMailDB, 2);
+            parts.push_back({DB_GetText(gMailDB, 0), DB_GetText(gMailDB, 1), std::string(bytes.begin(), bytes.end())});
+        }
+        DB_Finish(gMailDB);
+    }
+    gui::SetHtmlGadgetContent(gadget, mail.bodyHTML, std::move(parts));
+}
+
+int OpenMailBodyLink(int gadget) {
+    if (!gui::IsGadget(gadget)) return 0;
+    const std::string url = gui::GetGadgetItemText(gadget, 0);
+    const std::string lower = txt::Lower(url);
+    for (const char* scheme : {"http://", "https://", "mailto:"})
+        if (lower.rfind(scheme, 0) == 0) return proc::OpenWithDesktop(url) ? 1 : 0;
+    return 0;
 }
 
 namespace {
@@ -293,6 +311,6 @@ int ShowMailInView(int64_t accountID, int64_t uid) {
     MailAccountData* account = FindMailAccount(accountID);
     if (!account) return 0;
     if (MailData* mail = FindMail(*account, accountID, uid))
-        if (gui::IsGadget(GAD_MAIL_BODY)) gui::SetGadgetText(GAD_MAIL_BODY, MailBodyForView(mail->bodyHTML));
+        ShowMailBody(GAD_MAIL_BODY, *mail);
     return 0;
 }

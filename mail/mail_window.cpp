@@ -61,6 +61,7 @@ bool FetchBody(const MailAccountData& account, MailData& mail) {
         std::string parseError;
         fetched = maillib::ParseMail(message.raw, parsed, parseError);
         if (!fetched) error = parseError;
+        else mail.inlineParts = InlinePartsOf(message.raw);
     }, error);
     maillib::ImapLogout(*imap);
     if (!ok || !fetched) {
@@ -130,6 +131,10 @@ void HandleListEvent() {
 
 void HandleGadgetEvent() {
     const int gadget = gui::EventGadget();
+    if (gadget == gMailWindowView && gadget != 0) {
+        if (gui::EventType() == gui::ET_CHANGE) OpenMailBodyLink(gadget);
+        return;
+    }
     switch (gadget) {
     case GAD_MAILWIN_LIST: HandleListEvent(); break;
     case GAD_MAILWIN_REFRESH: Refresh(); break;
@@ -164,8 +169,7 @@ int MailWindow_ShowBody(int64_t accountID, int64_t uid, int) {
     if (!account) return 0;
     MailData* mail = FindWindowMail(accountID, uid);
     if (mail && !BodyLoaded(*mail)) FetchBody(*account, *mail);
-    if (mail && gMailWindowView != 0 && gui::IsGadget(gMailWindowView))
-        gui::SetGadgetText(gMailWindowView, MailBodyForView(mail->bodyHTML));
+    if (mail && gMailWindowView != 0) ShowMailBody(gMailWindowView, *mail);
     return 0;
 }
 

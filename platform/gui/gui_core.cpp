@@ -430,6 +430,7 @@ static void LoadQtGermanTranslation() {
 }
 
 bool Init(int& argc, char** argv) {
+    PrepareWebEngine();
     if (!QApplication::instance()) {
         if (argc <= 0 || !argv) new QApplication(gArgc, gArgv);
         else new QApplication(argc, argv);

@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace gui {
 
@@ -97,7 +98,19 @@ std::optional<std::string> RefusedDateText(int number);
 // the field and with the focus put there, when the field's text is refused.
 bool RefuseTypedDate(int number, const std::string& fieldLabel);
 int SpinGadget(int number, int x, int y, int width, int height, int minimum, int maximum, unsigned flags = 0);
+// Shows received mail in a browser engine closed to the world: no script, no plug-in, no window, no
+// navigation, and no request leaves it except for the parts the text was given with
+// (SetHtmlGadgetContent). A clicked link posts ET_CHANGE, and GetGadgetItemText(g, 0) gives its URL;
+// the program decides what to open. SetGadgetText shows a text without parts.
 int HtmlGadget(int number, int x, int y, int width, int height, const std::string& html = "");
+// A part that a mail carries itself (multipart/related), shown where its HTML says "cid:<contentId>".
+struct HtmlPart {
+    std::string contentId;   // without the angle brackets
+    std::string mimeType;
+    std::string bytes;
+};
+// Shows the HTML with these parts; every other request stays refused.
+void SetHtmlGadgetContent(int number, const std::string& html, std::vector<HtmlPart> parts);
 int CanvasGadget(int number, int x, int y, int width, int height, unsigned flags = 0);
 
 // ---------------------------------------------------------------- every gadget

@@ -1,5 +1,5 @@
 // The simple gadgets: string, editor, buttons, check box, text, hyperlink, image, scroll bar, date,
-// spin and html view.
+// spin.
 #include <QAbstractSpinBox>
 #include <QCheckBox>
 #include <QCalendarWidget>
@@ -14,12 +14,9 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTextBlock>
-#include <QSet>
-#include <QTextBrowser>
 #include <QTextDocument>
 #include <QToolButton>
 #include <QToolTip>
-#include <QImage>
 #include <QValidator>
 #include <QWidgetAction>
 #include <algorithm>
@@ -949,72 +946,6 @@ private:
     QPointer<SpinBox> spin_;
 };
 
-// ---------------------------------------------------------------- html
-
-// Shows text from outside (received mail): it fetches no image, style sheet or other resource, from
-// the network or from disk, so that a mail can neither reveal that it was read nor pull in local files.
-// Scripts never run in a text browser.
-class ClosedTextBrowser final : public QTextBrowser {
-public:
-    // A harmless value of the right kind: an empty one would let the document read local files itself.
-    QVariant loadResource(int type, const QUrl& url) override {
-        answered.insert(url);
-        if (type == QTextDocument::ImageResource) {
-            QImage blank(1, 1, QImage::Format_ARGB32);
-            blank.fill(Qt::transparent);
-            return blank;
-        }
-        if (type == QTextDocument::StyleSheetResource) return QString(" ");
-        return QByteArray(" ");
-    }
-    QSet<QUrl> answered;   // every resource the text asked for, each answered here
-};
-
-}  // namespace
-
-int internal::HtmlResourcesAnswered(int gadget) {
-    GadgetImpl* impl = PeekGadget(gadget);
-    const auto* view = impl ? dynamic_cast<const ClosedTextBrowser*>(impl->widget()) : nullptr;
-    return view ? static_cast<int>(view->answered.size()) : 0;
-}
-
-namespace {
-
-// Shows HTML without ever navigating: a clicked link posts ET_CHANGE, and GetGadgetItemText(g, 0)
-// gives its URL; the program decides what to open.
-class HtmlGadgetImpl final : public BasicGadget {
-public:
-    explicit HtmlGadgetImpl(const std::string& html) : view_(new ClosedTextBrowser) {
-        view_->setOpenLinks(false);
-        view_->setOpenExternalLinks(false);
-        setText(html);
-        link(QObject::connect(view_, &QTextBrowser::anchorClicked, [this](const QUrl& url) {
-            lastLink_ = S(url.toString());
-            post(ET_CHANGE);
-        }));
-    }
-    ~HtmlGadgetImpl() override { DeleteIfOrphan(view_); }
-
-    QWidget* widget() override { return view_; }
-    void setText(const std::string& html) override {
-        html_ = html;
-        view_->setHtml(Q(html));
-    }
-    std::string text() override { return html_; }
-    std::string itemText(int item, int) override {
-        if (item != 0) {
-            unsupported("GetGadgetItemText");
-            return "";
-        }
-        return lastLink_;
-    }
-
-private:
-    QPointer<QTextBrowser> view_;
-    std::string html_;
-    std::string lastLink_;
-};
-
 template <class Impl>
 int Create(int number, int kind, std::unique_ptr<Impl> impl, int x, int y, int width, int height) {
     return RegisterGadget(number, kind, std::move(impl), x, y, width, height);
@@ -1093,10 +1024,6 @@ bool RefuseTypedDate(int number, const std::string& fieldLabel) {
 
 int SpinGadget(int number, int x, int y, int width, int height, int minimum, int maximum, unsigned flags) {
     return Create(number, GK_SPIN, std::make_unique<SpinGadgetImpl>(minimum, maximum, flags), x, y, width, height);
-}
-
-int HtmlGadget(int number, int x, int y, int width, int height, const std::string& html) {
-    return Create(number, GK_HTML, std::make_unique<HtmlGadgetImpl>(html), x, y, width, height);
 }
 
 }  // namespace gui

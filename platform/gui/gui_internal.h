@@ -107,9 +107,8 @@ QWidget* WindowWidget(int window);
 // The gadget number a widget belongs to (the widget or one of its ancestors), -1 when none.
 int GadgetNumberOf(const QWidget* widget);
 
-// The resources (images, style sheets) that an HTML gadget's text asked for, each answered by the
-// gadget itself without a fetch.
-int HtmlResourcesAnswered(int gadget);
+// Before the application object: what the browser engine reads when it starts, and our schemes.
+void PrepareWebEngine();
 
 QFont DefaultGadgetFont();
 void SetDefaultGadgetFont(const QFont& font);

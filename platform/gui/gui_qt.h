@@ -2,6 +2,7 @@
 // tests that look at what Qt shows. A pointer is good only until its number is freed.
 #pragma once
 
+#include <functional>
 #include <string>
 
 class QImage;
@@ -19,5 +20,18 @@ const QImage* QtImageOf(int image);
 // modifier keys ask for. Returns the action the target took, DRAG_NONE when nothing took the drop.
 int DropOnGadgetAsUser(int gadget, int format, const std::string& payload, int privateType, int actions,
                        int proposedAction, int x, int y);
+
+// The HTML view: whether the text set last has finished loading; what its engine refused and served;
+// a script run in a world of its own beside the page's, whose scripts stay off (done gets the result
+// as text; false without an engine); the engine's widget, nullptr before the first text.
+bool HtmlViewShown(int gadget);
+struct HtmlViewCounts {
+    int refusedRequests = 0;
+    int refusedNavigations = 0;
+    int partsServed = 0;
+};
+HtmlViewCounts HtmlViewCountsOf(int gadget);
+bool HtmlViewRunScript(int gadget, const std::string& script, std::function<void(const std::string&)> done);
+QWidget* HtmlViewWidget(int gadget);
 
 }  // namespace gui

@@ -108,6 +108,16 @@ bool ParseMail(const std::string& raw, ParsedMail& mail, std::string& error);
 bool ParseMailWithoutText(const std::string& raw, ParsedMail& mail, std::string& error);
 // The decoded bytes of the attachment at that position of ParsedMail::attachments.
 bool ExtractAttachment(const std::string& raw, size_t index, std::string& bytes, std::string& error);
+// A part that a message carries for its own HTML (multipart/related), which the HTML shows as
+// "cid:<contentId>".
+struct MailInlinePart {
+    std::string contentId;   // without the angle brackets
+    std::string mimeType;
+    std::string bytes;       // decoded
+};
+// Every part with a Content-ID that is no text of the message, in document order; true with none
+// for a message that has none.
+bool InlineParts(const std::string& raw, std::vector<MailInlinePart>& parts, std::string& error);
 // The text when it is valid UTF-8; otherwise decoded from the fallback charsets that the parser uses for
 // 8-bit headers (an 8-bit body without a charset, a wrong charset). The result is always valid UTF-8.
 std::string ValidUtf8(std::string text);

@@ -553,4 +553,40 @@ bool ExtractAttachment(const std::string& whole, size_t index, std::string& byte
     return true;
 }
 
+bool InlineParts(const std::string& whole, std::vector<MailInlinePart>& parts, std::string& error) {
+    parts.clear();
+    // Most messages carry no such part: they are not parsed a second time.
+    static const std::string kHeader = "content-id:";
+    const auto found = std::search(whole.begin(), whole.end(), kHeader.begin(), kHeader.end(), [](char a, char b) {
+        return std::tolower(static_cast<unsigned char>(a)) == b;
+    });
+    if (found == whole.end()) return true;
+    BindMailLibrary();
+    std::string cut;
+    const std::string& raw = WithHeaderFieldsCut(whole, cut);
+    GObjectRef<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(raw.data(), raw.size()));
+    GObjectRef<GMimeParser> parser(g_mime_parser_new_with_stream(stream.object));
+    GObjectRef<GMimeMessage> message(g_mime_parser_construct_message(parser.object, nullptr));
+    if (!message.object) {
+        error = "Die Nachricht ist nicht lesbar.";
+        return false;
+    }
+    ForEachPart(g_mime_message_get_mime_part(message.object), [&parts](GMimeObject* object, bool) {
+        if (!GMIME_IS_PART(object) || IsContentPart(GMIME_PART(object))) return true;
+        const char* id = g_mime_object_get_content_id(object);   // the library takes the brackets off
+        if (!id || !*id) return true;
+        MailInlinePart part;
+        part.contentId = id;
+        if (GMimeContentType* type = g_mime_object_get_content_type(object))
+            if (char* text = g_mime_content_type_get_mime_type(type)) {
+                part.mimeType = text;
+                g_free(text);
+            }
+        part.bytes = DecodedBytes(GMIME_PART(object));
+        parts.push_back(std::move(part));
+        return true;
+    });
+    return true;
+}
+
 }  // namespace maillib

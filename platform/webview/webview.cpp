@@ -17,13 +17,9 @@
 #include <QWebEngineSettings>
 #include <QWebEngineView>
 
-#include <unistd.h>
-
 #include <chrono>
-#include <cstdio>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <thread>
 
 #include "platform/gui/gui_internal.h"
@@ -35,11 +31,6 @@ namespace {
 using gui::internal::Q;
 using gui::internal::S;
 using Clock = std::chrono::steady_clock;
-
-// The engine shares its GL contexts with the toolkit; Qt wants this before the application object.
-struct ShareContexts {
-    ShareContexts() { QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts); }
-} gShareContexts;
 
 // Stays on its page: no link, form or script takes it elsewhere, and nothing opens a window.
 class EditorPage final : public QWebEnginePage {
@@ -126,23 +117,11 @@ std::string ToJson(const QVariant& value) {
     return std::string(text.constData() + 1, static_cast<size_t>(text.size() - 2));
 }
 
-// The engine will not start its sandbox for root (a fresh machine starts the program so). Our page is
-// local, cannot navigate and loads nothing remote: for root the engine runs without the sandbox, which
-// it reads from its environment when it starts, and we say so once.
-void AllowEngineForRoot() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        if (geteuid() != 0 || qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX")) return;
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-        std::fputs("ORVANE: running as root, so the HTML editor runs without the web engine's sandbox.\n", stderr);
-    });
-}
-
 }  // namespace
 
 std::string OpenView(int window, int x, int y, int width, int height, const std::string& pageFile, int timeoutMs,
                      const StopCheck& stop) {
-    AllowEngineForRoot();
+    gui::internal::PrepareWebEngine();   // when the toolkit was started without it
     CloseView(window);
     QWidget* parent = gui::internal::WindowWidget(window);
     if (!parent) return "Das Fenster " + std::to_string(window) + " gibt es nicht.";

@@ -224,6 +224,7 @@ TEST_F(GadgetDispatchTest, PageGadgetsCallTheirOperations) {
         {GAD_MAIL_REFRESH, gui::ET_RIGHT_CLICK, {}},
         {GAD_MAIL_LIST, gui::ET_LEFT_CLICK, {"ShowMailInView(3, 501)"}},
         {GAD_MAIL_FOLDERS, gui::ET_MOUSE_MOVE, {"HandleMailFolderEvent(13)"}},
+        {GAD_MAIL_BODY, gui::ET_CHANGE, {"OpenMailBodyLink(165)"}},
         {GAD_EUER_BUTTON, gui::ET_LEFT_CLICK, {"OpenEuerDialog()"}},
         {GAD_BTN_EINSTELLUNGEN, gui::ET_LEFT_CLICK, {"ShowSettingsDialog()"}},
         {GAD_BTN_ADRESS_TYPEN, gui::ET_LEFT_CLICK, {"ShowAdressTypWindow()"}},

@@ -1,7 +1,9 @@
 // Mails as a server may send them: parsed as the mail page does (every text that goes into the cache
-// valid UTF-8), every attachment extracted, and the body's HTML made plain text.
+// valid UTF-8), every attachment extracted, the parts the body shows taken out, and the body's HTML
+// made plain text.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "fuzz_support.h"
 #include "platform/mail/mail_lib.h"
@@ -26,6 +28,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (size_t i = 0; i < mail.attachments.size(); ++i) {
         std::string bytes;
         if (maillib::ExtractAttachment(raw, i, bytes, error)) FUZZ_CHECK(bytes.size() == (size_t)mail.attachments[i].size);
+    }
+    // The parts the body shows as "cid:" pictures are attachments of the list, each named by its ID.
+    std::vector<maillib::MailInlinePart> parts;
+    if (maillib::InlineParts(raw, parts, error)) {
+        FUZZ_CHECK(parts.size() <= mail.attachments.size());
+        for (const maillib::MailInlinePart& part : parts) FUZZ_CHECK(!part.contentId.empty() && part.bytes.size() <= raw.size());
     }
     maillib::HtmlToText(raw);
     return 0;

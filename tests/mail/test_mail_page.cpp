@@ -3,6 +3,9 @@
 
 #include <sys/stat.h>
 
+#include <QBuffer>
+#include <QByteArray>
+#include <QImage>
 #include <QString>
 
 #include <algorithm>
@@ -16,12 +19,14 @@
 
 #include "../support/file_bytes.h"
 #include "../support/gui_wait.h"
+#include "../support/html_view.h"
 #include "../support/modal_steps.h"
 #include "../support/scripted_responder.h"
 #include "addresses/addresses.h"
 #include "archive/archive.h"
 #include "core/helpers.h"
 #include "core/numbers/gadgets_designer.h"
+#include "core/numbers/main_window.h"
 #include "core/numbers/menus.h"
 #include "core/numbers/windows.h"
 #include "core/numbers/resources.h"
@@ -305,14 +310,54 @@ TEST_F(MailActions, DeletingRemovesOnlyTheLocalCopyAfterAYes) {
     EXPECT_EQ(subjects().size(), 3u);
 }
 
-TEST(MailBody, TheViewGetsNothingToLoad) {
-    const std::string html =
-        "<p style=\"background:URL(http://x/t.png)\">Hi</p><IMG SRC=\"http://tracker/p.gif\"><img src='file:///etc/passwd'>"
-        "<body background=\"http://x/b.png\"><link rel=stylesheet href=\"http://x/s.css\"><script>alert(1)</script>";
-    const std::string safe = MailBodyForView(html);
-    for (const char* banned : {"src=", "SRC=", "url(", "URL(", "<link", "<script", " background="})
-        EXPECT_EQ(safe.find(banned), std::string::npos) << banned;
-    EXPECT_NE(safe.find(">Hi</p>"), std::string::npos);
+// A mail that carries its own picture (multipart/related) shows it from the cache, where the sync put
+// it; a clicked web link goes to the desktop's opener, a link to a share of the network does not.
+TEST_F(MailActions, TheBodyShowsTheMailsOwnPicturesAndHandsWebLinksToTheOpener) {
+    QImage picture(24, 12, QImage::Format_RGB32);
+    picture.fill(Qt::darkGreen);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(picture.save(&buffer, "PNG"));
+    Append("Drafts", "From: x@y.de\r\nSubject: Mit Logo\r\nMIME-Version: 1.0\r\n"
+                     "Content-Type: multipart/related; boundary=\"r\"; type=\"text/html\"\r\n\r\n"
+                     "--r\r\nContent-Type: text/html; charset=utf-8\r\n\r\n"
+                     "<p>Unser Logo: <img id=bild src=\"cid:logo.1@firma.example\"></p>"
+                     "<p><a id=web href=\"https://firma.example/info?a=1\">Info</a></p>"
+                     "<p><a id=freigabe href=\"smb://server/freigabe/start.exe\">Freigabe</a></p>\r\n"
+                     "--r\r\nContent-Type: image/png\r\nContent-ID: <logo.1@firma.example>\r\n"
+                     "Content-Transfer-Encoding: base64\r\n\r\n" + png.toBase64().toStdString() + "\r\n--r--\r\n");
+    SyncPage("Drafts");
+    const MailData* mail = BySubject("Mit Logo");
+    ASSERT_NE(mail, nullptr);
+    EXPECT_TRUE(mail->inlineParts.empty()) << "read from the cache when shown, not held with the list";
+
+    const int window = gui::OpenWindow(gui::ANY, 0, 0, 500, 400, "Mail", gui::WF_TITLEBAR);
+    gui::UseGadgetList(window);
+    gui::HtmlGadget(GAD_MAIL_BODY, 0, 0, 480, 380);
+    ShowMailInView(accountID_, mail->UID);
+    ASSERT_TRUE(WaitHtmlViewShown(GAD_MAIL_BODY));
+    HtmlViewReadsAs(GAD_MAIL_BODY,
+                    "(() => { const i = document.getElementById('bild'); "
+                    "return i.complete + ' ' + i.naturalWidth + 'x' + i.naturalHeight; })()",
+                    "true 24x12");
+
+    std::vector<std::string> opened;
+    proc::DesktopOpener previous = proc::SetDesktopOpener([&](const std::string& url) {
+        opened.push_back(url);
+        return true;
+    });
+    for (const char* link : {"web", "freigabe"}) {
+        ASSERT_TRUE(ClickHtmlElement(GAD_MAIL_BODY, link));
+        ASSERT_TRUE(WaitForEvent(std::string("the click on ") + link, [](int kind) {
+            return kind == gui::EVENT_GADGET && gui::EventGadget() == GAD_MAIL_BODY && gui::EventType() == gui::ET_CHANGE;
+        }));
+        OpenMailBodyLink(GAD_MAIL_BODY);
+    }
+    proc::SetDesktopOpener(previous);
+    EXPECT_EQ(opened, std::vector<std::string>{"https://firma.example/info?a=1"});
+    EXPECT_EQ(ReadHtmlView(GAD_MAIL_BODY, "location.protocol"), "orvane-mail:");
+    gui::CloseWindow(window);
 }
 
 namespace {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "../support/gui_wait.h"
+#include "../support/html_view.h"
 #include "../support/scripted_responder.h"
 #include "core/numbers/gadgets_designer.h"
 #include "core/numbers/gadgets_mail_compose.h"
@@ -18,6 +19,7 @@
 #include "mail/mail_window.h"
 #include "mail_sync_fixture.h"
 #include "platform/gui/gui_gadgets.h"
+#include "platform/process/process.h"
 #include "widgets/block_toolbar.h"
 
 namespace {
@@ -182,6 +184,21 @@ TEST_F(MailWindow, BodyIsLoadedOnceWithoutChangingTheReadState) {
 }
 
 // "Aktualisieren": a quiet run of the account, then the window's own list again.
+// A link clicked in the body goes to the desktop's opener through the window's own loop.
+TEST_F(MailWindow, ALinkClickedInTheBodyOpensInTheDesktopsBrowser) {
+    ASSERT_TRUE(ShowInHtmlView(GAD_MAILWIN_BODY, "<p><a id=l href='https://firma.example/angebot'>Angebot</a></p>"));
+    std::vector<std::string> opened;
+    proc::DesktopOpener previous = proc::SetDesktopOpener([&](const std::string& url) {
+        opened.push_back(url);
+        return true;
+    });
+    ASSERT_TRUE(ClickHtmlElement(GAD_MAILWIN_BODY, "l"));
+    EXPECT_TRUE(WaitUntilHandling("the link handed to the opener", [&] { return !opened.empty(); },
+                                  [](int kind) { HandleMailWindowEvent(kind); }));
+    proc::SetDesktopOpener(previous);
+    EXPECT_EQ(opened, std::vector<std::string>{"https://firma.example/angebot"});
+}
+
 TEST_F(MailWindow, RefreshFillsTheWindowsOwnList) {
     gui::ClearGadgetItems(GAD_MAILWIN_LIST);
     {

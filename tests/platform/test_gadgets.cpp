@@ -16,7 +16,6 @@
 #include <QSplitter>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QTextBrowser>
 #include <QToolButton>
 #include <QWindow>
 #include <optional>
@@ -821,27 +820,6 @@ TEST_F(GadgetTest, FreeSpinKeepsItsTextAndReadOnlySpinStillSteps) {
     EXPECT_EQ(gui::GetGadgetState(ro), 1);
     EXPECT_EQ(gui::GetGadgetText(sp), "Montag") << "losing the focus keeps the free text";
     EXPECT_EQ(gui::GetGadgetState(sp), 1);
-}
-
-// ---------------------------------------------------------------- html
-
-TEST_F(GadgetTest, HtmlShowsItsTextAndHandsClickedLinksToTheProgram) {
-    const std::string html = "<p>Siehe <a href=\"https://example.org/hilfe\">Hilfe</a> und mehr.</p>";
-    int h = gui::HtmlGadget(gui::ANY, 10, 10, 400, 200, html);
-    EXPECT_EQ(gui::GetGadgetText(h), html);
-    auto* view = Inner<QTextBrowser>(h);
-    EXPECT_TRUE(view->toPlainText().contains(QStringLiteral("Siehe Hilfe")));
-
-    QTextCursor at = view->document()->find(QStringLiteral("Hilfe"));
-    ASSERT_FALSE(at.isNull());
-    at.setPosition(at.selectionStart() + 2);
-    QPoint p = view->cursorRect(at).center();
-    GadgetEvents();
-    ClickAt(view->viewport(), p);
-    EXPECT_EQ(TypesOf(GadgetEvents(h)), (std::vector<int>{gui::ET_CHANGE}));
-    EXPECT_EQ(gui::GetGadgetItemText(h, 0), "https://example.org/hilfe");
-    EXPECT_TRUE(view->toPlainText().contains(QStringLiteral("Siehe Hilfe"))) << "the link must not navigate";
-    EXPECT_TRUE(view->source().isEmpty());
 }
 
 // ---------------------------------------------------------------- misuse

@@ -1,10 +1,9 @@
-// The editor view: its waits, what the page may not do, the JSON helpers; and the read-only HTML view
-// of the GUI layer, which must load nothing a received mail points at.
+// The editor view: its waits, what the page may not do, the JSON helpers; and the HTML view of the GUI
+// layer, which shows received mail closed to the world.
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QImage>
-#include <QTextBrowser>
-#include <QTextDocument>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,12 +13,16 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
+#include <utility>
+#include <vector>
 
 #include "platform/gui/gui_core.h"
 #include "platform/gui/gui_gadgets.h"
-#include "platform/gui/gui_internal.h"
+#include "platform/gui/gui_qt.h"
 #include "platform/webview/webview.h"
 #include "../support/gui_wait.h"
+#include "../support/html_view.h"
 #include "loopback_listener.h"
 
 namespace {
@@ -135,34 +138,136 @@ TEST(WebViewJson, StringsOnly) {
     EXPECT_EQ(webview::ParseJsonString(literal), text);
 }
 
-TEST_F(WebView, MailBodyViewLoadsNothing) {
-    const std::string image = (dir_ / "hoch.png").string();
-    QImage tall(10, 600, QImage::Format_RGB32);
-    tall.fill(Qt::red);
-    ASSERT_TRUE(tall.save(QString::fromStdString(image)));
+// ---------------------------------------------------------------- the HTML view of received mail
+
+namespace {
+
+// A gadget of the HTML view in a window of its own, and the page's own state read back.
+class HtmlView : public ::testing::Test {
+protected:
+    void SetUp() override {
+        window_ = gui::OpenWindow(gui::ANY, 0, 0, 420, 320, "Mail", gui::WF_TITLEBAR | gui::WF_SYSTEM_MENU);
+        ASSERT_GT(window_, 0);
+        gui::UseGadgetList(window_);
+        gadget_ = gui::HtmlGadget(gui::ANY, 0, 0, 400, 300);
+        ASSERT_GT(gadget_, 0);
+    }
+    void TearDown() override {
+        gui::CloseWindow(window_);
+        while (gui::WaitWindowEvent(0) != gui::EVENT_NONE) {}
+    }
+    bool Show(const std::string& html, std::vector<gui::HtmlPart> parts = {}) {
+        return ShowInHtmlView(gadget_, html, std::move(parts));
+    }
+    std::string Read(const std::string& script) { return ReadHtmlView(gadget_, script); }
+    bool ReadsAs(const std::string& script, const std::string& wanted) { return HtmlViewReadsAs(gadget_, script, wanted); }
+
+    int window_ = 0;
+    int gadget_ = 0;
+};
+
+std::string PngBytes(int width, int height) {
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes.toStdString();
+}
+
+}  // namespace
+
+// Nothing a mail points at leaves the engine: no picture, style sheet, frame or font from the network
+// or the disk; its script neither runs nor shows.
+TEST_F(HtmlView, AMailReachesNothingAndRunsNoScript) {
     LoopbackListener server;
-    gui::UseGadgetList(window_);
-    const int gadget = gui::HtmlGadget(gui::ANY, 0, 0, 400, 300);
-    auto* browser = qobject_cast<QTextBrowser*>(gui::internal::PeekGadget(gadget)->widget());
-    ASSERT_NE(browser, nullptr);
-    const std::string body = "<p>Hallo</p><img src='http://127.0.0.1:" + std::to_string(server.port) +
-                             "/pixel.png'><img src='file://" + image +
-                             "'><img src='" + image + "'><script>document.title='lief'</script>";
-    gui::SetGadgetText(gadget, body);
-    // Laid out, the text asks for its three images; the view answers each itself, fetching nothing.
-    EXPECT_TRUE(WaitUntil("the view's answer to the three images", [&] {
-        browser->document()->size();
-        return gui::internal::HtmlResourcesAnswered(gadget) >= 3;
-    }));
+    const std::string remote = "http://127.0.0.1:" + std::to_string(server.port);
+    ASSERT_TRUE(Show("<html><head><link rel=stylesheet href='" + remote + "/s.css'><link rel=preconnect href='" +
+                     remote + "'><style>@import url('" + remote + "/i.css');</style></head>"
+                     "<body style=\"background:url('" + remote + "/b.png')\"><p id=p>Hallo</p>"
+                     "<img id=remote src='" + remote + "/pixel.png'><img id=local src='file:///usr/share/pixmaps/debian-logo.png'>"
+                     "<iframe src='" + remote + "/frame.html'></iframe>"
+                     "<script>document.title='lief'; document.getElementById('p').textContent='lief';</script></body></html>"));
+    // Each address asked for is refused by the view itself (the picture, the style sheets, the frame ...).
+    EXPECT_TRUE(WaitUntil("the requests refused", [this] { return gui::HtmlViewCountsOf(gadget_).refusedRequests >= 4; }));
+    ReadsAs("document.getElementById('remote').complete + ' ' + document.getElementById('remote').naturalWidth", "true 0");
+    ReadsAs("document.getElementById('local').complete + ' ' + document.getElementById('local').naturalWidth", "true 0");
     EXPECT_EQ(server.Accepted(), 0);
-    // A loaded 600 pixel image would make the document at least that tall.
-    EXPECT_LT(browser->document()->size().height(), 300);
-    EXPECT_EQ(browser->documentTitle().toStdString(), "");
+    EXPECT_EQ(Read("document.title"), "");
+    EXPECT_EQ(Read("document.body.innerText.trim()"), "Hallo");
+}
+
+// The mail's own pictures are drawn; a part the shown mail does not carry is not served.
+TEST_F(HtmlView, TheMailsOwnPicturesAreDrawn) {
+    const std::string body = "<p>Bild:</p><img id=own src='cid:bild1@mail.example'><img id=other src='cid:bild2@mail.example'>";
+    ASSERT_TRUE(Show(body, {{"bild1@mail.example", "image/png", PngBytes(24, 12)}}));
+    ReadsAs("document.getElementById('own').complete + ' ' + document.getElementById('own').naturalWidth + 'x' + "
+            "document.getElementById('own').naturalHeight",
+            "true 24x12");
+    ReadsAs("document.getElementById('other').complete + ' ' + document.getElementById('other').naturalWidth", "true 0");
+    EXPECT_EQ(gui::HtmlViewCountsOf(gadget_).partsServed, 1);
+
+    // The next mail has no parts: the picture of the one before is not there for it. The one after
+    // names its own picture by the same ID and shows its own.
+    ASSERT_TRUE(Show(body));
+    ReadsAs("document.getElementById('own').complete + ' ' + document.getElementById('own').naturalWidth", "true 0");
+    EXPECT_EQ(gui::HtmlViewCountsOf(gadget_).partsServed, 1);
+    ASSERT_TRUE(Show(body, {{"bild1@mail.example", "image/png", PngBytes(10, 30)}}));
+    ReadsAs("document.getElementById('own').complete + ' ' + document.getElementById('own').naturalWidth + 'x' + "
+            "document.getElementById('own').naturalHeight",
+            "true 10x30");
+}
+
+// Blocks each start a line, as in every browser; plain text wraps at the view's width in its
+// fixed-width font.
+TEST_F(HtmlView, BlocksAreLinesAndPlainTextWraps) {
+    ASSERT_TRUE(Show("<div>foo<div>bar</div>ttt<div>ololo</div>baz</div>"));
+    EXPECT_EQ(Read("document.body.innerText"), "foo\nbar\nttt\nololo\nbaz");
+
+    std::string line;
+    for (int i = 0; i < 60; ++i) line += "Wort" + std::to_string(i) + " ";
+    ASSERT_TRUE(Show("<pre id=t>" + line + "\nkurz</pre>"));
+    EXPECT_EQ(Read("String(document.scrollingElement.scrollWidth <= document.scrollingElement.clientWidth)"), "true");
+    const std::string lineHeight = Read("String(parseFloat(getComputedStyle(document.getElementById('t')).fontSize))");
+    EXPECT_EQ(Read("String(document.getElementById('t').getBoundingClientRect().height > 4 * " + lineHeight + ")"), "true");
+    EXPECT_NE(Read("getComputedStyle(document.getElementById('t')).fontFamily").find("monospace"), std::string::npos);
+    // A doctype stays first (behind a byte order mark), so that the mail keeps the mode it asks for.
+    ASSERT_TRUE(Show("\xEF\xBB\xBF <!DOCTYPE html><html><body><pre id=t>" + line + "</pre></body></html>"));
+    EXPECT_EQ(Read("document.compatMode"), "CSS1Compat");
+    EXPECT_EQ(Read("String(document.scrollingElement.scrollWidth <= document.scrollingElement.clientWidth)"), "true");
+}
+
+// A clicked link goes to the program as the gadget's event; the view stays on the mail, also for a
+// link that asks for a new window.
+TEST_F(HtmlView, AClickedLinkIsReportedAndNotFollowed) {
+    ASSERT_TRUE(Show("<p><a id=same href='https://beispiel.de/a?x=1'>Hier</a></p>"
+                     "<p><a id=window target=_blank href='https://beispiel.de/b'>Dort</a></p>"));
+    const std::string home = Read("location.href");
+    ASSERT_EQ(home.rfind("orvane-mail:", 0), 0u) << home;
+    for (const auto& [element, url] : {std::pair<std::string, std::string>{"same", "https://beispiel.de/a?x=1"},
+                                       {"window", "https://beispiel.de/b"}}) {
+        ASSERT_TRUE(ClickHtmlElement(gadget_, element));
+        EXPECT_TRUE(WaitForEvent("the link's event", [this](int kind) {
+            return kind == gui::EVENT_GADGET && gui::EventGadget() == gadget_ && gui::EventType() == gui::ET_CHANGE;
+        })) << element;
+        EXPECT_EQ(gui::GetGadgetItemText(gadget_, 0), url);
+        EXPECT_EQ(Read("location.href"), home);
+    }
+    EXPECT_GE(gui::HtmlViewCountsOf(gadget_).refusedNavigations, 2);
+}
+
+// The engine builds a page's accessibility tree on Linux only when asked before it starts: the
+// toolkit's start asks, so that a screen reader reads a shown mail.
+TEST(WebEngineStart, AssistiveTechnologyIsAskedForBeforeTheEngineStarts) {
+    const char* asked = std::getenv("QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY");
+    ASSERT_NE(asked, nullptr);
+    EXPECT_STREQ(asked, "1");
 }
 
 // The engine refuses to start its sandbox for root, which is how a fresh machine first starts the
 // program: then it runs without the sandbox (our page is local and stays local) and says so once.
-TEST(WebViewAsRoot, TheEditorStartsWithoutTheSandboxAndSaysSoOnce) {
+TEST(WebViewAsRoot, TheEngineStartsWithoutTheSandboxAndSaysSoOnce) {
     if (geteuid() != 0) GTEST_SKIP() << "only root meets the sandbox's refusal";
     const std::filesystem::path dir =
         std::filesystem::temp_directory_path() / ("orvane-webview-root-" + std::to_string(getpid()));
@@ -184,7 +289,7 @@ TEST(WebViewAsRoot, TheEditorStartsWithoutTheSandboxAndSaysSoOnce) {
     const std::string said = read(err);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << read(out) << said;
     EXPECT_EQ(read(out), "42\n42\n");
-    const std::string line = "ORVANE: running as root, so the HTML editor runs without the web engine's sandbox.";
+    const std::string line = "ORVANE: running as root, so the web engine (HTML editor, mail view) runs without its sandbox.";
     const size_t first = said.find(line);
     EXPECT_NE(first, std::string::npos) << said;
     EXPECT_EQ(said.find(line, first + 1), std::string::npos) << "said more than once";
