@@ -38,6 +38,7 @@ struct GObjectRef {
     ~GObjectRef() {
         if (object) g_object_unref(object);
     }
+    GObjectRef(GObjectRef&& other) noexcept : object(other.object) { other.object = nullptr; }
     GObjectRef(const GObjectRef&) = delete;
     GObjectRef& operator=(const GObjectRef&) = delete;
 };
@@ -529,17 +530,25 @@ bool ParseMail(const std::string& raw, ParsedMail& mail, std::string& error) {
     return true;
 }
 
-bool ExtractAttachment(const std::string& whole, size_t index, std::string& bytes, std::string& error) {
+namespace {
+
+// The message of a whole mail as the readers of single parts see it; null when it cannot be read.
+GObjectRef<GMimeMessage> MessageOfWholeMail(const std::string& whole, std::string& error) {
     BindMailLibrary();
     std::string prepared;
     const std::string& raw = PreparedMail(whole, prepared);
     GObjectRef<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(raw.data(), raw.size()));
     GObjectRef<GMimeParser> parser(g_mime_parser_new_with_stream(stream.object));
     GObjectRef<GMimeMessage> message(g_mime_parser_construct_message(parser.object, nullptr));
-    if (!message.object) {
-        error = "Die Nachricht ist nicht lesbar.";
-        return false;
-    }
+    if (!message.object) error = "Die Nachricht ist nicht lesbar.";
+    return message;
+}
+
+}  // namespace
+
+bool ExtractAttachment(const std::string& whole, size_t index, std::string& bytes, std::string& error) {
+    GObjectRef<GMimeMessage> message = MessageOfWholeMail(whole, error);
+    if (!message.object) return false;
     AttachmentPick pick;
     pick.wanted = index;
     SignedContents signedContents;
@@ -561,16 +570,9 @@ bool InlineParts(const std::string& whole, std::vector<MailInlinePart>& parts, s
         return std::tolower(static_cast<unsigned char>(a)) == b;
     });
     if (found == whole.end()) return true;
-    BindMailLibrary();
-    std::string cut;
-    const std::string& raw = WithHeaderFieldsCut(whole, cut);
-    GObjectRef<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(raw.data(), raw.size()));
-    GObjectRef<GMimeParser> parser(g_mime_parser_new_with_stream(stream.object));
-    GObjectRef<GMimeMessage> message(g_mime_parser_construct_message(parser.object, nullptr));
-    if (!message.object) {
-        error = "Die Nachricht ist nicht lesbar.";
-        return false;
-    }
+    GObjectRef<GMimeMessage> message = MessageOfWholeMail(whole, error);
+    if (!message.object) return false;
+    SignedContents signedContents;
     ForEachPart(g_mime_message_get_mime_part(message.object), [&parts](GMimeObject* object, bool) {
         if (!GMIME_IS_PART(object) || IsContentPart(GMIME_PART(object))) return true;
         const char* id = g_mime_object_get_content_id(object);   // the library takes the brackets off
@@ -585,7 +587,7 @@ bool InlineParts(const std::string& whole, std::vector<MailInlinePart>& parts, s
         part.bytes = DecodedBytes(GMIME_PART(object));
         parts.push_back(std::move(part));
         return true;
-    });
+    }, signedContents);
     return true;
 }
 
