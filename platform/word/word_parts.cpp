@@ -90,18 +90,32 @@ bool ParsePart(Document& doc, const std::string& name, xml::Document& out, std::
     return true;
 }
 
-// The section properties of the first section: the first ones in document order.
-xml::Node* FirstSectionProperties(xml::Node* body) {
-    xml::Node* found = nullptr;
+// The section properties of every section in document order: a paragraph's end the section ends
+// with, the body's last ones for the last section.
+std::vector<xml::Node*> SectionProperties(xml::Node* body, bool firstOnly) {
+    std::vector<xml::Node*> found;
     xml::Walk(body, [&](xml::Node* n) {
-        if (found) return false;
+        if (firstOnly && !found.empty()) return false;
         if (n->name == "w:sectPr") {
-            found = n;
+            found.push_back(n);
             return false;
         }
         return n->name != "w:tbl" && n->name != "w:r";
     });
     return found;
+}
+
+xml::Node* FirstSectionProperties(xml::Node* body) {
+    const std::vector<xml::Node*> found = SectionProperties(body, true);
+    return found.empty() ? nullptr : found.front();
+}
+
+std::string PlaceOf(bool header, const std::string* type, size_t section) {
+    std::string place = header ? "Kopfzeile" : "Fußzeile";
+    if (type && *type == "first") place += " der ersten Seite";
+    else if (type && *type == "even") place += " der geraden Seiten";
+    if (section > 1) place += " von Abschnitt " + std::to_string(section);
+    return place;
 }
 
 }  // namespace
@@ -135,6 +149,37 @@ bool LoadParts(Document& doc, std::string& reason) {
     if (!doc.headerName.empty() && !FindEntry(doc, doc.headerName)) doc.headerName.clear();
     if (!doc.headerName.empty() && !ParsePart(doc, doc.headerName, doc.header, reason)) return false;
     return true;
+}
+
+std::vector<PlacedText> UnreplacedTextsOf(Document& doc) {
+    std::vector<std::pair<std::string, std::string>> parts;   // place, part name
+    auto add = [&](const std::string& place, const std::string& name) {
+        if (name.empty() || name == doc.headerName) return;
+        for (const auto& known : parts)
+            if (known.second == name) return;
+        parts.emplace_back(place, name);
+    };
+    if (xml::Node* body = Body(doc)) {
+        const std::vector<xml::Node*> sections = SectionProperties(body, false);
+        for (size_t i = 0; i < sections.size(); ++i) {
+            for (const auto& c : sections[i]->children) {
+                const bool header = c->name == "w:headerReference";
+                if (c->kind != xml::Node::ELEMENT || (!header && c->name != "w:footerReference")) continue;
+                const std::string* rid = c->Attr("r:id");
+                if (rid) add(PlaceOf(header, c->Attr("w:type"), i + 1), FindRelationship(doc, doc.mainName, *rid, ""));
+            }
+        }
+    }
+    add("Fußnoten", FindRelationship(doc, doc.mainName, "", "/footnotes"));
+    add("Endnoten", FindRelationship(doc, doc.mainName, "", "/endnotes"));
+    std::vector<PlacedText> out;
+    for (const auto& [place, name] : parts) {
+        xml::Document part;
+        std::string ignored;
+        if (!FindEntry(doc, name) || !ParsePart(doc, name, part, ignored) || !part.root) continue;
+        for (std::string& text : PartTexts(part.root.get())) out.push_back({place, std::move(text)});
+    }
+    return out;
 }
 
 void StoreParts(Document& doc) {
