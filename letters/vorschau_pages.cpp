@@ -100,8 +100,8 @@ int VorschauPageImage(int page) {
         const size_t index = static_cast<size_t>(page - 1);
         const int known = static_cast<int>(gVorschauImages[index]);
         if (known > 0 && gui::IsImage(known)) return known;
-        const std::string file = index < gVorschauPageFiles.size() ? gVorschauPageFiles[index] : std::string();
-        const int image = file.empty() ? 0 : gui::CatchImage(gui::ANY, file.data(), file.size());
+        const std::string* file = index < gVorschauPageFiles.size() ? &gVorschauPageFiles[index] : nullptr;
+        const int image = !file || file->empty() ? 0 : gui::CatchImage(gui::ANY, file->data(), file->size());
         if (image > 0) {
             gVorschauImages[index] = image;
             std::string().swap(gVorschauPageFiles[index]);

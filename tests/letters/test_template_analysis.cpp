@@ -20,6 +20,7 @@
 #include "letter_fixture.h"
 #include "letters/placeholders.h"
 #include "letters/vorlage_settings.h"
+#include "letters/vorschau_pages.h"
 #include "scripted_responder.h"
 
 using docx_fixture::P;
@@ -182,7 +183,8 @@ TEST_F(TemplateAnalysis, PackEntriesThatAreNoImagesAreSkipped) {
     };
     docx_fixture::WriteZip(dir_ + "/pack.opi", {{"orvane_preview-000001.png", png(11)},
                                                 {"orvane_preview-000002.png", "kein Bild"},
-                                                {"../orvane_preview-000003.png", png(13)}});
+                                                {"orvane_preview-000003.png", png(12).substr(0, 40)},
+                                                {"../orvane_preview-000004.png", png(13)}});
     std::vector<int64_t> images;
     ASSERT_EQ(LoadVorschauPack(dir_ + "/pack.opi", images), 2);
     EXPECT_EQ(gui::ImageWidth(static_cast<int>(images[0])), 11);
@@ -192,6 +194,14 @@ TEST_F(TemplateAnalysis, PackEntriesThatAreNoImagesAreSkipped) {
     EXPECT_FALSE(std::filesystem::exists(dir_ + "/orvane_preview-000003.png"));
     EXPECT_TRUE(std::filesystem::is_empty(gTempDir));
     EXPECT_EQ(LoadVorschauPack(dir_ + "/fehlt.opi", images), 0);
+
+    // Shown page by page, a cut-off image is dropped when its turn comes.
+    SetVorschauPages(ReadVorschauPack(dir_ + "/pack.opi"));
+    ASSERT_EQ(gVorschauImages.size(), 3u);
+    EXPECT_EQ(gui::ImageWidth(VorschauPageImage(2)), 13);
+    EXPECT_EQ(gVorschauImages.size(), 2u);
+    EXPECT_EQ(gui::ImageWidth(VorschauPageImage(1)), 11);
+    EXPECT_EQ(VorschauPageImage(3), 0);
 }
 
 // A file with a different first page and even pages, footers, footnotes and a second section with a
