@@ -111,8 +111,9 @@ bool ProgressWin_RunWork(const std::function<void(const ProgressReport& report)>
         } catch (...) {
             threw = true;
         }
-        finished = true;
+        // Posted before the flag is set: with the flag set and the event not queued, a loop took it.
         gui::PostEvent(kWorkDone, -1, 0);
+        finished = true;
     });
     auto drawLatest = [&latest] {
         std::string text;
