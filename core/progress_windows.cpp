@@ -1,7 +1,9 @@
 #include "core/progress_windows.h"
 
+#include <atomic>
 #include <cmath>
 #include <optional>
+#include <thread>
 
 #include "core/helpers.h"
 #include "core/numbers/gadgets_core.h"
@@ -22,6 +24,17 @@ std::mutex gInfoWinMutex;
 namespace {
 
 constexpr int kInfoWinHandOver = gui::EVENT_FIRST_CUSTOM;
+// Window-less, so that the waiting loop takes them whether a progress window is open or not.
+constexpr int kWorkReport = gui::EVENT_FIRST_CUSTOM + 1901;
+constexpr int kWorkDone = gui::EVENT_FIRST_CUSTOM + 1902;
+
+// The latest report of the running work, handed from the worker to the interface thread.
+struct WorkReport {
+    std::mutex mutex;
+    std::string text;
+    int percent = 0;
+    bool fresh = false;
+};
 
 struct PendingInfoText {
     std::string text;
@@ -77,6 +90,57 @@ void ProgressWin_Update(const std::string& text, int percent) {
 
 void ProgressWin_Close() {
     if (gui::IsWindow(WIN_PROGRESS)) gui::CloseWindow(WIN_PROGRESS);
+}
+
+bool ProgressWin_RunWork(const std::function<void(const ProgressReport& report)>& work) {
+    WorkReport latest;
+    std::atomic<bool> threw{false};
+    std::atomic<bool> finished{false};
+    std::thread worker([&] {
+        const ProgressReport report = [&latest](const std::string& text, int percent) {
+            {
+                std::lock_guard<std::mutex> lock(latest.mutex);
+                latest.text = text;
+                latest.percent = percent;
+                latest.fresh = true;
+            }
+            gui::PostEvent(kWorkReport, -1, 0);
+        };
+        try {
+            work(report);
+        } catch (...) {
+            threw = true;
+        }
+        // Posted before the flag is set: with the flag set and the event not queued, a loop took it.
+        gui::PostEvent(kWorkDone, -1, 0);
+        finished = true;
+    });
+    auto drawLatest = [&latest] {
+        std::string text;
+        int percent = 0;
+        {
+            std::lock_guard<std::mutex> lock(latest.mutex);
+            if (!latest.fresh) return;
+            latest.fresh = false;
+            text = latest.text;
+            percent = latest.percent;
+        }
+        ProgressWin_Update(text, percent);
+    };
+    {
+        const gui::ModalLoop modal(WIN_PROGRESS);
+        // The done event comes last, so every report before it has been taken; a loop of a handler
+        // may have taken it instead, which the flag tells.
+        for (;;) {
+            const int kind = gui::WaitWindowEvent(100);
+            if (kind == kWorkDone) break;
+            if (kind == kWorkReport) drawLatest();
+            if (finished && !gui::IsEventQueued(kWorkDone, -1)) break;
+        }
+        drawLatest();
+    }
+    worker.join();
+    return !threw;
 }
 
 void InfoWin_Open(const std::string& title) {

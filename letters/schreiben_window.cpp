@@ -20,6 +20,7 @@
 #include "letters/placeholders.h"
 #include "letters/vorlage_settings.h"
 #include "letters/vorlagen_window.h"
+#include "letters/vorschau_pages.h"
 #include "letters/write_letter.h"
 #include "platform/gui/gui_core.h"
 #include "platform/gui/gui_gadgets.h"
@@ -297,7 +298,8 @@ int WriteLetterWithPresets(int64_t vorlageID, const LetterPresets& presets) {
     gVorlageDokumentID = vorlageID;
     BuildSchreibenWindow(GetDokumentName(vorlageID));
     gui::ProcessPendingInput(0);
-    if (LoadVorlageVorschau(vorlageID, 0) != 1) gPlatzhalterList.clear();
+    // The form comes first; the pages follow while the window already takes input.
+    if (LoadVorlageVorschauBehind(vorlageID, WIN_VORLAGE) != 1) gPlatzhalterList.clear();
     BuildPlatzhalterForm(GAD_SCHREIBEN_FORM);
     gui::BindGadgetEvent(GAD_VORSCHAU_CANVAS, [] { VorschauCanvas_OnClick(); });
     ApplyPresets(presets);
@@ -313,6 +315,7 @@ int WriteLetterWithPresets(int64_t vorlageID, const LetterPresets& presets) {
     for (int selector : {GAD_SCHREIBEN_ARCHIVPFAD, GAD_SCHREIBEN_ADRESSAKTE, GAD_SCHREIBEN_PROJEKTAKTE})
         SelectGadget_Free(selector);
     gui::UnbindGadgetEvent(GAD_VORSCHAU_CANVAS);
+    StopVorschauLoading();
     gui::CloseWindow(WIN_VORLAGE);
     FreeVorschauImages();
     gVorlageDokumentID = 0;

@@ -1,11 +1,11 @@
 #include "letters/template_analysis.h"
 
-#include <archive.h>
-#include <archive_entry.h>
-
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "archive/archive.h"
@@ -19,6 +19,7 @@
 #include "letters/letters.h"
 #include "letters/placeholders.h"
 #include "letters/vorlagen_window.h"
+#include "letters/vorschau_pages.h"
 #include "platform/clock/clock.h"
 #include "platform/gui/gui_core.h"
 #include "platform/gui/gui_draw.h"
@@ -41,56 +42,105 @@ void ShowPreviewFailed(const std::string& reason) {
     ShowFehler(reason.empty() ? std::string(kPreviewFailed) : std::string(kPreviewFailed) + "\r\rFehler:\r" + reason);
 }
 
-void FreeImages(std::vector<int64_t>& images) {
-    for (int64_t image : images)
-        if (image && gui::IsImage(static_cast<int>(image))) gui::FreeImage(static_cast<int>(image));
-    images.clear();
-}
-
-struct PackReader {
-    archive* handle = archive_read_new();
-    ~PackReader() {
-        if (handle) archive_read_free(handle);
-    }
-};
-
-// What Word gave of the document: the collected placeholders, or why it could not be read.
-struct ReadResult {
-    bool opened = false;
+// What the analysis' worker found: the placeholders, the places that no letter replaces, the pack
+// with its pages, or why it stopped. Read by the interface thread once the worker returned.
+struct AnalysisWork {
+    std::string path, pdf, folder;
+    int64_t docID = 0;
+    bool started = false;   // Word was started
+    bool opened = false;    // and opened the template
+    std::string reason;     // why not
     std::vector<PlatzhalterData> placeholders;
     std::vector<std::string> unclosed;
-    std::string pdfReason;   // "" when the PDF copy was written
+    std::vector<std::pair<std::string, std::string>> unreplaced;   // placeholder, place
+    bool pdfWritten = false;
+    std::string pdfReason;
+    std::string pack;                  // "" when none was made
+    std::vector<std::string> pages;    // the page files' bytes, in page order
 };
 
-ReadResult ReadTemplate(const std::string& path, const std::string& pdf) {
-    ReadResult result;
-    ProgressWin_Update("Öffne Word-Vorlage", 5);
-    std::string reason;
-    const int64_t app = word::Start(reason);
-    if (app == 0) {
-        ShowFehler(word::StartFailedMessage(reason));
-        return result;
+void CollectUnreplaced(int64_t doc, AnalysisWork& work) {
+    for (const word::PlacedText& placed : word::UnreplacedTexts(doc)) {
+        std::vector<PlatzhalterData> found;
+        ExtractPlatzhalter(placed.text, found);
+        for (const PlatzhalterData& element : found) {
+            const std::pair<std::string, std::string> entry{element.platzhalter, placed.place};
+            if (std::find(work.unreplaced.begin(), work.unreplaced.end(), entry) == work.unreplaced.end())
+                work.unreplaced.push_back(entry);
+        }
     }
-    ProgressWin_Update("Öffne Word-Vorlage", 10);
-    const int64_t doc = word::Open(app, path, reason);
+}
+
+void ReadTemplate(AnalysisWork& work, const ProgressReport& report) {
+    report("Öffne Word-Vorlage", 5);
+    const int64_t app = word::Start(work.reason);
+    if (app == 0) return;
+    work.started = true;
+    report("Öffne Word-Vorlage", 10);
+    const int64_t doc = word::Open(app, work.path, work.reason);
     if (doc == 0) {
-        ShowFehler(word::OpenFailedMessage(reason));
         word::Quit(app);
-        return result;
+        return;
     }
-    result.opened = true;
-    ProgressWin_Update("Analysiere Dokument", 30);
+    work.opened = true;
+    report("Analysiere Dokument", 30);
     // The layer gives header, header boxes, body boxes, cells and paragraphs in this order; footers never.
-    for (const word::TextItem& item : word::Texts(doc))
-        ExtractPlatzhalter(item.text, result.placeholders, &result.unclosed);
-    if (result.unclosed.empty()) {
-        ProgressWin_Update("Erstelle PDF Kopie", 60);
-        if (!word::SaveAs(doc, pdf, word::FORMAT_PDF, result.pdfReason) && result.pdfReason.empty())
-            result.pdfReason = "Die PDF-Kopie wurde nicht geschrieben.";
+    for (const word::TextItem& item : word::Texts(doc)) ExtractPlatzhalter(item.text, work.placeholders, &work.unclosed);
+    CollectUnreplaced(doc, work);
+    if (work.unclosed.empty()) {
+        report("Erstelle PDF Kopie", 60);
+        work.pdfWritten = word::SaveAs(doc, work.pdf, word::FORMAT_PDF, work.pdfReason) && FileBytes(work.pdf) > 0;
+        if (!work.pdfWritten && work.pdfReason.empty()) work.pdfReason = "Die PDF-Kopie wurde nicht geschrieben.";
     }
     word::Close(doc);
     word::Quit(app);
-    return result;
+}
+
+// The pages of the PDF copy rendered, kept in memory and packed into the flow's folder.
+void MakePack(AnalysisWork& work, const ProgressReport& report) {
+    report("Erstelle Vorschaubilder", 85);
+    std::string pageFolder;
+    const std::vector<std::string> pages = RenderPdfPages(work.pdf, "orvane_preview", pageFolder);
+    for (const std::string& page : pages) {
+        std::ifstream in(page, std::ios::binary);
+        work.pages.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    if (!pages.empty()) {
+        const std::string built = ZipFilesToTemp(VorschauPackName(work.docID), pages);
+        // The pack goes into this flow's folder so that no other flow sees or replaces it.
+        if (!built.empty()) {
+            work.pack = work.folder + VorschauPackName(work.docID);
+            std::error_code error;
+            std::filesystem::rename(built, work.pack, error);
+            if (error) {
+                std::filesystem::remove(built, error);
+                work.pack.clear();
+            }
+        }
+    }
+    RemovePdfPageFolder(pageFolder);
+}
+
+void AnalyseOnWorker(AnalysisWork& work, const ProgressReport& report) {
+    ReadTemplate(work, report);
+    if (work.opened && work.unclosed.empty() && work.pdfWritten) MakePack(work, report);
+}
+
+// The placeholders that stay as they are in every letter, with the place they stand in.
+void WarnUnreplaced(const std::vector<std::pair<std::string, std::string>>& unreplaced) {
+    if (unreplaced.empty()) return;
+    constexpr size_t kShown = 20;
+    std::string lines;
+    for (size_t i = 0; i < unreplaced.size() && i < kShown; ++i)
+        lines += "\r" + unreplaced[i].first + " (" + unreplaced[i].second + ")";
+    if (unreplaced.size() > kShown) lines += "\r... und " + std::to_string(unreplaced.size() - kShown) + " weitere";
+    gui::MessageRequester("Warnung",
+                          "Diese Platzhalter der Vorlage stehen an Stellen, an denen sie beim Erstellen eines Schreibens "
+                          "nicht ersetzt werden, und erscheinen dort unverändert im Schreiben:\r" +
+                              lines +
+                              "\r\rErsetzt werden Platzhalter im Text, in Tabellen, in Textfeldern und in der "
+                              "Standard-Kopfzeile des ersten Abschnitts.",
+                          gui::MB_OK | gui::MB_ICONWARNING);
 }
 
 // Stores placeholders and pack together: the old pack rows go only once the new pack is filed.
@@ -175,84 +225,56 @@ int AnalyseVorlage(int64_t docID) {
         return 0;
     }
     gVorlageDokumentID = docID;
-    const std::string folder = MakeFlowFolder("orvane_analyse_");
-    if (folder.empty()) {
+    AnalysisWork work;
+    work.folder = MakeFlowFolder("orvane_analyse_");
+    const struct FolderGoes {
+        const std::string& folder;
+        ~FolderGoes() { RemoveProgramTempFolder(folder); }
+    } folderGoes{work.folder};
+    if (work.folder.empty()) {
         ShowPreviewFailed("Der temporäre Ordner konnte nicht angelegt werden.");
         return 0;
     }
-    const std::string pdf = folder + "w2pdf_" + std::to_string(clk::Now()) + ".pdf";
-    const ReadResult read = ReadTemplate(path, pdf);
-    if (!read.opened) {
-        RemoveProgramTempFolder(folder);
+    work.path = path;
+    work.docID = docID;
+    work.pdf = work.folder + "w2pdf_" + std::to_string(clk::Now()) + ".pdf";
+    // Word, the PDF copy and the pages take long: a worker does them while the progress window is drawn.
+    const bool ran = ProgressWin_RunWork([&work](const ProgressReport& report) { AnalyseOnWorker(work, report); });
+    if (!ran) {
+        ShowPreviewFailed("Die Analyse wurde abgebrochen.");
         return 0;
     }
-    if (!read.unclosed.empty()) {
-        RemoveProgramTempFolder(folder);
-        gui::MessageRequester("Hinweis", "Die Vorlage enthält einen nicht geschlossenen Platzhalter:\r" + read.unclosed.front(),
+    if (!work.started || !work.opened) {
+        ShowFehler(work.started ? word::OpenFailedMessage(work.reason) : word::StartFailedMessage(work.reason));
+        return 0;
+    }
+    if (!work.unclosed.empty()) {
+        gui::MessageRequester("Hinweis", "Die Vorlage enthält einen nicht geschlossenen Platzhalter:\r" + work.unclosed.front(),
                               gui::MB_OK | gui::MB_ICONINFORMATION);
         return 0;
     }
-    if (!read.pdfReason.empty() || FileBytes(pdf) < 1) {
-        RemoveProgramTempFolder(folder);
-        ShowPreviewFailed(read.pdfReason);
+    if (!work.pdfWritten) {
+        ShowPreviewFailed(work.pdfReason);
         return 0;
     }
-
-    ProgressWin_Update("Erstelle Vorschaubilder", 85);
-    std::vector<int64_t> images;
-    std::vector<std::string> pages;
-    ConvertPdfToPng(pdf, "orvane_preview", images, pages, 1);
-    std::string pack;
-    if (!pages.empty()) {
-        const std::string built = ZipFilesToTemp(VorschauPackName(docID), pages);
-        // The pack goes into this flow's folder so that no other flow sees or replaces it.
-        if (!built.empty()) {
-            pack = folder + VorschauPackName(docID);
-            std::error_code error;
-            std::filesystem::rename(built, pack, error);
-            if (error) {
-                std::filesystem::remove(built, error);
-                pack.clear();
-            }
-        }
-    }
-    if (!pages.empty()) RemovePdfPageFolder(std::filesystem::path(pages.front()).parent_path().string());
-    if (pack.empty()) {
-        FreeImages(images);
-        RemoveProgramTempFolder(folder);
+    if (work.pack.empty()) {
         ShowPreviewFailed("");
         return 0;
     }
-    const bool stored = StoreTemplate(docID, zweigID, read.placeholders, pack);
-    RemoveProgramTempFolder(folder);
-    if (!stored) {
-        FreeImages(images);
-        return 0;
-    }
-    FreeVorschauImages();
-    gVorschauImages = std::move(images);
+    if (!StoreTemplate(docID, zweigID, work.placeholders, work.pack)) return 0;
+    SetVorschauPages(std::move(work.pages));
     gVorschauPage = 1;
     DrawVorschauPage(gVorschauPage);
     LoadPlatzhalter(docID);
     FillPlatzhalterList(GAD_VORLAGE_PLATZHALTER_LIST);
+    WarnUnreplaced(work.unreplaced);
     return 1;
 }
 
 int LoadVorschauPack(const std::string& path, std::vector<int64_t>& images) {
-    PackReader pack;
-    if (!pack.handle) return 0;
-    archive_read_support_format_zip(pack.handle);
-    if (path.empty() || archive_read_open_filename(pack.handle, path.c_str(), 1 << 16) != ARCHIVE_OK) return 0;
     int added = 0;
-    archive_entry* entry = nullptr;
-    while (archive_read_next_header(pack.handle, &entry) == ARCHIVE_OK) {
-        if (archive_entry_filetype(entry) != AE_IFREG) continue;
-        std::string data;
-        char buffer[1 << 16];
-        la_ssize_t got = 0;
-        while ((got = archive_read_data(pack.handle, buffer, sizeof buffer)) > 0) data.append(buffer, static_cast<size_t>(got));
-        if (got < 0 || data.empty()) continue;
-        const int image = gui::CatchImage(gui::ANY, data.data(), data.size());
+    for (const std::string& file : ReadVorschauPack(path)) {
+        const int image = gui::CatchImage(gui::ANY, file.data(), file.size());
         if (image > 0 && gui::IsImage(image)) {
             images.push_back(image);
             ++added;
@@ -261,17 +283,36 @@ int LoadVorschauPack(const std::string& path, std::vector<int64_t>& images) {
     return added;
 }
 
-int LoadVorlageVorschau(int64_t vorlageID, int fillList) {
-    FreeVorschauImages();
+namespace {
+
+// The archive ID of the template's pack, 0 when none (after a message when the query failed).
+int64_t PackOf(int64_t vorlageID) {
     bool failed = false;
     const int64_t packID = vorlageID > 0 ? FindVorschauPackID(vorlageID, failed) : 0;
     if (failed) DB_ShowError("Die Abfrage der Vorschaubilder konnte nicht an die Datenbank übermittelt werden!\r");
+    return packID;
+}
+
+}  // namespace
+
+int LoadVorlageVorschau(int64_t vorlageID, int fillList) {
+    FreeVorschauImages();
+    const int64_t packID = PackOf(vorlageID);
     if (packID == 0) return 0;
-    LoadVorschauPack(GetDokumentPath(packID, 1), gVorschauImages);
+    SetVorschauPages(ReadVorschauPack(GetDokumentPath(packID, 1)));
     gVorschauPage = 1;
     DrawVorschauPage(gVorschauPage);
     LoadPlatzhalter(vorlageID);
     if (fillList == 1) FillPlatzhalterList(GAD_VORLAGE_PLATZHALTER_LIST);
+    return 1;
+}
+
+int LoadVorlageVorschauBehind(int64_t vorlageID, int window) {
+    FreeVorschauImages();
+    const int64_t packID = PackOf(vorlageID);
+    if (packID == 0) return 0;
+    StartVorschauLoading(GetDokumentPath(packID, 1), window);
+    LoadPlatzhalter(vorlageID);
     return 1;
 }
 

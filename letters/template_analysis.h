@@ -31,8 +31,12 @@ bool DeleteVorschauPackOf(int64_t docID);
 // Analyses the archived Word document as a template; the template window shows the result. A failed
 // analysis changes nothing stored. 1 when the template was stored.
 int AnalyseVorlage(int64_t docID);
-// Loads the template's pages and placeholders; 1 when its pack row exists.
+// Loads the template's pages (page 1 decoded and shown, the others when first shown) and
+// placeholders; 1 when its pack row exists.
 int LoadVorlageVorschau(int64_t vorlageID, int fillList);
+// The same for the letter window: the placeholders now, the pages read on a worker thread while the
+// window's loop runs (page 1 is shown once they are there).
+int LoadVorlageVorschauBehind(int64_t vorlageID, int window);
 // Appends one image per entry of the pack that decodes, in entry order; the entries are read in
 // memory. Returns the number of images added.
 int LoadVorschauPack(const std::string& path, std::vector<int64_t>& images);

@@ -15,6 +15,7 @@
 #include "letters/letters.h"
 #include "letters/placeholders.h"
 #include "letters/vorlage_settings.h"
+#include "letters/vorschau_pages.h"
 #include "platform/gui/gui_core.h"
 #include "platform/gui/gui_draw.h"
 #include "platform/gui/gui_gadgets.h"
@@ -124,13 +125,14 @@ int FreeVorschauImages() {
     for (int64_t image : gVorschauImages)
         if (image > 0 && gui::IsImage(static_cast<int>(image))) gui::FreeImage(static_cast<int>(image));
     gVorschauImages.clear();
+    gVorschauPageFiles.clear();
     return 0;
 }
 
 int DrawVorschauPage(int page) {
     if (gVorschauImages.empty() || page < 1 || page > static_cast<int>(gVorschauImages.size())) return 0;
     if (!gui::IsGadget(GAD_VORSCHAU_CANVAS)) return 0;
-    const int image = static_cast<int>(gVorschauImages[static_cast<size_t>(page - 1)]);
+    const int image = VorschauPageImage(page);
     if (!gui::IsImage(image) || gui::ImageWidth(image) <= 0) return 0;
     const int w = gui::GadgetWidth(GAD_VORSCHAU_CANVAS);
     const int h = gui::GadgetHeight(GAD_VORSCHAU_CANVAS);

@@ -168,6 +168,11 @@ std::vector<TextItem> Texts(int64_t doc) {
     return d ? TextsOf(*d) : std::vector<TextItem>{};
 }
 
+std::vector<PlacedText> UnreplacedTexts(int64_t doc) {
+    std::shared_ptr<Document> d = FindDoc(doc);
+    return d ? UnreplacedTextsOf(*d) : std::vector<PlacedText>{};
+}
+
 int Replace(int64_t doc, const Replacements& pairs, unsigned areas) {
     std::shared_ptr<Document> d = FindDoc(doc);
     return d ? ReplaceIn(*d, pairs, areas) : 0;

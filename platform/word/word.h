@@ -62,6 +62,17 @@ struct TextItem {
 // body paragraphs. Deleted text, field codes and (in a paragraph) an anchored box's text are left out.
 std::vector<TextItem> Texts(int64_t doc);
 
+// A text of a place that Replace never reaches, and that place in German words ("Kopfzeile der
+// ersten Seite", "Fußzeile", "Kopfzeile von Abschnitt 2", "Fußnoten").
+struct PlacedText {
+    std::string place;
+    std::string text;   // as TextItem's; a box of the place is a text of its own
+};
+// The headers and footers that any section names, except the first section's default header (the
+// one of AREA_HEADER), each part once under the first section that names it, then the footnotes and
+// endnotes. A part that cannot be read gives nothing.
+std::vector<PlacedText> UnreplacedTexts(int64_t doc);
+
 // (placeholder, value) pairs, applied in order: a value holding a later placeholder has it replaced.
 using Replacements = std::vector<std::pair<std::string, std::string>>;
 // Replaces every occurrence in the paragraphs of the given areas, also when the placeholder is split

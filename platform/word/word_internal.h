@@ -52,6 +52,9 @@ xml::Node* Body(const Document& doc);
 std::string ParagraphText(const xml::Node* p);
 
 std::vector<TextItem> TextsOf(Document& doc);
+// The paragraphs of a header, footer or notes part outside its boxes, then each box's, as Texts gives them.
+std::vector<std::string> PartTexts(xml::Node* root);
+std::vector<PlacedText> UnreplacedTextsOf(Document& doc);
 int ReplaceIn(Document& doc, const Replacements& pairs, unsigned areas);
 std::vector<ParagraphInfo> ParagraphsOf(Document& doc);
 int ReplaceInOneParagraph(Document& doc, int64_t paragraph, const Replacements& pairs);

@@ -1,4 +1,7 @@
+#include <map>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/word/word_internal.h"
@@ -51,14 +54,18 @@ bool EndsWith(const std::string& s, const std::string& tail) {
     return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
 }
 
-// Target of the relationship with the given id, or of the first one whose type ends with typeTail.
-std::string FindRelationship(Document& doc, const std::string& ownerPart, const std::string& id,
-                             const std::string& typeTail) {
+struct Relationship {
+    std::string id, type, target;   // target resolved against the owner's folder
+};
+
+// The internal relationships of a part, in file order.
+std::vector<Relationship> RelationshipsOf(Document& doc, const std::string& ownerPart) {
+    std::vector<Relationship> out;
     PackageEntry* rels = FindEntry(doc, RelsName(ownerPart));
-    if (!rels) return "";
+    if (!rels) return out;
     xml::Document x;
     std::string ignored;
-    if (!xml::Parse(rels->data, x, ignored)) return "";
+    if (!xml::Parse(rels->data, x, ignored)) return out;
     for (const auto& c : x.root->children) {
         if (c->kind != xml::Node::ELEMENT) continue;
         const std::string* mode = c->Attr("TargetMode");
@@ -66,11 +73,21 @@ std::string FindRelationship(Document& doc, const std::string& ownerPart, const 
         const std::string* target = c->Attr("Target");
         const std::string* rid = c->Attr("Id");
         const std::string* type = c->Attr("Type");
-        if (!target) continue;
-        if ((!id.empty() && rid && *rid == id) || (id.empty() && type && EndsWith(*type, typeTail)))
-            return ResolveTarget(ownerPart, *target);
+        if (target) out.push_back({rid ? *rid : "", type ? *type : "", ResolveTarget(ownerPart, *target)});
     }
+    return out;
+}
+
+// Target of the relationship with the given id, or of the first one whose type ends with typeTail.
+std::string FindRelationship(const std::vector<Relationship>& rels, const std::string& id, const std::string& typeTail) {
+    for (const Relationship& r : rels)
+        if ((!id.empty() && r.id == id) || (id.empty() && EndsWith(r.type, typeTail))) return r.target;
     return "";
+}
+
+std::string FindRelationship(Document& doc, const std::string& ownerPart, const std::string& id,
+                             const std::string& typeTail) {
+    return FindRelationship(RelationshipsOf(doc, ownerPart), id, typeTail);
 }
 
 bool ParsePart(Document& doc, const std::string& name, xml::Document& out, std::string& reason) {
@@ -90,18 +107,32 @@ bool ParsePart(Document& doc, const std::string& name, xml::Document& out, std::
     return true;
 }
 
-// The section properties of the first section: the first ones in document order.
-xml::Node* FirstSectionProperties(xml::Node* body) {
-    xml::Node* found = nullptr;
+// The section properties of every section in document order: a paragraph's properties end a
+// section with them, the body's own come last.
+std::vector<xml::Node*> SectionProperties(xml::Node* body, bool firstOnly) {
+    std::vector<xml::Node*> found;
     xml::Walk(body, [&](xml::Node* n) {
-        if (found) return false;
+        if (firstOnly && !found.empty()) return false;
         if (n->name == "w:sectPr") {
-            found = n;
+            found.push_back(n);
             return false;
         }
         return n->name != "w:tbl" && n->name != "w:r";
     });
     return found;
+}
+
+xml::Node* FirstSectionProperties(xml::Node* body) {
+    const std::vector<xml::Node*> found = SectionProperties(body, true);
+    return found.empty() ? nullptr : found.front();
+}
+
+std::string PlaceOf(bool header, const std::string* type, size_t section) {
+    std::string place = header ? "Kopfzeile" : "Fußzeile";
+    if (type && *type == "first") place += " der ersten Seite";
+    else if (type && *type == "even") place += " der geraden Seiten";
+    if (section > 1) place += " von Abschnitt " + std::to_string(section);
+    return place;
 }
 
 }  // namespace
@@ -135,6 +166,40 @@ bool LoadParts(Document& doc, std::string& reason) {
     if (!doc.headerName.empty() && !FindEntry(doc, doc.headerName)) doc.headerName.clear();
     if (!doc.headerName.empty() && !ParsePart(doc, doc.headerName, doc.header, reason)) return false;
     return true;
+}
+
+std::vector<PlacedText> UnreplacedTextsOf(Document& doc) {
+    // Looked up once: a hostile file may name parts hundreds of thousands of times.
+    const std::vector<Relationship> rels = RelationshipsOf(doc, doc.mainName);
+    std::map<std::string, std::string> targets;
+    for (const Relationship& r : rels) targets.emplace(r.id, r.target);
+    std::vector<std::pair<std::string, std::string>> parts;   // place, part name
+    std::set<std::string> seen{doc.headerName, ""};
+    auto add = [&](const std::string& place, const std::string& name) {
+        if (seen.insert(name).second) parts.emplace_back(place, name);
+    };
+    if (xml::Node* body = Body(doc)) {
+        const std::vector<xml::Node*> sections = SectionProperties(body, false);
+        for (size_t i = 0; i < sections.size(); ++i) {
+            for (const auto& c : sections[i]->children) {
+                const bool header = c->name == "w:headerReference";
+                if (c->kind != xml::Node::ELEMENT || (!header && c->name != "w:footerReference")) continue;
+                const std::string* rid = c->Attr("r:id");
+                const auto target = rid ? targets.find(*rid) : targets.end();
+                if (target != targets.end()) add(PlaceOf(header, c->Attr("w:type"), i + 1), target->second);
+            }
+        }
+    }
+    add("Fußnoten", FindRelationship(rels, "", "/footnotes"));
+    add("Endnoten", FindRelationship(rels, "", "/endnotes"));
+    std::vector<PlacedText> out;
+    for (const auto& [place, name] : parts) {
+        xml::Document part;
+        std::string ignored;
+        if (!FindEntry(doc, name) || !ParsePart(doc, name, part, ignored) || !part.root) continue;
+        for (std::string& text : PartTexts(part.root.get())) out.push_back({place, std::move(text)});
+    }
+    return out;
 }
 
 void StoreParts(Document& doc) {

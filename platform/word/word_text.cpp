@@ -543,13 +543,19 @@ std::string CleanValue(const std::string& value) {
     return out;
 }
 
+std::vector<std::string> PartTexts(Node* root) {
+    std::vector<std::string> texts{ContainerText(root)};
+    std::vector<Node*> boxes;
+    FindBoxes(root, boxes);
+    for (Node* b : boxes) texts.push_back(ContainerText(b));
+    return texts;
+}
+
 std::vector<TextItem> TextsOf(Document& doc) {
     std::vector<TextItem> items;
     if (doc.header.root) {
-        items.push_back({AREA_HEADER, ContainerText(doc.header.root.get())});
-        std::vector<Node*> boxes;
-        FindBoxes(doc.header.root.get(), boxes);
-        for (Node* b : boxes) items.push_back({AREA_HEADER_BOXES, ContainerText(b)});
+        const std::vector<std::string> texts = PartTexts(doc.header.root.get());
+        for (size_t i = 0; i < texts.size(); ++i) items.push_back({i == 0 ? AREA_HEADER : AREA_HEADER_BOXES, texts[i]});
     }
     Node* body = Body(doc);
     if (!body) return items;

@@ -1,11 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <QObject>
+#include <QTimer>
+
+#include <atomic>
+#include <stdexcept>
 #include <thread>
 
 #include "core/helpers.h"
 #include "core/numbers/gadgets_core.h"
 #include "core/numbers/windows.h"
 #include "core/progress_windows.h"
+#include "gui_wait.h"
 #include "platform/clock/clock.h"
 #include "platform/gui/gui.h"
 
@@ -141,4 +147,37 @@ TEST_F(ProgressWindowsTest, AWorkerThreadHandsItsTextToTheInterfaceThread) {
     while (gui::WaitWindowEvent(30) != gui::EVENT_NONE) {}
     EXPECT_EQ(gInfoWinText, "Ordner 1 von 3");
     EXPECT_FALSE(CanvasIsWhite(gInfoWinCanvas));
+}
+
+// Work on a worker while the loop runs: each report is drawn in the progress window while the work
+// still runs, a click for another window is dropped meanwhile, and work that throws ends in false
+// with no event of its own left behind.
+TEST_F(ProgressWindowsTest, WorkRunsOnAWorkerWhileTheLoopDrawsItsReports) {
+    constexpr int kOther = 961;
+    gui::OpenWindow(kOther, 0, 0, 100, 50, "Andere", gui::WF_TITLEBAR);
+    const int button = gui::ButtonGadget(gui::ANY, 0, 0, 50, 20, "OK");
+    bool clicked = false;
+    gui::BindGadgetEvent(button, [&] { clicked = true; });
+    ProgressWin_Open("Arbeit");
+    std::atomic<bool> halfDrawn{false};
+    QTimer watch;   // looks at the canvas from inside the loop
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (PixelOf(GAD_PROGRESS_CANVAS, 99, 40) == kBar) halfDrawn = true;
+    });
+    watch.start(5);
+    gui::PostEvent(gui::EVENT_GADGET, kOther, button, gui::ET_LEFT_CLICK);
+    const bool ran = ProgressWin_RunWork([&](const ProgressReport& report) {
+        report("Halb", 50);
+        WaitUntilPolling("the half bar drawn while the work runs", [&] { return halfDrawn.load(); });
+    });
+    watch.stop();
+    EXPECT_TRUE(ran);
+    EXPECT_TRUE(halfDrawn);
+    EXPECT_FALSE(clicked);
+    EXPECT_FALSE(gui::IsEventQueued(gui::EVENT_GADGET, kOther));
+
+    EXPECT_FALSE(ProgressWin_RunWork([](const ProgressReport&) { throw std::runtime_error("kaputt"); }));
+    EXPECT_FALSE(gui::HasPendingEvent());
+    gui::UnbindGadgetEvent(button);
+    gui::CloseWindow(kOther);
 }

@@ -37,6 +37,7 @@ void LetterInMemory(const std::string& mainPart) {
         return;
     }
     word::TextsOf(doc);
+    word::UnreplacedTextsOf(doc);
     word::ReplaceIn(doc, kPairs, word::AREA_ALL & ~word::AREA_PARAGRAPHS);
     const std::vector<word::ParagraphInfo> paragraphs = word::ParagraphsOf(doc);
     for (const word::ParagraphInfo& p : paragraphs) word::ReplaceInOneParagraph(doc, p.id, kPairs);
@@ -71,6 +72,7 @@ void DocxFile(const uint8_t* data, size_t size) {
         return;
     }
     word::Texts(doc);
+    word::UnreplacedTexts(doc);
     word::Replace(doc, kPairs, word::AREA_ALL);
     if (!word::SaveAs(doc, FuzzFolder() + "/brief.docx", word::FORMAT_DOCX, reason)) FUZZ_CHECK(!reason.empty());
     word::Close(doc);

@@ -20,6 +20,10 @@
 #include "letters/vorlagen_window.h"
 #include "core/numbers/windows.h"
 #include "platform/word/word.h"
+#include "scripted_responder.h"
+
+// The line of the analysis' warning that names TemplateEntries' footer placeholder.
+inline const char* kFooterWarning = "\r{{Fuss}} (Fußzeile)\r";
 
 // Of the shared test support (pdf_fixture.h, whose file writer this folder takes from file_bytes.h).
 std::string MakeGreyPdf(const std::vector<int>& greys);
@@ -61,6 +65,8 @@ protected:
                " -*) ;; *) in=\"$1\";; esac; shift; done\n"
                "[ -n \"$out\" ] || exit 0\n"
                "name=$(basename \"$in\"); name=\"${name%.*}\"\n"
+               // While the file "hold" exists the conversion waits, at most 30 s.
+               "i=0; while [ -f \"" << dir_ << "/hold\" ] && [ $i -lt 600 ]; do sleep 0.05; i=$((i+1)); done\n"
                "cp \"" << dir_ << "/pages.pdf\" \"$out/$name.$fmt\"\n";
         std::filesystem::permissions(dir_ + "/soffice", std::filesystem::perms::owner_all);
         word::Config c = savedWord_;
@@ -81,7 +87,7 @@ protected:
     // The PDF every conversion gives from now on.
     void Pages(int count) {
         std::vector<int> greys;
-        for (int i = 0; i < count; ++i) greys.push_back(40 + 30 * i);
+        for (int i = 0; i < count; ++i) greys.push_back(40 + 30 * i % 220);
         WriteBytes(dir_ + "/pages.pdf", MakeGreyPdf(greys));
     }
     void OfficeFails(bool fails) {
@@ -91,6 +97,12 @@ protected:
     int64_t ImportDocx(const std::string& name, const docx_fixture::Entries& entries, int64_t zweigID = 0) {
         docx_fixture::WriteZip(source_ + name, entries);
         return ImportDokument(source_ + name, 0, 0, 0, 0, zweigID, 0);
+    }
+    // The analysis of a template that TemplateEntries made: it warns of the footer's placeholder.
+    static int AnalyseWarned(int64_t vorlageID) {
+        ScriptedResponder responder;
+        responder.ExpectMessage("Warnung", kFooterWarning, gui::ID_OK);
+        return AnalyseVorlage(vorlageID);
     }
     static std::vector<std::string> StoredPlaceholders(int64_t vorlageID) {
         std::vector<std::string> rows;
@@ -133,6 +145,14 @@ inline docx_fixture::Entries TemplateEntries(const std::string& extraParagraph =
     for (auto& [name, data] : entries)
         if (name == "word/header2.xml") data = Xml("w:hdr", P("Erste Seite"));
     return entries;
+}
+
+// The body of a long template: pages - 1 page breaks, each followed by a paragraph.
+inline std::string FurtherPages(int pages) {
+    std::string body;
+    for (int page = 2; page <= pages; ++page)
+        body += "<w:p><w:r><w:br w:type=\"page\"/></w:r></w:p>" + docx_fixture::P("Seite " + std::to_string(page));
+    return body;
 }
 
 inline const std::vector<std::string> kTemplatePlaceholders = {"{{Betreff}}", "{{Adr.Name}}", "{{Box}}",       "{{Zelle}}",

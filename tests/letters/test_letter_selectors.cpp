@@ -36,7 +36,7 @@ protected:
         using docx_fixture::P;
         vorlageID_ = ImportDocx("Vorlage.docx",
                                 TemplateEntries(P("{{Ang.Nummer}}") + P("{{Rechn.Nummer}}") + P("{{Mahnung.Betrag}}")));
-        ASSERT_EQ(AnalyseVorlage(vorlageID_), 1);
+        ASSERT_EQ(AnalyseWarned(vorlageID_), 1);
         FreeVorschauImages();
         gChooserCalls.clear();
         // Invoice 42 of Albers with the dunning letter 7, invoice 43 with a letter of its own, quotes 3 and 4.

@@ -16,10 +16,12 @@
 #include "core/db.h"
 #include "core/helpers.h"
 #include "core/numbers/gadgets_activities.h"
+#include "core/numbers/gadgets_address_choosers.h"
 #include "core/numbers/gadgets_letters.h"
 #include "core/numbers/gadgets_placeholder_form.h"
 #include "core/numbers/windows.h"
 #include "core/process_watch.h"
+#include "gui_input.h"
 #include "gui_wait.h"
 #include "invoicing/invoicing.h"
 #include "letter_fixture.h"
@@ -58,7 +60,7 @@ protected:
         verlaufTypID_ = DB_LastInsertID(gDB);
         LoadVerlaufTypen();
         vorlageID_ = ImportDocx("Vorlage.docx", TemplateEntries());
-        ASSERT_EQ(AnalyseVorlage(vorlageID_), 1);
+        ASSERT_EQ(AnalyseWarned(vorlageID_), 1);
         FreeVorschauImages();
     }
     void TearDown() override {
@@ -154,7 +156,7 @@ TEST_F(LetterWriting, FiledAsWordAndPdfWithAssignmentsHistoryAndOneCounterStep) 
 TEST_F(LetterWriting, ATemplateNestedDeepIsAnalysedFiledAndConverted) {
     vorlageID_ = ImportDocx("Tief.docx", TemplateEntries(Nest("<w:customXml w:element=\"x\">", "</w:customXml>",
                                                                              200000, docx_fixture::P("{{Tief}}"))));
-    ASSERT_EQ(AnalyseVorlage(vorlageID_), 1);
+    ASSERT_EQ(AnalyseWarned(vorlageID_), 1);
     FreeVorschauImages();
     const std::vector<std::string> placeholders = StoredPlaceholders(vorlageID_);
     EXPECT_NE(std::find(placeholders.begin(), placeholders.end(), "{{Tief}}"), placeholders.end());
@@ -376,7 +378,7 @@ using DashboardWriting = LetterWriting;
 TEST_F(DashboardWriting, TheWritingTileOpensTheChosenTemplate) {
     // A second template, so that the choice matters.
     const int64_t other = ImportDocx("Angebot.docx", TemplateEntries());
-    ASSERT_EQ(AnalyseVorlage(other), 1);
+    ASSERT_EQ(AnalyseWarned(other), 1);
     FreeVorschauImages();
     const auto inChooser = [](std::function<void()> action) {
         return InWindow(WIN_VORLAGE_CHOOSER, "Vorlage auswählen ...", 1, std::move(action));
@@ -539,7 +541,7 @@ TEST_F(LetterWriting, TheTextsOfATableLayoutStandAsTheLayoutHasThem) {
                           {WordTable_ToXml(layout)}));
     const std::string table = "{{Tabelle." + std::to_string(DB_LastInsertID(gDB)) + "}}";
     vorlageID_ = ImportDocx("Tabelle.docx", TemplateEntries(docx_fixture::P(table) + docx_fixture::P("Rechnung {{Rechn.renr}}")));
-    ASSERT_EQ(AnalyseVorlage(vorlageID_), 1);
+    ASSERT_EQ(AnalyseWarned(vorlageID_), 1);
     FreeVorschauImages();
     ScriptedResponder responder;   // no message expected
     RunWindow({InWindow(WIN_VORLAGE, "Vorlage: Tabelle.docx", 1, [&] {
@@ -560,4 +562,71 @@ TEST_F(LetterWriting, TheTextsOfATableLayoutStandAsTheLayoutHasThem) {
     EXPECT_NE(body.find(">Summe 90,00<"), std::string::npos) << body;
     EXPECT_NE(body.find(">Rechnung RE-4<"), std::string::npos) << body;
     EXPECT_EQ(body.find(table), std::string::npos);
+}
+
+namespace {
+
+bool PagesPending() {
+    return gVorschauImages.empty() || std::count(gVorschauImages.begin(), gVorschauImages.end(), 0) > 0;
+}
+
+}  // namespace
+
+// The window of a long template takes a typed value and a click on the address selector's button
+// while its pages are still to come; the click opens that selector's chooser, and the pages follow,
+// each decoded when it is shown.
+TEST_F(LetterWriting, ALongTemplatesWindowTakesInputWhileItsPagesAreToCome) {
+    Pages(40);
+    vorlageID_ = ImportDocx("Lang.docx", TemplateEntries(docx_fixture::P("Lieferung {{Datum.Lieferung}}") + FurtherPages(40)));
+    ASSERT_EQ(AnalyseWarned(vorlageID_), 1);
+    FreeVorschauImages();
+    int betreff = 0;
+    const std::string title = "Vorlage: Lang.docx";
+    RunModalSteps(
+        [&] { WriteLetterWithPresets(vorlageID_, LetterPresets{}); },
+        {{"the form while the pages are to come",
+          [&] {
+              return gui::ModalLoopDepth() == 1 && gui::GetWindowTitle(WIN_VORLAGE) == title &&
+                     gPlatzhalterForm.adresseSelect != 0 && PagesPending();
+          },
+          [&] {
+              for (const PlatzhalterData& element : gPlatzhalterList)
+                  if (element.platzhalter == "{{Betreff}}") betreff = element.inputGadget;
+              ASSERT_NE(betreff, 0);
+              gui::SetActiveGadget(betreff);
+              for (QChar c : QString("Neu")) {
+                  SendKey(WidgetOf(betreff), QEvent::KeyPress, c.toUpper().unicode(), QString(c));
+                  SendKey(WidgetOf(betreff), QEvent::KeyRelease, c.toUpper().unicode(), QString(c));
+              }
+              QWidget* selector = WidgetOf(gPlatzhalterForm.adresseSelect);
+              SendMouse(selector, QPoint(195, 10), QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier, 700);
+              SendMouse(selector, QPoint(195, 10), QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, Qt::NoModifier, 50);
+          }},
+         {"the address chooser", [] { return gui::ModalLoopDepth() == 2 && gui::IsWindow(WIN_ADRESSE_CHOOSER); },
+          [&] {
+              for (int row = 0; row < gui::CountGadgetItems(GAD_ADRESSE_CHOOSER_LIST); ++row)
+                  if (gui::GetGadgetItemData(GAD_ADRESSE_CHOOSER_LIST, row) == adrID_)
+                      gui::SetGadgetState(GAD_ADRESSE_CHOOSER_LIST, row);
+              ClickGadget(WIN_ADRESSE_CHOOSER, GAD_ADRESSE_CHOOSER_UEBERNEHMEN);
+          }},
+         {"page 1 shown",
+          [&] {
+              return gui::ModalLoopDepth() == 1 && gVorschauImages.size() == 40 && gVorschauImages[0] > 0;
+          },
+          [&] {
+              EXPECT_EQ(SelectGadget_GetValue(gPlatzhalterForm.adresseSelect), adrID_);
+              EXPECT_EQ(gui::GetGadgetText(betreff), "Neu");
+              EXPECT_EQ(std::count(gVorschauImages.begin(), gVorschauImages.end(), 0), 39);
+              ClickCanvasAt(WIN_VORLAGE, GAD_VORSCHAU_CANVAS, 370 - 32, gui::ET_LEFT_CLICK, 250);
+          }},
+         {"page 2 shown", [] { return gVorschauPage == 2; },
+          [] {
+              EXPECT_GT(gVorschauImages[1], 0);
+              ClickGadget(WIN_VORLAGE, GAD_SCHREIBEN_SCHLIESSEN);
+          }}},
+        [] {
+            CloseBox(WIN_ADRESSE_CHOOSER);
+            CloseBox(WIN_VORLAGE);
+        });
+    EXPECT_FALSE(gui::IsWindow(WIN_VORLAGE));
 }

@@ -1,14 +1,26 @@
 #include <gtest/gtest.h>
 
+#include <QColor>
+#include <QImage>
+#include <QPixmap>
+#include <QScreen>
+#include <QWidget>
+
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "core/db.h"
+#include "core/numbers/windows.h"
+#include "core/progress_windows.h"
+#include "modal_steps.h"
+#include "platform/gui/gui_qt.h"
 #include "platform/gui/gui_draw.h"
 #include "letter_fixture.h"
 #include "letters/placeholders.h"
 #include "letters/vorlage_settings.h"
+#include "letters/vorschau_pages.h"
 #include "scripted_responder.h"
 
 using docx_fixture::P;
@@ -19,7 +31,7 @@ TEST_F(TemplateAnalysis, PlaceholdersInFirstAppearanceOrderAndOnePackOfThePages)
     const int64_t id = ImportDocx("Vorlage.docx", TemplateEntries());
     ASSERT_GT(id, 0);
     Pages(5);
-    ASSERT_EQ(AnalyseVorlage(id), 1);
+    ASSERT_EQ(AnalyseWarned(id), 1);
     EXPECT_EQ(gVorschauImages.size(), 5u);
     EXPECT_EQ(StoredPlaceholders(id), kTemplatePlaceholders);   // footer left out
     const std::vector<int64_t> firstPack = PackRows(id);
@@ -30,7 +42,7 @@ TEST_F(TemplateAnalysis, PlaceholdersInFirstAppearanceOrderAndOnePackOfThePages)
 
     // Analysed again with three pages: one pack row, exactly the three new pages, the old file gone.
     Pages(3);
-    ASSERT_EQ(AnalyseVorlage(id), 1);
+    ASSERT_EQ(AnalyseWarned(id), 1);
     const std::vector<int64_t> pack = PackRows(id);
     ASSERT_EQ(pack.size(), 1u);
     EXPECT_NE(pack[0], firstPack[0]);
@@ -50,7 +62,7 @@ TEST_F(TemplateAnalysis, PlaceholdersInFirstAppearanceOrderAndOnePackOfThePages)
 
 TEST_F(TemplateAnalysis, AFailedAnalysisChangesNothing) {
     const int64_t id = ImportDocx("Vorlage.docx", TemplateEntries());
-    ASSERT_EQ(AnalyseVorlage(id), 1);
+    ASSERT_EQ(AnalyseWarned(id), 1);
     const std::vector<int64_t> pack = PackRows(id);
     const std::string stored = GetDokumentPath(id, 1);
     const std::string good = docx_fixture::ReadFile(stored);
@@ -99,7 +111,7 @@ TEST_F(TemplateAnalysis, TemplateWindowRefusesOtherFilesAndDeletingKeepsThePrese
     EXPECT_EQ(PackRows(pdf).size(), 0u);
 
     const int64_t id = ImportDocx("Vorlage.docx", TemplateEntries());
-    ASSERT_EQ(AnalyseVorlage(id), 1);
+    ASSERT_EQ(AnalyseWarned(id), 1);
     ASSERT_TRUE(DB_Update(gDB, "INSERT INTO vorlagen_settings (archivDocID, set_name, set_value) VALUES (?, 'PDF2ARCHIV', '1');", {id}));
     const std::string packFile = ArchivRowPath(PackRows(id)[0]);
     {
@@ -129,8 +141,8 @@ TEST_F(TemplateAnalysis, TemplateWindowRefusesOtherFilesAndDeletingKeepsThePrese
 TEST_F(TemplateAnalysis, TemplateListTakesOnlyRealPackNamesSortedWithoutCase) {
     const int64_t rechnung = ImportDocx("Rechnung.docx", TemplateEntries());
     const int64_t brief = ImportDocx("brief.docx", TemplateEntries());
-    ASSERT_EQ(AnalyseVorlage(rechnung), 1);
-    ASSERT_EQ(AnalyseVorlage(brief), 1);
+    ASSERT_EQ(AnalyseWarned(rechnung), 1);
+    ASSERT_EQ(AnalyseWarned(brief), 1);
     // A pack of a deleted document and names that only look like packs are left out.
     AddDocument(90, "orvane_preview_images_77.opi", "0000005A.opi", "01.01.2026 08:00:00");
     AddDocument(91, "orvane_preview_images_1x.opi", "0000005B.opi", "01.01.2026 08:00:00");
@@ -171,7 +183,8 @@ TEST_F(TemplateAnalysis, PackEntriesThatAreNoImagesAreSkipped) {
     };
     docx_fixture::WriteZip(dir_ + "/pack.opi", {{"orvane_preview-000001.png", png(11)},
                                                 {"orvane_preview-000002.png", "kein Bild"},
-                                                {"../orvane_preview-000003.png", png(13)}});
+                                                {"orvane_preview-000003.png", png(12).substr(0, 40)},
+                                                {"../orvane_preview-000004.png", png(13)}});
     std::vector<int64_t> images;
     ASSERT_EQ(LoadVorschauPack(dir_ + "/pack.opi", images), 2);
     EXPECT_EQ(gui::ImageWidth(static_cast<int>(images[0])), 11);
@@ -181,4 +194,97 @@ TEST_F(TemplateAnalysis, PackEntriesThatAreNoImagesAreSkipped) {
     EXPECT_FALSE(std::filesystem::exists(dir_ + "/orvane_preview-000003.png"));
     EXPECT_TRUE(std::filesystem::is_empty(gTempDir));
     EXPECT_EQ(LoadVorschauPack(dir_ + "/fehlt.opi", images), 0);
+
+    // Shown page by page, a cut-off image is dropped when its turn comes.
+    SetVorschauPages(ReadVorschauPack(dir_ + "/pack.opi"));
+    ASSERT_EQ(gVorschauImages.size(), 3u);
+    EXPECT_EQ(gui::ImageWidth(VorschauPageImage(2)), 13);
+    EXPECT_EQ(gVorschauImages.size(), 2u);
+    EXPECT_EQ(gui::ImageWidth(VorschauPageImage(1)), 11);
+    EXPECT_EQ(VorschauPageImage(3), 0);
+}
+
+// A file with a different first page and even pages, footers, footnotes and a second section with a
+// header of its own: every placeholder there is named with its place, also one that the body holds
+// too; section 1's default header is replaced and so not named. Only the replaced ones are stored.
+TEST_F(TemplateAnalysis, PlaceholdersThatNoLetterReplacesAreNamedWithTheirPlace) {
+    using docx_fixture::P;
+    using docx_fixture::Xml;
+    const std::string rel = "<Relationship Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+    const std::string sectionOne =
+        "<w:p><w:pPr><w:sectPr><w:headerReference w:type=\"even\" r:id=\"rIdH1\"/><w:headerReference w:type=\"default\" "
+        "r:id=\"rIdH1\"/><w:headerReference w:type=\"first\" r:id=\"rIdH2\"/><w:footerReference w:type=\"default\" "
+        "r:id=\"rIdF1\"/><w:titlePg/></w:sectPr></w:pPr></w:p>";
+    const std::string sectionTwo =
+        "<w:sectPr><w:headerReference w:type=\"default\" r:id=\"rIdH3\"/><w:footerReference w:type=\"even\" "
+        "r:id=\"rIdF2\"/><w:footerReference w:type=\"default\" r:id=\"rIdF1\"/></w:sectPr>";
+    docx_fixture::Entries entries = docx_fixture::Package("");
+    for (auto& [name, data] : entries) {
+        if (name == "word/document.xml")
+            data = Xml("w:document", "<w:body>" + P("Kunde: {{Adr.Name}}") + sectionOne + P("Anlage") + sectionTwo + "</w:body>");
+        if (name == "word/header1.xml") data = Xml("w:hdr", P("Betreff: {{Betreff}}"));
+        if (name == "word/header2.xml") data = Xml("w:hdr", P("Datum: {{Datum}}"));
+        if (name == "word/footer1.xml") data = Xml("w:ftr", P("Ort: {{Adr.Ort}}") + P("{{Adr.Name}} {{Adr.Ort}}"));
+        if (name == "word/_rels/document.xml.rels")
+            data.insert(data.find("</Relationships>"),
+                        rel + "header\" Id=\"rIdH3\" Target=\"header3.xml\"/>" + rel + "footer\" Id=\"rIdF2\" Target=\"footer2.xml\"/>" +
+                            rel + "footnotes\" Id=\"rIdN\" Target=\"footnotes.xml\"/>");
+    }
+    entries.push_back({"word/header3.xml", Xml("w:hdr", P("Anlage zu {{Anlage}}"))});
+    entries.push_back({"word/footer2.xml", Xml("w:ftr", P("Seite {{Seite}}"))});
+    entries.push_back({"word/footnotes.xml", Xml("w:footnotes", "<w:footnote w:id=\"1\">" + P("Siehe {{Quelle}}") + "</w:footnote>")});
+    const int64_t id = ImportDocx("Erste Seite.docx", entries);
+    {
+        ScriptedResponder responder;
+        responder.ExpectMessage("Warnung",
+                                "Diese Platzhalter der Vorlage stehen an Stellen, an denen sie beim Erstellen eines "
+                                "Schreibens nicht ersetzt werden, und erscheinen dort unverändert im Schreiben:\r"
+                                "\r{{Datum}} (Kopfzeile der ersten Seite)"
+                                "\r{{Adr.Ort}} (Fußzeile)"
+                                "\r{{Adr.Name}} (Fußzeile)"
+                                "\r{{Anlage}} (Kopfzeile von Abschnitt 2)"
+                                "\r{{Seite}} (Fußzeile der geraden Seiten von Abschnitt 2)"
+                                "\r{{Quelle}} (Fußnoten)\r\r",
+                                gui::ID_OK, gui::MB_OK | gui::MB_ICONWARNING);
+        ASSERT_EQ(AnalyseVorlage(id), 1);
+    }
+    EXPECT_EQ(StoredPlaceholders(id), (std::vector<std::string>{"{{Betreff}}", "{{Adr.Name}}"}));
+}
+
+namespace {
+
+// Whether the progress window, as last painted, shows its bar at that percentage: green up to it,
+// white right of it.
+bool ProgressBarPaintedAt(int percent) {
+    QWidget* window = gui::QtWidgetOfWindow(WIN_PROGRESS);
+    if (!window || !window->isVisible() || !window->screen()) return false;
+    const QImage shot = window->screen()->grabWindow(window->winId()).toImage();
+    const int end = 10 + 180 * percent / 100;
+    if (shot.width() <= end + 5 || shot.height() <= 40) return false;
+    return QColor(shot.pixel(end - 5, 40)) == QColor(116, 230, 119) && QColor(shot.pixel(end + 5, 40)) == QColor(Qt::white);
+}
+
+}  // namespace
+
+// While the office program works on a long template's PDF copy, the progress window is painted
+// showing that step.
+TEST_F(TemplateAnalysis, TheProgressWindowIsPaintedWhileALongAnalysisRuns) {
+    Pages(40);
+    const int64_t id = ImportDocx("Lang.docx", TemplateEntries(FurtherPages(40)));
+    const std::string hold = dir_ + "/hold";
+    std::ofstream(hold) << "1";
+    int analysed = -1;
+    ScriptedResponder responder;
+    responder.ExpectMessage("Warnung", kFooterWarning, gui::ID_OK);
+    RunModalSteps(
+        [&] {
+            ProgressWin_Open("Analysiere WORD Datei");
+            analysed = AnalyseVorlage(id);
+            ProgressWin_Close();
+        },
+        {{"the progress window painted at the PDF copy", [] { return ProgressBarPaintedAt(60); },
+          [&] { std::filesystem::remove(hold); }}},
+        [&] { std::filesystem::remove(hold); }, [] { return gui::IsWindow(WIN_PROGRESS); });
+    EXPECT_EQ(analysed, 1);
+    EXPECT_EQ(gVorschauImages.size(), 40u);
 }

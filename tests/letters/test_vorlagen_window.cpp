@@ -21,7 +21,7 @@ protected:
         LetterFixture::SetUp();
         if (HasFatalFailure()) return;
         vorlageID_ = ImportDocx("Vorlage.docx", TemplateEntries());
-        ASSERT_EQ(AnalyseVorlage(vorlageID_), 1);
+        ASSERT_EQ(AnalyseWarned(vorlageID_), 1);
         FreeVorschauImages();
     }
     void Run(int64_t analyseID, int64_t vorlageID, const std::vector<Step>& steps) {
@@ -113,6 +113,8 @@ TEST_F(VorlagenWindow, ReadOnlyUsersOnlyView) {
 
 TEST_F(VorlagenWindow, AnalysingFromTheWindowShowsTheTemplate) {
     const int64_t other = ImportDocx("Zweite.docx", TemplateEntries());
+    ScriptedResponder responder;
+    responder.ExpectMessage("Warnung", kFooterWarning, gui::ID_OK);
     DriveModalSteps([&] { OpenVorlagenWindow(other, 0); },
                     {InWindow(WIN_VORLAGE, "Vorlage: Zweite.docx", 1,
                               [&] {
@@ -127,7 +129,7 @@ TEST_F(VorlagenWindow, AnalysingFromTheWindowShowsTheTemplate) {
 
 TEST_F(VorlagenWindow, ChooserGivesTheDoubleClickedTemplateOrNothing) {
     const int64_t other = ImportDocx("anschreiben.docx", TemplateEntries());
-    ASSERT_EQ(AnalyseVorlage(other), 1);
+    ASSERT_EQ(AnalyseWarned(other), 1);
     int64_t chosen = -1;
     DriveModalSteps([&] { chosen = ChooseVorlage(); },
                     {InWindow(WIN_VORLAGE_CHOOSER, "Vorlage auswählen ...", 1,
