@@ -20,7 +20,7 @@
 
 #include "app/sample_data.h"
 #include "archive/archive.h"
-#include "bench_support.h"
+#include "bench_letter_support.h"
 #include "core/db.h"
 #include "core/numbers/windows.h"
 #include "core/open_databases.h"
@@ -35,28 +35,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-// The sample template with its body `pages` times, a page break between the copies.
-void WriteLongTemplate(const std::string& demo, const std::string& target, int pages) {
-    ZipEntries entries = ReadZipEntries(demo);
-    for (auto& [name, data] : entries) {
-        if (name != "word/document.xml") continue;
-        const size_t open = data.find("<w:body>") + 8;
-        const size_t sect = data.find("<w:sectPr");
-        const std::string body = data.substr(open, sect - open);
-        std::string bodies = body;
-        for (int page = 1; page < pages; ++page) bodies += "<w:p><w:r><w:br w:type=\"page\"/></w:r></w:p>" + body;
-        data = data.substr(0, open) + bodies + data.substr(sect);
-    }
-    WriteZipEntries(target, entries);
-}
-
-bool LoadInitScript(const std::string& bin) {
-    std::ifstream in(bin + DB_INIT_FILE);
-    std::stringstream script;
-    script << in.rdbuf();
-    return in && DB_RunScript(gDB, script.str());
-}
 
 double WallMs() {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -117,18 +95,8 @@ int main(int argc, char** argv) {
     const int pages = PositiveArgument(argc, argv, 1, 50);
     const int runs = PositiveArgument(argc, argv, 2, 5);
     if (!BenchStartGuiOffscreen(argc, argv, "bench_letter_window")) return 1;
-    const std::string exeDir = fs::read_symlink("/proc/self/exe").parent_path().string();
-    const std::string dir = FreshBenchDir("orvane-bench-letter-window-" + std::to_string(getpid()));
-    fs::create_directories(dir + "/temp");
-    fs::create_directories(dir + "/Archiv");
-    gTempDir = dir + "/temp/";
-    gBinDir = exeDir + "/../run/bin/";
-    gArchivPfad = dir + "/Archiv/";
-    const std::string demo = exeDir + "/../run/Hilfe/" + kSampleTemplateFile;
-    if (!DB_CreateFile(dir + "/main.db") || !(gDB = DB_Open(dir + "/main.db")) || !LoadInitScript(gBinDir)) {
-        std::fprintf(stderr, "bench_letter_window: the database could not be made\n");
-        return 1;
-    }
+    std::string dir, demo;
+    if (!SetUpLetterBench("bench_letter_window", dir, demo)) return 1;
     gui::OpenWindow(WIN_MAIN, 0, 0, 1400, 800, "ORVANE", gui::WF_INVISIBLE);
 
     WriteLongTemplate(demo, dir + "/Lang.docx", pages);

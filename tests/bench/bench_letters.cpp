@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "archive/archive.h"
-#include "bench_support.h"
+#include "bench_letter_support.h"
 #include "tests/support/zip_entries.h"
 #include "core/db.h"
 #include "core/numbers/gadgets_placeholder_form.h"
@@ -35,27 +35,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The sample template with its body three times, a page break between the copies.
-void WriteThreePageLetter(const std::string& demo, const std::string& target) {
-    ZipEntries entries = ReadZipEntries(demo);
-    for (auto& [name, data] : entries) {
-        if (name != "word/document.xml") continue;
-        const size_t open = data.find("<w:body>") + 8;
-        const size_t sect = data.find("<w:sectPr");
-        const std::string body = data.substr(open, sect - open);
-        const std::string pageBreak = "<w:p><w:r><w:br w:type=\"page\"/></w:r></w:p>";
-        data = data.substr(0, open) + body + pageBreak + body + pageBreak + body + data.substr(sect);
-    }
-    WriteZipEntries(target, entries);
-}
-
-bool LoadInitScript(const std::string& bin) {
-    std::ifstream in(bin + DB_INIT_FILE);
-    std::stringstream script;
-    script << in.rdbuf();
-    return in && DB_RunScript(gDB, script.str());
-}
-
 void Report(const char* what, const std::vector<double>& times) {
     BenchPrintf("bench_letters: %-44s median %8.1f ms, worst %8.1f ms (%zu runs)\n", what, Median(times),
                 *std::max_element(times.begin(), times.end()), times.size());
@@ -67,18 +46,8 @@ int main(int argc, char** argv) {
     const bool writePack = argc > 2 && std::string(argv[1]) == "--write-demo-pack";
     const int runs = writePack ? 1 : PositiveArgument(argc, argv, 1, 3);
     if (!BenchStartGuiOffscreen(argc, argv, "bench_letters")) return 1;
-    const std::string exeDir = fs::read_symlink("/proc/self/exe").parent_path().string();
-    const std::string dir = FreshBenchDir("orvane-bench-letters-" + std::to_string(getpid()));
-    fs::create_directories(dir + "/temp");
-    fs::create_directories(dir + "/Archiv");
-    gTempDir = dir + "/temp/";
-    gBinDir = exeDir + "/../run/bin/";
-    gArchivPfad = dir + "/Archiv/";
-    const std::string demo = exeDir + "/../run/Hilfe/" + kSampleTemplateFile;
-    if (!DB_CreateFile(dir + "/main.db") || !(gDB = DB_Open(dir + "/main.db")) || !LoadInitScript(gBinDir)) {
-        std::fprintf(stderr, "bench_letters: the database could not be made\n");
-        return 1;
-    }
+    std::string dir, demo;
+    if (!SetUpLetterBench("bench_letters", dir, demo)) return 1;
 
     int status = 0;
     if (writePack) {
@@ -94,7 +63,7 @@ int main(int argc, char** argv) {
                         gVorschauImages.size(), target.c_str());
         }
     } else {
-        WriteThreePageLetter(demo, dir + "/Brief.docx");
+        WriteLongTemplate(demo, dir + "/Brief.docx", 3);
         const int64_t id = ImportDokument(dir + "/Brief.docx", 0, 0, 0, 0, 0, 0);
         std::vector<double> analysis, letter;
         for (int run = 0; run < runs; ++run) analysis.push_back(TimeMs([&] { AnalyseVorlage(id); }));
