@@ -11,6 +11,7 @@
 #include <QInputDialog>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -59,9 +60,12 @@ void WhenShown(std::function<void(T*)> act) {
     auto* timer = new QTimer;
     const Clock::time_point start = Clock::now();
     auto lastAct = std::make_shared<std::optional<Clock::time_point>>();
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, start, lastAct, act] {
+    auto actedOn = std::make_shared<QPointer<T>>();
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, start, lastAct, actedOn, act] {
         T* dialog = ShownDialog<T>();
-        if (!dialog && lastAct->has_value()) {
+        // Done once the dialog acted on has gone: a later one belongs to a later step or test, whose
+        // variables act must not reach.
+        if (lastAct->has_value() && (!dialog || dialog != actedOn->data())) {
             timer->stop();
             timer->deleteLater();
             return;
@@ -69,6 +73,7 @@ void WhenShown(std::function<void(T*)> act) {
         const Clock::time_point now = Clock::now();
         if (dialog && (!lastAct->has_value() || now - **lastAct >= kActAgainAfter)) {
             *lastAct = now;
+            *actedOn = dialog;
             act(dialog);
             return;
         }
