@@ -5,7 +5,7 @@
 #include <QPoint>
 #include <QWidget>
 
-#include <cstdio>
+#include <charconv>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -42,7 +42,11 @@ bool ClickHtmlElement(int gadget, const std::string& elementId) {
                                                     "').getBoundingClientRect(); return Math.round(r.x + 4) + ' ' + "
                                                     "Math.round(r.y + r.height / 2); })()");
     int x = 0, y = 0;
-    if (std::sscanf(at.c_str(), "%d %d", &x, &y) != 2) {
+    const char* end = at.data() + at.size();
+    const auto [afterX, errorX] = std::from_chars(at.data(), end, x);
+    const bool read = errorX == std::errc() && afterX < end && *afterX == ' ' &&
+                      std::from_chars(afterX + 1, end, y).ec == std::errc();
+    if (!read) {
         ADD_FAILURE() << "no element " << elementId << ": " << at;
         return false;
     }
