@@ -8,19 +8,13 @@
 
 #include "core/db.h"
 #include "core/operations.h"
+#include "platform/mail/mail_lib.h"
 
 // The mail records that the main window's dispatch reads; the mail module fills them in.
 struct MailAttachementData {
     std::string name;
     int64_t size = 0;
     int64_t ID = 0;   // row in the cache's Attachements, 0 when not stored
-};
-
-// A part the mail carries for its own HTML: a picture it shows as "cid:<contentId>".
-struct MailInlinePartData {
-    std::string contentId;
-    std::string mimeType;
-    std::string bytes;
 };
 
 struct MailData {
@@ -45,7 +39,7 @@ struct MailData {
     std::string adresseText;
     int64_t hidden = 0;         // hidden by the search filter of the main window
     // The parts of a mail fetched and not stored (stored ones are read from the cache when shown).
-    std::vector<MailInlinePartData> inlineParts;
+    std::vector<maillib::MailInlinePart> inlineParts;   // what it shows as "cid:"
 };
 
 struct MailFolderData {

@@ -255,7 +255,7 @@ int64_t StoreMailBatch(DbHandle db, int64_t accountID, std::vector<MailData> mai
     }
     // Each part in a statement of its own: pictures are large.
     for (const MailData* mail : fresh)
-        for (const MailInlinePartData& part : mail->inlineParts) {
+        for (const maillib::MailInlinePart& part : mail->inlineParts) {
             if (!ok) break;
             ok = DB_Update(db,
                            "INSERT INTO InlineParts (accountID, MailUID, accountFolder, contentId, mimeType, bytes) "

@@ -41,29 +41,26 @@ bool ContainsLower(const std::string& haystack, const std::string& lowerNeedle) 
 
 }  // namespace
 
-std::vector<MailInlinePartData> InlinePartsOf(const std::string& raw) {
-    std::vector<MailInlinePartData> result;
+std::vector<maillib::MailInlinePart> InlinePartsOf(const std::string& raw) {
     std::vector<maillib::MailInlinePart> parts;
     std::string error;
-    if (!maillib::InlineParts(raw, parts, error)) return result;
-    for (maillib::MailInlinePart& part : parts)
-        result.push_back({std::move(part.contentId), std::move(part.mimeType), std::move(part.bytes)});
-    return result;
+    if (!maillib::InlineParts(raw, parts, error)) parts.clear();
+    return parts;
 }
 
 void ShowMailBody(int gadget, const MailData& mail) {
     if (!gui::IsGadget(gadget)) return;
     std::vector<gui::HtmlPart> parts;
-    for (const MailInlinePartData& part : mail.inlineParts) parts.push_back({part.contentId, part.mimeType, part.bytes});
-    if (parts.empty() && gMailDB != 0 &&
-        DB_Query(gMailDB, "SELECT contentId, mimeType, bytes FROM InlineParts WHERE accountFolder=? AND MailUID=? AND "
-                          "accountID=? ORDER BY ID;",
-                 {mail.accountFolder, mail.UID, mail.accountID})) {
-        while (DB_NextRow(gMailDB)) {
-            const std::vector<uint8_t> bytes = DB_GetBlob(gMailDB, 2);
-            parts.push_back({DB_GetText(gMailDB, 0), DB_GetText(gMailDB, 1), std::string(bytes.begin(), bytes.end())});
+    for (const maillib::MailInlinePart& part : mail.inlineParts) parts.push_back({part.contentId, part.mimeType, part.bytes});
+    if (parts.empty() && gMailDB != 0) {
+        DbRows rows(gMailDB,
+                    "SELECT contentId, mimeType, bytes FROM InlineParts WHERE accountFolder=? AND MailUID=? AND "
+                    "accountID=? ORDER BY ID;",
+                    {mail.accountFolder, mail.UID, mail.accountID});
+        while (rows.Next()) {
+            const std::vector<uint8_t> bytes = rows.Blob("bytes");
+            parts.push_back({rows.Text("contentId"), rows.Text("mimeType"), std::string(bytes.begin(), bytes.end())});
         }
-        DB_Finish(gMailDB);
     }
     gui::SetHtmlGadgetContent(gadget, mail.bodyHTML, std::move(parts));
 }
