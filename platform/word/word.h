@@ -68,9 +68,11 @@ struct PlacedText {
     std::string place;
     std::string text;   // as TextItem's; a box of the place is a text of its own
 };
-// The headers and footers that any section names, except the first section's default header (the
-// one of AREA_HEADER), each part once under the first section that names it, then the footnotes and
-// endnotes. A part that cannot be read gives nothing.
+// The headers and footers that the document shows, except the first section's default header (the
+// one of AREA_HEADER), each part once under the first section that shows it, then the footnotes and
+// endnotes. A section shows its first page's header and footer only with its title page on (w:titlePg)
+// and the even pages' only when the settings turn them on (w:evenAndOddHeaders); a section that names
+// none of a kind shows the previous section's. A part that cannot be read gives nothing.
 std::vector<PlacedText> UnreplacedTexts(int64_t doc);
 
 // (placeholder, value) pairs, applied in order: a value holding a later placeholder has it replaced.

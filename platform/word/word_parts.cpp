@@ -127,10 +127,37 @@ xml::Node* FirstSectionProperties(xml::Node* body) {
     return found.empty() ? nullptr : found.front();
 }
 
-std::string PlaceOf(bool header, const std::string* type, size_t section) {
+// The three kinds of page a section's header or footer reference stands for.
+enum PageKind { PAGE_FIRST, PAGE_DEFAULT, PAGE_EVEN, PAGE_KINDS };
+
+// A reference's w:type; -1 for a type Word does not know. Without one it is the default.
+int PageKindOf(const std::string* type) {
+    if (!type || *type == "default") return PAGE_DEFAULT;
+    if (*type == "first") return PAGE_FIRST;
+    if (*type == "even") return PAGE_EVEN;
+    return -1;
+}
+
+// An on/off property as Word reads it: on when present, unless its w:val says off.
+bool IsOn(const xml::Node* property) {
+    if (!property) return false;
+    const std::string* val = property->Attr("w:val");
+    return !val || (*val != "0" && *val != "false" && *val != "off");
+}
+
+// Whether the document's settings part turns on headers and footers of their own for even pages.
+bool EvenPagesOwnHeaders(Document& doc, const std::vector<Relationship>& mainRels) {
+    const std::string name = FindRelationship(mainRels, "", "/settings");
+    xml::Document settings;
+    std::string ignored;
+    if (name.empty() || !FindEntry(doc, name) || !ParsePart(doc, name, settings, ignored) || !settings.root) return false;
+    return IsOn(settings.root->Child("w:evenAndOddHeaders"));
+}
+
+std::string PlaceOf(bool header, int kind, size_t section) {
     std::string place = header ? "Kopfzeile" : "Fußzeile";
-    if (type && *type == "first") place += " der ersten Seite";
-    else if (type && *type == "even") place += " der geraden Seiten";
+    if (kind == PAGE_FIRST) place += " der ersten Seite";
+    else if (kind == PAGE_EVEN) place += " der geraden Seiten";
     if (section > 1) place += " von Abschnitt " + std::to_string(section);
     return place;
 }
@@ -179,14 +206,33 @@ std::vector<PlacedText> UnreplacedTextsOf(Document& doc) {
         if (seen.insert(name).second) parts.emplace_back(place, name);
     };
     if (xml::Node* body = Body(doc)) {
+        // A section shows its default header and footer, the first page's only with its title page
+        // on, the even pages' only when the settings turn them on. A section that names no part of a
+        // kind keeps the one of the section before it.
+        const bool evenPages = EvenPagesOwnHeaders(doc, rels);
+        std::string inEffect[2][PAGE_KINDS];   // [0 header, 1 footer][kind]: relationship id, "" = none
         const std::vector<xml::Node*> sections = SectionProperties(body, false);
         for (size_t i = 0; i < sections.size(); ++i) {
+            bool namedHere[2][PAGE_KINDS] = {};
             for (const auto& c : sections[i]->children) {
                 const bool header = c->name == "w:headerReference";
                 if (c->kind != xml::Node::ELEMENT || (!header && c->name != "w:footerReference")) continue;
                 const std::string* rid = c->Attr("r:id");
-                const auto target = rid ? targets.find(*rid) : targets.end();
-                if (target != targets.end()) add(PlaceOf(header, c->Attr("w:type"), i + 1), target->second);
+                const int kind = PageKindOf(c->Attr("w:type"));
+                const int side = header ? 0 : 1;
+                if (!rid || kind < 0 || namedHere[side][kind]) continue;
+                namedHere[side][kind] = true;
+                inEffect[side][kind] = *rid;
+            }
+            const bool titlePage = IsOn(sections[i]->Child("w:titlePg"));
+            for (const bool header : {true, false}) {
+                for (int kind = 0; kind < PAGE_KINDS; ++kind) {
+                    const std::string& rid = inEffect[header ? 0 : 1][kind];
+                    if (rid.empty() || (kind == PAGE_FIRST && !titlePage) || (kind == PAGE_EVEN && !evenPages)) continue;
+                    const auto target = targets.find(rid);
+                    if (target != targets.end() && !seen.count(target->second))
+                        add(PlaceOf(header, kind, i + 1), target->second);
+                }
             }
         }
     }

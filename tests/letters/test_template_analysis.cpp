@@ -204,13 +204,39 @@ TEST_F(TemplateAnalysis, PackEntriesThatAreNoImagesAreSkipped) {
     EXPECT_EQ(VorschauPageImage(3), 0);
 }
 
+namespace {
+
+// Adds a part to the package and names it in the main text's relationships.
+void AddPart(docx_fixture::Entries& entries, const std::string& type, const std::string& id, const std::string& name,
+             const std::string& xml) {
+    for (auto& [entry, data] : entries)
+        if (entry == "word/_rels/document.xml.rels")
+            data.insert(data.find("</Relationships>"), "<Relationship Type=\"http://schemas.openxmlformats.org/"
+                                                       "officeDocument/2006/relationships/" +
+                                                           type + "\" Id=\"" + id + "\" Target=\"" + name + "\"/>");
+    entries.push_back({"word/" + name, xml});
+}
+
+void SetPart(docx_fixture::Entries& entries, const std::string& name, const std::string& xml) {
+    for (auto& [entry, data] : entries)
+        if (entry == name) data = xml;
+}
+
+// The warning's list of placeholders with their places, each line after a "\r".
+std::string WarnedLines(const std::vector<std::string>& lines) {
+    std::string text = "nicht ersetzt werden, und erscheinen dort unverändert im Schreiben:\r";
+    for (const std::string& line : lines) text += "\r" + line;
+    return text + "\r\r";
+}
+
+}  // namespace
+
 // A file with a different first page and even pages, footers, footnotes and a second section with a
 // header of its own: every placeholder there is named with its place, also one that the body holds
 // too; section 1's default header is replaced and so not named. Only the replaced ones are stored.
 TEST_F(TemplateAnalysis, PlaceholdersThatNoLetterReplacesAreNamedWithTheirPlace) {
     using docx_fixture::P;
     using docx_fixture::Xml;
-    const std::string rel = "<Relationship Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
     const std::string sectionOne =
         "<w:p><w:pPr><w:sectPr><w:headerReference w:type=\"even\" r:id=\"rIdH1\"/><w:headerReference w:type=\"default\" "
         "r:id=\"rIdH1\"/><w:headerReference w:type=\"first\" r:id=\"rIdH2\"/><w:footerReference w:type=\"default\" "
@@ -219,20 +245,16 @@ TEST_F(TemplateAnalysis, PlaceholdersThatNoLetterReplacesAreNamedWithTheirPlace)
         "<w:sectPr><w:headerReference w:type=\"default\" r:id=\"rIdH3\"/><w:footerReference w:type=\"even\" "
         "r:id=\"rIdF2\"/><w:footerReference w:type=\"default\" r:id=\"rIdF1\"/></w:sectPr>";
     docx_fixture::Entries entries = docx_fixture::Package("");
-    for (auto& [name, data] : entries) {
-        if (name == "word/document.xml")
-            data = Xml("w:document", "<w:body>" + P("Kunde: {{Adr.Name}}") + sectionOne + P("Anlage") + sectionTwo + "</w:body>");
-        if (name == "word/header1.xml") data = Xml("w:hdr", P("Betreff: {{Betreff}}"));
-        if (name == "word/header2.xml") data = Xml("w:hdr", P("Datum: {{Datum}}"));
-        if (name == "word/footer1.xml") data = Xml("w:ftr", P("Ort: {{Adr.Ort}}") + P("{{Adr.Name}} {{Adr.Ort}}"));
-        if (name == "word/_rels/document.xml.rels")
-            data.insert(data.find("</Relationships>"),
-                        rel + "header\" Id=\"rIdH3\" Target=\"header3.xml\"/>" + rel + "footer\" Id=\"rIdF2\" Target=\"footer2.xml\"/>" +
-                            rel + "footnotes\" Id=\"rIdN\" Target=\"footnotes.xml\"/>");
-    }
-    entries.push_back({"word/header3.xml", Xml("w:hdr", P("Anlage zu {{Anlage}}"))});
-    entries.push_back({"word/footer2.xml", Xml("w:ftr", P("Seite {{Seite}}"))});
-    entries.push_back({"word/footnotes.xml", Xml("w:footnotes", "<w:footnote w:id=\"1\">" + P("Siehe {{Quelle}}") + "</w:footnote>")});
+    SetPart(entries, "word/document.xml",
+            Xml("w:document", "<w:body>" + P("Kunde: {{Adr.Name}}") + sectionOne + P("Anlage") + sectionTwo + "</w:body>"));
+    SetPart(entries, "word/header1.xml", Xml("w:hdr", P("Betreff: {{Betreff}}")));
+    SetPart(entries, "word/header2.xml", Xml("w:hdr", P("Datum: {{Datum}}")));
+    SetPart(entries, "word/footer1.xml", Xml("w:ftr", P("Ort: {{Adr.Ort}}") + P("{{Adr.Name}} {{Adr.Ort}}")));
+    AddPart(entries, "header", "rIdH3", "header3.xml", Xml("w:hdr", P("Anlage zu {{Anlage}}")));
+    AddPart(entries, "footer", "rIdF2", "footer2.xml", Xml("w:ftr", P("Seite {{Seite}}")));
+    AddPart(entries, "footnotes", "rIdN", "footnotes.xml",
+            Xml("w:footnotes", "<w:footnote w:id=\"1\">" + P("Siehe {{Quelle}}") + "</w:footnote>"));
+    AddPart(entries, "settings", "rIdS", "settings.xml", Xml("w:settings", "<w:evenAndOddHeaders/>"));
     const int64_t id = ImportDocx("Erste Seite.docx", entries);
     {
         ScriptedResponder responder;
@@ -249,6 +271,80 @@ TEST_F(TemplateAnalysis, PlaceholdersThatNoLetterReplacesAreNamedWithTheirPlace)
         ASSERT_EQ(AnalyseVorlage(id), 1);
     }
     EXPECT_EQ(StoredPlaceholders(id), (std::vector<std::string>{"{{Betreff}}", "{{Adr.Name}}"}));
+}
+
+// First-page headers and footers show only in a section whose title page is on, even-page ones only
+// when the settings turn them on; a section that names none of a kind shows the previous section's.
+// The warning names the placeholders of the places shown, and no others.
+TEST_F(TemplateAnalysis, TheWarningNamesOnlyHeadersAndFootersThatTheDocumentShows) {
+    using docx_fixture::P;
+    using docx_fixture::Xml;
+    struct Case {
+        const char* what;
+        std::string titlePageOne, titlePageTwo;   // the sections' w:titlePg ("" none)
+        std::string sectionTwoFooters;            // footer references of section 2 beside its default one
+        std::string settings;                     // the settings' content; "-" no settings part
+        std::vector<std::string> warned;
+    };
+    const std::string fuss = "{{Fuss}} (Fußzeile)";
+    const std::vector<Case> cases = {
+        {"neither title page nor even pages", "", "", "", "-", {fuss}},
+        {"settings without even pages", "", "", "", "<w:zoom w:percent=\"100\"/>", {fuss}},
+        {"title page on",
+         "<w:titlePg/>",
+         "",
+         "",
+         "-",
+         {"{{Kopf.Erste}} (Kopfzeile der ersten Seite)", "{{Fuss.Erste}} (Fußzeile der ersten Seite)", fuss}},
+        {"title page on by value", "<w:titlePg w:val=\"true\"/>", "", "", "-",
+         {"{{Kopf.Erste}} (Kopfzeile der ersten Seite)", "{{Fuss.Erste}} (Fußzeile der ersten Seite)", fuss}},
+        {"title page off by 0", "<w:titlePg w:val=\"0\"/>", "", "", "-", {fuss}},
+        {"title page off by off", "<w:titlePg w:val=\"off\"/>", "", "", "-", {fuss}},
+        {"even pages on",
+         "",
+         "",
+         "",
+         "<w:evenAndOddHeaders/>",
+         {"{{Kopf.Gerade}} (Kopfzeile der geraden Seiten)", fuss, "{{Fuss.Gerade}} (Fußzeile der geraden Seiten)"}},
+        {"even pages off by false", "", "", "", "<w:evenAndOddHeaders w:val=\"false\"/>", {fuss}},
+        // Section 2 shows section 1's first-page header and its own first-page footer; section 1's
+        // first-page footer shows nowhere.
+        {"title page of section 2 only",
+         "",
+         "<w:titlePg w:val=\"1\"/>",
+         "<w:footerReference w:type=\"first\" r:id=\"rIdF5\"/>",
+         "-",
+         {fuss, "{{Kopf.Erste}} (Kopfzeile der ersten Seite von Abschnitt 2)",
+          "{{Fuss.Anhang}} (Fußzeile der ersten Seite von Abschnitt 2)"}},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string sectionOne =
+            "<w:p><w:pPr><w:sectPr><w:headerReference w:type=\"default\" r:id=\"rIdH1\"/><w:headerReference "
+            "w:type=\"first\" r:id=\"rIdH2\"/><w:headerReference w:type=\"even\" r:id=\"rIdH4\"/><w:footerReference "
+            "w:type=\"default\" r:id=\"rIdF1\"/><w:footerReference w:type=\"first\" r:id=\"rIdF3\"/><w:footerReference "
+            "w:type=\"even\" r:id=\"rIdF4\"/>" +
+            c.titlePageOne + "</w:sectPr></w:pPr></w:p>";
+        const std::string sectionTwo = "<w:sectPr><w:footerReference w:type=\"default\" r:id=\"rIdF1\"/>" +
+                                       c.sectionTwoFooters + c.titlePageTwo + "</w:sectPr>";
+        docx_fixture::Entries entries = docx_fixture::Package("");
+        SetPart(entries, "word/document.xml",
+                Xml("w:document", "<w:body>" + P("Brief {{Betreff}}") + sectionOne + P("Anlage") + sectionTwo + "</w:body>"));
+        SetPart(entries, "word/header1.xml", Xml("w:hdr", P("Kopf")));
+        SetPart(entries, "word/header2.xml", Xml("w:hdr", P("{{Kopf.Erste}}")));
+        SetPart(entries, "word/footer1.xml", Xml("w:ftr", P("{{Fuss}}")));
+        AddPart(entries, "header", "rIdH4", "header4.xml", Xml("w:hdr", P("{{Kopf.Gerade}}")));
+        AddPart(entries, "footer", "rIdF3", "footer3.xml", Xml("w:ftr", P("{{Fuss.Erste}}")));
+        AddPart(entries, "footer", "rIdF4", "footer4.xml", Xml("w:ftr", P("{{Fuss.Gerade}}")));
+        AddPart(entries, "footer", "rIdF5", "footer5.xml", Xml("w:ftr", P("{{Fuss.Anhang}}")));
+        if (c.settings != "-") AddPart(entries, "settings", "rIdS", "settings.xml", Xml("w:settings", c.settings));
+        const int64_t id = ImportDocx("Kopf" + std::to_string(++n) + ".docx", entries);
+        ASSERT_GT(id, 0);
+        ScriptedResponder responder;
+        responder.ExpectMessage("Warnung", WarnedLines(c.warned), gui::ID_OK);
+        EXPECT_EQ(AnalyseVorlage(id), 1);
+    }
 }
 
 namespace {
