@@ -1,12 +1,23 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <functional>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "activities/activities.h"
@@ -566,30 +577,93 @@ TEST_F(LetterWriting, TheTextsOfATableLayoutStandAsTheLayoutHasThem) {
 
 namespace {
 
-bool PagesPending() {
-    return gVorschauImages.empty() || std::count(gVorschauImages.begin(), gVorschauImages.end(), 0) > 0;
-}
+// A template's pack on a slow disk: its file becomes a pipe that gives the pack's bytes only once the
+// test lets them go, so that the letter window's form is sure to take input before any page can be
+// there. Read on the interface thread, the pipe would hold the window back for good: after the bound
+// the bytes go all the same and the test fails. The file comes back at the end.
+class SlowPack {
+public:
+    explicit SlowPack(std::string path) : path_(std::move(path)), bytes_(docx_fixture::ReadFile(path_)) {
+        std::filesystem::remove(path_);
+        if (!bytes_.empty() && mkfifo(path_.c_str(), 0600) == 0) feeder_ = std::thread([this] { Feed(); });
+    }
+    ~SlowPack() {
+        LetGo();
+        if (feeder_.joinable()) feeder_.join();
+        std::filesystem::remove(path_);
+        WriteBytes(path_, bytes_);
+    }
+    SlowPack(const SlowPack&) = delete;
+    SlowPack& operator=(const SlowPack&) = delete;
+    bool Held() const { return feeder_.joinable(); }
+    void LetGo() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            letGo_ = true;
+        }
+        changed_.notify_all();
+    }
+
+private:
+    void Feed() {
+        {
+            std::unique_lock<std::mutex> lock(mutex_);
+            if (!changed_.wait_for(lock, std::chrono::milliseconds(kWaitBoundMs), [this] { return letGo_; }))
+                ADD_FAILURE() << "the pack was read before the test let it go";
+        }
+        // A reader that stops early makes a write fail, not end the process.
+        sigset_t brokenPipe;
+        sigemptyset(&brokenPipe);
+        sigaddset(&brokenPipe, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &brokenPipe, nullptr);
+        int fd = -1;
+        if (!WaitUntilPolling("a reader of the pack", [&] {
+                fd = open(path_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+                return fd >= 0;
+            }))
+            return;
+        fcntl(fd, F_SETFL, 0);
+        for (size_t done = 0; done < bytes_.size();) {
+            const ssize_t wrote = write(fd, bytes_.data() + done, bytes_.size() - done);
+            if (wrote <= 0) break;
+            done += static_cast<size_t>(wrote);
+        }
+        close(fd);
+    }
+
+    const std::string path_;
+    const std::string bytes_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool letGo_ = false;
+    std::thread feeder_;
+};
 
 }  // namespace
 
 // The window of a long template takes a typed value and a click on the address selector's button
-// while its pages are still to come; the click opens that selector's chooser, and the pages follow,
-// each decoded when it is shown.
+// while its pages are still to come (its pack is held back until then); the click opens that
+// selector's chooser, and the pages follow, each decoded when it is shown.
 TEST_F(LetterWriting, ALongTemplatesWindowTakesInputWhileItsPagesAreToCome) {
     Pages(40);
     vorlageID_ = ImportDocx("Lang.docx", TemplateEntries(docx_fixture::P("Lieferung {{Datum.Lieferung}}") + FurtherPages(40)));
     ASSERT_EQ(AnalyseWarned(vorlageID_), 1);
     FreeVorschauImages();
+    const std::vector<int64_t> pack = PackRows(vorlageID_);
+    ASSERT_EQ(pack.size(), 1u);
+    SlowPack slowPack(ArchivRowPath(pack[0]));
+    ASSERT_TRUE(slowPack.Held());
     int betreff = 0;
     const std::string title = "Vorlage: Lang.docx";
     RunModalSteps(
         [&] { WriteLetterWithPresets(vorlageID_, LetterPresets{}); },
-        {{"the form while the pages are to come",
+        {{"the form",
           [&] {
               return gui::ModalLoopDepth() == 1 && gui::GetWindowTitle(WIN_VORLAGE) == title &&
-                     gPlatzhalterForm.adresseSelect != 0 && PagesPending();
+                     gPlatzhalterForm.adresseSelect != 0;
           },
           [&] {
+              EXPECT_TRUE(gVorschauImages.empty()) << "the pages were there before the form";
               for (const PlatzhalterData& element : gPlatzhalterList)
                   if (element.platzhalter == "{{Betreff}}") betreff = element.inputGadget;
               ASSERT_NE(betreff, 0);
@@ -604,6 +678,10 @@ TEST_F(LetterWriting, ALongTemplatesWindowTakesInputWhileItsPagesAreToCome) {
           }},
          {"the address chooser", [] { return gui::ModalLoopDepth() == 2 && gui::IsWindow(WIN_ADRESSE_CHOOSER); },
           [&] {
+              // Typed and clicked with no page there yet; now the pack may come.
+              EXPECT_EQ(gui::GetGadgetText(betreff), "Neu");
+              EXPECT_TRUE(gVorschauImages.empty());
+              slowPack.LetGo();
               for (int row = 0; row < gui::CountGadgetItems(GAD_ADRESSE_CHOOSER_LIST); ++row)
                   if (gui::GetGadgetItemData(GAD_ADRESSE_CHOOSER_LIST, row) == adrID_)
                       gui::SetGadgetState(GAD_ADRESSE_CHOOSER_LIST, row);
