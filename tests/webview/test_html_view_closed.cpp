@@ -58,7 +58,8 @@ ChildRun RunDnsChild(const std::filesystem::path& dir, const std::string& argume
 }  // namespace
 
 // A mail that switches the engine's link prefetching on (in its head and in a frame of its own) and
-// names hosts in links, an image map and hints makes the program's view ask the name server nothing.
+// names hosts in links, an image map, hints and rules for prefetching makes the program's view ask the
+// name server nothing.
 // A plain engine asks for each of those names in the same setting: that shows that the server hears
 // the engine. The helper's own question, asked once the view has refused the frame's move a second
 // after it was read (by then a plain engine has asked), shows that the server was listening.
@@ -71,10 +72,14 @@ TEST(HtmlViewNames, ATrackingMailMakesTheViewAskNoName) {
     const std::string mail =
         "<html><head><meta http-equiv=\"x-dns-prefetch-control\" content=\"on\">"
         "<link rel=dns-prefetch href=\"//hinweis.verfolger.example\">"
-        "<link rel=preconnect href=\"https://verbindung.verfolger.example\"></head><body>"
+        "<link rel=preconnect href=\"https://verbindung.verfolger.example\">"
+        "<link rel=prefetch href=\"https://vorab.verfolger.example/seite\">"
+        "<link rel=prerender href=\"https://vorab-gezeigt.verfolger.example/\">"
+        "<script type=speculationrules>{\"prefetch\": [{\"source\": \"list\", "
+        "\"urls\": [\"https://regel.verfolger.example/\"]}]}</script></head><body>"
         "<p>Unser Angebot f\xC3\xBCr Sie</p>"
         "<p><a href=\"http://anker.verfolger.example/angebot?id=4711\">Zum Angebot</a> "
-        "<a href=\"//ohne-schema.verfolger.example/abmelden\">Abmelden</a></p>"
+        "<a href=\"//ohne-schema.verfolger.example/abmelden\" ping=\"https://ping.verfolger.example/\">Abmelden</a></p>"
         "<map name=karte><area shape=rect coords=\"0,0,20,20\" href=\"https://bereich.verfolger.example/\"></map>"
         "<img usemap=\"#karte\" width=20 height=20 alt=\"\">"
         "<iframe srcdoc=\"<meta http-equiv='x-dns-prefetch-control' content='on'>"
