@@ -1,7 +1,8 @@
 // The HTML view gadget: received mail drawn by the browser engine, closed to the world. The page is
 // served by the gadget itself under a scheme of ours, the mail's own parts under "cid:"; every other
-// request is refused before it leaves the engine. No script runs, nothing navigates (a clicked link is
-// reported to the program), no window opens, no plug-in loads. The engine starts with the first text
+// request is refused before it leaves the engine, and no host name is looked up. No script runs, the
+// page loads once and nothing navigates (a clicked link is reported to the program), no window opens,
+// no plug-in loads. The engine starts with the first text
 // shown, and each gadget keeps its one view for every later text.
 #include <QAction>
 #include <QBuffer>
@@ -47,9 +48,12 @@ namespace {
 const QByteArray kPageScheme = "orvane-mail";
 const QByteArray kPartScheme = "cid";
 
-// Plain text comes as <pre>: it wraps at the view's width and keeps its fixed-width font.
+// Before the mail's own markup: the engine looks up the host of every link once a page switches its
+// prefetching on, whatever the settings say, and a page that said "off" first cannot switch it on
+// again. Plain text comes as <pre>: it wraps at the view's width and keeps its fixed-width font.
 const QByteArray kPageHead =
-    "<meta charset=\"utf-8\"><style>pre{white-space:pre-wrap;overflow-wrap:break-word}</style>";
+    "<meta http-equiv=\"x-dns-prefetch-control\" content=\"off\"><meta charset=\"utf-8\">"
+    "<style>pre{white-space:pre-wrap;overflow-wrap:break-word}</style>";
 
 // What a gadget shows and what its engine did; shared with the engine's objects, which may outlive
 // the gadget by a moment.
@@ -57,6 +61,7 @@ struct ViewState {
     const GadgetImpl* owner = nullptr;   // nullptr once the gadget is gone
     int serial = 0;
     QUrl home;        // the page of the text shown
+    QUrl loading;     // the page the gadget asked the engine for and the engine has not yet started
     QByteArray page;
     std::vector<HtmlPart> parts;
     std::string lastLink;
@@ -64,6 +69,7 @@ struct ViewState {
     int refusedRequests = 0;
     int refusedNavigations = 0;
     int partsServed = 0;
+    int pagesServed = 0;
 };
 using State = std::shared_ptr<ViewState>;
 
@@ -119,7 +125,10 @@ public:
             if (!find(S(url.path(QUrl::FullyDecoded)))) return job->fail(QWebEngineUrlRequestJob::UrlNotFound);
             return job->redirect(PartUrl(*state_, url.path(QUrl::FullyEncoded)));
         }
-        if (url == state_->home) return reply(job, "text/html", state_->page);
+        if (url == state_->home) {
+            ++state_->pagesServed;
+            return reply(job, "text/html", state_->page);
+        }
         if (url.host() == PartUrl(*state_, "").host())
             if (const HtmlPart* part = find(S(url.path(QUrl::FullyDecoded).mid(1)))) {
                 ++state_->partsServed;
@@ -173,8 +182,16 @@ public:
 
 protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override {
-        // The page itself, and a jump to an anchor on it.
-        if (isMainFrame && url.adjusted(QUrl::RemoveFragment) == state_->home) return true;
+        // Each text's page loads once, when the gadget asks for it: no refresh, redirect or form of
+        // the page's own loads it again (each load is served on this thread) or leaves it blank.
+        if (isMainFrame && type == NavigationTypeTyped && url == state_->loading) {
+            state_->loading.clear();
+            return true;
+        }
+        // A clicked link to an anchor of the page shown scrolls there.
+        if (isMainFrame && type == NavigationTypeLinkClicked && url.hasFragment() &&
+            url.adjusted(QUrl::RemoveFragment) == state_->home)
+            return true;
         if (type == NavigationTypeLinkClicked) ReportLink(state_, url);
         ++state_->refusedNavigations;
         return false;
@@ -242,6 +259,7 @@ public:
             return;
         }
         if (!page_) makeView();
+        state_->loading = state_->home;
         page_->load(state_->home);
     }
 
@@ -324,6 +342,13 @@ void internal::PrepareWebEngine() {
             std::fputs("ORVANE: running as root, so the web engine (HTML editor, mail view) runs without its sandbox.\n",
                        stderr);
         }
+        // No name is looked up for any page, mail or editor: a mail's frame that switches the engine's
+        // link prefetching on would tell the name server, and so its sender, that the mail was
+        // opened. The mail view refuses every address outside the mail, and the editor's local page
+        // may not reach remote ones, so no page needs a name. Behind the flags the user set: it holds.
+        QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+        flags += (flags.isEmpty() ? "" : " ") + QByteArray("--host-resolver-rules=\"MAP * ~NOTFOUND\"");
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
         // Every mail's page has the one origin, so that the next mail is drawn by the same process.
         QWebEngineUrlScheme page(kPageScheme);
         page.setSyntax(QWebEngineUrlScheme::Syntax::Host);
@@ -351,7 +376,7 @@ HtmlViewCounts HtmlViewCountsOf(int gadget) {
     HtmlGadgetImpl* impl = HtmlImpl(gadget, nullptr);
     if (!impl) return {};
     const ViewState& state = *impl->state();
-    return {state.refusedRequests, state.refusedNavigations, state.partsServed};
+    return {state.refusedRequests, state.refusedNavigations, state.partsServed, state.pagesServed};
 }
 
 bool HtmlViewRunScript(int gadget, const std::string& script, std::function<void(const std::string&)> done) {

@@ -29,6 +29,7 @@ struct HtmlViewCounts {
     int refusedRequests = 0;
     int refusedNavigations = 0;
     int partsServed = 0;
+    int pagesServed = 0;   // each time the engine fetched the page of a text
 };
 HtmlViewCounts HtmlViewCountsOf(int gadget);
 bool HtmlViewRunScript(int gadget, const std::string& script, std::function<void(const std::string&)> done);
