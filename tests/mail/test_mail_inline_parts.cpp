@@ -151,7 +151,7 @@ TEST(MailPictures, APictureInsideAOnePartSignatureIsKept) {
 // Through the server, the synchronisation and the cache: the cache holds exactly the pictures the
 // mails' HTML shows.
 TEST_F(MailSyncDatabase, OnlyThePicturesTheHtmlShowsReachTheCache) {
-    const std::string folder = "Trash";
+    const std::string folder = "Kunden/Müller & Co";
     SyncPage(folder);
     const std::map<std::string, Kept> expected = {
         {"Signiert mit Siegel", {{"siegel@example.net", "image/png"}}},
