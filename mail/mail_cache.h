@@ -157,8 +157,6 @@ MailTileCounts CountMailTile(int64_t accountID);
 // The tile's image: name, rule, and the three counts on their coloured squares.
 struct DashboardItemData;
 int PaintMailTile(DashboardItemData& tile);
-// The parts a message carries for its HTML ("cid:" pictures); none when it has none or does not parse.
-std::vector<maillib::MailInlinePart> InlinePartsOf(const std::string& raw);
 // Shows the mail's body in an HTML view with the mail's own "cid:" parts: those it holds, else those
 // stored with it in the cache on view. The view loads nothing else.
 void ShowMailBody(int gadget, const MailData& mail);

@@ -41,13 +41,6 @@ bool ContainsLower(const std::string& haystack, const std::string& lowerNeedle) 
 
 }  // namespace
 
-std::vector<maillib::MailInlinePart> InlinePartsOf(const std::string& raw) {
-    std::vector<maillib::MailInlinePart> parts;
-    std::string error;
-    if (!maillib::InlineParts(raw, parts, error)) parts.clear();
-    return parts;
-}
-
 void ShowMailBody(int gadget, const MailData& mail) {
     if (!gui::IsGadget(gadget)) return;
     std::vector<gui::HtmlPart> parts;

@@ -129,7 +129,7 @@ MailData ToMailData(maillib::FetchedMail& fetched, int64_t accountID, const std:
         mail.attachements.push_back(attachment);
     }
     mail.numAttachements = static_cast<int64_t>(mail.attachements.size());
-    mail.inlineParts = InlinePartsOf(fetched.message.raw);
+    mail.inlineParts = std::move(fetched.mail.inlineParts);
     return mail;
 }
 

@@ -1,6 +1,7 @@
 #include "mail/mail_window.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/core.h"
@@ -61,7 +62,7 @@ bool FetchBody(const MailAccountData& account, MailData& mail) {
         std::string parseError;
         fetched = maillib::ParseMail(message.raw, parsed, parseError);
         if (!fetched) error = parseError;
-        else mail.inlineParts = InlinePartsOf(message.raw);
+        else mail.inlineParts = std::move(parsed.inlineParts);
     }, error);
     maillib::ImapLogout(*imap);
     if (!ok || !fetched) {

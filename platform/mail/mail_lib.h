@@ -94,6 +94,17 @@ struct MailAttachmentInfo {
     std::string name;
     int64_t size = 0;   // decoded bytes
 };
+// A picture that a message carries for its own HTML (multipart/related), which the HTML shows as
+// "cid:<contentId>".
+struct MailInlinePart {
+    std::string contentId;   // without the angle brackets
+    std::string mimeType;
+    std::string bytes;       // decoded
+};
+// The pictures kept for a mail's HTML, in decoded bytes: one picture up to the first bound, all of a
+// mail together up to the second (see mime.cpp).
+constexpr int64_t kInlinePictureLimit = 2 * 1024 * 1024;
+constexpr int64_t kInlinePicturesPerMail = 8 * 1024 * 1024;
 struct ParsedMail {
     std::string fromName;
     std::string fromAddress;
@@ -102,22 +113,15 @@ struct ParsedMail {
     std::string bodyHTML;   // the HTML part, else the text part escaped in <pre>
     std::string bodyPLAIN;  // text of bodyHTML
     std::vector<MailAttachmentInfo> attachments;
+    // The pictures with a Content-ID (inside a signature's content too) that bodyHTML names as "cid:",
+    // in document order, within the bounds above; each stays in attachments as well.
+    std::vector<MailInlinePart> inlineParts;
 };
 bool ParseMail(const std::string& raw, ParsedMail& mail, std::string& error);
 // ParseMail without bodyPLAIN (left empty), for a caller that makes the text on another thread.
 bool ParseMailWithoutText(const std::string& raw, ParsedMail& mail, std::string& error);
 // The decoded bytes of the attachment at that position of ParsedMail::attachments.
 bool ExtractAttachment(const std::string& raw, size_t index, std::string& bytes, std::string& error);
-// A part that a message carries for its own HTML (multipart/related), which the HTML shows as
-// "cid:<contentId>".
-struct MailInlinePart {
-    std::string contentId;   // without the angle brackets
-    std::string mimeType;
-    std::string bytes;       // decoded
-};
-// Every part with a Content-ID that is no text of the message, in document order; true with none
-// for a message that has none.
-bool InlineParts(const std::string& raw, std::vector<MailInlinePart>& parts, std::string& error);
 // The text when it is valid UTF-8; otherwise decoded from the fallback charsets that the parser uses for
 // 8-bit headers (an 8-bit body without a charset, a wrong charset). The result is always valid UTF-8.
 std::string ValidUtf8(std::string text);

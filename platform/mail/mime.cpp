@@ -5,10 +5,12 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -49,9 +51,18 @@ struct TextPiece {
     std::string text;
 };
 
+// A part that the HTML may show as a picture: kept once the HTML is known to name it.
+struct PictureCandidate {
+    GMimePart* part = nullptr;
+    std::string contentId;
+    std::string mimeType;   // as served to the view
+    int64_t size = 0;       // decoded
+};
+
 struct PartWalk {
     std::vector<TextPiece> texts;
     std::vector<MailAttachmentInfo> attachments;
+    std::vector<PictureCandidate> pictures;
 };
 
 int64_t DecodedSize(GMimePart* part) {
@@ -87,6 +98,11 @@ bool BlankBytes(const std::string& bytes) {
 
 int PartCount(GMimeObject* object) {
     return GMIME_IS_MULTIPART(object) ? g_mime_multipart_get_count(GMIME_MULTIPART(object)) : 0;
+}
+
+std::string AsciiLower(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
 }
 
 bool IsBlank(const std::string& text) {
@@ -379,6 +395,44 @@ void ReadSender(GMimeObject* message, ParsedMail& mail) {
     }
 }
 
+// The type a picture file name stands for, "" for any other name. Some mail programs send the pictures
+// of their HTML as application/octet-stream under such a name; the view gets them under this type.
+std::string PictureTypeOfName(const std::string& name) {
+    const size_t dot = name.rfind('.');
+    if (dot == std::string::npos) return "";
+    const std::string ending = AsciiLower(name.substr(dot + 1));
+    static const std::pair<const char*, const char*> kTypes[] = {
+        {"png", "image/png"}, {"jpg", "image/jpeg"}, {"jpeg", "image/jpeg"}, {"gif", "image/gif"},
+        {"webp", "image/webp"}, {"bmp", "image/bmp"},
+    };
+    for (const auto& [known, type] : kTypes)
+        if (ending == known) return type;
+    return "";
+}
+
+// The type under which the view gets a part as a picture: an image/* type as declared, a picture file
+// name's type for application/octet-stream; "" for any other part.
+std::string PictureType(GMimeObject* object) {
+    GMimeContentType* type = g_mime_object_get_content_type(object);
+    if (!type) return "";
+    if (g_mime_content_type_is_type(type, "image", "*")) {
+        char* text = g_mime_content_type_get_mime_type(type);
+        std::string mimeType = AsciiLower(text ? text : "");
+        g_free(text);
+        return mimeType;
+    }
+    if (!g_mime_content_type_is_type(type, "application", "octet-stream")) return "";
+    return PictureTypeOfName(PartFileName(object));
+}
+
+void AddPictureCandidate(GMimePart* part, int64_t size, PartWalk& walk) {
+    const char* id = g_mime_object_get_content_id(GMIME_OBJECT(part));   // the library takes the brackets off
+    if (!id || !*id) return;
+    std::string type = PictureType(GMIME_OBJECT(part));
+    if (type.empty()) return;
+    walk.pictures.push_back({part, id, std::move(type), size});
+}
+
 // The texts of a message and its attachments, collected part by part in document order.
 void VisitPart(GMimeObject* object, bool leftOut, Contents& contents, PartWalk& walk) {
     if (GMIME_IS_MULTIPART(object)) {   // reached only for a multipart without parts
@@ -397,7 +451,9 @@ void VisitPart(GMimeObject* object, bool leftOut, Contents& contents, PartWalk& 
     if (!GMIME_IS_PART(object)) return;
     GMimePart* part = GMIME_PART(object);
     if (!IsContentPart(part)) {
-        walk.attachments.push_back({PartFileName(object), DecodedSize(part)});
+        const int64_t size = DecodedSize(part);
+        walk.attachments.push_back({PartFileName(object), size});
+        AddPictureCandidate(part, size, walk);
         return;
     }
     if (leftOut) return;
@@ -425,6 +481,142 @@ std::string BodyHtml(const std::vector<TextPiece>& texts) {
     const size_t bodyEnd = lower.rfind("</body");
     if (bodyEnd == std::string::npos) return html + further;
     return html.insert(bodyEnd, further);
+}
+
+// ---------------------------------------------------------------- the pictures the body shows
+//
+// A mail keeps for its view only the pictures its HTML names, and only up to kInlinePictureLimit each
+// and kInlinePicturesPerMail together: any part may carry a Content-ID (many programs give one to
+// every attachment), and what is kept lands in the cache with the mail. Logos, signatures, the pictures
+// of a newsletter and a pasted screenshot lie far below 2 MB; a camera's original above it is no
+// picture of the text but a photo sent along, opened from the attachment list like any attachment.
+// 8 MB hold a newsletter's pictures and still keep a mail from adding more to the cache than a few
+// such pictures.
+//
+// Which IDs the HTML names is read from its text: every "cid:" address, wherever it stands (an img,
+// a background attribute, CSS url(...) in a style attribute or element), is found in the text as it
+// is, so that no part of the HTML's syntax has to be understood. Naming an ID anywhere, in a comment
+// too, keeps the picture; an ID never named drops it. The address is read as the view reads it: up to
+// the character that ends an address in an attribute or in CSS, its character references (&#64;,
+// &amp;) and percent escapes undone, its query and fragment left off; IDs compare without regard to
+// ASCII case.
+
+// A reference longer than this names no ID of a real mail; it is not read.
+constexpr size_t kMaxReference = 2048;
+
+bool EndsAddress(char c) {
+    return c == '"' || c == '\'' || c == '<' || c == '>' || c == '(' || c == ')' || c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+bool IsSchemeCharacter(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.'; }
+
+int HexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// The text with its numeric character references and those of the five XML names decoded; any
+// other '&' stays.
+std::string WithCharacterReferences(const std::string& text) {
+    std::string out;
+    for (size_t i = 0; i < text.size();) {
+        if (text[i] != '&') {
+            out += text[i++];
+            continue;
+        }
+        bool decoded = false;
+        if (i + 1 < text.size() && text[i + 1] == '#') {
+            const bool hex = i + 2 < text.size() && (text[i + 2] == 'x' || text[i + 2] == 'X');
+            size_t j = i + (hex ? 3 : 2);
+            uint32_t code = 0;
+            const size_t digitsFrom = j;
+            for (; j < text.size() && j - digitsFrom < 10; ++j) {
+                const int digit = hex ? HexValue(text[j]) : (std::isdigit(static_cast<unsigned char>(text[j])) ? text[j] - '0' : -1);
+                if (digit < 0) break;
+                code = std::min<uint32_t>(code * (hex ? 16 : 10) + static_cast<uint32_t>(digit), 0x110000);
+            }
+            if (j > digitsFrom) {
+                if (code == 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) code = 0xFFFD;
+                char utf8[6];
+                out.append(utf8, static_cast<size_t>(g_unichar_to_utf8(code, utf8)));
+                i = j < text.size() && text[j] == ';' ? j + 1 : j;
+                decoded = true;
+            }
+        } else {
+            static const std::pair<const char*, char> kNames[] = {{"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}, {"&apos;", '\''}};
+            for (const auto& [name, c] : kNames)
+                if (text.compare(i, std::strlen(name), name) == 0) {
+                    out += c;
+                    i += std::strlen(name);
+                    decoded = true;
+                    break;
+                }
+        }
+        if (!decoded) out += text[i++];
+    }
+    return out;
+}
+
+// The ID a "cid:" address names, from the text after "cid:" as the HTML wrote it.
+std::string ReferencedId(const std::string& written) {
+    std::string address = WithCharacterReferences(written);
+    const auto end = std::find_if(address.begin(), address.end(), [](char c) { return EndsAddress(c) || c == '?' || c == '#'; });
+    address.erase(end, address.end());
+    std::string id;
+    for (size_t i = 0; i < address.size(); ++i) {
+        const int high = address[i] == '%' && i + 2 < address.size() ? HexValue(address[i + 1]) : -1;
+        const int low = high >= 0 ? HexValue(address[i + 2]) : -1;
+        if (low >= 0) {
+            id += static_cast<char>(high * 16 + low);
+            i += 2;
+        } else {
+            id += address[i];
+        }
+    }
+    return AsciiLower(std::move(id));
+}
+
+// Of the IDs (in lower case), those the HTML names in a "cid:" address. Each "cid:" is read up to the
+// next one at most: the text is read once, however it repeats them.
+std::unordered_set<std::string> NamedIds(const std::string& html, const std::unordered_set<std::string>& ids) {
+    std::unordered_set<std::string> named;
+    auto isCid = [&html](size_t at) {
+        return at + 4 <= html.size() && (html[at] | 0x20) == 'c' && (html[at + 1] | 0x20) == 'i' && (html[at + 2] | 0x20) == 'd' &&
+               html[at + 3] == ':' && (at == 0 || !IsSchemeCharacter(html[at - 1]));
+    };
+    size_t at = 0;
+    while (at < html.size() && !isCid(at)) ++at;
+    while (at < html.size()) {
+        const size_t from = at + 4;
+        size_t end = from;
+        while (end < html.size() && !EndsAddress(html[end]) && !isCid(end)) ++end;
+        if (end - from <= kMaxReference)
+            if (std::string id = ReferencedId(html.substr(from, end - from)); ids.count(id)) named.insert(std::move(id));
+        at = end;
+        while (at < html.size() && !isCid(at)) ++at;
+    }
+    return named;
+}
+
+// The candidates that the HTML names, in document order, each ID once, within the bounds.
+std::vector<MailInlinePart> ShownPictures(const std::string& html, const std::vector<PictureCandidate>& pictures) {
+    std::vector<MailInlinePart> shown;
+    if (pictures.empty()) return shown;
+    std::unordered_set<std::string> ids;
+    for (const PictureCandidate& picture : pictures) ids.insert(AsciiLower(picture.contentId));
+    const std::unordered_set<std::string> named = NamedIds(html, ids);
+    std::unordered_set<std::string> taken;
+    int64_t total = 0;
+    for (const PictureCandidate& picture : pictures) {
+        if (picture.size > kInlinePictureLimit || total + picture.size > kInlinePicturesPerMail) continue;
+        if (!named.count(AsciiLower(picture.contentId)) || !taken.insert(picture.contentId).second) continue;
+        std::string bytes = DecodedBytes(picture.part);
+        total += static_cast<int64_t>(bytes.size());
+        shown.push_back({picture.contentId, picture.mimeType, std::move(bytes)});
+    }
+    return shown;
 }
 
 // Finds the attachment at a position of the list ParseMail gives and writes its decoded bytes.
@@ -518,6 +710,7 @@ bool ParseMailWithoutText(const std::string& whole, ParsedMail& mail, std::strin
     }, signedContents, &contents.kinds);
     mail.attachments = std::move(walk.attachments);
     mail.bodyHTML = BodyHtml(walk.texts);
+    mail.inlineParts = ShownPictures(mail.bodyHTML, walk.pictures);
     // What is left undecoded (the address, the date, 8-bit text outside encoded words) is decoded as the bodies are.
     for (std::string* text : {&mail.fromName, &mail.fromAddress, &mail.subject, &mail.date}) *text = ValidUtf8(std::move(*text));
     for (MailAttachmentInfo& attachment : mail.attachments) attachment.name = ValidUtf8(std::move(attachment.name));
@@ -559,35 +752,6 @@ bool ExtractAttachment(const std::string& whole, size_t index, std::string& byte
         return false;
     }
     bytes = std::move(pick.bytes);
-    return true;
-}
-
-bool InlineParts(const std::string& whole, std::vector<MailInlinePart>& parts, std::string& error) {
-    parts.clear();
-    // Most messages carry no such part: they are not parsed a second time.
-    static const std::string kHeader = "content-id:";
-    const auto found = std::search(whole.begin(), whole.end(), kHeader.begin(), kHeader.end(), [](char a, char b) {
-        return std::tolower(static_cast<unsigned char>(a)) == b;
-    });
-    if (found == whole.end()) return true;
-    GObjectRef<GMimeMessage> message = MessageOfWholeMail(whole, error);
-    if (!message.object) return false;
-    SignedContents signedContents;
-    ForEachPart(g_mime_message_get_mime_part(message.object), [&parts](GMimeObject* object, bool) {
-        if (!GMIME_IS_PART(object) || IsContentPart(GMIME_PART(object))) return true;
-        const char* id = g_mime_object_get_content_id(object);   // the library takes the brackets off
-        if (!id || !*id) return true;
-        MailInlinePart part;
-        part.contentId = id;
-        if (GMimeContentType* type = g_mime_object_get_content_type(object))
-            if (char* text = g_mime_content_type_get_mime_type(type)) {
-                part.mimeType = text;
-                g_free(text);
-            }
-        part.bytes = DecodedBytes(GMIME_PART(object));
-        parts.push_back(std::move(part));
-        return true;
-    }, signedContents);
     return true;
 }
 

@@ -1,7 +1,8 @@
 // Mails as a server may send them: parsed as the mail page does (every text that goes into the cache
-// valid UTF-8), every attachment extracted, the parts the body shows taken out, and the body's HTML
+// valid UTF-8), every attachment extracted, the pictures the body shows checked, and the body's HTML
 // made plain text.
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -29,12 +30,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::string bytes;
         if (maillib::ExtractAttachment(raw, i, bytes, error)) FUZZ_CHECK(bytes.size() == (size_t)mail.attachments[i].size);
     }
-    // The parts the body shows as "cid:" pictures are attachments of the list, each named by its ID.
-    std::vector<maillib::MailInlinePart> parts;
-    if (maillib::InlineParts(raw, parts, error)) {
-        FUZZ_CHECK(parts.size() <= mail.attachments.size());
-        for (const maillib::MailInlinePart& part : parts) FUZZ_CHECK(!part.contentId.empty() && part.bytes.size() <= raw.size());
+    // The pictures the body shows as "cid:" are attachments of the list, each ID once, within the bounds.
+    FUZZ_CHECK(mail.inlineParts.size() <= mail.attachments.size());
+    std::set<std::string> ids;
+    size_t total = 0;
+    for (const maillib::MailInlinePart& part : mail.inlineParts) {
+        FUZZ_CHECK(!part.contentId.empty() && ids.insert(part.contentId).second);
+        FUZZ_CHECK(part.mimeType.rfind("image/", 0) == 0);
+        FUZZ_CHECK(part.bytes.size() <= static_cast<size_t>(maillib::kInlinePictureLimit));
+        total += part.bytes.size();
     }
+    FUZZ_CHECK(total <= static_cast<size_t>(maillib::kInlinePicturesPerMail));
     maillib::HtmlToText(raw);
     return 0;
 }

@@ -1,7 +1,7 @@
 // Mails as other programs write them, each with texts a reader must get to see: inline text parts
 // with file names, a text part of an invalid type, further text parts beside the body, names split
 // into several encoded words, a wrong charset label, a broken first header line, content inside an
-// S/MIME signature, an empty HTML version beside the text.
+// S/MIME signature, an empty HTML version beside the text; and a signed mail that shows a picture.
 #pragma once
 
 #include <QByteArray>
@@ -33,6 +33,30 @@ inline const char kSignedDataBase64[] =
     "w59lIGF1cyBCb25uLg0KMYGPMIGMAgEBMCQwDDEKMAgGA1UEAwwBUwIUME08zrft2b15y9xF9jzE\r\n"
     "S5KSj1swCwYJYIZIAWUDBAIBMAoGCCqGSM49BAMCBEgwRgIhANbD/07pMeWE7Wx1w3QVM+U2DDPh\r\n"
     "Gg323Dlr/1ptojKJAiEAtOsW39aaj9Y4bU2gGCv3jnsblIPqK/CvvYcuhdSqO6o=\r\n";
+
+// Signed in one part as above (with -binary -nocerts -noattr): the content is a multipart/related of an
+// HTML text that shows "cid:siegel@example.net" and that picture, kSiegelPngBase64 (16 x 8 pixels).
+inline const char kSignedPictureBase64[] =
+    "MIICgAYJKoZIhvcNAQcCoIICcTCCAm0CAQExDTALBglghkgBZQMEAgEwggHHBgkqhkiG9w0BBwGg\r\n"
+    "ggG4BIIBtENvbnRlbnQtVHlwZTogbXVsdGlwYXJ0L3JlbGF0ZWQ7IGJvdW5kYXJ5PSJzIg0KDQot\r\n"
+    "LXMNCkNvbnRlbnQtVHlwZTogdGV4dC9odG1sOyBjaGFyc2V0PXV0Zi04DQoNCjxwPlNpZ25pZXJ0\r\n"
+    "IG1pdCBTaWVnZWw6IDxpbWcgaWQ9c2llZ2VsIHNyYz0iY2lkOnNpZWdlbEBleGFtcGxlLm5ldCI+\r\n"
+    "PC9wPg0KLS1zDQpDb250ZW50LVR5cGU6IGltYWdlL3BuZw0KQ29udGVudC1JRDogPHNpZWdlbEBl\r\n"
+    "eGFtcGxlLm5ldD4NCkNvbnRlbnQtRGlzcG9zaXRpb246IGlubGluZTsgZmlsZW5hbWU9InNpZWdl\r\n"
+    "bC5wbmciDQpDb250ZW50LVRyYW5zZmVyLUVuY29kaW5nOiBiYXNlNjQNCg0KaVZCT1J3MEtHZ29B\r\n"
+    "QUFBTlNVaEVVZ0FBQUJBQUFBQUlDQUlBQUFCL0ZPakFBQUFBRTBsRVFWUjQybU00SVNkSEVtSVkx\r\n"
+    "VUFMRFFEa1ZZSUJjTHNqYUFBQUFBQkpSVTVFcmtKZ2dnPT0NCi0tcy0tDQoxgY0wgYoCAQEwJDAM\r\n"
+    "MQowCAYDVQQDDAFTAhRaP5bemF1Cn6Z89/Ucr8DN3/pI5DALBglghkgBZQMEAgEwCgYIKoZIzj0E\r\n"
+    "AwIERjBEAiAGCWqGCKXz1DXq8esf45rbdESK15NDPfpnyjP+gr/hGQIgJ+2YZ9jZQPbD76MV9M56\r\n"
+    "pS0qMLIptTNIXiq+oYQjG4k=\r\n";
+inline const char kSiegelPngBase64[] =
+    "iVBORw0KGgoAAAANSUhEUgAAABAAAAAICAIAAAB/FOjAAAAAE0lEQVR42mM4ISdHEmIY1UALDQDkVYIBcLsjaAAAAABJRU5ErkJggg==";
+
+inline std::string SignedPictureMail(const std::string& subject) {
+    return MailHead(subject, "application/pkcs7-mime; smime-type=signed-data; name=\"smime.p7m\"",
+                    "Content-Transfer-Encoding: base64\r\nContent-Disposition: attachment; filename=\"smime.p7m\"\r\n") +
+           kSignedPictureBase64;
+}
 
 inline std::vector<ArrivingMail> ArrivingMails() {
     return {

@@ -34,6 +34,7 @@
 #include "core/temp_folders.h"
 #include "platform/gui/gui_draw.h"
 #include "platform/gui/gui_gadgets.h"
+#include "arriving_mails.h"
 #include "mail/popups.h"
 #include "mail_sync_fixture.h"
 #include "platform/process/process.h"
@@ -310,8 +311,9 @@ TEST_F(MailActions, DeletingRemovesOnlyTheLocalCopyAfterAYes) {
     EXPECT_EQ(subjects().size(), 3u);
 }
 
-// A mail that carries its own picture (multipart/related) shows it from the cache, where the sync put
-// it; a clicked web link goes to the desktop's opener, a link to a share of the network does not.
+// A mail that carries its own picture (multipart/related, also inside a one-part S/MIME signature)
+// shows it from the cache, where the sync put it; a clicked web link goes to the desktop's opener, a
+// link to a share of the network does not.
 TEST_F(MailActions, TheBodyShowsTheMailsOwnPicturesAndHandsWebLinksToTheOpener) {
     QImage picture(24, 12, QImage::Format_RGB32);
     picture.fill(Qt::darkGreen);
@@ -327,7 +329,11 @@ TEST_F(MailActions, TheBodyShowsTheMailsOwnPicturesAndHandsWebLinksToTheOpener) 
                      "<p><a id=freigabe href=\"smb://server/freigabe/start.exe\">Freigabe</a></p>\r\n"
                      "--r\r\nContent-Type: image/png\r\nContent-ID: <logo.1@firma.example>\r\n"
                      "Content-Transfer-Encoding: base64\r\n\r\n" + png.toBase64().toStdString() + "\r\n--r--\r\n");
+    Append("Drafts", SignedPictureMail("Signiert mit Siegel"));
     SyncPage("Drafts");
+    const MailData* signedMail = BySubject("Signiert mit Siegel");
+    ASSERT_NE(signedMail, nullptr);
+    const int64_t signedUID = signedMail->UID;
     const MailData* mail = BySubject("Mit Logo");
     ASSERT_NE(mail, nullptr);
     EXPECT_TRUE(mail->inlineParts.empty()) << "read from the cache when shown, not held with the list";
@@ -357,6 +363,13 @@ TEST_F(MailActions, TheBodyShowsTheMailsOwnPicturesAndHandsWebLinksToTheOpener) 
     proc::SetDesktopOpener(previous);
     EXPECT_EQ(opened, std::vector<std::string>{"https://firma.example/info?a=1"});
     EXPECT_EQ(ReadHtmlView(GAD_MAIL_BODY, "location.protocol"), "orvane-mail:");
+
+    ShowMailInView(accountID_, signedUID);
+    ASSERT_TRUE(WaitHtmlViewShown(GAD_MAIL_BODY));
+    HtmlViewReadsAs(GAD_MAIL_BODY,
+                    "(() => { const i = document.getElementById('siegel'); "
+                    "return i.complete + ' ' + i.naturalWidth + 'x' + i.naturalHeight; })()",
+                    "true 16x8");
     gui::CloseWindow(window);
 }
 
