@@ -121,13 +121,13 @@ int main(int argc, char** argv) {
     if (!WaitFor("the first mail", [] { return gui::HtmlViewShown(GAD_MAIL_BODY); })) return 1;
     if (!WaitFor("the main window on the screen", [] { return Exposed(WIN_MAIN); })) return 1;
 
-    // The compose window of an account, with its editor.
+    // The compose window of an account, with its editor (the account reaches no server: port 9).
     if (!DB_Update(gDB,
                    "INSERT INTO mail_accounts (name, imap_server, imap_port, login, pass, useSSL, altInboxName, "
                    "altOutBoxName, isActive, useSMTP, SMTPHost, SMTPUser, SMTPPass, SMTPPort, SMTPSSL, SMTPTLS, "
                    "SMTPDisplayName, HTMLTemplateFile, HTMLTemplateFileResponse, copy2imap) VALUES "
-                   "('Büro', 'localhost', 10993, 'buero', '', 1, 'INBOX', 'Sent', 0, 0, 'localhost', 'buero', '', "
-                   "10465, 1, 0, 'Büro', '', '', 0);",
+                   "('Büro', 'localhost', 9, 'buero', '', 1, 'INBOX', 'Sent', 0, 0, 'localhost', 'buero', '', 9, 1, 0, "
+                   "'Büro', '', '', 0);",
                    {}))
         return 1;
     LoadMailAccountList(1);
