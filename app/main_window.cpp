@@ -399,9 +399,10 @@ std::string MakerNotice() {
 void BuildMainWindow() {
     LoginGate();
 
+    // Made for the mail page's web view from the start: maximising makes its native window at once.
     gui::OpenWindow(WIN_MAIN, gui::IGNORE, gui::IGNORE, MAIN_WINDOW_WIDTH, MAIN_WINDOW_HEIGHT, MAIN_WINDOW_TITLE,
                     gui::WF_TITLEBAR | gui::WF_SYSTEM_MENU | gui::WF_MINIMIZE_GADGET | gui::WF_MAXIMIZE_GADGET |
-                        gui::WF_MAXIMIZE | gui::WF_INVISIBLE);
+                        gui::WF_MAXIMIZE | gui::WF_INVISIBLE | gui::WF_WEB_VIEW);
     Page page;
     page.W = gui::WindowWidth(WIN_MAIN);
     page.H = gui::WindowHeight(WIN_MAIN);

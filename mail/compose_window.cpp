@@ -231,7 +231,7 @@ int OpenMailComposeWindow(int64_t accountID) {
     const int window = gui::OpenWindow(gui::ANY, gui::IGNORE, gui::IGNORE, kMinWidth, kMinHeight,
                                        "E-Mail schreiben von: " + GetMailAccountText(accountID, 0),
                                        gui::WF_TITLEBAR | gui::WF_SYSTEM_MENU | gui::WF_SIZE_GADGET |
-                                           gui::WF_MAXIMIZE_GADGET | gui::WF_SCREEN_CENTERED,
+                                           gui::WF_MAXIMIZE_GADGET | gui::WF_SCREEN_CENTERED | gui::WF_WEB_VIEW,
                                        parent);
     if (window <= 0) return 0;
     gMailComposeWindow = window;

@@ -651,6 +651,7 @@ int OpenWindow(int number, int x, int y, int width, int height, const std::strin
     if (flags & WF_STAY_ON_TOP) wf |= Qt::WindowStaysOnTopHint;
 
     auto* w = new ToplevelWindow(number, parentWidget, wf);
+    if (flags & WF_WEB_VIEW) PrepareWindowForWebEngine(w, "OpenWindow");
     w->setWindowTitle(Q(title));
     w->setAttribute(Qt::WA_DeleteOnClose, false);
     if (flags & WF_NO_ACTIVATE) w->setAttribute(Qt::WA_ShowWithoutActivating);

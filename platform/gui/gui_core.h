@@ -193,6 +193,10 @@ enum WindowFlags : unsigned {
     WF_NO_ACTIVATE = 1u << 12,     // shown without taking the focus; with WF_BORDERLESS a popup that
                                    // is never activated
     WF_STAY_ON_TOP = 1u << 13,
+    WF_WEB_VIEW = 1u << 14,        // will hold a browser-engine view (an HTML gadget, webview::OpenView):
+                                   // made for the engine from the start, so that the engine's first
+                                   // drawing does not make it anew. Needed once the window is shown or
+                                   // maximised before its view comes
 };
 enum WindowState : int { WS_NORMAL = 0, WS_MAXIMIZE = 1, WS_MINIMIZE = 2 };
 

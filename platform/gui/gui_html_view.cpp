@@ -360,6 +360,9 @@ void internal::PrepareWebEngine() {
 }
 
 int HtmlGadget(int number, int x, int y, int width, int height, const std::string& html) {
+    QWidget* parent = CurrentParentWidget("HtmlGadget");
+    if (!parent) return 0;
+    PrepareWindowForWebEngine(parent, "HtmlGadget");
     return RegisterGadget(number, GK_HTML, std::make_unique<HtmlGadgetImpl>(html), x, y, width, height);
 }
 

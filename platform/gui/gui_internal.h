@@ -109,6 +109,10 @@ int GadgetNumberOf(const QWidget* widget);
 
 // Before the application object: what the browser engine reads when it starts, and our schemes.
 void PrepareWebEngine();
+// Makes the window of widget ready for the browser engine before its native window exists, so that
+// the engine's first drawing in it does not make that window anew; a window shown before is reported
+// (as operation) and left as it is.
+void PrepareWindowForWebEngine(QWidget* widget, const char* operation);
 
 QFont DefaultGadgetFont();
 void SetDefaultGadgetFont(const QFont& font);

@@ -125,6 +125,7 @@ std::string OpenView(int window, int x, int y, int width, int height, const std:
     CloseView(window);
     QWidget* parent = gui::internal::WindowWidget(window);
     if (!parent) return "Das Fenster " + std::to_string(window) + " gibt es nicht.";
+    gui::internal::PrepareWindowForWebEngine(parent, "webview::OpenView");
     const QFileInfo file(Q(pageFile));
     if (!file.isFile()) return "Die Seite \"" + pageFile + "\" fehlt.";
     const QUrl home = QUrl::fromLocalFile(file.absoluteFilePath());

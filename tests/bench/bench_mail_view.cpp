@@ -245,7 +245,7 @@ int main(int argc, char** argv) {
     BenchPrintf("mail of %.1f KB with a picture of %.1f KB; the plain read of its row: %.3f ms CPU\n",
                 bodies[0].size() / 1024.0, picture.size() / 1024.0, floorMs);
 
-    const int window = gui::OpenWindow(gui::ANY, 0, 0, 820, 620, "E-Mail", gui::WF_TITLEBAR);
+    const int window = gui::OpenWindow(gui::ANY, 0, 0, 820, 620, "E-Mail", gui::WF_TITLEBAR | gui::WF_WEB_VIEW);
     gui::UseGadgetList(window);
     const ProcessFigures start = Figures();
 

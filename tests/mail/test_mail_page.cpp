@@ -338,7 +338,7 @@ TEST_F(MailActions, TheBodyShowsTheMailsOwnPicturesAndHandsWebLinksToTheOpener) 
     ASSERT_NE(mail, nullptr);
     EXPECT_TRUE(mail->inlineParts.empty()) << "read from the cache when shown, not held with the list";
 
-    const int window = gui::OpenWindow(gui::ANY, 0, 0, 500, 400, "Mail", gui::WF_TITLEBAR);
+    const int window = gui::OpenWindow(gui::ANY, 0, 0, 500, 400, "Mail", gui::WF_TITLEBAR | gui::WF_WEB_VIEW);
     gui::UseGadgetList(window);
     gui::HtmlGadget(GAD_MAIL_BODY, 0, 0, 480, 380);
     ShowMailInView(accountID_, mail->UID);

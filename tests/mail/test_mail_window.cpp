@@ -33,7 +33,8 @@ protected:
         SyncPage();
         oldBinDir_ = gBinDir;   // where the compose window finds its editor
         gBinDir = std::string(ORVANE_SOURCE_DIR) + "/resources/bin/";
-        gui::OpenWindow(WIN_MAIL_WINDOW, 0, 0, 900, 600, "E-Mails", gui::WF_TITLEBAR | gui::WF_SYSTEM_MENU);
+        gui::OpenWindow(WIN_MAIL_WINDOW, 0, 0, 900, 600, "E-Mails",
+                        gui::WF_TITLEBAR | gui::WF_SYSTEM_MENU | gui::WF_WEB_VIEW);
         BlockToolbar_Create(GAD_MAILWIN_TOOLBAR, 0, 0, 900, 26);
         for (int item = GAD_MAILWIN_REFRESH; item <= GAD_MAILWIN_GELESEN; ++item)
             BlockToolbar_AddItem(GAD_MAILWIN_TOOLBAR, item, "Aktion", 0);

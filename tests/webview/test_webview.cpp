@@ -34,7 +34,8 @@ protected:
     void SetUp() override {
         dir_ = std::filesystem::temp_directory_path() / ("orvane-webview-" + std::to_string(getpid()));
         std::filesystem::create_directories(dir_);
-        window_ = gui::OpenWindow(gui::ANY, 0, 0, 500, 400, "Test", gui::WF_TITLEBAR | gui::WF_SYSTEM_MENU);
+        window_ = gui::OpenWindow(gui::ANY, 0, 0, 500, 400, "Test",
+                                  gui::WF_TITLEBAR | gui::WF_SYSTEM_MENU | gui::WF_WEB_VIEW);
         ASSERT_GT(window_, 0);
     }
     void TearDown() override {
@@ -146,7 +147,8 @@ namespace {
 class HtmlView : public ::testing::Test {
 protected:
     void SetUp() override {
-        window_ = gui::OpenWindow(gui::ANY, 0, 0, 420, 320, "Mail", gui::WF_TITLEBAR | gui::WF_SYSTEM_MENU);
+        window_ = gui::OpenWindow(gui::ANY, 0, 0, 420, 320, "Mail",
+                                  gui::WF_TITLEBAR | gui::WF_SYSTEM_MENU | gui::WF_WEB_VIEW);
         ASSERT_GT(window_, 0);
         gui::UseGadgetList(window_);
         gadget_ = gui::HtmlGadget(gui::ANY, 0, 0, 400, 300);

@@ -13,7 +13,7 @@ int main(int argc, char** argv) {
     gui::Init(argc, argv);
     int result = 0;
     for (int round = 0; round < 2; ++round) {
-        const int window = gui::OpenWindow(gui::ANY, 0, 0, 500, 400, "Editor", gui::WF_TITLEBAR);
+        const int window = gui::OpenWindow(gui::ANY, 0, 0, 500, 400, "Editor", gui::WF_TITLEBAR | gui::WF_WEB_VIEW);
         const std::string reason = webview::OpenView(window, 0, 0, 480, 380, argv[1], 30000, nullptr);
         std::string json;
         if (!reason.empty() || webview::RunScript(window, "6 * 7", json, 30000, nullptr) != webview::SCRIPT_DONE) {
