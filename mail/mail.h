@@ -28,7 +28,7 @@ struct MailData {
     std::vector<MailAttachementData> attachements;
     int64_t ID = 0;      // row in the cache's Mails, 0 for a fetched mail not stored yet
     std::string from_name;
-    std::string datum;   // dd.mm.yyyy hh:mm:ss after NormalizeMailDate
+    std::string datum;   // dd.mm.yyyy hh:mm:ss after NormalizeMailDate, else the Date header as written
     int64_t size = 0;
     int64_t seen = 0;
     std::string bodyHTML;

@@ -3,6 +3,8 @@
 // nothing. Reading never changes a flag on the server: the folder is opened read-only and bodies are
 // fetched with PEEK.
 #include <algorithm>
+#include <charconv>
+#include <cstddef>
 #include <condition_variable>
 #include <functional>
 #include <map>
@@ -27,6 +29,7 @@
 #include "platform/gui/gui_gadgets.h"
 #include "platform/gui/gui_requester.h"
 #include "platform/mail/handoff.h"
+#include "platform/mail/mail_lib.h"
 #include "platform/text/text.h"
 
 namespace {
@@ -35,9 +38,6 @@ constexpr size_t kFetchBatch = 100;
 // From this many batches on, a second connection is worth its login.
 constexpr size_t kHelperFromBatches = 3;
 
-bool EndsWith(const std::string& text, const std::string& tail) {
-    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
-}
 
 // "@domain" from the first at sign on; "" when there is none or it comes first.
 std::string DomainPart(const std::string& email) {
@@ -201,24 +201,32 @@ MailSyncRequest RequestFor(const MailAccountData& account, std::shared_ptr<const
 
 // ---------------------------------------------------------------- dates and links
 
+// The header's date as "dd.mm.yyyy hh:mm:ss" in the sender's own time; a header that holds no date
+// the mail library reads whole is shown as written, unfolded.
 std::string NormalizeMailDate(const std::string& text) {
-    std::string date = TrimSpaces(text);
-    if (date.empty()) return "";
-    for (const char* zone : {" (UTC)", " (GTM)", " (GMT)", " (CDT)", " (CEST)"})
-        if (EndsWith(date, zone)) date.erase(date.size() - std::string(zone).size());
-    if (date.size() >= 5 && date.compare(3, 2, ", ") == 0) date.erase(0, 5);
-    for (char sign : {'+', '-'})
-        if (date.size() >= 6 && date[date.size() - 5] == sign) date.erase(date.size() - 6);
-    static const char* const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-    for (int m = 0; m < 12; ++m) {
-        const std::string from = std::string(" ") + months[m] + " ";
-        const std::string to = std::string(".") + (m < 9 ? "0" : "") + std::to_string(m + 1) + ".";
-        for (size_t at = date.find(from); at != std::string::npos; at = date.find(from, at + to.size()))
-            date.replace(at, from.size(), to);
+    maillib::MailDate date;
+    if (maillib::ReadMailDate(text, date)) {
+        std::string shown;
+        auto append = [&shown](int value, int width, char after) {
+            char digits[12];
+            const auto [end, error] = std::to_chars(digits, digits + sizeof digits, value);
+            if (error != std::errc()) return;
+            shown.append(static_cast<size_t>(std::max<std::ptrdiff_t>(0, width - (end - digits))), '0');
+            shown.append(digits, end);
+            if (after) shown += after;
+        };
+        append(date.day, 2, '.');
+        append(date.month, 2, '.');
+        append(date.year, 4, ' ');
+        append(date.hour, 2, ':');
+        append(date.minute, 2, ':');
+        append(date.second, 2, '\0');
+        return shown;
     }
-    date = TrimSpaces(date);
-    if (date.size() == 18) date = "0" + date;
-    return date;
+    std::string written;
+    for (char c : text)
+        if (c != '\r' && c != '\n') written += c == '\t' ? ' ' : c;
+    return TrimSpaces(written);
 }
 
 std::shared_ptr<const MailAddressIndex> BuildMailAddressIndex() {

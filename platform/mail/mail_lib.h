@@ -122,6 +122,22 @@ bool ParseMail(const std::string& raw, ParsedMail& mail, std::string& error);
 bool ParseMailWithoutText(const std::string& raw, ParsedMail& mail, std::string& error);
 // The decoded bytes of the attachment at that position of ParsedMail::attachments.
 bool ExtractAttachment(const std::string& raw, size_t index, std::string& bytes, std::string& error);
+// A mail's date as its sender wrote it: the day and the wall-clock time in the zone the sender gave
+// (not converted), and that zone's distance from UTC in minutes (0 for a zone name not known).
+struct MailDate {
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    int hour = 0;
+    int minute = 0;
+    int second = 0;
+    int zoneMinutes = 0;
+};
+// Reads the value of a Date header in the form of RFC 5322 or one of the obsolete forms old mail
+// programs wrote (comments, a named or military zone, a zone written onto the time, no seconds, no or
+// a foreign day name, two- and three-digit years, any case). false for a text that holds no date
+// with a day, month name, year and time that all are read.
+bool ReadMailDate(const std::string& text, MailDate& date);
 // The text when it is valid UTF-8; otherwise decoded from the fallback charsets that the parser uses for
 // 8-bit headers (an 8-bit body without a charset, a wrong charset). The result is always valid UTF-8.
 std::string ValidUtf8(std::string text);

@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -206,19 +207,146 @@ const std::string& WithHeaderFieldsCut(const std::string& raw, std::string& stor
     return storage;
 }
 
+// A header block (the mail's own, each part's, each enclosed mail's) ends, as other mail readers end
+// it, at the first line that is empty or holds nothing but blanks; old mail programs wrote the line
+// after the header with a blank in it. The parser would take such a line for a continued field and
+// the text after it for more header, so that the text is lost. Only so many nested multiparts are
+// followed for the headers of their parts.
+constexpr size_t kMultipartDepth = 64;
+
+bool IsBlankLine(std::string_view line) {
+    return std::all_of(line.begin(), line.end(), [](char c) { return c == ' ' || c == '\t'; });
+}
+
+// Whether a line (without its line end) is the delimiter, followed by nothing but blanks, as the
+// parser tells boundary lines.
+bool IsDelimiterLine(std::string_view line, std::string_view delimiter, bool closing) {
+    const size_t length = delimiter.size() + (closing ? 2 : 0);
+    if (line.size() < length || line.compare(0, delimiter.size(), delimiter) != 0) return false;
+    if (closing && line.compare(delimiter.size(), 2, "--") != 0) return false;
+    return IsBlankLine(line.substr(length));
+}
+
+struct OpenMultipart {
+    std::string delimiter;   // "--" and the boundary
+    bool digest = false;     // its parts are mails unless they say otherwise
+};
+
+// What follows a header block whose Content-Type value is given (hasType false: none was given).
+void AfterHeader(bool hasType, const std::string& value, bool inDigest, std::vector<OpenMultipart>& open,
+                 bool& nextIsHeader) {
+    nextIsHeader = false;
+    if (!hasType) {
+        nextIsHeader = inDigest;   // a part of a digest is a mail by default
+        return;
+    }
+    // The library's own reading of the field, as its parser reads it for the part.
+    GObjectRef<GMimeContentType> type(g_mime_content_type_parse(nullptr, value.c_str()));
+    if (!type.object) return;
+    if (g_mime_content_type_is_type(type.object, "message", "rfc822") || g_mime_content_type_is_type(type.object, "message", "news") ||
+        g_mime_content_type_is_type(type.object, "message", "global")) {
+        nextIsHeader = true;
+        return;
+    }
+    const char* boundary = g_mime_content_type_is_type(type.object, "multipart", "*")
+                               ? g_mime_content_type_get_parameter(type.object, "boundary")
+                               : nullptr;
+    if (boundary && *boundary && open.size() < kMultipartDepth)
+        open.push_back({std::string("--") + boundary, g_mime_content_type_is_type(type.object, "multipart", "digest") != 0});
+}
+
+// The lines of blanks in text that end a header block, as [start, end) without their line ends. One
+// pass over the lines (text starts with a header, not with a blank); a mail without any line of
+// blanks is not looked at further.
+std::vector<std::pair<size_t, size_t>> BlankHeaderEnds(std::string_view text) {
+    std::vector<std::pair<size_t, size_t>> ends;
+    bool anyBlankLine = false;
+    for (size_t at = text.find('\n'); at != std::string_view::npos && !anyBlankLine; at = text.find('\n', at + 1)) {
+        size_t end = at + 1;
+        while (end < text.size() && (text[end] == ' ' || text[end] == '\t')) ++end;
+        anyBlankLine = end > at + 1 && (end == text.size() || text[end] == '\n' || (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n'));
+    }
+    if (!anyBlankLine) return ends;
+
+    std::vector<OpenMultipart> open;
+    bool inHeader = true;
+    bool inDigest = false;       // the header block is that of a digest's part
+    bool hasType = false;        // the block has a Content-Type field
+    bool inTypeField = false;    // the line before belongs to that field
+    std::string typeValue;
+    for (size_t start = 0; start < text.size();) {
+        const size_t newline = text.find('\n', start);
+        const size_t next = newline == std::string_view::npos ? text.size() : newline + 1;
+        std::string_view line = text.substr(start, (newline == std::string_view::npos ? text.size() : newline) - start);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+
+        // A boundary line of an open multipart, the innermost first, in a header or not.
+        bool boundary = false;
+        if (line.size() >= 2 && line[0] == '-' && line[1] == '-')
+            for (size_t i = open.size(); i-- > 0 && !boundary;) {
+                if (IsDelimiterLine(line, open[i].delimiter, true)) {
+                    open.resize(i);
+                    inHeader = false;
+                    boundary = true;
+                } else if (IsDelimiterLine(line, open[i].delimiter, false)) {
+                    inDigest = open[i].digest;
+                    open.resize(i + 1);
+                    inHeader = true;
+                    hasType = inTypeField = false;
+                    boundary = true;
+                }
+            }
+        if (!boundary && !inHeader && open.empty()) break;   // no header block can follow
+        if (boundary || !inHeader) {
+            start = next;
+            continue;
+        }
+        if (IsBlankLine(line)) {
+            if (!line.empty()) ends.push_back({start, start + line.size()});
+            bool nextIsHeader = false;
+            AfterHeader(hasType, typeValue, inDigest, open, nextIsHeader);
+            inHeader = nextIsHeader;
+            inDigest = hasType = inTypeField = false;
+        } else if (line[0] == ' ' || line[0] == '\t') {
+            if (inTypeField && typeValue.size() < kHeaderFieldLimit) typeValue.append(line.substr(0, kHeaderFieldLimit - typeValue.size()));
+        } else {
+            const size_t colon = line.find(':');
+            std::string_view name = line.substr(0, colon == std::string_view::npos ? 0 : colon);
+            while (!name.empty() && (name.back() == ' ' || name.back() == '\t')) name.remove_suffix(1);
+            inTypeField = colon != std::string_view::npos && name.size() == 12 &&
+                          g_ascii_strncasecmp(name.data(), "Content-Type", name.size()) == 0;
+            if (inTypeField) {   // the last such field counts, as for the parser
+                hasType = true;
+                typeValue.assign(line.substr(colon + 1, kHeaderFieldLimit));
+            }
+        }
+        start = next;
+    }
+    return ends;
+}
+
 // raw, or into storage what the parser is given of it: lines that start the header with a blank
 // continue no field and make the parser give up on the whole mail, so they are dropped (as other
-// mail readers do); over-long header fields are cut.
+// mail readers do); a line of blanks that ends a header block is made empty; over-long header fields
+// are cut.
 const std::string& PreparedMail(const std::string& raw, std::string& storage) {
     size_t start = 0;
     while (start < raw.size() && (raw[start] == ' ' || raw[start] == '\t')) {
         const size_t end = raw.find('\n', start);
         start = end == std::string::npos ? raw.size() : end + 1;
     }
-    if (start == 0) return WithHeaderFieldsCut(raw, storage);
-    std::string rest = raw.substr(start);
-    const std::string& cut = WithHeaderFieldsCut(rest, storage);
-    if (&cut == &rest) storage = std::move(rest);
+    const std::vector<std::pair<size_t, size_t>> blankEnds = BlankHeaderEnds(std::string_view(raw).substr(start));
+    if (start == 0 && blankEnds.empty()) return WithHeaderFieldsCut(raw, storage);
+    std::string mended;
+    mended.reserve(raw.size() - start);
+    size_t copied = start;
+    for (const auto& [blankStart, blankEnd] : blankEnds) {
+        mended.append(raw, copied, start + blankStart - copied);
+        copied = start + blankEnd;
+    }
+    mended.append(raw, copied, std::string::npos);
+    const std::string& cut = WithHeaderFieldsCut(mended, storage);
+    if (&cut == &mended) storage = std::move(mended);
     return storage;
 }
 

@@ -1,6 +1,6 @@
 // Mails as a server may send them: parsed as the mail page does (every text that goes into the cache
-// valid UTF-8), every attachment extracted, the pictures the body shows checked, and the body's HTML
-// made plain text.
+// valid UTF-8), every attachment extracted, the pictures the body shows checked, the body's HTML made
+// plain text, and the date read (the header's, and the whole input as one).
 #include <cstdint>
 #include <set>
 #include <string>
@@ -9,6 +9,15 @@
 #include "fuzz_support.h"
 #include "platform/mail/mail_lib.h"
 
+namespace {
+
+void CheckDate(const maillib::MailDate& date) {
+    FUZZ_CHECK(date.year >= 1 && date.year <= 9999 && date.month >= 1 && date.month <= 12 && date.day >= 1 && date.day <= 31);
+    FUZZ_CHECK(date.hour >= 0 && date.hour <= 23 && date.minute >= 0 && date.minute <= 59 && date.second >= 0 && date.second <= 59);
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     FUZZ_CHECK(maillib::BindMailLibrary());
     return 0;
@@ -16,6 +25,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string raw(reinterpret_cast<const char*>(data), size);
+    maillib::MailDate date;
+    if (maillib::ReadMailDate(raw, date)) CheckDate(date);
     maillib::ParsedMail mail;
     std::string error;
     if (!maillib::ParseMail(raw, mail, error)) {
@@ -41,6 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         total += part.bytes.size();
     }
     FUZZ_CHECK(total <= static_cast<size_t>(maillib::kInlinePicturesPerMail));
+    if (maillib::ReadMailDate(mail.date, date)) CheckDate(date);
     maillib::HtmlToText(raw);
     return 0;
 }

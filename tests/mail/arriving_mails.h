@@ -1,7 +1,8 @@
 // Mails as other programs write them, each with texts a reader must get to see: inline text parts
 // with file names, a text part of an invalid type, further text parts beside the body, names split
 // into several encoded words, a wrong charset label, a broken first header line, content inside an
-// S/MIME signature, an empty HTML version beside the text; and a signed mail that shows a picture.
+// S/MIME signature, an empty HTML version beside the text, headers that end with a line of blanks;
+// and a signed mail that shows a picture.
 #pragma once
 
 #include <QByteArray>
@@ -17,6 +18,7 @@ struct ArrivingMail {
     std::string firstAttachmentBytes;
     std::string sender = "Absender";   // the sender's name
     std::string date = "Tue, 3 Jun 2025 10:15:00 +0200";
+    std::string datum = "03.06.2025 10:15:00";   // as the list shows it
 };
 
 inline std::string MailHead(const std::string& subject, const std::string& contentType, const std::string& moreFields = "") {
@@ -57,6 +59,16 @@ inline std::string SignedPictureMail(const std::string& subject) {
                     "Content-Transfer-Encoding: base64\r\nContent-Disposition: attachment; filename=\"smime.p7m\"\r\n") +
            kSignedPictureBase64;
 }
+
+// The same, with the content "Content-Type: text/plain; charset=utf-8", a line holding one blank, and
+// the text "Signiert nach einer Zeile mit Leerzeichen.".
+inline const char kSignedBlankLineBase64[] =
+    "MIIBIAYJKoZIhvcNAQcCoIIBETCCAQ0CAQExDTALBglghkgBZQMEAgEwZwYJKoZIhvcNAQcBoFoE\r\n"
+    "WENvbnRlbnQtVHlwZTogdGV4dC9wbGFpbjsgY2hhcnNldD11dGYtOA0KIA0KU2lnbmllcnQgbmFj\r\n"
+    "aCBlaW5lciBaZWlsZSBtaXQgTGVlcnplaWNoZW4uDQoxgY8wgYwCAQEwJDAMMQowCAYDVQQDDAFT\r\n"
+    "AhROHRp3p8kgygi0C5JlcUt+vX693TALBglghkgBZQMEAgEwCgYIKoZIzj0EAwIESDBGAiEAyJc0\r\n"
+    "mFqpg+/fPryGdwxCyocm0s1k/FpuiaK4b+d4xW4CIQDscoJo7oSp5JbdHX7GbXZ38j0sMi9Ly7AY\r\n"
+    "NJe79AbPxw==\r\n";
 
 inline std::vector<ArrivingMail> ArrivingMails() {
     return {
@@ -154,7 +166,8 @@ inline std::vector<ArrivingMail> ArrivingMails() {
          {},
          "",
          "",
-         "Thu, 18 Oct 2012 22:48:39 -0700"},
+         "Thu, 18 Oct 2012 22:48:39 -0700",
+         "18.10.2012 22:48:39"},
         // S/MIME signed in one part: the signed text is shown, the signature stays an attachment.
         {"Signiert in einem Teil",
          MailHead("Signiert in einem Teil", "application/pkcs7-mime; smime-type=signed-data; name=\"smime.p7m\"",
@@ -175,5 +188,39 @@ inline std::vector<ArrivingMail> ArrivingMails() {
          "",
          {},
          ""},
+        // The line after the header holds a blank, as old mail programs wrote it; the date's zone is
+        // written onto its time, after a foreign day name.
+        {"Kopfende mit Leerzeichen",
+         "From: Absender <absender@example.net>\r\nTo: testuser@localhost\r\nSubject: Kopfende mit Leerzeichen\r\n"
+         "Date: qui, 14 Nov 2002 11:36:12+0000\r\nMIME-Version: 1.0\r\nContent-Type: text/plain; charset=utf-8\r\n \r\n"
+         "Der Text nach der Zeile mit einem Leerzeichen.\r\n",
+         {"Der Text nach der Zeile mit einem Leerzeichen."},
+         "",
+         {},
+         "",
+         "Absender",
+         "qui, 14 Nov 2002 11:36:12+0000",
+         "14.11.2002 11:36:12"},
+        // The headers of the parts, a nested multipart's among them, end with lines of blanks and tabs.
+        {"Teilkopf mit Tab",
+         MailHead("Teilkopf mit Tab", "multipart/mixed; boundary=\"k\"") +
+             "--k\r\nContent-Type: multipart/alternative; boundary=\"a\"\r\n \r\n"
+             "--a\r\nContent-Type: text/plain; charset=utf-8\r\n\t\r\nText nach einem Tab.\r\n"
+             "--a\r\nContent-Type: text/html; charset=utf-8\r\n \r\n<html><body><p>HTML nach einem Leerzeichen.</p></body></html>\r\n"
+             "--a--\r\n"
+             "--k\r\nContent-Type: application/pdf\r\nContent-Disposition: attachment; filename=\"Plan.pdf\"\r\n \t\r\n"
+             "%PDF Plan\r\n--k--\r\n",
+         {"HTML nach einem Leerzeichen."},
+         "Text nach einem Tab.",
+         {"Plan.pdf"},
+         "%PDF Plan"},
+        {"Signiert mit Leerzeichen im Kopf",
+         MailHead("Signiert mit Leerzeichen im Kopf", "application/pkcs7-mime; smime-type=signed-data; name=\"smime.p7m\"",
+                  "Content-Transfer-Encoding: base64\r\nContent-Disposition: attachment; filename=\"smime.p7m\"\r\n") +
+             kSignedBlankLineBase64,
+         {"Signiert nach einer Zeile mit Leerzeichen."},
+         "",
+         {"smime.p7m"},
+         QByteArray::fromBase64(kSignedBlankLineBase64).toStdString()},
     };
 }

@@ -84,6 +84,27 @@ TEST(MailHtmlToText, TagsBlocksEntitiesAndPre) {
     for (const auto& [html, text] : cases) EXPECT_EQ(HtmlToText(html), text) << html;
 }
 
+// The zone of a date as its sender gave it, named in any case, as a number, or written onto the time;
+// the time itself stays the sender's.
+TEST(MailDate, ZonesAreReadAsTheSenderGaveThem) {
+    const std::pair<const char*, int> cases[] = {
+        {"Mon, 12 Apr 2021 23:59:59 EST", -300},
+        {"Mon, 12 Apr 2021 23:59:59 est", -300},
+        {"Mon, 12 Apr 2021 23:59:59 pdt (Kalifornien)", -420},
+        {"Mon, 12 Apr 2021 23:59:59-0530", -330},
+        {"Mon, 12 Apr 2021 23:59:59 +0530", 330},
+        {"Mon, 12 Apr 2021 23:59:59 GMT", 0},
+    };
+    for (const auto& [text, minutes] : cases) {
+        MailDate date;
+        ASSERT_TRUE(ReadMailDate(text, date)) << text;
+        EXPECT_EQ(date.zoneMinutes, minutes) << text;
+        EXPECT_EQ(std::vector<int>({date.day, date.month, date.year, date.hour, date.minute, date.second}),
+                  std::vector<int>({12, 4, 2021, 23, 59, 59}))
+            << text;
+    }
+}
+
 TEST(MailCertificates, ServerCertificateCheckedForHostName) {
     std::string der = PemToDer(ReadWholeFile(MailEnvDir() + "/tls/server.crt"));
     ASSERT_FALSE(der.empty());

@@ -21,15 +21,51 @@
 
 using MailSync = MailSyncDatabase;
 
-TEST(MailDate, HeadersBecomeDayMonthYear) {
+// Dates as mail programs wrote them become day, month, year and the sender's own time; a text that
+// holds no date read whole is shown as written, never cut.
+TEST(MailDate, HeadersBecomeDayMonthYearOrStayAsWritten) {
     const std::pair<const char*, const char*> cases[] = {
         {"Tue, 2 Mar 2021 09:05:07 +0100", "02.03.2021 09:05:07"},
         {"2 Mar 2021 09:05:07 +0100", "02.03.2021 09:05:07"},
-        {"Tue, 03 Jun 2025 10:15:00 +0200", "03.06.2025 10:15:00"},
         {"Thu, 05 Jun 2025 12:00:00 -0500", "05.06.2025 12:00:00"},
+        {"Tue, 2 Mar 2021 09:05:07 -0930", "02.03.2021 09:05:07"},
+        // the zone written onto the time, a foreign day name
+        {"qui, 14 Nov 2002 11:36:12+0000", "14.11.2002 11:36:12"},
+        {"Thu, 14 Nov 2002 11:36:12-0500", "14.11.2002 11:36:12"},
+        {"Thu, 14 Nov 2002 11:36:12GMT", "14.11.2002 11:36:12"},
+        {"Do, 14 Nov 2002 11:36:12 +0100", "14.11.2002 11:36:12"},
+        // named and military zones, in any case
+        {"Mon, 12 Apr 2021 23:59:59 GMT", "12.04.2021 23:59:59"},
+        {"Mon, 12 Apr 2021 23:59:59 UT", "12.04.2021 23:59:59"},
+        {"Mon, 12 Apr 2021 23:59:59 est", "12.04.2021 23:59:59"},
+        {"Mon, 12 Apr 2021 23:59:59 Z", "12.04.2021 23:59:59"},
+        {"Mon, 12 Apr 2021 23:59:59 m", "12.04.2021 23:59:59"},
+        {"Mon, 12 Apr 2021 23:59:59 CET", "12.04.2021 23:59:59"},
+        {"TUE, 02 MAR 2021 09:05:07 +0100", "02.03.2021 09:05:07"},
+        // no seconds, no zone, a one-digit hour, blanks around the colons
+        {"Mon, 12 Apr 2021 23:59 +0200", "12.04.2021 23:59:00"},
+        {"Tue, 2 Mar 2021 9:05:07", "02.03.2021 09:05:07"},
+        {"Thu, 14 Nov 2002 11 : 36 :12 +0000", "14.11.2002 11:36:12"},
+        // two- and three-digit years
+        {"Sat, 12 Apr 03 23:59:59 +0200", "12.04.2003 23:59:59"},
+        {"12 Apr 49 23:59:59 +0200", "12.04.2049 23:59:59"},
+        {"12 Apr 99 23:59:59 +0200", "12.04.1999 23:59:59"},
+        {"12 Apr 103 23:59:59 +0200", "12.04.2003 23:59:59"},
+        // comments, nested and holding digits and colons; folded
         {"Wed, 31 Dec 2025 23:59:59 +0000 (UTC)", "31.12.2025 23:59:59"},
-        {"Mon, 12 Apr 2021 23:59:59 GMT", "12.04.2021 23:59:59 GMT"},
-        {"Tue, 02 Mar 2021 09:05:07 +0100 (CET)", "02.03.2021 09:05:07 +0100 (CET)"},
+        {"Tue, 02 Mar 2021 09:05:07 +0100 (CET)", "02.03.2021 09:05:07"},
+        {"Tue (Dienstag), 02 Mar 2021 (um 10:00 (MEZ)) 09:05:07 +0100", "02.03.2021 09:05:07"},
+        {"Tue, 02 Mar 2021\r\n 09:05:07 +0100", "02.03.2021 09:05:07"},
+        {"Tue Mar  2 09:05:07 2021", "02.03.2021 09:05:07"},
+        // no date read whole: as written
+        {"Tue, 31 Feb 2021 09:05:07 +0100", "Tue, 31 Feb 2021 09:05:07 +0100"},
+        {"Tue, 2 Mar 2021 25:05:07 +0100", "Tue, 2 Mar 2021 25:05:07 +0100"},
+        {"Thu, 14 Nov 2002 11:36:12.123 +0000", "Thu, 14 Nov 2002 11:36:12.123 +0000"},
+        {"Thu, 14 Nov 2002", "Thu, 14 Nov 2002"},
+        {"14.11.2002 11:36:12", "14.11.2002 11:36:12"},
+        {"1 2 3 11:36:12", "1 2 3 11:36:12"},
+        {"12 Apr 55 23:59:59 +0200", "12 Apr 55 23:59:59 +0200"},
+        {"irgendwann", "irgendwann"},
         {"   ", ""},
     };
     for (const auto& [header, expected] : cases) EXPECT_EQ(NormalizeMailDate(header), expected) << header;
@@ -164,8 +200,7 @@ TEST_F(MailSync, EveryTextOfAnArrivingMailReachesTheCachedBody) {
             continue;
         }
         EXPECT_EQ(cached->from_name, expected.sender);
-        EXPECT_EQ(cached->datum, NormalizeMailDate(expected.date));
-        EXPECT_FALSE(cached->datum.empty());
+        EXPECT_EQ(cached->datum, expected.datum);
         for (const std::string* body : {&cached->bodyPLAIN, &cached->bodyHTML}) {
             size_t at = 0;
             for (const std::string& text : expected.texts) {

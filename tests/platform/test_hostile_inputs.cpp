@@ -511,6 +511,25 @@ std::string NestedMultiparts(int depth) {
     return kMailHead + open + "Content-Type: text/plain\r\n\r\nTief\r\n" + close;
 }
 
+// Nested multiparts whose part headers each end with a line of blanks, deeper than such ends are
+// followed.
+std::string NestedMultipartsEndedByBlanks(int depth) {
+    std::string open;
+    for (int i = 0; i < depth; ++i) {
+        const std::string boundary = "b" + std::to_string(i);
+        open += "Content-Type: multipart/mixed; boundary=\"" + boundary + "\"\r\n \r\n--" + boundary + "\r\n";
+    }
+    return kMailHead + open + "Content-Type: text/plain\r\n\t\r\nTief\r\n";
+}
+
+// Many multiparts open whose boundaries all begin alike, and many lines that begin like them.
+std::string LinesLikeBoundaries(int open, int lines) {
+    const std::string stem(2000, 'g');
+    std::string raw = kMailHead;
+    for (int i = 0; i < open; ++i) raw += "Content-Type: multipart/mixed; boundary=\"" + stem + std::to_string(i) + "\"\r\n \r\n--" + stem + std::to_string(i) + "\r\n";
+    return raw + "Content-Type: text/plain\r\n\r\n" + Repeat("--" + stem + "x\r\n", lines);
+}
+
 std::string ForwardedInForwarded(int depth) {
     std::string open;
     for (int i = 0; i < depth; ++i) open += "Content-Type: message/rfc822\r\n\r\n" + kMailHead;
@@ -611,7 +630,14 @@ INSTANTIATE_TEST_SUITE_P(
         MailCase{"SignedContentNested12Deep", [] { return SignedInSigned(12); }},
         MailCase{"SignedPartsSideBySide", [] { return SignedSideBySide(8); }},
         MailCase{"NulBytesEverywhere", [] { return std::string("Subject: a\0b\r\n\r\n\0\0\0", 18); }},
-        MailCase{"NoMailAtAll", [] { return std::string(); }}),
+        MailCase{"NoMailAtAll", [] { return std::string(); }},
+        MailCase{"PartHeadersEndedByBlanksNested20000Deep", [] { return NestedMultipartsEndedByBlanks(20000); }},
+        MailCase{"HundredThousandPartsEndedByBlanks",
+                 [] {
+                     return kMailHead + "Content-Type: multipart/mixed; boundary=\"h\"\r\n\r\n" +
+                            Repeat("--h\r\nContent-Type: text/plain\r\n \r\nText\r\n", 100000) + "--h--\r\n";
+                 }},
+        MailCase{"TenThousandLinesLikeSixtyFourBoundaries", [] { return LinesLikeBoundaries(64, 10000); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A header field of megabytes costs the parser the square of its lines: it is cut after 64 KiB at a
@@ -620,7 +646,7 @@ TEST(HostileMailHeader, AFieldOfMegabytesIsCutAndTheRestIsRead) {
     ASSERT_TRUE(maillib::BindMailLibrary());
     const std::string rest = "\r\nFrom: Fremd <fremd@example.org>\r\nContent-Type: text/plain\r\n\r\nText";
     const std::pair<std::string, std::string> cases[] = {
-        {"Subject: " + Repeat("x\r\n ", 1u << 20) + rest, "x x x"},
+        {"Subject: " + Repeat("x\r\n ", 1u << 20) + "x" + rest, "x x x"},
         {"Subject: " + std::string(4u << 20, 'y') + rest, "yyy"},
     };
     for (const auto& [raw, start] : cases) {
@@ -633,6 +659,24 @@ TEST(HostileMailHeader, AFieldOfMegabytesIsCutAndTheRestIsRead) {
         EXPECT_LE(mail.subject.size(), 64u * 1024);
         EXPECT_EQ(mail.fromAddress, "fremd@example.org");
         EXPECT_NE(mail.bodyPLAIN.find("Text"), std::string::npos);
+    }
+}
+
+// A date of megabytes is read or refused, fast: comments, colons, month names and whole dates by the
+// hundred thousand.
+TEST(HostileMailDate, EveryTextIsReadOrRefused) {
+    const std::pair<std::string, bool> cases[] = {
+        {std::string(1u << 20, '('), false},
+        {Repeat("(a", 1u << 20) + "12 Nov 2002 11:36:12", false},
+        {"12 Nov 2002 11:36:12 " + Repeat("(a)", 1u << 20), true},
+        {Repeat("1:", 1u << 20), false},
+        {Repeat("Nov ", 1u << 20) + "12 Nov 2002 11:36:12", true},
+        {Repeat("12 Nov 2002 11:36:12 ", 100000), true},
+        {"12 Nov " + std::string(1u << 20, '9') + " 11:36:12", false},
+    };
+    for (const auto& [text, read] : cases) {
+        maillib::MailDate date;
+        EXPECT_EQ(maillib::ReadMailDate(text, date), read) << text.substr(0, 40);
     }
 }
 
