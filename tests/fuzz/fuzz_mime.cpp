@@ -1,6 +1,6 @@
 // Mails as a server may send them: parsed as the mail page does (every text that goes into the cache
-// valid UTF-8), every attachment extracted, the parts the body shows taken out, and the body's HTML
-// made plain text.
+// valid UTF-8, the body's HTML made plain text), every attachment extracted, the parts the body shows
+// taken out. HTML alone has a target of its own (fuzz_html).
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -35,6 +35,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(parts.size() <= mail.attachments.size());
         for (const maillib::MailInlinePart& part : parts) FUZZ_CHECK(!part.contentId.empty() && part.bytes.size() <= raw.size());
     }
-    maillib::HtmlToText(raw);
     return 0;
 }
