@@ -19,8 +19,9 @@ extern std::vector<MailComposeAttachment> gMailAttachmentList;
 // The check box "Kopie der E-Mail in Adresse speichern" as it was when "Senden" was pressed.
 extern int64_t gMailComposeCopyToAdressen;
 
-// Marker in an account's template where the quote of the answered mail goes.
+// Marker in an account's template where the quote of the answered mail goes: a comment of this text.
 inline constexpr const char* MAIL_REPLY_MARKER = "<!-- ORVANE_HTML_REPLY -->";
+inline constexpr const char* MAIL_REPLY_MARKER_TEXT = "ORVANE_HTML_REPLY";
 // Every wait on the editor ends after this at the latest.
 inline constexpr int MAIL_EDITOR_TIMEOUT_MS = 10000;
 inline int gMailEditorTimeoutMs = MAIL_EDITOR_TIMEOUT_MS;   // tests on a busy machine raise it
@@ -64,6 +65,9 @@ struct MailRecipient {
 bool SplitMailRecipients(const std::string& text, std::vector<MailRecipient>& list, std::string& badPiece);
 // The quote of the answered mail as HTML: escaped, line breaks as "<br/>".
 std::string MailQuoteHtml(const std::string& quote);
+// The editor's HTML with the quote of the answered mail in place of each reply marker, read as HTML:
+// the marker's letters in a text, an attribute, a script or another comment are none.
+std::string InsertMailReplyQuote(std::string html, const std::string& quote);
 // Checks, prepares and sends what the window holds; 1 when the mail went out.
 int PrepareMailSend(const std::string& html);
 // A file ready to attach: its path and the name the recipient sees.

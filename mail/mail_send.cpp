@@ -6,7 +6,10 @@
 #include <ctime>
 #include <filesystem>
 #include <set>
+#include <string>
 #include <sys/stat.h>
+#include <utility>
+#include <vector>
 
 #include "addresses/addresses.h"
 #include "archive/archive.h"
@@ -206,6 +209,13 @@ std::string MailQuoteHtml(const std::string& quote) {
     return html;
 }
 
+std::string InsertMailReplyQuote(std::string html, const std::string& quote) {
+    const std::string quoteHtml = "Ursprüngliche Nachricht: <br/>" + MailQuoteHtml(quote);
+    const std::vector<std::pair<size_t, size_t>> markers = maillib::HtmlCommentsReading(html, MAIL_REPLY_MARKER_TEXT);
+    for (auto marker = markers.rbegin(); marker != markers.rend(); ++marker) html.replace(marker->first, marker->second, quoteHtml);
+    return html;
+}
+
 int PrepareMailSend(const std::string& editorHtml) {
     const int64_t accountID = gui::GetGadgetData(GAD_COMPOSE_TO);
     std::vector<MailRecipient> to, cc, bcc;
@@ -248,12 +258,7 @@ int PrepareMailSend(const std::string& editorHtml) {
     ProgressWin_Open("Versende E-Mail");
     ProgressWin_Update("Erstelle E-Mail", 10);
     std::string html = editorHtml;
-    if (!gMailComposeQuote.empty()) {
-        const std::string marker = MAIL_REPLY_MARKER;
-        const std::string quote = "Ursprüngliche Nachricht: <br/>" + MailQuoteHtml(gMailComposeQuote);
-        for (size_t at = html.find(marker); at != std::string::npos; at = html.find(marker, at + quote.size()))
-            html.replace(at, marker.size(), quote);
-    }
+    if (!gMailComposeQuote.empty()) html = InsertMailReplyQuote(std::move(html), gMailComposeQuote);
     gMailComposeCopyToAdressen = gui::GetGadgetState(GAD_COMPOSE_COPY) == 1 ? 1 : 0;
     const int sent = SendMail(subject, html, accountID, to, cc, bcc, attachments, workFolder);
     RemoveWorkFolder(workFolder);

@@ -1,159 +1,347 @@
-// HTML to plain text for the mail search and previews: tags out, block ends as line breaks,
-// entities decoded, runs of blanks folded (not inside <pre>). Pure function, safe on any thread.
+// HTML read by gumbo, an HTML5 parser (the standard's tokenizer and tree builder): the plain text of a
+// mail's HTML for the search, the previews and a reply's quote (block ends as line breaks, runs of
+// blanks folded outside <pre>, nothing of scripts, styles or the head), where the body ends, and where
+// a comment stands. Pure functions, safe on any thread.
 #include "platform/mail/mail_lib.h"
-#include "platform/text/text.h"
+
+#include <gumbo.h>
 
 #include <algorithm>
-#include <cctype>
-#include <charconv>
+#include <csetjmp>
+#include <cstddef>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace maillib {
 
 namespace {
 
-// "&#0;" stands for no character: a NUL would end the text early for whoever reads it as C text.
-void AppendCodePoint(std::string& out, unsigned long cp) {
-    if (cp != 0) out += txt::FromCodePoint(static_cast<int>(cp));
+// gumbo 0.10 sets no limit of its own: its tree builder looks through the open elements for many tags, so
+// markup nested n deep costs the square of n (100 KB of "<ul>" take 1.5 s), as do the attributes of one
+// tag. So each parse is bounded here:
+// - HTML past 8 MB is not read. A parse holds about ten bytes for each byte of dense markup and reads
+//   20 MB a second; no mail carries text that far into its HTML (what makes HTML mails that large is
+//   pictures written into it as data: addresses).
+// - It may hold 256 MB at most (a byte of markup in attributes holds sixty).
+// - It may take one second of the thread's processor time and half a second more for each MB,
+//   several times what the largest well-formed HTML takes. Past that it is given up and reads as no text.
+constexpr size_t kMaxHtmlBytes = size_t(8) << 20;
+constexpr size_t kMaxParseBytes = size_t(256) << 20;
+constexpr double kCpuSeconds = 1.0;
+constexpr double kCpuSecondsPerMb = 0.5;
+// The clock is read at every so many allocations (a tag takes one or more).
+constexpr unsigned kAllocationsPerClockCheck = 64;
+
+double ThreadCpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
 }
 
-struct NamedEntity {
-    const char* name;
-    unsigned long cp;
+// Every block of one parse, listed: a parse given up halfway leaves its blocks behind, and the whole
+// tree goes at once (gumbo's own release walks it by recursion, one call for each level).
+struct Block {
+    Block* previous;
+    Block* next;
+    size_t size;
 };
-const NamedEntity kEntities[] = {
-    {"amp", '&'},    {"lt", '<'},      {"gt", '>'},      {"quot", '"'},    {"apos", '\''},  {"nbsp", 0xA0},
-    {"auml", 0xE4},  {"ouml", 0xF6},   {"uuml", 0xFC},   {"Auml", 0xC4},   {"Ouml", 0xD6},  {"Uuml", 0xDC},
-    {"szlig", 0xDF}, {"euro", 0x20AC}, {"copy", 0xA9},   {"reg", 0xAE},    {"ndash", 0x2013}, {"mdash", 0x2014},
-    {"bdquo", 0x201E}, {"ldquo", 0x201C}, {"rdquo", 0x201D}, {"laquo", 0xAB}, {"raquo", 0xBB}, {"hellip", 0x2026},
-};
+constexpr size_t kHeader = (sizeof(Block) + alignof(std::max_align_t) - 1) / alignof(std::max_align_t) * alignof(std::max_align_t);
 
-// Decodes the entity at text[i] ('&'); returns the characters consumed, 0 when it is none.
-size_t DecodeEntity(const std::string& text, size_t i, std::string& out) {
-    // Its ';' is among the next ten characters; searching further would make a text of many '&' and
-    // no ';' cost the square of its length.
-    const size_t limit = std::min(text.size(), i + 11);
-    size_t end = i + 1;
-    while (end < limit && text[end] != ';') ++end;
-    if (end == limit || end == i + 1) return 0;
-    std::string name = text.substr(i + 1, end - i - 1);
-    if (name[0] == '#') {
-        const bool hex = name.size() > 1 && (name[1] == 'x' || name[1] == 'X');
-        const char* digits = name.data() + (hex ? 2 : 1);
-        const char* digitsEnd = name.data() + name.size();
-        unsigned long cp = 0;
-        const auto [stop, error] = std::from_chars(digits, digitsEnd, cp, hex ? 16 : 10);
-        if (error != std::errc() || stop != digitsEnd) return 0;
-        AppendCodePoint(out, cp);
-        return end - i + 1;
-    }
-    for (const NamedEntity& entity : kEntities)
-        if (name == entity.name) {
-            AppendCodePoint(out, entity.cp);
-            return end - i + 1;
+struct ParseMemory {
+    Block* blocks = nullptr;
+    size_t bytes = 0;
+    unsigned allocations = 0;
+    double deadline = 0;
+    std::jmp_buf escape{};
+
+    ParseMemory() = default;
+    ParseMemory(const ParseMemory&) = delete;
+    ParseMemory& operator=(const ParseMemory&) = delete;
+    ~ParseMemory() {
+        while (blocks) {
+            Block* next = blocks->next;
+            std::free(blocks);
+            blocks = next;
         }
-    return 0;
-}
-
-// The longest tag name that matters here ("blockquote").
-constexpr size_t kLongestName = 10;
-
-// The lowered name of a tag; "" when it is longer than any name that matters (no copy of the tag).
-struct TagName {
-    char text[kLongestName + 1] = {};
-    size_t length = 0;
-    bool Is(const char* name) const { return std::strcmp(text, name) == 0; }
+    }
 };
 
-bool IsBlockTag(const TagName& name) {
-    static const char* const kBlocks[] = {"br", "p", "div", "tr", "li", "h1", "h2", "h3", "h4", "h5", "h6",
-                                          "table", "ul", "ol", "blockquote", "hr", "pre", "title"};
-    for (const char* block : kBlocks)
-        if (name.Is(block)) return true;
-    return false;
+// Leaves the parse for ParseWithin's setjmp; only gumbo's C frames lie between, none with anything to
+// release.
+[[noreturn]] void GiveUp(ParseMemory& memory) { std::longjmp(memory.escape, 1); }
+
+void* Allocate(void* userdata, size_t size) {
+    auto& memory = *static_cast<ParseMemory*>(userdata);
+    if (size > kMaxParseBytes - memory.bytes) GiveUp(memory);
+    if (++memory.allocations % kAllocationsPerClockCheck == 0 && ThreadCpuSeconds() > memory.deadline) GiveUp(memory);
+    auto* block = static_cast<Block*>(std::malloc(kHeader + size));
+    if (!block) GiveUp(memory);   // gumbo does not check what it is given
+    block->previous = nullptr;
+    block->next = memory.blocks;
+    block->size = size;
+    if (memory.blocks) memory.blocks->previous = block;
+    memory.blocks = block;
+    memory.bytes += size;
+    return reinterpret_cast<char*>(block) + kHeader;
 }
 
-// Where "</name" begins at or after from, case ignored; npos when nowhere.
-size_t FindClosingTag(const std::string& html, size_t from, const TagName& name) {
-    for (size_t at = html.find("</", from); at != std::string::npos; at = html.find("</", at + 1)) {
-        if (html.size() - at - 2 < name.length) return std::string::npos;
-        size_t k = 0;
-        while (k < name.length &&
-               std::tolower(static_cast<unsigned char>(html[at + 2 + k])) == static_cast<unsigned char>(name.text[k]))
-            ++k;
-        if (k == name.length) return at;
-    }
-    return std::string::npos;
+void Deallocate(void* userdata, void* pointer) {
+    if (!pointer) return;
+    auto& memory = *static_cast<ParseMemory*>(userdata);
+    auto* block = reinterpret_cast<Block*>(static_cast<char*>(pointer) - kHeader);
+    if (block->previous) block->previous->next = block->next;
+    else memory.blocks = block->next;
+    if (block->next) block->next->previous = block->previous;
+    memory.bytes -= block->size;
+    std::free(block);
 }
+
+// A parsed document; its tree lives as long as it and the HTML it was read from.
+struct HtmlDocument {
+    ParseMemory memory;
+    GumboOutput* output = nullptr;   // null when the parse was given up
+    size_t read = 0;                 // the bytes of the HTML that were read
+};
+
+// setjmp's frame holds nothing that a jump back would skip the release of.
+GumboOutput* ParseWithin(ParseMemory& memory, const GumboOptions& options, const char* html, size_t size) {
+    if (setjmp(memory.escape) != 0) return nullptr;
+    return gumbo_parse_with_options(&options, html, size);
+}
+
+void Parse(const std::string& html, HtmlDocument& document) {
+    size_t size = std::min(html.size(), kMaxHtmlBytes);
+    // A character cut in two would read as a wrong one.
+    while (size < html.size() && size > 0 && (static_cast<unsigned char>(html[size]) & 0xC0) == 0x80) --size;
+    document.read = size;
+    GumboOptions options = kGumboDefaultOptions;
+    options.allocator = Allocate;
+    options.deallocator = Deallocate;
+    options.userdata = &document.memory;
+    // gumbo keeps a copy of the open elements with each error it records: nested markup made that the
+    // square of the depth in memory. Nothing here reads the errors.
+    options.max_errors = 0;
+    document.memory.deadline = ThreadCpuSeconds() + kCpuSeconds + kCpuSecondsPerMb * static_cast<double>(size) / double(1 << 20);
+    document.output = ParseWithin(document.memory, options, html.data(), size);
+}
+
+const GumboVector* ChildrenOf(const GumboNode* node) {
+    switch (node->type) {
+    case GUMBO_NODE_DOCUMENT: return &node->v.document.children;
+    case GUMBO_NODE_ELEMENT:
+    case GUMBO_NODE_TEMPLATE: return &node->v.element.children;
+    default: return nullptr;
+    }
+}
+
+// Visits the tree in document order without recursion: enter(node) before a node's children (false
+// leaves them out), leave(node) after them.
+template <typename Enter, typename Leave>
+void Walk(const GumboNode* root, Enter enter, Leave leave) {
+    struct Frame {
+        const GumboNode* node;
+        unsigned next;
+    };
+    std::vector<Frame> stack;
+    if (enter(root)) stack.push_back({root, 0});
+    while (!stack.empty()) {
+        Frame& top = stack.back();
+        const GumboVector* children = ChildrenOf(top.node);
+        if (!children || top.next >= children->length) {
+            const GumboNode* done = top.node;
+            stack.pop_back();
+            leave(done);
+            continue;
+        }
+        const auto* child = static_cast<const GumboNode*>(children->data[top.next++]);
+        if (enter(child)) stack.push_back({child, 0});   // top may move: not used after this
+    }
+}
+
+// What no reader sees: the head, scripts and styles, templates, and what stands in for frames and
+// embedded objects (a <noscript> is shown: no script runs in the mail view).
+bool Unseen(GumboTag tag) {
+    switch (tag) {
+    case GUMBO_TAG_HEAD:
+    case GUMBO_TAG_SCRIPT:
+    case GUMBO_TAG_STYLE:
+    case GUMBO_TAG_TEMPLATE:
+    case GUMBO_TAG_IFRAME:
+    case GUMBO_TAG_NOEMBED:
+    case GUMBO_TAG_NOFRAMES: return true;
+    default: return false;
+    }
+}
+
+// Elements that begin and end a line.
+bool IsBlock(GumboTag tag) {
+    switch (tag) {
+    case GUMBO_TAG_BR:
+    case GUMBO_TAG_P:
+    case GUMBO_TAG_DIV:
+    case GUMBO_TAG_TR:
+    case GUMBO_TAG_LI:
+    case GUMBO_TAG_H1:
+    case GUMBO_TAG_H2:
+    case GUMBO_TAG_H3:
+    case GUMBO_TAG_H4:
+    case GUMBO_TAG_H5:
+    case GUMBO_TAG_H6:
+    case GUMBO_TAG_TABLE:
+    case GUMBO_TAG_CAPTION:
+    case GUMBO_TAG_UL:
+    case GUMBO_TAG_OL:
+    case GUMBO_TAG_DIR:
+    case GUMBO_TAG_MENU:
+    case GUMBO_TAG_DL:
+    case GUMBO_TAG_DT:
+    case GUMBO_TAG_DD:
+    case GUMBO_TAG_BLOCKQUOTE:
+    case GUMBO_TAG_HR:
+    case GUMBO_TAG_PRE:
+    case GUMBO_TAG_LISTING:
+    case GUMBO_TAG_XMP:
+    case GUMBO_TAG_PLAINTEXT:
+    case GUMBO_TAG_TITLE:
+    case GUMBO_TAG_CENTER:
+    case GUMBO_TAG_ADDRESS:
+    case GUMBO_TAG_ARTICLE:
+    case GUMBO_TAG_ASIDE:
+    case GUMBO_TAG_SECTION:
+    case GUMBO_TAG_NAV:
+    case GUMBO_TAG_HEADER:
+    case GUMBO_TAG_FOOTER:
+    case GUMBO_TAG_HGROUP:
+    case GUMBO_TAG_MAIN:
+    case GUMBO_TAG_FIGURE:
+    case GUMBO_TAG_FIGCAPTION:
+    case GUMBO_TAG_FORM:
+    case GUMBO_TAG_FIELDSET:
+    case GUMBO_TAG_LEGEND:
+    case GUMBO_TAG_DETAILS:
+    case GUMBO_TAG_SUMMARY: return true;
+    default: return false;
+    }
+}
+
+// Where the element keeps its text as written.
+bool KeepsBlanks(GumboTag tag) {
+    return tag == GUMBO_TAG_PRE || tag == GUMBO_TAG_LISTING || tag == GUMBO_TAG_XMP || tag == GUMBO_TAG_PLAINTEXT;
+}
+
+struct TextWriter {
+    std::string out;
+    int keepBlanks = 0;
+    bool pendingBlank = false;
+
+    void LineEnd() {
+        pendingBlank = false;
+        while (!out.empty() && out.back() == ' ') out.pop_back();
+        if (!out.empty() && out.back() != '\n') out += '\n';
+    }
+    void Blank() { pendingBlank = !out.empty() && out.back() != '\n'; }
+    void Text(const char* text) {
+        for (const char* at = text; *at; ++at) {
+            const char c = *at;
+            if (keepBlanks == 0 && (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f')) {
+                Blank();
+                continue;
+            }
+            if (pendingBlank) {
+                out += ' ';
+                pendingBlank = false;
+            }
+            if (c != '\r') out += c;
+        }
+    }
+    // The start and the end of an element.
+    void Tag(GumboTag tag, bool start) {
+        if (KeepsBlanks(tag)) keepBlanks += start ? 1 : -1;
+        if (IsBlock(tag)) LineEnd();
+        else if (tag == GUMBO_TAG_TD || tag == GUMBO_TAG_TH) Blank();
+    }
+};
+
+const GumboNode* BodyOf(const GumboOutput& output) {
+    if (!output.root || output.root->type != GUMBO_NODE_ELEMENT) return nullptr;
+    const GumboVector& children = output.root->v.element.children;
+    for (unsigned i = 0; i < children.length; ++i) {
+        const auto* child = static_cast<const GumboNode*>(children.data[i]);
+        if (child->type == GUMBO_NODE_ELEMENT && child->v.element.tag == GUMBO_TAG_BODY) return child;
+    }
+    return nullptr;
+}
+
+bool IsHtmlBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
 
 }  // namespace
 
 std::string HtmlToText(const std::string& html) {
-    std::string out;
-    out.reserve(html.size());
-    int preDepth = 0;
-    bool pendingBlank = false;
-    auto newline = [&out, &pendingBlank] {
-        pendingBlank = false;
-        while (!out.empty() && out.back() == ' ') out.pop_back();
-        if (!out.empty() && out.back() != '\n') out += '\n';
-    };
-    size_t i = 0;
-    while (i < html.size()) {
-        char c = html[i];
-        if (c == '<') {
-            if (html.compare(i, 4, "<!--") == 0) {
-                size_t end = html.find("-->", i + 4);
-                i = end == std::string::npos ? html.size() : end + 3;
-                continue;
-            }
-            size_t end = html.find('>', i);
-            if (end == std::string::npos) break;
-            const bool closing = end > i + 1 && html[i + 1] == '/';
-            size_t stop = i + (closing ? 2 : 1);
-            TagName name;
-            while (stop < end && std::isalnum(static_cast<unsigned char>(html[stop]))) {
-                if (name.length < kLongestName)
-                    name.text[name.length] = static_cast<char>(std::tolower(static_cast<unsigned char>(html[stop])));
-                ++name.length;
-                ++stop;
-            }
-            if (name.length > kLongestName) name = TagName();   // no name that matters is this long
-            i = end + 1;
-            if (!closing && (name.Is("script") || name.Is("style") || name.Is("head"))) {
-                const size_t close = FindClosingTag(html, i, name);
-                if (close == std::string::npos) break;
-                size_t closeEnd = html.find('>', close);
-                i = closeEnd == std::string::npos ? html.size() : closeEnd + 1;
-                continue;
-            }
-            if (name.Is("pre")) preDepth += closing ? (preDepth > 0 ? -1 : 0) : 1;
-            if (IsBlockTag(name)) newline();
-            else if (name.Is("td") || name.Is("th")) pendingBlank = !out.empty() && out.back() != '\n';
-            continue;
-        }
-        if (preDepth == 0 && (c == ' ' || c == '\t' || c == '\r' || c == '\n')) {
-            pendingBlank = !out.empty() && out.back() != '\n';
-            ++i;
-            continue;
-        }
-        if (pendingBlank) {
-            out += ' ';
-            pendingBlank = false;
-        }
-        if (c == '&') {
-            size_t used = DecodeEntity(html, i, out);
-            if (used) {
-                i += used;
-                continue;
-            }
-        }
-        if (c != '\r') out += c;
-        ++i;
-    }
+    HtmlDocument document;
+    Parse(html, document);
+    if (!document.output) return std::string();
+    TextWriter writer;
+    writer.out.reserve(document.read / 2);
+    Walk(document.output->document,
+         [&writer](const GumboNode* node) {
+             switch (node->type) {
+             case GUMBO_NODE_DOCUMENT: return true;
+             case GUMBO_NODE_ELEMENT:
+             case GUMBO_NODE_TEMPLATE:
+                 if (Unseen(node->v.element.tag)) return false;
+                 writer.Tag(node->v.element.tag, true);
+                 return true;
+             case GUMBO_NODE_TEXT:
+             case GUMBO_NODE_CDATA:
+             case GUMBO_NODE_WHITESPACE: writer.Text(node->v.text.text); return false;
+             default: return false;
+             }
+         },
+         [&writer](const GumboNode* node) {
+             if (node->type == GUMBO_NODE_ELEMENT) writer.Tag(node->v.element.tag, false);
+         });
+    std::string& out = writer.out;
     while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
-    size_t first = out.find_first_not_of("\n ");
+    const size_t first = out.find_first_not_of("\n ");
     return first == std::string::npos ? std::string() : out.substr(first);
+}
+
+size_t HtmlBodyEnd(const std::string& html) {
+    HtmlDocument document;
+    Parse(html, document);
+    if (!document.output) return html.size();
+    const GumboNode* body = BodyOf(*document.output);
+    if (!body) return html.size();
+    const GumboStringPiece& end = body->v.element.original_end_tag;
+    if (end.length == 0 || end.data < html.data() || end.data >= html.data() + document.read) return html.size();
+    return static_cast<size_t>(end.data - html.data());
+}
+
+std::vector<std::pair<size_t, size_t>> HtmlCommentsReading(const std::string& html, const std::string& text) {
+    std::vector<std::pair<size_t, size_t>> found;
+    HtmlDocument document;
+    Parse(html, document);
+    if (!document.output) return found;
+    Walk(document.output->document,
+         [&](const GumboNode* node) {
+             if (node->type != GUMBO_NODE_COMMENT) return node->type == GUMBO_NODE_DOCUMENT || node->type == GUMBO_NODE_ELEMENT ||
+                                                           node->type == GUMBO_NODE_TEMPLATE;
+             std::string own = node->v.text.text;
+             const size_t first = std::find_if_not(own.begin(), own.end(), IsHtmlBlank) - own.begin();
+             const size_t last = std::find_if_not(own.rbegin(), own.rend(), IsHtmlBlank) - own.rbegin();
+             const GumboStringPiece& written = node->v.text.original_text;
+             if (first + last < own.size() && own.compare(first, own.size() - first - last, text) == 0 &&
+                 written.length > 0 && written.data >= html.data() && written.data + written.length <= html.data() + document.read)
+                 found.emplace_back(static_cast<size_t>(written.data - html.data()), written.length);
+             return false;
+         },
+         [](const GumboNode*) {});
+    std::sort(found.begin(), found.end());
+    return found;
 }
 
 }  // namespace maillib

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace maillib {
@@ -141,8 +142,17 @@ bool ReadMailDate(const std::string& text, MailDate& date);
 // The text when it is valid UTF-8; otherwise decoded from the fallback charsets that the parser uses for
 // 8-bit headers (an 8-bit body without a charset, a wrong charset). The result is always valid UTF-8.
 std::string ValidUtf8(std::string text);
-// Plain text of an HTML body; thread-safe, no library state.
+// HTML read as the HTML standard reads it (bounded in size, memory and time; see html_text.cpp).
+// Thread-safe, no library state.
+// The plain text of an HTML body: block ends as line breaks, runs of blanks folded outside <pre>,
+// nothing of the head, scripts or styles. Empty for HTML that the parser gives up on.
 std::string HtmlToText(const std::string& html);
+// Where the body's end tag stands in html, the place for markup that is to end the body; html.size()
+// when the body is not closed by a tag of its own.
+size_t HtmlBodyEnd(const std::string& html);
+// The comments whose text, blanks around it left out, is text: where each begins in html and its
+// length as written ("<!-- ... -->"), in the order of html.
+std::vector<std::pair<size_t, size_t>> HtmlCommentsReading(const std::string& html, const std::string& text);
 std::string EscapeHtml(const std::string& text);
 
 // A fetched message with what ParseMail made of it (parsed false: parseError says why).

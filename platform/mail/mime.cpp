@@ -604,11 +604,8 @@ std::string BodyHtml(const std::vector<TextPiece>& texts) {
     for (size_t i = 0; i < texts.size(); ++i)
         if (i != body && !IsBlank(texts[i].text)) further += "<hr>" + PieceHtml(texts[i]);
     if (further.empty()) return html;
-    std::string lower = html;
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    const size_t bodyEnd = lower.rfind("</body");
-    if (bodyEnd == std::string::npos) return html + further;
-    return html.insert(bodyEnd, further);
+    // Read as HTML: "</body" in a comment, a script or an attribute is no end of the body.
+    return html.insert(HtmlBodyEnd(html), further);
 }
 
 // ---------------------------------------------------------------- the pictures the body shows

@@ -1,6 +1,7 @@
 // Mails as a server may send them: parsed as the mail page does (every text that goes into the cache
-// valid UTF-8), every attachment extracted, the pictures the body shows checked, the body's HTML made
-// plain text, and the date read (the header's, and the whole input as one).
+// valid UTF-8, the body's HTML made plain text), every attachment extracted, the pictures the body
+// shows checked, and the date read (the header's, and the whole input as one). HTML alone has a
+// target of its own (fuzz_html).
 #include <cstdint>
 #include <set>
 #include <string>
@@ -53,6 +54,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     FUZZ_CHECK(total <= static_cast<size_t>(maillib::kInlinePicturesPerMail));
     if (maillib::ReadMailDate(mail.date, date)) CheckDate(date);
-    maillib::HtmlToText(raw);
     return 0;
 }

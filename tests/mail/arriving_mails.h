@@ -1,8 +1,8 @@
 // Mails as other programs write them, each with texts a reader must get to see: inline text parts
-// with file names, a text part of an invalid type, further text parts beside the body, names split
-// into several encoded words, a wrong charset label, a broken first header line, content inside an
-// S/MIME signature, an empty HTML version beside the text, headers that end with a line of blanks;
-// and a signed mail that shows a picture.
+// with file names, a text part of an invalid type, further text parts beside the body (also beside an
+// HTML body with "</body" in a comment), names split into several encoded words, a wrong charset
+// label, a broken first header line, content inside an S/MIME signature, an empty HTML version beside
+// the text, headers that end with a line of blanks; and a signed mail that shows a picture.
 #pragma once
 
 #include <QByteArray>
@@ -115,6 +115,16 @@ inline std::vector<ArrivingMail> ArrivingMails() {
              "--m\r\nContent-Type: text/plain; charset=utf-8\r\n\r\nAbmelden: liste@example.org\r\n--m--\r\n",
          {"Hallo als HTML.", "Abmelden: liste@example.org"},
          "Hallo als Text.",
+         {},
+         ""},
+        // "</body" in a comment after the body's end: the footer goes where the body ends.
+        {"Fusszeile nach Kommentar",
+         MailHead("Fusszeile nach Kommentar", "multipart/mixed; boundary=\"k\"") +
+             "--k\r\nContent-Type: text/html; charset=utf-8\r\n\r\n"
+             "<html><body><p>Hallo mit Kommentar.</p></body></html>\r\n<!-- Ende </body> -->\r\n"
+             "--k\r\nContent-Type: text/plain; charset=utf-8\r\n\r\nAbbestellen: news@example.org\r\n--k--\r\n",
+         {"Hallo mit Kommentar.", "Abbestellen: news@example.org"},
+         "",
          {},
          ""},
         {"Sammelmail",

@@ -7,6 +7,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "../support/file_bytes.h"
@@ -463,6 +464,21 @@ TEST(MailRecipients, SplitAtBlanksCommasAndSemicolons) {
     EXPECT_EQ(bad, "@example.org");
     EXPECT_EQ(list.size(), 3u);
     gAdressList.clear();
+}
+
+// The reply marker is a comment of the template's HTML: its letters in a text, an attribute, a script or
+// inside another comment are no marker, and blanks around its text do not matter.
+TEST(MailReplyQuote, GoesWhereTheHtmlHasTheMarkerComment) {
+    const std::string quote = "Ursprüngliche Nachricht: <br/>a &lt; b<br/>c";
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"<p>x</p><!-- ORVANE_HTML_REPLY --><p>y</p><!--ORVANE_HTML_REPLY-->",
+         "<p>x</p>" + quote + "<p>y</p>" + quote},
+        {"<p title=\"<!-- ORVANE_HTML_REPLY -->\">x</p>", "<p title=\"<!-- ORVANE_HTML_REPLY -->\">x</p>"},
+        {"<textarea><!-- ORVANE_HTML_REPLY --></textarea>", "<textarea><!-- ORVANE_HTML_REPLY --></textarea>"},
+        {"<script>m = '<!-- ORVANE_HTML_REPLY -->';</script>", "<script>m = '<!-- ORVANE_HTML_REPLY -->';</script>"},
+        {"<!-- alt <!-- ORVANE_HTML_REPLY -->z", "<!-- alt <!-- ORVANE_HTML_REPLY -->z"},
+    };
+    for (const auto& [html, expected] : cases) EXPECT_EQ(InsertMailReplyQuote(html, "a < b\nc"), expected) << html;
 }
 
 TEST_F(MailCompose, TwoQueuedSendClicksSendOneMail) {

@@ -11,6 +11,7 @@
 #include <map>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "arriving_mails.h"
@@ -80,6 +81,30 @@ TEST(MailHtmlToText, TagsBlocksEntitiesAndPre) {
         {"viel    \n\t Raum", "viel Raum"},
         {"<!-- <p>weg</p> -->da", "da"},
         {"5 &lt; 6 &unbekannt; &", "5 < 6 &unbekannt; &"},
+        {"<table><tr><td>a</td><td>b</td></tr><tr><td>c<td>d</table><ul><li>eins<ul><li>zwei</ul><li>drei</ul>",
+         "a b\nc d\neins\nzwei\ndrei"},
+    };
+    for (const auto& [html, text] : cases) EXPECT_EQ(HtmlToText(html), text) << html;
+}
+
+// HTML read as the HTML standard reads it: every named reference, numbers 128 to 159 as Windows-1252,
+// tags that end where the tokenizer ends them, a head or a script that ends as the tree builder says.
+TEST(MailHtmlToText, ReadAsTheHtmlStandardReadsIt) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"<p>caf&eacute; &bull; &ccedil;a</p>", "café • ça"},
+        {"&#151; &#128;&#x96;&#159;", "— €–Ÿ"},
+        {"I'm &notit; &copy 2025 Gr&uumlsse", "I'm ¬it; © 2025 Grüsse"},   // old names need no ';'
+        {"a <a title=\"<x@example.com>\" href=\"#\">link</a> b", "a link b"},
+        {"<img alt='1 > 0'>Bild", "Bild"},
+        {"Preis < 5 € <b>heute</b>", "Preis < 5 € heute"},   // a '<' that opens no tag is text
+        {"a<!-->b<!-- c -->d", "abd"},
+        {"x<!-- y --!>z", "xz"},
+        {"<html><head><title>Titel</title><body>Text", "Text"},   // a head never closed
+        {"<head><p>Absatz</p></head>", "Absatz"},
+        {"<script><!-- document.write(\"<script></script>\"); --></script>danach", "danach"},
+        {"<iframe><p>Ersatz</p></iframe>sichtbar", "sichtbar"},
+        {"x<pre>\ny  z\rw</pre>", "x\ny  z\nw"},   // the line break after <pre> is none; CR is one
+        {"<dl><dt>Name<dd>Wert</dl><center>Mitte</center>Ende", "Name\nWert\nMitte\nEnde"},
     };
     for (const auto& [html, text] : cases) EXPECT_EQ(HtmlToText(html), text) << html;
 }

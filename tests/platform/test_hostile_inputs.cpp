@@ -681,15 +681,19 @@ TEST(HostileMailDate, EveryTextIsReadOrRefused) {
 }
 
 // The text of an HTML body: every input ends, and fast (many '&' without ';' once cost the square).
+// A reference to no character, a surrogate or NUL reads as U+FFFD, as the view shows it.
 TEST(HostileHtml, EveryBodyBecomesText) {
+    const std::string replacement = "\xEF\xBF\xBD";
     const std::vector<std::pair<std::string, std::string>> cases = {
         {std::string(4u << 20, '&'), std::string(4u << 20, '&')},
-        {Repeat("<pre>", 1000000) + "a  b", "a  b"},
+        {Repeat("<pre>", 1000000) + "a  b", ""},   // nested a million deep: given up within the parse's bound
         {"<script>" + std::string(1u << 20, 'x'), ""},
         {"x<!-- offen" + std::string(1u << 20, '-'), "x"},
-        {"&#99999999;&#x7FFFFFF;&#xD800;&#0;a", "a"},   // no character, a surrogate, no NUL
-        {"&#;&#-65;&#x0x41;&# 65;&#65;", "&#;&#-65;&#x0x41;&# 65;A"},   // no number: left as written
-        {Repeat("<", 1u << 20) + ">b", "b"},
+        {"&#99999999;&#x7FFFFFF;&#xD800;&#0;a", Repeat(replacement, 4) + "a"},
+        {"&#;&#-65;&#x0x41;&# 65;&#65;", "&#;&#-65;" + replacement + "x41;&# 65;A"},   // no number: as written
+        {Repeat("<", 1u << 20) + ">b", Repeat("<", 1u << 20) + ">b"},   // no tag opens: text
+        {"<a " + Repeat("x", 1u << 20) + "=1>d", "d"},
+        {"<b " + Repeat("a ", 1u << 20) + ">e", ""},   // a million attributes to compare: given up
     };
     for (const auto& [html, text] : cases) EXPECT_EQ(maillib::HtmlToText(html), text) << html.substr(0, 40);
 }
