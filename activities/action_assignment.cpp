@@ -94,9 +94,7 @@ void RunMailAction(const ActionData& action, const std::string& address) {
 }
 
 int ParentWindow() {
-    const int active = gui::GetActiveWindow();
-    if (active >= 0) return active;
-    return gui::IsWindow(WIN_MAIN) ? WIN_MAIN : -1;
+    return DialogOwnerWindow();
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "activities/activities.h"
 #include "activities/dashboard.h"
 #include "archive/archive.h"
+#include "core/helpers.h"
 #include "core/numbers/gadgets_dashboard.h"
 #include "core/numbers/main_window.h"
 #include "core/numbers/menus.h"
@@ -97,7 +98,7 @@ void OnMouseMove(int mx, int my) {
 }
 
 void OpenModuleChooser() {
-    const int parent = gui::IsWindow(WIN_MAIN) ? WIN_MAIN : -1;
+    const int parent = DialogOwnerWindow();
     gui::OpenWindow(WIN_CHOOSER, gui::IGNORE, gui::IGNORE, 300, 375, "Dashboard Modul auswählen",
                     gui::WF_SYSTEM_MENU | gui::WF_TITLEBAR | gui::WF_WINDOW_CENTERED, parent);
     gui::TextGadget(GAD_MODULE_CHOOSER_HINT, 5, 5, 290, 35,

@@ -72,7 +72,7 @@ void SetProject(int64_t projID) {
 void Label(int y, const std::string& text) { gui::TextGadget(gui::ANY, 10, y, 150, 15, text); }
 
 void BuildWindow(int64_t aufgabeID) {
-    const int parent = gui::IsWindow(WIN_MAIN) ? WIN_MAIN : -1;
+    const int parent = DialogOwnerWindow();
     gui::OpenWindow(WIN_AUFGABE, gui::IGNORE, gui::IGNORE, kWidth, kHeight, "Neue Aufgabe",
                     gui::WF_TITLEBAR | gui::WF_SYSTEM_MENU | gui::WF_SCREEN_CENTERED, parent);
     Label(12, "Betreff:");

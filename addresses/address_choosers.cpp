@@ -112,7 +112,7 @@ int64_t ChooseAdresse(int64_t currentID, int parentWindow) {
     const int search = GAD_ADRESSE_CHOOSER_SUCHE;
     if (!gui::OpenWindow(WIN_ADRESSE_CHOOSER, gui::IGNORE, gui::IGNORE, 800, 480, "Eine Adresse auswählen",
                          gui::WF_SYSTEM_MENU | gui::WF_TITLEBAR | gui::WF_TOOL | gui::WF_SCREEN_CENTERED,
-                         gui::IsWindow(parentWindow) ? parentWindow : -1))
+                         gui::IsWindow(parentWindow) ? parentWindow : DialogOwnerWindow()))
         return currentID;
     gui::ListIconGadget(list, 5, 5, 790, 440, "", 26,
                         gui::LI_FULL_ROW_SELECT | gui::LI_GRID_LINES | gui::LI_ALWAYS_SHOW_SELECTION);

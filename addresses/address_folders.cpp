@@ -112,7 +112,7 @@ int64_t ChooseAdressAkte(int64_t adrID, int64_t currentID, int parentWindow) {
     const int list = GAD_ADRESS_AKTE_CHOOSER_LIST;
     gui::OpenWindow(WIN_ADRESSE_CHOOSER, gui::IGNORE, gui::IGNORE, 370, 480, "Eine Adress-Akte auswählen ",
                     gui::WF_TITLEBAR | gui::WF_SYSTEM_MENU | gui::WF_SCREEN_CENTERED | gui::WF_TOOL,
-                    gui::IsWindow(parentWindow) ? parentWindow : -1);
+                    gui::IsWindow(parentWindow) ? parentWindow : DialogOwnerWindow());
     gui::ListIconGadget(list, 5, 5, 360, 440, "", 26, gui::LI_FULL_ROW_SELECT | gui::LI_GRID_LINES);
     gui::AddGadgetColumn(list, 1, "Name", 200);
     gui::AddGadgetColumn(list, 2, "", 80);

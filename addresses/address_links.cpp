@@ -62,7 +62,7 @@ void SetTargetField(int64_t target) {
 }
 
 void BuildLinkDialog() {
-    const int parent = gui::IsWindow(WIN_ADRESSE) ? WIN_ADRESSE : (gui::IsWindow(WIN_MAIN) ? WIN_MAIN : -1);
+    const int parent = DialogOwnerWindow();
     gui::OpenWindow(WIN_ADRESSE_LINK, gui::IGNORE, gui::IGNORE, 470, 135, "Adresse verknüpfen mit ...",
                     gui::WF_TITLEBAR | gui::WF_SYSTEM_MENU | gui::WF_SCREEN_CENTERED, parent);
     gui::TextGadget(gui::ANY, 10, 12, 150, 15, "Verknüpft mit Adresse:");
@@ -102,7 +102,7 @@ void LoadLinkIntoDialog(int64_t linkID) {
 int64_t ChooseAdrLinkTyp(int64_t currentID, int parentWindow) {
     gui::OpenWindow(WIN_ADRESSE_CHOOSER, gui::IGNORE, gui::IGNORE, 310, 280, "Verknüpfungs-Typ auswählen",
                     gui::WF_TITLEBAR | gui::WF_SYSTEM_MENU | gui::WF_TOOL | gui::WF_SCREEN_CENTERED,
-                    gui::IsWindow(parentWindow) ? parentWindow : -1);
+                    gui::IsWindow(parentWindow) ? parentWindow : DialogOwnerWindow());
     const int list = GAD_ADRLINK_TYP_CHOOSER_LIST;
     gui::ListIconGadget(list, 5, 5, 300, 240, "", 26,
                         gui::LI_FULL_ROW_SELECT | gui::LI_GRID_LINES | gui::LI_ALWAYS_SHOW_SELECTION);

@@ -27,9 +27,7 @@ constexpr const char* kSavepoint = "mark_address";
 constexpr const char* kNotSaved = "Der Eintrag konnte nicht gespeichert werden!";
 
 int DialogParent() {
-    const int active = gui::GetActiveWindow();
-    if (active >= 0) return active;
-    return gui::IsWindow(WIN_MAIN) ? WIN_MAIN : -1;
+    return DialogOwnerWindow();
 }
 
 void OpenSmallDialog(int width, int height, const std::string& title) {

@@ -25,7 +25,7 @@ constexpr const char* kFolderQuery = "SELECT * FROM Projekt_Akten WHERE projID=0
 void Hint(const std::string& text) { gui::MessageRequester("Hinweis", text, gui::MB_OK | gui::MB_ICONINFORMATION); }
 
 void BuildFolderDialog() {
-    const int parent = gui::IsWindow(WIN_PROJEKT) ? WIN_PROJEKT : -1;
+    const int parent = DialogOwnerWindow();
     gui::OpenWindow(WIN_PROJEKT_AKTE, gui::IGNORE, gui::IGNORE, 330, 125, "Neue Projekt-Akte",
                     gui::WF_TITLEBAR | gui::WF_SYSTEM_MENU | gui::WF_SCREEN_CENTERED, parent);
     gui::TextGadget(gui::ANY, 10, 12, 100, 15, "Name:");
@@ -93,7 +93,7 @@ int64_t ChooseProjektAkte(int64_t projID, int64_t currentID, int ownerWindow) {
     const int list = GAD_PROJEKT_AKTE_CHOOSER_LIST;
     if (!gui::OpenWindow(WIN_PROJEKT_AKTE_CHOOSER, gui::IGNORE, gui::IGNORE, 640, 480, "Eine Projekt-Akte auswählen",
                          gui::WF_SYSTEM_MENU | gui::WF_TITLEBAR | gui::WF_TOOL | gui::WF_SCREEN_CENTERED,
-                         gui::IsWindow(ownerWindow) ? ownerWindow : -1))
+                         gui::IsWindow(ownerWindow) ? ownerWindow : DialogOwnerWindow()))
         return currentID;
     gui::ListIconGadget(list, 5, 5, 630, 440, "", 26,
                         gui::LI_FULL_ROW_SELECT | gui::LI_GRID_LINES | gui::LI_ALWAYS_SHOW_SELECTION);

@@ -33,8 +33,7 @@ bool Ticked(int gadget) { return gui::GetGadgetState(gadget) != 0; }
 bool PictureNamed(const std::string& text) { return !text.empty() && text != kPicturePlaceholder && IsNonEmptyFile(text); }
 
 void BuildWindow() {
-    const int active = gui::GetActiveWindow();
-    const int parent = active >= 0 ? active : (gui::IsWindow(WIN_MAIN) ? WIN_MAIN : -1);
+    const int parent = DialogOwnerWindow();
     gui::OpenWindow(WIN_SETTINGS_DIALOG, gui::IGNORE, gui::IGNORE, 600, 300, "ORVANE Einstellungen",
                     gui::WF_TITLEBAR | gui::WF_SYSTEM_MENU | gui::WF_SCREEN_CENTERED, parent);
 

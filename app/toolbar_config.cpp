@@ -62,8 +62,7 @@ bool IsItemID(int64_t id) {
 // ---------------------------------------------------------------- editor window
 
 void OpenEditorWindow(const std::vector<BlockToolbarItemInfo>& items) {
-    int parent = gui::GetActiveWindow();
-    if (parent < 0) parent = gui::IsWindow(WIN_MAIN) ? WIN_MAIN : -1;
+    const int parent = DialogOwnerWindow();
     gui::OpenWindow(WIN_TOOLBAR_EDITOR, gui::IGNORE, gui::IGNORE, kEditorWidth, kEditorHeight, "Einträge bearbeiten",
                     gui::WF_TOOL | gui::WF_TITLEBAR | gui::WF_SYSTEM_MENU | gui::WF_WINDOW_CENTERED, parent);
     gui::ListIconGadget(GAD_TOOLBAR_EDITOR_LIST, 5, 5, 210, 290, "Anzeigen", 26,

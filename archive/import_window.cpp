@@ -18,8 +18,7 @@ namespace {
 
 void OpenImportWindow(const std::vector<std::string>& files) {
     gui::OpenWindow(WIN_DOKUMENT_EDIT, gui::IGNORE, gui::IGNORE, 470, 290, "Datei in DMS importieren",
-                    gui::WF_TITLEBAR | gui::WF_SYSTEM_MENU | gui::WF_SCREEN_CENTERED,
-                    gui::IsWindow(WIN_MAIN) ? WIN_MAIN : -1);
+                    gui::WF_TITLEBAR | gui::WF_SYSTEM_MENU | gui::WF_SCREEN_CENTERED, DialogOwnerWindow());
     gui::TextGadget(gui::ANY, 10, 12, 150, 15, "Dateien:");
     gui::ListViewGadget(GAD_DOKUMENT_DATEIEN, 160, 10, 300, 70);
     for (const std::string& file : files) gui::AddGadgetItem(GAD_DOKUMENT_DATEIEN, -1, file);

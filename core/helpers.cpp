@@ -8,6 +8,7 @@
 #include <cstring>
 #include <limits>
 
+#include "core/numbers/windows.h"
 #include "platform/gui/gui.h"
 #include "platform/text/text.h"
 
@@ -285,4 +286,10 @@ bool IsNonEmptyFile(const std::string& path) {
 bool IsDirectory(const std::string& path) {
     struct stat st {};
     return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+int DialogOwnerWindow() {
+    const int active = gui::GetActiveWindow();
+    if (active >= 0) return active;
+    return gui::IsWindow(WIN_MAIN) ? WIN_MAIN : -1;
 }

@@ -64,6 +64,11 @@ std::string GetTextById(const std::vector<IdTextEntry>& list, int64_t id);
 // Replaces the gadget's items by one item per entry (text, item data = id); none selected afterwards.
 void FillItemsFromIdText(int gadget, const std::vector<IdTextEntry>& list);
 
+// The window a dialog opens over, which it names as its owner: the window the user is in (the active
+// one of ours; while a dialog runs its loop, that dialog or a window it owns), else the main window;
+// -1 when neither is open.
+int DialogOwnerWindow();
+
 // A canvas (number, or gui::ANY for a fresh one) in the current gadget list filled with colour.
 // Returns the gadget number, 0 when it could not be created.
 int CreateSeparator(int number, int x, int y, int width, int height, int64_t colour);

@@ -25,9 +25,7 @@ bool MayChangeCounters(int withMessages) {
 }
 
 int ParentWindow() {
-    const int active = gui::GetActiveWindow();
-    if (active >= 0) return active;
-    return gui::IsWindow(WIN_MAIN) ? WIN_MAIN : -1;
+    return DialogOwnerWindow();
 }
 
 int ImageOrNone(int image) { return gui::IsImage(image) ? image : 0; }

@@ -6,9 +6,7 @@
 #include "platform/text/text.h"
 
 int DialogParentWindow() {
-    const int active = gui::GetActiveWindow();
-    if (active >= 0) return active;
-    return gui::IsWindow(WIN_MAIN) ? WIN_MAIN : -1;
+    return DialogOwnerWindow();
 }
 
 void ShowHinweis(const std::string& text, int gadget) {

@@ -67,9 +67,7 @@ int DropTargetRow(int gadget) {
 }  // namespace
 
 int DunningDialogParent() {
-    const int active = gui::GetActiveWindow();
-    if (active >= 0) return active;
-    return gui::IsWindow(WIN_MAIN) ? WIN_MAIN : -1;
+    return DialogOwnerWindow();
 }
 
 std::unique_ptr<MahnstufeData> LoadMahnstufe(int64_t mahnstufeID) {

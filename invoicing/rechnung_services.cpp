@@ -178,9 +178,7 @@ const char* const kChooserQuery =
     "FROM Rechnungen ORDER BY re_datum DESC, ID DESC;";
 
 int ChooserParent() {
-    const int active = gui::GetActiveWindow();
-    if (active >= 0) return active;
-    return gui::IsWindow(WIN_MAIN) ? WIN_MAIN : -1;
+    return DialogOwnerWindow();
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "core/numbers/main_window.h"
 #include "core/numbers/windows.h"
 #include "invoicing/counters.h"
+#include "invoicing/dialog_helpers.h"
 #include "invoicing/kostenstellen.h"
 #include "invoicing/rechnung_services.h"
 #include "invoicing/waren.h"
@@ -338,9 +339,9 @@ int EditRechnung(int64_t rechnungID, int64_t adrID, int64_t projID) {
     }
 
     const int window = WIN_RECHNUNG;
+    // Opened from a dialog (an address's invoices), it stands over that dialog, else over the main window.
     if (!gui::OpenWindow(window, gui::IGNORE, gui::IGNORE, 600, 550, "Neue Rechnung",
-                         gui::WF_SYSTEM_MENU | gui::WF_TITLEBAR | gui::WF_SCREEN_CENTERED,
-                         gui::IsWindow(WIN_MAIN) ? WIN_MAIN : -1))
+                         gui::WF_SYSTEM_MENU | gui::WF_TITLEBAR | gui::WF_SCREEN_CENTERED, DialogParentWindow()))
         return 0;
     BuildRechnungWindow();
     std::vector<KostenstelleData> kostenstellen;

@@ -72,9 +72,7 @@ void ReloadWareList() {
 }
 
 int ParentWindow() {
-    const int active = gui::GetActiveWindow();
-    if (active >= 0) return active;
-    return gui::IsWindow(WIN_MAIN) ? WIN_MAIN : -1;
+    return DialogOwnerWindow();
 }
 
 void AddWareColumns(int list, const int (&widths)[6]) {
@@ -340,8 +338,7 @@ int EditWare(int64_t wareID) {
     if (right == 0) return 0;
     const int window = WIN_WARE;
     if (!gui::OpenWindow(window, gui::IGNORE, gui::IGNORE, 370, 375, "Neue Ware anlegen",
-                         gui::WF_SYSTEM_MENU | gui::WF_TITLEBAR | gui::WF_SCREEN_CENTERED,
-                         gui::IsWindow(WIN_MAIN) ? WIN_MAIN : -1))
+                         gui::WF_SYSTEM_MENU | gui::WF_TITLEBAR | gui::WF_SCREEN_CENTERED, ParentWindow()))
         return 0;
     BuildWareDialog(wareID);
     if (right != 1) gui::DisableGadget(GAD_WARE_SAVE, true);

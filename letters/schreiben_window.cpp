@@ -36,8 +36,7 @@ constexpr const char* kNoAdressAkte = "Adress-Akte auswählen ...";
 constexpr const char* kNoProjektAkte = "Projekt-Akte auswählen ...";
 
 int ParentOfDialog() {
-    const int active = gui::GetActiveWindow();
-    return active >= 0 ? active : (gui::IsWindow(WIN_MAIN) ? WIN_MAIN : -1);
+    return DialogOwnerWindow();
 }
 
 void Label(int x, int y, int width, int height, const std::string& text) {

@@ -81,9 +81,7 @@ PopupTable MakePlaceholdersTable() {
 bool Holds(const WordTableRect& r, int x, int y) { return x >= r.left && x <= r.right && y >= r.top && y <= r.bottom; }
 
 int ParentForDialog() {
-    const int active = gui::GetActiveWindow();
-    if (active >= 0) return active;
-    return gui::IsWindow(WIN_MAIN) ? WIN_MAIN : -1;
+    return DialogOwnerWindow();
 }
 
 // One row of cells from x = 20; records each cell's rectangle and pixel width.

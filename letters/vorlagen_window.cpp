@@ -31,8 +31,7 @@ constexpr const char* kNoZweig = "DMS-Zweig auswählen ...";
 void Label(int x, int y, int width, const std::string& text) { gui::TextGadget(gui::ANY, x, y, width, 15, text); }
 
 int ParentOfDialog() {
-    const int active = gui::GetActiveWindow();
-    return active >= 0 ? active : (gui::IsWindow(WIN_MAIN) ? WIN_MAIN : -1);
+    return DialogOwnerWindow();
 }
 
 void BuildVorlagenWindow() {

@@ -25,9 +25,7 @@ const char* const kTypNamen[] = {"Text", "Zahl", "Datum"};
 constexpr int64_t WEISS = gui::RGB(255, 255, 255);
 
 int ParentWindow() {
-    const int active = gui::GetActiveWindow();
-    if (active >= 0) return active;
-    return gui::IsWindow(WIN_MAIN) ? WIN_MAIN : -1;
+    return DialogOwnerWindow();
 }
 
 // Events queued before a window's own loop starts are handled by their bound handlers and dropped.

@@ -215,8 +215,7 @@ int DeleteTyp(int kind, int64_t id) {
 
 std::optional<std::string> ChooseTagIcon(const std::string& caption) {
     const std::string folder = TagIconFolder();
-    int parent = gui::GetActiveWindow();
-    if (parent < 0) parent = gui::IsWindow(WIN_MAIN) ? WIN_MAIN : -1;
+    const int parent = DialogOwnerWindow();
     const int window = gui::OpenWindow(gui::ANY, gui::IGNORE, gui::IGNORE, 400, 405, "Grafikdatei auswählen",
                                        gui::WF_SYSTEM_MENU | gui::WF_TITLEBAR | gui::WF_TOOL | gui::WF_SCREEN_CENTERED,
                                        parent);
@@ -273,7 +272,7 @@ std::optional<std::string> ChooseTagIcon(const std::string& caption) {
 int ShowTypeWindow(int kind) {
     if (!ValidKind(kind)) return 0;
     const TypeWindowLayout& layout = Layout(kind);
-    const int parent = gui::IsWindow(WIN_MAIN) ? WIN_MAIN : -1;
+    const int parent = DialogOwnerWindow();
     gui::OpenWindow(WIN_SETTINGS_DIALOG, gui::IGNORE, gui::IGNORE, layout.width, 310, layout.title,
                     gui::WF_SYSTEM_MENU | gui::WF_TITLEBAR | gui::WF_TOOL | gui::WF_SCREEN_CENTERED, parent);
     gui::ListIconGadget(layout.list, 5, 5, layout.width - 10, 300, "", 26,

@@ -49,9 +49,7 @@ bool DeleteTogether(const std::string& first, const std::string& second, int64_t
 }
 
 int EditorParent() {
-    int parent = gui::GetActiveWindow();
-    if (parent < 0 && gui::IsWindow(WIN_MAIN)) parent = WIN_MAIN;
-    return parent;
+    return DialogOwnerWindow();
 }
 
 std::string FieldText(int gadget) {

@@ -31,7 +31,7 @@ void Reload() {
 }
 
 void OpenWindow() {
-    int parent = gui::IsWindow(WIN_MAIN) ? WIN_MAIN : -1;
+    const int parent = DialogOwnerWindow();
     gui::OpenWindow(WIN_SETTINGS_DIALOG, gui::IGNORE, gui::IGNORE, 920, 485, "Benutzer & Benutzergruppen",
                     gui::WF_SYSTEM_MENU | gui::WF_TITLEBAR | gui::WF_TOOL | gui::WF_SCREEN_CENTERED, parent);
     gui::CheckBoxGadget(GAD_NUTZERVERWALTUNG_AKTIV, 5, 5, 200, 15, "Benutzerverwaltung aktivieren");

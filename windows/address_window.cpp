@@ -178,7 +178,7 @@ void BuildPanes(int64_t adrID) {
 }
 
 void OpenAdresseWindow(int64_t adrID) {
-    const int parent = gui::IsWindow(WIN_MAIN) ? WIN_MAIN : -1;
+    const int parent = DialogOwnerWindow();
     gui::OpenWindow(WIN_ADRESSE, gui::IGNORE, gui::IGNORE, WINDOW_WIDTH, WINDOW_HEIGHT, "Neue Adresse",
                     gui::WF_TITLEBAR | gui::WF_SYSTEM_MENU | gui::WF_SCREEN_CENTERED, parent);
     Label(10, 12, "Anrede:");

@@ -118,7 +118,7 @@ void UntickedDate(int gadget, int x, int y, int64_t shownDay) {
 }
 
 void BuildWindow(int64_t projID) {
-    const int parent = gui::IsWindow(WIN_MAIN) ? WIN_MAIN : -1;
+    const int parent = DialogOwnerWindow();
     gui::OpenWindow(WIN_PROJEKT, gui::IGNORE, gui::IGNORE, kWidth, kHeight, "Neues Projekt",
                     gui::WF_TITLEBAR | gui::WF_SYSTEM_MENU | gui::WF_SCREEN_CENTERED, parent);
     gui::TextGadget(gui::ANY, 10, 12, 150, 15, "Name:");

@@ -14,6 +14,7 @@
 #include <QThread>
 #include <QTimer>
 #include <QTranslator>
+#include <QWindow>
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -87,6 +88,9 @@ std::mutex gMisuseMutex;
 std::string gLastMisuse;
 int gMisuseCount = 0;
 
+// How deep Qt is in delivering the user's own input on this thread (see Application::notify).
+thread_local int tUserInputDepth = 0;
+
 std::array<std::atomic<bool>, 256> gKeyHeld{};
 std::array<std::atomic<bool>, 256> gKeyPressed{};
 
@@ -105,9 +109,54 @@ void Enqueue(const Event& ev) {
     {
         std::lock_guard<std::mutex> lock(gQueueMutex);
         gQueue.push_back(ev);
+        gQueue.back().userInput = tUserInputDepth > 0;
     }
     WakeInterfaceThread();
 }
+
+// The events by which the user acts: what Qt makes of them (a button's click, typed text, a
+// menu's choice, a drop) happens while Qt delivers them. A close request counts when the window
+// system sends it (the close box), not when the program closes a window.
+bool IsUserInputDelivery(const QEvent* e) {
+    switch (e->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::Wheel:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::Shortcut:
+    case QEvent::InputMethod:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::TabletPress:
+    case QEvent::TabletRelease:
+    case QEvent::Drop:
+        return true;
+    case QEvent::Close:
+    case QEvent::ContextMenu:
+        return e->spontaneous();
+    default:
+        return false;
+    }
+}
+
+// The application object: marks what is queued while the user's input is delivered.
+class Application : public QApplication {
+public:
+    Application(int& argc, char** argv) : QApplication(argc, argv) {}
+    bool notify(QObject* receiver, QEvent* event) override {
+        if (!IsUserInputDelivery(event)) return QApplication::notify(receiver, event);
+        ++tUserInputDepth;
+        struct Leave {
+            ~Leave() { --tUserInputDepth; }
+        } leave;
+        return QApplication::notify(receiver, event);
+    }
+};
 
 int ModifiersFromQt(Qt::KeyboardModifiers m) {
     int r = 0;
@@ -284,10 +333,100 @@ bool IsUserInput(int kind) {
     case EVENT_CHAR:
     case EVENT_LBUTTON_DOWN:
     case EVENT_RBUTTON_DOWN:
+    case EVENT_HOTKEY:
         return true;
     default:
         return false;
     }
+}
+
+// The window of the innermost modal loop that still exists, -1 when no loop runs.
+int InnermostModalWindow() {
+    for (auto it = gModalStack.rbegin(); it != gModalStack.rend(); ++it)
+        if (gWindows.count(*it) && gWindows[*it].widget) return *it;
+    return -1;
+}
+
+OwnerCheck gOwnerCheck;
+
+// The window of ours whose Qt window is that one, -1 when none.
+int WindowNumberOfHandle(const QWindow* handle) {
+    if (!handle) return -1;
+    for (const auto& [n, rec] : gWindows)
+        if (rec.widget && rec.widget->windowHandle() == handle) return n;
+    return -1;
+}
+
+// Window types that the window manager is told the owner of (under X11: WM_TRANSIENT_FOR). A plain
+// top-level window is not, whatever its transient parent in Qt.
+bool TypeNamesOwner(const QWidget* w) {
+    switch (w->windowType()) {
+    case Qt::Dialog:
+    case Qt::Sheet:
+    case Qt::Drawer:
+    case Qt::Popup:
+    case Qt::Tool:
+    case Qt::ToolTip:
+    case Qt::SplashScreen:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The Qt window a window names as its owner: its transient parent once its native window exists,
+// before that its parent widget's window, which Qt takes as the transient parent when it creates it.
+const QWindow* OwnerHandleOf(const QWidget* w) {
+    if (const QWindow* handle = w->windowHandle()) return handle->transientParent();
+    const QWidget* parent = w->parentWidget();
+    return parent ? parent->window()->windowHandle() : nullptr;
+}
+
+}  // namespace
+
+namespace internal {
+
+bool BlocksAShownWindow(int window) {
+    for (const auto& [n, rec] : gWindows) {
+        if (n == window || !rec.widget || !rec.widget->isVisible()) continue;
+        if (window >= 0 && WindowOwnedBy(n, window)) continue;
+        if (rec.widget->windowType() == Qt::ToolTip) continue;   // a pop-up stands over everything
+        return true;
+    }
+    return false;
+}
+
+int ModalWindow() { return InnermostModalWindow(); }
+
+bool OwnedBy(int window, int owner) { return WindowOwnedBy(window, owner); }
+
+void ReportOwnerFault(const std::string& operation, const std::string& fault) {
+    ReportMisuse(operation, fault);
+    if (gOwnerCheck) gOwnerCheck(operation + ": " + fault);
+}
+
+}  // namespace internal
+
+namespace {
+
+// Why the window, about to run modally inside the loop of `outer` (-1: none), would not stand in
+// front of the windows it blocks; "" when it would or blocks nothing.
+std::string OwnerFault(int window, int outer) {
+    auto it = gWindows.find(window);
+    if (it == gWindows.end() || !it->second.widget) return "";
+    const QWidget* w = it->second.widget;
+    const bool insideOuter = outer >= 0 && outer != window;
+    if (!insideOuter && !BlocksAShownWindow(window)) return "";
+    const std::string name = "window " + std::to_string(window) + " \"" + S(w->windowTitle()) + "\"";
+    if (!TypeNamesOwner(w)) return name + " blocks other windows as a normal window, which names no owner";
+    const QWindow* owner = OwnerHandleOf(w);
+    if (!owner) return name + " blocks other windows and names no owner";
+    if (insideOuter) {
+        const int ownerNumber = WindowNumberOfHandle(owner);
+        if (ownerNumber < 0 || !WindowOwnedBy(ownerNumber, outer))
+            return name + " runs over window " + std::to_string(outer) + " but is not owned by it";
+    }
+    return "";
 }
 
 Disposition Classify(const Event& e) {
@@ -432,8 +571,8 @@ static void LoadQtGermanTranslation() {
 bool Init(int& argc, char** argv) {
     PrepareWebEngine();
     if (!QApplication::instance()) {
-        if (argc <= 0 || !argv) new QApplication(gArgc, gArgv);
-        else new QApplication(argc, argv);
+        if (argc <= 0 || !argv) new Application(gArgc, gArgv);
+        else new Application(argc, argv);
         // Qt has set the C library's locale from the desktop. Our own conversions never depend on
         // it, but the libraries beneath (libharu, poppler, GMime, SQLite) shall write and read
         // numbers with a point on every desktop.
@@ -543,6 +682,8 @@ void FlushWindowEvents() {
                 if (it->kind == EVENT_TIMER || it->kind >= EVENT_FIRST_CUSTOM) continue;   // never lost
                 d = Classify(*it);
                 if (d == KEEP) continue;
+                // What the user did is for the loop to take, never the set-up's to drop.
+                if (d == DELIVER && it->userInput && IsUserInput(it->kind)) continue;
                 e = std::move(*it);
                 gQueue.erase(it);
                 found = true;
@@ -613,7 +754,11 @@ void UnbindEvent(int kind, int window, int object, int type) {
 
 void UnbindGadgetEvent(int gadget, int type) { UnbindEvent(EVENT_GADGET, ALL, gadget, type); }
 
-ModalLoop::ModalLoop(int window) : window_(window) { gModalStack.push_back(window); }
+ModalLoop::ModalLoop(int window) : window_(window) {
+    const std::string fault = OwnerFault(window, InnermostModalWindow());
+    if (!fault.empty()) ReportOwnerFault("ModalLoop", fault);
+    gModalStack.push_back(window);
+}
 
 ModalLoop::~ModalLoop() {
     auto it = std::find(gModalStack.rbegin(), gModalStack.rend(), window_);
@@ -624,19 +769,31 @@ ModalLoop::~ModalLoop() {
 
 int ModalLoopDepth() { return (int)gModalStack.size(); }
 
+OwnerCheck SetOwnerCheck(const OwnerCheck& check) {
+    OwnerCheck previous = gOwnerCheck;
+    gOwnerCheck = check;
+    return previous;
+}
+
 // ---------------------------------------------------------------- windows
 
 int OpenWindow(int number, int x, int y, int width, int height, const std::string& title, unsigned flags, int parent) {
     if (number == ANY) number = FreshNumber(FAM_WINDOW);
     else if (gWindows.count(number)) CloseWindow(number);
 
+    // Opened while a modal loop runs, a window opens over that loop's window.
+    if (parent < 0) parent = InnermostModalWindow();
     QWidget* parentWidget = nullptr;
     if (parent >= 0) {
         WindowRec* p = FindWindowRec(parent, "OpenWindow");
         if (p) parentWidget = p->widget;
         else parent = -1;
     }
-    Qt::WindowFlags wf = (flags & WF_TOOL) ? Qt::Tool : Qt::Window;
+    // An owned window is a dialog: the window manager learns the owner of a dialog or tool window
+    // only (X11 writes no WM_TRANSIENT_FOR for a normal one) and keeps it in front of its owner.
+    Qt::WindowFlags wf = Qt::Window;
+    if (flags & WF_TOOL) wf = Qt::Tool;
+    else if (parentWidget && !(flags & (WF_MINIMIZE_GADGET | WF_MAXIMIZE_GADGET))) wf = Qt::Dialog;
     // A borderless window shown without activation is a popup: some platforms activate every other
     // window they show, whatever its attributes, but never one of this type.
     if ((flags & WF_BORDERLESS) && (flags & WF_NO_ACTIVATE)) wf = Qt::ToolTip;
@@ -762,6 +919,12 @@ void HideWindow(int number, bool hide, bool noActivate) {
         return;
     }
     r->widget->setAttribute(Qt::WA_ShowWithoutActivating, noActivate || (r->flags & WF_NO_ACTIVATE));
+    // The owner's native window may have been made anew since (a browser view in it changes its
+    // kind): the owner the window manager learns at the show is the current one.
+    if (QWindow* handle = r->widget->windowHandle(); handle && gWindows.count(r->parent)) {
+        if (QWidget* owner = gWindows[r->parent].widget; owner && owner->windowHandle())
+            handle->setTransientParent(owner->windowHandle());
+    }
     if (r->widget->windowState() & Qt::WindowMaximized) r->widget->showMaximized();
     else r->widget->show();
     if (!noActivate && !(r->flags & WF_NO_ACTIVATE)) {
@@ -844,11 +1007,17 @@ void SetActiveWindow(int number) {
 }
 
 int GetActiveWindow() {
-    if (QWidget* aw = QApplication::activeWindow()) {
-        int n = WindowNumberOf(aw);
-        if (n >= 0) return n;
-    }
-    return gWindows.count(gActiveWindow) ? gActiveWindow : -1;
+    // The window activated last, by the program or by the user through the window manager: right
+    // after the program has opened or raised a window, Qt names the one before until the window
+    // manager has answered, and a dialog opened meanwhile would stand over the wrong window.
+    int active = -1;
+    if (auto it = gWindows.find(gActiveWindow); it != gWindows.end() && it->second.widget && it->second.widget->isVisible())
+        active = gActiveWindow;
+    else if (QWidget* aw = QApplication::activeWindow())
+        active = WindowNumberOf(aw);
+    const int modal = InnermostModalWindow();
+    if (modal >= 0 && (active < 0 || !WindowOwnedBy(active, modal))) return modal;
+    return active;
 }
 
 void SetWindowData(int number, int64_t value) {

@@ -109,6 +109,10 @@ struct Event {
     int wheelDelta = 0;
     int key = 0;          // virtual key (VK_*) of ET_KEY_DOWN / ET_KEY_UP
     int modifiers = 0;
+    // Set by the layer when the event is queued: it arose while Qt delivered the user's own input
+    // (mouse, keys, a drop, the close box), so it is what the user did, not what the program's own
+    // set-up caused. FlushWindowEvents keeps such events.
+    bool userInput = false;
 };
 
 // Waits until an event for the running loop is there, at most timeoutMs (-1: no limit).
@@ -117,7 +121,10 @@ int WaitWindowEvent(int timeoutMs = -1);
 // Takes the next event without waiting; EVENT_NONE when there is none.
 int WindowEvent();
 // Lets the toolkit do pending work, runs the bound handlers of the pending events and drops the
-// events, except timer and posted custom events, which stay queued for their loop.
+// events that the program's own work caused (changes from filling gadgets, sizes, activation).
+// Timer and posted custom events stay queued for their loop, and so does what the user did
+// (Event::userInput): a click or key given while a window is set up reaches the loop that follows,
+// which takes it when it is for its window and drops it when it is for a window it blocks.
 void FlushWindowEvents();
 // Lets the toolkit deliver pending input (a key release, say) for at most maxMs without taking any
 // event off the queue; for loops that wait on the key state.
@@ -165,6 +172,9 @@ void UnbindGadgetEvent(int gadget, int type = ALL);
 // gets only the events of that window and of the windows it owns (and window-less events such as
 // the hot key). User input aimed at other windows is dropped; timer and posted events of other
 // windows stay queued until their own loop takes them.
+// The window must stand in front of what it blocks: when it blocks another window of ours (the
+// window of the loop around it, or any other one shown), it names its owner to the window manager
+// (see OpenWindow). One that does not is reported to the owner check (and as misuse).
 class ModalLoop {
 public:
     explicit ModalLoop(int window);
@@ -175,6 +185,12 @@ private:
     int window_;
 };
 int ModalLoopDepth();
+
+// Receives every window that names no owner while it blocks others: a window run by a modal loop,
+// or a requester's dialog (see ModalLoop). Test programs set it to fail the running test; without
+// one the report goes to stderr only. Returns the check set before.
+using OwnerCheck = std::function<void(const std::string& fault)>;
+OwnerCheck SetOwnerCheck(const OwnerCheck& check);
 
 // ---------------------------------------------------------------- windows
 enum WindowFlags : unsigned {
@@ -201,7 +217,15 @@ enum WindowFlags : unsigned {
 enum WindowState : int { WS_NORMAL = 0, WS_MAXIMIZE = 1, WS_MINIMIZE = 2 };
 
 // Opens a window; it becomes the current gadget list and, unless invisible, the active window.
-// x or y of IGNORE lets the system choose. parent -1: a window of its own.
+// x or y of IGNORE lets the system choose.
+// Owner: parent names the window this one is opened over. With parent -1 the window opened while a
+// modal loop runs is owned by that loop's window (it opens over it, and its input must reach that
+// loop); with no loop running it is a window of its own (the main window, a splash, a pop-up made
+// once). An owned window goes with its owner and names it to the window manager, which keeps it in
+// front of its owner: it is a dialog (a tool window with WF_TOOL, a pop-up when borderless and never
+// activated) with the owner as its transient parent. One with a minimise or maximise gadget stays a
+// normal window, laid out by the user like the main window, which the window manager may place
+// behind its owner; it must not run a modal loop.
 int OpenWindow(int number, int x, int y, int width, int height, const std::string& title,
                unsigned flags, int parent = -1);
 void CloseWindow(int number);
@@ -220,7 +244,10 @@ void SetWindowState(int number, int state);
 int GetWindowState(int number);
 void SetWindowColor(int number, int64_t colour);
 void SetActiveWindow(int number);
-int GetActiveWindow();          // -1 when none of ours is active
+// The window of ours activated last, by the program (OpenWindow, SetActiveWindow ...) or by the user;
+// -1 when none. While a modal loop runs, a window it blocks does not count as active (the user may
+// have clicked it): the loop's window does, so that what opens now opens over it.
+int GetActiveWindow();
 void SetWindowData(int number, int64_t value);
 int64_t GetWindowData(int number);
 int WindowMouseX(int number);

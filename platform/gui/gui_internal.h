@@ -180,3 +180,14 @@ void ForgetBindingsOf(int window, int gadget);
 // Walks every registered gadget (the drag-and-drop and tests may need it).
 bool GadgetExists(int number);
 }  // namespace gui::internal
+
+namespace gui::internal {
+// Owners (see OpenWindow and ModalLoop): whether a window of ours other than `window` and those it
+// owns is shown (pop-ups aside); the window of the innermost modal loop, -1 when none runs; whether
+// `window` is `owner` or owned by it; a window that blocks others without naming its owner is
+// reported as misuse and to the owner check.
+bool BlocksAShownWindow(int window);
+int ModalWindow();
+bool OwnedBy(int window, int owner);
+void ReportOwnerFault(const std::string& operation, const std::string& fault);
+}  // namespace gui::internal

@@ -21,7 +21,32 @@ namespace {
 std::mutex responderMutex;
 Responder installedResponder;   // empty: the real dialogs
 
+// The window a dialog opens over, which the window manager keeps it in front of: a dialog of Qt's
+// own in front, else the window the user is in (the active one of ours; while a modal loop runs,
+// that loop's window or one it owns), nullptr when none of ours is shown.
+QWidget* DialogParent() {
+    if (QWidget* modal = QApplication::activeModalWidget()) return modal;
+    const int active = GetActiveWindow();
+    QWidget* w = active >= 0 ? internal::WindowWidget(active) : nullptr;
+    return w && w->isVisible() ? w : nullptr;
+}
+
+void CheckDialogOwner(const RequesterCall& call) {
+    const QWidget* parent = DialogParent();
+    const std::string name = "the requester \"" + call.title + "\"";
+    if (!parent) {
+        if (internal::BlocksAShownWindow(-1)) internal::ReportOwnerFault("Requester", name + " opens over our windows with no owner");
+        return;
+    }
+    const int modal = internal::ModalWindow();
+    if (modal < 0 || parent == QApplication::activeModalWidget()) return;
+    const int owner = internal::WindowNumberOf(parent);
+    if (owner < 0 || !internal::OwnedBy(owner, modal))
+        internal::ReportOwnerFault("Requester", name + " opens over window " + std::to_string(modal) + " but is not owned by it");
+}
+
 RequesterAnswer RunResponder(const RequesterCall& call) {
+    CheckDialogOwner(call);
     Responder responder;
     {
         std::lock_guard<std::mutex> lock(responderMutex);
@@ -82,8 +107,6 @@ std::string QtPatterns(const std::string& patterns) {
     }
     return joined.empty() ? "*" : joined;
 }
-
-QWidget* DialogParent() { return QApplication::activeWindow(); }
 
 // The program's texts break lines with "\r" (or "\r\n"); a Qt label on Linux draws a lone "\r" as
 // nothing, so the lines would run together.

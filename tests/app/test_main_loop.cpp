@@ -78,7 +78,7 @@ protected:
 };
 
 TEST_F(MainLoopTest, TimerPostedWhileAModalWindowRunsIsHandledAfterwards) {
-    gui::OpenWindow(900, 0, 0, 200, 100, "Dialog", gui::WF_TITLEBAR);
+    gui::OpenWindow(900, 0, 0, 200, 100, "Dialog", gui::WF_TITLEBAR, WIN_MAIN);
     {
         gui::ModalLoop modal(900);
         gui::PostTimerEvent(WIN_MAIN, TIMER_PROCESS_WATCH);

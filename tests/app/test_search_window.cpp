@@ -65,7 +65,8 @@ protected:
         gui::FlushWindowEvents();
         gCurrentPage = 0;
     }
-    // Types into the search field as the user would; the bound change handler runs as the events are taken.
+    // Types into the search field as the user would; the bound change handler runs as the main loop
+    // takes the events.
     void Type(const QString& text) {
         QWidget* field = WidgetOf(GAD_SEARCH_TEXT);
         ASSERT_NE(field, nullptr);
@@ -73,7 +74,8 @@ protected:
             SendKey(field, QEvent::KeyPress, 0, QString(c));
             SendKey(field, QEvent::KeyRelease, 0, QString(c));
         }
-        gui::FlushWindowEvents();
+        while (gui::WindowEvent() != gui::EVENT_NONE) {
+        }
     }
     int Rows() { return gui::CountGadgetItems(GAD_ADRESSE_LIST); }
     bool Selected(int entry) {

@@ -1,20 +1,30 @@
 // The modal window loop and the list chooser built on it, driven as the program's dialogs are.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "platform/gui/gui.h"
+#include <QWidget>
+#include <QWindow>
+
+#include "gui_input.h"
 #include "modal_steps.h"
+#include "platform/gui/gui.h"
+#include "platform/gui/gui_qt.h"
+#include "window_owner.h"
 
 namespace {
 
 constexpr int WIN_DIALOG = 910;
 constexpr int WIN_OTHER = 911;
+constexpr int WIN_INNER = 912;
 constexpr int GAD_LIST = 920, GAD_TAKE = 921, GAD_CANCEL = 922, GAD_SEARCH = 923, GAD_BUTTON = 924;
 
 void CloseAll() {
-    for (int window : {WIN_DIALOG, WIN_OTHER})
+    for (int window : {WIN_INNER, WIN_DIALOG, WIN_OTHER})
         if (gui::IsWindow(window)) gui::CloseWindow(window);
 }
 
@@ -47,7 +57,7 @@ protected:
 
 TEST_F(ModalTest, LoopHandsOnTheWindowsGadgetsUntilTheHandlerStops) {
     gui::OpenWindow(WIN_OTHER, 10, 10, 100, 100, "Andere", gui::WF_TITLEBAR);
-    gui::OpenWindow(WIN_DIALOG, 10, 10, 300, 200, "Wahl", gui::WF_TITLEBAR | gui::WF_SYSTEM_MENU);
+    gui::OpenWindow(WIN_DIALOG, 10, 10, 300, 200, "Wahl", gui::WF_TITLEBAR | gui::WF_SYSTEM_MENU, WIN_OTHER);
     gui::ButtonGadget(GAD_BUTTON, 5, 5, 80, 25, "Knopf");
     std::vector<int> seen;
     DriveModalSteps(
@@ -191,6 +201,137 @@ TEST_F(ModalTest, ChooserWithoutRowHintsAndWaitsSearchRefillsAndDoubleClickCanBe
     EXPECT_EQ(result, 10);
     EXPECT_EQ(hints, std::vector<std::string>{"Bitte wählen Sie eine Zeile aus!"});
     EXPECT_EQ(refills, 1);
+}
+
+// Every window opened over another names that window to the window manager, which then keeps it in
+// front: a dialog or tool window whose transient parent is its owner. Without an owner, and with a
+// minimise or maximise gadget (a window laid out like the main window), it stays a normal window.
+TEST_F(ModalTest, WindowsOpenedOverAnotherNameTheirOwnerToTheWindowManager) {
+    struct Case {
+        const char* name;
+        unsigned flags;
+        int parent;          // -1: none given
+        bool insideLoop;     // opened while WIN_OTHER runs its modal loop
+        int owner;           // -1: the window manager is told of none
+        Qt::WindowType type;
+    };
+    constexpr unsigned kDialog = gui::WF_TITLEBAR | gui::WF_SYSTEM_MENU;
+    const Case cases[] = {
+        {"given owner", kDialog, WIN_OTHER, false, WIN_OTHER, Qt::Dialog},
+        {"given owner, tool window", kDialog | gui::WF_TOOL, WIN_OTHER, false, WIN_OTHER, Qt::Tool},
+        {"none given inside a modal loop", kDialog, -1, true, WIN_OTHER, Qt::Dialog},
+        {"none given, no loop: a window of its own", kDialog, -1, false, -1, Qt::Window},
+        {"given owner, maximise gadget", kDialog | gui::WF_MAXIMIZE_GADGET, WIN_OTHER, false, -1, Qt::Window},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        gui::OpenWindow(WIN_OTHER, 10, 10, 400, 300, "Haupt", kDialog);
+        auto open = [&] { gui::OpenWindow(WIN_DIALOG, 20, 20, 200, 100, "Wahl", c.flags, c.parent); };
+        if (c.insideLoop) {
+            DriveModalSteps([] { gui::RunModalWindow(WIN_OTHER, [](int) { return true; }); },
+                            {InWindow(WIN_OTHER, "Haupt", 1, [&] {
+                                open();
+                                CloseBox(WIN_OTHER);
+                            })},
+                            CloseAll);
+        } else {
+            open();
+        }
+        ASSERT_TRUE(gui::IsWindow(WIN_DIALOG));
+        EXPECT_EQ(gui::ParentWindow(WIN_DIALOG), c.owner == -1 ? c.parent : c.owner);
+        EXPECT_EQ(gui::QtWidgetOfWindow(WIN_DIALOG)->windowType(), c.type);
+        ASSERT_NE(NativeWindowOf(WIN_DIALOG), nullptr);
+        EXPECT_EQ(OwnerToWindowManager(WIN_DIALOG), c.owner == -1 ? nullptr : NativeWindowOf(c.owner));
+        CloseAll();
+    }
+}
+
+// A window opened while another is still being set up stands over that one: the window opened last
+// is the active one at once, before the window manager has answered (until then Qt names the one
+// before, which a progress window opened over a new dialog would take as its owner).
+TEST_F(ModalTest, TheWindowOpenedLastIsTheActiveOneAtOnce) {
+    constexpr unsigned kDialog = gui::WF_TITLEBAR | gui::WF_SYSTEM_MENU;
+    gui::OpenWindow(WIN_OTHER, 10, 10, 400, 300, "Haupt", kDialog);
+    while (gui::WindowEvent() != gui::EVENT_NONE) {
+    }
+    gui::OpenWindow(WIN_DIALOG, 20, 20, 200, 100, "Wahl", kDialog, gui::GetActiveWindow());
+    EXPECT_EQ(gui::GetActiveWindow(), WIN_DIALOG);
+    gui::OpenWindow(WIN_INNER, 30, 30, 100, 80, "Fortschritt", kDialog | gui::WF_TOOL, gui::GetActiveWindow());
+    EXPECT_EQ(gui::ParentWindow(WIN_INNER), WIN_DIALOG);
+    EXPECT_EQ(OwnerToWindowManager(WIN_INNER), NativeWindowOf(WIN_DIALOG));
+    // Closing it gives the activation back to the window it stood over.
+    gui::CloseWindow(WIN_INNER);
+    EXPECT_EQ(gui::GetActiveWindow(), WIN_DIALOG);
+}
+
+// A window that runs modally over other windows of ours without naming its owner would fall behind
+// them: the layer reports it (the test programs' guard fails the test then).
+TEST_F(ModalTest, AModalWindowThatWouldFallBehindWhatItBlocksIsReported) {
+    struct Case {
+        const char* name;
+        std::function<void()> open;   // opens the windows before the loop of WIN_DIALOG
+        bool nested;                  // WIN_INNER runs inside WIN_DIALOG's loop, opened with parent innerParent
+        int innerParent;
+        bool reported;
+    };
+    constexpr unsigned kDialog = gui::WF_TITLEBAR | gui::WF_SYSTEM_MENU;
+    auto other = [](unsigned flags) { gui::OpenWindow(WIN_OTHER, 10, 10, 400, 300, "Haupt", kDialog | flags); };
+    auto dialog = [](int parent, unsigned flags) {
+        gui::OpenWindow(WIN_DIALOG, 20, 20, 200, 100, "Wahl", kDialog | flags, parent);
+    };
+    const Case cases[] = {
+        {"alone", [&] { dialog(-1, 0); }, false, -1, false},
+        {"over a shown window, no owner", [&] { other(0); dialog(-1, 0); }, false, -1, true},
+        {"over a shown window, owned", [&] { other(0); dialog(WIN_OTHER, 0); }, false, -1, false},
+        {"over a hidden window, no owner", [&] { other(gui::WF_INVISIBLE); dialog(-1, 0); }, false, -1, false},
+        {"owned, but a normal window", [&] { other(0); dialog(WIN_OTHER, gui::WF_MAXIMIZE_GADGET); }, false, -1, true},
+        {"inner dialog owned by the outer one", [&] { other(0); dialog(WIN_OTHER, 0); }, true, -1, false},
+        {"inner dialog owned by the window below", [&] { other(0); dialog(WIN_OTHER, 0); }, true, WIN_OTHER, true},
+    };
+    std::vector<std::string> faults;
+    const gui::OwnerCheck guard = gui::SetOwnerCheck([&](const std::string& fault) { faults.push_back(fault); });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        faults.clear();
+        c.open();
+        {
+            const gui::ModalLoop outer(WIN_DIALOG);
+            if (c.nested) {
+                gui::OpenWindow(WIN_INNER, 30, 30, 100, 80, "Innen", kDialog, c.innerParent);
+                const gui::ModalLoop inner(WIN_INNER);
+            }
+        }
+        EXPECT_EQ(faults.size(), c.reported ? 1u : 0u) << (faults.empty() ? "" : faults[0]);
+        CloseAll();
+    }
+    gui::SetOwnerCheck(guard);
+}
+
+// A click given while a window is set up (its fields being filled, the program busy) reaches the
+// window's own loop; what the set-up itself caused (the change of a filled field) does not.
+TEST_F(ModalTest, AClickGivenWhileTheWindowIsSetUpReachesItsLoop) {
+    gui::OpenWindow(WIN_OTHER, 10, 10, 400, 300, "Haupt", gui::WF_TITLEBAR);
+    gui::OpenWindow(WIN_DIALOG, 10, 10, 300, 200, "Wahl", gui::WF_TITLEBAR | gui::WF_SYSTEM_MENU, WIN_OTHER);
+    gui::ButtonGadget(GAD_BUTTON, 5, 5, 80, 25, "Knopf");
+    gui::StringGadget(GAD_SEARCH, 5, 40, 100, 20, "");
+    gui::SetGadgetText(GAD_SEARCH, "gefüllt");
+    QWidget* button = WidgetOf(GAD_BUTTON);
+    ASSERT_NE(button, nullptr);
+    SendMouse(button, QPoint(10, 10), QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier, 700);
+    SendMouse(button, QPoint(10, 10), QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, Qt::NoModifier, 50);
+    ASSERT_TRUE(gui::IsEventQueued(gui::EVENT_GADGET, WIN_DIALOG));
+    std::vector<std::pair<int, int>> seen;   // gadget, type
+    DriveModalSteps(
+        [&] {
+            gui::RunModalWindow(WIN_DIALOG, [&](int) {
+                seen.emplace_back(gui::EventGadget(), gui::EventType());
+                return true;
+            });
+        },
+        {Act([] { CloseBox(WIN_DIALOG); })}, CloseAll);
+    const auto count = [&](int gadget, int type) { return std::count(seen.begin(), seen.end(), std::make_pair(gadget, type)); };
+    EXPECT_EQ(count(GAD_BUTTON, gui::ET_LEFT_CLICK), 1);
+    EXPECT_EQ(count(GAD_SEARCH, gui::ET_CHANGE), 0) << "the change the set-up made is not the user's";
 }
 
 }  // namespace

@@ -25,7 +25,10 @@
 
 #include "platform/gui/gui.h"
 #include "gui_wait.h"
+#include "modal_steps.h"
+#include "platform/gui/gui_qt.h"
 #include "scripted_responder.h"
+#include "window_owner.h"
 
 namespace {
 
@@ -411,6 +414,58 @@ TEST_F(RequesterTest, RealDialogsShowCarriageReturnsAsLineBreaks) {
     ASSERT_EQ(responder.Calls().size(), 2u);
     EXPECT_EQ(responder.Calls()[0].text, "a\r\rb");
     EXPECT_EQ(responder.Calls()[1].text, "a\r\rb");
+}
+
+// Each real dialog stands over the window the user is in, and the window manager learns so: over
+// the active window, and while a dialog of ours runs its loop over that dialog, even when the user
+// has clicked the window below it (which the loop blocks).
+TEST_F(RequesterTest, RealDialogsNameTheWindowTheyStandOver) {
+    constexpr int WIN_REQ_DIALOG = 931;
+    const std::pair<int, const char*> kinds[] = {{gui::REQ_MESSAGE, "message"}, {gui::REQ_INPUT, "input"},
+                                                 {gui::REQ_OPEN_FILE, "file"}, {gui::REQ_PATH, "folder"},
+                                                 {gui::REQ_COLOR, "colour"}};
+    for (bool inDialog : {false, true}) {
+        for (const auto& [kind, name] : kinds) {
+            SCOPED_TRACE(std::string(name) + (inDialog ? " over a dialog's loop" : " over the active window"));
+            const QWindow* owner = nullptr;
+            bool shown = false;
+            WhenShown<QDialog>([&](QDialog* dialog) {
+                shown = true;
+                owner = OwnerToWindowManager(dialog);
+                dialog->reject();
+            });
+            auto ask = [kind = kind] {
+                switch (kind) {
+                case gui::REQ_MESSAGE: gui::MessageRequester("Hinweis", "Text"); break;
+                case gui::REQ_INPUT: gui::InputRequester("Name", "Text", ""); break;
+                case gui::REQ_OPEN_FILE: gui::OpenFileRequester("Datei", "", "Alle Dateien|*.*"); break;
+                case gui::REQ_PATH: gui::PathRequester("Ordner", ""); break;
+                case gui::REQ_COLOR: gui::ColorRequester(0); break;
+                }
+            };
+            if (!inDialog) {
+                gui::SetActiveWindow(WIN_REQ);
+                ask();
+                EXPECT_EQ(owner, NativeWindowOf(WIN_REQ));
+            } else {
+                gui::OpenWindow(WIN_REQ_DIALOG, 20, 20, 200, 100, "Dialog", gui::WF_TITLEBAR | gui::WF_SYSTEM_MENU, WIN_REQ);
+                RunModalSteps([] { gui::RunModalWindow(WIN_REQ_DIALOG, [](int) { return true; }); },
+                              {{"the click on the window below", {}, [] { gui::SetActiveWindow(WIN_REQ); }},
+                               {"the window below active",
+                                [] { return QApplication::activeWindow() == gui::QtWidgetOfWindow(WIN_REQ); },
+                                [&] {
+                                    ask();
+                                    gui::PostEvent(gui::EVENT_CLOSE_WINDOW, WIN_REQ_DIALOG, 0);
+                                }}},
+                              [] { gui::PostEvent(gui::EVENT_CLOSE_WINDOW, WIN_REQ_DIALOG, 0); });
+                EXPECT_EQ(owner, NativeWindowOf(WIN_REQ_DIALOG));
+                gui::CloseWindow(WIN_REQ_DIALOG);
+            }
+            EXPECT_TRUE(shown);
+            EXPECT_NE(owner, nullptr);
+            Drain();
+        }
+    }
 }
 
 TEST_F(RequesterTest, ProgramEventsStayQueuedWhileARealDialogIsOpen) {

@@ -118,6 +118,9 @@ void SetMessageBoxSource(MessageBoxInFront source) { gMessageBoxSource = source;
 
 void InstallModalGuard() {
     gui::SetResponder(Refuse);
+    gui::SetOwnerCheck([](const std::string& fault) {
+        ADD_FAILURE() << "A window that blocks others would not stand in front of them: " << fault;
+    });
     testing::UnitTest::GetInstance()->listeners().Append(new WatchReset);
     gWatchTimer = new QTimer();
     gWatchTimer->setInterval(50);
@@ -126,6 +129,7 @@ void InstallModalGuard() {
 }
 
 void RemoveModalGuard() {
+    gui::SetOwnerCheck({});
     delete gWatchTimer;
     gWatchTimer = nullptr;
     gui::SetResponder({});

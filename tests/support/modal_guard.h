@@ -6,6 +6,9 @@
 // - A message box of widgets/msg_box while no ExpectMessageBoxes lives is closed.
 // - Any other modal window that stays in front for kModalStallMs is closed (a test that drives a
 //   dialog acts within milliseconds; one left alone would wait for ever).
+// - A window run by a modal loop, or a requester, that blocks other windows of ours without naming
+//   its owner to the window manager (the GUI layer's owner check) fails the running test: every
+//   dialog that a test runs while another window is shown is checked so.
 #pragma once
 
 #include <string>
