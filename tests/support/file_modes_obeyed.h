@@ -2,11 +2,11 @@
 // so is every thread it starts and every program it starts (system(), posix_spawn, fork and exec): the
 // capabilities that let root pass over the modes are left out of its effective and inheritable sets, and
 // a program started as root gets no capabilities at its start (SECBIT_NOROOT), as a program of an
-// ordinary user. Both are taken back when it ends. Not held: threads started before it, and programs
-// with file capabilities of their own, which get those. The user stays who it is, so everything else
-// that user may reach (the checkout, the build tree, below a folder only its owner may enter) stays
-// reachable. Files made by the test belong to its user, so a mode that refuses a write must refuse it
-// to the owner too (0444, 0555).
+// ordinary user. Both are taken back when it ends, for the calling thread: a thread started meanwhile
+// stays held. Not held: threads started before it, and programs with file capabilities of their own,
+// which get those. The user stays who it is, so everything else that user may reach (the checkout,
+// the build tree, below a folder only its owner may enter) stays reachable. Files made by the test
+// belong to its user, so a mode that refuses a write must refuse it to the owner too (0444, 0555).
 #pragma once
 
 #include <linux/capability.h>
