@@ -1,5 +1,5 @@
-// Refuses to compile when two windows or two gadgets of the program share a number. Every gadget table
-// of core/numbers/ belongs in the list below.
+// Refuses to compile when two windows or two gadgets of the program share a number, naming both. Every
+// gadget table of core/numbers/ belongs in the list below.
 #include <cstddef>
 
 #include "core/numbers/gadgets_activities.h"
@@ -42,65 +42,63 @@
 
 namespace {
 
-struct NumberEntry {
-    const char* name;
-    int value;
-};
+#define ORVANE_NUMBER_VALUE(name, value) value,
 
-#define ORVANE_NUMBER_ENTRY(name, value) NumberEntry{#name, value},
+#define ORVANE_ALL_GADGETS(X) \
+    ORVANE_MAIN_WINDOW_GADGETS(X) \
+    ORVANE_CORE_GADGETS(X) \
+    ORVANE_PERIOD_GADGETS(X) \
+    ORVANE_SETTINGS_GADGETS(X) \
+    ORVANE_USERS_GADGETS(X) \
+    ORVANE_DATENFELDER_GADGETS(X) \
+    ORVANE_ADDRESSES_GADGETS(X) \
+    ORVANE_PROJECTS_GADGETS(X) \
+    ORVANE_PROJECT_PANES_GADGETS(X) \
+    ORVANE_PROJECT_WINDOW_GADGETS(X) \
+    ORVANE_ADDRESS_LINKS_GADGETS(X) \
+    ORVANE_ADDRESS_PANES_GADGETS(X) \
+    ORVANE_ADDRESS_CHOOSERS_GADGETS(X) \
+    ORVANE_ADDRESS_WINDOW_GADGETS(X) \
+    ORVANE_ACTIVITIES_GADGETS(X) \
+    ORVANE_HISTORY_DIALOG_GADGETS(X) \
+    ORVANE_APP_GADGETS(X) \
+    ORVANE_TOOLBAR_GADGETS(X) \
+    ORVANE_TYPES_GADGETS(X) \
+    ORVANE_TASK_WINDOW_GADGETS(X) \
+    ORVANE_TERMIN_WINDOW_GADGETS(X) \
+    ORVANE_OFFENE_TERMINE_GADGETS(X) \
+    ORVANE_ARCHIVE_BRANCHES_GADGETS(X) \
+    ORVANE_ARCHIVE_ACCESS_GADGETS(X) \
+    ORVANE_MAIL_SETTINGS_GADGETS(X) \
+    ORVANE_DASHBOARD_GADGETS(X) \
+    ORVANE_INVOICING_GADGETS(X) \
+    ORVANE_DUNNING_GADGETS(X) \
+    ORVANE_PLACEHOLDER_FORM_GADGETS(X) \
+    ORVANE_ARCHIVE_WINDOWS_GADGETS(X) \
+    ORVANE_ARCHIVE_PREVIEW_GADGETS(X) \
+    ORVANE_DESIGNER_GADGETS(X) \
+    ORVANE_QUOTES_GADGETS(X) \
+    ORVANE_RECHNUNG_GADGETS(X) \
+    ORVANE_LETTERS_GADGETS(X) \
+    ORVANE_MAIL_COMPOSE_GADGETS(X)
 
-constexpr NumberEntry kWindows[] = {ORVANE_WINDOW_NUMBERS(ORVANE_NUMBER_ENTRY)};
-constexpr NumberEntry kGadgets[] = {
-    ORVANE_MAIN_WINDOW_GADGETS(ORVANE_NUMBER_ENTRY)
-    ORVANE_CORE_GADGETS(ORVANE_NUMBER_ENTRY)
-    ORVANE_PERIOD_GADGETS(ORVANE_NUMBER_ENTRY)
-    ORVANE_SETTINGS_GADGETS(ORVANE_NUMBER_ENTRY)
-    ORVANE_USERS_GADGETS(ORVANE_NUMBER_ENTRY)
-    ORVANE_DATENFELDER_GADGETS(ORVANE_NUMBER_ENTRY)
-    ORVANE_ADDRESSES_GADGETS(ORVANE_NUMBER_ENTRY)
-    ORVANE_PROJECTS_GADGETS(ORVANE_NUMBER_ENTRY)
-    ORVANE_PROJECT_PANES_GADGETS(ORVANE_NUMBER_ENTRY)
-    ORVANE_PROJECT_WINDOW_GADGETS(ORVANE_NUMBER_ENTRY)
-    ORVANE_ADDRESS_LINKS_GADGETS(ORVANE_NUMBER_ENTRY)
-    ORVANE_ADDRESS_PANES_GADGETS(ORVANE_NUMBER_ENTRY)
-    ORVANE_ADDRESS_CHOOSERS_GADGETS(ORVANE_NUMBER_ENTRY)
-    ORVANE_ADDRESS_WINDOW_GADGETS(ORVANE_NUMBER_ENTRY)
-    ORVANE_ACTIVITIES_GADGETS(ORVANE_NUMBER_ENTRY)
-    ORVANE_HISTORY_DIALOG_GADGETS(ORVANE_NUMBER_ENTRY)
-    ORVANE_APP_GADGETS(ORVANE_NUMBER_ENTRY)
-    ORVANE_TOOLBAR_GADGETS(ORVANE_NUMBER_ENTRY)
-    ORVANE_TYPES_GADGETS(ORVANE_NUMBER_ENTRY)
-    ORVANE_TASK_WINDOW_GADGETS(ORVANE_NUMBER_ENTRY)
-    ORVANE_TERMIN_WINDOW_GADGETS(ORVANE_NUMBER_ENTRY)
-    ORVANE_OFFENE_TERMINE_GADGETS(ORVANE_NUMBER_ENTRY)
-    ORVANE_ARCHIVE_BRANCHES_GADGETS(ORVANE_NUMBER_ENTRY)
-    ORVANE_ARCHIVE_ACCESS_GADGETS(ORVANE_NUMBER_ENTRY)
-    ORVANE_MAIL_SETTINGS_GADGETS(ORVANE_NUMBER_ENTRY)
-    ORVANE_DASHBOARD_GADGETS(ORVANE_NUMBER_ENTRY)
-    ORVANE_INVOICING_GADGETS(ORVANE_NUMBER_ENTRY)
-    ORVANE_DUNNING_GADGETS(ORVANE_NUMBER_ENTRY)
-    ORVANE_PLACEHOLDER_FORM_GADGETS(ORVANE_NUMBER_ENTRY)
-    ORVANE_ARCHIVE_WINDOWS_GADGETS(ORVANE_NUMBER_ENTRY)
-    ORVANE_ARCHIVE_PREVIEW_GADGETS(ORVANE_NUMBER_ENTRY)
-    ORVANE_DESIGNER_GADGETS(ORVANE_NUMBER_ENTRY)
-    ORVANE_QUOTES_GADGETS(ORVANE_NUMBER_ENTRY)
-    ORVANE_RECHNUNG_GADGETS(ORVANE_NUMBER_ENTRY)
-    ORVANE_LETTERS_GADGETS(ORVANE_NUMBER_ENTRY)
-    ORVANE_MAIL_COMPOSE_GADGETS(ORVANE_NUMBER_ENTRY)
-};
-
-// Not constexpr: reaching it in a constant expression stops the compilation at the duplicate.
-int NumberTakenTwice(const char* first, const char* second) { return 0; }
+constexpr int kWindows[] = {ORVANE_WINDOW_NUMBERS(ORVANE_NUMBER_VALUE)};
+constexpr int kGadgets[] = {ORVANE_ALL_GADGETS(ORVANE_NUMBER_VALUE)};
 
 template <std::size_t N>
-constexpr bool AllNumbersDistinct(const NumberEntry (&table)[N]) {
-    for (std::size_t i = 0; i < N; ++i)
-        for (std::size_t j = i + 1; j < N; ++j)
-            if (table[i].value == table[j].value) return NumberTakenTwice(table[i].name, table[j].name) != 0;
-    return true;
+constexpr int Holders(const int (&numbers)[N], int value) {
+    int holders = 0;
+    for (int number : numbers) holders += number == value;
+    return holders;
 }
 
-static_assert(AllNumbersDistinct(kWindows), "two windows share a number");
-static_assert(AllNumbersDistinct(kGadgets), "two gadgets share a number");
+// One check for each window and gadget, whose message names it and its number: two that share a
+// number fail both, so that the compiler names the two. tools/free-numbers lists the numbers still free.
+#define ORVANE_CHECK_WINDOW(name, value) \
+    static_assert(Holders(kWindows, value) == 1, #name " (" #value ") shares its number with another window");
+#define ORVANE_CHECK_GADGET(name, value) \
+    static_assert(Holders(kGadgets, value) == 1, #name " (" #value ") shares its number with another gadget");
+ORVANE_WINDOW_NUMBERS(ORVANE_CHECK_WINDOW)
+ORVANE_ALL_GADGETS(ORVANE_CHECK_GADGET)
 
 }  // namespace

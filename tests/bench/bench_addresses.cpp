@@ -11,8 +11,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -43,19 +41,6 @@ struct Clock {
 double MillisecondsSince(double start) { return ProcessCpuMs() - start; }
 
 void SettleView() { QCoreApplication::processEvents(); }
-
-bool RunInitScript() {
-    const std::string file =
-        std::filesystem::read_symlink("/proc/self/exe").parent_path().string() + "/../run/bin/" + DB_INIT_FILE;
-    std::ifstream in(file);
-    if (!in) {
-        std::fprintf(stderr, "bench_addresses: %s is missing\n", file.c_str());
-        return false;
-    }
-    std::stringstream script;
-    script << in.rdbuf();
-    return DB_RunScript(gDB, script.str());
-}
 
 void BuildList() {
     gui::OpenWindow(WIN_BENCH, 10, 10, 1000, 700, "Adressen", gui::WF_TITLEBAR | gui::WF_SYSTEM_MENU);
@@ -166,7 +151,8 @@ int main(int argc, char** argv) {
     if (!mkdtemp(pattern)) return 1;
     const std::string dir = pattern;
     const std::string file = dir + "/main.db";
-    if (!DB_CreateFile(file) || !(gDB = DB_OpenForOneThread(file)) || !RunInitScript() || !FillAddressBook(gDB, addresses)) {
+    gDB = NewBenchDatabase(file, DB_INIT_FILE, true);
+    if (!FillAddressBook(gDB, addresses)) {
         std::fprintf(stderr, "bench_addresses: the database could not be prepared: %s\n", DB_ErrorText().c_str());
         return 1;
     }

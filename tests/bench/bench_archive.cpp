@@ -35,21 +35,16 @@ constexpr int64_t kImportBytes = 200LL * 1024 * 1024;
 
 // Address 9 holds every 100th document; the others spread over 2000 addresses. Access rows go to
 // every seventh document: owners 1 to 20 and groups 1 to 10.
-bool MakeDatabase(const std::string& file) {
-    if (!DB_CreateFile(file) || !(gDB = DB_Open(file))) return false;
-    if (!Run("CREATE TABLE Dok_Archiv (ID INTEGER PRIMARY KEY AUTOINCREMENT, datei_name TEXT, archiv_name TEXT, "
-             "datei_datum TEXT, import_datum TEXT, datei_size INT, kundenID INT, projID INT, projAktenID INT, "
-             "kundenAktenID INT, subArchivID INT, docTypID INT);") ||
-        !Run("CREATE TABLE user_archive_link (ID INTEGER PRIMARY KEY AUTOINCREMENT, archiveID INT, userGroupID INT, "
-             "userID INT);"))
-        return false;
-    DB_Begin(gDB);
+void MakeDatabase(const std::string& file) {
+    gDB = NewBenchDatabase(file);
+    BenchCheck(DB_Begin(gDB), "BEGIN");
     for (int64_t i = 1; i <= kDocuments; ++i) {
         const int64_t address = i % (kDocuments / kAddressDocuments) == 0 ? 9 : 10 + i % 2000;
         char name[16];
         std::snprintf(name, sizeof name, "%08llX.pdf", static_cast<unsigned long long>(i));
-        Run("INSERT INTO Dok_Archiv VALUES (?, ?, ?, '01.02.2024 10:00:00', '03.04.2024 11:00:00', 12345, ?, ?, 0, 0, 0, "
-            "0);",
+        Run("INSERT INTO Dok_Archiv (ID, datei_name, archiv_name, datei_datum, import_datum, datei_size, kundenID, "
+            "projID, projAktenID, kundenAktenID, subArchivID, docTypID) "
+            "VALUES (?, ?, ?, '01.02.2024 10:00:00', '03.04.2024 11:00:00', 12345, ?, ?, 0, 0, 0, 0);",
             {i, "Dokument " + std::to_string(i) + ".pdf", std::string(name), address, i % 300});
     }
     for (int64_t row = 0; row < kAccessRows; ++row) {
@@ -57,9 +52,8 @@ bool MakeDatabase(const std::string& file) {
         if (row % 3 == 0) Run("INSERT INTO user_archive_link (archiveID, userGroupID, userID) VALUES (?, 0, ?);", {doc, 1 + row % 20});
         else Run("INSERT INTO user_archive_link (archiveID, userGroupID, userID) VALUES (?, ?, 0);", {doc, 1 + row % 10});
     }
-    if (!DB_Commit(gDB)) return false;
+    BenchCheck(DB_Commit(gDB), "COMMIT");
     CreateDatabaseIndexes(gDB);
-    return true;
 }
 
 void Report(const char* what, std::vector<double> times) {
@@ -83,10 +77,7 @@ int main(int argc, char** argv) {
     if (!BenchStartGuiOffscreen(argc, argv, "bench_archive")) return 1;
     const std::string dir = FreshBenchDir("orvane-bench-archive-" + std::to_string(getpid()));
     std::filesystem::create_directories(dir + "/Archiv");
-    if (!MakeDatabase(dir + "/main.db")) {
-        std::fprintf(stderr, "bench_archive: the database could not be made\n");
-        return 1;
-    }
+    MakeDatabase(dir + "/main.db");
 
     // A user in two groups, user management on.
     gNutzerverwaltungAktiv = 1;
@@ -117,10 +108,10 @@ int main(int argc, char** argv) {
         const std::string copy = dir + "/kopie.bin";
         copies.push_back(TimeMs([&] { std::filesystem::copy_file(source, copy); }));
         std::filesystem::remove(copy);
-        tempCopies.push_back(TimeMs([&] {
-            std::string reason;
-            CopyFileThroughTemp(source, copy, reason);
-        }));
+        std::string reason;
+        bool copied = false;
+        tempCopies.push_back(TimeMs([&] { copied = CopyFileThroughTemp(source, copy, reason); }));
+        if (!copied) BenchFail("the copy through a temporary file failed: %s", reason.c_str());
         std::filesystem::remove(copy);
         // The import's database commit syncs, which makes the file system write the copied data too.
         durableCopies.push_back(TimeMs([&] {

@@ -11,8 +11,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -44,14 +42,10 @@ std::string DateText(int i) {
     return text;
 }
 
-bool MakeDatabase(const std::string& file, const std::string& initScript, int documents) {
-    if (!DB_CreateFile(file) || !(gDB = DB_OpenForOneThread(file))) return false;
-    std::ifstream in(initScript);
-    std::stringstream script;
-    script << in.rdbuf();
-    if (!in || !DB_RunScript(gDB, script.str())) return false;
+void MakeDatabase(const std::string& file, int documents) {
+    gDB = NewBenchDatabase(file, DB_INIT_FILE, true);
     CreateDatabaseIndexes(gDB);
-    DB_Begin(gDB);
+    BenchCheck(DB_Begin(gDB), "BEGIN");
     for (int b = 1; b <= kBranches; ++b)
         Run("INSERT INTO Dok_Archiv_Sub (ID, bezeichnung, parentID) VALUES (?, ?, ?);",
             {int64_t{b}, "Zweig " + std::to_string(b), int64_t{b <= 10 ? 0 : (b - 1) % 10 + 1}});
@@ -78,7 +72,7 @@ bool MakeDatabase(const std::string& file, const std::string& initScript, int do
         Run("INSERT INTO user_archive_link (archiveID, userGroupID, userID) VALUES (?, ?, ?);", {doc, group, user});
     }
     for (int t = 1; t <= 3; ++t) Run("INSERT INTO Dok_Archiv_Types (bezeichnung) VALUES (?);", {"Typ " + std::to_string(t)});
-    return DB_Commit(gDB);
+    BenchCheck(DB_Commit(gDB), "COMMIT");
 }
 
 void FillAddressesAndProjects() {
@@ -159,12 +153,8 @@ int main(int argc, char** argv) {
     const int documents = PositiveArgument(argc, argv, 1, 100000);
     const int runs = PositiveArgument(argc, argv, 2, 5);
     if (!BenchStartGuiOffscreen(argc, argv, "bench_archive_page")) return 1;
-    const std::string bin = std::filesystem::read_symlink("/proc/self/exe").parent_path().string() + "/../run/bin/";
     const std::string dir = FreshBenchDir("orvane-bench-archive-" + std::to_string(getpid()));
-    if (!MakeDatabase(dir + "/main.db", bin + DB_INIT_FILE, documents)) {
-        std::fprintf(stderr, "bench_archive_page: the database could not be made\n");
-        return 1;
-    }
+    MakeDatabase(dir + "/main.db", documents);
     FillAddressesAndProjects();
     LoadDokumentTypMap();
     LoadDokumentZweigList();

@@ -20,6 +20,7 @@
 #include "core/numbers/resources.h"
 #include "platform/clock/clock.h"
 #include "platform/gui/gui.h"
+#include "bench_data.h"
 #include "bench_support.h"
 
 namespace {
@@ -28,28 +29,21 @@ constexpr int WIN_BENCH = 961;
 
 
 // count appointments over the days of the load window of 15.03.2021, at times through the day.
-bool FillDatabase(int count) {
-    if (!DB_Update(gDB, "CREATE TABLE Termine (ID INTEGER PRIMARY KEY AUTOINCREMENT, betreff TEXT, ort TEXT, "
-                        "bemerkung TEXT, datum_von INT, datum_bis INT, uhrzeit_von INT, uhrzeit_bis INT, isAufgabe INT, "
-                        "aufgabeStatus INT, kundenID INT, projID INT, markAdrItemID INT);"))
-        return false;
+void FillDatabase(int count) {
     int64_t first = 0, last = 0;
     TermineLoadWindow(clk::MakeDate(2021, 3, 15), first, last);
     std::vector<int64_t> days;
     for (int64_t d = first; d <= last; d = mISODate_Add(d, ISODATE_UNIT_DAY, 1)) days.push_back(d);
-    if (!DB_Begin(gDB)) return false;
+    BenchCheck(DB_Begin(gDB), "BEGIN");
     for (int i = 0; i < count; ++i) {
         const int64_t day = days[i % days.size()];
         const int slot = (int)(i / days.size()) % 32;   // half hours from 07:00 on
         const int64_t von = (7 + slot / 2) * 100 + slot % 2 * 30;
-        if (!DB_Update(gDB, "INSERT INTO Termine (betreff, ort, bemerkung, datum_von, datum_bis, uhrzeit_von, uhrzeit_bis, "
-                            "isAufgabe, aufgabeStatus, kundenID, projID, markAdrItemID) VALUES (?, 'Ort', '', ?, ?, ?, ?, 0, 0, 0, 0, 0);",
-                       {"Termin " + std::to_string(i), day, day, von, von + 100})) {
-            DB_Rollback(gDB);
-            return false;
-        }
+        Run("INSERT INTO Termine (betreff, ort, bemerkung, datum_von, datum_bis, uhrzeit_von, uhrzeit_bis, isAufgabe, "
+            "aufgabeStatus, kundenID, projID, markAdrItemID) VALUES (?, 'Ort', '', ?, ?, ?, ?, 0, 0, 0, 0, 0);",
+            {"Termin " + std::to_string(i), day, day, von, von + 100});
     }
-    return DB_Commit(gDB);
+    BenchCheck(DB_Commit(gDB), "COMMIT");
 }
 
 }  // namespace
@@ -60,10 +54,8 @@ int main(int argc, char** argv) {
     if (!BenchStartGuiOffscreen(argc, argv, "bench_calendar")) return 1;
     const std::filesystem::path dir = FreshBenchDir("orvane-bench-calendar");
     const std::string file = (dir / "main.db").string();
-    if (!DB_CreateFile(file) || !(gDB = DB_Open(file)) || !FillDatabase(count)) {
-        std::fprintf(stderr, "bench_calendar: the database could not be made: %s\n", DB_ErrorText().c_str());
-        return 1;
-    }
+    gDB = NewBenchDatabase(file);
+    FillDatabase(count);
     gui::LoadFont(FONT_8, "Verdana", 8);
     gui::LoadFont(FONT_7, "Verdana", 7);
     gui::LoadFont(FONT_36_BOLD, "Verdana", 36, gui::FONT_BOLD);

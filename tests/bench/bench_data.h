@@ -3,9 +3,11 @@
 
 #include <sqlite3.h>
 
-#include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,15 +16,41 @@
 
 #include "addresses/addresses.h"
 #include "core/db.h"
+#include "core/open_databases.h"
 
-// One statement; a failure is printed with the program's name.
-inline bool Run(DbHandle db, const std::string& sql, const DbParams& params = {}) {
-    if (DB_Update(db, sql, params)) return true;
-    std::fprintf(stderr, "%s: %s: %s\n", program_invocation_short_name, sql.c_str(), DB_ErrorText().c_str());
-    return false;
+// A step that must not fail: a failure ends the bench, naming the step and the database's error.
+inline void BenchCheck(bool ok, const std::string& step) {
+    if (!ok) BenchFail("%s: %s", step.c_str(), DB_ErrorText().c_str());
 }
 
-inline bool Run(const std::string& sql, const DbParams& params = {}) { return Run(gDB, sql, params); }
+// One statement; a failure ends the bench, naming the statement.
+inline void Run(DbHandle db, const std::string& sql, const DbParams& params = {}) {
+    BenchCheck(DB_Update(db, sql, params), sql);
+}
+
+inline void Run(const std::string& sql, const DbParams& params = {}) { Run(gDB, sql, params); }
+
+// The runnable tree that the build lays out beside the test programs (build/run/).
+inline std::string BenchRunTree() {
+    return std::filesystem::read_symlink("/proc/self/exe").parent_path().string() + "/../run/";
+}
+
+// A new database file with the tables the program makes in a new one, from its init file (DB_INIT_FILE,
+// or DB_THUMBS_INIT_FILE for the preview images) in the runnable tree; opened for one thread or for
+// several. Ends the bench when it cannot be made. A bench fills the tables by column name, so that a
+// column added to a table changes nothing for it.
+inline DbHandle NewBenchDatabase(const std::string& file, const char* initFile = DB_INIT_FILE, bool oneThread = false) {
+    const std::string init = BenchRunTree() + "bin/" + initFile;
+    std::ifstream in(init);
+    if (!in) BenchFail("%s is missing: build the target orvane_resources", init.c_str());
+    std::stringstream script;
+    script << in.rdbuf();
+    BenchCheck(DB_CreateFile(file), "the database file " + file);
+    const DbHandle db = oneThread ? DB_OpenForOneThread(file) : DB_Open(file);
+    BenchCheck(db != 0, "opening " + file);
+    BenchCheck(DB_RunScript(db, script.str()), init + " [" + DB_ScriptFailedStatement() + "]");
+    return db;
+}
 
 // count companies "Kunde 1" ... with IDs from 1, as the invoice and quote lists show them.
 inline void FillFirmAddresses(int64_t count) {
@@ -43,23 +71,18 @@ struct PlainQuery {
 
 // The yardstick of a task: the process CPU milliseconds of reading the queries' rows from the file
 // straight through SQLite, every column into a string, nothing else done; rows gets the rows read.
-// -1 when the file or a query fails.
+// A failure of the file or a query ends the bench.
 inline double PlainReadMs(const std::string& file, const std::vector<PlainQuery>& queries, size_t& rows) {
     sqlite3* db = nullptr;
-    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-        sqlite3_close(db);
-        return -1;
-    }
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+        BenchFail("%s: %s", file.c_str(), db ? sqlite3_errmsg(db) : "no memory");
     rows = 0;
     std::vector<std::string> texts;
-    bool ok = true;
     const double start = ProcessCpuMs();
     for (const PlainQuery& query : queries) {
         sqlite3_stmt* statement = nullptr;
-        if (sqlite3_prepare_v2(db, query.sql.c_str(), -1, &statement, nullptr) != SQLITE_OK) {
-            ok = false;
-            break;
-        }
+        if (sqlite3_prepare_v2(db, query.sql.c_str(), -1, &statement, nullptr) != SQLITE_OK)
+            BenchFail("%s: %s", query.sql.c_str(), sqlite3_errmsg(db));
         for (size_t i = 0; i < query.params.size(); ++i)
             sqlite3_bind_int64(statement, static_cast<int>(i + 1), query.params[i]);
         const int columns = sqlite3_column_count(statement);
@@ -71,12 +94,12 @@ inline double PlainReadMs(const std::string& file, const std::vector<PlainQuery>
             }
             ++rows;
         }
-        ok = ok && rc == SQLITE_DONE;
+        if (rc != SQLITE_DONE) BenchFail("%s: %s", query.sql.c_str(), sqlite3_errmsg(db));
         sqlite3_finalize(statement);
     }
     const double ms = ProcessCpuMs() - start;
     sqlite3_close(db);
-    return ok ? ms : -1;
+    return ms;
 }
 
 // The address book of the address and start benches: addresses (every tenth child-only and linked
@@ -130,35 +153,34 @@ inline bool AddAddressDataFields(DbHandle db, int addresses) {
 }
 
 // The yardstick of the address benches: the process CPU milliseconds of reading every row and column
-// of Kunden in name order straight from SQLite into strings; rows gets the rows read. -1 on failure.
+// of Kunden in name order straight from SQLite, numbers as numbers and the rest into strings; rows gets
+// the rows read. A failure ends the bench.
 inline double PlainAddressRead(const std::string& file, size_t& rows) {
     sqlite3* db = nullptr;
-    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-        sqlite3_close(db);
-        return -1;
-    }
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+        BenchFail("%s: %s", file.c_str(), db ? sqlite3_errmsg(db) : "no memory");
+    const char* const sql = "SELECT * FROM Kunden ORDER BY name ASC;";
     const double start = ProcessCpuMs();
     sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(db, "SELECT * FROM Kunden ORDER BY name ASC;", -1, &statement, nullptr) != SQLITE_OK) {
-        sqlite3_close(db);
-        return -1;
-    }
+    if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) != SQLITE_OK) BenchFail("%s: %s", sql, sqlite3_errmsg(db));
+    const int columns = sqlite3_column_count(statement);
     std::vector<std::vector<std::string>> texts;
     std::vector<int64_t> numbers;
-    while (sqlite3_step(statement) == SQLITE_ROW) {
+    int rc;
+    while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
         std::vector<std::string> row;
-        row.reserve(13);
-        for (int column = 1; column <= 16; ++column) {
-            if (column >= 13 && column <= 15) {
+        row.reserve(columns);
+        for (int column = 0; column < columns; ++column) {
+            if (sqlite3_column_type(statement, column) == SQLITE_INTEGER) {
                 numbers.push_back(sqlite3_column_int64(statement, column));
                 continue;
             }
             const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
             row.emplace_back(text ? text : "");
         }
-        numbers.push_back(sqlite3_column_int64(statement, 0));
         texts.push_back(std::move(row));
     }
+    if (rc != SQLITE_DONE) BenchFail("%s: %s", sql, sqlite3_errmsg(db));
     sqlite3_finalize(statement);
     const double ms = ProcessCpuMs() - start;
     sqlite3_close(db);

@@ -37,7 +37,7 @@ double Measure(int runs, Work work) {
 
 int main(int argc, char** argv) {
     const int runs = argc > 1 && std::atoi(argv[1]) > 0 ? std::atoi(argv[1]) : 5;
-    gui::Init(argc, argv);
+    if (!BenchStartGui(argc, argv, "bench_dategadgets")) return 1;
     volatile int64_t sink = 0;
 
     const double compose = Measure(runs, [&] {

@@ -15,6 +15,7 @@
 #include "core/numbers/main_window.h"
 #include "platform/gui/gui.h"
 #include "users/datenfelder.h"
+#include "bench_data.h"
 #include "bench_support.h"
 
 namespace {
@@ -27,21 +28,16 @@ double MillisecondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
-bool FillDatabase() {
-    if (!DB_Update(gDB, "CREATE TABLE datenfelder_def (ID INTEGER PRIMARY KEY AUTOINCREMENT, dfName VARCHAR(128), "
-                        "dfRef INT, dfTyp INT, rankInList INT, bedingung TEXT);") ||
-        !DB_Update(gDB, "CREATE TABLE datenfelder_data (ID INTEGER PRIMARY KEY AUTOINCREMENT, dfID INT, fID INT, "
-                        "dfValue VARCHAR(128));"))
-        return false;
-    DB_Begin(gDB);
-    DB_Update(gDB, "INSERT INTO datenfelder_def (dfName, dfRef, dfTyp, rankInList, bedingung) VALUES "
-                   "('Branche', 1, 1, 1, ''), ('Mitarbeiter', 1, 2, 2, '>>|100|0|255'), ('Kunde seit', 1, 3, 3, '');");
+void FillDatabase() {
+    BenchCheck(DB_Begin(gDB), "BEGIN");
+    Run("INSERT INTO datenfelder_def (dfName, dfRef, dfTyp, rankInList, bedingung) VALUES "
+        "('Branche', 1, 1, 1, ''), ('Mitarbeiter', 1, 2, 2, '>>|100|0|255'), ('Kunde seit', 1, 3, 3, '');");
     for (int id = 1; id <= kAddresses; ++id) {
-        DB_Update(gDB, "INSERT INTO datenfelder_data (dfID, fID, dfValue) VALUES (1, ?, ?), (2, ?, ?), (3, ?, ?);",
-                  {int64_t{id}, "Branche " + std::to_string(id % 37), int64_t{id}, std::to_string(id % 250),
-                   int64_t{id}, std::to_string(20000101 + id % 28)});
+        Run("INSERT INTO datenfelder_data (dfID, fID, dfValue) VALUES (1, ?, ?), (2, ?, ?), (3, ?, ?);",
+            {int64_t{id}, "Branche " + std::to_string(id % 37), int64_t{id}, std::to_string(id % 250), int64_t{id},
+             std::to_string(20000101 + id % 28)});
     }
-    return DB_Commit(gDB);
+    BenchCheck(DB_Commit(gDB), "COMMIT");
 }
 
 }  // namespace
@@ -51,10 +47,8 @@ int main(int argc, char** argv) {
     char pattern[] = "/tmp/orvane-bench-XXXXXX";
     if (!mkdtemp(pattern)) return 1;
     const std::string dir = pattern;
-    if (!DB_CreateFile(dir + "/main.db") || !(gDB = DB_Open(dir + "/main.db")) || !FillDatabase()) {
-        std::fprintf(stderr, "bench_datenfelder: the database could not be prepared: %s\n", DB_ErrorText().c_str());
-        return 1;
-    }
+    gDB = NewBenchDatabase(dir + "/main.db");
+    FillDatabase();
     DefineDatenfeldRefs();
     LoadDatenfelder(0);
 

@@ -1,11 +1,13 @@
 // The income-surplus report's speed: a year of 20,000 outgoing invoices with 2,000 dunning letters and
 // 20,000 incoming invoices of which 500 are monthly series, detail lines on, written as a PDF; then
 // "Alle" over 30 years of the same amounts. Prints the figures; run by hand (not by ctest), e.g.
-//   build/tests/bench_euer [runs]
+//   build/tests/bench_euer [runs] [invoices]
+// (fewer outgoing invoices for a quick look: the other counts follow in the same proportions).
 // Each line gives the floor, the plain read of the report's four queries' rows from the same file, and
 // the report's ratio to it. Times are process CPU time, medians of the runs.
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -25,52 +27,41 @@
 
 namespace {
 
-constexpr int kAusgaenge = 20000;
-constexpr int kMahnungen = 2000;
-constexpr int kEingaenge = 20000;
-constexpr int kSerien = 500;
-constexpr int kAddresses = 20000;
+// The counts of a database: outgoing invoices, a tenth as many dunning letters, as many incoming
+// invoices of which one in forty is a monthly series, and as many addresses.
+struct Counts {
+    int ausgaenge, mahnungen, eingaenge, serien, addresses;
+    explicit Counts(int invoices)
+        : ausgaenge(invoices), mahnungen(std::max(1, invoices / 10)), eingaenge(invoices),
+          serien(std::max(1, invoices / 40)), addresses(invoices) {}
+};
 
 // The invoices spread evenly over days days from first.
-bool MakeDatabase(const std::string& file, int64_t first, int days) {
-    if (!DB_CreateFile(file) || !(gDB = DB_OpenForOneThread(file))) return false;
-    if (!Run("CREATE TABLE Rechnungen (ID INTEGER PRIMARY KEY AUTOINCREMENT, renr TEXT, re_datum INT, adrID INT, "
-             "netto_cent INT, mwst INT, positionen INT, projID INT, status INT, archivID INT, kst TEXT);") ||
-        !Run("CREATE TABLE mahnungen (ID INTEGER PRIMARY KEY AUTOINCREMENT, reID INT, bezeichnung TEXT, gebuehr TEXT, "
-             "vorlageID INT, rank INT, createDateISO INT, faelligZumISO INT, mahnBetrag INT, archivID INT, adrID INT, "
-             "projID INT, docType INT, dmsZweig INT);") ||
-        !Run("CREATE TABLE Rechnungen_In (ID INTEGER PRIMARY KEY AUTOINCREMENT, renr TEXT, datumISO INT, adrID INT, "
-             "bezeichnung TEXT, netto INT, mwst INT, brutto INT, projID INT, archivID INT, drIntervallMonat INT, "
-             "drEndDatumISO INT, kst TEXT, adrNoID TEXT);") ||
-        !Run("CREATE TABLE Rechnung_Pos (ID INTEGER PRIMARY KEY AUTOINCREMENT, reID INT, warenID INT, bezeichnung TEXT, "
-             "menge REAL, netto_cent INT, mwst INT);") ||
-        !Run("CREATE TABLE Dok_Archiv (ID INTEGER PRIMARY KEY, kundenID INT, projID INT, projAktenID INT, "
-             "kundenAktenID INT, subArchivID INT);") ||
-        !Run("CREATE TABLE user_archive_link (ID INTEGER PRIMARY KEY, archiveID INT);"))
-        return false;
+void MakeDatabase(const std::string& file, const Counts& n, int64_t first, int days) {
+    gDB = NewBenchDatabase(file, DB_INIT_FILE, true);
     auto dayOf = [&](int64_t i, int64_t count) { return mIntDate_Add(first, INTDATE_UNIT_DAY, i * days / count); };
-    DB_Begin(gDB);
-    for (int64_t i = 1; i <= kAusgaenge; ++i)
-        Run("INSERT INTO Rechnungen VALUES (?, ?, ?, ?, ?, 19, 3, 0, ?, 0, '');",
-            {i, "R-" + std::to_string(i), dayOf(i - 1, kAusgaenge), 1 + (i * 37) % kAddresses, 1000 + i * 7,
+    BenchCheck(DB_Begin(gDB), "BEGIN");
+    for (int64_t i = 1; i <= n.ausgaenge; ++i)
+        Run("INSERT INTO Rechnungen (ID, renr, re_datum, adrID, netto_cent, mwst, positionen, projID, status, archivID, "
+            "kst) VALUES (?, ?, ?, ?, ?, 19, 3, 0, ?, 0, '');",
+            {i, "R-" + std::to_string(i), dayOf(i - 1, n.ausgaenge), 1 + (i * 37) % n.addresses, 1000 + i * 7,
              int64_t{i % 3 == 0}});
-    for (int64_t i = 1; i <= kMahnungen; ++i) {
-        const int64_t reID = 1 + (i * 7) % kAusgaenge;
+    for (int64_t i = 1; i <= n.mahnungen; ++i) {
+        const int64_t reID = 1 + (i * 7) % n.ausgaenge;
         Run("INSERT INTO mahnungen (reID, bezeichnung, gebuehr, createDateISO, faelligZumISO, mahnBetrag) "
             "VALUES (?, '1. Mahnung', '5,00 €', ?, ?, 500);",
-            {reID, dayOf(reID - 1, kAusgaenge), dayOf(reID - 1, kAusgaenge)});
+            {reID, dayOf(reID - 1, n.ausgaenge), dayOf(reID - 1, n.ausgaenge)});
     }
-    for (int64_t i = 1; i <= kEingaenge; ++i) {
-        const bool serie = i <= kSerien;
+    for (int64_t i = 1; i <= n.eingaenge; ++i) {
+        const bool serie = i <= n.serien;
         Run("INSERT INTO Rechnungen_In (renr, datumISO, adrID, bezeichnung, netto, mwst, brutto, projID, archivID, "
             "drIntervallMonat, drEndDatumISO, kst, adrNoID) VALUES (?, ?, ?, 'Bürobedarf', ?, 19, ?, 0, 0, ?, 0, '', ?);",
-            {"ER-" + std::to_string(i), dayOf(i - 1, kEingaenge), i % 2 ? int64_t{0} : 1 + i % kAddresses, 1000 + i,
+            {"ER-" + std::to_string(i), dayOf(i - 1, n.eingaenge), i % 2 ? int64_t{0} : 1 + i % n.addresses, 1000 + i,
              (1000 + i) * 119 / 100, int64_t{serie ? 1 : 0},
              std::string(i % 2 ? "Lieferant " + std::to_string(i) + " GmbH|Name|Vorname|Straße 1|12345|Ort|DE" : "")});
     }
-    if (!DB_Commit(gDB)) return false;
+    BenchCheck(DB_Commit(gDB), "COMMIT");
     CreateDatabaseIndexes(gDB);
-    return true;
 }
 
 // The report's four queries as it runs them.
@@ -101,12 +92,12 @@ void Time(const char* what, int runs, int64_t start, int64_t end, const std::str
         reads.push_back(PlainReadMs(dbFile, ReportQueries(start, end), rows));
         pdf::DocumentPtr doc;
         const double build = CpuMs([&] { doc = BuildEuerDocument(auswahl, start, end); });
-        if (!doc) return;
+        if (!doc) BenchFail("the report was not made: %s", DB_ErrorText().c_str());
         pages = pdf::PdfPageCount(*doc);
         std::string reason;
-        const double save = CpuMs([&] {
-            if (!pdf::PdfSaveToFile(*doc, file, reason)) std::fprintf(stderr, "bench_euer: %s\n", reason.c_str());
-        });
+        bool saved = false;
+        const double save = CpuMs([&] { saved = pdf::PdfSaveToFile(*doc, file, reason); });
+        if (!saved) BenchFail("%s", reason.c_str());
         builds.push_back(build);
         saves.push_back(save);
         totals.push_back(build + save);
@@ -122,18 +113,19 @@ void Time(const char* what, int runs, int64_t start, int64_t end, const std::str
 
 int main(int argc, char** argv) {
     const int runs = PositiveArgument(argc, argv, 1, 5);
+    const Counts n(PositiveArgument(argc, argv, 2, 20000));
     if (!BenchStartGuiOffscreen(argc, argv, "bench_euer", "no GUI")) return 1;
     KeepFreedHeapMemory();   // as InitApp does
-    FillFirmAddresses(kAddresses);
+    FillFirmAddresses(n.addresses);
     const std::string dir = FreshBenchDir("orvane-bench-euer");
     std::printf("bench_euer: %d outgoing invoices, %d letters, %d incoming (%d monthly series), details on\n",
-                kAusgaenge, kMahnungen, kEingaenge, kSerien);
+                n.ausgaenge, n.mahnungen, n.eingaenge, n.serien);
 
-    if (!MakeDatabase(dir + "/year.db", 20270101, 365)) return 1;
+    MakeDatabase(dir + "/year.db", n, 20270101, 365);
     Time("a year (custom period)", runs, 20270101, 20271231, dir + "/year.db", dir + "/year.pdf");
     DB_Close(gDB);
 
-    if (!MakeDatabase(dir + "/thirty.db", 19980101, 30 * 365)) return 1;
+    MakeDatabase(dir + "/thirty.db", n, 19980101, 30 * 365);
     int64_t start = 0, end = 0;
     GetEuerZeitraum(PERIOD_ALLE, 20271231, start, end);
     Time("\"Alle\" over 30 years", runs, start, end, dir + "/thirty.db", dir + "/thirty.pdf");

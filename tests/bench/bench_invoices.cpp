@@ -1,7 +1,8 @@
 // The invoice page's speed: 20,000 invoices of one year with 2,000 dunning letters, 100,000 addresses
 // in memory. Loads and fills "Letzten 12 Monate", then times a search keystroke and a header sort.
 // Prints the figures; run by hand (not by ctest), e.g.
-//   build/tests/bench_invoices [runs]
+//   build/tests/bench_invoices [runs] [invoices]
+// (fewer invoices for a quick look: the letters are a tenth of them, the addresses five times as many).
 // Targets: load and fill under 300 ms; a keystroke or a sort under 100 ms.
 #include <algorithm>
 #include <chrono>
@@ -25,35 +26,25 @@
 
 namespace {
 
-constexpr int kInvoices = 20000;
-constexpr int kLetters = 2000;
-constexpr int kAddresses = 100000;
-
-bool MakeDatabase(const std::string& file) {
-    if (!DB_CreateFile(file) || !(gDB = DB_Open(file))) return false;
-    if (!Run("CREATE TABLE Rechnungen (ID INTEGER PRIMARY KEY AUTOINCREMENT, renr TEXT, re_datum INT, adrID INT, "
-             "netto_cent INT, mwst INT, positionen INT, projID INT, status INT, archivID INT, kst TEXT);") ||
-        !Run("CREATE TABLE mahnungen (ID INTEGER PRIMARY KEY AUTOINCREMENT, reID INT, bezeichnung TEXT, gebuehr TEXT, "
-             "vorlageID INT, rank INT, createDateISO INT, faelligZumISO INT, mahnBetrag INT, archivID INT, adrID INT, "
-             "projID INT, docType INT, dmsZweig INT);") ||
-        !Run("CREATE TABLE Rechnung_Pos (ID INTEGER PRIMARY KEY AUTOINCREMENT, reID INT, warenID INT, bezeichnung TEXT, "
-             "menge REAL, netto_cent INT, mwst INT);"))
-        return false;
-    DB_Begin(gDB);
-    for (int64_t i = 1; i <= kInvoices; ++i) {
+// The invoices of one year, with a tenth as many dunning letters, over five times as many addresses.
+void MakeDatabase(const std::string& file, int invoices) {
+    gDB = NewBenchDatabase(file);
+    const int letters = std::max(1, invoices / 10);
+    BenchCheck(DB_Begin(gDB), "BEGIN");
+    for (int64_t i = 1; i <= invoices; ++i) {
         const int64_t month = 1 + i % 12, day = 1 + i % 28;
-        Run("INSERT INTO Rechnungen VALUES (?, ?, ?, ?, ?, 19, 3, 0, ?, 0, '');",
-            {i, "R-2027-" + std::to_string(i), 20270000 + month * 100 + day, 1 + (i * 37) % kAddresses, 1000 + i * 7,
-             i % 3 == 0 ? int64_t{1} : int64_t{0}});
+        Run("INSERT INTO Rechnungen (ID, renr, re_datum, adrID, netto_cent, mwst, positionen, projID, status, archivID, "
+            "kst) VALUES (?, ?, ?, ?, ?, 19, 3, 0, ?, 0, '');",
+            {i, "R-2027-" + std::to_string(i), 20270000 + month * 100 + day, 1 + (i * 37) % (5 * invoices),
+             1000 + i * 7, i % 3 == 0 ? int64_t{1} : int64_t{0}});
     }
-    for (int64_t i = 1; i <= kLetters; ++i)
+    for (int64_t i = 1; i <= letters; ++i)
         Run("INSERT INTO mahnungen (reID, bezeichnung, gebuehr, createDateISO, faelligZumISO, mahnBetrag) "
             "VALUES (?, '1. Mahnung', '5,00', 20271201, 20271215, 1500);",
-            {1 + (i * 7) % kInvoices});
-    if (!DB_Commit(gDB)) return false;
+            {1 + (i * 7) % invoices});
+    BenchCheck(DB_Commit(gDB), "COMMIT");
     CreateDatabaseIndexes(gDB);
     DB_CacheColumnCount("Rechnungen");
-    return true;
 }
 
 void Report(const char* what, std::vector<double> times) {
@@ -64,14 +55,12 @@ void Report(const char* what, std::vector<double> times) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    const int runs = PositiveArgument(argc, argv, 1, 5);
+    const int invoices = PositiveArgument(argc, argv, 2, 20000);
     if (!BenchStartGui(argc, argv, "bench_invoices", "no GUI")) return 1;
     const std::string dir = FreshBenchDir("orvane-bench-invoices");
-    if (!MakeDatabase(dir + "/main.db")) {
-        std::fprintf(stderr, "bench_invoices: the database could not be made\n");
-        return 1;
-    }
-    FillFirmAddresses(kAddresses);
+    MakeDatabase(dir + "/main.db", invoices);
+    FillFirmAddresses(5 * invoices);
     clk::SetManual(0, clk::MakeDate(2027, 12, 31, 12, 0, 0));
 
     gui::OpenWindow(1, 0, 0, 1400, 800, "Rechnungen", gui::WF_INVISIBLE);
@@ -92,8 +81,8 @@ int main(int argc, char** argv) {
         FilterRechnungList("");
         sorts.push_back(TimeMs([run] { SortRechnungList(GAD_RECHNUNG_LIST, 3, run % 2); }));
     }
-    std::printf("bench_invoices: %d invoices, %d letters, %d addresses; %zu invoices loaded\n", kInvoices, kLetters,
-                kAddresses, gRechnungList.size());
+    std::printf("bench_invoices: %d invoices, %d letters, %d addresses; %zu invoices loaded\n", invoices,
+                std::max(1, invoices / 10), 5 * invoices, gRechnungList.size());
     Report("load and fill \"Letzten 12 Monate\"", loads);
     Report("search keystroke", keystrokes);
     Report("sort by address", sorts);

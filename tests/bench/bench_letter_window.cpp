@@ -52,7 +52,7 @@ bool PageOneShown() { return !gVorschauImages.empty() && gVorschauImages.front()
 Opening OpenOnce(int64_t vorlageID) {
     Opening o;
     const double wall0 = WallMs(), cpu0 = ProcessCpuMs();
-    bool sawInput = false;
+    bool sawInput = false, sawPage = false;
     gui::BindEvent(gui::EVENT_TIMER, [&] {
         if (!sawInput) {
             sawInput = true;
@@ -61,6 +61,7 @@ Opening OpenOnce(int64_t vorlageID) {
             if (gPlatzhalterForm.adresseSelect == 0) std::fprintf(stderr, "bench_letter_window: no form when input came\n");
         }
         if (PageOneShown()) {
+            sawPage = true;
             o.pageWall = WallMs() - wall0;
             o.pageCpu = ProcessCpuMs() - cpu0;
             gui::UnbindEvent(gui::EVENT_TIMER, WIN_VORLAGE);
@@ -71,6 +72,7 @@ Opening OpenOnce(int64_t vorlageID) {
     }, WIN_VORLAGE);
     gui::PostTimerEvent(WIN_VORLAGE, 1);
     WriteLetterWithPresets(vorlageID, LetterPresets{});
+    if (!sawPage) BenchFail("the letter window of template %lld showed no page 1", static_cast<long long>(vorlageID));
     return o;
 }
 

@@ -65,8 +65,15 @@ int main(int argc, char** argv) {
     } else {
         WriteLongTemplate(demo, dir + "/Brief.docx", 3);
         const int64_t id = ImportDokument(dir + "/Brief.docx", 0, 0, 0, 0, 0, 0);
+        if (id <= 0) BenchFail("the template could not be imported");
         std::vector<double> analysis, letter;
-        for (int run = 0; run < runs; ++run) analysis.push_back(TimeMs([&] { AnalyseVorlage(id); }));
+        // A step that failed would time something else.
+        auto analyse = [&] {
+            int analysed = 0;
+            analysis.push_back(TimeMs([&] { analysed = AnalyseVorlage(id); }));
+            if (analysed != 1) BenchFail("the template could not be analysed");
+        };
+        for (int run = 0; run < runs; ++run) analyse();
         std::printf("bench_letters: %zu placeholders, %zu pages\n", gPlatzhalterList.size(), gVorschauImages.size());
 
         // The letter window's filing controls, both copies ticked.
@@ -86,11 +93,13 @@ int main(int argc, char** argv) {
         std::printf("bench_letters: %d of %d letters filed\n", written, runs);
         // The share of LibreOffice itself: one start that turns the template into a PDF.
         std::vector<double> office;
-        for (int run = 0; run < runs; ++run)
-            office.push_back(TimeMs([&] {
-                std::string reason;
-                word::Convert(dir + "/Brief.docx", "pdf", dir + "/nur.pdf", reason);
-            }));
+        for (int run = 0; run < runs; ++run) {
+            std::string reason;
+            bool converted = false;
+            office.push_back(
+                TimeMs([&] { converted = word::Convert(dir + "/Brief.docx", "pdf", dir + "/nur.pdf", reason); }));
+            if (!converted) BenchFail("LibreOffice made no PDF: %s", reason.c_str());
+        }
         Report("LibreOffice alone: .docx to PDF", office);
         Report("analysis of a 3-page template", analysis);
         Report("3-page letter filed as .docx and PDF", letter);
@@ -109,8 +118,10 @@ int main(int argc, char** argv) {
         analysis.clear();
         letter.clear();
         for (int run = 0; run < runs; ++run) {
-            analysis.push_back(TimeMs([&] { AnalyseVorlage(id); }));
-            letter.push_back(TimeMs([&] { CreateVorlageDokument(id, 0); }));
+            analyse();
+            int filed = 0;
+            letter.push_back(TimeMs([&] { filed = CreateVorlageDokument(id, 0); }));
+            if (filed != 1) BenchFail("the letter was not filed");
         }
         Report("analysis, PDF handed back at once", analysis);
         Report("letter, PDF handed back at once", letter);

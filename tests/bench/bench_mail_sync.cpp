@@ -107,18 +107,22 @@ double StoreAlone(const std::string& file, const std::vector<MailData>& mails) {
     std::filesystem::remove(file);
     std::filesystem::remove(file + "-wal");
     std::filesystem::remove(file + "-shm");
-    if (!DB_CreateFile(file)) return -1;
+    if (!DB_CreateFile(file)) BenchFail("%s could not be made", file.c_str());
     DbHandle db = DB_Open(file);
     std::string error;
-    EnsureMailCacheTables(db, error);   // first, so that the file gets the cache's page size
-    DB_Update(db, "PRAGMA journal_mode=WAL;");
-    DB_Update(db, "PRAGMA synchronous=NORMAL;");
+    // The tables first, so that the file gets the cache's page size.
+    if (!db || !EnsureMailCacheTables(db, error)) BenchFail("the cache's tables: %s", error.c_str());
+    for (const char* pragma : {"PRAGMA journal_mode=WAL;", "PRAGMA synchronous=NORMAL;"})
+        if (!DB_Update(db, pragma)) BenchFail("%s %s", pragma, DB_ErrorText().c_str());
+    int64_t stored = 0;
     const double ms = TimeMs([&] {
-        for (size_t from = 0; from < mails.size(); from += 100) {
+        for (size_t from = 0; from < mails.size() && stored >= 0; from += 100) {
             std::vector<MailData> batch(mails.begin() + from, mails.begin() + std::min(mails.size(), from + 100));
-            StoreMailBatch(db, 1, std::move(batch), error);
+            const int64_t added = StoreMailBatch(db, 1, std::move(batch), error);
+            stored = added < 0 ? -1 : stored + added;
         }
     });
+    if (stored < 0) BenchFail("storing a batch failed: %s", error.c_str());
     DB_Close(db);
     return ms / 1000;
 }
@@ -173,7 +177,6 @@ int main(int argc, char** argv) {
     std::vector<double> raw, rawFromScratch, sync;
     size_t bytes = 0;
     int64_t stored = 0;
-    bool storeErrors = false;
     const auto before = Memory();
     for (int run = 0; run < runs; ++run) {
         bytes = 0;
@@ -197,11 +200,12 @@ int main(int argc, char** argv) {
         std::filesystem::remove(request.cacheFile);
         std::filesystem::remove(request.cacheFile + "-wal");
         std::filesystem::remove(request.cacheFile + "-shm");
-        if (!CreateMailCache(1)) return 1;
+        if (!CreateMailCache(1)) BenchFail("the mail cache could not be made");
         MailSyncOutcome outcome;
         sync.push_back(TimeMs([&] { RunMailSync(request, outcome, nullptr); }) / 1000);
+        if (outcome.failure != MAIL_SYNC_OK) BenchFail("the sync failed: %s", outcome.errorText.c_str());
+        if (!outcome.storeErrors.empty()) BenchFail("the sync could not store: %s", outcome.storeErrors.front().c_str());
         stored = outcome.stored;
-        storeErrors = storeErrors || !outcome.storeErrors.empty();
     }
     const auto after = Memory();
 
@@ -276,8 +280,8 @@ int main(int argc, char** argv) {
     Print("raw UID FETCH, batches of 100:", raw);
     Print("  the same with connect, login, search:", rawFromScratch);
     char ratio[128];
-    BenchSnprintf(ratio, sizeof ratio, " (%.2f x raw, %.2f x raw with connect), %lld stored%s", Median(sync) / Median(raw),
-                  Median(sync) / Median(rawFromScratch), static_cast<long long>(stored), storeErrors ? ", store errors" : "");
+    BenchSnprintf(ratio, sizeof ratio, " (%.2f x raw, %.2f x raw with connect), %lld stored", Median(sync) / Median(raw),
+                  Median(sync) / Median(rawFromScratch), static_cast<long long>(stored));
     Print("first sync into the cache:", sync, ratio);
     Print("fetch + parse alone:", parsed);
     Print("storing alone (log copies inline):", storeAlone);

@@ -5,8 +5,6 @@
 // yardstick is the plain read of the mail's row and picture from a cache file through SQLite. The
 // memory is the resident size of this process and of the engine's processes before and after.
 //   build/tests/bench_mail_view [later clicks]
-#include <sqlite3.h>
-
 #include <QBuffer>
 #include <QByteArray>
 #include <QImage>
@@ -31,6 +29,8 @@
 
 #include "bench_data.h"
 #include "bench_support.h"
+#include "core/db.h"
+#include "mail/mail_cache.h"
 #include "platform/gui/gui_core.h"
 #include "platform/gui/gui_gadgets.h"
 #include "platform/gui/gui_qt.h"
@@ -143,30 +143,22 @@ std::string NewsletterHtml(int n) {
     return html + "</body></html>";
 }
 
-// The cache file with the mails and their picture; the yardstick reads the rows of one click.
-bool MakeCache(const std::string& file, const std::vector<std::string>& bodies, const std::string& picture) {
-    sqlite3* db = nullptr;
-    if (sqlite3_open(file.c_str(), &db) != SQLITE_OK) return false;
-    bool ok = sqlite3_exec(db, "CREATE TABLE Mails (UID INT, bodyHTML TEXT); CREATE TABLE InlineParts (MailUID INT, "
-                               "contentId TEXT, mimeType TEXT, bytes BLOB);", nullptr, nullptr, nullptr) == SQLITE_OK;
-    for (size_t i = 0; ok && i < bodies.size(); ++i) {
-        sqlite3_stmt* mail = nullptr;
-        sqlite3_stmt* part = nullptr;
-        ok = sqlite3_prepare_v2(db, "INSERT INTO Mails VALUES (?, ?);", -1, &mail, nullptr) == SQLITE_OK &&
-             sqlite3_prepare_v2(db, "INSERT INTO InlineParts VALUES (?, 'kopf@versand.example', 'image/png', ?);", -1,
-                                &part, nullptr) == SQLITE_OK;
-        if (ok) {
-            sqlite3_bind_int64(mail, 1, static_cast<int64_t>(i));
-            sqlite3_bind_text(mail, 2, bodies[i].data(), static_cast<int>(bodies[i].size()), SQLITE_STATIC);
-            sqlite3_bind_int64(part, 1, static_cast<int64_t>(i));
-            sqlite3_bind_blob(part, 2, picture.data(), static_cast<int>(picture.size()), SQLITE_STATIC);
-            ok = sqlite3_step(mail) == SQLITE_DONE && sqlite3_step(part) == SQLITE_DONE;
-        }
-        sqlite3_finalize(mail);
-        sqlite3_finalize(part);
+// The account's cache file, made as the program makes one, with the mails and their picture in its
+// folder "INBOX"; the yardstick reads the rows of one click.
+void MakeCache(const std::string& file, const std::vector<std::string>& bodies, const std::string& picture) {
+    BenchCheck(DB_CreateFile(file), "the cache file " + file);
+    const DbHandle db = DB_Open(file);
+    std::string error;
+    if (!db || !EnsureMailCacheTables(db, error)) BenchFail("the cache's tables: %s", error.c_str());
+    const DbBlob bytes{std::vector<uint8_t>(picture.begin(), picture.end())};
+    for (size_t i = 0; i < bodies.size(); ++i) {
+        Run(db, "INSERT INTO Mails (accountID, UID, accountFolder, bodyHTML) VALUES (1, ?, 'INBOX', ?);",
+            {static_cast<int64_t>(i), bodies[i]});
+        Run(db, "INSERT INTO InlineParts (accountID, MailUID, accountFolder, contentId, mimeType, bytes) "
+                "VALUES (1, ?, 'INBOX', 'kopf@versand.example', 'image/png', ?);",
+            {static_cast<int64_t>(i), bytes});
     }
-    sqlite3_close(db);
-    return ok;
+    DB_Close(db);
 }
 
 // ---------------------------------------------------------------- the rich-text view before
@@ -228,14 +220,14 @@ int main(int argc, char** argv) {
     const std::string cache = (dir / "MailData_1.db").string();
     const std::string picture = Picture();
     const std::vector<std::string> bodies = {NewsletterHtml(1), NewsletterHtml(2)};
-    if (!MakeCache(cache, bodies, picture)) {
-        std::fprintf(stderr, "bench_mail_view: the cache file was not made\n");
-        return 1;
-    }
+    MakeCache(cache, bodies, picture);
     // One click reads its mail's row and picture, as the page does; that read alone is the yardstick.
     auto read = [&](int n) {
-        const std::vector<PlainQuery> queries = {{"SELECT bodyHTML FROM Mails WHERE UID=?;", {n}},
-                                                 {"SELECT contentId, mimeType, bytes FROM InlineParts WHERE MailUID=?;", {n}}};
+        const std::vector<PlainQuery> queries = {
+            {"SELECT bodyHTML FROM Mails WHERE accountFolder='INBOX' AND UID=? AND accountID=1;", {n}},
+            {"SELECT contentId, mimeType, bytes FROM InlineParts WHERE accountFolder='INBOX' AND MailUID=? AND "
+             "accountID=1 ORDER BY ID;",
+             {n}}};
         size_t rows = 0;
         return PlainReadMs(cache, queries, rows);
     };

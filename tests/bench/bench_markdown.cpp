@@ -12,7 +12,7 @@
 
 int main(int argc, char** argv) {
     const int runs = PositiveArgument(argc, argv, 1, 9);
-    gui::Init(argc, argv);
+    if (!BenchStartGui(argc, argv, "bench_markdown")) return 1;
     Markdown_InitFonts();
 
     MarkdownViewData page;

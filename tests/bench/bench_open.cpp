@@ -13,6 +13,7 @@
 #include "core/db_update.h"
 #include "core/open_databases.h"
 #include "platform/gui/gui.h"
+#include "bench_data.h"
 #include "bench_support.h"
 
 namespace fs = std::filesystem;
@@ -41,21 +42,18 @@ int main(int argc, char** argv) {
     gThumbnailService = 0;
 
     auto start = std::chrono::steady_clock::now();
-    if (OpenDatabases() != OpenDatabasesResult::Ready) return 1;
+    if (OpenDatabases() != OpenDatabasesResult::Ready) BenchFail("the new database could not be made");
     const double create = MillisecondsSince(start);
 
     start = std::chrono::steady_clock::now();
-    DB_Begin(gDB);
+    BenchCheck(DB_Begin(gDB), "BEGIN");
     for (int i = 0; i < kRows; ++i) {
-        DB_Update(gDB, "INSERT INTO Kunden (anrede, vorname, name, anschrift, plz, ort, land, kundennr, email, "
-                       "kundentypID, isChildOnly, kundentagID) VALUES ('Herr', ?, ?, 'Hauptstraße 1', '12345', "
-                       "'Musterstadt', 'Deutschland', ?, 'post@example.org', 1, 0, 0);",
-                  {"Vorname " + std::to_string(i), "Name " + std::to_string(i), "K" + std::to_string(100000 + i)});
+        Run("INSERT INTO Kunden (anrede, vorname, name, anschrift, plz, ort, land, kundennr, email, kundentypID, "
+            "isChildOnly, kundentagID) VALUES ('Herr', ?, ?, 'Hauptstraße 1', '12345', 'Musterstadt', 'Deutschland', ?, "
+            "'post@example.org', 1, 0, 0);",
+            {"Vorname " + std::to_string(i), "Name " + std::to_string(i), "K" + std::to_string(100000 + i)});
     }
-    if (!DB_Commit(gDB)) {
-        std::fprintf(stderr, "insert failed: %s\n", DB_ErrorText().c_str());
-        return 1;
-    }
+    BenchCheck(DB_Commit(gDB), "COMMIT");
     const double fill = MillisecondsSince(start);
     CloseDatabases();
     const auto size = fs::file_size(gDBFile);
@@ -64,7 +62,7 @@ int main(int argc, char** argv) {
     double total = 0;
     for (int run = 0; run < kRuns; ++run) {
         start = std::chrono::steady_clock::now();
-        if (OpenDatabases() != OpenDatabasesResult::Ready) return 1;
+        if (OpenDatabases() != OpenDatabasesResult::Ready) BenchFail("the database could not be opened");
         const double elapsed = MillisecondsSince(start);
         CloseDatabases();
         best = std::min(best, elapsed);

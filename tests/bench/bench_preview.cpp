@@ -39,13 +39,6 @@ void Report(const char* what, std::vector<double> times) {
                 times.back(), times.size());
 }
 
-DbHandle MakeDatabase(const std::string& file, const std::string& schema) {
-    if (!DB_CreateFile(file)) return 0;
-    const DbHandle db = DB_Open(file);
-    if (db && !Run(db, schema)) return 0;
-    return db;
-}
-
 std::vector<uint8_t> GreyPage(int grey) {
     imagecodec::RgbaImage page;
     page.width = 210;
@@ -74,16 +67,8 @@ int main(int argc, char** argv) {
     gTempDir = dir + "/temp/";
     gBinDir = fs::read_symlink("/proc/self/exe").parent_path().string() + "/../run/bin/";
 
-    const DbHandle thumbs = MakeDatabase(dir + "/thumbs.db",
-                                         "CREATE TABLE archiv_preview_data (ID INTEGER PRIMARY KEY AUTOINCREMENT, "
-                                         "archivID INT, file_extension VARCHAR(8), file_content BLOB);");
-    const DbHandle main = MakeDatabase(dir + "/main.db",
-                                       "CREATE TABLE Dok_Archiv (ID INTEGER PRIMARY KEY AUTOINCREMENT, datei_name TEXT, "
-                                       "archiv_name TEXT, datei_datum TEXT, import_datum TEXT, datei_size INT);");
-    if (!thumbs || !main) {
-        std::fprintf(stderr, "bench_preview: the databases could not be made\n");
-        return 1;
-    }
+    const DbHandle thumbs = NewBenchDatabase(dir + "/thumbs.db", DB_THUMBS_INIT_FILE);
+    const DbHandle main = NewBenchDatabase(dir + "/main.db");
 
     // A4 pages: the fixture's page box has the same length in the file, so its offsets stay right.
     std::string pdf = MakeGreyPdf({40, 120, 200});
@@ -94,8 +79,15 @@ int main(int argc, char** argv) {
     std::vector<double> pdfTimes, jpegTimes;
     bool timedOut = false;
     for (int run = 0; run < runs; ++run) {
-        pdfTimes.push_back(TimeMs([&] { PreviewImage_Render(thumbs, 1, dir + "/a4.pdf", "pdf", nullptr, timedOut); }));
-        jpegTimes.push_back(TimeMs([&] { PreviewImage_Render(thumbs, 2, dir + "/photo.jpg", "jpg", nullptr, timedOut); }));
+        PreviewOutcome pdfOutcome = PreviewOutcome::TryLater, jpegOutcome = PreviewOutcome::TryLater;
+        pdfTimes.push_back(TimeMs([&] {
+            pdfOutcome = PreviewImage_Render(thumbs, 1, dir + "/a4.pdf", "pdf", nullptr, timedOut);
+        }));
+        jpegTimes.push_back(TimeMs([&] {
+            jpegOutcome = PreviewImage_Render(thumbs, 2, dir + "/photo.jpg", "jpg", nullptr, timedOut);
+        }));
+        if (pdfOutcome != PreviewOutcome::Stored || jpegOutcome != PreviewOutcome::Stored)
+            BenchFail("the previews were not stored: %s", DB_ErrorText().c_str());
     }
     std::printf("bench_preview: %lld PDF rows, %lld JPEG rows after %d runs\n", static_cast<long long>(Rows(thumbs, 1)),
                 static_cast<long long>(Rows(thumbs, 2)), runs);
@@ -104,8 +96,8 @@ int main(int argc, char** argv) {
 
     // 10,000 documents, every one with two preview rows of a real page's size.
     const std::vector<uint8_t> page = GreyPage(128);
-    DB_Begin(main);
-    DB_Begin(thumbs);
+    BenchCheck(DB_Begin(main), "BEGIN");
+    BenchCheck(DB_Begin(thumbs), "BEGIN");
     for (int64_t id = 1; id <= kDocuments; ++id) {
         char name[32];
         std::snprintf(name, sizeof name, "%08llX.jpg", static_cast<unsigned long long>(id));
@@ -115,12 +107,15 @@ int main(int argc, char** argv) {
             Run(thumbs, "INSERT INTO archiv_preview_data (archivID, file_extension, file_content) VALUES (?, 'jpg', ?);",
                 {id, DbBlob{page}});
     }
-    DB_Commit(main);
-    DB_Commit(thumbs);
+    BenchCheck(DB_Commit(main), "COMMIT");
+    BenchCheck(DB_Commit(thumbs), "COMMIT");
     std::vector<double> passTimes;
     std::vector<PreviewPending> pending;
-    for (int run = 0; run < runs; ++run)
-        passTimes.push_back(TimeMs([&] { PreviewImage_LoadPending(main, thumbs, pending); }));
+    for (int run = 0; run < runs; ++run) {
+        bool loaded = false;
+        passTimes.push_back(TimeMs([&] { loaded = PreviewImage_LoadPending(main, thumbs, pending); }));
+        BenchCheck(loaded, "the pass over the documents");
+    }
     std::printf("bench_preview: %zu of %d documents pending\n", pending.size(), kDocuments);
     Report("pass over 10,000 previewed documents", passTimes);
 

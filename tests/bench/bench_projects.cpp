@@ -26,17 +26,9 @@ namespace {
 
 constexpr int WIN_BENCH = 960;
 
-bool MakeDatabase(const std::string& file, int projects) {
-    if (!DB_CreateFile(file) || !(gDB = DB_Open(file))) return false;
-    if (!Run("CREATE TABLE Projekte (ID INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT, proj_typ INT, start_date INT, "
-             "end_date INT, status INT, beschreibung TEXT);") ||
-        !Run("CREATE TABLE Projekt_Typ (ID INTEGER PRIMARY KEY AUTOINCREMENT, bezeichnung TEXT);") ||
-        !Run("CREATE TABLE datenfelder_def (ID INTEGER PRIMARY KEY AUTOINCREMENT, dfName VARCHAR(128), dfRef INT, "
-             "dfTyp INT, rankInList INT, bedingung TEXT);") ||
-        !Run("CREATE TABLE datenfelder_data (ID INTEGER PRIMARY KEY AUTOINCREMENT, dfID INT, fID INT, "
-             "dfValue VARCHAR(128));"))
-        return false;
-    DB_Begin(gDB);
+void MakeDatabase(const std::string& file, int projects) {
+    gDB = NewBenchDatabase(file);
+    BenchCheck(DB_Begin(gDB), "BEGIN");
     for (int t = 1; t <= 20; ++t) Run("INSERT INTO Projekt_Typ (bezeichnung) VALUES (?);", {"Typ " + std::string(1, char('A' + t))});
     Run("INSERT INTO datenfelder_def (dfName, dfRef, dfTyp, rankInList, bedingung) VALUES ('Ort', 2, 1, 1, '');");
     static const char* kWords[] = {"Umbau", "Neubau", "Beratung", "Wartung", "Öko", "zentrale", "Halle", "Brücke"};
@@ -47,7 +39,7 @@ bool MakeDatabase(const std::string& file, int projects) {
             {name, int64_t{i % 21}, start, start ? start + 10000 : 0, int64_t{i % 4 + 1}});
         if (i % 3 == 0) Run("INSERT INTO datenfelder_data (dfID, fID, dfValue) VALUES (1, ?, ?);", {int64_t{i}, "Ort " + std::to_string(i % 50)});
     }
-    return DB_Commit(gDB);
+    BenchCheck(DB_Commit(gDB), "COMMIT");
 }
 
 void Report(const char* what, std::vector<double> times) {
@@ -64,10 +56,7 @@ int main(int argc, char** argv) {
     const int runs = PositiveArgument(argc, argv, 2, 5);
     if (!BenchStartGuiOffscreen(argc, argv, "bench_projects")) return 1;
     const std::string dir = FreshBenchDir("orvane-bench-projects-" + std::to_string(getpid()));
-    if (!MakeDatabase(dir + "/main.db", projects)) {
-        std::fprintf(stderr, "bench_projects: the database could not be made\n");
-        return 1;
-    }
+    MakeDatabase(dir + "/main.db", projects);
     gProjektStatusList = {{1, "in Bearbeitung"}, {2, "Konzeption"}, {3, "Abschluß"}, {4, "Beendet"}};
     gMarkListWCapital = 1;
     gProjektSortColumn = 1;

@@ -30,20 +30,12 @@ constexpr int kPositionsPerQuote = 10;
 constexpr int kIncoming = 50000;
 constexpr int kAddresses = 100000;
 
-bool MakeDatabase(const std::string& file) {
-    if (!DB_CreateFile(file) || !(gDB = DB_OpenForOneThread(file))) return false;
-    if (!Run("CREATE TABLE Angebote (ID INTEGER PRIMARY KEY AUTOINCREMENT, titel TEXT, nummer TEXT, datumISO INT, "
-             "adrID INT, projID INT, netto INT, mwst INT, brutto INT, positionen INT, status INT);") ||
-        !Run("CREATE TABLE Angebote_data (ID INTEGER PRIMARY KEY AUTOINCREMENT, angebotID INT, pos TEXT, "
-             "bezeichnung TEXT, angebotstext TEXT, warenID INT, anzahl REAL, epnetto INT, epmwst INT, epbrutto INT, "
-             "gpnetto INT, gpmwst INT, gpbrutto INT, isTitle INT, inAuftrag INT);") ||
-        !Run("CREATE TABLE Rechnungen_In (ID INTEGER PRIMARY KEY AUTOINCREMENT, renr TEXT, datumISO INT, adrID INT, "
-             "bezeichnung TEXT, netto INT, mwst INT, brutto INT, projID INT, archivID INT, drIntervallMonat INT, "
-             "drEndDatumISO INT, kst TEXT, adrNoID TEXT);"))
-        return false;
-    DB_Begin(gDB);
+void MakeDatabase(const std::string& file) {
+    gDB = NewBenchDatabase(file, DB_INIT_FILE, true);
+    BenchCheck(DB_Begin(gDB), "BEGIN");
     for (int64_t i = 1; i <= kQuotes; ++i) {
-        Run("INSERT INTO Angebote VALUES (?, ?, ?, ?, ?, 0, ?, ?, ?, ?, ?);",
+        Run("INSERT INTO Angebote (ID, titel, nummer, datumISO, adrID, projID, netto, mwst, brutto, positionen, status) "
+            "VALUES (?, ?, ?, ?, ?, 0, ?, ?, ?, ?, ?);",
             {i, "Angebot " + std::to_string(i), "A-" + std::to_string(i), 20270000 + (1 + i % 12) * 100 + 1 + i % 28,
              1 + (i * 37) % kAddresses, 1000 * i, 190 * i, 1190 * i, int64_t{kPositionsPerQuote}, i % 3 - 1});
         for (int p = 1; p <= kPositionsPerQuote; ++p)
@@ -53,13 +45,14 @@ bool MakeDatabase(const std::string& file) {
                 {i, std::to_string(p)});
     }
     for (int64_t i = 1; i <= kIncoming; ++i)
-        Run("INSERT INTO Rechnungen_In VALUES (?, ?, ?, ?, 'Material', 10000, 19, 11900, 0, 0, ?, 0, '', ?);",
+        Run("INSERT INTO Rechnungen_In (ID, renr, datumISO, adrID, bezeichnung, netto, mwst, brutto, projID, archivID, "
+            "drIntervallMonat, drEndDatumISO, kst, adrNoID) "
+            "VALUES (?, ?, ?, ?, 'Material', 10000, 19, 11900, 0, 0, ?, 0, '', ?);",
             {i, "E-" + std::to_string(i), 20200000 + (i % 8) * 10000 + (1 + i % 12) * 100 + 1 + i % 28,
              i % 4 == 0 ? int64_t{0} : 1 + (i * 53) % kAddresses, i % 5 == 0 ? int64_t{3} : int64_t{0},
              i % 4 == 0 ? std::string("Lieferant GmbH|Meier|Anna|Weg 1|12345|Musterstadt|DE") : std::string()});
-    if (!DB_Commit(gDB)) return false;
+    BenchCheck(DB_Commit(gDB), "COMMIT");
     CreateDatabaseIndexes(gDB);
-    return true;
 }
 
 void Report(const char* what, const std::vector<double>& times) {
@@ -73,10 +66,7 @@ int main(int argc, char** argv) {
     const int runs = PositiveArgument(argc, argv, 1, 5);
     if (!BenchStartGuiOffscreen(argc, argv, "bench_quotes", "no GUI")) return 1;
     const std::string dir = FreshBenchDir("orvane-bench-quotes");
-    if (!MakeDatabase(dir + "/main.db")) {
-        std::fprintf(stderr, "bench_quotes: the database could not be made\n");
-        return 1;
-    }
+    MakeDatabase(dir + "/main.db");
     FillFirmAddresses(kAddresses);
     clk::SetManual(0, clk::MakeDate(2027, 12, 31, 12, 0, 0));
 

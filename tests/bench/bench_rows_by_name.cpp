@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/db.h"
+#include "bench_data.h"
 #include "bench_support.h"
 
 namespace {
@@ -27,11 +28,7 @@ struct Row {
 const char* const kSelect = "SELECT * FROM Kunden ORDER BY name ASC;";
 
 bool Fill(int rows) {
-    bool ok = DB_Update(gDB, "CREATE TABLE Kunden (ID INTEGER PRIMARY KEY AUTOINCREMENT, anrede TEXT, vorname TEXT, "
-                             "name TEXT, anschrift TEXT, plz TEXT, ort TEXT, land TEXT, kundennr TEXT, email TEXT, "
-                             "web TEXT, telefon TEXT, fax TEXT, kundentypID INT, isChildOnly INT, kundentagID INT, "
-                             "kundentagBemerkung TEXT);") &&
-              DB_Begin(gDB);
+    bool ok = DB_Begin(gDB);
     for (int id = 1; ok && id <= rows; ++id) {
         const std::string n = std::to_string(id);
         ok = DB_Update(gDB,
@@ -117,7 +114,8 @@ int main(int argc, char** argv) {
     if (!mkdtemp(pattern)) return 1;
     const std::string file = std::string(pattern) + "/main.db";
     sqlite3* plain = nullptr;
-    if (!DB_CreateFile(file) || !(gDB = DB_Open(file)) || !Fill(rows) ||
+    gDB = NewBenchDatabase(file);
+    if (!Fill(rows) ||
         sqlite3_open_v2(file.c_str(), &plain, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
         std::fprintf(stderr, "bench_rows_by_name: the database could not be prepared: %s\n", DB_ErrorText().c_str());
         return 1;

@@ -3,6 +3,7 @@
 
 #include <QCoreApplication>
 
+#include <errno.h>
 #include <locale.h>
 #include <time.h>
 
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "platform/gui/gui_core.h"
+#include "platform/gui/gui_requester.h"
 
 // printf and snprintf that write every number with a point: the toolkit sets the C library's locale
 // from the desktop, and the figures of all speed programs are read side by side.
@@ -47,13 +49,36 @@ __attribute__((format(printf, 3, 4))) inline int BenchSnprintf(char* buffer, siz
     return written;
 }
 
+// Says why under the program's name on stderr and ends it with status 1. A speed program whose data or
+// step failed would time something else, and one that waits for an answer nobody gives never ends:
+// it ends at once, without running the destructors of the interface and the threads it leaves.
+[[noreturn]] __attribute__((format(printf, 1, 2))) inline void BenchFail(const char* format, ...) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "%s: ", program_invocation_short_name);
+    va_list args;
+    va_start(args, format);
+    std::vfprintf(stderr, format, args);
+    va_end(args);
+    std::fputc('\n', stderr);
+    std::fflush(stderr);
+    std::_Exit(1);
+}
+
 // Starts the GUI layer on the platform the environment names; says so under the bench's name when it
-// did not start.
+// did not start. Nobody answers a requester of a speed program: one (a "DB Fehler", say) ends it with
+// its text.
 inline bool BenchStartGui(int& argc, char** argv, const char* bench,
                           const char* failure = "the GUI layer did not start") {
-    if (gui::Init(argc, argv)) return true;
-    std::fprintf(stderr, "%s: %s\n", bench, failure);
-    return false;
+    if (!gui::Init(argc, argv)) {
+        std::fprintf(stderr, "%s: %s\n", bench, failure);
+        return false;
+    }
+    gui::SetResponder([](const gui::RequesterCall& call) -> gui::RequesterAnswer {
+        std::string text = call.text;
+        std::replace(text.begin(), text.end(), '\r', '\n');
+        BenchFail("requester \"%s\": %s", call.title.c_str(), text.c_str());
+    });
+    return true;
 }
 
 // The same offscreen, unless QT_QPA_PLATFORM asks for another platform.

@@ -2,6 +2,8 @@
 
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "file_modes_obeyed.h"
 #include "gui_wait.h"
 #include "platform/process/process.h"
 
@@ -290,4 +293,31 @@ TEST_F(ProcessTest, AGroupWhoseLeaderEndedIsStillKilled) {
     EXPECT_TRUE(close == std::string::npos || stat[close + 2] == 'Z');
     EXPECT_EQ(proc::ProgramExitCode(h), 0);
     proc::CloseProgram(h);
+}
+
+// The guard that holds the superuser's tests to the file modes holds the programs they start too (a
+// shell, the page renderer, LibreOffice), and gives the rights back when it ends.
+TEST_F(ProcessTest, ProgramsStartedWhileFileModesAreObeyedObeyThemToo) {
+    const std::string secret = dir_ + "/geheim.txt", copy = dir_ + "/kopie.txt";
+    std::ofstream(secret) << "geheim";
+    ASSERT_EQ(chmod(secret.c_str(), 0000), 0);
+    const std::string cat = "cat '" + secret + "' > '" + copy + "' 2>/dev/null";
+    {
+        FileModesObeyed modesObeyed;
+        ASSERT_TRUE(modesObeyed.Active());
+        EXPECT_FALSE(std::ifstream(secret).is_open()) << "this thread";
+        std::thread([&secret] { EXPECT_FALSE(std::ifstream(secret).is_open()) << "a thread it starts"; }).join();
+        const int status = std::system(cat.c_str());
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 0) << "system()";
+        const int64_t h = proc::RunProgram("/bin/sh", {"-c", cat}, "", proc::RUN_WAIT);
+        ASSERT_NE(h, 0);
+        EXPECT_NE(proc::ProgramExitCode(h), 0) << "RunProgram";
+        proc::CloseProgram(h);
+    }
+    EXPECT_EQ(ReadFile(copy), "");
+    if (geteuid() != 0) return;
+    // Once it has ended, the superuser passes over the modes again, here and in what it starts.
+    EXPECT_TRUE(std::ifstream(secret).is_open());
+    EXPECT_EQ(std::system(cat.c_str()), 0);
+    EXPECT_EQ(ReadFile(copy), "geheim");
 }

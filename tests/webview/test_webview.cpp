@@ -2,8 +2,11 @@
 // layer, which shows received mail closed to the world.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QBuffer>
 #include <QImage>
+#include <QString>
+#include <QWidget>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -259,12 +262,38 @@ TEST_F(HtmlView, AClickedLinkIsReportedAndNotFollowed) {
     EXPECT_GE(gui::HtmlViewCountsOf(gadget_).refusedNavigations, 2);
 }
 
-// The engine builds a page's accessibility tree on Linux only when asked before it starts: the
-// toolkit's start asks, so that a screen reader reads a shown mail.
-TEST(WebEngineStart, AssistiveTechnologyIsAskedForBeforeTheEngineStarts) {
-    const char* asked = std::getenv("QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY");
-    ASSERT_NE(asked, nullptr);
-    EXPECT_STREQ(asked, "1");
+namespace {
+
+// Whether an accessible node below root, within a bounded walk, gives the text as its name, value or text.
+bool AccessibleTreeHolds(QAccessibleInterface* root, const QString& text) {
+    std::vector<std::pair<QAccessibleInterface*, int>> open = {{root, 0}};
+    for (int visited = 0; !open.empty() && visited < 20000; ++visited) {
+        const auto [node, depth] = open.back();
+        open.pop_back();
+        if (!node || !node->isValid()) continue;
+        QString said = node->text(QAccessible::Name) + "\n" + node->text(QAccessible::Value);
+        if (QAccessibleTextInterface* textOf = node->textInterface()) said += "\n" + textOf->text(0, textOf->characterCount());
+        if (said.contains(text)) return true;
+        if (depth >= 64) continue;
+        for (int i = node->childCount() - 1; i >= 0; --i) open.push_back({node->child(i), depth + 1});
+    }
+    return false;
+}
+
+}  // namespace
+
+// A screen reader reads a shown mail: its text is in the view's accessible tree once assistive
+// technology is active. On Linux the engine builds that tree only when asked before it starts, which
+// the toolkit's start does.
+TEST_F(HtmlView, AScreenReaderReadsTheShownMail) {
+    ASSERT_TRUE(Show("<p>Sehr geehrte Frau Müller,</p><p>anbei die Rechnung Nr. 4711.</p>"));
+    QAccessible::setActive(true);   // as when a screen reader connects
+    QAccessibleInterface* view = QAccessible::queryAccessibleInterface(gui::HtmlViewWidget(gadget_));
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(WaitUntil("the mail's text in the accessible tree", [view] {
+        return AccessibleTreeHolds(view, "Sehr geehrte Frau Müller") && AccessibleTreeHolds(view, "Rechnung Nr. 4711");
+    }));
+    QAccessible::setActive(false);
 }
 
 // The engine refuses to start its sandbox for root, which is how a fresh machine first starts the
