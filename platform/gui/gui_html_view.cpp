@@ -139,9 +139,11 @@ public:
     }
 
 private:
+    // Content-IDs are matched without regard to ASCII case, as the mail's pictures were chosen.
     const HtmlPart* find(const std::string& id) const {
+        const QByteArray wanted = QByteArray::fromStdString(id).toLower();
         for (const HtmlPart& part : state_->parts)
-            if (part.contentId == id) return &part;
+            if (QByteArray::fromStdString(part.contentId).toLower() == wanted) return &part;
         return nullptr;
     }
     static void reply(QWebEngineUrlRequestJob* job, const QByteArray& type, const QByteArray& bytes) {

@@ -1,12 +1,14 @@
 // HTML read by gumbo, an HTML5 parser (the standard's tokenizer and tree builder): the plain text of a
 // mail's HTML for the search, the previews and a reply's quote (block ends as line breaks, runs of
-// blanks folded outside <pre>, nothing of scripts, styles or the head), where the body ends, and where
-// a comment stands. Pure functions, safe on any thread.
+// blanks folded outside <pre>, nothing of scripts, styles or the head), where the body ends, where
+// a comment stands, and which "cid:" addresses it uses. Pure functions, safe on any thread.
 #include "platform/mail/mail_lib.h"
 
 #include <gumbo.h>
 
 #include <algorithm>
+#include <cctype>
+#include <charconv>
 #include <csetjmp>
 #include <cstddef>
 #include <cstdlib>
@@ -278,6 +280,47 @@ const GumboNode* BodyOf(const GumboOutput& output) {
 
 bool IsHtmlBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
 
+// An address in an attribute or in CSS ends at a quote, a bracket or a blank; the view leaves off its
+// query and fragment.
+bool EndsCidAddress(char c) {
+    return c == '"' || c == '\'' || c == '<' || c == '>' || c == '(' || c == ')' || c == '?' || c == '#' || IsHtmlBlank(c) ||
+           c == '\v';
+}
+
+bool IsSchemeCharacter(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.'; }
+
+// A reference longer than this names no ID of a real mail.
+constexpr size_t kMaxCidAddress = 2048;
+
+// Adds the ID of every "cid:" address in text (an attribute's value as the parser decoded it, or a
+// style sheet), its percent escapes undone, as the view reads the address.
+void CollectCidAddresses(const char* text, size_t size, std::vector<std::string>& ids) {
+    auto isCid = [&](size_t at) {
+        return at + 4 <= size && (text[at] | 0x20) == 'c' && (text[at + 1] | 0x20) == 'i' && (text[at + 2] | 0x20) == 'd' &&
+               text[at + 3] == ':' && (at == 0 || !IsSchemeCharacter(text[at - 1]));
+    };
+    for (size_t at = 0; at < size; ++at) {
+        if (!isCid(at)) continue;
+        size_t end = at + 4;
+        while (end < size && !EndsCidAddress(text[end])) ++end;
+        if (end - (at + 4) <= kMaxCidAddress) {
+            std::string id;
+            for (size_t i = at + 4; i < end; ++i) {
+                unsigned value = 0;
+                if (text[i] == '%' && i + 3 <= end &&
+                    std::from_chars(text + i + 1, text + i + 3, value, 16).ptr == text + i + 3) {
+                    id += static_cast<char>(value);
+                    i += 2;
+                } else {
+                    id += text[i];
+                }
+            }
+            if (!id.empty()) ids.push_back(std::move(id));
+        }
+        at = end - 1;
+    }
+}
+
 }  // namespace
 
 std::string HtmlToText(const std::string& html) {
@@ -342,6 +385,34 @@ std::vector<std::pair<size_t, size_t>> HtmlCommentsReading(const std::string& ht
          [](const GumboNode*) {});
     std::sort(found.begin(), found.end());
     return found;
+}
+
+std::vector<std::string> HtmlCidReferences(const std::string& html) {
+    std::vector<std::string> ids;
+    HtmlDocument document;
+    Parse(html, document);
+    if (!document.output) return ids;
+    Walk(document.output->document,
+         [&ids](const GumboNode* node) {
+             if (node->type == GUMBO_NODE_DOCUMENT) return true;
+             if (node->type != GUMBO_NODE_ELEMENT && node->type != GUMBO_NODE_TEMPLATE) return false;
+             const GumboVector& attributes = node->v.element.attributes;
+             for (unsigned i = 0; i < attributes.length; ++i) {
+                 const auto* attribute = static_cast<const GumboAttribute*>(attributes.data[i]);
+                 CollectCidAddresses(attribute->value, std::strlen(attribute->value), ids);
+             }
+             if (node->v.element.tag == GUMBO_TAG_STYLE) {
+                 const GumboVector& children = node->v.element.children;
+                 for (unsigned i = 0; i < children.length; ++i) {
+                     const auto* child = static_cast<const GumboNode*>(children.data[i]);
+                     if (child->type == GUMBO_NODE_TEXT || child->type == GUMBO_NODE_WHITESPACE)
+                         CollectCidAddresses(child->v.text.text, std::strlen(child->v.text.text), ids);
+                 }
+             }
+             return true;
+         },
+         [](const GumboNode*) {});
+    return ids;
 }
 
 }  // namespace maillib

@@ -153,6 +153,9 @@ size_t HtmlBodyEnd(const std::string& html);
 // The comments whose text, blanks around it left out, is text: where each begins in html and its
 // length as written ("<!-- ... -->"), in the order of html.
 std::vector<std::pair<size_t, size_t>> HtmlCommentsReading(const std::string& html, const std::string& text);
+// The IDs that the HTML's "cid:" addresses name, as the view reads them (percent escapes undone, query
+// and fragment left off), in the order of the HTML: from every attribute and every style sheet.
+std::vector<std::string> HtmlCidReferences(const std::string& html);
 std::string EscapeHtml(const std::string& text);
 
 // A fetched message with what ParseMail made of it (parsed false: parseError says why).

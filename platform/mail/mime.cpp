@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
-#include <cstring>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -618,125 +617,22 @@ std::string BodyHtml(const std::vector<TextPiece>& texts) {
 // 8 MB hold a newsletter's pictures and still keep a mail from adding more to the cache than a few
 // such pictures.
 //
-// Which IDs the HTML names is read from its text: every "cid:" address, wherever it stands (an img,
-// a background attribute, CSS url(...) in a style attribute or element), is found in the text as it
-// is, so that no part of the HTML's syntax has to be understood. Naming an ID anywhere, in a comment
-// too, keeps the picture; an ID never named drops it. The address is read as the view reads it: up to
-// the character that ends an address in an attribute or in CSS, its character references (&#64;,
-// &amp;) and percent escapes undone, its query and fragment left off; IDs compare without regard to
-// ASCII case.
-
-// A reference longer than this names no ID of a real mail; it is not read.
-constexpr size_t kMaxReference = 2048;
-
-bool EndsAddress(char c) {
-    return c == '"' || c == '\'' || c == '<' || c == '>' || c == '(' || c == ')' || c == ' ' || (c >= '\t' && c <= '\r');
-}
-
-bool IsSchemeCharacter(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.'; }
-
-int HexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-// The text with its numeric character references and those of the five XML names decoded; any
-// other '&' stays.
-std::string WithCharacterReferences(const std::string& text) {
-    std::string out;
-    for (size_t i = 0; i < text.size();) {
-        if (text[i] != '&') {
-            out += text[i++];
-            continue;
-        }
-        bool decoded = false;
-        if (i + 1 < text.size() && text[i + 1] == '#') {
-            const bool hex = i + 2 < text.size() && (text[i + 2] == 'x' || text[i + 2] == 'X');
-            size_t j = i + (hex ? 3 : 2);
-            uint32_t code = 0;
-            const size_t digitsFrom = j;
-            for (; j < text.size() && j - digitsFrom < 10; ++j) {
-                const int digit = hex ? HexValue(text[j]) : (std::isdigit(static_cast<unsigned char>(text[j])) ? text[j] - '0' : -1);
-                if (digit < 0) break;
-                code = std::min<uint32_t>(code * (hex ? 16 : 10) + static_cast<uint32_t>(digit), 0x110000);
-            }
-            if (j > digitsFrom) {
-                if (code == 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) code = 0xFFFD;
-                char utf8[6];
-                out.append(utf8, static_cast<size_t>(g_unichar_to_utf8(code, utf8)));
-                i = j < text.size() && text[j] == ';' ? j + 1 : j;
-                decoded = true;
-            }
-        } else {
-            static const std::pair<const char*, char> kNames[] = {{"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}, {"&apos;", '\''}};
-            for (const auto& [name, c] : kNames)
-                if (text.compare(i, std::strlen(name), name) == 0) {
-                    out += c;
-                    i += std::strlen(name);
-                    decoded = true;
-                    break;
-                }
-        }
-        if (!decoded) out += text[i++];
-    }
-    return out;
-}
-
-// The ID a "cid:" address names, from the text after "cid:" as the HTML wrote it.
-std::string ReferencedId(const std::string& written) {
-    std::string address = WithCharacterReferences(written);
-    const auto end = std::find_if(address.begin(), address.end(), [](char c) { return EndsAddress(c) || c == '?' || c == '#'; });
-    address.erase(end, address.end());
-    std::string id;
-    for (size_t i = 0; i < address.size(); ++i) {
-        const int high = address[i] == '%' && i + 2 < address.size() ? HexValue(address[i + 1]) : -1;
-        const int low = high >= 0 ? HexValue(address[i + 2]) : -1;
-        if (low >= 0) {
-            id += static_cast<char>(high * 16 + low);
-            i += 2;
-        } else {
-            id += address[i];
-        }
-    }
-    return AsciiLower(std::move(id));
-}
-
-// Of the IDs (in lower case), those the HTML names in a "cid:" address. Each "cid:" is read up to the
-// next one at most: the text is read once, however it repeats them.
-std::unordered_set<std::string> NamedIds(const std::string& html, const std::unordered_set<std::string>& ids) {
-    std::unordered_set<std::string> named;
-    auto isCid = [&html](size_t at) {
-        return at + 4 <= html.size() && (html[at] | 0x20) == 'c' && (html[at + 1] | 0x20) == 'i' && (html[at + 2] | 0x20) == 'd' &&
-               html[at + 3] == ':' && (at == 0 || !IsSchemeCharacter(html[at - 1]));
-    };
-    size_t at = 0;
-    while (at < html.size() && !isCid(at)) ++at;
-    while (at < html.size()) {
-        const size_t from = at + 4;
-        size_t end = from;
-        while (end < html.size() && !EndsAddress(html[end]) && !isCid(end)) ++end;
-        if (end - from <= kMaxReference)
-            if (std::string id = ReferencedId(html.substr(from, end - from)); ids.count(id)) named.insert(std::move(id));
-        at = end;
-        while (at < html.size() && !isCid(at)) ++at;
-    }
-    return named;
-}
+// Which IDs the HTML names is read by the HTML parser, from the addresses of its attributes and style
+// sheets as the view reads them; an ID named only in a comment or in the text shows no picture. IDs
+// compare without regard to ASCII case, as the view finds them.
 
 // The candidates that the HTML names, in document order, each ID once, within the bounds.
 std::vector<MailInlinePart> ShownPictures(const std::string& html, const std::vector<PictureCandidate>& pictures) {
     std::vector<MailInlinePart> shown;
     if (pictures.empty()) return shown;
-    std::unordered_set<std::string> ids;
-    for (const PictureCandidate& picture : pictures) ids.insert(AsciiLower(picture.contentId));
-    const std::unordered_set<std::string> named = NamedIds(html, ids);
+    std::unordered_set<std::string> named;
+    for (std::string& id : HtmlCidReferences(html)) named.insert(AsciiLower(std::move(id)));
     std::unordered_set<std::string> taken;
     int64_t total = 0;
     for (const PictureCandidate& picture : pictures) {
         if (picture.size > kInlinePictureLimit || total + picture.size > kInlinePicturesPerMail) continue;
-        if (!named.count(AsciiLower(picture.contentId)) || !taken.insert(picture.contentId).second) continue;
+        const std::string id = AsciiLower(picture.contentId);
+        if (!named.count(id) || !taken.insert(id).second) continue;
         std::string bytes = DecodedBytes(picture.part);
         total += static_cast<int64_t>(bytes.size());
         shown.push_back({picture.contentId, picture.mimeType, std::move(bytes)});

@@ -1,6 +1,7 @@
-// HTML as mails bring it, read by the HTML5 parser: its plain text, where its body ends and where a
-// comment stands. Every text is valid UTF-8 without NUL and without blanks at its ends; the body's end
-// is its end tag or the end of the HTML; each comment found lies in the HTML as written.
+// HTML as mails bring it, read by the HTML5 parser: its plain text, where its body ends, where a
+// comment stands and which "cid:" addresses it uses. Every text is valid UTF-8 without NUL and without
+// blanks at its ends; the body's end is its end tag or the end of the HTML; each comment found lies in
+// the HTML as written; each address names an ID of bounded length.
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
@@ -37,5 +38,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(at >= after && length > 0 && at + length <= html.size() && html[at] == '<');
         after = at + length;
     }
+    for (const std::string& id : maillib::HtmlCidReferences(html)) FUZZ_CHECK(!id.empty() && id.size() <= 2048);
     return 0;
 }

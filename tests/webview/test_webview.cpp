@@ -224,6 +224,13 @@ TEST_F(HtmlView, TheMailsOwnPicturesAreDrawn) {
             "true 10x30");
 }
 
+// A picture named in another letter case is the mail's own picture all the same, as the mail parser
+// keeps it for the view.
+TEST_F(HtmlView, APictureIsFoundWhateverTheCaseOfItsId) {
+    ASSERT_TRUE(Show("<img id=upper src='cid:BILD1@Mail.Example'>", {{"bild1@mail.example", "image/png", PngBytes(24, 12)}}));
+    ReadsAs("document.getElementById('upper').complete + ' ' + document.getElementById('upper').naturalWidth", "true 24");
+}
+
 // Blocks each start a line, as in every browser; plain text wraps at the view's width in its
 // fixed-width font.
 TEST_F(HtmlView, BlocksAreLinesAndPlainTextWraps) {
