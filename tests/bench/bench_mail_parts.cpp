@@ -22,6 +22,7 @@
 #include "mail/mail.h"
 #include "mail/mail_cache.h"
 #include "platform/mail/mail_lib.h"
+#include "bench_mail_support.h"
 #include "bench_support.h"
 
 namespace {
@@ -86,15 +87,6 @@ std::string BenchMail(int n) {
            "--m--\r\n";
 }
 
-maillib::ServerValues TestServer() {
-    maillib::ServerValues server;
-    server.host = "localhost";
-    server.port = 10993;
-    server.login = "testuser";
-    server.password = "secret";
-    return server;
-}
-
 int64_t FileSize(const std::string& path) {
     std::error_code error;
     const auto size = std::filesystem::file_size(path, error);
@@ -116,37 +108,13 @@ int main(int argc, char** argv) {
     if (!BenchStartGuiOffscreen(argc, argv, "bench_mail_parts")) return 1;
     maillib::BindMailLibrary();
     std::string error;
-    maillib::ImapConnection imap = maillib::ImapConnect(TestServer(), error);
-    maillib::ImapFolderInfo info;
-    if (!imap || !maillib::ImapLogin(*imap, error) || !maillib::ImapOpenFolder(*imap, kFolder, false, info, error)) {
-        std::fprintf(stderr, "server: %s\n", error.c_str());
-        return 1;
-    }
-    for (int64_t n = info.exists; n < mails; ++n)
-        if (!maillib::ImapAppend(*imap, kFolder, BenchMail(static_cast<int>(n)), true, error)) {
-            std::fprintf(stderr, "append: %s\n", error.c_str());
-            return 1;
-        }
-    maillib::ImapOpenFolder(*imap, kFolder, true, info, error);
+    maillib::ImapConnection imap;
     std::vector<int64_t> uids;
-    maillib::ImapSearchUids(*imap, "ALL", uids, error);
-    if (uids.size() > static_cast<size_t>(mails)) uids.resize(mails);
+    if (!FillBenchFolder(imap, kFolder, mails, BenchMail, uids)) return 1;
 
     const std::string dir = FreshBenchDir("bench_mail_parts_" + std::to_string(getpid()));
-    gDBFile = gOpenedDBFile = dir + "/main.db";
-    MailAccountData account;
-    account.ID = 1;
-    account.name = "Bench";
-    account.altInboxName = kFolder;
-    gMailAccountList = {account};
+    MailSyncRequest request = UseBenchMailAccount(dir, kFolder);
 
-    MailSyncRequest request;
-    request.accountID = 1;
-    request.server = TestServer();
-    request.folder = kFolder;
-    request.mode = 1;
-    request.cacheFile = MailCachePath(1);
-    request.storeInCache = true;
 
     std::vector<double> raw, sync;
     size_t bytes = 0;

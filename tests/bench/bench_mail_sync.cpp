@@ -26,6 +26,7 @@
 #include "platform/gui/gui.h"
 #include "platform/mail/mail_lib.h"
 #include "platform/text/text.h"
+#include "bench_mail_support.h"
 #include "bench_support.h"
 
 namespace {
@@ -42,15 +43,6 @@ std::string BenchMail(int n) {
            "\r\nDate: Wed, 04 Jun 2025 08:00:00 +0000\r\nMIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=\"b\"\r\n\r\n"
            "--b\r\nContent-Type: text/html; charset=UTF-8\r\n\r\n<html><body><p>" + body + "</p></body></html>\r\n"
            "--b\r\nContent-Type: text/csv\r\nContent-Disposition: attachment; filename=\"liste.csv\"\r\n\r\nA,B,C\r\n--b--\r\n";
-}
-
-maillib::ServerValues TestServer() {
-    maillib::ServerValues server;
-    server.host = "localhost";
-    server.port = 10993;
-    server.login = "testuser";
-    server.password = "secret";
-    return server;
 }
 
 // Peak and current resident memory in MB.
@@ -139,38 +131,13 @@ int main(int argc, char** argv) {
     if (!BenchStartGuiOffscreen(argc, argv, "bench_mail_sync")) return 1;
     maillib::BindMailLibrary();
     std::string error;
-    maillib::ImapConnection imap = maillib::ImapConnect(TestServer(), error);
-    maillib::ImapFolderInfo info;
-    if (!imap || !maillib::ImapLogin(*imap, error) || !maillib::ImapOpenFolder(*imap, kFolder, false, info, error)) {
-        std::fprintf(stderr, "server: %s\n", error.c_str());
-        return 1;
-    }
-    for (int64_t n = info.exists; n < mails; ++n)
-        if (!maillib::ImapAppend(*imap, kFolder, BenchMail(static_cast<int>(n)), true, error)) {
-            std::fprintf(stderr, "append: %s\n", error.c_str());
-            return 1;
-        }
-    maillib::ImapOpenFolder(*imap, kFolder, true, info, error);
+    maillib::ImapConnection imap;
     std::vector<int64_t> uids;
-    maillib::ImapSearchUids(*imap, "ALL", uids, error);
-    if (uids.size() > static_cast<size_t>(mails)) uids.resize(mails);
+    if (!FillBenchFolder(imap, kFolder, mails, BenchMail, uids)) return 1;
 
     const std::string dir = FreshBenchDir("bench_mail_sync_" + std::to_string(getpid()));
-    gDBFile = gOpenedDBFile = dir + "/main.db";
-    MailAccountData account;
-    account.ID = 1;
-    account.name = "Bench";
-    account.altInboxName = kFolder;
-    gMailAccountList = {account};
+    MailSyncRequest request = UseBenchMailAccount(dir, kFolder);
     FillAddresses();
-
-    MailSyncRequest request;
-    request.accountID = 1;
-    request.server = TestServer();
-    request.folder = kFolder;
-    request.mode = 1;
-    request.cacheFile = MailCachePath(1);
-    request.storeInCache = true;
     request.addresses = BuildMailAddressIndex();
 
     // Raw fetches and first synchronisations in turns, so that a busy spell of the machine hits both.
@@ -186,7 +153,7 @@ int main(int argc, char** argv) {
         // The same fetch as the sync meets it: its own connection, login, folder and search first.
         rawFromScratch.push_back(TimeMs([&] {
             std::string reason;
-            maillib::ImapConnection own = maillib::ImapConnect(TestServer(), reason);
+            maillib::ImapConnection own = maillib::ImapConnect(BenchMailServer(), reason);
             maillib::ImapFolderInfo ownInfo;
             std::vector<int64_t> ownUids;
             if (!own || !maillib::ImapLogin(*own, reason) || !maillib::ImapOpenFolder(*own, kFolder, true, ownInfo, reason) ||
