@@ -4,6 +4,7 @@
 // a comment stands, and which "cid:" addresses it uses. Pure functions, safe on any thread.
 #include "platform/mail/mail_lib.h"
 
+#include <glib.h>
 #include <gumbo.h>
 
 #include <algorithm>
@@ -348,6 +349,13 @@ std::string HtmlToText(const std::string& html) {
              if (node->type == GUMBO_NODE_ELEMENT) writer.Tag(node->v.element.tag, false);
          });
     std::string& out = writer.out;
+    // gumbo 0.10 writes a numeric reference past the last code point (&#16666666666;) as a stray byte,
+    // where HTML reads U+FFFD.
+    if (!g_utf8_validate_len(out.data(), out.size(), nullptr)) {
+        char* valid = g_utf8_make_valid(out.data(), static_cast<gssize>(out.size()));
+        out = valid ? valid : "";
+        g_free(valid);
+    }
     while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
     const size_t first = out.find_first_not_of("\n ");
     return first == std::string::npos ? std::string() : out.substr(first);

@@ -93,6 +93,7 @@ TEST(MailHtmlToText, ReadAsTheHtmlStandardReadsIt) {
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"<p>caf&eacute; &bull; &ccedil;a</p>", "café • ça"},
         {"&#151; &#128;&#x96;&#159;", "— €–Ÿ"},
+        {"<p>&#16666666666666666666;x &#x110000;y</p>", "\uFFFDx \uFFFDy"},   // past the last code point
         {"I'm &notit; &copy 2025 Gr&uumlsse", "I'm ¬it; © 2025 Grüsse"},   // old names need no ';'
         {"a <a title=\"<x@example.com>\" href=\"#\">link</a> b", "a link b"},
         {"<img alt='1 > 0'>Bild", "Bild"},
