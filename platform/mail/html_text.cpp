@@ -368,8 +368,15 @@ size_t HtmlBodyEnd(const std::string& html) {
     const GumboNode* body = BodyOf(*document.output);
     if (!body) return html.size();
     const GumboStringPiece& end = body->v.element.original_end_tag;
-    if (end.length == 0 || end.data < html.data() || end.data >= html.data() + document.read) return html.size();
-    return static_cast<size_t>(end.data - html.data());
+    if (end.length == 0 || end.data < html.data() || end.data + end.length > html.data() + document.read) return html.size();
+    // gumbo 0.10 counts an end tag it ignored ("</>") into the next one's text: the body's end tag is
+    // the last "</body" of it.
+    const size_t from = static_cast<size_t>(end.data - html.data());
+    for (size_t at = from + end.length; at-- > from;)
+        if (at + 6 <= from + end.length && html[at] == '<' && html[at + 1] == '/' &&
+            g_ascii_strncasecmp(html.data() + at + 2, "body", 4) == 0)
+            return at;
+    return html.size();
 }
 
 std::vector<std::pair<size_t, size_t>> HtmlCommentsReading(const std::string& html, const std::string& text) {

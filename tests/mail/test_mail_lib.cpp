@@ -110,6 +110,18 @@ TEST(MailHtmlToText, ReadAsTheHtmlStandardReadsIt) {
     for (const auto& [html, text] : cases) EXPECT_EQ(HtmlToText(html), text) << html;
 }
 
+// Further texts go where the body's end tag stands, as the parser reads the HTML.
+TEST(MailHtmlBodyEnd, IsWhereTheBodysEndTagStands) {
+    const std::vector<std::pair<std::string, size_t>> cases = {
+        {"<p>a</p></body></html>", 8},
+        {"<p>a</p></BODY >", 8},
+        {"<p>a</></body>", 7},   // an ignored end tag before it
+        {"<p>a<!-- </body> --></p>", std::string::npos},
+        {"<p>a</p>", std::string::npos},
+    };
+    for (const auto& [html, at] : cases) EXPECT_EQ(maillib::HtmlBodyEnd(html), at == std::string::npos ? html.size() : at) << html;
+}
+
 // The zone of a date as its sender gave it, named in any case, as a number, or written onto the time;
 // the time itself stays the sender's.
 TEST(MailDate, ZonesAreReadAsTheSenderGaveThem) {
