@@ -272,6 +272,11 @@ TEST_F(HtmlView, AClickedLinkIsReportedAndNotFollowed) {
 namespace {
 
 // Whether an accessible node below root, within a bounded walk, gives the text as its name, value or text.
+// The web engine's nodes are classes of its own library whose type information it keeps hidden, so the
+// sanitizer's check of their dynamic type cannot tell them from a stray pointer; the walk is left out of it.
+#if defined(__clang__) || defined(__GNUC__)
+__attribute__((no_sanitize("vptr")))
+#endif
 bool AccessibleTreeHolds(QAccessibleInterface* root, const QString& text) {
     std::vector<std::pair<QAccessibleInterface*, int>> open = {{root, 0}};
     for (int visited = 0; !open.empty() && visited < 20000; ++visited) {
@@ -279,7 +284,7 @@ bool AccessibleTreeHolds(QAccessibleInterface* root, const QString& text) {
         open.pop_back();
         if (!node || !node->isValid()) continue;
         QString said = node->text(QAccessible::Name) + "\n" + node->text(QAccessible::Value);
-        if (QAccessibleTextInterface* textOf = node->textInterface()) said += "\n" + textOf->text(0, textOf->characterCount());
+        if (auto* textOf = static_cast<QAccessibleTextInterface*>(node->interface_cast(QAccessible::TextInterface))) said += "\n" + textOf->text(0, textOf->characterCount());
         if (said.contains(text)) return true;
         if (depth >= 64) continue;
         for (int i = node->childCount() - 1; i >= 0; --i) open.push_back({node->child(i), depth + 1});
@@ -295,10 +300,12 @@ bool AccessibleTreeHolds(QAccessibleInterface* root, const QString& text) {
 TEST_F(HtmlView, AScreenReaderReadsTheShownMail) {
     ASSERT_TRUE(Show("<p>Sehr geehrte Frau Müller,</p><p>anbei die Rechnung Nr. 4711.</p>"));
     QAccessible::setActive(true);   // as when a screen reader connects
-    QAccessibleInterface* view = QAccessible::queryAccessibleInterface(gui::HtmlViewWidget(gadget_));
-    ASSERT_NE(view, nullptr);
-    EXPECT_TRUE(WaitUntil("the mail's text in the accessible tree", [view] {
-        return AccessibleTreeHolds(view, "Sehr geehrte Frau Müller") && AccessibleTreeHolds(view, "Rechnung Nr. 4711");
+    ASSERT_NE(QAccessible::queryAccessibleInterface(gui::HtmlViewWidget(gadget_)), nullptr);
+    // The interfaces of the tree are made and dropped as the engine builds it: each look starts anew
+    // from the view's, and no node is kept past the events the wait runs.
+    EXPECT_TRUE(WaitUntil("the mail's text in the accessible tree", [this] {
+        QAccessibleInterface* view = QAccessible::queryAccessibleInterface(gui::HtmlViewWidget(gadget_));
+        return view && AccessibleTreeHolds(view, "Sehr geehrte Frau Müller") && AccessibleTreeHolds(view, "Rechnung Nr. 4711");
     }));
     QAccessible::setActive(false);
 }
