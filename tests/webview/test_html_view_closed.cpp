@@ -20,6 +20,7 @@
 #include "platform/gui/gui_qt.h"
 #include "../support/gui_wait.h"
 #include "../support/html_view.h"
+#include "html_view_window.h"
 
 namespace {
 
@@ -114,23 +115,9 @@ TEST(HtmlViewNames, ATrackingMailMakesTheViewAskNoName) {
 
 namespace {
 
-class HtmlViewLoads : public ::testing::Test {
+class HtmlViewLoads : public HtmlViewWindow {
 protected:
-    void SetUp() override {
-        window_ = gui::OpenWindow(gui::ANY, 0, 0, 420, 320, "Mail", gui::WF_TITLEBAR | gui::WF_SYSTEM_MENU);
-        ASSERT_GT(window_, 0);
-        gui::UseGadgetList(window_);
-        gadget_ = gui::HtmlGadget(gui::ANY, 0, 0, 400, 300);
-        ASSERT_GT(gadget_, 0);
-    }
-    void TearDown() override {
-        gui::CloseWindow(window_);
-        while (gui::WaitWindowEvent(0) != gui::EVENT_NONE) {}
-    }
     gui::HtmlViewCounts Counts() const { return gui::HtmlViewCountsOf(gadget_); }
-
-    int window_ = 0;
-    int gadget_ = 0;
 };
 
 }  // namespace

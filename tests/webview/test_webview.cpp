@@ -26,6 +26,7 @@
 #include "platform/webview/webview.h"
 #include "../support/gui_wait.h"
 #include "../support/html_view.h"
+#include "html_view_window.h"
 #include "loopback_listener.h"
 
 namespace {
@@ -147,28 +148,13 @@ TEST(WebViewJson, StringsOnly) {
 namespace {
 
 // A gadget of the HTML view in a window of its own, and the page's own state read back.
-class HtmlView : public ::testing::Test {
+class HtmlView : public HtmlViewWindow {
 protected:
-    void SetUp() override {
-        window_ = gui::OpenWindow(gui::ANY, 0, 0, 420, 320, "Mail",
-                                  gui::WF_TITLEBAR | gui::WF_SYSTEM_MENU | gui::WF_WEB_VIEW);
-        ASSERT_GT(window_, 0);
-        gui::UseGadgetList(window_);
-        gadget_ = gui::HtmlGadget(gui::ANY, 0, 0, 400, 300);
-        ASSERT_GT(gadget_, 0);
-    }
-    void TearDown() override {
-        gui::CloseWindow(window_);
-        while (gui::WaitWindowEvent(0) != gui::EVENT_NONE) {}
-    }
     bool Show(const std::string& html, std::vector<gui::HtmlPart> parts = {}) {
         return ShowInHtmlView(gadget_, html, std::move(parts));
     }
     std::string Read(const std::string& script) { return ReadHtmlView(gadget_, script); }
     bool ReadsAs(const std::string& script, const std::string& wanted) { return HtmlViewReadsAs(gadget_, script, wanted); }
-
-    int window_ = 0;
-    int gadget_ = 0;
 };
 
 std::string PngBytes(int width, int height) {
