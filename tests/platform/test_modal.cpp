@@ -334,4 +334,15 @@ TEST_F(ModalTest, AClickGivenWhileTheWindowIsSetUpReachesItsLoop) {
     EXPECT_EQ(count(GAD_SEARCH, gui::ET_CHANGE), 0) << "the change the set-up made is not the user's";
 }
 
+// A window that must not open is seen also when it is shown and closed again before the test's
+// timers run: the call under test opens and closes it in one go.
+TEST_F(ModalTest, AWindowThatMustNotOpenIsSeenWhenItWasShownOnlyForAMoment) {
+    WindowMustNotOpen mustNot(WIN_DIALOG);
+    gui::OpenWindow(WIN_DIALOG, 10, 10, 300, 200, "Wahl", gui::WF_TITLEBAR | gui::WF_SYSTEM_MENU);
+    gui::CloseWindow(WIN_DIALOG);
+    EXPECT_TRUE(mustNot.Opened());
+    WindowMustNotOpen neverOpened(WIN_INNER);
+    EXPECT_FALSE(neverOpened.Opened());
+}
+
 }  // namespace

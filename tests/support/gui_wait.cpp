@@ -46,6 +46,8 @@ bool WaitForEvent(const std::string& what, const std::function<bool(int kind)>& 
 }
 
 bool WaitUntilPolling(const std::string& what, const std::function<bool()>& ready, int boundMs) {
+    // The sleep only paces the look at ready(): what it waits for is done by another thread or
+    // program, which tells nobody.
     return Wait(what, ready, boundMs, [] { std::this_thread::sleep_for(std::chrono::milliseconds(5)); });
 }
 

@@ -116,12 +116,15 @@ void Check(Watch& watch) {
 
 void SetMessageBoxSource(MessageBoxInFront source) { gMessageBoxSource = source; }
 
+void TestActed() { gWatch.since = Clock::now(); }
+
 void InstallModalGuard() {
     gui::SetResponder(Refuse);
     gui::SetOwnerCheck([](const std::string& fault) {
         ADD_FAILURE() << "A window that blocks others would not stand in front of them: " << fault;
     });
     testing::UnitTest::GetInstance()->listeners().Append(new WatchReset);
+    // The timer only paces the look at the state: which window is in front, since when nobody acted.
     gWatchTimer = new QTimer();
     gWatchTimer->setInterval(50);
     QObject::connect(gWatchTimer, &QTimer::timeout, [] { Check(gWatch); });

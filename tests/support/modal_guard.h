@@ -4,8 +4,10 @@
 // - A requester (message, input, file, folder, colour) that no ScriptedResponder expects is answered
 //   as if closed.
 // - A message box of widgets/msg_box while no ExpectMessageBoxes lives is closed.
-// - Any other modal window that stays in front for kModalStallMs is closed (a test that drives a
-//   dialog acts within milliseconds; one left alone would wait for ever).
+// - Any other modal window that stays in front for kModalStallMs with nobody acting is closed: since it
+//   came in front, or since the test's driver last acted in it (TestActed), whichever is later. A step
+//   of a test that drives a dialog waits kWaitBoundMs at most for its state; one left alone would wait
+//   for ever.
 // - A window run by a modal loop, or a requester, that blocks other windows of ours without naming
 //   its owner to the window manager (the GUI layer's owner check) fails the running test: every
 //   dialog that a test runs while another window is shown is checked so.
@@ -24,6 +26,8 @@ using MessageBoxInFront = int (*)(std::string& title, std::string& text);
 void SetMessageBoxSource(MessageBoxInFront source);
 // Before the interface shuts down.
 void RemoveModalGuard();
+// The test's driver acted in the window in front (a step ran): that window is not left alone.
+void TestActed();
 
 // While one lives, message boxes are expected: the test drives them itself.
 class ExpectMessageBoxes {

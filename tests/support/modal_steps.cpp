@@ -2,9 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QEvent>
+#include <QObject>
 #include <QTimer>
+#include <QWidget>
 
 #include <chrono>
+
+#include "modal_guard.h"
+#include "platform/gui/gui_qt.h"
 
 namespace {
 
@@ -16,8 +23,29 @@ int64_t MsSince(Clock::time_point t) {
 
 }  // namespace
 
-WindowMustNotOpen::WindowMustNotOpen(int window) : window_(window), watch_(std::make_unique<QTimer>()) {
-    // The timer only paces the look at the window's state.
+// Sees the window the moment it is shown, however soon it is closed again.
+class WindowMustNotOpen::ShowWatch : public QObject {
+public:
+    explicit ShowWatch(WindowMustNotOpen& owner) : owner_(owner) { QCoreApplication::instance()->installEventFilter(this); }
+    ~ShowWatch() override { QCoreApplication::instance()->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show && watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow() &&
+            gui::IsWindow(owner_.window_) && gui::QtWidgetOfWindow(owner_.window_) == watched)
+            owner_.Check();
+        return false;
+    }
+
+private:
+    WindowMustNotOpen& owner_;
+};
+
+WindowMustNotOpen::WindowMustNotOpen(int window)
+    : window_(window), watch_(std::make_unique<QTimer>()), showWatch_(std::make_unique<ShowWatch>(*this)) {
+    // The window is seen when it is shown (ShowWatch), or made without being shown (the look here).
+    // The timer only paces that look and the close posted again while the window stays: a close
+    // posted before the window's own loop runs is dropped with what its set-up caused.
     watch_->setInterval(10);
     QObject::connect(watch_.get(), &QTimer::timeout, [this] { Check(); });
     watch_->start();
@@ -40,6 +68,8 @@ void RunModalSteps(const std::function<void()>& body, const std::vector<ModalSte
                    const std::function<void()>& onStuck, const std::function<bool()>& inLoop) {
     size_t next = 0;
     Clock::time_point waitingSince = Clock::now();
+    // The timer only paces the look at the steps' states: the loop in front, what was posted taken,
+    // the next step's own condition.
     QTimer timer;
     timer.setInterval(10);
     QObject::connect(&timer, &QTimer::timeout, [&] {
@@ -63,6 +93,7 @@ void RunModalSteps(const std::function<void()>& body, const std::vector<ModalSte
         if (step.ready && !step.ready()) return;
         ++next;
         waitingSince = Clock::now();
+        TestActed();
         if (step.act) step.act();
     });
     timer.start();
@@ -82,6 +113,7 @@ void DriveModalSteps(const std::function<void()>& body, const std::vector<Step>&
 void WhenReady(const std::string& what, std::function<bool()> ready, std::function<void()> action) {
     auto* timer = new QTimer();
     const Clock::time_point start = Clock::now();
+    // Paces the look at ready() from inside the running loop.
     timer->setInterval(10);
     QObject::connect(timer, &QTimer::timeout, [=] {
         const bool late = MsSince(start) >= kWaitBoundMs;
@@ -89,6 +121,7 @@ void WhenReady(const std::string& what, std::function<bool()> ready, std::functi
         timer->stop();
         timer->deleteLater();
         if (late) ADD_FAILURE() << "waited " << kWaitBoundMs / 1000 << " s in vain for " << what;
+        TestActed();
         action();
     });
     timer->start();

@@ -44,7 +44,8 @@ void WhenHandled(std::function<void()> action);
 Step InWindow(int window, const std::string& title, int depth, std::function<void()> action);
 
 // While one lives, a window that must not open is closed whenever a loop runs with it open, so that
-// the call under test returns; Opened() tells whether it was ever seen.
+// the call under test returns; Opened() tells whether it was ever made, also when it was shown and
+// closed again at once.
 class WindowMustNotOpen {
 public:
     explicit WindowMustNotOpen(int window);
@@ -54,10 +55,12 @@ public:
     bool Opened();
 
 private:
+    class ShowWatch;
     void Check();
     int window_;
     bool opened_ = false;
     std::unique_ptr<QTimer> watch_;
+    std::unique_ptr<ShowWatch> showWatch_;
 };
 
 void ClickGadget(int window, int gadget, int type = gui::ET_LEFT_CLICK);

@@ -103,6 +103,8 @@ protected:
     // Runs EditProjekt with the steps; once the test has failed, an open project window is closed so
     // that a broken step cannot keep the test waiting.
     int64_t Edit(int64_t projID, std::vector<Step> steps) {
+        // The timer only paces the look at the state (a failure recorded, the window open); the close
+        // is posted again while the window stays, as one posted before its loop runs is dropped.
         QTimer watchdog;
         watchdog.setInterval(100);
         QObject::connect(&watchdog, &QTimer::timeout, [this] {
