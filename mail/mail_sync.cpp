@@ -3,8 +3,6 @@
 // nothing. Reading never changes a flag on the server: the folder is opened read-only and bodies are
 // fetched with PEEK.
 #include <algorithm>
-#include <charconv>
-#include <cstddef>
 #include <condition_variable>
 #include <functional>
 #include <map>
@@ -24,6 +22,7 @@
 #include "mail/mail.h"
 #include "mail/mail_cache.h"
 #include "mail/password_crypto.h"
+#include "platform/clock/clock.h"
 #include "platform/gui/gui_core.h"
 #include "platform/gui/gui_draw.h"
 #include "platform/gui/gui_gadgets.h"
@@ -37,7 +36,6 @@ namespace {
 constexpr size_t kFetchBatch = 100;
 // From this many batches on, a second connection is worth its login.
 constexpr size_t kHelperFromBatches = 3;
-
 
 // "@domain" from the first at sign on; "" when there is none or it comes first.
 std::string DomainPart(const std::string& email) {
@@ -205,24 +203,9 @@ MailSyncRequest RequestFor(const MailAccountData& account, std::shared_ptr<const
 // the mail library reads whole is shown as written, unfolded.
 std::string NormalizeMailDate(const std::string& text) {
     maillib::MailDate date;
-    if (maillib::ReadMailDate(text, date)) {
-        std::string shown;
-        auto append = [&shown](int value, int width, char after) {
-            char digits[12];
-            const auto [end, error] = std::to_chars(digits, digits + sizeof digits, value);
-            if (error != std::errc()) return;
-            shown.append(static_cast<size_t>(std::max<std::ptrdiff_t>(0, width - (end - digits))), '0');
-            shown.append(digits, end);
-            if (after) shown += after;
-        };
-        append(date.day, 2, '.');
-        append(date.month, 2, '.');
-        append(date.year, 4, ' ');
-        append(date.hour, 2, ':');
-        append(date.minute, 2, ':');
-        append(date.second, 2, '\0');
-        return shown;
-    }
+    if (maillib::ReadMailDate(text, date))
+        return clk::FormatDate("%dd.%mm.%yyyy %hh:%ii:%ss",
+                               clk::MakeDate(date.year, date.month, date.day, date.hour, date.minute, date.second));
     std::string written;
     for (char c : text)
         if (c != '\r' && c != '\n') written += c == '\t' ? ' ' : c;

@@ -2,8 +2,9 @@
 // one thread parses the batch before with GMime, and the caller makes the bodies' plain text (on a
 // few threads: the HTML parser reads about 25 MB a second, and a 5 KB body costs it three times what
 // GMime's parse of the whole mail costs) and hands the mails on, so that parsing and whatever the
-// caller does with the mails cost little of the fetch's speed. A long fetch can use a second connection: the server then works on two batches at
-// once, and the batches still reach the parser in order. GMime's parsing stays on one thread: its
+// caller does with the mails cost little of the fetch's speed. A long fetch can use a second
+// connection: the server then works on two batches at once, and the batches still reach the parser
+// in order. GMime's parsing stays on one thread: its
 // objects share locks and counters between threads, and parsers on several threads were slower
 // together than one alone. Only a few batches wait between two stages: the memory stays flat however
 // many mails there are.
