@@ -3,7 +3,6 @@
 #include "platform/mail/mime_text.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -98,11 +97,6 @@ bool BlankBytes(const std::string& bytes) {
 
 int PartCount(GMimeObject* object) {
     return GMIME_IS_MULTIPART(object) ? g_mime_multipart_get_count(GMIME_MULTIPART(object)) : 0;
-}
-
-std::string AsciiLower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
 }
 
 bool IsBlank(const std::string& text) {

@@ -202,11 +202,6 @@ std::string DecodeWords(const std::string& raw) {
     return text;
 }
 
-std::string Lower(std::string text) {
-    for (char& c : text) c = g_ascii_tolower(c);
-    return text;
-}
-
 std::string Trimmed(const std::string& text) {
     const size_t first = text.find_first_not_of(" \t\r\n");
     if (first == std::string::npos) return "";
@@ -281,7 +276,7 @@ std::string DecodeHeaderText(const std::string& raw) {
 }
 
 bool ParameterValue(const std::string& raw, const std::string& name, std::string& value) {
-    const std::string wanted = Lower(name);
+    const std::string wanted = AsciiLower(name);
     std::string plain;
     bool hasPlain = false;
     std::string extended;   // name*=charset'language'%xx
@@ -291,7 +286,7 @@ bool ParameterValue(const std::string& raw, const std::string& name, std::string
     while (at < raw.size()) {
         ++at;   // the ';'
         const size_t equals = SkipQuoted(raw, at, "=;");
-        const std::string attribute = Lower(Trimmed(raw.substr(at, equals - at)));
+        const std::string attribute = AsciiLower(Trimmed(raw.substr(at, equals - at)));
         if (equals == raw.size() || raw[equals] != '=') {   // no value
             at = equals;
             continue;
@@ -352,6 +347,11 @@ std::string JoinEncodedWords(const std::string& raw) {
         }
     }
     return joined;
+}
+
+std::string AsciiLower(std::string text) {
+    for (char& c : text) c = g_ascii_tolower(c);
+    return text;
 }
 
 }  // namespace maillib

@@ -24,4 +24,7 @@ bool ParameterValue(const std::string& raw, const std::string& name, std::string
 // run whole and in the right charset. A value without encoded words comes back as it is.
 std::string JoinEncodedWords(const std::string& raw);
 
+// The text with the ASCII letters in lower case (names of types, parameters, IDs), other bytes as they are.
+std::string AsciiLower(std::string text);
+
 }  // namespace maillib
