@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "platform/gui/gui_internal.h"
+#include "platform/gui/gui_qt.h"
 
 namespace gui {
 using namespace internal;
@@ -357,9 +358,17 @@ int WindowNumberOfHandle(const QWindow* handle) {
     return -1;
 }
 
-// Window types that the window manager is told the owner of (under X11: WM_TRANSIENT_FOR). A plain
-// top-level window is not, whatever its transient parent in Qt.
-bool TypeNamesOwner(const QWidget* w) {
+// The Qt window a window names as its owner: its transient parent once its native window exists,
+// before that its parent widget's window, which Qt takes as the transient parent when it creates it.
+const QWindow* OwnerHandleOf(const QWidget* w) {
+    if (const QWindow* handle = w->windowHandle()) return handle->transientParent();
+    const QWidget* parent = w->parentWidget();
+    return parent ? parent->window()->windowHandle() : nullptr;
+}
+
+}  // namespace
+
+bool WindowTypeNamesOwner(const QWidget* w) {
     switch (w->windowType()) {
     case Qt::Dialog:
     case Qt::Sheet:
@@ -373,16 +382,6 @@ bool TypeNamesOwner(const QWidget* w) {
         return false;
     }
 }
-
-// The Qt window a window names as its owner: its transient parent once its native window exists,
-// before that its parent widget's window, which Qt takes as the transient parent when it creates it.
-const QWindow* OwnerHandleOf(const QWidget* w) {
-    if (const QWindow* handle = w->windowHandle()) return handle->transientParent();
-    const QWidget* parent = w->parentWidget();
-    return parent ? parent->window()->windowHandle() : nullptr;
-}
-
-}  // namespace
 
 namespace internal {
 
@@ -418,7 +417,7 @@ std::string OwnerFault(int window, int outer) {
     const bool insideOuter = outer >= 0 && outer != window;
     if (!insideOuter && !BlocksAShownWindow(window)) return "";
     const std::string name = "window " + std::to_string(window) + " \"" + S(w->windowTitle()) + "\"";
-    if (!TypeNamesOwner(w)) return name + " blocks other windows as a normal window, which names no owner";
+    if (!WindowTypeNamesOwner(w)) return name + " blocks other windows as a normal window, which names no owner";
     const QWindow* owner = OwnerHandleOf(w);
     if (!owner) return name + " blocks other windows and names no owner";
     if (insideOuter) {

@@ -14,6 +14,10 @@ namespace gui {
 QWidget* QtWidgetOfGadget(int gadget);
 QWidget* QtWidgetOfWindow(int window);
 const QImage* QtImageOf(int image);
+// Whether the window manager is told the owner of a top-level window of this type (under X11:
+// WM_TRANSIENT_FOR): a dialog, a tool window, a pop-up; not a plain window, whatever its transient
+// parent in Qt.
+bool WindowTypeNamesOwner(const QWidget* topLevel);
 
 // Ends a drag over a gadget as a real one would: DragEnter, DragMove and Drop go to the widget under
 // (x, y) in the gadget's coordinates and travel up to a target. proposedAction: the action the user's

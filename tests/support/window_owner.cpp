@@ -6,19 +6,8 @@
 #include "platform/gui/gui_qt.h"
 
 const QWindow* OwnerToWindowManager(const QWidget* topLevel) {
-    if (!topLevel || !topLevel->windowHandle()) return nullptr;
-    switch (topLevel->windowType()) {
-    case Qt::Dialog:
-    case Qt::Sheet:
-    case Qt::Drawer:
-    case Qt::Popup:
-    case Qt::Tool:
-    case Qt::ToolTip:
-    case Qt::SplashScreen:
-        return topLevel->windowHandle()->transientParent();
-    default:
-        return nullptr;
-    }
+    if (!topLevel || !topLevel->windowHandle() || !gui::WindowTypeNamesOwner(topLevel)) return nullptr;
+    return topLevel->windowHandle()->transientParent();
 }
 
 const QWindow* OwnerToWindowManager(int window) { return OwnerToWindowManager(gui::QtWidgetOfWindow(window)); }
