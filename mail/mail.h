@@ -22,7 +22,7 @@ struct MailData {
     int64_t accountID = 0;
     std::string from_email;
     std::string subject;
-    std::string bodyPLAIN;
+    std::string bodyPLAIN;   // the mail's own text; "": read from bodyHTML when needed (maillib::MailBodyText)
     int64_t numAttachements = 0;
     int64_t adrID = 0;   // the linked address, always positive (0 = none)
     std::vector<MailAttachementData> attachements;

@@ -119,7 +119,7 @@ MailData ToMailData(maillib::FetchedMail& fetched, int64_t accountID, const std:
     mail.subject = std::move(fetched.mail.subject);
     mail.datum = NormalizeMailDate(fetched.mail.date);
     mail.bodyHTML = std::move(fetched.mail.bodyHTML);
-    mail.bodyPLAIN = std::move(fetched.mail.bodyPLAIN);
+    mail.bodyPLAIN = std::move(fetched.mail.bodyPLAIN);   // "" for an HTML-only mail: made when a reply needs it
     for (const maillib::MailAttachmentInfo& info : fetched.mail.attachments) {
         MailAttachementData attachment;
         attachment.name = info.name;

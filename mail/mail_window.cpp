@@ -60,7 +60,7 @@ bool FetchBody(const MailAccountData& account, MailData& mail) {
     const bool ok = maillib::ImapFetchMessages(*imap, {mail.UID}, 1, [&](maillib::ImapMessage& message) {
         if (message.uid != mail.UID) return;
         std::string parseError;
-        fetched = maillib::ParseMail(message.raw, parsed, parseError);
+        fetched = maillib::ParseMailWithOwnText(message.raw, parsed, parseError);
         if (!fetched) error = parseError;
         else mail.inlineParts = std::move(parsed.inlineParts);
     }, error);
@@ -69,12 +69,12 @@ bool FetchBody(const MailAccountData& account, MailData& mail) {
         ShowMailError(error.empty() ? "Die E-Mail wurde auf dem Server nicht gefunden." : error);
         return false;
     }
-    mail.bodyHTML = parsed.bodyHTML;
+    mail.bodyHTML = std::move(parsed.bodyHTML);
     mail.numAttachements = static_cast<int64_t>(parsed.attachments.size());
     mail.attachements.clear();
     for (const maillib::MailAttachmentInfo& attachment : parsed.attachments)
         mail.attachements.push_back({attachment.name, attachment.size, 0});
-    mail.bodyPLAIN = maillib::HtmlToText(mail.bodyHTML);
+    mail.bodyPLAIN = std::move(parsed.bodyPLAIN);   // empty: made from bodyHTML when a reply needs it
     return true;
 }
 

@@ -9,6 +9,7 @@
 #include "mail/mail_cache.h"
 #include "platform/gui/gui_gadgets.h"
 #include "platform/gui/gui_menu.h"
+#include "platform/mail/mail_lib.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ const MailData* PopupMail(int64_t uid) {
 void ReplyOrForward(int64_t uid, bool reply) {
     if (!FindMailAccount(tAccountID)) return;
     if (const MailData* mail = PopupMail(uid)) {
-        gMailComposeQuote = mail->bodyPLAIN;
+        gMailComposeQuote = maillib::MailBodyText(mail->bodyHTML, mail->bodyPLAIN);
         if (reply) {
             gMailComposeTo = mail->from_email;
             gMailComposeSubject = "Re: " + mail->subject;

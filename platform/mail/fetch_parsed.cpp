@@ -1,13 +1,12 @@
 // Fetching and parsing side by side: fetchers keep their connections busy with the next batches,
-// one thread parses the batch before with GMime, and the caller makes the bodies' plain text (on a
-// few threads: the HTML parser reads about 25 MB a second, and a 5 KB body costs it three times what
-// GMime's parse of the whole mail costs) and hands the mails on, so that parsing and whatever the
-// caller does with the mails cost little of the fetch's speed. A long fetch can use a second
+// one thread parses the batch before with GMime, and the caller hands the mails on, so that parsing
+// and whatever the caller does with the mails cost little of the fetch's speed. The parse keeps the
+// mail's own plain text and leaves the text of an HTML-only mail to be made when it is needed: that
+// would cost the HTML parser more than GMime's parse of the whole mail. A long fetch can use a second
 // connection: the server then works on two batches at once, and the batches still reach the parser
-// in order. GMime's parsing stays on one thread: its
-// objects share locks and counters between threads, and parsers on several threads were slower
-// together than one alone. Only a few batches wait between two stages: the memory stays flat however
-// many mails there are.
+// in order. GMime's parsing stays on one thread: its objects share locks and counters between
+// threads, and parsers on several threads were slower together than one alone. Only a few batches
+// wait between two stages: the memory stays flat however many mails there are.
 #include "platform/mail/mail_lib.h"
 #include "platform/mail/handoff.h"
 
@@ -18,7 +17,6 @@
 #include <map>
 #include <mutex>
 #include <set>
-#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -151,26 +149,6 @@ bool FetchClaimed(ImapState& imap, const std::vector<int64_t>& uids, size_t batc
     return true;
 }
 
-// The plain text of each parsed mail of a batch, made on up to four threads at once.
-void MakeTexts(std::vector<FetchedMail>& batch) {
-    const size_t threadCount = std::min<size_t>({std::max(1u, std::thread::hardware_concurrency()), 4, batch.size()});
-    std::atomic<size_t> next{0};
-    auto work = [&batch, &next] {
-        for (size_t i = next++; i < batch.size(); i = next++)
-            if (batch[i].parsed) batch[i].mail.bodyPLAIN = HtmlToText(batch[i].mail.bodyHTML);
-    };
-    std::vector<std::thread> helpers;
-    for (size_t t = 1; t < threadCount; ++t) {
-        try {
-            helpers.emplace_back(work);
-        } catch (const std::system_error&) {
-            break;   // fewer threads do the same work
-        }
-    }
-    work();
-    for (std::thread& helper : helpers) helper.join();
-}
-
 }  // namespace
 
 bool ImapFetchParsed(ImapState& imap, const std::vector<int64_t>& uids, size_t batchSize,
@@ -208,14 +186,13 @@ bool ImapFetchParsed(ImapState& imap, const std::vector<int64_t>& uids, size_t b
         std::vector<FetchedMail> batch;
         while (order.Take(batch)) {
             for (FetchedMail& mail : batch)
-                mail.parsed = ParseMailWithoutText(mail.message.raw, mail.mail, mail.parseError);
+                mail.parsed = ParseMailWithOwnText(mail.message.raw, mail.mail, mail.parseError);
             if (!parsed.Put(std::move(batch))) break;
         }
         parsed.End();
     });
     std::vector<FetchedMail> batch;
     while (parsed.Take(batch)) {
-        MakeTexts(batch);
         for (FetchedMail& mail : batch) sink(mail);
     }
     return !order.Failed(error);

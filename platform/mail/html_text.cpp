@@ -324,60 +324,9 @@ void CollectCidAddresses(const char* text, size_t size, std::vector<std::string>
 
 }  // namespace
 
-std::string HtmlToText(const std::string& html) {
-    HtmlDocument document;
-    Parse(html, document);
-    if (!document.output) return std::string();
-    TextWriter writer;
-    writer.out.reserve(document.read / 2);
-    Walk(document.output->document,
-         [&writer](const GumboNode* node) {
-             switch (node->type) {
-             case GUMBO_NODE_DOCUMENT: return true;
-             case GUMBO_NODE_ELEMENT:
-             case GUMBO_NODE_TEMPLATE:
-                 if (Unseen(node->v.element.tag)) return false;
-                 writer.Tag(node->v.element.tag, true);
-                 return true;
-             case GUMBO_NODE_TEXT:
-             case GUMBO_NODE_CDATA:
-             case GUMBO_NODE_WHITESPACE: writer.Text(node->v.text.text); return false;
-             default: return false;
-             }
-         },
-         [&writer](const GumboNode* node) {
-             if (node->type == GUMBO_NODE_ELEMENT) writer.Tag(node->v.element.tag, false);
-         });
-    std::string& out = writer.out;
-    // gumbo 0.10 writes a numeric reference past the last code point (&#16666666666;) as a stray byte,
-    // where HTML reads U+FFFD.
-    if (!g_utf8_validate_len(out.data(), out.size(), nullptr)) {
-        char* valid = g_utf8_make_valid(out.data(), static_cast<gssize>(out.size()));
-        out = valid ? valid : "";
-        g_free(valid);
-    }
-    while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
-    const size_t first = out.find_first_not_of("\n ");
-    return first == std::string::npos ? std::string() : out.substr(first);
-}
+std::string HtmlToText(const std::string& html) { return ReadMailHtml(html, kReadHtmlText).text; }
 
-size_t HtmlBodyEnd(const std::string& html) {
-    HtmlDocument document;
-    Parse(html, document);
-    if (!document.output) return html.size();
-    const GumboNode* body = BodyOf(*document.output);
-    if (!body) return html.size();
-    const GumboStringPiece& end = body->v.element.original_end_tag;
-    if (end.length == 0 || end.data < html.data() || end.data + end.length > html.data() + document.read) return html.size();
-    // gumbo 0.10 counts an end tag it ignored ("</>") into the next one's text: the body's end tag is
-    // the last "</body" of it.
-    const size_t from = static_cast<size_t>(end.data - html.data());
-    for (size_t at = from + end.length; at-- > from;)
-        if (at + 6 <= from + end.length && html[at] == '<' && html[at + 1] == '/' &&
-            g_ascii_strncasecmp(html.data() + at + 2, "body", 4) == 0)
-            return at;
-    return html.size();
-}
+size_t HtmlBodyEnd(const std::string& html) { return ReadMailHtml(html, kReadHtmlBodyEnd).bodyEnd; }
 
 std::vector<std::pair<size_t, size_t>> HtmlCommentsReading(const std::string& html, const std::string& text) {
     std::vector<std::pair<size_t, size_t>> found;
@@ -403,31 +352,102 @@ std::vector<std::pair<size_t, size_t>> HtmlCommentsReading(const std::string& ht
 }
 
 std::vector<std::string> HtmlCidReferences(const std::string& html) {
-    std::vector<std::string> ids;
+    return ReadMailHtml(html, kReadHtmlCidReferences).cidReferences;
+}
+
+namespace {
+
+// Where the body's end tag stands in the HTML the document was read from; html.size() without one.
+size_t BodyEndOf(const HtmlDocument& document, const std::string& html) {
+    const GumboNode* body = BodyOf(*document.output);
+    if (!body) return html.size();
+    const GumboStringPiece& end = body->v.element.original_end_tag;
+    if (end.length == 0 || end.data < html.data() || end.data + end.length > html.data() + document.read) return html.size();
+    // gumbo 0.10 counts an end tag it ignored ("</>") into the next one's text: the body's end tag is
+    // the last "</body" of it.
+    const size_t from = static_cast<size_t>(end.data - html.data());
+    for (size_t at = from + end.length; at-- > from;)
+        if (at + 6 <= from + end.length && html[at] == '<' && html[at + 1] == '/' &&
+            g_ascii_strncasecmp(html.data() + at + 2, "body", 4) == 0)
+            return at;
+    return html.size();
+}
+
+// The IDs of the "cid:" addresses in an element's attributes and, for a style sheet, in its text.
+void CollectElementCids(const GumboNode* node, std::vector<std::string>& ids) {
+    const GumboVector& attributes = node->v.element.attributes;
+    for (unsigned i = 0; i < attributes.length; ++i) {
+        const auto* attribute = static_cast<const GumboAttribute*>(attributes.data[i]);
+        CollectCidAddresses(attribute->value, std::strlen(attribute->value), ids);
+    }
+    if (node->v.element.tag != GUMBO_TAG_STYLE) return;
+    const GumboVector& children = node->v.element.children;
+    for (unsigned i = 0; i < children.length; ++i) {
+        const auto* child = static_cast<const GumboNode*>(children.data[i]);
+        if (child->type == GUMBO_NODE_TEXT || child->type == GUMBO_NODE_WHITESPACE)
+            CollectCidAddresses(child->v.text.text, std::strlen(child->v.text.text), ids);
+    }
+}
+
+// The written text made valid and without blank lines at both ends.
+std::string FinishedText(std::string out) {
+    // gumbo 0.10 writes a numeric reference past the last code point (&#16666666666;) as a stray byte,
+    // where HTML reads U+FFFD.
+    if (!g_utf8_validate_len(out.data(), out.size(), nullptr)) {
+        char* valid = g_utf8_make_valid(out.data(), static_cast<gssize>(out.size()));
+        out = valid ? valid : "";
+        g_free(valid);
+    }
+    while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
+    const size_t first = out.find_first_not_of("\n ");
+    return first == std::string::npos ? std::string() : out.substr(first);
+}
+
+}  // namespace
+
+HtmlReading ReadMailHtml(const std::string& html, int wanted) {
+    HtmlReading reading;
+    reading.bodyEnd = html.size();
+    if ((wanted & (kReadHtmlBodyEnd | kReadHtmlCidReferences | kReadHtmlText)) == 0) return reading;
     HtmlDocument document;
     Parse(html, document);
-    if (!document.output) return ids;
+    if (!document.output) return reading;
+    if (wanted & kReadHtmlBodyEnd) reading.bodyEnd = BodyEndOf(document, html);
+    const bool cids = (wanted & kReadHtmlCidReferences) != 0;
+    const bool text = (wanted & kReadHtmlText) != 0;
+    if (!cids && !text) return reading;
+    TextWriter writer;
+    if (text) writer.out.reserve(document.read / 2);
+    // The elements entered inside one that no reader sees: the text leaves them out, the addresses not.
+    size_t unseenDepth = 0;
     Walk(document.output->document,
-         [&ids](const GumboNode* node) {
-             if (node->type == GUMBO_NODE_DOCUMENT) return true;
-             if (node->type != GUMBO_NODE_ELEMENT && node->type != GUMBO_NODE_TEMPLATE) return false;
-             const GumboVector& attributes = node->v.element.attributes;
-             for (unsigned i = 0; i < attributes.length; ++i) {
-                 const auto* attribute = static_cast<const GumboAttribute*>(attributes.data[i]);
-                 CollectCidAddresses(attribute->value, std::strlen(attribute->value), ids);
+         [&](const GumboNode* node) {
+             switch (node->type) {
+             case GUMBO_NODE_DOCUMENT: return true;
+             case GUMBO_NODE_ELEMENT:
+             case GUMBO_NODE_TEMPLATE: {
+                 if (cids) CollectElementCids(node, reading.cidReferences);
+                 const bool unseen = unseenDepth > 0 || Unseen(node->v.element.tag);
+                 if (unseen && !cids) return false;
+                 if (unseen) ++unseenDepth;
+                 else if (text) writer.Tag(node->v.element.tag, true);
+                 return true;
              }
-             if (node->v.element.tag == GUMBO_TAG_STYLE) {
-                 const GumboVector& children = node->v.element.children;
-                 for (unsigned i = 0; i < children.length; ++i) {
-                     const auto* child = static_cast<const GumboNode*>(children.data[i]);
-                     if (child->type == GUMBO_NODE_TEXT || child->type == GUMBO_NODE_WHITESPACE)
-                         CollectCidAddresses(child->v.text.text, std::strlen(child->v.text.text), ids);
-                 }
+             case GUMBO_NODE_TEXT:
+             case GUMBO_NODE_CDATA:
+             case GUMBO_NODE_WHITESPACE:
+                 if (text && unseenDepth == 0) writer.Text(node->v.text.text);
+                 return false;
+             default: return false;
              }
-             return true;
          },
-         [](const GumboNode*) {});
-    return ids;
+         [&](const GumboNode* node) {
+             if (node->type != GUMBO_NODE_ELEMENT && node->type != GUMBO_NODE_TEMPLATE) return;
+             if (unseenDepth > 0) --unseenDepth;
+             else if (text) writer.Tag(node->v.element.tag, false);
+         });
+    if (text) reading.text = FinishedText(std::move(writer.out));
+    return reading;
 }
 
 }  // namespace maillib

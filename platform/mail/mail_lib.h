@@ -6,6 +6,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -112,15 +113,21 @@ struct ParsedMail {
     std::string subject;    // decoded to UTF-8
     std::string date;       // the Date header as sent
     std::string bodyHTML;   // the HTML part, else the text part escaped in <pre>
-    std::string bodyPLAIN;  // text of bodyHTML
+    // The text of what bodyHTML shows: a plain part's decoded text itself, for HTML the plain text
+    // alternative the sender gave with it, else the HTML's text (see ParseMailWithOwnText).
+    std::string bodyPLAIN;
     std::vector<MailAttachmentInfo> attachments;
     // The pictures with a Content-ID (inside a signature's content too) that bodyHTML names as "cid:",
     // in document order, within the bounds above; each stays in attachments as well.
     std::vector<MailInlinePart> inlineParts;
 };
 bool ParseMail(const std::string& raw, ParsedMail& mail, std::string& error);
-// ParseMail without bodyPLAIN (left empty), for a caller that makes the text on another thread.
-bool ParseMailWithoutText(const std::string& raw, ParsedMail& mail, std::string& error);
+// ParseMail with bodyPLAIN only where the mail carries its text itself (plain parts, plain text
+// alternatives of its HTML); "" where it would have to be read from the HTML, which MailBodyText
+// does when the text is needed. Reads HTML only for what the body and its pictures need.
+bool ParseMailWithOwnText(const std::string& raw, ParsedMail& mail, std::string& error);
+// The text of a mail as ParseMail gives it, from what ParseMailWithOwnText gave (or a cache holds).
+std::string MailBodyText(const std::string& bodyHTML, const std::string& bodyPLAIN);
 // The decoded bytes of the attachment at that position of ParsedMail::attachments.
 bool ExtractAttachment(const std::string& raw, size_t index, std::string& bytes, std::string& error);
 // A mail's date as its sender wrote it: the day and the wall-clock time in the zone the sender gave
@@ -156,9 +163,20 @@ std::vector<std::pair<size_t, size_t>> HtmlCommentsReading(const std::string& ht
 // The IDs that the HTML's "cid:" addresses name, as the view reads them (percent escapes undone, query
 // and fragment left off), in the order of the HTML: from every attribute and every style sheet.
 std::vector<std::string> HtmlCidReferences(const std::string& html);
+// What a mail needs of its HTML, read in one parse: only the parts asked for (kReadHtml... or-ed), the
+// others left empty (bodyEnd: html.size()). Nothing asked, nothing is parsed.
+constexpr int kReadHtmlBodyEnd = 1;
+constexpr int kReadHtmlCidReferences = 2;
+constexpr int kReadHtmlText = 4;
+struct HtmlReading {
+    size_t bodyEnd = 0;                        // as HtmlBodyEnd
+    std::vector<std::string> cidReferences;    // as HtmlCidReferences
+    std::string text;                          // as HtmlToText
+};
+HtmlReading ReadMailHtml(const std::string& html, int wanted);
 std::string EscapeHtml(const std::string& text);
 
-// A fetched message with what ParseMail made of it (parsed false: parseError says why).
+// A fetched message with what ParseMailWithOwnText made of it (parsed false: parseError says why).
 struct FetchedMail {
     ImapMessage message;
     ParsedMail mail;

@@ -44,10 +44,13 @@ struct GObjectRef {
     GObjectRef& operator=(const GObjectRef&) = delete;
 };
 
-// A text the sender wrote as content: the body or one more text shown below it.
+// A text the sender wrote as content: the body or one more text shown below it. An HTML text may
+// come with the plain text its sender gave as its alternative.
 struct TextPiece {
     bool html = false;
     std::string text;
+    bool hasPlain = false;
+    std::string plain;
 };
 
 // A part that the HTML may show as a picture: kept once the HTML is known to name it.
@@ -62,6 +65,7 @@ struct PartWalk {
     std::vector<TextPiece> texts;
     std::vector<MailAttachmentInfo> attachments;
     std::vector<PictureCandidate> pictures;
+    std::unordered_map<GMimeObject*, GMimeObject*> plainAlternatives;   // HTML part -> its plain text part
 };
 
 int64_t DecodedSize(GMimePart* part) {
@@ -422,9 +426,10 @@ struct Contents {
     std::unordered_map<GMimeObject*, std::string> bytes;
 };
 
-// Children before their parents, without recursion.
-Contents ContentKinds(GMimeObject* body, SignedContents& signedContents) {
-    Contents contents;
+// Calls leaf(part) for every part below body without parts below it, parent(part, below) for every
+// other once its parts are done: children before their parents, in document order, without recursion.
+template <typename Leaf, typename Parent>
+void ChildrenFirst(GMimeObject* body, SignedContents& signedContents, Leaf leaf, Parent parent) {
     std::vector<std::pair<GMimeObject*, bool>> stack;   // the part, its children done
     if (body) stack.push_back({body, false});
     while (!stack.empty()) {
@@ -432,29 +437,36 @@ Contents ContentKinds(GMimeObject* body, SignedContents& signedContents) {
         stack.pop_back();
         const std::vector<GMimeObject*> below = Below(object, signedContents);
         if (below.empty()) {
-            int kind = 0;
-            if (GMIME_IS_MULTIPART(object)) {
-                if (const char* raw = OrphanText(object)) kind = IsBlank(raw) ? kHoldsBlankText : kHoldsText;
-            } else if (GMIME_IS_PART(object) && IsContentPart(GMIME_PART(object))) {
-                // The bytes only: the text is converted for the part that is shown.
-                std::string bytes = DecodedBytes(GMIME_PART(object));
-                const bool blank = BlankBytes(bytes);
-                kind = IsHtmlPart(object) ? (blank ? kHoldsBlankHtml : kHoldsHtml) : (blank ? kHoldsBlankText : kHoldsText);
-                contents.bytes[object] = std::move(bytes);
-            }
-            contents.kinds[object] = kind;
-            continue;
-        }
-        if (!childrenDone) {
+            leaf(object);
+        } else if (childrenDone) {
+            parent(object, below);
+        } else {
             // In document order, as ForEachPart goes: both unwrap the same signed parts up to the limit.
             stack.push_back({object, true});
             for (auto part = below.rbegin(); part != below.rend(); ++part) stack.push_back({*part, false});
-            continue;
         }
+    }
+}
+
+Contents ContentKinds(GMimeObject* body, SignedContents& signedContents) {
+    Contents contents;
+    ChildrenFirst(body, signedContents, [&contents](GMimeObject* object) {
+        int kind = 0;
+        if (GMIME_IS_MULTIPART(object)) {
+            if (const char* raw = OrphanText(object)) kind = IsBlank(raw) ? kHoldsBlankText : kHoldsText;
+        } else if (GMIME_IS_PART(object) && IsContentPart(GMIME_PART(object))) {
+            // The bytes only: the text is converted for the part that is shown.
+            std::string bytes = DecodedBytes(GMIME_PART(object));
+            const bool blank = BlankBytes(bytes);
+            kind = IsHtmlPart(object) ? (blank ? kHoldsBlankHtml : kHoldsHtml) : (blank ? kHoldsBlankText : kHoldsText);
+            contents.bytes[object] = std::move(bytes);
+        }
+        contents.kinds[object] = kind;
+    }, [&contents](GMimeObject* object, const std::vector<GMimeObject*>& below) {
         int kind = 0;
         for (GMimeObject* part : below) kind |= contents.kinds[part];
         contents.kinds[object] = kind;
-    }
+    });
     return contents;
 }
 
@@ -554,10 +566,51 @@ void AddPictureCandidate(GMimePart* part, int64_t size, PartWalk& walk) {
     walk.pictures.push_back({part, id, std::move(type), size});
 }
 
+// For each alternative whose chosen part holds one HTML text and no other: the plain text part among
+// its other alternatives, the sender's own text of that HTML. An inner alternative's counts before an
+// outer one's.
+std::unordered_map<GMimeObject*, GMimeObject*> PlainAlternatives(GMimeObject* body, SignedContents& signedContents,
+                                                                 const Contents& contents) {
+    std::unordered_map<GMimeObject*, GMimeObject*> plainOf;
+    std::unordered_map<GMimeObject*, GMimeObject*> soleHtml;   // a part's one HTML text, nullptr for none or several
+    auto kindOf = [&contents](GMimeObject* object) {
+        auto it = contents.kinds.find(object);
+        return it == contents.kinds.end() ? 0 : it->second;
+    };
+    ChildrenFirst(body, signedContents, [&](GMimeObject* object) {
+        soleHtml[object] = kindOf(object) == kHoldsHtml && GMIME_IS_PART(object) ? object : nullptr;
+    }, [&](GMimeObject* object, const std::vector<GMimeObject*>& below) {
+        GMimeObject* html = nullptr;
+        int htmlParts = 0;
+        for (GMimeObject* part : below)
+            if (kindOf(part) & kHoldsHtml) {
+                html = soleHtml[part];
+                htmlParts += html ? 1 : 2;
+            }
+        soleHtml[object] = htmlParts == 1 ? html : nullptr;
+        GMimeContentType* type = g_mime_object_get_content_type(object);
+        if (!GMIME_IS_MULTIPART(object) || !type || !g_mime_content_type_is_type(type, "multipart", "alternative")) return;
+        const int chosen = ChosenAlternative(object, contents.kinds);
+        if (chosen < 0 || static_cast<size_t>(chosen) >= below.size()) return;
+        GMimeObject* chosenPart = g_mime_multipart_get_part(GMIME_MULTIPART(object), chosen);
+        GMimeObject* chosenHtml = chosenPart ? soleHtml[chosenPart] : nullptr;
+        if (!chosenHtml || (kindOf(chosenPart) & kHoldsText)) return;
+        for (int i = 0; i < PartCount(object); ++i) {
+            GMimeObject* part = g_mime_multipart_get_part(GMIME_MULTIPART(object), i);
+            if (i == chosen || !part || !GMIME_IS_PART(part) || !IsContentPart(GMIME_PART(part)) || IsHtmlPart(part) ||
+                kindOf(part) != kHoldsText)
+                continue;
+            plainOf.emplace(chosenHtml, part);
+            return;
+        }
+    });
+    return plainOf;
+}
+
 // The texts of a message and its attachments, collected part by part in document order.
 void VisitPart(GMimeObject* object, bool leftOut, Contents& contents, PartWalk& walk) {
     if (GMIME_IS_MULTIPART(object)) {   // reached only for a multipart without parts
-        if (const char* raw = OrphanText(object); raw && !leftOut) walk.texts.push_back({false, ValidUtf8(raw)});
+        if (const char* raw = OrphanText(object); raw && !leftOut) walk.texts.push_back({false, ValidUtf8(raw), false, ""});
         return;
     }
     if (GMIME_IS_MESSAGE_PART(object)) {   // a forwarded mail counts as one attachment
@@ -579,26 +632,16 @@ void VisitPart(GMimeObject* object, bool leftOut, Contents& contents, PartWalk& 
     }
     if (leftOut) return;
     auto bytes = contents.bytes.find(object);
-    walk.texts.push_back({IsHtmlPart(object), PartText(part, bytes != contents.bytes.end() ? std::move(bytes->second) : DecodedBytes(part))});
-}
-
-std::string PieceHtml(const TextPiece& piece) { return piece.html ? piece.text : "<pre>" + EscapeHtml(piece.text) + "</pre>"; }
-
-// The body is the first HTML text, failing that the first plain one. Every further text follows it,
-// each below a rule, inside the body's HTML document when it has one.
-std::string BodyHtml(const std::vector<TextPiece>& texts) {
-    size_t body = texts.size();
-    for (size_t i = 0; i < texts.size() && body == texts.size(); ++i)
-        if (texts[i].html) body = i;
-    for (size_t i = 0; i < texts.size() && body == texts.size(); ++i) body = i;
-    if (body == texts.size()) return "<pre></pre>";
-    std::string html = PieceHtml(texts[body]);
-    std::string further;
-    for (size_t i = 0; i < texts.size(); ++i)
-        if (i != body && !IsBlank(texts[i].text)) further += "<hr>" + PieceHtml(texts[i]);
-    if (further.empty()) return html;
-    // Read as HTML: "</body" in a comment, a script or an attribute is no end of the body.
-    return html.insert(HtmlBodyEnd(html), further);
+    TextPiece piece;
+    piece.html = IsHtmlPart(object);
+    piece.text = PartText(part, bytes != contents.bytes.end() ? std::move(bytes->second) : DecodedBytes(part));
+    if (auto plain = walk.plainAlternatives.find(object); piece.html && plain != walk.plainAlternatives.end()) {
+        auto plainBytes = contents.bytes.find(plain->second);
+        piece.plain = PartText(GMIME_PART(plain->second),
+                               plainBytes != contents.bytes.end() ? plainBytes->second : DecodedBytes(GMIME_PART(plain->second)));
+        piece.hasPlain = true;
+    }
+    walk.texts.push_back(std::move(piece));
 }
 
 // ---------------------------------------------------------------- the pictures the body shows
@@ -615,12 +658,10 @@ std::string BodyHtml(const std::vector<TextPiece>& texts) {
 // sheets as the view reads them; an ID named only in a comment or in the text shows no picture. IDs
 // compare without regard to ASCII case, as the view finds them.
 
-// The candidates that the HTML names, in document order, each ID once, within the bounds.
-std::vector<MailInlinePart> ShownPictures(const std::string& html, const std::vector<PictureCandidate>& pictures) {
+// The candidates whose IDs (in lower case) the HTML names, in document order, each ID once, within
+// the bounds.
+std::vector<MailInlinePart> ShownPictures(const std::unordered_set<std::string>& named, const std::vector<PictureCandidate>& pictures) {
     std::vector<MailInlinePart> shown;
-    if (pictures.empty()) return shown;
-    std::unordered_set<std::string> named;
-    for (std::string& id : HtmlCidReferences(html)) named.insert(AsciiLower(std::move(id)));
     std::unordered_set<std::string> taken;
     int64_t total = 0;
     for (const PictureCandidate& picture : pictures) {
@@ -632,6 +673,77 @@ std::vector<MailInlinePart> ShownPictures(const std::string& html, const std::ve
         shown.push_back({picture.contentId, picture.mimeType, std::move(bytes)});
     }
     return shown;
+}
+
+std::string PieceHtml(const TextPiece& piece) { return piece.html ? piece.text : "<pre>" + EscapeHtml(piece.text) + "</pre>"; }
+
+// A plain text with the characters the view shows of it in <pre>: its line ends read as the view reads
+// them, no NUL (the view leaves it out), no line ends before it, no blanks or line ends after it.
+std::string ShownPlainText(const std::string& text) {
+    std::string shown;
+    shown.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\r') {
+            shown += '\n';
+            if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+        } else if (c != '\0') {
+            shown += c;
+        }
+    }
+    while (!shown.empty() && (shown.back() == '\n' || shown.back() == ' ' || shown.back() == '\t')) shown.pop_back();
+    const size_t first = shown.find_first_not_of('\n');
+    return first == std::string::npos ? std::string() : shown.substr(first);
+}
+
+// The body is the first HTML text, failing that the first plain one. Every further text follows it,
+// each below a rule, inside the body's HTML document when it has one; the text of each in the same
+// order. Each HTML is read at most once and only for what is needed: where the body ends when texts
+// follow it, the IDs it names when there are pictures, its text when asked and its sender gave none.
+// Without the text of an HTML, bodyPLAIN stays empty.
+void ComposeBody(const std::vector<TextPiece>& texts, const std::vector<PictureCandidate>& pictures, bool makeText,
+                 ParsedMail& mail) {
+    size_t body = texts.size();
+    for (size_t i = 0; i < texts.size() && body == texts.size(); ++i)
+        if (texts[i].html) body = i;
+    for (size_t i = 0; i < texts.size() && body == texts.size(); ++i) body = i;
+    if (body == texts.size()) {
+        mail.bodyHTML = "<pre></pre>";
+        return;
+    }
+    std::vector<size_t> shown{body};
+    for (size_t i = 0; i < texts.size(); ++i)
+        if (i != body && !IsBlank(texts[i].text)) shown.push_back(i);
+    std::unordered_set<std::string> named;
+    std::string text;
+    bool textKnown = true;
+    size_t bodyEnd = std::string::npos;
+    for (size_t k = 0; k < shown.size(); ++k) {
+        const TextPiece& piece = texts[shown[k]];
+        std::string pieceText;
+        if (piece.html) {
+            int wanted = 0;
+            if (k == 0 && shown.size() > 1) wanted |= kReadHtmlBodyEnd;
+            if (!pictures.empty()) wanted |= kReadHtmlCidReferences;
+            if (makeText && !piece.hasPlain) wanted |= kReadHtmlText;
+            HtmlReading reading = ReadMailHtml(piece.text, wanted);
+            if (k == 0) bodyEnd = reading.bodyEnd;
+            for (std::string& id : reading.cidReferences) named.insert(AsciiLower(std::move(id)));
+            if (piece.hasPlain) pieceText = ShownPlainText(piece.plain);
+            else if (makeText) pieceText = std::move(reading.text);
+            else textKnown = false;
+        } else {
+            pieceText = ShownPlainText(piece.text);
+        }
+        if (!pieceText.empty()) text += (text.empty() ? "" : "\n") + pieceText;
+    }
+    mail.bodyHTML = PieceHtml(texts[body]);
+    std::string further;
+    for (size_t k = 1; k < shown.size(); ++k) further += "<hr>" + PieceHtml(texts[shown[k]]);
+    // Read as HTML: "</body" in a comment, a script or an attribute is no end of the body.
+    if (!further.empty()) mail.bodyHTML.insert(std::min(bodyEnd, mail.bodyHTML.size()), further);
+    if (textKnown) mail.bodyPLAIN = std::move(text);
+    if (!pictures.empty()) mail.inlineParts = ShownPictures(named, pictures);
 }
 
 // Finds the attachment at a position of the list ParseMail gives and writes its decoded bytes.
@@ -697,7 +809,9 @@ std::string EscapeHtml(const std::string& text) {
     return out;
 }
 
-bool ParseMailWithoutText(const std::string& whole, ParsedMail& mail, std::string& error) {
+namespace {
+
+bool ReadMail(const std::string& whole, bool makeText, ParsedMail& mail, std::string& error) {
     BindMailLibrary();
     mail = {};
     std::string prepared;
@@ -719,23 +833,29 @@ bool ParseMailWithoutText(const std::string& whole, ParsedMail& mail, std::strin
     GMimeObject* body = g_mime_message_get_mime_part(message.object);
     SignedContents signedContents;
     Contents contents = ContentKinds(body, signedContents);
+    walk.plainAlternatives = PlainAlternatives(body, signedContents, contents);
     ForEachPart(body, [&](GMimeObject* part, bool leftOut) {
         VisitPart(part, leftOut, contents, walk);
         return true;
     }, signedContents, &contents.kinds);
     mail.attachments = std::move(walk.attachments);
-    mail.bodyHTML = BodyHtml(walk.texts);
-    mail.inlineParts = ShownPictures(mail.bodyHTML, walk.pictures);
+    ComposeBody(walk.texts, walk.pictures, makeText, mail);
     // What is left undecoded (the address, the date, 8-bit text outside encoded words) is decoded as the bodies are.
     for (std::string* text : {&mail.fromName, &mail.fromAddress, &mail.subject, &mail.date}) *text = ValidUtf8(std::move(*text));
     for (MailAttachmentInfo& attachment : mail.attachments) attachment.name = ValidUtf8(std::move(attachment.name));
     return true;
 }
 
-bool ParseMail(const std::string& raw, ParsedMail& mail, std::string& error) {
-    if (!ParseMailWithoutText(raw, mail, error)) return false;
-    mail.bodyPLAIN = HtmlToText(mail.bodyHTML);
-    return true;
+}  // namespace
+
+bool ParseMail(const std::string& raw, ParsedMail& mail, std::string& error) { return ReadMail(raw, true, mail, error); }
+
+bool ParseMailWithOwnText(const std::string& raw, ParsedMail& mail, std::string& error) {
+    return ReadMail(raw, false, mail, error);
+}
+
+std::string MailBodyText(const std::string& bodyHTML, const std::string& bodyPLAIN) {
+    return bodyPLAIN.empty() ? HtmlToText(bodyHTML) : bodyPLAIN;
 }
 
 namespace {

@@ -38,6 +38,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(maillib::ValidUtf8(*text) == *text);
     for (const maillib::MailAttachmentInfo& attachment : mail.attachments)
         FUZZ_CHECK(maillib::ValidUtf8(attachment.name) == attachment.name);
+    // The synchronisation's reading differs only in leaving a text that only the HTML holds unmade.
+    maillib::ParsedMail own;
+    FUZZ_CHECK(maillib::ParseMailWithOwnText(raw, own, error));
+    FUZZ_CHECK(own.bodyHTML == mail.bodyHTML && own.inlineParts.size() == mail.inlineParts.size());
+    FUZZ_CHECK(own.bodyPLAIN.empty() || own.bodyPLAIN == mail.bodyPLAIN);
     for (size_t i = 0; i < mail.attachments.size(); ++i) {
         std::string bytes;
         if (maillib::ExtractAttachment(raw, i, bytes, error)) FUZZ_CHECK(bytes.size() == (size_t)mail.attachments[i].size);

@@ -13,7 +13,7 @@ struct ArrivingMail {
     std::string subject;
     std::string raw;
     std::vector<std::string> texts;        // in the shown body, in this order
-    std::string repeated;                  // a text that must not be shown (an alternative already read)
+    std::string repeated;                  // a text that must not be shown: the plain alternative of texts[0]
     std::vector<std::string> attachments;  // names, in order
     std::string firstAttachmentBytes;
     std::string sender = "Absender";   // the sender's name
@@ -233,4 +233,12 @@ inline std::vector<ArrivingMail> ArrivingMails() {
          {"smime.p7m"},
          QByteArray::fromBase64(kSignedBlankLineBase64).toStdString()},
     };
+}
+
+// The texts a mail's stored text holds, in order: those shown, with the plain alternative in place
+// of the HTML that the mail shows first.
+inline std::vector<std::string> OwnTexts(const ArrivingMail& arriving) {
+    std::vector<std::string> texts = arriving.texts;
+    if (!arriving.repeated.empty() && !texts.empty()) texts.front() = arriving.repeated;
+    return texts;
 }

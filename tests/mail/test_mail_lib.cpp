@@ -122,6 +122,30 @@ TEST(MailHtmlBodyEnd, IsWhereTheBodysEndTagStands) {
     for (const auto& [html, at] : cases) EXPECT_EQ(maillib::HtmlBodyEnd(html), at == std::string::npos ? html.size() : at) << html;
 }
 
+// One reading of an HTML for all a mail needs gives what each reading alone gives, also where the
+// addresses lie in what no reader sees (the head, a template, a style sheet, a script).
+TEST(MailHtmlReading, OneParseGivesWhatEachReadingGives) {
+    const std::vector<std::string> cases = {
+        "<html><head><style>p{background:url(cid:kopf)}</style><title>T</title></head>"
+        "<body><p>Hallo <img src=\"cid:bild\"> Welt</p><template><img src=cid:vorlage>weg</template>"
+        "<script>x = '<img src=cid:skript>'</script><pre> a  b </pre></body></html><!-- </body> -->",
+        "<p>a</></body><iframe><img src=cid:rahmen>Ersatz</iframe>danach",
+        "",
+    };
+    for (const std::string& html : cases) {
+        const HtmlReading all = ReadMailHtml(html, kReadHtmlBodyEnd | kReadHtmlCidReferences | kReadHtmlText);
+        EXPECT_EQ(all.bodyEnd, HtmlBodyEnd(html)) << html;
+        EXPECT_EQ(all.cidReferences, HtmlCidReferences(html)) << html;
+        EXPECT_EQ(all.text, HtmlToText(html)) << html;
+        const HtmlReading none = ReadMailHtml(html, 0);
+        EXPECT_EQ(none.bodyEnd, html.size());
+        EXPECT_TRUE(none.cidReferences.empty() && none.text.empty());
+    }
+    const HtmlReading first = ReadMailHtml(cases[0], kReadHtmlCidReferences | kReadHtmlText);
+    EXPECT_EQ(first.cidReferences, (std::vector<std::string>{"kopf", "bild", "vorlage"}));
+    EXPECT_EQ(first.text, "Hallo Welt\n a  b");
+}
+
 // The zone of a date as its sender gave it, named in any case, as a number, or written onto the time;
 // the time itself stays the sender's.
 TEST(MailDate, ZonesAreReadAsTheSenderGaveThem) {
@@ -323,13 +347,16 @@ TEST(MailMime, SeedMailsParsed) {
     EXPECT_EQ(mails[1].attachments[1].name, "Zahlungsübersicht.csv");
     EXPECT_EQ(mails[1].attachments[1].size, 40);
     EXPECT_NE(mails[1].bodyHTML.find("<b>report</b>"), std::string::npos);
-    EXPECT_EQ(mails[1].bodyPLAIN, "Please find the report attached. Grüße");
+    EXPECT_EQ(mails[1].bodyPLAIN, "Please find the report attached.");   // its own text, not its HTML's
 
     EXPECT_EQ(mails[2].bodyHTML.rfind("<pre>", 0), 0u) << mails[2].bodyHTML;
     EXPECT_EQ(mails[2].bodyHTML.substr(mails[2].bodyHTML.size() - 6), "</pre>");
     EXPECT_TRUE(mails[2].attachments.empty());
 
     EXPECT_EQ(mails[3].subject, "Ihr Angebot – 99 €");
+    // HTML alone: its text is made when it is needed, not with the fetch.
+    EXPECT_EQ(mails[3].bodyPLAIN, "");
+    EXPECT_EQ(MailBodyText(mails[3].bodyHTML, mails[3].bodyPLAIN), "Angebot\nPreis: 99\u00A0€ – gültig bis Freitag.");
 }
 
 // A second connection fetches beside the first; one cut off after its first fetch gives its batch
@@ -603,6 +630,71 @@ TEST(MailMime, DeeplyNestedPartsKeepTheirText) {
     EXPECT_FALSE(ExtractAttachment(raw, 0, bytes, error));
 }
 
+// A mail's stored text is what its sender wrote as text: a plain part's decoded text itself, with the
+// characters the view shows of it (control characters too), and the plain alternative of an HTML
+// body. Only where the HTML alone holds the text is it read from the HTML, and then not by the fetch.
+TEST(MailMime, TheStoredTextIsTheSendersOwn) {
+    const std::string controls = "Zeile\x1a mit \xC2\x85 & <b>\r\nZweite\tZeile\r\n";
+    const std::string controlsText = "Zeile\x1a mit \u0085 & <b>\nZweite\tZeile";
+    const std::string plain = "Content-Type: text/plain; charset=utf-8\r\n\r\nEigener Text.\r\n";
+    const std::string html = "Content-Type: text/html; charset=utf-8\r\n\r\n<p>HTML-<b>Fassung</b></p>\r\n";
+    const std::string picture = "Content-Type: image/png\r\nContent-ID: <logo>\r\nContent-Transfer-Encoding: base64\r\n\r\niVBORw0K\r\n";
+    struct Case {
+        std::string name;
+        std::string type;
+        std::string body;
+        std::string text;      // ParseMail's
+        std::string ownText;   // ParseMailWithOwnText's
+        size_t pictures = 0;
+    };
+    const std::vector<Case> cases = {
+        {"plain with control characters", "text/plain; charset=utf-8", controls, controlsText, controlsText},
+        {"plain and HTML", "multipart/alternative; boundary=\"a\"", "--a\r\n" + plain + "--a\r\n" + html + "--a--\r\n",
+         "Eigener Text.", "Eigener Text."},
+        {"HTML and plain", "multipart/alternative; boundary=\"a\"", "--a\r\n" + html + "--a\r\n" + plain + "--a--\r\n",
+         "Eigener Text.", "Eigener Text."},
+        {"plain and HTML with its picture", "multipart/alternative; boundary=\"a\"",
+         "--a\r\n" + plain + "--a\r\nContent-Type: multipart/related; boundary=\"r\"\r\n\r\n--r\r\n"
+         "Content-Type: text/html; charset=utf-8\r\n\r\n<p>Mit <img src=\"cid:logo\"> Logo</p>\r\n--r\r\n" + picture + "--r--\r\n--a--\r\n",
+         "Eigener Text.", "Eigener Text.", 1},
+        {"plain control characters below an alternative", "multipart/mixed; boundary=\"m\"",
+         "--m\r\nContent-Type: multipart/alternative; boundary=\"a\"\r\n\r\n--a\r\n" + plain + "--a\r\n" + html +
+         "--a--\r\n--m\r\nContent-Type: text/plain; charset=utf-8\r\n\r\n" + controls + "--m--\r\n",
+         "Eigener Text.\n" + controlsText, "Eigener Text.\n" + controlsText},
+        {"HTML alone", "text/html; charset=utf-8", "<p>Nur <b>HTML</b></p>", "Nur HTML", ""},
+        {"HTML alone with its picture", "multipart/related; boundary=\"r\"",
+         "--r\r\nContent-Type: text/html\r\n\r\n<p>Mit <img src=\"cid:logo\"> Logo</p>\r\n--r\r\n" + picture + "--r--\r\n",
+         "Mit Logo", "", 1},
+        {"HTML and plain below it", "multipart/mixed; boundary=\"m\"",
+         "--m\r\n" + html + "--m\r\nContent-Type: text/plain; charset=utf-8\r\n\r\n" + controls + "--m--\r\n",
+         "HTML-Fassung\n" + controlsText, ""},
+        {"plain beside two HTML texts", "multipart/alternative; boundary=\"a\"",
+         "--a\r\n" + plain + "--a\r\nContent-Type: multipart/mixed; boundary=\"m\"\r\n\r\n--m\r\n" + html + "--m\r\n" +
+         "Content-Type: text/html\r\n\r\n<p>Zweites HTML</p>\r\n--m--\r\n--a--\r\n",
+         "HTML-Fassung\nZweites HTML", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string raw = "From: a@b.de\r\nSubject: Text\r\nMIME-Version: 1.0\r\nContent-Type: " + c.type + "\r\n\r\n" + c.body;
+        ParsedMail full, own;
+        std::string error;
+        ASSERT_TRUE(ParseMail(raw, full, error)) << error;
+        ASSERT_TRUE(ParseMailWithOwnText(raw, own, error)) << error;
+        EXPECT_EQ(full.bodyPLAIN, c.text);
+        EXPECT_EQ(own.bodyPLAIN, c.ownText);
+        EXPECT_EQ(own.bodyHTML, full.bodyHTML);
+        EXPECT_EQ(full.inlineParts.size(), c.pictures);
+        EXPECT_EQ(own.inlineParts.size(), c.pictures);
+        if (c.ownText.empty()) EXPECT_EQ(MailBodyText(own.bodyHTML, own.bodyPLAIN), HtmlToText(own.bodyHTML));
+        else EXPECT_EQ(MailBodyText(own.bodyHTML, own.bodyPLAIN), c.ownText);
+    }
+    // The view shows the plain part's characters as they are stored.
+    ParsedMail mail;
+    std::string error;
+    ASSERT_TRUE(ParseMail("From: a@b.de\r\nContent-Type: text/plain; charset=utf-8\r\n\r\n" + controls, mail, error)) << error;
+    EXPECT_EQ(mail.bodyHTML, "<pre>" + EscapeHtml(controls) + "</pre>");
+}
+
 // Every text a sender wrote reaches the body, in order and once; attachments are only what is one,
 // and each is found again at its place in the list; subject, sender and date are read whole.
 TEST(MailMime, EveryTextPartReachesTheBodyOnce) {
@@ -617,15 +709,20 @@ TEST(MailMime, EveryTextPartReachesTheBodyOnce) {
         EXPECT_EQ(mail.subject, arriving.subject);
         EXPECT_EQ(mail.fromName, arriving.sender);
         EXPECT_EQ(mail.date, arriving.date);
-        size_t at = 0;
-        for (const std::string& text : arriving.texts) {
-            const size_t found = mail.bodyPLAIN.find(text, at);
-            EXPECT_NE(found, std::string::npos) << text << "\n" << mail.bodyPLAIN;
-            if (found != std::string::npos) at = found + text.size();
-            EXPECT_EQ(mail.bodyPLAIN.find(text, at), std::string::npos) << "twice: " << text;
+        // The view shows the texts; the stored text is the sender's own: the HTML's plain alternative
+        // where it came with one.
+        const std::string shown = HtmlToText(mail.bodyHTML);
+        for (const auto& [body, texts] : {std::pair{shown, arriving.texts}, std::pair{mail.bodyPLAIN, OwnTexts(arriving)}}) {
+            size_t at = 0;
+            for (const std::string& text : texts) {
+                const size_t found = body.find(text, at);
+                EXPECT_NE(found, std::string::npos) << text << "\n" << body;
+                if (found != std::string::npos) at = found + text.size();
+                EXPECT_EQ(body.find(text, at), std::string::npos) << "twice: " << text;
+            }
         }
         if (!arriving.repeated.empty()) {
-            EXPECT_EQ(mail.bodyPLAIN.find(arriving.repeated), std::string::npos);
+            EXPECT_EQ(shown.find(arriving.repeated), std::string::npos);
         }
         std::vector<std::string> names;
         for (const MailAttachmentInfo& attachment : mail.attachments) names.push_back(attachment.name);

@@ -5,6 +5,8 @@
 #include <poll.h>
 
 #include <chrono>
+#include <map>
+#include <string>
 
 #include "../support/scripted_responder.h"
 #include "activities/activities.h"
@@ -201,22 +203,52 @@ TEST_F(MailSync, EveryTextOfAnArrivingMailReachesTheCachedBody) {
         }
         EXPECT_EQ(cached->from_name, expected.sender);
         EXPECT_EQ(cached->datum, expected.datum);
-        for (const std::string* body : {&cached->bodyPLAIN, &cached->bodyHTML}) {
+        // The text a reply quotes is the sender's own; the view shows what the HTML says.
+        const std::string quoted = maillib::MailBodyText(cached->bodyHTML, cached->bodyPLAIN);
+        for (const auto& [body, texts] : {std::pair{&quoted, OwnTexts(expected)}, std::pair{&cached->bodyHTML, expected.texts}}) {
             size_t at = 0;
-            for (const std::string& text : expected.texts) {
+            for (const std::string& text : texts) {
                 const size_t found = body->find(text, at);
                 EXPECT_NE(found, std::string::npos) << text << "\n" << *body;
                 if (found != std::string::npos) at = found + text.size();
             }
         }
         if (!expected.repeated.empty()) {
-            EXPECT_EQ(cached->bodyPLAIN.find(expected.repeated), std::string::npos);
+            EXPECT_EQ(maillib::HtmlToText(cached->bodyHTML).find(expected.repeated), std::string::npos);
         }
         EXPECT_EQ(cached->numAttachements, static_cast<int64_t>(expected.attachments.size()));
         std::vector<std::string> names;
         for (const MailAttachementData& attachment : cached->attachements) names.push_back(attachment.name);
         EXPECT_EQ(names, expected.attachments);
     }
+}
+
+// A mail's own text is stored as its sender wrote it, control characters and all: a plain part's as
+// the view shows it, a plain alternative's in place of its HTML's. The text of a mail that has only
+// HTML is not made by the synchronisation but when a reply needs it.
+TEST_F(MailSync, AMailsOwnTextIsStoredAsItCame) {
+    const std::string folder = "Sent";
+    SyncPage(folder);
+    const std::string controls = "Zeile\x1a mit \xC2\x85 & <b>\r\nZweite\tZeile\r\n";
+    const std::string text = "Zeile\x1a mit \u0085 & <b>\nZweite\tZeile";
+    const std::string head = "From: a@b.de\r\nMIME-Version: 1.0\r\nSubject: ";
+    Append(folder, head + "Eigener Text neben HTML\r\nContent-Type: multipart/alternative; boundary=\"a\"\r\n\r\n"
+                          "--a\r\nContent-Type: text/plain; charset=utf-8\r\n\r\n" + controls +
+                          "--a\r\nContent-Type: text/html; charset=utf-8\r\n\r\n<p>Die HTML-Fassung</p>\r\n--a--\r\n");
+    Append(folder, head + "Eigener Text allein\r\nContent-Type: text/plain; charset=utf-8\r\n\r\n" + controls);
+    Append(folder, head + "HTML allein\r\nContent-Type: text/html; charset=utf-8\r\n\r\n<p>Nur <b>HTML</b>.</p>\r\n");
+    SyncPage(folder);
+    std::map<std::string, const MailData*> cached;
+    for (const MailData& mail : Account().mails) cached[mail.subject] = &mail;
+    for (const char* subject : {"Eigener Text neben HTML", "Eigener Text allein", "HTML allein"})
+        ASSERT_TRUE(cached.count(subject)) << subject;
+    EXPECT_EQ(cached["Eigener Text neben HTML"]->bodyPLAIN, text);
+    EXPECT_NE(cached["Eigener Text neben HTML"]->bodyHTML.find("Die HTML-Fassung"), std::string::npos);
+    EXPECT_EQ(cached["Eigener Text allein"]->bodyPLAIN, text);
+    EXPECT_EQ(cached["Eigener Text allein"]->bodyHTML, "<pre>" + maillib::EscapeHtml(controls) + "</pre>");
+    const MailData& htmlOnly = *cached["HTML allein"];
+    EXPECT_EQ(htmlOnly.bodyPLAIN, "");
+    EXPECT_EQ(maillib::MailBodyText(htmlOnly.bodyHTML, htmlOnly.bodyPLAIN), "Nur HTML.");
 }
 
 TEST_F(MailSync, StepsGoToTheBarAndThePopupInOrder) {

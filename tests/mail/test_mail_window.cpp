@@ -184,6 +184,19 @@ TEST_F(MailWindow, BodyIsLoadedOnceWithoutChangingTheReadState) {
     EXPECT_TRUE(mail->bodyHTML.empty());   // fetched again at the next click
 }
 
+// The synchronisation leaves the text of a mail that has only HTML to be made when it is needed:
+// answering it quotes that text.
+TEST_F(MailWindow, AnswerQuotesTheTextOfAnHtmlOnlyMail) {
+    const std::string subject = "Ihr Angebot – 99 €";
+    const MailData* mail = BySubject(subject);
+    ASSERT_NE(mail, nullptr);
+    EXPECT_EQ(mail->bodyPLAIN, "");
+    SelectSubject(subject);
+    Menu(MENU_MAIL_ANTWORTEN);
+    EXPECT_EQ(gMailComposeQuote, "Angebot\nPreis: 99\u00A0€ – gültig bis Freitag.");
+    ExpectCompose(mail->from_email, "Re: " + subject);
+}
+
 // "Aktualisieren": a quiet run of the account, then the window's own list again.
 // A link clicked in the body goes to the desktop's opener through the window's own loop.
 TEST_F(MailWindow, ALinkClickedInTheBodyOpensInTheDesktopsBrowser) {
