@@ -1,15 +1,20 @@
-// The first synchronisation of 10000 mails of about 5 KB into an empty cache, against a raw batched
-// fetch of the same UIDs (goal: within 1.5 times); the peak memory before and after; "Alle E-Mails"
-// over the full cache: the load of the folder with the list fill and the folder list drawn (goal:
-// under 0.3 s); linking 10000 mails to 100000 addresses (goal: under 0.5 s). Every figure is the
-// median of the runs. Needs the local test servers, e.g.
-//   MAILENV=/tmp/orvane-mailenv tools-dir/mail-test-env.sh start
+// The first synchronisation of 10000 mails of about 5 KB (plain text and HTML alternatives, every
+// tenth with an attachment) into an empty cache, against a raw batched fetch of the same UIDs (goal:
+// within 1.5 times) and against mbsync's first sync of the same folder into an empty Maildir (goal:
+// at most 1.0 times); the peak memory before and after; "Alle E-Mails" over the full cache: the load
+// of the folder with the list fill and the folder list drawn (goal: under 0.3 s); linking 10000 mails
+// to 100000 addresses (goal: under 0.5 s). Every figure is the median of the runs. Needs the local
+// test servers and mbsync (isync), e.g.
+//   MAILENV=/tmp/orvane-mailenv tools/mail-test-env/mail-test-env.sh start
 //   MAILENV=/tmp/orvane-mailenv ORVANE_MAIL_CA_FILE=/tmp/orvane-mailenv/tls/ca.crt build/tests/bench_mail_sync [mails] [runs]
-// The first run fills the test account's "Trash" folder by APPEND; later runs reuse it.
+// The first run fills the test account's "Trash" folder by APPEND; later runs reuse it (a folder
+// that holds other mails than these, or more of them, makes the figures say nothing: start the
+// servers afresh).
 #include <QCoreApplication>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -35,15 +40,65 @@ const char* const kFolder = "Trash";
 constexpr int WIN_BENCH = 962;
 constexpr int kAddresses = 100000;
 
+// A mail as mail programs write it: its text as plain text and as HTML, every tenth with a list attached.
 std::string BenchMail(int n) {
-    std::string body;
-    while (body.size() < 4100) body += "Zeile " + std::to_string(body.size()) + ": Grüße aus München, das Angebot folgt. ";
-    return "From: =?UTF-8?Q?J=C3=BCrgen_M=C3=BCller?= <kunde" + std::to_string(n % 500) + "@firma" + std::to_string(n % 70) +
-           ".de>\r\nTo: testuser@example.org\r\nSubject: Nr. " + std::to_string(n) +
-           "\r\nDate: Wed, 04 Jun 2025 08:00:00 +0000\r\nMIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=\"b\"\r\n\r\n"
-           "--b\r\nContent-Type: text/html; charset=UTF-8\r\n\r\n<html><body><p>" + body + "</p></body></html>\r\n"
+    std::string plain, html;
+    for (int line = 0; plain.size() < 2000; ++line) {
+        const std::string text = "Zeile " + std::to_string(line) + ": Grüße aus München, das Angebot folgt.";
+        plain += text + "\r\n";
+        html += "<p style=\"margin:0\">" + text + "</p>\r\n";
+    }
+    const std::string alternative =
+        "Content-Type: multipart/alternative; boundary=\"a\"\r\n\r\n"
+        "--a\r\nContent-Type: text/plain; charset=UTF-8\r\nContent-Transfer-Encoding: 8bit\r\n\r\n" + plain +
+        "--a\r\nContent-Type: text/html; charset=UTF-8\r\nContent-Transfer-Encoding: 8bit\r\n\r\n"
+        "<html><head><meta charset=\"utf-8\"></head><body>\r\n" + html + "</body></html>\r\n--a--\r\n";
+    const std::string header = "From: =?UTF-8?Q?J=C3=BCrgen_M=C3=BCller?= <kunde" + std::to_string(n % 500) + "@firma" +
+                               std::to_string(n % 70) + ".de>\r\nTo: testuser@example.org\r\nSubject: Nr. " + std::to_string(n) +
+                               "\r\nDate: Wed, 04 Jun 2025 08:00:00 +0000\r\nMIME-Version: 1.0\r\n";
+    if (n % 10 != 0) return header + alternative;
+    return header + "Content-Type: multipart/mixed; boundary=\"b\"\r\n\r\n--b\r\n" + alternative +
            "--b\r\nContent-Type: text/csv\r\nContent-Disposition: attachment; filename=\"liste.csv\"\r\n\r\nA,B,C\r\n--b--\r\n";
 }
+
+// mbsync's first sync of the folder into an empty Maildir, from a configuration of its own with the
+// test account and the test CA; the seconds it took.
+struct Mbsync {
+    std::string config;
+    std::string maildir;
+
+    Mbsync(const std::string& dir, const char* folder) : config(dir + "/mbsyncrc"), maildir(dir + "/maildir") {
+        const std::string ca = maillib::ExtraCaFile();
+        if (ca.empty()) BenchFail("ORVANE_MAIL_CA_FILE names no CA for mbsync");
+        const maillib::ServerValues server = BenchMailServer();
+        std::ofstream out(config);
+        // No flush of every mail file to the disk: the cache is not flushed for every mail either.
+        out << "FSync no\n\nIMAPAccount bench\nHost " << server.host << "\nPort " << server.port << "\nUser " << server.login
+            << "\nPass " << server.password << "\nSSLType IMAPS\nCertificateFile " << ca
+            << "\n\nIMAPStore bench-far\nAccount bench\n\nMaildirStore bench-near\nPath " << maildir
+            << "/\nSubFolders Verbatim\n\nChannel bench\nFar :bench-far:\nNear :bench-near:\nPatterns " << folder
+            << "\nCreate Near\nSync Pull\nSyncState *\n";
+        if (!out.flush()) BenchFail("%s could not be written", config.c_str());
+    }
+    double Run() const {
+        std::filesystem::remove_all(maildir);
+        std::filesystem::create_directories(maildir);
+        int status = 0;
+        const double ms = TimeMs([&] { status = std::system(("mbsync -q -c '" + config + "' bench").c_str()); });
+        if (status != 0) BenchFail("mbsync failed (status %d)", status);
+        return ms / 1000;
+    }
+    // The mails it stored.
+    size_t Stored(const char* folder) const {
+        size_t files = 0;
+        for (const char* sub : {"/cur", "/new"}) {
+            std::error_code error;
+            for (std::filesystem::directory_iterator it(maildir + "/" + folder + sub, error), end; !error && it != end; it.increment(error))
+                ++files;
+        }
+        return files;
+    }
+};
 
 // Peak and current resident memory in MB.
 std::pair<double, double> Memory() {
@@ -141,7 +196,8 @@ int main(int argc, char** argv) {
     request.addresses = BuildMailAddressIndex();
 
     // Raw fetches and first synchronisations in turns, so that a busy spell of the machine hits both.
-    std::vector<double> raw, rawFromScratch, sync;
+    const Mbsync mbsync(dir, kFolder);
+    std::vector<double> raw, rawFromScratch, sync, mbsyncRuns;
     size_t bytes = 0;
     int64_t stored = 0;
     const auto before = Memory();
@@ -173,7 +229,9 @@ int main(int argc, char** argv) {
         if (outcome.failure != MAIL_SYNC_OK) BenchFail("the sync failed: %s", outcome.errorText.c_str());
         if (!outcome.storeErrors.empty()) BenchFail("the sync could not store: %s", outcome.storeErrors.front().c_str());
         stored = outcome.stored;
+        mbsyncRuns.push_back(mbsync.Run());
     }
+    const size_t mbsyncStored = mbsync.Stored(kFolder);
     const auto after = Memory();
 
     // The writer's share: the same mails, parsed beforehand, stored without the server.
@@ -250,6 +308,8 @@ int main(int argc, char** argv) {
     BenchSnprintf(ratio, sizeof ratio, " (%.2f x raw, %.2f x raw with connect), %lld stored", Median(sync) / Median(raw),
                   Median(sync) / Median(rawFromScratch), static_cast<long long>(stored));
     Print("first sync into the cache:", sync, ratio);
+    BenchSnprintf(ratio, sizeof ratio, " (first sync: %.2f x mbsync), %zu stored", Median(sync) / Median(mbsyncRuns), mbsyncStored);
+    Print("mbsync, first sync into a Maildir:", mbsyncRuns, ratio);
     Print("fetch + parse alone:", parsed);
     Print("storing alone (log copies inline):", storeAlone);
     Print("the sync without storing:", unstored);
