@@ -1,6 +1,9 @@
-// Charsets and encoded words. GMime's own decoder joins the payloads of adjacent base64 words before
-// decoding them, so that everything after a word ending in padding is lost, and its charset filter
-// stops at the first sequence the charset does not allow: both are done here instead.
+// Charsets and encoded words. Texts are decoded as browsers and mail programs decode them, by the
+// Encoding Standard's table of labels (GMime reads ISO-8859-1 as itself, and re-reads a whole text
+// with one bad byte in a fallback charset). GMime's own decoder of encoded words joins the payloads of
+// adjacent base64 words before decoding them, so that everything after a word ending in padding is
+// lost, and its charset filter stops at the first sequence the charset does not allow: all of this is
+// done here instead, with iconv doing the work of each charset.
 #include "platform/mail/mime_text.h"
 
 #include "platform/mail/mail_lib.h"
