@@ -266,29 +266,31 @@ std::string Iso2022JpDecoded(const std::string& bytes) {
             if (byte != 0) out += static_cast<char>(byte);
         } else if (mode == Mode::Roman) {
             out += byte == 0x5C ? "\u00A5" : "\u203E";
-        } else if (mode == Mode::Katakana) {
+        } else if (mode == Mode::Katakana && byte >= 0x21 && byte <= 0x5F) {
             char katakana[6];
-            out.append(katakana, byte >= 0x21 && byte <= 0x5F ? g_unichar_to_utf8(0xFF61 + byte - 0x21, katakana) : 0);
-            if (byte < 0x21 || byte > 0x5F) out += kReplacement;
-        } else if (byte < 0x21 || byte > 0x7E) {
+            out.append(katakana, static_cast<size_t>(g_unichar_to_utf8(0xFF61 + byte - 0x21, katakana)));
+        } else if (mode == Mode::Katakana || byte < 0x21 || byte > 0x7E) {
             out += kReplacement;
         } else {
-            // A trail byte outside 0x21-0x7E is lost with its lead, an escape is read as one.
+            // A trail byte outside 0x21-0x7E is lost with its lead; an escape is read as one.
             const auto trail = at < text.size() ? static_cast<unsigned char>(text[at]) : 0x1B;
             if (trail != 0x1B) ++at;
-            const unsigned pointer = trail >= 0x21 && trail <= 0x7E ? (byte - 0x21u) * 94u + (trail - 0x21u) : ~0u;
-            const unsigned leadIndex = pointer / 188, trailIndex = pointer % 188;
-            char pair[2] = {static_cast<char>(leadIndex + (leadIndex < 0x1F ? 0x81 : 0xC1)),
-                            static_cast<char>(trailIndex + (trailIndex < 0x3F ? 0x40 : 0x41))};
             char decoded[8];
-            char* in = pair;
-            size_t inLeft = sizeof pair;
-            char* outPtr = decoded;
-            size_t outLeft = sizeof decoded;
-            if (pointer != ~0u && shiftJis.Open() && iconv(shiftJis.cd, &in, &inLeft, &outPtr, &outLeft) != static_cast<size_t>(-1))
-                out.append(decoded, static_cast<size_t>(outPtr - decoded));
-            else
-                out += kReplacement;
+            size_t length = 0;
+            if (trail >= 0x21 && trail <= 0x7E && shiftJis.Open()) {
+                const unsigned pointer = (byte - 0x21u) * 94u + (trail - 0x21u);
+                const unsigned leadIndex = pointer / 188, trailIndex = pointer % 188;
+                char pair[2] = {static_cast<char>(leadIndex + (leadIndex < 0x1F ? 0x81 : 0xC1)),
+                                static_cast<char>(trailIndex + (trailIndex < 0x3F ? 0x40 : 0x41))};
+                char* in = pair;
+                size_t inLeft = sizeof pair;
+                char* outPtr = decoded;
+                size_t outLeft = sizeof decoded;
+                if (iconv(shiftJis.cd, &in, &inLeft, &outPtr, &outLeft) != static_cast<size_t>(-1))
+                    length = static_cast<size_t>(outPtr - decoded);
+            }
+            if (length > 0) out.append(decoded, length);
+            else out += kReplacement;
         }
     }
     return out;

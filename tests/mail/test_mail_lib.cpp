@@ -500,6 +500,7 @@ TEST(MailMime, CharsetsAndTransferEncodingsEndInUtf8) {
         {"Content-Type: text/plain; charset=gb2312\r\n", "\xC4\xE3 \x81\x40", "你 丂"},
         {"Content-Type: text/plain; charset=x-sjis\r\n", "\x87\x40 \x82\xA0", "① あ"},
         {"Content-Type: text/plain; charset=iso-2022-jp\r\n", "\x1B$B-!$\"\x1B(B x", "①あ x"},
+        {"Content-Type: text/plain; charset=iso-2022-jp\r\n", "\x1B(I\x31\x1B(J\\~\x1B(B\\~", "\uFF71\u00A5\u203E\\~"},
         // The holes of Windows-1252 are the C1 controls of the same value.
         {"Content-Type: text/plain; charset=windows-1252\r\n", "a\x81" "b und mehr", "a\u0081b und mehr"},
         // A sequence the charset does not allow becomes U+FFFD, and the text goes on to its end; a broken
