@@ -200,8 +200,10 @@ MailSyncRequest RequestFor(const MailAccountData& account, std::shared_ptr<const
 // ---------------------------------------------------------------- dates and links
 
 // The header's date as "dd.mm.yyyy hh:mm:ss" in the sender's own time; a header that holds no date
-// the mail library reads whole is shown as written, unfolded.
+// the mail library reads whole is shown as written, unfolded, and cut to the cache's column for it
+// (datum VARCHAR(64)).
 std::string NormalizeMailDate(const std::string& text) {
+    constexpr size_t kDateColumnBytes = 64;
     maillib::MailDate date;
     if (maillib::ReadMailDate(text, date))
         return clk::FormatDate("%dd.%mm.%yyyy %hh:%ii:%ss",
@@ -209,7 +211,7 @@ std::string NormalizeMailDate(const std::string& text) {
     std::string written;
     for (char c : text)
         if (c != '\r' && c != '\n') written += c == '\t' ? ' ' : c;
-    return TrimSpaces(written);
+    return txt::Utf8Prefix(TrimSpaces(written), kDateColumnBytes);
 }
 
 std::shared_ptr<const MailAddressIndex> BuildMailAddressIndex() {

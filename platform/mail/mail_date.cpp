@@ -162,6 +162,19 @@ bool ReadMailDate(const std::string& text, MailDate& date) {
         }
     }
 
+    // The reader refuses years before 1969. The calendar repeats itself every 400 years, weekdays
+    // included: such a year is read 400 years later and given back.
+    constexpr int kCalendarCycle = 400;
+    int yearShift = 0;
+    for (std::string& word : words) {
+        if (word.size() != 4 || !AllDigits(word) || Number(word) >= 1970) continue;
+        char digits[8];
+        const auto [end, error] = std::to_chars(digits, digits + sizeof digits, Number(word) + kCalendarCycle);
+        if (error != std::errc()) continue;
+        word.assign(digits, end);
+        yearShift = kCalendarCycle;
+    }
+
     // The reader takes month names in their usual case only when the form is not quite the standard
     // one, and zone names in capitals only ("est" would pass for UTC). A comma stays on its word.
     std::string prepared;
@@ -194,6 +207,7 @@ bool ReadMailDate(const std::string& text, MailDate& date) {
     if (!dayWritten || !yearWritten || result.month != MonthOf(words[monthWord]) || result.hour != hour ||
         result.minute != minute || result.second != second)
         return false;
+    result.year -= yearShift;
     date = result;
     return true;
 }

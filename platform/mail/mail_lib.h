@@ -146,8 +146,9 @@ struct MailDate {
 // a foreign day name, two- and three-digit years, any case). false for a text that holds no date
 // with a day, month name, year and time that all are read.
 bool ReadMailDate(const std::string& text, MailDate& date);
-// The text when it is valid UTF-8; otherwise decoded from the fallback charsets that the parser uses for
-// 8-bit headers (an 8-bit body without a charset, a wrong charset). The result is always valid UTF-8.
+// Text without a charset label (8-bit header text, a body without a charset) as the Encoding Standard
+// reads unlabelled text: UTF-8 when it is valid UTF-8 (NUL bytes dropped), else Windows-1252. The
+// result is always valid UTF-8.
 std::string ValidUtf8(std::string text);
 // HTML read as the HTML standard reads it (bounded in size, memory and time; see html_text.cpp).
 // Thread-safe, no library state.

@@ -90,7 +90,8 @@ std::string DecodedBytes(GMimePart* part) {
 std::string PartText(GMimePart* part, std::string bytes) {
     if (!GMIME_IS_TEXT_PART(part)) return "";
     const char* charset = g_mime_text_part_get_charset(GMIME_TEXT_PART(part));
-    return CharsetToUtf8(std::move(bytes), charset ? charset : "");
+    GMimeContentType* type = g_mime_object_get_content_type(GMIME_OBJECT(part));
+    return BodyText(std::move(bytes), charset ? charset : "", type && g_mime_content_type_is_type(type, "text", "html"));
 }
 
 // Whether a part's decoded bytes hold no character but blanks, in any charset a mail text comes in
@@ -125,7 +126,8 @@ bool PartParameter(GMimeObject* object, bool disposition, const char* name, std:
                          : parsedType     ? g_mime_content_type_get_parameter(parsedType, name)
                                           : nullptr;
     if (!parsed) return false;
-    if (!ParameterValue(RawHeader(object, disposition ? "Content-Disposition" : "Content-Type"), name, value)) value = parsed;
+    if (!ParameterValue(RawHeader(object, disposition ? "Content-Disposition" : "Content-Type"), name, value))
+        value = HeaderText(ValidUtf8(parsed));
     return true;
 }
 
@@ -322,11 +324,11 @@ std::vector<std::pair<size_t, size_t>> BlankHeaderEnds(std::string_view text) {
     return ends;
 }
 
-// raw, or into storage what the parser is given of it: lines that start the header with a blank
-// continue no field and make the parser give up on the whole mail, so they are dropped (as other
-// mail readers do); a line of blanks that ends a header block is made empty; over-long header fields
-// are cut.
-const std::string& PreparedMail(const std::string& raw, std::string& storage) {
+// raw, or into storage the same with its header blocks mended: lines that start the header with a
+// blank continue no field and make the parser give up on the whole mail, so they are dropped (as
+// other mail readers do); a line of blanks that ends a header block is made empty; over-long header
+// fields are cut.
+const std::string& WithHeadersMended(const std::string& raw, std::string& storage) {
     size_t start = 0;
     while (start < raw.size() && (raw[start] == ' ' || raw[start] == '\t')) {
         const size_t end = raw.find('\n', start);
@@ -345,6 +347,25 @@ const std::string& PreparedMail(const std::string& raw, std::string& storage) {
     const std::string& cut = WithHeaderFieldsCut(mended, storage);
     if (&cut == &mended) storage = std::move(mended);
     return storage;
+}
+
+// text, or into storage the same with a line end after its last line when that may be a boundary
+// (RFC 5322 lets a mail end without one). The parser takes the line end before a boundary to be the
+// one the boundary line itself ends with, and one that has none for a bare LF: of the CRLF that ends
+// the last part it would take off the LF alone and leave the CR in the part.
+const std::string& WithLastLineEnded(const std::string& text, std::string& storage) {
+    if (text.empty() || text.back() == '\n') return text;
+    const size_t lastLine = text.rfind('\n');
+    if (lastLine == std::string::npos || text.compare(lastLine + 1, 2, "--") != 0) return text;
+    const char* ending = lastLine > 0 && text[lastLine - 1] == '\r' ? "\r\n" : "\n";
+    if (&text != &storage) storage = text;
+    storage += ending;
+    return storage;
+}
+
+// raw, or into storage what the parser is given of it: header blocks mended, the last line ended.
+const std::string& PreparedMail(const std::string& raw, std::string& storage) {
+    return WithLastLineEnded(WithHeadersMended(raw, storage), storage);
 }
 
 // A one-part S/MIME mail signed without a detached signature carries its content inside the
@@ -508,24 +529,31 @@ void ForEachPart(GMimeObject* body, Visit visit, SignedContents& signedContents,
     }
 }
 
-// The name and address of the first sender; the From fields are read as sent, with each run of
-// encoded words decoded whole.
+// The name and address of the first sender; the From fields are read as sent, 8-bit text decoded
+// before the address parser sees it (it drops a mailbox with an invalid byte), each run of encoded
+// words decoded whole. A field in which the parser finds no address gives its text as the name.
 void ReadSender(GMimeObject* message, ParsedMail& mail) {
     GMimeHeaderList* list = g_mime_object_get_header_list(message);
     const int count = list ? g_mime_header_list_get_count(list) : 0;
+    std::string unreadText;
     for (int i = 0; i < count; ++i) {
         GMimeHeader* header = g_mime_header_list_get_header_at(list, i);
         const char* name = header ? g_mime_header_get_name(header) : nullptr;
         const char* raw = header ? g_mime_header_get_raw_value(header) : nullptr;
         if (!name || !raw || g_ascii_strcasecmp(name, "From") != 0) continue;
-        GObjectRef<InternetAddressList> from(internet_address_list_parse(nullptr, JoinEncodedWords(raw).c_str()));
-        if (!from.object || internet_address_list_length(from.object) <= 0) continue;
+        const std::string text = ValidUtf8(raw);
+        GObjectRef<InternetAddressList> from(internet_address_list_parse(nullptr, JoinEncodedWords(text).c_str()));
+        if (!from.object || internet_address_list_length(from.object) <= 0) {
+            if (unreadText.empty()) unreadText = DecodeHeaderText(text);
+            continue;
+        }
         InternetAddress* address = internet_address_list_get_address(from.object, 0);
-        if (const char* text = internet_address_get_name(address)) mail.fromName = text;
+        if (const char* display = internet_address_get_name(address)) mail.fromName = HeaderText(display);
         if (INTERNET_ADDRESS_IS_MAILBOX(address))
-            if (const char* addr = internet_address_mailbox_get_addr(INTERNET_ADDRESS_MAILBOX(address))) mail.fromAddress = addr;
+            if (const char* addr = internet_address_mailbox_get_addr(INTERNET_ADDRESS_MAILBOX(address))) mail.fromAddress = HeaderText(addr);
         return;
     }
+    mail.fromName = std::move(unreadText);
 }
 
 // The type a picture file name stands for, "" for any other name. Some mail programs send the pictures
@@ -777,23 +805,6 @@ bool PickPart(GMimeObject* object, AttachmentPick& pick) {
 
 }  // namespace
 
-std::string ValidUtf8(std::string text) {
-    if (g_utf8_validate_len(text.data(), text.size(), nullptr)) return text;
-    // The library's own routine for 8-bit headers: the parser's fallback charsets, the best fit wins.
-    // Its result ends at the first NUL, which has no place in a text anyway.
-    text.erase(std::remove(text.begin(), text.end(), '\0'), text.end());
-    char* decoded = g_mime_utils_decode_8bit(g_mime_parser_options_get_default(), text.data(), text.size());
-    if (!decoded) return "";
-    std::string result(decoded);
-    g_free(decoded);
-    if (g_utf8_validate_len(result.data(), result.size(), nullptr)) return result;
-    // Never reached with the default fallbacks (ISO-8859-1 takes every byte); still, nothing invalid goes out.
-    char* replaced = g_utf8_make_valid(result.data(), static_cast<gssize>(result.size()));
-    result = replaced ? replaced : "";
-    g_free(replaced);
-    return result;
-}
-
 std::string EscapeHtml(const std::string& text) {
     std::string out;
     out.reserve(text.size() + text.size() / 16);
@@ -827,7 +838,7 @@ bool ReadMail(const std::string& whole, bool makeText, ParsedMail& mail, std::st
     }
     ReadSender(GMIME_OBJECT(message.object), mail);
     mail.subject = DecodeHeaderText(RawHeader(GMIME_OBJECT(message.object), "Subject"));
-    if (const char* date = g_mime_object_get_header(GMIME_OBJECT(message.object), "Date")) mail.date = date;
+    mail.date = DecodeHeaderText(RawHeader(GMIME_OBJECT(message.object), "Date"));
 
     PartWalk walk;
     GMimeObject* body = g_mime_message_get_mime_part(message.object);

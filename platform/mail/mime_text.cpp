@@ -1,6 +1,9 @@
-// Charsets and encoded words. GMime's own decoder joins the payloads of adjacent base64 words before
-// decoding them, so that everything after a word ending in padding is lost, and its charset filter
-// stops at the first sequence the charset does not allow: both are done here instead.
+// Charsets and encoded words. Texts are decoded as browsers and mail programs decode them, by the
+// Encoding Standard's table of labels (GMime reads ISO-8859-1 as itself, and re-reads a whole text
+// with one bad byte in a fallback charset). GMime's own decoder of encoded words joins the payloads of
+// adjacent base64 words before decoding them, so that everything after a word ending in padding is
+// lost, and its charset filter stops at the first sequence the charset does not allow: all of this is
+// done here instead, with iconv doing the work of each charset.
 #include "platform/mail/mime_text.h"
 
 #include "platform/mail/mail_lib.h"
@@ -10,6 +13,8 @@
 #include <charconv>
 #include <cstring>
 #include <map>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include <gmime/gmime.h>
@@ -20,16 +25,104 @@ namespace {
 
 const char kReplacement[] = "\xEF\xBF\xBD";   // U+FFFD
 
-bool IsUtf8OrAscii(const std::string& charset) {
-    const char* canonical = g_mime_charset_canon_name(charset.c_str());
-    if (!canonical) return false;
-    return g_ascii_strcasecmp(canonical, "utf-8") == 0 || g_ascii_strcasecmp(canonical, "us-ascii") == 0 ||
-           g_ascii_strcasecmp(canonical, "ascii") == 0;
+// How a decoder goes on after a sequence its charset does not allow.
+enum class Recovery {
+    Byte,          // U+FFFD, one byte skipped
+    WindowsC1,     // a Windows code page: a byte 0x80-0x9F it leaves undefined is the C1 control of that value
+    DoubleByte,    // a lead byte and a non-ASCII byte after it are skipped as one
+};
+
+// The decoders of the Encoding Standard, by the iconv charset that does the work.
+enum class Decoder { Utf8, Iconv, Iso2022Jp };
+
+struct Encoding {
+    Decoder decoder;
+    const char* iconvName;
+    Recovery recovery;
+};
+
+// The labels of the Encoding Standard, each line one encoding (its labels, blank-separated). Its
+// "replacement" encoding (ISO-2022-KR, HZ, ISO-2022-CN), which a browser shows as one U+FFFD, is left
+// to iconv under its own name: a mail program shows the text.
+struct LabelLine {
+    Encoding encoding;
+    const char* labels;
+};
+const LabelLine kLabels[] = {
+    {{Decoder::Utf8, "UTF-8", Recovery::Byte}, "unicode-1-1-utf-8 unicode11utf8 unicode20utf8 utf-8 utf8 x-unicode20utf8"},
+    {{Decoder::Iconv, "IBM866", Recovery::Byte}, "866 cp866 csibm866 ibm866"},
+    {{Decoder::Iconv, "ISO-8859-2", Recovery::Byte}, "csisolatin2 iso-8859-2 iso-ir-101 iso8859-2 iso88592 iso_8859-2 iso_8859-2:1987 l2 latin2"},
+    {{Decoder::Iconv, "ISO-8859-3", Recovery::Byte}, "csisolatin3 iso-8859-3 iso-ir-109 iso8859-3 iso88593 iso_8859-3 iso_8859-3:1988 l3 latin3"},
+    {{Decoder::Iconv, "ISO-8859-4", Recovery::Byte}, "csisolatin4 iso-8859-4 iso-ir-110 iso8859-4 iso88594 iso_8859-4 iso_8859-4:1988 l4 latin4"},
+    {{Decoder::Iconv, "ISO-8859-5", Recovery::Byte}, "csisolatincyrillic cyrillic iso-8859-5 iso-ir-144 iso8859-5 iso88595 iso_8859-5 iso_8859-5:1988"},
+    {{Decoder::Iconv, "ISO-8859-6", Recovery::Byte},
+     "arabic asmo-708 csiso88596e csiso88596i csisolatinarabic ecma-114 iso-8859-6 iso-8859-6-e iso-8859-6-i iso-ir-127 "
+     "iso8859-6 iso88596 iso_8859-6 iso_8859-6:1987"},
+    {{Decoder::Iconv, "ISO-8859-7", Recovery::Byte},
+     "csisolatingreek ecma-118 elot_928 greek greek8 iso-8859-7 iso-ir-126 iso8859-7 iso88597 iso_8859-7 iso_8859-7:1987 sun_eu_greek"},
+    {{Decoder::Iconv, "ISO-8859-8", Recovery::Byte},
+     "csiso88598e csisolatinhebrew hebrew iso-8859-8 iso-8859-8-e iso-ir-138 iso8859-8 iso88598 iso_8859-8 iso_8859-8:1988 visual "
+     "csiso88598i iso-8859-8-i logical"},
+    {{Decoder::Iconv, "ISO-8859-10", Recovery::Byte}, "csisolatin6 iso-8859-10 iso-ir-157 iso8859-10 iso885910 l6 latin6"},
+    {{Decoder::Iconv, "ISO-8859-13", Recovery::Byte}, "iso-8859-13 iso8859-13 iso885913"},
+    {{Decoder::Iconv, "ISO-8859-14", Recovery::Byte}, "iso-8859-14 iso8859-14 iso885914"},
+    {{Decoder::Iconv, "ISO-8859-15", Recovery::Byte}, "csisolatin9 iso-8859-15 iso8859-15 iso885915 iso_8859-15 l9"},
+    {{Decoder::Iconv, "ISO-8859-16", Recovery::Byte}, "iso-8859-16"},
+    {{Decoder::Iconv, "KOI8-R", Recovery::Byte}, "cskoi8r koi koi8 koi8-r koi8_r"},
+    {{Decoder::Iconv, "KOI8-U", Recovery::Byte}, "koi8-ru koi8-u"},
+    {{Decoder::Iconv, "MACINTOSH", Recovery::Byte}, "csmacintosh mac macintosh x-mac-roman"},
+    {{Decoder::Iconv, "MAC-CYRILLIC", Recovery::Byte}, "x-mac-cyrillic x-mac-ukrainian"},
+    {{Decoder::Iconv, "CP874", Recovery::WindowsC1}, "dos-874 iso-8859-11 iso8859-11 iso885911 tis-620 windows-874"},
+    {{Decoder::Iconv, "CP1250", Recovery::WindowsC1}, "cp1250 windows-1250 x-cp1250"},
+    {{Decoder::Iconv, "CP1251", Recovery::WindowsC1}, "cp1251 windows-1251 x-cp1251"},
+    {{Decoder::Iconv, "CP1252", Recovery::WindowsC1},
+     "ansi_x3.4-1968 ascii cp1252 cp819 csisolatin1 ibm819 iso-8859-1 iso-ir-100 iso8859-1 iso88591 iso_8859-1 "
+     "iso_8859-1:1987 l1 latin1 us-ascii windows-1252 x-cp1252"},
+    {{Decoder::Iconv, "CP1253", Recovery::WindowsC1}, "cp1253 windows-1253 x-cp1253"},
+    {{Decoder::Iconv, "CP1254", Recovery::WindowsC1},
+     "cp1254 csisolatin5 iso-8859-9 iso-ir-148 iso8859-9 iso88599 iso_8859-9 iso_8859-9:1989 l5 latin5 windows-1254 x-cp1254"},
+    {{Decoder::Iconv, "CP1255", Recovery::WindowsC1}, "cp1255 windows-1255 x-cp1255"},
+    {{Decoder::Iconv, "CP1256", Recovery::WindowsC1}, "cp1256 windows-1256 x-cp1256"},
+    {{Decoder::Iconv, "CP1257", Recovery::WindowsC1}, "cp1257 windows-1257 x-cp1257"},
+    {{Decoder::Iconv, "CP1258", Recovery::WindowsC1}, "cp1258 windows-1258 x-cp1258"},
+    {{Decoder::Iconv, "GB18030", Recovery::DoubleByte},
+     "chinese csgb2312 csiso58gb231280 gb2312 gb_2312 gb_2312-80 gbk iso-ir-58 x-gbk gb18030"},
+    {{Decoder::Iconv, "BIG5-HKSCS", Recovery::DoubleByte}, "big5 big5-hkscs cn-big5 csbig5 x-x-big5"},
+    {{Decoder::Iconv, "EUC-JP-MS", Recovery::DoubleByte}, "cseucpkdfmtjapanese euc-jp x-euc-jp"},
+    {{Decoder::Iso2022Jp, "CP932", Recovery::DoubleByte}, "csiso2022jp iso-2022-jp"},
+    {{Decoder::Iconv, "CP932", Recovery::DoubleByte}, "csshiftjis ms932 ms_kanji shift-jis shift_jis sjis windows-31j x-sjis"},
+    {{Decoder::Iconv, "CP949", Recovery::DoubleByte},
+     "cseuckr csksc56011987 euc-kr iso-ir-149 korean ks_c_5601-1987 ks_c_5601-1989 ksc5601 ksc_5601 windows-949"},
+};
+
+const Encoding kWindows1252 = {Decoder::Iconv, "CP1252", Recovery::WindowsC1};
+
+// The encoding a label names (ASCII case and blanks around it do not count), null for a label the
+// table does not hold.
+const Encoding* EncodingOfLabel(const std::string& label) {
+    static const std::unordered_map<std::string, const Encoding*> byLabel = [] {
+        std::unordered_map<std::string, const Encoding*> map;
+        for (const LabelLine& line : kLabels) {
+            const std::string labels = line.labels;
+            for (size_t at = 0; at < labels.size();) {
+                size_t end = labels.find(' ', at);
+                if (end == std::string::npos) end = labels.size();
+                map.emplace(labels.substr(at, end - at), &line.encoding);
+                at = end + 1;
+            }
+        }
+        return map;
+    }();
+    const size_t first = label.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos) return nullptr;
+    const std::string key = AsciiLower(label.substr(first, label.find_last_not_of(" \t\r\n") - first + 1));
+    const auto it = byLabel.find(key);
+    return it == byLabel.end() ? nullptr : it->second;
 }
 
 struct Converter {
     iconv_t cd;
-    explicit Converter(const std::string& charset) : cd(g_mime_iconv_open("UTF-8", charset.c_str())) {}
+    explicit Converter(const char* charset) : cd(g_mime_iconv_open("UTF-8", charset)) {}
     ~Converter() {
         if (Open()) g_mime_iconv_close(cd);
     }
@@ -38,9 +131,17 @@ struct Converter {
     bool Open() const { return cd != reinterpret_cast<iconv_t>(-1); }
 };
 
-// The bytes run through the converter to their end: U+FFFD for each byte that starts no sequence
-// the charset allows, one for an incomplete sequence at the end.
-std::string Convert(Converter& converter, std::string& bytes) {
+// Whether a byte starts a two-byte sequence of the charset (Shift_JIS has single-byte katakana
+// between its lead ranges).
+bool IsLeadByte(const char* iconvName, unsigned char byte) {
+    if (std::strcmp(iconvName, "CP932") == 0) return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
+    return byte >= 0x81 && byte <= 0xFE;
+}
+
+// The bytes run through the converter to their end. A sequence the charset does not allow becomes
+// U+FFFD (or, for the holes of a Windows code page, the C1 control of the byte's value) and the
+// conversion goes on after it; an incomplete sequence at the end becomes one U+FFFD.
+std::string Convert(Converter& converter, const Encoding& encoding, std::string& bytes) {
     std::string out;
     out.reserve(bytes.size() + bytes.size() / 2);
     char* in = bytes.data();
@@ -61,11 +162,22 @@ std::string Convert(Converter& converter, std::string& bytes) {
             continue;
         }
         if (error == E2BIG) continue;
-        out += kReplacement;
         if (error == EILSEQ && inLeft > 0) {
-            ++in;
-            --inLeft;
+            const auto byte = static_cast<unsigned char>(*in);
+            size_t skipped = 1;
+            if (encoding.recovery == Recovery::WindowsC1 && byte >= 0x80 && byte <= 0x9F) {
+                out += '\xC2';
+                out += static_cast<char>(byte);
+            } else {
+                out += kReplacement;
+                if (encoding.recovery == Recovery::DoubleByte && inLeft >= 2 && IsLeadByte(encoding.iconvName, byte) &&
+                    static_cast<unsigned char>(in[1]) >= 0x80)
+                    skipped = 2;
+            }
+            in += skipped;
+            inLeft -= skipped;
         } else {   // EINVAL: cut short at the end; anything else: nothing more to read
+            out += kReplacement;
             inLeft = 0;
         }
         // Back to the initial state: after a broken sequence a shift state (UTF-7, ISO-2022) is a guess.
@@ -77,6 +189,111 @@ std::string Convert(Converter& converter, std::string& bytes) {
     std::string result = valid ? valid : "";
     g_free(valid);
     return result;
+}
+
+// UTF-8 as the Encoding Standard decodes it: every valid sequence kept, one U+FFFD for each maximal
+// part of an ill-formed one (a lead byte with the continuation bytes that may follow it). NUL bytes
+// are dropped: they have no place in a mail's text.
+std::string Utf8Decoded(std::string bytes) {
+    if (g_utf8_validate_len(bytes.data(), bytes.size(), nullptr)) return bytes;
+    std::string out;
+    out.reserve(bytes.size() + 16);
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+    const size_t size = bytes.size();
+    for (size_t at = 0; at < size;) {
+        const char* invalid = nullptr;
+        if (g_utf8_validate_len(bytes.data() + at, size - at, &invalid)) {
+            out.append(bytes, at, std::string::npos);
+            break;
+        }
+        const size_t valid = static_cast<size_t>(invalid - (bytes.data() + at));
+        out.append(bytes, at, valid);
+        at += valid;
+        const unsigned char lead = data[at];
+        size_t needed = 0;
+        unsigned char low = 0x80, high = 0xBF;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            needed = 1;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            needed = 2;
+            if (lead == 0xE0) low = 0xA0;
+            if (lead == 0xED) high = 0x9F;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            needed = 3;
+            if (lead == 0xF0) low = 0x90;
+            if (lead == 0xF4) high = 0x8F;
+        }
+        size_t taken = 1;
+        for (; needed > 0 && at + taken < size; --needed, ++taken) {
+            if (data[at + taken] < low || data[at + taken] > high) break;
+            low = 0x80;
+            high = 0xBF;
+        }
+        if (lead != 0) out += kReplacement;
+        at += taken;
+    }
+    return out;
+}
+
+// ISO-2022-JP as the Encoding Standard decodes it, with its index of JIS X 0208 (the NEC and IBM
+// extensions included), which is the one of Windows' Shift_JIS: each two-byte character is looked up
+// there. A pair that names no character is skipped whole.
+std::string Iso2022JpDecoded(const std::string& bytes) {
+    enum class Mode { Ascii, Roman, Katakana, TwoByte };
+    Converter shiftJis("CP932");
+    std::string out;
+    out.reserve(bytes.size() * 2);
+    Mode mode = Mode::Ascii;
+    const std::string_view text(bytes);
+    for (size_t at = 0; at < text.size();) {
+        const auto byte = static_cast<unsigned char>(text[at]);
+        if (byte == 0x1B) {
+            const std::string_view escape = text.substr(at + 1, 2);
+            const bool known = escape == "(B" || escape == "(J" || escape == "(I" || escape == "$@" || escape == "$B";
+            if (known) {
+                mode = escape == "(B" ? Mode::Ascii : escape == "(J" ? Mode::Roman : escape == "(I" ? Mode::Katakana : Mode::TwoByte;
+                at += 3;
+            } else {   // the bytes after it are read again in the current mode
+                out += kReplacement;
+                ++at;
+            }
+            continue;
+        }
+        ++at;
+        if (byte == 0x0E || byte == 0x0F || byte > 0x7F) {
+            out += kReplacement;
+        } else if (mode == Mode::Ascii || (mode == Mode::Roman && byte != 0x5C && byte != 0x7E)) {
+            if (byte != 0) out += static_cast<char>(byte);
+        } else if (mode == Mode::Roman) {
+            out += byte == 0x5C ? "\u00A5" : "\u203E";
+        } else if (mode == Mode::Katakana && byte >= 0x21 && byte <= 0x5F) {
+            char katakana[6];
+            out.append(katakana, static_cast<size_t>(g_unichar_to_utf8(0xFF61 + byte - 0x21, katakana)));
+        } else if (mode == Mode::Katakana || byte < 0x21 || byte > 0x7E) {
+            out += kReplacement;
+        } else {
+            // A trail byte outside 0x21-0x7E is lost with its lead; an escape is read as one.
+            const auto trail = at < text.size() ? static_cast<unsigned char>(text[at]) : 0x1B;
+            if (trail != 0x1B) ++at;
+            char decoded[8];
+            size_t length = 0;
+            if (trail >= 0x21 && trail <= 0x7E && shiftJis.Open()) {
+                const unsigned pointer = (byte - 0x21u) * 94u + (trail - 0x21u);
+                const unsigned leadIndex = pointer / 188, trailIndex = pointer % 188;
+                char pair[2] = {static_cast<char>(leadIndex + (leadIndex < 0x1F ? 0x81 : 0xC1)),
+                                static_cast<char>(trailIndex + (trailIndex < 0x3F ? 0x40 : 0x41))};
+                char* in = pair;
+                size_t inLeft = sizeof pair;
+                char* outPtr = decoded;
+                size_t outLeft = sizeof decoded;
+                if (iconv(shiftJis.cd, &in, &inLeft, &outPtr, &outLeft) != static_cast<size_t>(-1))
+                    length = static_cast<size_t>(outPtr - decoded);
+            }
+            if (length > 0) out.append(decoded, length);
+            else out += kReplacement;
+        }
+    }
+    return out;
 }
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
@@ -255,13 +472,186 @@ void AppendSection(bool encoded, const std::string& text, bool first, std::strin
     }
 }
 
+// Decodes bytes in the charset a label names, from the standard's table or else iconv's own names
+// (cp850, utf-16, utf-7); false for a label that names no charset known here.
+bool DecodedByLabel(std::string& bytes, const std::string& label, std::string& text) {
+    if (const Encoding* encoding = EncodingOfLabel(label)) {
+        if (encoding->decoder == Decoder::Utf8) {
+            text = Utf8Decoded(std::move(bytes));
+        } else if (encoding->decoder == Decoder::Iso2022Jp) {
+            text = Iso2022JpDecoded(bytes);
+        } else {
+            Converter converter(encoding->iconvName);
+            text = converter.Open() ? Convert(converter, *encoding, bytes) : Utf8Decoded(std::move(bytes));
+        }
+        return true;
+    }
+    if (label.find_first_not_of(" \t\r\n") == std::string::npos) return false;
+    Converter converter(label.c_str());
+    if (!converter.Open()) return false;
+    text = Convert(converter, Encoding{Decoder::Iconv, "", Recovery::Byte}, bytes);
+    return true;
+}
+
+bool IsHtmlSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r'; }
+
+// The HTML standard's "get an attribute" of its prescan: the next attribute of a tag from at on, name
+// in lower case; false at the tag's '>' or the end.
+bool NextHtmlAttribute(std::string_view head, size_t& at, std::string& name, std::string& value) {
+    name.clear();
+    value.clear();
+    while (at < head.size() && (IsHtmlSpace(head[at]) || head[at] == '/')) ++at;
+    if (at >= head.size() || head[at] == '>') return false;
+    for (; at < head.size(); ++at) {
+        const char c = head[at];
+        if (c == '=' && !name.empty()) break;
+        if (IsHtmlSpace(c)) {
+            while (at < head.size() && IsHtmlSpace(head[at])) ++at;
+            if (at >= head.size() || head[at] != '=') return true;
+            break;
+        }
+        if (c == '/' || c == '>') return true;
+        name += g_ascii_tolower(c);
+    }
+    if (at >= head.size()) return true;
+    ++at;   // the '='
+    while (at < head.size() && IsHtmlSpace(head[at])) ++at;
+    if (at >= head.size()) return true;
+    if (head[at] == '"' || head[at] == '\'') {
+        const char quote = head[at];
+        const size_t end = head.find(quote, at + 1);
+        const size_t stop = end == std::string_view::npos ? head.size() : end;
+        for (size_t i = at + 1; i < stop; ++i) value += g_ascii_tolower(head[i]);
+        at = end == std::string_view::npos ? head.size() : end + 1;
+        return true;
+    }
+    if (head[at] == '>') return true;
+    while (at < head.size() && !IsHtmlSpace(head[at]) && head[at] != '>') value += g_ascii_tolower(head[at++]);
+    return true;
+}
+
+// The charset named in the value of a <meta http-equiv="content-type" content="...">, "" for none.
+std::string CharsetOfContent(const std::string& content) {
+    for (size_t at = 0;;) {
+        at = content.find("charset", at);   // the value is in lower case already
+        if (at == std::string::npos) return "";
+        at += 7;
+        while (at < content.size() && IsHtmlSpace(content[at])) ++at;
+        if (at >= content.size() || content[at] != '=') continue;
+        ++at;
+        while (at < content.size() && IsHtmlSpace(content[at])) ++at;
+        if (at >= content.size()) return "";
+        if (content[at] == '"' || content[at] == '\'') {
+            const size_t end = content.find(content[at], at + 1);
+            return end == std::string::npos ? "" : content.substr(at + 1, end - at - 1);
+        }
+        size_t end = at;
+        while (end < content.size() && !IsHtmlSpace(content[end]) && content[end] != ';') ++end;
+        return content.substr(at, end - at);
+    }
+}
+
 }  // namespace
 
 std::string CharsetToUtf8(std::string bytes, const std::string& charset) {
-    if (charset.empty() || IsUtf8OrAscii(charset)) return ValidUtf8(std::move(bytes));
-    Converter converter(charset);
-    if (!converter.Open()) return ValidUtf8(std::move(bytes));
-    return Convert(converter, bytes);
+    std::string text;
+    return DecodedByLabel(bytes, charset, text) ? text : ValidUtf8(std::move(bytes));
+}
+
+std::string ValidUtf8(std::string text) {
+    if (g_utf8_validate_len(text.data(), text.size(), nullptr)) return text;
+    text.erase(std::remove(text.begin(), text.end(), '\0'), text.end());
+    if (g_utf8_validate_len(text.data(), text.size(), nullptr)) return text;
+    Converter converter(kWindows1252.iconvName);
+    if (!converter.Open()) return Utf8Decoded(std::move(text));
+    return Convert(converter, kWindows1252, text);
+}
+
+std::string BodyText(std::string bytes, const std::string& charset, bool html) {
+    std::string text;
+    if (DecodedByLabel(bytes, charset, text)) return text;
+    static const std::pair<std::string_view, const char*> kMarks[] = {
+        {"\xEF\xBB\xBF", "utf-8"}, {"\xFF\xFE", "utf-16le"}, {"\xFE\xFF", "utf-16be"}};
+    for (const auto& [mark, label] : kMarks)
+        if (std::string_view(bytes).substr(0, mark.size()) == mark) {
+            bytes.erase(0, mark.size());
+            return CharsetToUtf8(std::move(bytes), label);
+        }
+    if (html) {
+        const std::string named = HtmlMetaCharset(bytes);
+        if (!named.empty()) return CharsetToUtf8(std::move(bytes), named);
+    }
+    return ValidUtf8(std::move(bytes));
+}
+
+std::string HtmlMetaCharset(std::string_view html) {
+    const std::string_view head = html.substr(0, 1024);
+    for (size_t at = 0; at < head.size();) {
+        if (head.compare(at, 4, "<!--") == 0) {
+            const size_t end = head.find("-->", at + 2);
+            if (end == std::string_view::npos) break;
+            at = end + 3;
+        } else if (head[at] == '<' && at + 5 < head.size() && g_ascii_strncasecmp(head.data() + at + 1, "meta", 4) == 0 &&
+                   (IsHtmlSpace(head[at + 5]) || head[at + 5] == '/')) {
+            at += 6;
+            std::string charset;
+            bool gotPragma = false;
+            int needPragma = -1;   // unknown, no, yes
+            std::vector<std::string> seen;
+            std::string name, value;
+            while (NextHtmlAttribute(head, at, name, value)) {
+                if (std::find(seen.begin(), seen.end(), name) != seen.end()) continue;
+                seen.push_back(name);
+                if (name == "http-equiv") {
+                    gotPragma = gotPragma || AsciiLower(value) == "content-type";
+                } else if (name == "content" && charset.empty()) {
+                    charset = CharsetOfContent(value);
+                    if (!charset.empty()) needPragma = 1;
+                } else if (name == "charset") {
+                    charset = value;
+                    needPragma = 0;
+                }
+            }
+            if (needPragma < 0 || (needPragma == 1 && !gotPragma)) continue;
+            const std::string label = AsciiLower(Trimmed(charset));
+            if (label.compare(0, 6, "utf-16") == 0) return "utf-8";
+            if (label == "x-user-defined") return "windows-1252";
+            if (EncodingOfLabel(label)) return label;
+        } else if (head[at] == '<' && at + 1 < head.size() &&
+                   (g_ascii_isalpha(head[at + 1]) || (head[at + 1] == '/' && at + 2 < head.size() && g_ascii_isalpha(head[at + 2])))) {
+            // Another tag: its attributes are read past, so that a '>' inside a quoted value ends nothing.
+            while (at < head.size() && !IsHtmlSpace(head[at]) && head[at] != '>') ++at;
+            std::string name, value;
+            while (NextHtmlAttribute(head, at, name, value)) {
+            }
+        } else if (head.compare(at, 2, "<!") == 0 || head.compare(at, 2, "</") == 0 || head.compare(at, 2, "<?") == 0) {
+            const size_t end = head.find('>', at + 2);
+            if (end == std::string_view::npos) break;
+            at = end + 1;
+        } else {
+            ++at;
+        }
+    }
+    return "";
+}
+
+std::string HeaderText(std::string text) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c < 0x20 || c == 0x7F) {
+            out += ' ';
+        } else if (c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) <= 0x9F) {
+            out += ' ';   // U+0080 to U+009F
+            ++i;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    const size_t first = out.find_first_not_of(' ');
+    if (first == std::string::npos) return "";
+    return out.substr(first, out.find_last_not_of(' ') - first + 1);
 }
 
 std::string DecodeHeaderText(const std::string& raw) {
@@ -269,10 +659,7 @@ std::string DecodeHeaderText(const std::string& raw) {
     unfolded.reserve(raw.size());
     for (char c : raw)
         if (c != '\r' && c != '\n') unfolded += c;
-    const std::string text = DecodeWords(unfolded);
-    const size_t first = text.find_first_not_of(" \t");
-    if (first == std::string::npos) return "";
-    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+    return HeaderText(DecodeWords(unfolded));
 }
 
 bool ParameterValue(const std::string& raw, const std::string& name, std::string& value) {
@@ -323,11 +710,11 @@ bool ParameterValue(const std::string& raw, const std::string& name, std::string
             first = false;
         }
         if (hasExtended) AppendSection(true, extended, true, charset, bytes);
-        value = CharsetToUtf8(std::move(bytes), charset);
+        value = HeaderText(CharsetToUtf8(std::move(bytes), charset));
         return true;
     }
     if (!hasPlain) return false;
-    value = DecodeWords(plain);
+    value = HeaderText(DecodeWords(plain));
     return true;
 }
 

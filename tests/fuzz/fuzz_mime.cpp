@@ -17,6 +17,15 @@ void CheckDate(const maillib::MailDate& date) {
     FUZZ_CHECK(date.hour >= 0 && date.hour <= 23 && date.minute >= 0 && date.minute <= 59 && date.second >= 0 && date.second <= 59);
 }
 
+// Text decoded from a header holds no control character (C0, DEL, C1) and no blank at either end.
+bool IsHeaderText(const std::string& text) {
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c < 0x20 || c == 0x7F || (c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) <= 0x9F)) return false;
+    }
+    return text.empty() || (text.front() != ' ' && text.back() != ' ');
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -36,8 +45,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     for (const std::string* text : {&mail.fromName, &mail.fromAddress, &mail.subject, &mail.date, &mail.bodyHTML, &mail.bodyPLAIN})
         FUZZ_CHECK(maillib::ValidUtf8(*text) == *text);
-    for (const maillib::MailAttachmentInfo& attachment : mail.attachments)
+    for (const std::string* text : {&mail.fromName, &mail.fromAddress, &mail.subject, &mail.date}) FUZZ_CHECK(IsHeaderText(*text));
+    for (const maillib::MailAttachmentInfo& attachment : mail.attachments) {
         FUZZ_CHECK(maillib::ValidUtf8(attachment.name) == attachment.name);
+        FUZZ_CHECK(IsHeaderText(attachment.name));
+    }
     // The synchronisation's reading differs only in leaving a text that only the HTML holds unmade.
     maillib::ParsedMail own;
     FUZZ_CHECK(maillib::ParseMailWithOwnText(raw, own, error));

@@ -499,11 +499,16 @@ TEST(MailSmtp, TestAndSendOverTlsAndStartTls) {
     EXPECT_NE(error.find("Zertifikat"), std::string::npos) << error;
 }
 
+// Texts read as browsers and mail programs read them: the Encoding Standard's labels (ISO-8859-1 and
+// US-ASCII as Windows-1252, ISO-8859-9 as Windows-1254, GB2312 as GBK, Shift_JIS and ISO-2022-JP with
+// Windows' extensions), unlabelled text as UTF-8 where it is valid and else as Windows-1252, an HTML
+// part without a charset by its own <meta>. Only what the charset does not allow becomes U+FFFD: one
+// for each broken UTF-8 sequence, one for a broken pair of a two-byte charset.
 TEST(MailMime, CharsetsAndTransferEncodingsEndInUtf8) {
     struct Case {
         std::string headers;
         std::string body;
-        std::string text;
+        std::string text;   // in the body's HTML as it is (an HTML part) or escaped (a plain one)
     };
     const std::vector<Case> cases = {
         {"Content-Type: text/plain; charset=iso-8859-1\r\nContent-Transfer-Encoding: quoted-printable\r\n", "Gr=FC=DFe & <Tag>",
@@ -511,10 +516,35 @@ TEST(MailMime, CharsetsAndTransferEncodingsEndInUtf8) {
         {"Content-Type: text/plain; charset=utf-8\r\nContent-Transfer-Encoding: base64\r\n", "R3LDvMOfZQ==", "Grüße"},
         {"Content-Type: text/html; charset=windows-1252\r\nContent-Transfer-Encoding: 8bit\r\n", "<p>\x80 5</p>", "€ 5"},
         {"", "plain ascii", "plain ascii"},
-        // A sequence the charset does not allow becomes U+FFFD, and the text goes on to its end.
-        {"Content-Type: text/plain; charset=windows-1252\r\n", "a\x81" "b und mehr", "a\uFFFDb und mehr"},
-        {"Content-Type: text/plain; charset=shift_jis\r\n", "\x82\xA0 ok \x82 Ende", "\u3042 ok \uFFFD Ende"},
+        {"Content-Type: text/plain; charset=utf-8\r\nContent-Transfer-Encoding: quoted-printable\r\n", "=D0=97=D0=B4=AA", "Зд\uFFFD"},
+        {"Content-Type: text/plain; charset=utf-8\r\n", "a\xE2\x82 b\xF0\x9F\x98 c\xED\xA0\x80 d\xC3\xBC", "a\uFFFD b\uFFFD c\uFFFD\uFFFD\uFFFD dü"},
+        {"", "Unencoded Euro Sign: \x80", "Unencoded Euro Sign: €"},
+        {"Content-Type: text/plain; charset=iso-8859-1\r\n", "\x84Gr\xFC\xDF Gott\x93 \x96 \x80 5", "„Grüß Gott“ – € 5"},
+        {"Content-Type: text/plain; charset=us-ascii\r\n", "\x80 5", "€ 5"},
+        {"Content-Type: text/plain; charset=\"ISO-8859-9\"\r\n", "\xDD\xFE \x80", "İş €"},
+        {"Content-Type: text/plain; charset=tis-620\r\n", "\x80 \xA1", "€ ก"},
+        {"Content-Type: text/plain; charset=ks_c_5601-1987\r\n", "\xC7\xD1\xB1\xDB \x81\x41", "한글 갂"},
+        {"Content-Type: text/plain; charset=gb2312\r\n", "\xC4\xE3 \x81\x40", "你 丂"},
+        {"Content-Type: text/plain; charset=x-sjis\r\n", "\x87\x40 \x82\xA0", "① あ"},
+        {"Content-Type: text/plain; charset=iso-2022-jp\r\n", "\x1B$B-!$\"\x1B(B x", "①あ x"},
+        {"Content-Type: text/plain; charset=iso-2022-jp\r\n", "\x1B(I\x31\x1B(J\\~\x1B(B\\~", "\uFF71\u00A5\u203E\\~"},
+        // The holes of Windows-1252 are the C1 controls of the same value.
+        {"Content-Type: text/plain; charset=windows-1252\r\n", "a\x81" "b und mehr", "a\u0081b und mehr"},
+        // A sequence the charset does not allow becomes U+FFFD, and the text goes on to its end; a broken
+        // pair goes whole, an ASCII byte after a lead byte stays.
+        {"Content-Type: text/plain; charset=shift_jis\r\n", "\x82\xA0 ok \x82 Ende \x85\x90!", "\u3042 ok \uFFFD Ende \uFFFD!"},
+        {"Content-Type: text/plain; charset=iso-2022-jp\r\n", "\x1B$B\"/$\"\x1B(B", "\uFFFDあ"},
         {"Content-Type: text/plain; charset=UTF-7\r\n", "a+2D3- b +AOQ-", "a\uFFFD b \u00E4"},
+        // HTML without a charset of its type: the one its <meta> names in its first 1024 bytes.
+        {"Content-Type: text/html\r\n", "<html><head><meta charset=\"koi8-r\"></head><body>\xF0\xD2\xC9\xD7\xC5\xD4</body></html>",
+         "Привет"},
+        {"Content-Type: text/html\r\n",
+         "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=windows-1251\"><p title='a>b'>\xCF\xF0\xE8\xE2\xE5\xF2</p>",
+         "Привет"},
+        {"Content-Type: text/html\r\n", "<!-- <meta charset=koi8-r> --><p>\xE4</p>", "<p>ä</p>"},
+        {"Content-Type: text/html\r\n", "<p>" + std::string(1100, 'x') + "</p><meta charset=koi8-r>\xE4", "\u00E4"},
+        {"Content-Type: text/html; charset=utf-8\r\n", "<meta charset=koi8-r><p>\xC3\xA4</p>", "<p>ä</p>"},
+        {"Content-Type: text/html\r\n", "<meta charset=utf-16><p>\xC3\xA4</p>", "<p>ä</p>"},
     };
     for (const Case& c : cases) {
         const std::string raw = "From: a@b.de\r\nSubject: =?ISO-8859-1?Q?=C4rger?=\r\nMIME-Version: 1.0\r\n" + c.headers + "\r\n" + c.body + "\r\n";
@@ -522,24 +552,46 @@ TEST(MailMime, CharsetsAndTransferEncodingsEndInUtf8) {
         std::string error;
         ASSERT_TRUE(ParseMail(raw, mail, error)) << error;
         EXPECT_EQ(mail.subject, "Ärger");
-        EXPECT_EQ(mail.bodyPLAIN, c.text) << c.headers;
+        const bool html = c.headers.find("text/html") != std::string::npos;
+        EXPECT_NE(mail.bodyHTML.find(html ? c.text : EscapeHtml(c.text)), std::string::npos) << c.headers << c.body << "\n" << mail.bodyHTML;
         EXPECT_TRUE(mail.attachments.empty());
     }
 
-    // Encoded words of the header: each decoded in its charset, neighbours joined, text between
-    // words that are no neighbours kept.
-    const std::vector<std::pair<std::string, std::string>> subjects = {
-        {"=?windows-1252?Q?a=81b?= =?UTF-7?Q?+2D3-x?=", "a\uFFFDb\uFFFDx"},
-        {"=?utf-8?B?w7w=?==?utf-8?B?w7w=?=", "\u00FC\u00FC"},
-        {"=?utf-8*de?Q?Gr=C3=BC=C3=9Fe?= und =?x-unbekannt?Q?K=F6ln?=", "Grüße und Köln"},
-        {"Gr\xFC\xDF" "e =?utf-8?Q?K=C3=B6ln?= =?broken", "Grüße Köln =?broken"},
-        {"  x =?utf-8?q?a?=\r\n\t=?utf-8?q?b?= y=?utf-8?q?c?=z  ", "x ab yc" "z"},
+    // Header fields: encoded words each decoded in its charset, neighbours joined, text between words
+    // that are no neighbours kept; 8-bit text outside them read as unlabelled text. A control
+    // character of any decoded header text is a blank (a line break would split the row of a list); a NUL
+    // byte, as in any text, is dropped.
+    // An address with an 8-bit byte keeps its mailbox; a From field without an address gives its text
+    // as the name.
+    struct Field {
+        std::string line;
+        std::string ParsedMail::*member;
+        std::string text;
     };
-    for (const auto& [header, text] : subjects) {
+    const std::vector<Field> fields = {
+        {"Subject: =?windows-1252?Q?a=81b?= =?UTF-7?Q?+2D3-x?=", &ParsedMail::subject, "a b\uFFFDx"},
+        {"Subject: =?utf-8?B?w7w=?==?utf-8?B?w7w=?=", &ParsedMail::subject, "\u00FC\u00FC"},
+        {"Subject: =?utf-8*de?Q?Gr=C3=BC=C3=9Fe?= und =?x-unbekannt?Q?K=F6ln?=", &ParsedMail::subject, "Grüße und Köln"},
+        {"Subject: Gr\xFC\xDF" "e =?utf-8?Q?K=C3=B6ln?= =?broken", &ParsedMail::subject, "Grüße Köln =?broken"},
+        {"Subject:   x =?utf-8?q?a?=\r\n\t=?utf-8?q?b?= y=?utf-8?q?c?=z  ", &ParsedMail::subject, "x ab yc" "z"},
+        {"Subject: =?iso-2022-jp?B?GyRCLSEbKEI=?= x", &ParsedMail::subject, "① x"},
+        {"Subject: =?iso-2022-jp?Q?=1B$B\"/$\"=1B(B?=", &ParsedMail::subject, "\uFFFDあ"},
+        {"Subject: =?iso-8859-1?Q?=80_=93Zitat=94?=", &ParsedMail::subject, "€ “Zitat”"},
+        {"Subject: Preis: 5 \x80", &ParsedMail::subject, "Preis: 5 €"},
+        {"Subject: =?utf-8?q?Hallo=0A?=", &ParsedMail::subject, "Hallo"},
+        {"Subject: a\x7F" "b\tc =?utf-8?q?d=C2=85e=0D=0Af=00g?=", &ParsedMail::subject, "a b c d e  fg"},
+        {"From: Tom SixPack <Tom\xe1@football.example.com>", &ParsedMail::fromName, "Tom SixPack"},
+        {"From: Tom SixPack <Tom\xe1@football.example.com>", &ParsedMail::fromAddress, "Tom\u00E1@football.example.com"},
+        {"From: =?utf-8?q?Zeile=0Azwei?= <a@b.de>", &ParsedMail::fromName, "Zeile zwei"},
+        {"From: Gr\xFC\xDF" "e vom Amt", &ParsedMail::fromName, "Grüße vom Amt"},
+        {"Date: Mon, 12 Apr 2021\x01" "23:59:59 +0200", &ParsedMail::date, "Mon, 12 Apr 2021 23:59:59 +0200"},
+    };
+    for (const Field& field : fields) {
         ParsedMail mail;
         std::string error;
-        ASSERT_TRUE(ParseMail("From: a@b.de\r\nSubject: " + header + "\r\n\r\nText\r\n", mail, error)) << error;
-        EXPECT_EQ(mail.subject, text) << header;
+        const bool hasFrom = field.line.compare(0, 5, "From:") == 0;
+        ASSERT_TRUE(ParseMail((hasFrom ? "" : "From: a@b.de\r\n") + field.line + "\r\n\r\nText\r\n", mail, error)) << error;
+        EXPECT_EQ(mail.*field.member, field.text) << field.line;
     }
 }
 
@@ -556,7 +608,7 @@ TEST(MailMime, BrokenStructureAndUndeclaredCharsetsKeepTheText) {
         {"Content-Type: multipart/mixed; boundary=\"kommt-nie\"\r\n", "Hallo Welt,\r\nbis bald.", "Hallo Welt,\nbis bald."},
         {"Content-Type: text/plain\r\nContent-Transfer-Encoding: 8bit\r\n", latin1, "Schöne Grüße"},
         {"Content-Transfer-Encoding: 8bit\r\n", latin1, "Schöne Grüße"},
-        {"Content-Type: text/plain; charset=utf-8\r\n", latin1, "Schöne Grüße"},
+        {"Content-Type: text/plain; charset=utf-8\r\n", latin1, "Sch\uFFFDne Gr\uFFFD\uFFFDe"},
         {"Content-Type: text/plain; charset=x-unbekannt\r\n", latin1, "Schöne Grüße"},
         {"Content-Type: text/html\r\n", "<p>" + latin1 + "</p>", "Schöne Grüße"},
     };
@@ -597,6 +649,8 @@ TEST(MailMime, AttachmentNamesAsTheSenderMeantThem) {
         {"Content-Disposition: attachment; filename=\"alt.pdf\"; filename*=utf-8''%C3%A4.pdf", "\u00E4.pdf"},
         {"Content-Disposition: attachment; filename=\"Bericht \\\"final\\\"; Teil 1.pdf\"", "Bericht \"final\"; Teil 1.pdf"},
         {"Content-Disposition: attachment; filename==?iso-8859-1?Q?Gr=FC=DFe.txt?=", "Grüße.txt"},
+        {"Content-Disposition: attachment; filename*=utf-8''Zeile%0Azwei%09.pdf", "Zeile zwei .pdf"},
+        {"Content-Disposition: attachment; filename=\"=?utf-8?q?a=0D=0Ab=C2=9B.pdf?=\"", "a  b .pdf"},
         {"Content-Disposition: attachment", "Pr\u00FCfung.pdf"},
     };
     for (const auto& [disposition, name] : cases) {
@@ -610,6 +664,42 @@ TEST(MailMime, AttachmentNamesAsTheSenderMeantThem) {
         ASSERT_EQ(mail.attachments.size(), 1u) << disposition;
         EXPECT_EQ(mail.attachments[0].name, name) << disposition;
     }
+}
+
+// A mail may end right after its last boundary line, without a line end: the last part, attachment
+// or text, ends where the line end before that boundary begins, whichever line ends the mail uses.
+TEST(MailMime, TheLastPartEndsBeforeTheLineEndOfItsBoundary) {
+    struct Case {
+        std::string raw;
+        std::string lastBytes;
+    };
+    const std::string head = "From: a@b.de\r\nSubject: Ende\r\nMIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=XX\r\n\r\n";
+    const std::string attachment = "--XX\r\nContent-Type: application/octet-stream\r\nContent-Disposition: attachment; filename=t.bin\r\n\r\n";
+    const std::vector<Case> cases = {
+        {head + attachment + "test\r\n\r\n--XX--", "test\r\n"},
+        {head + attachment + "test\r\n\r\n--XX--  ", "test\r\n"},
+        {head + attachment + "test\r\n\r\n--XX", "test\r\n"},
+        {head + attachment + "test\r\n\r\n--XX--\r\n", "test\r\n"},
+        {head + "--XX\r\nContent-Type: multipart/mixed; boundary=YY\r\n\r\n--YY\r\nContent-Type: application/octet-stream\r\n\r\n"
+                "test\r\n\r\n--YY--",
+         "test\r\n"},
+        {"From: a@b.de\nSubject: Ende\nContent-Type: multipart/mixed; boundary=XX\n\n--XX\nContent-Type: application/pdf\n\ntest\n\n--XX--",
+         "test\n"},
+    };
+    for (const Case& c : cases) {
+        ParsedMail mail;
+        std::string error;
+        ASSERT_TRUE(ParseMail(c.raw, mail, error)) << error;
+        ASSERT_EQ(mail.attachments.size(), 1u) << c.raw;
+        EXPECT_EQ(mail.attachments[0].size, static_cast<int64_t>(c.lastBytes.size())) << c.raw;
+        std::string bytes;
+        ASSERT_TRUE(ExtractAttachment(c.raw, 0, bytes, error)) << error;
+        EXPECT_EQ(bytes, c.lastBytes) << c.raw;
+    }
+    ParsedMail mail;
+    std::string error;
+    ASSERT_TRUE(ParseMail(head + "--XX\r\nContent-Type: text/plain\r\n\r\nText\r\n\r\n--XX--", mail, error)) << error;
+    EXPECT_NE(mail.bodyHTML.find("<pre>Text\r\n</pre>"), std::string::npos) << mail.bodyHTML;
 }
 
 // 20,000 nested multiparts: no unbounded recursion, and the innermost text is not lost (deeper than

@@ -24,9 +24,12 @@
 using MailSync = MailSyncDatabase;
 
 // Dates as mail programs wrote them become day, month, year and the sender's own time; a text that
-// holds no date read whole is shown as written, never cut.
+// holds no date read whole is shown as written, cut only where the cache's column for it ends (64
+// bytes, never inside a character).
 TEST(MailDate, HeadersBecomeDayMonthYearOrStayAsWritten) {
-    const std::pair<const char*, const char*> cases[] = {
+    std::string umlauts;
+    for (int i = 0; i < 40; ++i) umlauts += "\u00E4";
+    const std::pair<std::string, std::string> cases[] = {
         {"Tue, 2 Mar 2021 09:05:07 +0100", "02.03.2021 09:05:07"},
         {"2 Mar 2021 09:05:07 +0100", "02.03.2021 09:05:07"},
         {"Thu, 05 Jun 2025 12:00:00 -0500", "05.06.2025 12:00:00"},
@@ -53,6 +56,10 @@ TEST(MailDate, HeadersBecomeDayMonthYearOrStayAsWritten) {
         {"12 Apr 49 23:59:59 +0200", "12.04.2049 23:59:59"},
         {"12 Apr 99 23:59:59 +0200", "12.04.1999 23:59:59"},
         {"12 Apr 103 23:59:59 +0200", "12.04.2003 23:59:59"},
+        {"12 Apr 55 23:59:59 +0200", "12.04.1955 23:59:59"},
+        {"Thu, 12 Apr 68 23:59:59 +0200", "12.04.1968 23:59:59"},
+        {"Tue, 1 Mar 1960 10:00:00 +0100", "01.03.1960 10:00:00"},
+        {"Sat, 29 Feb 1964 10:00:00 +0100", "29.02.1964 10:00:00"},
         // comments, nested and holding digits and colons; folded
         {"Wed, 31 Dec 2025 23:59:59 +0000 (UTC)", "31.12.2025 23:59:59"},
         {"Tue, 02 Mar 2021 09:05:07 +0100 (CET)", "02.03.2021 09:05:07"},
@@ -66,7 +73,8 @@ TEST(MailDate, HeadersBecomeDayMonthYearOrStayAsWritten) {
         {"Thu, 14 Nov 2002", "Thu, 14 Nov 2002"},
         {"14.11.2002 11:36:12", "14.11.2002 11:36:12"},
         {"1 2 3 11:36:12", "1 2 3 11:36:12"},
-        {"12 Apr 55 23:59:59 +0200", "12 Apr 55 23:59:59 +0200"},
+        {std::string(70, 'x'), std::string(64, 'x')},
+        {"x" + umlauts, "x" + umlauts.substr(0, 62)},
         {"irgendwann", "irgendwann"},
         {"   ", ""},
     };
