@@ -43,8 +43,7 @@ void SetProjectField(int64_t projID) {
 }
 
 void BuildWindow() {
-    int parent = gui::GetActiveWindow();
-    if (parent < 0 && gui::IsWindow(WIN_MAIN)) parent = WIN_MAIN;
+    const int parent = DialogOwnerWindow();
     gui::OpenWindow(WIN_VERLAUF, gui::IGNORE, gui::IGNORE, 370, 360, "Neue Aktivität",
                     gui::WF_TITLEBAR | gui::WF_SYSTEM_MENU | gui::WF_WINDOW_CENTERED, parent);
     Label(12, "Datum / Uhrzeit:");
