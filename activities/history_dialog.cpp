@@ -252,7 +252,9 @@ int EditVerlauf(int64_t verlaufID, int64_t adrID, int64_t projID, int64_t rechtM
         }, gui::MODAL_GADGETS | gui::MODAL_OTHER_EVENTS | gui::MODAL_HOT_KEYS);
         if (result < 0) result = 0;
     } else {
-        gui::FlushWindowEvents();   // as the dialog's loop would: what was queued meanwhile is not for the caller
+        // The set-up's own events end here with their handlers; what the user gave the dialog
+        // meanwhile goes with it when it closes.
+        gui::FlushWindowEvents();
     }
 
     SelectGadget_Free(GAD_VERLAUF_ADRESSE);
