@@ -43,8 +43,7 @@ void SetProjectField(int64_t projID) {
 }
 
 void BuildWindow() {
-    int parent = gui::GetActiveWindow();
-    if (parent < 0 && gui::IsWindow(WIN_MAIN)) parent = WIN_MAIN;
+    const int parent = DialogOwnerWindow();
     gui::OpenWindow(WIN_VERLAUF, gui::IGNORE, gui::IGNORE, 370, 360, "Neue Aktivität",
                     gui::WF_TITLEBAR | gui::WF_SYSTEM_MENU | gui::WF_WINDOW_CENTERED, parent);
     Label(12, "Datum / Uhrzeit:");
@@ -253,7 +252,9 @@ int EditVerlauf(int64_t verlaufID, int64_t adrID, int64_t projID, int64_t rechtM
         }, gui::MODAL_GADGETS | gui::MODAL_OTHER_EVENTS | gui::MODAL_HOT_KEYS);
         if (result < 0) result = 0;
     } else {
-        gui::FlushWindowEvents();   // as the dialog's loop would: what was queued meanwhile is not for the caller
+        // The set-up's own events end here with their handlers; what the user gave the dialog
+        // meanwhile goes with it when it closes.
+        gui::FlushWindowEvents();
     }
 
     SelectGadget_Free(GAD_VERLAUF_ADRESSE);

@@ -75,8 +75,7 @@ std::string CategoryTable(const std::vector<TableLabelData>& categories, int64_t
 }
 
 void BuildLinkWindow(const std::vector<TableLabelData>& categories) {
-    int parent = gui::GetActiveWindow();
-    if (parent < 0 && gui::IsWindow(WIN_MAIN)) parent = WIN_MAIN;
+    const int parent = DialogOwnerWindow();
     gui::OpenWindow(WIN_VERLAUF_LINK, gui::IGNORE, gui::IGNORE, 800, 415, "Aktivität verknüpfen",
                     gui::WF_TITLEBAR | gui::WF_SYSTEM_MENU | gui::WF_TOOL | gui::WF_WINDOW_CENTERED, parent);
     gui::StringGadget(GAD_VERLAUF_LINK_SUCHE, 100, 10, 600, 25, "");

@@ -4,6 +4,7 @@
 
 #include "activities/activities.h"
 #include "addresses/addresses.h"
+#include "core/helpers.h"
 #include "core/numbers/gadgets_offene_termine.h"
 #include "core/numbers/windows.h"
 #include "platform/gui/gui_core.h"
@@ -25,8 +26,7 @@ bool TermineTileRows(std::vector<int64_t>& ids) {
 }
 
 void OpenOffeneTermineWindow() {
-    int parent = gui::GetActiveWindow();
-    if (parent < 0 && gui::IsWindow(WIN_MAIN)) parent = WIN_MAIN;
+    const int parent = DialogOwnerWindow();
     gui::OpenWindow(WIN_CHOOSER, gui::IGNORE, gui::IGNORE, 600, 340, "offene Termine",
                     gui::WF_SYSTEM_MENU | gui::WF_TITLEBAR | gui::WF_SIZE_GADGET | gui::WF_WINDOW_CENTERED, parent);
     gui::ListIconGadget(GAD_OFFENE_TERMINE_LIST, 5, 5, 590, 300, "", 26,

@@ -85,8 +85,7 @@ void EnableTimes(bool enable) {
 }
 
 void BuildWindow() {
-    int parent = gui::GetActiveWindow();
-    if (parent < 0 && gui::IsWindow(WIN_MAIN)) parent = WIN_MAIN;
+    const int parent = DialogOwnerWindow();
     gui::OpenWindow(WIN_TERMIN, gui::IGNORE, gui::IGNORE, kWidth, kHeight, "Neuer Termin",
                     gui::WF_TITLEBAR | gui::WF_SYSTEM_MENU | gui::WF_SCREEN_CENTERED, parent);
     const int64_t now = clk::Now();

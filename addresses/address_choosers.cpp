@@ -184,8 +184,7 @@ int FilterAdressMultiPick(const std::string& search, const std::list<int64_t>& i
 int ChooseAdressen(std::list<int64_t>& ids, int) {
     const int list = GAD_ADRESSE_CHOOSER_LIST;
     const int search = GAD_ADRESSE_CHOOSER_SUCHE;
-    int parent = gui::GetActiveWindow();
-    if (parent < 0 && gui::IsWindow(WIN_MAIN)) parent = WIN_MAIN;
+    const int parent = DialogOwnerWindow();
     if (!gui::OpenWindow(WIN_ADRESSE_CHOOSER, gui::IGNORE, gui::IGNORE, 640, 480, "Adresse auswählen",
                          gui::WF_SYSTEM_MENU | gui::WF_TITLEBAR | gui::WF_TOOL | gui::WF_SCREEN_CENTERED, parent))
         return 0;

@@ -21,8 +21,7 @@ constexpr int kList = GAD_PROJEKT_CHOOSER_LIST;
 // Opens the chooser with one row per project, hidden ones included, in the main list's order.
 void OpenChooser(const std::string& title, bool checkboxes) {
     if (!gProjekteLoaded) LoadProjekte();
-    int owner = gui::GetActiveWindow();
-    if (owner < 0 && gui::IsWindow(WIN_MAIN)) owner = WIN_MAIN;
+    const int owner = DialogOwnerWindow();
     gui::OpenWindow(WIN_PROJEKT_CHOOSER, gui::IGNORE, gui::IGNORE, 310, 480, title,
                     gui::WF_TITLEBAR | gui::WF_SYSTEM_MENU | gui::WF_TOOL | gui::WF_SCREEN_CENTERED, owner);
     unsigned flags = gui::LI_GRID_LINES | gui::LI_FULL_ROW_SELECT | gui::LI_ALWAYS_SHOW_SELECTION;

@@ -159,9 +159,10 @@ int RunFirstStartWizard() {
     if (!gui::OpenWindow(WIN_FIRST_START, 0, 0, 500, 360, "ORVANE - Erster Start",
                          gui::WF_TITLEBAR | gui::WF_SYSTEM_MENU | gui::WF_SCREEN_CENTERED))
         return 0;
-    gui::CanvasGadget(GAD_FIRST_START_CANVAS, 0, 0, 500, 300, gui::CANVAS_KEYBOARD | gui::CANVAS_CONTAINER);
+    // The page takes only clicks: a canvas taking keys would keep Tab, Space and Return from "Weiter".
+    gui::CanvasGadget(GAD_FIRST_START_CANVAS, 0, 0, 500, 300, gui::CANVAS_CONTAINER);
     gui::OpenGadgetList(GAD_FIRST_START_CANVAS);
-    gui::ButtonGadget(GAD_FIRST_START_WEITER, 390, 265, 100, 20, "Weiter");
+    gui::ButtonGadget(GAD_FIRST_START_WEITER, 390, 265, 100, 20, "Weiter", gui::BTN_DEFAULT);
     gui::CloseGadgetList();
 
     if (GradualProgress_Create(GAD_FIRST_START_STEPS, 0, 300, 500, 60, 3,

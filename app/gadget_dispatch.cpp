@@ -122,23 +122,24 @@ void OpenRechnungRow(int64_t itemData) {
 }
 
 bool HandleListDoubleClick(int gadget) {
-    const int64_t id = SelectedRowID(gadget);
+    // Read for the lists alone: a canvas double-clicked (the calendar, the dashboard) has no rows.
+    const auto id = [gadget] { return SelectedRowID(gadget); };
     switch (gadget) {
-    case GAD_ADRESSE_LIST: gDispatch.EditAdresse(id); return true;
-    case GAD_PROJEKT_LIST: gDispatch.EditProjekt(id); return true;
+    case GAD_ADRESSE_LIST: gDispatch.EditAdresse(id()); return true;
+    case GAD_PROJEKT_LIST: gDispatch.EditProjekt(id()); return true;
     case GAD_TERMIN_LIST:
-        if (gCalendarView == CALENDAR_VIEW_LIST && gDispatch.EditTermin(id, 0, gTerminList) == 1) gDispatch.ShowTerminListView();
+        if (gCalendarView == CALENDAR_VIEW_LIST && gDispatch.EditTermin(id(), 0, gTerminList) == 1) gDispatch.ShowTerminListView();
         return true;
-    case GAD_AUFGABE_LIST: gDispatch.EditAufgabe(id, 0, 0); return true;
-    case GAD_WARE_LIST: gDispatch.EditWare(id); return true;
+    case GAD_AUFGABE_LIST: gDispatch.EditAufgabe(id(), 0, 0); return true;
+    case GAD_WARE_LIST: gDispatch.EditWare(id()); return true;
     case GAD_RECHNUNG_LIST:
         if (!HasSelectedRow(gadget)) gDispatch.EditRechnung(0, 0, 0);
-        else OpenRechnungRow(id);   // a group row (0) opens nothing
+        else OpenRechnungRow(id());   // a group row (0) opens nothing
         return true;
-    case GAD_EINGANGSRECHNUNG_LIST: gDispatch.EditEingangsrechnung(id); return true;
-    case GAD_ANGEBOT_LIST: gDispatch.EditAngebot(id); return true;
+    case GAD_EINGANGSRECHNUNG_LIST: gDispatch.EditEingangsrechnung(id()); return true;
+    case GAD_ANGEBOT_LIST: gDispatch.EditAngebot(id()); return true;
     case GAD_DMS_LIST:
-        if (HasSelectedRow(gadget)) gDispatch.OpenDokument(id);
+        if (HasSelectedRow(gadget)) gDispatch.OpenDokument(id());
         return true;
     case GAD_HELP_LIST:
         if (HasSelectedRow(gadget)) gDispatch.Help_OpenEntry((int)gui::GetGadgetState(gadget));

@@ -171,6 +171,7 @@ bool MainLoopPass(int waitMs) {
         gDispatch.HandleMailWindowEvent(kind);
         return false;
     }
+    if (gui::IsInputToHiddenGadget()) return false;   // given to a page that was left meanwhile
 
     bool quit = false;
     bool pollKeys = true;

@@ -99,7 +99,8 @@ int ShowPage(int page) {
     if (gui::IsWindow(WIN_PREVIEW)) PreviewImage_ClosePopup();
     if (gCurrentPage != 0) gui::HideGadget(gCurrentPage, true);
     gui::HideGadget(page, false);
-    // Paint the new page before anything else runs; pending input is dropped, timers stay queued.
+    // Paint the new page before anything else runs. Input the user gave the old page meanwhile stays
+    // queued but acts on nothing: the loops pass over input to a gadget no longer shown.
     gui::FlushWindowEvents();
     gCurrentPage = page;
     return 0;

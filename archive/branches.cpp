@@ -146,7 +146,7 @@ std::string GetDokumentZweigName(int64_t zweigID) {
 
 int64_t ChooseDokumentZweig(int64_t currentID) {
     if (CheckRecht(RECHT_ARCHIV_ZWEIGE, 1, 0) == 0) return 0;
-    const int owner = gui::GetActiveWindow() >= 0 ? gui::GetActiveWindow() : WIN_MAIN;
+    const int owner = DialogOwnerWindow();
     if (!gui::OpenWindow(WIN_DOKUMENT_ZWEIG_CHOOSER, gui::IGNORE, gui::IGNORE, 310, 360, "DMS-Zweig auswählen",
                          gui::WF_SYSTEM_MENU | gui::WF_TITLEBAR | gui::WF_TOOL | gui::WF_SCREEN_CENTERED, owner))
         return currentID;

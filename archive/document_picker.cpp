@@ -7,6 +7,7 @@
 #include "archive/archive.h"
 #include "core/core.h"
 #include "core/db.h"
+#include "core/helpers.h"
 #include "core/numbers/gadgets_archive_preview.h"
 #include "core/numbers/windows.h"
 #include "platform/gui/gui_core.h"
@@ -50,8 +51,7 @@ void ShowAddressDocuments(const std::list<int64_t>& selected) {
 }
 
 void OpenChooserWindow(const std::list<int64_t>& addresses) {
-    int owner = gui::GetActiveWindow();
-    if (owner < 0 && gui::IsWindow(WIN_MAIN)) owner = WIN_MAIN;
+    const int owner = DialogOwnerWindow();
     gui::OpenWindow(WIN_DOKUMENT_CHOOSER, gui::IGNORE, gui::IGNORE, 670, 315, "Dokument auswählen",
                     gui::WF_TITLEBAR | gui::WF_SYSTEM_MENU | gui::WF_TOOL | gui::WF_WINDOW_CENTERED, owner);
     gui::TextGadget(gui::ANY, 5, 5, 100, 15, "Adresse:");

@@ -159,8 +159,8 @@ bool MayUseDokument(int64_t docID) {
 }
 
 DokumentWindowOrigin CurrentDokumentWindowOrigin() {
-    const int active = gui::GetActiveWindow();
-    return {active >= 0 ? active : (gui::IsWindow(WIN_MAIN) ? WIN_MAIN : -1), active == WIN_MAIN || active < 0};
+    const int owner = DialogOwnerWindow();
+    return {owner, owner == WIN_MAIN || owner < 0};
 }
 
 const DokumentData* FindDokumentOf(const DokumentWindowOrigin& origin, int64_t docID) {

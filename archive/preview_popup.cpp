@@ -6,6 +6,7 @@
 #include "archive/archive.h"
 #include "archive/preview_worker.h"
 #include "core/db.h"
+#include "core/helpers.h"
 #include "core/numbers/gadgets_archive_preview.h"
 #include "core/numbers/resources.h"
 #include "core/numbers/windows.h"
@@ -60,8 +61,7 @@ int PageImage(const std::vector<uint8_t>& blob) {
 
 void OpenPopupWindow(int width, int height) {
     const int previousList = gui::CurrentGadgetListWindow();
-    int owner = gui::GetActiveWindow();
-    if (owner < 0 && gui::IsWindow(WIN_MAIN)) owner = WIN_MAIN;
+    const int owner = DialogOwnerWindow();
     const int x = gPreviewWindowPlaced ? gPreviewWindowX : gui::DesktopMouseX();
     const int y = gPreviewWindowPlaced ? gPreviewWindowY : gui::DesktopMouseY();
     gui::OpenWindow(WIN_PREVIEW, x, y, width, height, "Vorschau",

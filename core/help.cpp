@@ -128,8 +128,7 @@ int Help_Show(int64_t gadget) {
     if (!found) return 0;
     const std::string file = gHilfeDir + found->file;
 
-    int parent = gui::GetActiveWindow();
-    if (parent < 1) parent = gui::IsWindow(WIN_MAIN) ? WIN_MAIN : -1;
+    const int parent = DialogOwnerWindow();
     gui::OpenWindow(WIN_HELP, gui::DesktopMouseX(), gui::DesktopMouseY(), kHelpWindowSize, kHelpWindowSize, "Hilfe",
                     gui::WF_TITLEBAR | gui::WF_SYSTEM_MENU | gui::WF_SIZE_GADGET, parent);
     Markdown_Open(file);

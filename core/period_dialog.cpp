@@ -15,8 +15,7 @@
 namespace {
 
 void OpenPeriodWindow(int64_t from, int64_t to) {
-    int parent = gui::GetActiveWindow();
-    if (parent < 0 && gui::IsWindow(WIN_MAIN)) parent = WIN_MAIN;
+    const int parent = DialogOwnerWindow();
     const unsigned centring = parent >= 0 ? gui::WF_WINDOW_CENTERED : gui::WF_SCREEN_CENTERED;
     gui::OpenWindow(WIN_PERIOD, 0, 0, 240, 100, "Zeitraum auswählen",
                     gui::WF_TITLEBAR | gui::WF_SYSTEM_MENU | centring, parent);

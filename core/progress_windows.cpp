@@ -43,13 +43,6 @@ struct PendingInfoText {
 };
 std::optional<PendingInfoText> gPendingInfoText;   // guarded by gInfoWinMutex
 
-// The owner of a new small window: the active window, else the main window, else none.
-int ParentForSmallWindow(bool mainBelowOne) {
-    int parent = gui::GetActiveWindow();
-    if (mainBelowOne ? parent < 1 : parent < 0) parent = WIN_MAIN;
-    return gui::IsWindow(parent) ? parent : -1;
-}
-
 void TakePendingInfoText() {
     std::optional<PendingInfoText> pending;
     {
@@ -64,7 +57,7 @@ void TakePendingInfoText() {
 void ProgressWin_Open(const std::string& title) {
     // The old window goes first, so that it cannot become the new one's owner.
     if (gui::IsWindow(WIN_PROGRESS)) gui::CloseWindow(WIN_PROGRESS);
-    const int parent = ParentForSmallWindow(false);
+    const int parent = DialogOwnerWindow();
     const unsigned centring = parent >= 0 ? gui::WF_WINDOW_CENTERED : gui::WF_SCREEN_CENTERED;
     if (!gui::OpenWindow(WIN_PROGRESS, 0, 0, 200, 60, title, gui::WF_TOOL | gui::WF_TITLEBAR | centring, parent))
         return;
@@ -145,7 +138,7 @@ bool ProgressWin_RunWork(const std::function<void(const ProgressReport& report)>
 
 void InfoWin_Open(const std::string& title) {
     InfoWin_Close();
-    const int parent = ParentForSmallWindow(true);
+    const int parent = DialogOwnerWindow();
     const unsigned centring = parent >= 0 ? gui::WF_WINDOW_CENTERED : gui::WF_SCREEN_CENTERED;
     const int window = gui::OpenWindow(gui::ANY, 0, 0, 300, 40, title,
                                        gui::WF_TOOL | gui::WF_TITLEBAR | gui::WF_SYSTEM_MENU | centring, parent);

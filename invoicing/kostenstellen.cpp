@@ -89,8 +89,7 @@ int CheckKostenstelleItems(int gadget, const std::vector<std::string>& names) {
 }
 
 int ChooseKostenstellen(std::vector<std::string>& names) {
-    int parent = gui::GetActiveWindow();
-    if (parent < 0) parent = WIN_MAIN;
+    const int parent = DialogOwnerWindow();
     if (!gui::OpenWindow(WIN_CHOOSER, gui::IGNORE, gui::IGNORE, 400, 340, "Kostenstelle(n) auswählen",
                          gui::WF_SYSTEM_MENU | gui::WF_TITLEBAR | gui::WF_WINDOW_CENTERED,
                          gui::IsWindow(parent) ? parent : -1))

@@ -142,8 +142,7 @@ void ShowHinweis(const std::string& text) {
 }
 
 int64_t RunChooser() {
-    int parent = gui::GetActiveWindow();
-    if (parent < 0 && gui::IsWindow(WIN_MAIN)) parent = WIN_MAIN;
+    const int parent = DialogOwnerWindow();
     gui::OpenWindow(WIN_CHOOSER, gui::IGNORE, gui::IGNORE, 400, 400, "Word-Tabellen-Vorlage öffnen",
                     gui::WF_SYSTEM_MENU | gui::WF_TITLEBAR | gui::WF_WINDOW_CENTERED, parent);
     const int list = GAD_CHOOSER_NUTZER_LIST;   // the chooser window's list, whatever it lists

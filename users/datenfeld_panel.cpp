@@ -215,8 +215,7 @@ int FreeDatenfeldPanel(int window) {
 }
 
 int ShowDatenfeldWindow(int kind, int64_t recordID) {
-    int parent = gui::GetActiveWindow();
-    if (parent < 0 && gui::IsWindow(WIN_MAIN)) parent = WIN_MAIN;
+    const int parent = DialogOwnerWindow();
     const int window = gui::OpenWindow(gui::ANY, gui::IGNORE, gui::IGNORE, 400, 340, "Datenfelder",
                                        gui::WF_INVISIBLE | gui::WF_TITLEBAR | gui::WF_SYSTEM_MENU | gui::WF_TOOL |
                                            gui::WF_WINDOW_CENTERED,

@@ -18,8 +18,7 @@ struct ActiveUserRow {
 };
 
 void OpenLoginWindow() {
-    int parent = gui::GetActiveWindow();
-    if (parent < 0 && gui::IsWindow(WIN_MAIN)) parent = WIN_MAIN;
+    const int parent = DialogOwnerWindow();
     gui::OpenWindow(WIN_LOGIN, gui::IGNORE, gui::IGNORE, 220, 145, "OrVaNe - Anmelden",
                     gui::WF_SYSTEM_MENU | gui::WF_TITLEBAR | gui::WF_SCREEN_CENTERED, parent);
     gui::TextGadget(gui::ANY, 10, 10, 150, 15, "Name:");

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/helpers.h"
 #include "core/numbers/gadgets_users.h"
 #include "core/numbers/windows.h"
 #include "platform/gui/gui_core.h"
@@ -12,15 +13,14 @@
 namespace {
 
 void OpenChooserWindow() {
-    int parent = gui::GetActiveWindow();
-    if (parent < 0 && gui::IsWindow(WIN_MAIN)) parent = WIN_MAIN;
+    const int parent = DialogOwnerWindow();
     gui::OpenWindow(WIN_CHOOSER, gui::IGNORE, gui::IGNORE, 400, 300, "Benutzer auswählen",
                     gui::WF_SYSTEM_MENU | gui::WF_TITLEBAR | gui::WF_WINDOW_CENTERED, parent);
     gui::ListIconGadget(GAD_CHOOSER_NUTZER_LIST, 5, 5, 390, 250, "", 26,
                         gui::LI_CHECKBOXES | gui::LI_FULL_ROW_SELECT | gui::LI_GRID_LINES |
                             gui::LI_ALWAYS_SHOW_SELECTION);
     gui::AddGadgetColumn(GAD_CHOOSER_NUTZER_LIST, 1, "Name", 300);
-    gui::ButtonGadget(GAD_CHOOSER_UEBERNEHMEN, 190, 265, 100, 25, "Übernehmen");
+    gui::ButtonGadget(GAD_CHOOSER_UEBERNEHMEN, 190, 265, 100, 25, "Übernehmen", gui::BTN_DEFAULT);
     gui::ButtonGadget(GAD_CHOOSER_ABBRECHEN, 295, 265, 100, 25, "Abbrechen");
 }
 

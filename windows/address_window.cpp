@@ -342,7 +342,7 @@ void RunLoop(WindowState& state) {
         if (gMailComposeWindow != 0 && gui::EventWindow() == gMailComposeWindow) HandleMailComposeEvent(event);
         if (event == gui::EVENT_HOTKEY) {
             if (gui::EventHotKey() == HOTKEY_SCREENSHOT) SaveScreenshot();   // the whole screen at its real size
-        } else if (gui::EventWindow() == WIN_ADRESSE) {
+        } else if (gui::EventWindow() == WIN_ADRESSE && !gui::IsInputToHiddenGadget()) {
             if (event == gui::EVENT_CLOSE_WINDOW) close = true;
             else if (event == gui::EVENT_GADGET) OnGadget(state, close);
             else if (event == gui::EVENT_MENU) AdressePanes_HandleMenu(state.adrID, gui::EventMenu());

@@ -195,6 +195,8 @@ void ShowStored(int64_t projID) {
 void SwitchTab(int item, int64_t projID) {
     for (const Pane& pane : Panes()) gui::HideGadget(pane.container, pane.item != item);
     ProjektPanes_ShowTab(item, projID);
+    // The filling's own events end here; the user's input to the pane left meanwhile stays queued,
+    // and the loop passes over it, as its gadget is no longer shown.
     gui::FlushWindowEvents();
 }
 
@@ -220,6 +222,7 @@ bool RunWindowLoop(int64_t projID) {
             continue;
         }
         if (gui::EventWindow() != WIN_PROJEKT) continue;
+        if (gui::IsInputToHiddenGadget()) continue;   // given to a tab that was left meanwhile
         if (event == gui::EVENT_CLOSE_WINDOW) return false;
         if (event == gui::EVENT_MENU) {
             ProjektPanes_OnMenu(gui::EventMenu(), projID);

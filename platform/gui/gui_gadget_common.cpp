@@ -285,6 +285,17 @@ bool IsGadgetHidden(int number) {
     return g ? g->widget()->isHidden() : true;
 }
 
+bool IsInputToHiddenGadget() {
+    const Event& e = CurrentEvent();
+    const bool aboutAGadget = e.kind == EVENT_GADGET || e.kind == EVENT_DROP || e.kind == EVENT_CHAR ||
+                              e.kind == EVENT_LBUTTON_DOWN || e.kind == EVENT_RBUTTON_DOWN;
+    if (!e.userInput || !aboutAGadget || e.gadget < 0) return false;
+    GadgetImpl* g = PeekGadget(e.gadget);
+    if (!g) return false;
+    QWidget* w = g->widget();
+    return !w->isVisibleTo(w->window());
+}
+
 void DisableGadget(int number, bool disable) {
     if (GadgetImpl* g = FindGadget(number, "DisableGadget")) g->widget()->setEnabled(!disable);
 }

@@ -40,6 +40,8 @@ enum StringFlags : unsigned {
     STR_UPPERCASE = 1u << 4, STR_LOWERCASE = 1u << 5,
 };
 enum EditorFlags : unsigned { ED_READONLY = 1u << 0, ED_WORDWRAP = 1u << 1 };
+// Every push button takes the focus by Tab and is pressed by Space or Return while it has it.
+// BTN_DEFAULT: the window's default button, pressed by a Return that no gadget of the window takes.
 enum ButtonFlags : unsigned { BTN_TOGGLE = 1u << 0, BTN_DEFAULT = 1u << 1, BTN_LEFT = 1u << 2, BTN_RIGHT = 1u << 3 };
 enum CheckBoxFlags : unsigned { CB_THREE_STATE = 1u << 0, CB_RIGHT = 1u << 1, CB_CENTER = 1u << 2 };
 enum TextFlags : unsigned { TXT_CENTER = 1u << 0, TXT_RIGHT = 1u << 1, TXT_BORDER = 1u << 2 };
@@ -128,6 +130,10 @@ int GadgetScreenX(int number);
 int GadgetScreenY(int number);
 void HideGadget(int number, bool hide);
 bool IsGadgetHidden(int number);
+// Whether the current event is the user's input to a gadget that is no longer shown in its window
+// (its page or tab was left while the input waited in the queue): the user gave it to what he saw
+// then, so it acts on nothing now.
+bool IsInputToHiddenGadget();
 // Redraw off: the gadget is not drawn until redraw is switched on again. A list icon then takes rows,
 // texts and colours without telling its view and shows them all at once when redraw comes back on;
 // meanwhile it keeps one selected row (SetGadgetState) and shows it then. Use it around long fills.

@@ -258,11 +258,10 @@ public:
     ButtonGadgetImpl(const std::string& text, int image, unsigned flags)
         : ColouredGadget(MakeColours(QPalette::ButtonText, QPalette::Button, false)),
           button_(new QPushButton(Q(text))), image_(image) {
-        if (flags & BTN_TOGGLE) button_->setCheckable(true);
-        if (flags & BTN_DEFAULT) {
-            button_->setDefault(true);
-            button_->setAutoDefault(true);
-        }
+        button_->setCheckable(flags & BTN_TOGGLE);
+        // Return presses a push button that has the focus, as Space does, also outside a dialog.
+        button_->setAutoDefault(!(flags & BTN_TOGGLE));
+        button_->setDefault(flags & BTN_DEFAULT);
         if (flags & BTN_LEFT) button_->setStyleSheet(QStringLiteral("text-align: left; padding-left: 4px;"));
         else if (flags & BTN_RIGHT) button_->setStyleSheet(QStringLiteral("text-align: right; padding-right: 4px;"));
         if (image) showImage();
@@ -271,6 +270,7 @@ public:
     ~ButtonGadgetImpl() override { DeleteIfOrphan(button_); }
 
     QWidget* widget() override { return button_; }
+    QPushButton* button() { return button_; }
 
     void setText(const std::string& text) override { button_->setText(Q(text)); }
     std::string text() override { return S(button_->text()); }
@@ -288,6 +288,25 @@ private:
     }
     QPointer<QPushButton> button_;
     int image_ = 0;
+};
+
+// Return that no gadget of the window took (a string gadget, a list or the window itself had the
+// focus) presses the window's default button, as it does in a dialog.
+class DefaultButtonFilter final : public QObject {
+public:
+    explicit DefaultButtonFilter(QPushButton* button) : QObject(button), button_(button) {}
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() != QEvent::KeyPress) return false;
+        auto* k = static_cast<QKeyEvent*>(e);
+        if (k->key() != Qt::Key_Return && k->key() != Qt::Key_Enter) return false;
+        if (k->modifiers() & ~Qt::KeypadModifier) return false;
+        if (!button_->isEnabled() || !button_->isVisibleTo(button_->window())) return false;
+        button_->click();
+        return true;
+    }
+
+private:
+    QPushButton* button_;   // the filter is its child and goes with it
 };
 
 // ---------------------------------------------------------------- check box
@@ -951,6 +970,16 @@ int Create(int number, int kind, std::unique_ptr<Impl> impl, int x, int y, int w
     return RegisterGadget(number, kind, std::move(impl), x, y, width, height);
 }
 
+int CreateButton(int number, int kind, const std::string& text, int image, unsigned flags, int x, int y, int width,
+                 int height) {
+    auto impl = std::make_unique<ButtonGadgetImpl>(text, image, flags);
+    QPushButton* button = impl->button();
+    const int made = Create(number, kind, std::move(impl), x, y, width, height);
+    // Placed now, the button knows its window.
+    if (made && (flags & BTN_DEFAULT)) button->window()->installEventFilter(new DefaultButtonFilter(button));
+    return made;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- creation
@@ -964,11 +993,11 @@ int EditorGadget(int number, int x, int y, int width, int height, unsigned flags
 }
 
 int ButtonGadget(int number, int x, int y, int width, int height, const std::string& text, unsigned flags) {
-    return Create(number, GK_BUTTON, std::make_unique<ButtonGadgetImpl>(text, 0, flags), x, y, width, height);
+    return CreateButton(number, GK_BUTTON, text, 0, flags, x, y, width, height);
 }
 
 int ButtonImageGadget(int number, int x, int y, int width, int height, int image, unsigned flags) {
-    return Create(number, GK_BUTTON_IMAGE, std::make_unique<ButtonGadgetImpl>("", image, flags), x, y, width, height);
+    return CreateButton(number, GK_BUTTON_IMAGE, "", image, flags, x, y, width, height);
 }
 
 int CheckBoxGadget(int number, int x, int y, int width, int height, const std::string& text, unsigned flags) {

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <vector>
 
 #include "app/first_start.h"
 #include "core/numbers/gadgets_app.h"
@@ -140,6 +141,32 @@ TEST_F(FirstStartTest, CompletedWizardWritesTheChosenLocations) {
     EXPECT_EQ(gCheck4Updates.load(), 1);
     EXPECT_EQ(gShowMarkedComment4Adr, 1);
     EXPECT_TRUE(fs::is_directory(dir + "Ablage"));
+}
+
+// "Weiter" takes the keys a desktop user presses: Return as the window's default button, Space while
+// it has the focus, and Tab brings the focus to it.
+TEST_F(FirstStartTest, KeysPressWeiterAsTheMouseDoes) {
+    struct Case {
+        const char* name;
+        std::vector<int> keys;
+    };
+    const Case cases[] = {{"Return", {Qt::Key_Return}}, {"Space", {Qt::Key_Space}}, {"Tab, Space", {Qt::Key_Tab, Qt::Key_Space}}};
+    for (const Case& c : cases) {
+        int64_t pageAfterKeys = 0;
+        {
+            WizardScript script({ExpectPage(1, true),
+                                 [&c] {
+                                     for (int key : c.keys) {
+                                         const QString text = key == Qt::Key_Space ? QStringLiteral(" ") : QString();
+                                         SendKey(WidgetOf(GAD_FIRST_START_CANVAS), QEvent::KeyPress, key, text);
+                                         SendKey(WidgetOf(GAD_FIRST_START_CANVAS), QEvent::KeyRelease, key, text);
+                                     }
+                                 },
+                                 [&pageAfterKeys] { pageAfterKeys = gFirstStartStep; }, Close});
+            EXPECT_EQ(CheckFirstStart(), FirstStartResult::WizardLeft) << c.name;
+        }
+        EXPECT_EQ(pageAfterKeys, 2) << c.name;
+    }
 }
 
 TEST_F(FirstStartTest, LeavingBeforeTheFinishPageWritesNothing) {

@@ -1,19 +1,31 @@
 // Page switching and the layout of the built main window after a size change.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
+#include <QCoreApplication>
+#include <QMouseEvent>
+#include <QWheelEvent>
+#include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "activities/dashboard.h"
 #include "app/globals.h"
+#include "app/main_loop.h"
 #include "app/main_window.h"
 #include "app/page_switching.h"
 #include "app/search_window.h"
 #include "core/numbers/gadgets_app.h"
+#include "core/numbers/gadgets_termin_window.h"
 #include "core/numbers/main_window.h"
+#include "core/numbers/menus.h"
 #include "core/numbers/windows.h"
+#include "dispatch_recorder.h"
+#include "gui_input.h"
+#include "modal_steps.h"
 #include "platform/gui/gui.h"
+#include "platform/gui/gui_menu.h"
 #include "started_app.h"
 #include "widgets/block_toolbar.h"
 
@@ -32,6 +44,7 @@ protected:
         BuildMainWindow();
     }
     void TearDown() override {
+        RestoreSubsystems();
         ResetPageFilters();
         if (gDashboardBGImageNr != 0) gui::FreeImage(gDashboardBGImageNr);
         gDashboardBGImageNr = 0;
@@ -145,6 +158,106 @@ TEST_F(PageSwitchingTest, ShowPageSwitchesAndEmptiesTheSearchOfTheOldPage) {
     ASSERT_FALSE(filtered.empty());
     EXPECT_EQ(filtered.front(), std::make_pair(GAD_PAGE_ADRESSEN, std::string()))
         << "the old page's list is complete again";
+}
+
+// A double click into the address list while the click on "Termine" waits in the queue was given to
+// the page that is left: once Termine is shown, it opens no address.
+TEST_F(PageSwitchingTest, InputGivenToThePageLeftActsOnNothing) {
+    ShowPage(GAD_PAGE_ADRESSEN);
+    static int opened;
+    opened = 0;
+    gDispatch.EditAdresse = [](int64_t) { return ++opened, 0; };
+    auto* list = qobject_cast<QAbstractItemView*>(WidgetOf(GAD_ADRESSE_LIST));
+    ASSERT_NE(list, nullptr);
+    auto doubleClick = [viewport = list->viewport()] {
+        const QPointF at(20, 20);
+        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
+                                  QEvent::MouseButtonRelease}) {
+            const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+            QMouseEvent event(type, at, viewport->mapToGlobal(at), Qt::LeftButton, held, Qt::NoModifier);
+            QCoreApplication::sendEvent(viewport, &event);
+        }
+    };
+    auto runMainLoop = [] {
+        for (int pass = 0; pass < 200 && gui::HasPendingEvent(); ++pass) MainLoopPass(5);
+    };
+    doubleClick();
+    runMainLoop();
+    ASSERT_EQ(opened, 1) << "a double click on the shown page opens an address";
+
+    gui::PostEvent(gui::EVENT_GADGET, WIN_MAIN, BAR_TERMINE, gui::ET_LEFT_CLICK);
+    doubleClick();
+    runMainLoop();
+    EXPECT_EQ(gCurrentPage, GAD_PAGE_TERMINE);
+    EXPECT_EQ(opened, 1);
+}
+
+// The Termine page used as a user uses it (the page shown, clicks, the wheel and double clicks on the
+// calendar in its views, its popup, a new appointment opened and left) asks no gadget for what it
+// lacks and closes no gadget list it did not open.
+TEST_F(PageSwitchingTest, UsingTheTerminePageMisusesNoGadget) {
+    auto runMainLoop = [] {
+        for (int pass = 0; pass < 200 && gui::HasPendingEvent(); ++pass) MainLoopPass(5);
+    };
+    QWidget* canvas = WidgetOf(GAD_CALENDAR);
+    ASSERT_NE(canvas, nullptr);
+    auto mouse = [canvas](std::initializer_list<QEvent::Type> types, Qt::MouseButton button) {
+        const QPointF at(canvas->width() / 2, canvas->height() / 2);
+        for (QEvent::Type type : types) {
+            const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
+            QMouseEvent event(type, at, canvas->mapToGlobal(at), button, held, Qt::NoModifier);
+            QCoreApplication::sendEvent(canvas, &event);
+        }
+    };
+    auto click = [&](Qt::MouseButton button) {
+        mouse({QEvent::MouseButtonPress, QEvent::MouseButtonRelease}, button);
+        runMainLoop();
+    };
+    auto wheel = [canvas](int notches) {
+        const QPointF at(canvas->width() / 2, canvas->height() / 2);
+        QWheelEvent event(at, canvas->mapToGlobal(at), QPoint(), QPoint(0, 120 * notches), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(canvas, &event);
+    };
+    auto chooseView = [&](int view) {
+        click(Qt::RightButton);
+        ASSERT_EQ(gui::LastDisplayedMenu(), POPUP_TERMINE);
+        EXPECT_TRUE(gui::ChooseMenuItem(POPUP_TERMINE, view));
+        runMainLoop();
+    };
+    const int misuseBefore = gui::MisuseCount();
+
+    gui::PostEvent(gui::EVENT_GADGET, WIN_MAIN, BAR_TERMINE, gui::ET_LEFT_CLICK);
+    runMainLoop();
+    ASSERT_EQ(gCurrentPage, GAD_PAGE_TERMINE);
+    click(Qt::LeftButton);
+    wheel(-1);
+    wheel(1);
+    runMainLoop();
+    for (int view : {MENU_ANSICHT_WOCHE, MENU_ANSICHT_MONAT}) {
+        chooseView(view);
+        // A double click on a day opens a new appointment there, which is left again.
+        DriveModalSteps(
+            [&] {
+                mouse({QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
+                       QEvent::MouseButtonRelease},
+                      Qt::LeftButton);
+                runMainLoop();
+            },
+            {InWindow(WIN_TERMIN, "Neuer Termin", 1, [] { ClickGadget(WIN_TERMIN, GAD_TERMIN_TAB_FELDER); }),
+             InWindow(WIN_TERMIN, "Neuer Termin", 1, [] { ClickGadget(WIN_TERMIN, GAD_TERMIN_ABBRECHEN); })},
+            [] {
+                if (gui::IsWindow(WIN_TERMIN)) CloseBox(WIN_TERMIN);
+            });
+        runMainLoop();
+    }
+    chooseView(MENU_ANSICHT_LISTE);
+    ClickGadget(WIN_MAIN, GAD_TERMIN_LIST, gui::ET_RIGHT_CLICK);
+    runMainLoop();
+    EXPECT_EQ(gui::LastDisplayedMenu(), POPUP_TERMINE) << "the list view has the same popup";
+    EXPECT_TRUE(gui::ChooseMenuItem(POPUP_TERMINE, MENU_ANSICHT_MONAT));
+    runMainLoop();
+    EXPECT_EQ(gui::MisuseCount(), misuseBefore) << gui::LastMisuse();
 }
 
 }  // namespace

@@ -259,6 +259,66 @@ TEST_F(GadgetTest, ButtonClickAndToggleState) {
     EXPECT_EQ(gui::GetGadgetText(b), "OK");
 }
 
+// Buttons work by keyboard as on any desktop: Tab reaches each, Space and Return press the one
+// with the focus, and a Return that no gadget takes presses the window's default button.
+TEST_F(GadgetTest, ButtonsAreReachedByTabAndPressedByKeys) {
+    const int field = gui::StringGadget(gui::ANY, 10, 10, 200, 24, "");
+    const int other = gui::ButtonGadget(gui::ANY, 10, 50, 100, 28, "Abbrechen");
+    const int standard = gui::ButtonGadget(gui::ANY, 120, 50, 100, 28, "OK", gui::BTN_DEFAULT);
+    const int editor = gui::EditorGadget(gui::ANY, 10, 90, 200, 60);
+    struct Case {
+        const char* name;
+        int focus;                   // the gadget with the focus before the keys
+        std::vector<int> keys;
+        int pressed;                 // -1: none
+    };
+    const Case cases[] = {
+        {"Return in a string gadget", field, {Qt::Key_Return}, standard},
+        {"Enter in a string gadget", field, {Qt::Key_Enter}, standard},
+        {"Return on another button", other, {Qt::Key_Return}, other},
+        {"Space on another button", other, {Qt::Key_Space}, other},
+        {"Tab then Space", other, {Qt::Key_Tab, Qt::Key_Space}, standard},
+        {"Tab then Return", field, {Qt::Key_Tab, Qt::Key_Return}, other},
+        {"Return in an editor is its own", editor, {Qt::Key_Return}, -1},
+    };
+    QWidget* anyInWindow = WidgetOf(field);
+    for (const Case& c : cases) {
+        gui::SetActiveGadget(c.focus);
+        GadgetEvents();
+        for (int key : c.keys) PressKey(anyInWindow, key);
+        std::vector<int> clicked;
+        for (const Event& e : GadgetEvents())
+            if (e.type == gui::ET_LEFT_CLICK) clicked.push_back(e.gadget);
+        EXPECT_EQ(clicked, c.pressed < 0 ? std::vector<int>{} : std::vector<int>{c.pressed}) << c.name;
+    }
+    // A default button that cannot be pressed is left alone.
+    gui::DisableGadget(standard, true);
+    gui::SetActiveGadget(field);
+    GadgetEvents();
+    PressKey(anyInWindow, Qt::Key_Return);
+    EXPECT_TRUE(GadgetEvents(standard).empty());
+}
+
+// Input the user gave a gadget that its page hid before the loop took it acts on nothing; what the
+// program posted, and input to gadgets still shown, are not affected.
+TEST_F(GadgetTest, InputToAGadgetHiddenSinceIsKnownAsSuch) {
+    const int page = gui::ContainerGadget(gui::ANY, 0, 0, 300, 200);
+    gui::OpenGadgetList(page);
+    const int inPage = gui::ButtonGadget(gui::ANY, 10, 10, 100, 28, "Auf der Seite");
+    gui::CloseGadgetList();
+    const int outside = gui::ButtonGadget(gui::ANY, 10, 250, 100, 28, "Daneben");
+    GadgetEvents();
+    ClickAt(WidgetOf(inPage), QPoint(50, 14));
+    ClickAt(WidgetOf(outside), QPoint(50, 14));
+    gui::PostEvent(gui::EVENT_GADGET, window, inPage, gui::ET_LEFT_CLICK);
+    gui::HideGadget(page, true);
+    std::vector<std::pair<int, bool>> seen;   // gadget, input to a hidden gadget
+    while (gui::WaitWindowEvent(30) != gui::EVENT_NONE)
+        if (gui::EventType() == gui::ET_LEFT_CLICK) seen.emplace_back(gui::EventGadget(), gui::IsInputToHiddenGadget());
+    const std::vector<std::pair<int, bool>> expected = {{inPage, true}, {outside, false}, {inPage, false}};
+    EXPECT_EQ(seen, expected);
+}
+
 TEST_F(GadgetTest, ImageButtonShowsItsImageAndClicks) {
     int img = gui::CreateImage(gui::ANY, 20, 12, 24, gui::RGB(255, 0, 0));
     int b = gui::ButtonImageGadget(gui::ANY, 10, 10, 40, 30, img);

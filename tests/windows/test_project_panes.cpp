@@ -3,6 +3,9 @@
 // project.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
+#include <QCoreApplication>
+#include <QMouseEvent>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -20,6 +23,7 @@
 #include "core/numbers/menus.h"
 #include "core/numbers/resources.h"
 #include "core/numbers/windows.h"
+#include "gui_input.h"
 #include "invoice_pane_rights.h"
 #include "invoicing/invoicing.h"
 #include "mail/compose.h"
@@ -194,6 +198,38 @@ TEST_F(ProjectPanes, FolderPaneHidesRestrictedDocumentsAndItsItemsReachOnlyListe
           In([] { EXPECT_TRUE(gui::ChooseMenuItem(POPUP_RECORD_DMS, MENU_RECORD_DMS_SPEICHERN_UNTER)); }),
           Until([copy] { return std::filesystem::exists(copy); })});
     EXPECT_EQ(ReadBytes(copy), "%PDF offen");
+}
+
+// The user's double click on the first row of a list, as Qt delivers it.
+void DoubleClickFirstRow(int list) {
+    auto* view = qobject_cast<QAbstractItemView*>(WidgetOf(list));
+    ASSERT_NE(view, nullptr);
+    const QPointF at = view->visualRect(view->model()->index(0, 0)).center();
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
+                              QEvent::MouseButtonRelease}) {
+        const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+        QMouseEvent event(type, at, view->viewport()->mapToGlobal(at), Qt::LeftButton, held, Qt::NoModifier);
+        QCoreApplication::sendEvent(view->viewport(), &event);
+    }
+}
+
+// A double click on a folder given while the click on another tab waits in the queue was given to
+// the tab that is left: it opens no folder there. Given to the shown tab, it opens it.
+TEST_F(ProjectPanes, InputGivenToTheTabLeftActsOnNothing) {
+    ASSERT_GT(ImportDokument(archive_->Source("brief.pdf", "%PDF"), 0, kProj, 1, 0, 0, 0), 0);
+    const int list = GAD_PROJEKT_AKTEN_LIST;
+    Edit({Tab(GAD_PROJEKT_TAB_AKTEN),
+          Until([list] { return gui::CountGadgetItems(list) == 1; }),
+          In([list] {
+              BlockToolbar_SelectItem(GAD_PROJEKT_TABS, GAD_PROJEKT_TAB_DOKUMENTE);
+              ClickGadget(WIN_PROJEKT, GAD_PROJEKT_TAB_DOKUMENTE);
+              DoubleClickFirstRow(list);
+          }),
+          In([list] { EXPECT_EQ(gui::CountGadgetItems(list), 1) << "the folder left behind stays closed"; }),
+          Tab(GAD_PROJEKT_TAB_AKTEN),
+          Until([list] { return gui::CountGadgetItems(list) == 1; }),
+          In([list] { DoubleClickFirstRow(list); }),
+          Until([list] { return gui::CountGadgetItems(list) == 2; })});
 }
 
 TEST_F(ProjectPanes, InvoicesPaneShowsTheProjectsInvoicesWithTheRate) {
