@@ -291,5 +291,5 @@ bool IsDirectory(const std::string& path) {
 int DialogOwnerWindow() {
     const int active = gui::GetActiveWindow();
     if (active >= 0) return active;
-    return gui::IsWindow(WIN_MAIN) ? WIN_MAIN : -1;
+    return gui::IsWindow(WIN_MAIN) && !gui::IsWindowHidden(WIN_MAIN) && gui::GetWindowState(WIN_MAIN) != gui::WS_MINIMIZE ? WIN_MAIN : -1;
 }

@@ -65,8 +65,8 @@ std::string GetTextById(const std::vector<IdTextEntry>& list, int64_t id);
 void FillItemsFromIdText(int gadget, const std::vector<IdTextEntry>& list);
 
 // The window a dialog opens over, which it names as its owner: the window the user is in (the active
-// one of ours; while a dialog runs its loop, that dialog or a window it owns), else the main window;
-// -1 when neither is open.
+// one of ours; while a dialog runs its loop, that dialog or a window it owns), else the main window
+// while shown and not minimised; -1 when there is none the user can see.
 int DialogOwnerWindow();
 
 // A canvas (number, or gui::ANY for a fresh one) in the current gadget list filled with colour.

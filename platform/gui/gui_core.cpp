@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <QTranslator>
 #include <QWindow>
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -228,6 +229,24 @@ WindowRec* FindWindowRec(int number, const char* operation) {
     return &it->second;
 }
 
+// Whether the window or a window that owns it is minimised (the window manager hides a dialog with
+// its owner).
+bool IsMinimised(int window) {
+    for (int guard = 0; window >= 0 && guard < 64; ++guard) {
+        auto it = gWindows.find(window);
+        if (it == gWindows.end() || !it->second.widget) return false;
+        if (it->second.widget->isMinimized()) return true;
+        window = it->second.parent;
+    }
+    return false;
+}
+
+// A window the user can see: shown and not minimised.
+bool IsSeen(int window) {
+    auto it = gWindows.find(window);
+    return it != gWindows.end() && it->second.widget && it->second.widget->isVisible() && !IsMinimised(window);
+}
+
 bool WindowOwnedBy(int window, int owner) {
     for (int guard = 0; window >= 0 && guard < 64; ++guard) {
         if (window == owner) return true;
@@ -366,6 +385,37 @@ const QWindow* OwnerHandleOf(const QWidget* w) {
     return parent ? parent->window()->windowHandle() : nullptr;
 }
 
+bool RunsModalLoop(int window) { return std::find(gModalStack.begin(), gModalStack.end(), window) != gModalStack.end(); }
+
+// Qt refuses input to the windows a modal window blocks and names it modal to the window manager;
+// both are learnt when the window is shown, so a shown window is shown again with its new modality.
+// The program hears nothing of that: no size, move or activation of its own.
+void SetQtModality(ToplevelWindow* w, Qt::WindowModality modality) {
+    if (w->windowModality() == modality) return;
+    if (!w->isVisible()) {
+        w->setWindowModality(modality);
+        return;
+    }
+    const bool ready = w->ready;
+    w->ready = false;
+    w->setVisible(false);
+    w->setWindowModality(modality);
+    w->setVisible(true);
+    // Hidden, the window stopped being Qt's active one; where the platform kept the focus on it all
+    // along (the headless one does), Qt would not learn that it is active again.
+    if (QGuiApplication::focusWindow() == w->windowHandle() && QApplication::activeWindow() != w)
+        QApplication::setActiveWindow(w);
+    w->ready = ready;
+}
+
+// A window is modal to Qt exactly while a modal loop of ours runs it. A loop's window is made modal
+// when the loop starts; one whose loop has ended stays so until the program waits again, by which
+// time it has mostly been closed (a window shown again at once would flicker).
+void SettleQtModality() {
+    for (auto& [number, rec] : gWindows)
+        if (rec.widget) SetQtModality(rec.widget, RunsModalLoop(number) ? Qt::ApplicationModal : Qt::NonModal);
+}
+
 }  // namespace
 
 bool WindowTypeNamesOwner(const QWidget* w) {
@@ -387,7 +437,7 @@ namespace internal {
 
 bool BlocksAShownWindow(int window) {
     for (const auto& [n, rec] : gWindows) {
-        if (n == window || !rec.widget || !rec.widget->isVisible()) continue;
+        if (n == window || !IsSeen(n)) continue;
         if (window >= 0 && WindowOwnedBy(n, window)) continue;
         if (rec.widget->windowType() == Qt::ToolTip) continue;   // a pop-up stands over everything
         return true;
@@ -402,6 +452,12 @@ bool OwnedBy(int window, int owner) { return WindowOwnedBy(window, owner); }
 void ReportOwnerFault(const std::string& operation, const std::string& fault) {
     ReportMisuse(operation, fault);
     if (gOwnerCheck) gOwnerCheck(operation + ": " + fault);
+}
+
+void GiveActivationBack(QWidget* owner) {
+    if (!owner || !owner->isVisible()) return;
+    owner->activateWindow();
+    if (const int number = WindowNumberOf(owner); number >= 0) gActiveWindow = number;
 }
 
 }  // namespace internal
@@ -643,6 +699,7 @@ int MisuseCount() {
 
 int WaitWindowEvent(int timeoutMs) {
     const int64_t start = QDateTime::currentMSecsSinceEpoch();
+    SettleQtModality();
     for (;;) {
         ProcessPendingToolkitWork();
         FireDueTimers();
@@ -659,6 +716,7 @@ int WaitWindowEvent(int timeoutMs) {
 }
 
 int WindowEvent() {
+    SettleQtModality();
     ProcessPendingToolkitWork();
     FireDueTimers();
     Event e;
@@ -669,6 +727,7 @@ int WindowEvent() {
 void ProcessPendingInput(int maxMs) { QCoreApplication::processEvents(QEventLoop::AllEvents, maxMs); }
 
 void FlushWindowEvents() {
+    SettleQtModality();
     ProcessPendingToolkitWork();
     Event saved = gCurrent;
     for (;;) {
@@ -757,6 +816,7 @@ ModalLoop::ModalLoop(int window) : window_(window) {
     const std::string fault = OwnerFault(window, InnermostModalWindow());
     if (!fault.empty()) ReportOwnerFault("ModalLoop", fault);
     gModalStack.push_back(window);
+    SettleQtModality();
 }
 
 ModalLoop::~ModalLoop() {
@@ -918,6 +978,7 @@ void HideWindow(int number, bool hide, bool noActivate) {
         return;
     }
     r->widget->setAttribute(Qt::WA_ShowWithoutActivating, noActivate || (r->flags & WF_NO_ACTIVATE));
+    SetQtModality(r->widget, RunsModalLoop(number) ? Qt::ApplicationModal : Qt::NonModal);
     // The owner's native window may have been made anew since (a browser view in it changes its
     // kind): the owner the window manager learns at the show is the current one.
     if (QWindow* handle = r->widget->windowHandle(); handle && gWindows.count(r->parent)) {
@@ -1008,14 +1069,16 @@ void SetActiveWindow(int number) {
 int GetActiveWindow() {
     // The window activated last, by the program or by the user through the window manager: right
     // after the program has opened or raised a window, Qt names the one before until the window
-    // manager has answered, and a dialog opened meanwhile would stand over the wrong window.
+    // manager has answered, and a dialog opened meanwhile would stand over the wrong window. It stays
+    // so while the user is in another program, but not once it is hidden or minimised: a dialog owned
+    // by it would wait where nobody sees it.
     int active = -1;
-    if (auto it = gWindows.find(gActiveWindow); it != gWindows.end() && it->second.widget && it->second.widget->isVisible())
-        active = gActiveWindow;
-    else if (QWidget* aw = QApplication::activeWindow())
-        active = WindowNumberOf(aw);
+    if (IsSeen(gActiveWindow)) active = gActiveWindow;
+    else if (const int qtActive = WindowNumberOf(QApplication::activeWindow()); IsSeen(qtActive)) active = qtActive;
     const int modal = InnermostModalWindow();
-    if (modal >= 0 && (active < 0 || !WindowOwnedBy(active, modal))) return modal;
+    // What opens now must be owned by the loop's window for its input to reach the loop, also while
+    // that window is hidden; minimised with its owner, it cannot stand behind anything.
+    if (modal >= 0 && (active < 0 || !WindowOwnedBy(active, modal))) return IsMinimised(modal) ? -1 : modal;
     return active;
 }
 

@@ -171,7 +171,10 @@ void UnbindGadgetEvent(int gadget, int type = ALL);
 // A window that is modal in effect runs its own loop inside a ModalLoop. While it lives, the loop
 // gets only the events of that window and of the windows it owns (and window-less events such as
 // the hot key). User input aimed at other windows is dropped; timer and posted events of other
-// windows stay queued until their own loop takes them.
+// windows stay queued until their own loop takes them. The window is modal to Qt as well (shown
+// again if it was shown): Qt gives the windows it blocks no click, focus or key, and the window
+// manager learns that it is modal. Once the loop has ended, the window is no longer modal by the
+// time the program waits for events again (it may stay open for the caller).
 // The window must stand in front of what it blocks: when it blocks another window of ours (the
 // window of the loop around it, or any other one shown), it names its owner to the window manager
 // (see OpenWindow). One that does not is reported to the owner check (and as misuse).
@@ -244,9 +247,11 @@ void SetWindowState(int number, int state);
 int GetWindowState(int number);
 void SetWindowColor(int number, int64_t colour);
 void SetActiveWindow(int number);
-// The window of ours activated last, by the program (OpenWindow, SetActiveWindow ...) or by the user;
-// -1 when none. While a modal loop runs, a window it blocks does not count as active (the user may
-// have clicked it): the loop's window does, so that what opens now opens over it.
+// The window of ours activated last, by the program (OpenWindow, SetActiveWindow ...) or by the user,
+// also while the user is in another program; -1 when none, and when that window is hidden or it or
+// its owner minimised: a dialog opens over a window the user can see, else over none. While a modal
+// loop runs, a window it blocks does not count as active (the user may have clicked it): the loop's
+// window does, so that what opens now opens over it (-1 while it is minimised with its owner).
 int GetActiveWindow();
 void SetWindowData(int number, int64_t value);
 int64_t GetWindowData(int number);

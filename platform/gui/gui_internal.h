@@ -183,11 +183,14 @@ bool GadgetExists(int number);
 
 namespace gui::internal {
 // Owners (see OpenWindow and ModalLoop): whether a window of ours other than `window` and those it
-// owns is shown (pop-ups aside); the window of the innermost modal loop, -1 when none runs; whether
+// owns is shown and not minimised (pop-ups aside); the window of the innermost modal loop, -1 when none runs; whether
 // `window` is `owner` or owned by it; a window that blocks others without naming its owner is
 // reported as misuse and to the owner check.
 bool BlocksAShownWindow(int window);
 int ModalWindow();
 bool OwnedBy(int window, int owner);
 void ReportOwnerFault(const std::string& operation, const std::string& fault);
+// Activates the window again that a dialog of Qt's own stood over (nullptr or hidden: nothing), as
+// CloseWindow does for the window that one of ours stood over.
+void GiveActivationBack(QWidget* owner);
 }  // namespace gui::internal

@@ -9,6 +9,7 @@
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QMetaObject>
+#include <QPointer>
 #include <QPushButton>
 #include <mutex>
 
@@ -23,9 +24,10 @@ Responder installedResponder;   // empty: the real dialogs
 
 // The window a dialog opens over, which the window manager keeps it in front of: a dialog of Qt's
 // own in front, else the window the user is in (the active one of ours; while a modal loop runs,
-// that loop's window or one it owns), nullptr when none of ours is shown.
+// that loop's window or one it owns), nullptr when none of ours is shown and not minimised.
 QWidget* DialogParent() {
-    if (QWidget* modal = QApplication::activeModalWidget()) return modal;
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal && internal::WindowNumberOf(modal) < 0) return modal;
     const int active = GetActiveWindow();
     QWidget* w = active >= 0 ? internal::WindowWidget(active) : nullptr;
     return w && w->isVisible() ? w : nullptr;
@@ -39,9 +41,9 @@ void CheckDialogOwner(const RequesterCall& call) {
         return;
     }
     const int modal = internal::ModalWindow();
-    if (modal < 0 || parent == QApplication::activeModalWidget()) return;
     const int owner = internal::WindowNumberOf(parent);
-    if (owner < 0 || !internal::OwnedBy(owner, modal))
+    if (modal < 0 || owner < 0) return;   // no loop runs, or it stands over a dialog of Qt's own
+    if (!internal::OwnedBy(owner, modal))
         internal::ReportOwnerFault("Requester", name + " opens over window " + std::to_string(modal) + " but is not owned by it");
 }
 
@@ -326,16 +328,21 @@ Responder SetResponder(const Responder& responder) {
 }
 
 RequesterAnswer ShowRealRequester(const RequesterCall& call) {
+    RequesterAnswer answer;
+    // The window the box stands over takes the focus back after it: left to itself, the window
+    // manager (or the headless platform) hands it to any window, one that a loop blocks too.
+    const QPointer<QWidget> owner = DialogParent();
     switch (call.kind) {
-    case REQ_MESSAGE: return ShowMessage(call);
-    case REQ_INPUT: return ShowInput(call);
-    case REQ_OPEN_FILE: return ShowFileDialog(call, false);
-    case REQ_SAVE_FILE: return ShowFileDialog(call, true);
-    case REQ_PATH: return ShowPathDialog(call);
-    case REQ_COLOR: return ShowColorDialog(call);
+    case REQ_MESSAGE: answer = ShowMessage(call); break;
+    case REQ_INPUT: answer = ShowInput(call); break;
+    case REQ_OPEN_FILE: answer = ShowFileDialog(call, false); break;
+    case REQ_SAVE_FILE: answer = ShowFileDialog(call, true); break;
+    case REQ_PATH: answer = ShowPathDialog(call); break;
+    case REQ_COLOR: answer = ShowColorDialog(call); break;
+    default: ReportMisuse("ShowRealRequester", "unknown requester kind " + std::to_string(call.kind)); break;
     }
-    ReportMisuse("ShowRealRequester", "unknown requester kind " + std::to_string(call.kind));
-    return RequesterAnswer{};
+    internal::GiveActivationBack(owner);
+    return answer;
 }
 
 int MessageRequester(const std::string& title, const std::string& text, int flags) {

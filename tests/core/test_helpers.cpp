@@ -2,8 +2,10 @@
 
 #include <QCursor>
 #include <QWidget>
+#include <functional>
 
 #include "core/helpers.h"
+#include "core/numbers/windows.h"
 #include "gui_input.h"
 #include "platform/gui/gui.h"
 
@@ -247,4 +249,26 @@ TEST_F(GadgetHelperTest, CaptionCanvasGradientAndCentredText) {
     EXPECT_GT(reddish, 10);
     EXPECT_LE(std::abs((left + right) / 2 - 100), 3) << left << ".." << right;
     EXPECT_EQ(gIsDrawing.load(), 0);
+}
+
+// A dialog opens over a window the user can see: the main window stands in when no window of ours is
+// active, but not while it is minimised or hidden; then there is no owner.
+TEST(DialogOwner, TheMainWindowOwnsDialogsOnlyWhileTheUserCanSeeIt) {
+    struct Case {
+        const char* name;
+        std::function<void()> away;
+        int expected;
+    };
+    const Case cases[] = {
+        {"shown", [] {}, WIN_MAIN},
+        {"minimised", [] { gui::SetWindowState(WIN_MAIN, gui::WS_MINIMIZE); }, -1},
+        {"hidden", [] { gui::HideWindow(WIN_MAIN, true); }, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        gui::OpenWindow(WIN_MAIN, 0, 0, 400, 300, "Haupt", gui::WF_TITLEBAR | gui::WF_MINIMIZE_GADGET | gui::WF_NO_ACTIVATE);
+        c.away();
+        EXPECT_EQ(DialogOwnerWindow(), c.expected);
+        gui::CloseWindow(WIN_MAIN);
+    }
 }

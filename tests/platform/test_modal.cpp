@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include <QApplication>
+#include <QMessageBox>
 #include <QWidget>
 #include <QWindow>
 
@@ -22,6 +24,7 @@ constexpr int WIN_DIALOG = 910;
 constexpr int WIN_OTHER = 911;
 constexpr int WIN_INNER = 912;
 constexpr int GAD_LIST = 920, GAD_TAKE = 921, GAD_CANCEL = 922, GAD_SEARCH = 923, GAD_BUTTON = 924;
+constexpr int GAD_FIRST_NAME = 925, GAD_OTHER_LIST = 926;
 
 void CloseAll() {
     for (int window : {WIN_INNER, WIN_DIALOG, WIN_OTHER})
@@ -29,8 +32,8 @@ void CloseAll() {
 }
 
 // A chooser window with three rows whose item data are 10, 20 and 30.
-void OpenChooser() {
-    gui::OpenWindow(WIN_DIALOG, 10, 10, 300, 200, "Wahl", gui::WF_TITLEBAR | gui::WF_SYSTEM_MENU);
+void OpenChooser(int owner = -1) {
+    gui::OpenWindow(WIN_DIALOG, 10, 10, 300, 200, "Wahl", gui::WF_TITLEBAR | gui::WF_SYSTEM_MENU, owner);
     gui::ListIconGadget(GAD_LIST, 5, 5, 290, 150, "Name", 200, gui::LI_FULL_ROW_SELECT);
     for (int i = 1; i <= 3; ++i) gui::SetGadgetItemData(GAD_LIST, gui::AddGadgetItem(GAD_LIST, -1, "Zeile"), i * 10);
     gui::StringGadget(GAD_SEARCH, 5, 160, 100, 20, "");
@@ -343,6 +346,80 @@ TEST_F(ModalTest, AWindowThatMustNotOpenIsSeenWhenItWasShownOnlyForAMoment) {
     EXPECT_TRUE(mustNot.Opened());
     WindowMustNotOpen neverOpened(WIN_INNER);
     EXPECT_FALSE(neverOpened.Opened());
+}
+
+// A window of the kind the user edits, with a field and a list that a click and keys would change.
+void OpenEditedWindow() {
+    gui::OpenWindow(WIN_OTHER, 10, 10, 400, 300, "Adresse", gui::WF_TITLEBAR | gui::WF_SYSTEM_MENU);
+    gui::StringGadget(GAD_FIRST_NAME, 10, 10, 200, 22, "Hans");
+    gui::ListIconGadget(GAD_OTHER_LIST, 10, 40, 300, 200, "Typ", 200, gui::LI_FULL_ROW_SELECT);
+    for (const char* row : {"Kunde", "Lieferant", "Quelle"}) gui::AddGadgetItem(GAD_OTHER_LIST, -1, row);
+    gui::SetGadgetState(GAD_OTHER_LIST, 0);
+}
+
+// What the blocked window took of a click and keys given to its field and to its list.
+std::string WhatTheEditedWindowTook() {
+    ClickAndType(GAD_FIRST_NAME, "QQ");
+    ClickAndType(GAD_OTHER_LIST, "Q");
+    std::string took;
+    if (gui::GetGadgetText(GAD_FIRST_NAME) != "Hans") took += "the field holds \"" + gui::GetGadgetText(GAD_FIRST_NAME) + "\" ";
+    if (gui::GetGadgetState(GAD_OTHER_LIST) != 0) took += "the list moved to row " + std::to_string(gui::GetGadgetState(GAD_OTHER_LIST)) + " ";
+    if (QApplication::focusWidget() && QApplication::focusWidget()->window() == gui::QtWidgetOfWindow(WIN_OTHER))
+        took += "it holds the focus ";
+    return took;
+}
+
+// A window that a modal one blocks takes no click, focus or key from the user, however the window
+// system delivers them (a window manager hands the focus to the window clicked): Qt refuses them, not
+// only the program's own queue. The modal window may be one of the program's, a chooser or a box of
+// Qt's own; once its loop has ended, the window below takes input again while it stays open.
+TEST_F(ModalTest, AWindowBlockedByAModalOneTakesNoClickFocusOrKey) {
+    struct Case {
+        const char* name;
+        std::function<void(std::string& took)> run;   // runs the modal window, looking from inside
+    };
+    const auto lookThenClose = [](std::string& took) {
+        return [&took] {
+            took = WhatTheEditedWindowTook();
+            CloseBox(WIN_DIALOG);
+        };
+    };
+    const Case cases[] = {
+        {"a window of the program's",
+         [&](std::string& took) {
+             gui::OpenWindow(WIN_DIALOG, 20, 20, 200, 100, "Wahl", gui::WF_TITLEBAR | gui::WF_SYSTEM_MENU, WIN_OTHER);
+             gui::StringGadget(GAD_SEARCH, 5, 5, 100, 20, "");
+             DriveModalSteps([] { gui::RunModalWindow(WIN_DIALOG, [](int) { return true; }); },
+                             {Act(lookThenClose(took))}, CloseAll);
+         }},
+        {"a chooser",
+         [&](std::string& took) {
+             OpenChooser(WIN_OTHER);
+             DriveModalSteps([] { gui::RunListChooser(Chooser(), 0); }, {Act(lookThenClose(took))}, CloseAll);
+         }},
+        {"a message box of Qt's own",
+         [&](std::string& took) {
+             WhenReady("the message box", [] { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); },
+                       [&took] {
+                           took = WhatTheEditedWindowTook();
+                           if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) box->reject();
+                       });
+             gui::SetActiveWindow(WIN_OTHER);
+             gui::MessageRequester("Hinweis", "Gleich geht es weiter.");
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OpenEditedWindow();
+        std::string took = "nothing looked at";
+        c.run(took);
+        EXPECT_EQ(took, "");
+        // The loop is over, the modal window may still be open: the window below is the user's again.
+        while (gui::WaitWindowEvent(5) != gui::EVENT_NONE) {
+        }
+        EXPECT_NE(WhatTheEditedWindowTook(), "");
+        CloseAll();
+    }
 }
 
 }  // namespace

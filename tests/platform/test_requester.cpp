@@ -11,6 +11,7 @@
 #include <QInputDialog>
 #include <QLabel>
 #include <QMessageBox>
+#include <QWindow>
 #include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -25,6 +26,7 @@
 
 #include "platform/gui/gui.h"
 #include "gui_wait.h"
+#include "gui_input.h"
 #include "modal_steps.h"
 #include "platform/gui/gui_qt.h"
 #include "scripted_responder.h"
@@ -465,6 +467,90 @@ TEST_F(RequesterTest, RealDialogsNameTheWindowTheyStandOver) {
             EXPECT_NE(owner, nullptr);
             Drain();
         }
+    }
+}
+
+// After a box closes over a tool window that runs its loop (a chooser), that window is the active one
+// again and what the user types lands in it, not in the window it blocks: the window manager would
+// hand the focus to any window, and the headless platform to none.
+TEST_F(RequesterTest, AfterABoxTheWindowItStoodOverHasTheFocusAgain) {
+    constexpr int WIN_TOOL = 932;
+    constexpr int GAD_BLOCKED_FIELD = 940, GAD_TOOL_FIELD = 941;
+    gui::UseGadgetList(WIN_REQ);
+    gui::StringGadget(GAD_BLOCKED_FIELD, 10, 10, 150, 22, "R-1");
+    const std::pair<int, const char*> kinds[] = {{gui::REQ_MESSAGE, "message"}, {gui::REQ_INPUT, "input"}};
+    for (const auto& [kind, name] : kinds) {
+        SCOPED_TRACE(name);
+        gui::OpenWindow(WIN_TOOL, 20, 20, 250, 120, "Eine Adresse auswählen",
+                        gui::WF_TITLEBAR | gui::WF_SYSTEM_MENU | gui::WF_TOOL, WIN_REQ);
+        gui::StringGadget(GAD_TOOL_FIELD, 10, 10, 150, 22, "");
+        gui::SetActiveGadget(GAD_TOOL_FIELD);
+        auto closeTool = [] { gui::PostEvent(gui::EVENT_CLOSE_WINDOW, WIN_TOOL, 0); };
+        RunModalSteps([] { gui::RunModalWindow(WIN_TOOL, [](int) { return true; }); },
+                      {{"the box", {}, [kind = kind] {
+                            WhenShown<QDialog>([](QDialog* box) { box->accept(); });
+                            if (kind == gui::REQ_MESSAGE) gui::MessageRequester("Hinweis", "Keine Adresse gefunden.");
+                            else gui::InputRequester("Passwort", "Neues Passwort:", "", true);
+                        }},
+                       {"the tool window active again",
+                        [] { return QApplication::activeWindow() == gui::QtWidgetOfWindow(WIN_TOOL); },
+                        [&] {
+                            TypeIntoFocusWindow("77");
+                            closeTool();
+                        }}},
+                      closeTool);
+        EXPECT_EQ(gui::GetGadgetText(GAD_TOOL_FIELD), "77");
+        EXPECT_EQ(gui::GetGadgetText(GAD_BLOCKED_FIELD), "R-1");
+        gui::CloseWindow(WIN_TOOL);
+        Drain();
+    }
+}
+
+// A dialog opens over a window that the user can see: not over the window activated last once that
+// is minimised or hidden, nor over a dialog whose owner is minimised (the window manager hides it
+// with its owner). Then it has no owner and shows on its own.
+TEST_F(RequesterTest, ADialogHasNoOwnerThatTheUserCannotSee) {
+    constexpr int WIN_REQ_DIALOG = 931;
+    struct Case {
+        const char* name;
+        bool ownedDialog;             // the last active window is a dialog owned by WIN_REQ
+        std::function<void()> away;   // what the user did
+    };
+    const Case cases[] = {
+        {"minimised", false, [] { gui::SetWindowState(WIN_REQ, gui::WS_MINIMIZE); }},
+        {"hidden", false, [] { gui::HideWindow(WIN_REQ, true); }},
+        {"its owner minimised", true, [] { gui::SetWindowState(WIN_REQ, gui::WS_MINIMIZE); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.ownedDialog)
+            gui::OpenWindow(WIN_REQ_DIALOG, 20, 20, 200, 100, "Dialog", gui::WF_TITLEBAR | gui::WF_SYSTEM_MENU, WIN_REQ);
+        else
+            gui::SetActiveWindow(WIN_REQ);
+        const int last = c.ownedDialog ? WIN_REQ_DIALOG : WIN_REQ;
+        ASSERT_EQ(gui::GetActiveWindow(), last);
+        c.away();
+        EXPECT_EQ(gui::GetActiveWindow(), -1);
+        bool shown = false;
+        const QWidget* parent = nullptr;
+        const QWindow* owner = nullptr;
+        WhenShown<QMessageBox>([&](QMessageBox* box) {
+            shown = true;
+            parent = box->parentWidget();
+            owner = OwnerToWindowManager(box);
+            box->reject();
+        });
+        gui::MessageRequester("Prozess beendet", "Weitere Aktion ausführen?", gui::MB_YESNO);
+        EXPECT_TRUE(shown);
+        EXPECT_EQ(parent, nullptr);
+        for (int window : {WIN_REQ, WIN_REQ_DIALOG}) {
+            if (!gui::IsWindow(window)) continue;
+            EXPECT_NE(owner, NativeWindowOf(window)) << "owned by window " << window;
+        }
+        if (gui::IsWindow(WIN_REQ_DIALOG)) gui::CloseWindow(WIN_REQ_DIALOG);
+        gui::SetWindowState(WIN_REQ, gui::WS_NORMAL);
+        gui::HideWindow(WIN_REQ, false);
+        Drain();
     }
 }
 

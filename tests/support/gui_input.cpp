@@ -1,5 +1,8 @@
 #include "gui_input.h"
 
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QWindow>
 
@@ -44,6 +47,36 @@ void SendMouse(QWidget* w, QPoint p, QEvent::Type type, Qt::MouseButton button, 
 
 void SendKey(QWidget* anyInWindow, QEvent::Type type, int key, const QString& text, Qt::KeyboardModifiers mods) {
     qt_handleKeyEvent(anyInWindow->window()->windowHandle(), type, key, mods, text, false, 1);
+}
+
+void ClickAndType(int gadget, const QString& text) {
+    QWidget* widget = WidgetOf(gadget);
+    if (!widget) {
+        ADD_FAILURE() << "no gadget " << gadget << " to click into";
+        return;
+    }
+    const QPoint inside(widget->width() / 2, widget->height() / 2);
+    SendMouse(widget, inside, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier, 700);
+    SendMouse(widget, inside, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, Qt::NoModifier, 50);
+    auto press = [widget](int key, const QString& typed) {
+        SendKey(widget, QEvent::KeyPress, key, typed);
+        SendKey(widget, QEvent::KeyRelease, key, typed);
+    };
+    press(Qt::Key_End, QString());
+    for (QChar c : text) press(c.toUpper().unicode(), QString(c));
+    press(Qt::Key_Down, QString());
+}
+
+void TypeIntoFocusWindow(const QString& text) {
+    QWindow* focus = QGuiApplication::focusWindow();
+    if (!focus) {
+        ADD_FAILURE() << "no window holds the focus to type \"" << text.toStdString() << "\" into";
+        return;
+    }
+    for (QChar c : text) {
+        qt_handleKeyEvent(focus, QEvent::KeyPress, c.toUpper().unicode(), Qt::NoModifier, QString(c), false, 1);
+        qt_handleKeyEvent(focus, QEvent::KeyRelease, c.toUpper().unicode(), Qt::NoModifier, QString(c), false, 1);
+    }
 }
 
 void TypeIntoDate(int gadget, const QString& text) {

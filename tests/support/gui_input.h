@@ -19,6 +19,13 @@ void SendMouse(QWidget* w, QPoint p, QEvent::Type type, Qt::MouseButton button, 
                Qt::KeyboardModifiers mods, int advanceMs);
 void SendKey(QWidget* anyInWindow, QEvent::Type type, int key, const QString& text,
              Qt::KeyboardModifiers mods = Qt::NoModifier);
+// A user's click into the gadget and what is typed then (End, the text, the Down arrow), delivered
+// through the window system to the gadget's window as if it held the keyboard focus: Qt hands them
+// on unless a modal window blocks that window.
+void ClickAndType(int gadget, const QString& text);
+// Types text as the window system delivers keys: to the window that holds the focus (none: the
+// test fails).
+void TypeIntoFocusWindow(const QString& text);
 // Types text into a date gadget as a user does, in place of what it shows, and ends the editing with
 // Return; the window need not be the active one.
 void TypeIntoDate(int gadget, const QString& text);

@@ -117,6 +117,20 @@ TEST_F(RowEditTest, NewEntryFieldsTakeTheWidestColumnAndSaveDecidesOnClosing) {
     EXPECT_EQ(RowEdit_GetFieldText(list, 1), "") << "no fields once the dialog is closed";
 }
 
+// While the dialog is open, the owner's list takes neither a click nor the arrow keys: the row being
+// edited stays the selected one.
+TEST_F(RowEditTest, TheOwnersListTakesNoClickOrKeyWhileTheDialogIsOpen) {
+    RowEdit_Register(list, "|1|2|", [](int64_t) { return 1; }, [](int64_t) { return 1; });
+    gui::SetGadgetState(list, 0);
+    int64_t selected = -2;
+    Run({Then([&](RowEditData& r) {
+        ClickAndType(list, "o");
+        selected = gui::GetGadgetState(list);
+        Click(r.cancelButton);
+    })});
+    EXPECT_EQ(selected, 0);
+}
+
 TEST_F(RowEditTest, ExistingRowWithDeleteWidensTheDialogForGood) {
     std::vector<int64_t> deleted;
     RowEdit_Register(list, "|1|2|", [](int64_t) { return 0; }, [&](int64_t id) {
