@@ -8,9 +8,9 @@
 
 #include <glib.h>
 #include <gumbo.h>
-#include <malloc.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -36,8 +36,8 @@ namespace {
 // number. So each parse is bounded here, for every input:
 // - HTML past 8 MB is not read. No mail carries text that far into its HTML (what makes HTML mails
 //   that large is pictures written into it as data: addresses).
-// - All parses of the process together hold at most kHtmlParseMemory, counted as malloc holds it; the
-//   parse that would pass it is given up. A well-formed 1 MB newsletter holds 12 MB.
+// - All parses of the process together hold at most kHtmlParseMemory, counted in the pages mapped for
+//   them; the parse that would pass it is given up. A well-formed 1 MB newsletter holds 12 MB.
 // - A parse may take one second of its thread's processor time and half a second more for each MB,
 //   several times what well-formed HTML takes (a fifth of a second for each MB). Past that it is
 //   given up, whether it allocates or not: a timer of the thread's processor time signals the thread,
@@ -55,18 +55,25 @@ std::atomic<size_t> gParsesPeak{0};
 // A parse's blocks are cut from chunks that all go with the document: gumbo frees little before its
 // end (a token it drops, a buffer it outgrew; all bounded by the HTML read), a parse given up halfway
 // leaves its blocks behind, and one count for each chunk keeps the shared counter out of the way of
-// the threads.
+// the threads. A parse's first chunk comes from malloc, which keeps it warm for the next parse of the
+// thread; the others are pages mapped for the parse alone, so that what is counted is what the process
+// holds, and goes back to the system with the document (malloc would keep freed memory in each
+// thread's arena).
 struct Chunk {
     Chunk* next;
+    size_t bytes;   // mapped; 0 for the one from malloc
 };
 constexpr size_t kAlignment = alignof(std::max_align_t);
 constexpr size_t kChunkHeader = (sizeof(Chunk) + kAlignment - 1) / kAlignment * kAlignment;
-constexpr size_t kChunkBytes = size_t(64) << 10;
+// A parse's shared chunks grow from the first size to the last: a small parse maps little, a large
+// one maps and unmaps few times (each unmapping costs the processors a flush of their address caches).
+constexpr size_t kFirstChunkBytes = size_t(64) << 10;
+constexpr size_t kLastChunkBytes = size_t(2) << 20;
 // A block this large gets a chunk of its own, so that little of a shared chunk is left unused.
-constexpr size_t kOwnChunkFrom = size_t(4) << 10;
-// Beyond the usable size, malloc holds its own header, and rounds a large block up to whole pages.
-constexpr size_t kMallocHeader = 2 * sizeof(size_t);
-constexpr size_t kMallocRounding = size_t(4) << 10;
+constexpr size_t kOwnChunkFrom = size_t(64) << 10;
+const size_t kPageBytes = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+// What malloc holds beyond a block of the first chunk's size: its header and rounding.
+constexpr size_t kMallocOverhead = 4 * sizeof(size_t);
 
 bool TakeFromBudget(size_t bytes) {
     const size_t after = gParsesHold.fetch_add(bytes, std::memory_order_relaxed) + bytes;
@@ -86,6 +93,7 @@ struct ParseMemory {
     Chunk* chunks = nullptr;
     char* unused = nullptr;   // the rest of the newest shared chunk
     char* end = nullptr;
+    size_t nextChunkBytes = kFirstChunkBytes;
     size_t holds = 0;         // taken from the budget
     sigjmp_buf escape{};
 
@@ -95,29 +103,32 @@ struct ParseMemory {
     ~ParseMemory() {
         while (chunks) {
             Chunk* next = chunks->next;
-            std::free(chunks);
+            if (chunks->bytes) munmap(chunks, chunks->bytes);
+            else std::free(chunks);
             chunks = next;
         }
         ReturnToBudget(holds);
     }
 };
 
-// A new chunk of at least bytes, counted; null when the budget or malloc refuses it.
+// A new chunk of at least bytes, counted; null when the budget or the system refuses it.
 char* NewChunk(ParseMemory& memory, size_t bytes) {
-    const size_t most = bytes + kMallocHeader + kMallocRounding;
-    if (bytes > kHtmlParseMemory || !TakeFromBudget(most)) return nullptr;
-    auto* chunk = static_cast<Chunk*>(std::malloc(bytes));
-    const size_t holds = chunk ? malloc_usable_size(chunk) + kMallocHeader : 0;
-    if (!chunk || (holds > most && !TakeFromBudget(holds - most))) {
-        std::free(chunk);
-        ReturnToBudget(most);
+    if (bytes > kHtmlParseMemory) return nullptr;
+    const bool first = memory.chunks == nullptr && bytes == kFirstChunkBytes;
+    const size_t holds = first ? bytes + kMallocOverhead : (bytes + kPageBytes - 1) / kPageBytes * kPageBytes;
+    if (!TakeFromBudget(holds)) return nullptr;
+    // Mapped filled: one call, not a fault for each page.
+    void* pages = first ? std::malloc(bytes) : mmap(nullptr, holds, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+    if (!pages || pages == MAP_FAILED) {
+        ReturnToBudget(holds);
         return nullptr;
     }
-    if (holds < most) ReturnToBudget(most - holds);
-    memory.holds += holds;
+    auto* chunk = static_cast<Chunk*>(pages);
     chunk->next = memory.chunks;
+    chunk->bytes = first ? 0 : holds;
     memory.chunks = chunk;
-    return reinterpret_cast<char*>(chunk) + kChunkHeader;
+    memory.holds += holds;
+    return static_cast<char*>(pages) + kChunkHeader;
 }
 
 // ---------------------------------------------------------------- time
@@ -125,14 +136,15 @@ char* NewChunk(ParseMemory& memory, size_t bytes) {
 // What the time-out's signal handler may see of this thread's parse.
 struct RunningParse {
     sigjmp_buf* escape;                 // null while the thread runs no parse
-    volatile sig_atomic_t inAllocator;  // malloc's lock may be held: no jump
+    volatile sig_atomic_t inAllocator;  // adding a chunk: no jump
     volatile sig_atomic_t outOfTime;
 };
 constinit thread_local RunningParse tRunning{};
 
 // Leaves the parse for ParseWithin's sigsetjmp. Only gumbo's C frames lie between, none with anything
-// to release, no lock held: gumbo calls nothing that takes one but our allocator, which the handler
-// does not leave; there it only marks the parse, and the allocator gives up on its way out.
+// to release, no lock held (gumbo calls no function that takes one). Only while a chunk is added,
+// which must be counted and listed whole, the handler merely marks the parse, and the allocator gives
+// up on its way out.
 void OnParseOutOfTime(int) {
     if (!tRunning.escape) return;
     tRunning.outOfTime = 1;
@@ -155,9 +167,10 @@ void* Allocate(void* userdata, size_t size) {
     char* block = nullptr;
     if (size >= kOwnChunkFrom) {
         block = NewChunk(memory, kChunkHeader + size);
-    } else if ((block = NewChunk(memory, kChunkBytes))) {
+    } else if ((block = NewChunk(memory, memory.nextChunkBytes))) {
         memory.unused = block + size;
-        memory.end = block - kChunkHeader + kChunkBytes;
+        memory.end = block - kChunkHeader + memory.nextChunkBytes;
+        memory.nextChunkBytes = std::min(2 * memory.nextChunkBytes, kLastChunkBytes);
     }
     std::atomic_signal_fence(std::memory_order_seq_cst);
     tRunning.inAllocator = 0;
