@@ -1,13 +1,20 @@
 // HTML read by gumbo, an HTML5 parser (the standard's tokenizer and tree builder): the plain text of a
-// mail's HTML for the search, the previews and a reply's quote (block ends as line breaks, runs of
-// blanks folded outside <pre>, nothing of scripts, styles or the head), where the body ends, where
-// a comment stands, and which "cid:" addresses it uses. Pure functions, safe on any thread.
+// mail's HTML, which a reply quotes (block ends as line breaks, runs of blanks folded outside <pre>,
+// nothing of scripts, styles or the head), where the body ends, where a comment stands, and which
+// "cid:" addresses it uses. Each parse is bounded in the bytes it reads, the memory that all parses
+// hold together and its thread's processor time (below); one past a bound reads as HTML without
+// anything. Pure functions, safe on any thread.
 #include "platform/mail/mail_lib.h"
 
 #include <glib.h>
 #include <gumbo.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <charconv>
 #include <csetjmp>
@@ -23,85 +30,220 @@ namespace maillib {
 
 namespace {
 
-// gumbo 0.10 sets no limit of its own: its tree builder looks through the open elements for many tags, so
-// markup nested n deep costs the square of n (100 KB of "<ul>" take 1.5 s), as do the attributes of one
-// tag. So each parse is bounded here:
-// - HTML past 8 MB is not read. A parse holds about ten bytes for each byte of dense markup and reads
-//   20 MB a second; no mail carries text that far into its HTML (what makes HTML mails that large is
-//   pictures written into it as data: addresses).
-// - It may hold 256 MB at most (a byte of markup in attributes holds sixty).
-// - It may take one second of the thread's processor time and half a second more for each MB,
-//   several times what the largest well-formed HTML takes. Past that it is given up and reads as no text.
+// gumbo 0.10 sets no limit of its own: its tree builder looks through the open elements for many tags
+// and for each character of text, so markup nested n deep costs n for every character after it (50,000
+// "<object>" and then 500 KB of text took 13 s), and the attributes of one tag cost the square of their
+// number. So each parse is bounded here, for every input:
+// - HTML past 8 MB is not read. No mail carries text that far into its HTML (what makes HTML mails
+//   that large is pictures written into it as data: addresses).
+// - All parses of the process together hold at most kHtmlParseMemory, counted in the pages mapped for
+//   them; the parse that would pass it is given up. A well-formed 1 MB newsletter holds 12 MB.
+// - A parse may take one second of its thread's processor time and half a second more for each MB,
+//   several times what well-formed HTML takes (a fifth of a second for each MB). Past that it is
+//   given up, whether it allocates or not: a timer of the thread's processor time signals the thread,
+//   and the handler leaves the parse.
 constexpr size_t kMaxHtmlBytes = size_t(8) << 20;
-constexpr size_t kMaxParseBytes = size_t(256) << 20;
 constexpr double kCpuSeconds = 1.0;
 constexpr double kCpuSecondsPerMb = 0.5;
-// The clock is read at every so many allocations (a tag takes one or more).
-constexpr unsigned kAllocationsPerClockCheck = 64;
 
-double ThreadCpuSeconds() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+// ---------------------------------------------------------------- memory
+
+// What all parses hold, and the most they held since a test last asked.
+std::atomic<size_t> gParsesHold{0};
+std::atomic<size_t> gParsesPeak{0};
+
+// A parse's blocks are cut from chunks that all go with the document: gumbo frees little before its
+// end (a token it drops, a buffer it outgrew; all bounded by the HTML read), a parse given up halfway
+// leaves its blocks behind, and one count for each chunk keeps the shared counter out of the way of
+// the threads. A parse's first chunk comes from malloc, which keeps it warm for the next parse of the
+// thread; the others are pages mapped for the parse alone, so that what is counted is what the process
+// holds, and goes back to the system with the document (malloc would keep freed memory in each
+// thread's arena).
+struct Chunk {
+    Chunk* next;
+    size_t bytes;   // mapped; 0 for the one from malloc
+};
+constexpr size_t kAlignment = alignof(std::max_align_t);
+constexpr size_t kChunkHeader = (sizeof(Chunk) + kAlignment - 1) / kAlignment * kAlignment;
+// A parse's shared chunks grow from the first size to the last: a small parse maps little, a large
+// one maps and unmaps few times (each unmapping costs the processors a flush of their address caches).
+constexpr size_t kFirstChunkBytes = size_t(64) << 10;
+constexpr size_t kLastChunkBytes = size_t(2) << 20;
+// A block this large gets a chunk of its own, so that little of a shared chunk is left unused.
+constexpr size_t kOwnChunkFrom = size_t(64) << 10;
+const size_t kPageBytes = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+// What malloc holds beyond a block of the first chunk's size: its header and rounding.
+constexpr size_t kMallocOverhead = 4 * sizeof(size_t);
+
+bool TakeFromBudget(size_t bytes) {
+    const size_t after = gParsesHold.fetch_add(bytes, std::memory_order_relaxed) + bytes;
+    if (after > kHtmlParseMemory || after < bytes) {
+        gParsesHold.fetch_sub(bytes, std::memory_order_relaxed);
+        return false;
+    }
+    size_t peak = gParsesPeak.load(std::memory_order_relaxed);
+    while (peak < after && !gParsesPeak.compare_exchange_weak(peak, after, std::memory_order_relaxed)) {
+    }
+    return true;
 }
 
-// Every block of one parse, listed: a parse given up halfway leaves its blocks behind, and the whole
-// tree goes at once (gumbo's own release walks it by recursion, one call for each level).
-struct Block {
-    Block* previous;
-    Block* next;
-    size_t size;
-};
-constexpr size_t kHeader = (sizeof(Block) + alignof(std::max_align_t) - 1) / alignof(std::max_align_t) * alignof(std::max_align_t);
+void ReturnToBudget(size_t bytes) { gParsesHold.fetch_sub(bytes, std::memory_order_relaxed); }
 
 struct ParseMemory {
-    Block* blocks = nullptr;
-    size_t bytes = 0;
-    unsigned allocations = 0;
-    double deadline = 0;
-    std::jmp_buf escape{};
+    Chunk* chunks = nullptr;
+    char* unused = nullptr;   // the rest of the newest shared chunk
+    char* end = nullptr;
+    size_t nextChunkBytes = kFirstChunkBytes;
+    size_t holds = 0;         // taken from the budget
+    sigjmp_buf escape{};
 
     ParseMemory() = default;
     ParseMemory(const ParseMemory&) = delete;
     ParseMemory& operator=(const ParseMemory&) = delete;
     ~ParseMemory() {
-        while (blocks) {
-            Block* next = blocks->next;
-            std::free(blocks);
-            blocks = next;
+        while (chunks) {
+            Chunk* next = chunks->next;
+            if (chunks->bytes) munmap(chunks, chunks->bytes);
+            else std::free(chunks);
+            chunks = next;
         }
+        ReturnToBudget(holds);
     }
 };
 
-// Leaves the parse for ParseWithin's setjmp; only gumbo's C frames lie between, none with anything to
-// release.
-[[noreturn]] void GiveUp(ParseMemory& memory) { std::longjmp(memory.escape, 1); }
+// A new chunk of at least bytes, counted; null when the budget or the system refuses it.
+char* NewChunk(ParseMemory& memory, size_t bytes) {
+    if (bytes > kHtmlParseMemory) return nullptr;
+    const bool first = memory.chunks == nullptr && bytes == kFirstChunkBytes;
+    const size_t holds = first ? bytes + kMallocOverhead : (bytes + kPageBytes - 1) / kPageBytes * kPageBytes;
+    if (!TakeFromBudget(holds)) return nullptr;
+    // Mapped filled: one call, not a fault for each page.
+    void* pages = first ? std::malloc(bytes) : mmap(nullptr, holds, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+    if (!pages || pages == MAP_FAILED) {
+        ReturnToBudget(holds);
+        return nullptr;
+    }
+    auto* chunk = static_cast<Chunk*>(pages);
+    chunk->next = memory.chunks;
+    chunk->bytes = first ? 0 : holds;
+    memory.chunks = chunk;
+    memory.holds += holds;
+    return static_cast<char*>(pages) + kChunkHeader;
+}
+
+// ---------------------------------------------------------------- time
+
+// What the time-out's signal handler may see of this thread's parse.
+struct RunningParse {
+    sigjmp_buf* escape;                 // null while the thread runs no parse
+    volatile sig_atomic_t inAllocator;  // adding a chunk: no jump
+    volatile sig_atomic_t outOfTime;
+};
+constinit thread_local RunningParse tRunning{};
+
+// Leaves the parse for ParseWithin's sigsetjmp. Only gumbo's C frames lie between, none with anything
+// to release, no lock held (gumbo calls no function that takes one). Only while a chunk is added,
+// which must be counted and listed whole, the handler merely marks the parse, and the allocator gives
+// up on its way out.
+void OnParseOutOfTime(int) {
+    if (!tRunning.escape) return;
+    tRunning.outOfTime = 1;
+    if (!tRunning.inAllocator) siglongjmp(*tRunning.escape, 1);
+}
+
+[[noreturn]] void GiveUp(ParseMemory& memory) { siglongjmp(memory.escape, 1); }
 
 void* Allocate(void* userdata, size_t size) {
     auto& memory = *static_cast<ParseMemory*>(userdata);
-    if (size > kMaxParseBytes - memory.bytes) GiveUp(memory);
-    if (++memory.allocations % kAllocationsPerClockCheck == 0 && ThreadCpuSeconds() > memory.deadline) GiveUp(memory);
-    auto* block = static_cast<Block*>(std::malloc(kHeader + size));
-    if (!block) GiveUp(memory);   // gumbo does not check what it is given
-    block->previous = nullptr;
-    block->next = memory.blocks;
-    block->size = size;
-    if (memory.blocks) memory.blocks->previous = block;
-    memory.blocks = block;
-    memory.bytes += size;
-    return reinterpret_cast<char*>(block) + kHeader;
+    if (size > kHtmlParseMemory) GiveUp(memory);
+    size = std::max<size_t>(1, (size + kAlignment - 1) / kAlignment * kAlignment);
+    if (size <= static_cast<size_t>(memory.end - memory.unused)) {
+        void* block = memory.unused;
+        memory.unused += size;
+        return block;
+    }
+    tRunning.inAllocator = 1;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    char* block = nullptr;
+    if (size >= kOwnChunkFrom) {
+        block = NewChunk(memory, kChunkHeader + size);
+    } else if ((block = NewChunk(memory, memory.nextChunkBytes))) {
+        memory.unused = block + size;
+        memory.end = block - kChunkHeader + memory.nextChunkBytes;
+        memory.nextChunkBytes = std::min(2 * memory.nextChunkBytes, kLastChunkBytes);
+    }
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    tRunning.inAllocator = 0;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    if (!block || tRunning.outOfTime) GiveUp(memory);   // gumbo does not check what it is given
+    return block;
 }
 
-void Deallocate(void* userdata, void* pointer) {
-    if (!pointer) return;
-    auto& memory = *static_cast<ParseMemory*>(userdata);
-    auto* block = reinterpret_cast<Block*>(static_cast<char*>(pointer) - kHeader);
-    if (block->previous) block->previous->next = block->next;
-    else memory.blocks = block->next;
-    if (block->next) block->next->previous = block->previous;
-    memory.bytes -= block->size;
-    std::free(block);
+// A block goes with its chunk.
+void Deallocate(void*, void*) {}
+
+// A real-time signal that nothing else in the process handles (Qt and the libraries use none), with
+// the handler set once. SA_NODEFER: the jump out of the handler leaves the thread's mask as it was.
+int TimeOutSignal() {
+    static const int chosen = [] {
+        for (int candidate = SIGRTMAX - 1; candidate >= SIGRTMIN; --candidate) {
+            struct sigaction present {};
+            if (sigaction(candidate, nullptr, &present) != 0 || (present.sa_flags & SA_SIGINFO) || present.sa_handler != SIG_DFL)
+                continue;
+            struct sigaction action {};
+            action.sa_handler = OnParseOutOfTime;
+            sigemptyset(&action.sa_mask);
+            action.sa_flags = SA_RESTART | SA_NODEFER;
+            if (sigaction(candidate, &action, nullptr) == 0) return candidate;
+        }
+        return 0;
+    }();
+    return chosen;
 }
+
+// The timer of this thread's processor time, made at its first parse; it signals this thread alone.
+struct ThreadTimer {
+    timer_t id{};
+    bool made = false;
+
+    ThreadTimer() = default;
+    ThreadTimer(const ThreadTimer&) = delete;
+    ThreadTimer& operator=(const ThreadTimer&) = delete;
+    ~ThreadTimer() {
+        if (made) timer_delete(id);
+    }
+    bool Make() {
+        const int signal = TimeOutSignal();
+        if (signal == 0) return false;
+        sigevent event{};
+        event.sigev_notify = SIGEV_THREAD_ID;
+        event.sigev_signo = signal;
+        event._sigev_un._tid = gettid();
+        if (timer_create(CLOCK_THREAD_CPUTIME_ID, &event, &id) != 0) return false;
+        made = true;
+        // A thread may have been started with the signal blocked.
+        sigset_t set;
+        sigemptyset(&set);
+        sigaddset(&set, signal);
+        return pthread_sigmask(SIG_UNBLOCK, &set, nullptr) == 0;
+    }
+    // Signals when the thread has run seconds more.
+    bool Arm(double seconds) {
+        if (!made && !Make()) return false;
+        itimerspec when{};
+        when.it_value.tv_sec = static_cast<time_t>(seconds);
+        when.it_value.tv_nsec = static_cast<long>((seconds - static_cast<double>(when.it_value.tv_sec)) * 1e9);
+        return timer_settime(id, 0, &when, nullptr) == 0;
+    }
+    void Disarm() {
+        const itimerspec never{};
+        timer_settime(id, 0, &never, nullptr);
+    }
+};
+thread_local ThreadTimer tTimer;
+
+// A child made by fork has no timers: its thread makes one anew.
+const int gForgetTimerInChild = pthread_atfork(nullptr, nullptr, [] { tTimer.made = false; });
 
 // A parsed document; its tree lives as long as it and the HTML it was read from.
 struct HtmlDocument {
@@ -110,10 +252,29 @@ struct HtmlDocument {
     size_t read = 0;                 // the bytes of the HTML that were read
 };
 
-// setjmp's frame holds nothing that a jump back would skip the release of.
-GumboOutput* ParseWithin(ParseMemory& memory, const GumboOptions& options, const char* html, size_t size) {
-    if (setjmp(memory.escape) != 0) return nullptr;
-    return gumbo_parse_with_options(&options, html, size);
+// Null when the parse was given up; so is a parse that could not be timed.
+GumboOutput* ParseWithin(ParseMemory& memory, const GumboOptions& options, const char* html, size_t size, double seconds) {
+    ThreadTimer& timer = tTimer;
+    if (sigsetjmp(memory.escape, 0) != 0) {
+        tRunning.escape = nullptr;
+        std::atomic_signal_fence(std::memory_order_seq_cst);
+        timer.Disarm();
+        return nullptr;
+    }
+    tRunning.inAllocator = 0;
+    tRunning.outOfTime = 0;
+    tRunning.escape = &memory.escape;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    if (!timer.Arm(seconds)) {
+        tRunning.escape = nullptr;
+        return nullptr;
+    }
+    GumboOutput* output = gumbo_parse_with_options(&options, html, size);
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    tRunning.escape = nullptr;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    timer.Disarm();
+    return output;
 }
 
 void Parse(const std::string& html, HtmlDocument& document) {
@@ -128,8 +289,8 @@ void Parse(const std::string& html, HtmlDocument& document) {
     // gumbo keeps a copy of the open elements with each error it records: nested markup made that the
     // square of the depth in memory. Nothing here reads the errors.
     options.max_errors = 0;
-    document.memory.deadline = ThreadCpuSeconds() + kCpuSeconds + kCpuSecondsPerMb * static_cast<double>(size) / double(1 << 20);
-    document.output = ParseWithin(document.memory, options, html.data(), size);
+    const double seconds = kCpuSeconds + kCpuSecondsPerMb * static_cast<double>(size) / double(1 << 20);
+    document.output = ParseWithin(document.memory, options, html.data(), size, seconds);
 }
 
 const GumboVector* ChildrenOf(const GumboNode* node) {
@@ -323,6 +484,8 @@ void CollectCidAddresses(const char* text, size_t size, std::vector<std::string>
 }
 
 }  // namespace
+
+size_t TakeHtmlParsePeak() { return gParsesPeak.exchange(gParsesHold.load(std::memory_order_relaxed), std::memory_order_relaxed); }
 
 std::string HtmlToText(const std::string& html) { return ReadMailHtml(html, kReadHtmlText).text; }
 

@@ -151,7 +151,11 @@ bool ReadMailDate(const std::string& text, MailDate& date);
 // result is always valid UTF-8.
 std::string ValidUtf8(std::string text);
 // HTML read as the HTML standard reads it (bounded in size, memory and time; see html_text.cpp).
-// Thread-safe, no library state.
+// Thread-safe. All parses of the process together hold at most kHtmlParseMemory; the one that would
+// hold more is given up, as is one past its time.
+constexpr size_t kHtmlParseMemory = size_t(256) << 20;
+// The most memory that the parses held at once since the last call (for tests).
+size_t TakeHtmlParsePeak();
 // The plain text of an HTML body: block ends as line breaks, runs of blanks folded outside <pre>,
 // nothing of the head, scripts or styles. Empty for HTML that the parser gives up on.
 std::string HtmlToText(const std::string& html);

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -303,10 +304,27 @@ std::string ParsedMail(const std::string& raw) {
     return "read, " + std::to_string(mail.bodyPLAIN.size()) + " chars of text";
 }
 
+// The text of an HTML body, against the parse's bounds: the processor time that one parse of html may
+// take (as html_text.cpp sets it) and the memory that all parses may hold.
+std::string HtmlText(const std::string& html) {
+    const size_t text = maillib::HtmlToText(html).size();
+    const double read = static_cast<double>(std::min(html.size(), size_t(8) << 20)) / double(1 << 20);
+    char bounds[96];
+    std::snprintf(bounds, sizeof bounds, "; bounds %.2f s, %zu MB; held %.1f MB", 1.0 + 0.5 * read, maillib::kHtmlParseMemory >> 20,
+                  static_cast<double>(maillib::TakeHtmlParsePeak()) / double(1 << 20));
+    return (text ? "read, text of " + std::to_string(text) + " chars" : std::string("given up, no text")) + bounds;
+}
+
+std::vector<Case> HtmlCases() {
+    std::vector<Case> cases = {{"html: 16 MB of '&'", [] { return HtmlText(std::string(16u << 20, '&')); }}};
+    for (HostileHtml& hostile : HostileHtmlCases())
+        cases.push_back({hostile.name, [html = std::move(hostile.html)] { return HtmlText(html); }});
+    return cases;
+}
+
 std::vector<Case> OtherCases() {
     return {
         {"mime: 20000 nested multiparts", [] { return ParsedMail(NestedMultiparts(20000)); }},
-        {"html: 16 MB of '&'", [] { return "text of " + std::to_string(maillib::HtmlToText(std::string(16u << 20, '&')).size()) + " chars"; }},
         {"structure file: CountAddSQL 999999999999",
          [] {
              DBUpdateInstance instance;
@@ -320,6 +338,7 @@ std::vector<Case> OtherCases() {
 
 struct Figures {
     double ms = 0;
+    double cpuMs = 0;
     long peakKb = 0;
     int status = 0;
 };
@@ -345,6 +364,8 @@ Figures RunInChild(const Case& c, std::string& outcome) {
     wait4(pid, &f.status, 0, &usage);
     f.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     f.peakKb = usage.ru_maxrss;
+    f.cpuMs = (static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e6 +
+               static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec)) / 1e3;
     return f;
 }
 
@@ -363,10 +384,10 @@ int main(int argc, char** argv) {
     word::SetConfig(config);
 
     std::vector<Case> cases = WordCases();
-    for (auto* more : {ImageCases, PdfCases, OtherCases})
+    for (auto* more : {ImageCases, PdfCases, HtmlCases, OtherCases})
         for (Case& c : more()) cases.push_back(std::move(c));
     const std::string filter = argc > 1 ? argv[1] : "";
-    std::printf("%-60s %10s %10s  %s\n", "input", "ms", "peak MB", "outcome");
+    std::printf("%-60s %10s %10s %10s  %s\n", "input", "ms", "cpu ms", "peak MB", "outcome");
     for (const Case& c : cases) {
         if (!filter.empty() && std::string(c.name).find(filter) == std::string::npos) continue;
         if (c.prepare) c.prepare();
@@ -374,7 +395,7 @@ int main(int argc, char** argv) {
         const Figures f = RunInChild(c, outcome);
         if (!WIFEXITED(f.status) || WEXITSTATUS(f.status) != 0)
             outcome = "CRASHED (" + std::to_string(WIFSIGNALED(f.status) ? WTERMSIG(f.status) : WEXITSTATUS(f.status)) + ") " + outcome;
-        std::printf("%-60s %10.0f %10.1f  %s\n", c.name, f.ms, f.peakKb / 1024.0, outcome.c_str());
+        std::printf("%-60s %10.0f %10.0f %10.1f  %s\n", c.name, f.ms, f.cpuMs, f.peakKb / 1024.0, outcome.c_str());
         std::fflush(stdout);
     }
     fs::remove_all(gDir);

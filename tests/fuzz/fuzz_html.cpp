@@ -1,7 +1,8 @@
 // HTML as mails bring it, read by the HTML5 parser: its plain text, where its body ends, where a
 // comment stands and which "cid:" addresses it uses. Every text is valid UTF-8 without NUL and without
 // blanks at its ends; the body's end is its end tag or the end of the HTML; each comment found lies in
-// the HTML as written; each address names an ID of bounded length.
+// the HTML as written; each address names an ID of bounded length; the parses never held more memory
+// than their budget, and gave it all back. Work without a bound meets libFuzzer's time-out.
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
@@ -39,5 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         after = at + length;
     }
     for (const std::string& id : maillib::HtmlCidReferences(html)) FUZZ_CHECK(!id.empty() && id.size() <= 2048);
+    FUZZ_CHECK(maillib::TakeHtmlParsePeak() <= maillib::kHtmlParseMemory);
+    FUZZ_CHECK(maillib::TakeHtmlParsePeak() == 0);   // each parse gave back what it held
     return 0;
 }

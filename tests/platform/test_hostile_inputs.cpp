@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -21,6 +23,7 @@
 #include "canned_server.h"
 #include "imap_walk.h"
 #include "docx_fixture.h"
+#include "hostile_text.h"
 #include "platform/gui/gui_core.h"
 #include "platform/gui/gui_draw.h"
 #include "platform/imagecodec/imagecodec.h"
@@ -696,6 +699,92 @@ TEST(HostileHtml, EveryBodyBecomesText) {
         {"<b " + Repeat("a ", 1u << 20) + ">e", ""},   // a million attributes to compare: given up
     };
     for (const auto& [html, text] : cases) EXPECT_EQ(maillib::HtmlToText(html), text) << html.substr(0, 40);
+}
+
+// The process's resident memory in KB as the kernel counts it ("VmRSS", or "VmHWM": the highest since
+// RestartResidentPeak); -1 where it does not tell. The sanitizer's allocator holds what is freed for a
+// while, so its count says nothing of what a parse holds.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kResidentMemoryTells = false;
+#else
+constexpr bool kResidentMemoryTells = true;
+#endif
+long ResidentKb(const char* field) {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind(field, 0) == 0 && line.size() > std::strlen(field) && line[std::strlen(field)] == ':')
+            return std::atol(line.c_str() + std::strlen(field) + 1);
+    return -1;
+}
+bool RestartResidentPeak() {
+    std::ofstream clear("/proc/self/clear_refs");
+    clear << "5";
+    clear.flush();
+    return static_cast<bool>(clear);
+}
+
+// Runs parse and checks that the HTML parses held no more than their budget, by their own count and
+// by the kernel's count of the process's pages (past what it held before, with room for the text
+// made and the threads), and gave it all back.
+void ExpectWithinTheMemoryBudget(const std::function<void()>& parse, const std::string& what) {
+    maillib::TakeHtmlParsePeak();
+    const bool resident = kResidentMemoryTells && RestartResidentPeak();
+    const long before = ResidentKb("VmRSS");
+    parse();
+    EXPECT_LE(maillib::TakeHtmlParsePeak(), maillib::kHtmlParseMemory) << what;
+    EXPECT_EQ(maillib::TakeHtmlParsePeak(), 0u) << what << ": not all given back";
+    if (resident) {
+        EXPECT_LE(ResidentKb("VmHWM") - before, long((maillib::kHtmlParseMemory + (size_t(32) << 20)) >> 10)) << what;
+    }
+}
+
+// Each parse is bounded in time for every markup, also work that allocates nothing, and in the memory
+// that it really holds: what would cost minutes or more than the budget is given up and reads as no
+// text. Markup that looks alike but costs little is read whole.
+TEST(HostileHtml, EveryMarkupIsReadOrGivenUpWithinItsBounds) {
+    for (const HostileHtml& hostile : HostileHtmlCases())
+        ExpectWithinTheMemoryBudget([&] { EXPECT_EQ(maillib::HtmlToText(hostile.html).size(), 0u) << hostile.name; }, hostile.name);
+    const std::vector<std::pair<std::string, std::string>> read = {
+        {"<table>" + std::string(1u << 20, 'x'), std::string(1u << 20, 'x')},   // fostered out of one table
+        {Repeat("<select>", 50000) + std::string(500000, 'y'), std::string(500000, 'y')},   // each closes the one before
+        {Repeat("<b><i>x</b></i>", 10000), std::string(10000, 'x')},
+        {Repeat("<ul><li>", 1000) + "z", "z"},
+    };
+    for (const auto& [html, text] : read) EXPECT_EQ(maillib::HtmlToText(html), text) << html.substr(0, 40);
+}
+
+// A newsletter of 1 MB (a table of articles with links, styles and entities) is read to its end.
+TEST(HostileHtml, AWellFormedNewsletterOfOneMbIsReadWhole) {
+    std::string html = "<!DOCTYPE html><html><head><style>td{font:12px Arial}</style></head><body><table>";
+    int articles = 0;
+    while (html.size() < (1u << 20))
+        html += "<tr><td style=\"padding:4px\"><a href=\"https://example.org/a?id=" + std::to_string(++articles) +
+                "&amp;x=1\">Artikel</a></td><td><span style=\"font-weight:bold\">Gr&uuml;&szlig;e aus M&uuml;nchen</span> "
+                "&ndash; mehr Text.<br>Zeile zwei &euro; 12,50</td></tr>\n";
+    html += "</table><p>Abmelden</p></body></html>";
+    const std::string text = maillib::HtmlToText(html);
+    const std::string row = "Artikel Grüße aus München – mehr Text.\nZeile zwei € 12,50\n";
+    int found = 0;
+    for (size_t at = text.find(row); at != std::string::npos; at = text.find(row, at + row.size())) ++found;
+    EXPECT_EQ(found, articles);
+    EXPECT_TRUE(text.size() > 8 && text.compare(text.size() - 8, 8, "Abmelden") == 0) << text.substr(text.size() - 40);
+}
+
+// One budget for all threads: eight parses at once, which together would hold more than it, hold no
+// more; each is read whole or given up.
+TEST(HostileHtml, ParsesOnThreadsAtOnceShareOneMemoryBudget) {
+    const std::string html = Repeat("<p>x", 1u << 17);
+    const std::string text = Repeat("x\n", (1u << 17) - 1) + "x";
+    ASSERT_EQ(maillib::HtmlToText(html), text);   // alone
+    std::vector<std::string> results(8);
+    ExpectWithinTheMemoryBudget(
+        [&] {
+            std::vector<std::thread> threads;
+            for (std::string& result : results) threads.emplace_back([&] { result = maillib::HtmlToText(html); });
+            for (std::thread& thread : threads) thread.join();
+        },
+        "eight threads");
+    for (const std::string& result : results) EXPECT_TRUE(result.empty() || result == text) << result.size();
 }
 
 // ---------------------------------------------------------------- IMAP answers

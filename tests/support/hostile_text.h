@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 inline std::string Repeat(const std::string& s, size_t n) {
     std::string out;
@@ -25,4 +26,25 @@ inline std::string MultiplyingEntities(const std::string& root) {
         dtd += "\">";
     }
     return "<!DOCTYPE " + root + " [" + dtd + "]>";
+}
+
+// HTML that the HTML5 parser would work on for minutes (text under elements nested 50,000 deep costs
+// the depth for each character, the attributes of one tag the square of their number; much of it
+// without allocating), or that holds dozens of bytes for each of its own.
+struct HostileHtml {
+    const char* name;
+    std::string html;
+};
+inline std::vector<HostileHtml> HostileHtmlCases() {
+    std::string attributes = "<b";
+    for (int i = 0; i < 200000; ++i) attributes += " a" + std::to_string(i) + "=1";
+    return {
+        {"html: text under 50000 nested objects", Repeat("<object>", 50000) + "<b>" + std::string(500000, 'x')},
+        {"html: lists nested 50000 deep", Repeat("<ul><li>", 50000) + "x"},
+        {"html: misnested formatting 100000 times", Repeat("<b><i>", 100000) + Repeat("</b></i>x", 100000)},
+        {"html: 200000 attributes on one tag", attributes + ">e"},
+        {"html: 8 MB of <p>x", Repeat("<p>x", 2u << 20)},
+        {"html: text fostered out of 20000 nested tables", Repeat("<table><tr><td>", 20000) + Repeat("<table>x", 100000)},
+        {"html: selects in 100000 nested blocks", Repeat("<div><select>", 100000) + std::string(1u << 20, 'x')},
+    };
 }
