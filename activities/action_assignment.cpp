@@ -225,10 +225,10 @@ int ActionAssignment_FillList(int gadget) {
     gui::ClearGadgetItems(gadget);
     if (gadget != GAD_ACTION_LIST) return 0;
     for (ActionGroupData& group : gActionGroups) {
-        int item = gui::AddGadgetItem(gadget, -1, "\n" + group.groupName);
+        int item = gui::AddGadgetRow(gadget, -1, {"", group.groupName});
         gui::SetGadgetItemData(gadget, item, 0);
         for (const ActionData* action : ActionsOf(group)) {
-            item = gui::AddGadgetItem(gadget, -1, "\n ->  " + action->label + "\n" + action->typeName);
+            item = gui::AddGadgetRow(gadget, -1, {"", " ->  " + action->label, action->typeName});
             gui::SetGadgetItemData(gadget, item, action->aaID);
         }
     }

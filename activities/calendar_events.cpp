@@ -107,9 +107,9 @@ int FillTerminList() {
     for (const TerminData& t : gTerminList) {
         const std::string adresse = textOf(adressen, t.kundenID, [](int64_t id, int) { return GetAdresseText(id, ADRESSE_TEXT_FULL); });
         const std::string projekt = textOf(projekte, t.projID, [](int64_t id, int) { return GetProjektText(id, 0); });
-        gui::AddGadgetItem(GAD_TERMIN_LIST, -1,
-                           "\n" + ListDateTime(t.datum_von, t.uhrzeit_von) + "\n" + ListDateTime(t.datum_bis, t.uhrzeit_bis) +
-                               "\n" + t.betreff + "\n" + t.ort + "\n" + adresse + "\n" + projekt);
+        gui::AddGadgetRow(GAD_TERMIN_LIST, -1,
+                           {"", ListDateTime(t.datum_von, t.uhrzeit_von), ListDateTime(t.datum_bis, t.uhrzeit_bis),
+                            t.betreff, t.ort, adresse, projekt});
         gui::SetGadgetItemData(GAD_TERMIN_LIST, row++, t.ID);
     }
     FillDatenfeldColumns(GAD_TERMIN_LIST);

@@ -197,7 +197,7 @@ int Dashboard_RemoveModule(const std::string& tileName) {
 int Dashboard_FillModuleList(int gadget) {
     gui::ClearGadgetItems(gadget);
     for (const DashboardItemData& tile : gDashboardItems) {
-        const int row = gui::AddGadgetItem(gadget, -1, "\n" + tile.name);
+        const int row = gui::AddGadgetRow(gadget, -1, {"", tile.name});
         if (tile.isOnDashboard == 1) {
             gui::SetGadgetItemColor(gadget, row, gui::COLOR_FRONT, kShownRowColour);
             gui::SetGadgetItemData(gadget, row, -1);

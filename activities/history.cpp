@@ -122,8 +122,8 @@ int FillVerlaufList(int gadget) {
             bezug = v.adrName;
         }
 
-        const int item = gui::AddGadgetItem(
-            gadget, -1, "\n" + v.dateText + "\n" + typText + "\n" + bezug + "\n" + v.bemerkung + "\n" + autor, image);
+        const int item = gui::AddGadgetRow(
+            gadget, -1, {"", v.dateText, typText, bezug, v.bemerkung, autor}, image);
         gui::SetGadgetItemData(gadget, item, v.ID);
         gui::SetGadgetItemColor(gadget, item, gui::COLOR_BACK,
                                 v.isMarked == 1 ? ROW_MARKED : gRowColors[row % 2]);

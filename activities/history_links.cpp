@@ -57,7 +57,7 @@ bool Matches(const std::string& search, std::initializer_list<const std::string*
 }
 
 void AddChoice(const std::string& text, int64_t id) {
-    const int item = gui::AddGadgetItem(GAD_VERLAUF_LINK_EINTRAEGE, -1, "\n" + text);
+    const int item = gui::AddGadgetRow(GAD_VERLAUF_LINK_EINTRAEGE, -1, {"", text});
     gui::SetGadgetItemData(GAD_VERLAUF_LINK_EINTRAEGE, item, id);
 }
 
@@ -138,7 +138,7 @@ int FillVerlaufLinkList(int gadget) {
     gui::ClearGadgetItems(gadget);
     if (gadget != GAD_VERLAUF_LINK_LIST) return 0;
     for (const VerlaufLinkData& link : gVerlaufLinkList) {
-        const int item = gui::AddGadgetItem(gadget, -1, "\n" + link.kind + "\n" + link.text, link.image);
+        const int item = gui::AddGadgetRow(gadget, -1, {"", link.kind, link.text}, link.image);
         gui::SetGadgetItemData(gadget, item, link.ID);
     }
     return 0;

@@ -46,8 +46,8 @@ int FillOffeneTermineList(int gadget, std::vector<TerminData>& list) {
         if (termin.kundenID > 0 && termin.adrName.empty())
             termin.adrName = GetAdresseText(termin.kundenID, ADRESSE_TEXT_ANREDE_NAME);
         if (termin.projID > 0 && termin.projName.empty()) termin.projName = GetProjektText(termin.projID, 0);
-        const int row = gui::AddGadgetItem(gadget, -1, "\n" + termin.betreff + "\n" + termin.periodText + "\n" +
-                                                           termin.adrName + "\n" + termin.projName);
+        const int row = gui::AddGadgetRow(gadget, -1, {"", termin.betreff, termin.periodText, termin.adrName,
+                                                       termin.projName});
         gui::SetGadgetItemData(gadget, row, termin.ID);
     }
     return 0;

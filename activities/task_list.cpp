@@ -159,15 +159,15 @@ int FillAufgabenList() {
             const std::string key = GroupKey(a, column);
             if (key != lastKey) {
                 lastKey = key;
-                std::string cells;
-                for (int c = 1; c <= kColumnCount; ++c) cells += "\n" + (c == column ? key : std::string());
-                const int row = gui::AddGadgetItem(list, -1, cells);
+                gui::ListCells cells(size_t(kColumnCount) + 1);
+                if (column >= 1 && column <= kColumnCount) cells[size_t(column)] = key;
+                const int row = gui::AddGadgetRow(list, -1, cells);
                 gui::SetGadgetItemData(list, row, 0);
                 gui::SetGadgetItemColor(list, row, gui::COLOR_BACK, kGroupRowColour);
             }
         }
-        const int row = gui::AddGadgetItem(list, -1, "\n" + a.betreff + "\n" + StatusName(a.aufgabeStatus) + "\n" +
-                                                         a.dueText + "\n" + a.adrName + "\n" + a.projName);
+        const int row = gui::AddGadgetRow(list, -1, {"", a.betreff, StatusName(a.aufgabeStatus), a.dueText, a.adrName,
+                                                     a.projName});
         gui::SetGadgetItemData(list, row, a.ID);
         gui::SetGadgetItemColor(list, row, gui::COLOR_BACK, gRowColors[colour]);
         if (keep > 0 && reselect < 0 && a.ID == keep) reselect = row;

@@ -34,10 +34,10 @@ std::string PickSearchText() {
 
 // The cells of a chooser row: the first column holds the icon or the check box, then name, address,
 // type and e-mail.
-std::string RowText(const AdresseData& a) {
+gui::ListCells RowCells(const AdresseData& a) {
     std::string name = a.name;
     if (!a.vorname.empty()) name += ", " + a.vorname;
-    return "\n" + name + "\n" + a.anschrift + ", " + a.plz + " " + a.ort + "\n" + a.typeName + "\n" + a.email;
+    return {"", name, a.anschrift + ", " + a.plz + " " + a.ort, a.typeName, a.email};
 }
 
 bool Contains(const std::string& lowerField, const std::string& lowerSearch) {
@@ -92,7 +92,7 @@ int FillAdressPickList(const std::string& search, int64_t selectID) {
     int selectRow = -1;
     for (const AdresseData& a : gAdressPickList) {
         if (!MatchesPickSearch(a, lowerSearch)) continue;
-        const int row = gui::AddGadgetItem(list, -1, RowText(a));
+        const int row = gui::AddGadgetRow(list, -1, RowCells(a));
         gui::SetGadgetItemData(list, row, a.ID);
         gui::SetGadgetItemColor(list, row, gui::COLOR_BACK, gRowColors[shown % 2]);
         if (selectRow < 0 && selectID > 0 && a.ID == selectID) selectRow = row;
@@ -168,7 +168,7 @@ int FillAdressMultiPickList(int list, const std::list<int64_t>& ids) {
     gui::ClearGadgetItems(list);
     for (const AdresseData& a : gAdressMultiPickList) {
         if (a.hidden) continue;
-        const int row = gui::AddGadgetItem(list, -1, RowText(a));
+        const int row = gui::AddGadgetRow(list, -1, RowCells(a));
         gui::SetGadgetItemData(list, row, a.ID);
         if (ticked.count(a.ID)) gui::SetGadgetItemState(list, row, gui::ITEM_CHECKED);
     }

@@ -120,7 +120,7 @@ int64_t ChooseAdressAkte(int64_t adrID, int64_t currentID, int parentWindow) {
     gui::ButtonGadget(GAD_ADRESS_AKTE_CHOOSER_ABBRECHEN, 265, 450, 100, 25, "Abbrechen");
     bool selected = false;
     for (const AdressAkteData& folder : gAdressAkten) {
-        const int row = gui::AddGadgetItem(list, -1, "\n" + folder.name + "\n" + (folder.kundenID == 0 ? "global" : ""));
+        const int row = gui::AddGadgetRow(list, -1, {"", folder.name, (folder.kundenID == 0 ? "global" : "")});
         gui::SetGadgetItemData(list, row, folder.ID);
         if (!selected && currentID > 0 && folder.ID == currentID) {
             gui::SetGadgetState(list, row);

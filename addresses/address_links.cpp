@@ -112,7 +112,7 @@ int64_t ChooseAdrLinkTyp(int64_t currentID, int parentWindow) {
     int row = 0;
     bool selected = false;
     for (const auto& [id, name] : TypeEntriesById(gAdrLinkTypen)) {
-        const int item = gui::AddGadgetItem(list, -1, "\n" + name);
+        const int item = gui::AddGadgetRow(list, -1, {"", name});
         gui::SetGadgetItemData(list, item, id);
         gui::SetGadgetItemColor(list, item, gui::COLOR_BACK, RowColour(row++));
         if (!selected && currentID > 0 && id == currentID) {
@@ -234,13 +234,14 @@ int FillAdrLinkTab(int64_t adrID) {
     for (const LinkRow& link : links) {
         const AdresseData* target = FindAdresse(link.target);
         // A target that is not loaded still gets its row, named by the not-found text.
-        std::string cells = "\n" + MapText(gAdrLinkTypen, link.type) + "\n" + GetAdresseText(link.target, ADRESSE_TEXT_NAME);
-        if (target) {
-            cells += "\n" + target->anschrift + ", " + target->plz + " " + target->ort;
-            cells += "\n" + (target->kundentypID > 0 ? MapText(gAdressTypen, target->kundentypID) : std::string());
-            cells += "\n" + target->email;
-        }
-        const int item = gui::AddGadgetItem(list, -1, cells);
+        gui::ListCells cells = {"", MapText(gAdrLinkTypen, link.type),
+                                GetAdresseText(link.target, ADRESSE_TEXT_NAME)};
+        if (target)
+            cells.insert(cells.end(),
+                         {target->anschrift + ", " + target->plz + " " + target->ort,
+                          target->kundentypID > 0 ? MapText(gAdressTypen, target->kundentypID) : std::string(),
+                          target->email});
+        const int item = gui::AddGadgetRow(list, -1, cells);
         gui::SetGadgetItemData(list, item, link.linkID);
     }
     return 0;

@@ -347,12 +347,11 @@ int64_t AdressRowData(int r) {
 void AdressRowContent(int r, gui::ListRowContent& content) {
     if (r < 0 || r >= static_cast<int>(gAdressRows.size())) return;
     const AdressListRow& row = gAdressRows[static_cast<size_t>(r)];
-    std::string& text = content.text;
+    gui::ListCells& cells = content.cells;
     if (row.shown == SHOWN_GROUP) {
         if (row.place < gAdressGroupKeys.size()) {
-            text.assign(row.groupColumn, '\n');
-            text += gAdressGroupKeys[row.place];
-            text.append(static_cast<size_t>(kSortColumns - row.groupColumn), '\n');
+            cells.resize(kSortColumns + 1);
+            cells[row.groupColumn] = gAdressGroupKeys[row.place];
         }
         content.back = ADRESS_GROUP_BACK;
         return;
@@ -365,36 +364,36 @@ void AdressRowContent(int r, gui::ListRowContent& content) {
     const bool ruled = DatenfeldRowColours(GAD_ADRESSE_LIST, record.ID, ruleFront, ruleBack);
     content.back = ruled ? ruleBack : gRowColors[row.colorIndex];
     if (row.shown == SHOWN_REMARK) {
-        text = "\n    [";
-        if (mark) text += mark->name;
-        text += "] ";
-        text += record.kundentagBemerkung;
-        AppendDatenfeldCells(GAD_ADRESSE_LIST, record.ID, text, 2);
+        std::string remark = "    [";
+        if (mark) remark += mark->name;
+        remark += "] ";
+        remark += record.kundentagBemerkung;
+        cells = {"", std::move(remark)};
+        AppendDatenfeldCells(GAD_ADRESSE_LIST, record.ID, cells);
         content.front = ruled ? ruleFront : ADRESS_REMARK_FRONT;
         return;
     }
-    text.assign(1, '\n');
+    cells.resize(kSortColumns + 1);
+    std::string& name = cells[1];
     if (row.child) {
-        text += "    [";
-        text += MapEntry(gAdrLinkTypen, row.linkTypeID);
-        text += "] ";
+        name += "    [";
+        name += MapEntry(gAdrLinkTypen, row.linkTypeID);
+        name += "] ";
     }
-    text += record.name;
+    name += record.name;
     if (!record.vorname.empty()) {
-        text += ", ";
-        text += record.vorname;
+        name += ", ";
+        name += record.vorname;
     }
-    text += '\n';
-    text += record.anschrift;
-    text += ", ";
-    text += record.plz;
-    text += ' ';
-    text += record.ort;
-    text += '\n';
-    text += record.typeName;
-    text += '\n';
-    text += record.email;
-    AppendDatenfeldCells(GAD_ADRESSE_LIST, record.ID, text, kSortColumns + 1);
+    std::string& address = cells[2];
+    address += record.anschrift;
+    address += ", ";
+    address += record.plz;
+    address += ' ';
+    address += record.ort;
+    cells[3] = record.typeName;
+    cells[4] = record.email;
+    AppendDatenfeldCells(GAD_ADRESSE_LIST, record.ID, cells);
     content.image = mark ? mark->image : 0;
     content.front = ruled ? ruleFront : row.child ? ADRESS_CHILD_FRONT : ADRESS_ROW_FRONT;
 }

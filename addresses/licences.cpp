@@ -138,10 +138,9 @@ int FillKundenLizenzList() {
         std::string remark = licence.bemerkung;
         for (char& c : remark)
             if (c == '\n') c = ' ';
-        const int row = gui::AddGadgetItem(GAD_ADRESSE_LIZENZ_LIST, -1,
-                                           "\n" + licence.produkt + "\n" + licence.liz_code + "\n" +
-                                               ExpiryText(licence.expire_date) + "\n" +
-                                               (licence.isTestlizenz != 0 ? "ja" : "-") + "\n" + remark);
+        const int row = gui::AddGadgetRow(GAD_ADRESSE_LIZENZ_LIST, -1,
+                                           {"", licence.produkt, licence.liz_code, ExpiryText(licence.expire_date),
+                                            (licence.isTestlizenz != 0 ? "ja" : "-"), remark});
         gui::SetGadgetItemData(GAD_ADRESSE_LIZENZ_LIST, row, licence.ID);
     }
     return 0;

@@ -52,7 +52,7 @@ int FillProjektAdressTab() {
         }
         const std::string name = a.vorname.empty() ? a.name : a.name + ", " + a.vorname;
         const std::string address = a.anschrift + ", " + a.plz + " " + a.ort;
-        const int row = gui::AddGadgetItem(list, -1, "\n" + name + "\n" + address + "\n" + type + "\n" + a.email);
+        const int row = gui::AddGadgetRow(list, -1, {"", name, address, type, a.email});
         gui::SetGadgetItemData(list, row, a.ID);
     }
     return 0;

@@ -32,7 +32,7 @@ void OpenChooser(const std::string& title, bool checkboxes) {
     gui::ButtonGadget(GAD_PROJEKT_CHOOSER_CANCEL, 205, 450, 100, 25, "Abbrechen");
     int colour = 0;
     for (const ProjektData& p : gProjektList) {
-        const int row = gui::AddGadgetItem(kList, -1, "\n" + p.name);
+        const int row = gui::AddGadgetRow(kList, -1, {"", p.name});
         gui::SetGadgetItemData(kList, row, p.ID);
         gui::SetGadgetItemColor(kList, row, gui::COLOR_BACK, gRowColors[colour]);
         colour = 1 - colour;

@@ -118,7 +118,7 @@ int64_t ChooseProjektAkte(int64_t projID, int64_t currentID, int ownerWindow) {
     bool selected = false;
     for (const Row& r : rows) {
         const std::string address = r.kundenID > 0 ? GetAdresseText(r.kundenID, ADRESSE_TEXT_FULL) : "";
-        const int item = gui::AddGadgetItem(list, -1, "\n" + r.name + "\n" + (r.projID == 0 ? "global" : "-") + "\n" + address);
+        const int item = gui::AddGadgetRow(list, -1, {"", r.name, (r.projID == 0 ? "global" : "-"), address});
         gui::SetGadgetItemData(list, item, r.ID);
         if (!selected && currentID > 0 && r.ID == currentID) {
             gui::SetGadgetState(list, item);

@@ -110,15 +110,15 @@ int FillProjektList() {
             const std::string key = FirstCharUpper(GroupKeySource(p, gProjektSortColumn));
             if (key != groupKey) {
                 groupKey = key;
-                std::string cells;
-                for (int column = 1; column <= 3; ++column) cells += "\n" + (column == gProjektSortColumn ? key : "");
-                const int row = gui::AddGadgetItem(list, -1, cells);
+                gui::ListCells cells(4);
+                cells[size_t(gProjektSortColumn)] = key;
+                const int row = gui::AddGadgetRow(list, -1, cells);
                 gui::SetGadgetItemData(list, row, 0);
                 gui::SetGadgetItemColor(list, row, gui::COLOR_BACK, kGroupRowColour);
             }
         }
         const std::string date = p.start_date > 0 ? mISODate_ToText(p.start_date) : "";
-        const int row = gui::AddGadgetItem(list, -1, "\n" + p.name + "\n" + p.typeName + "\n" + p.statusName + "\n" + date);
+        const int row = gui::AddGadgetRow(list, -1, {"", p.name, p.typeName, p.statusName, date});
         gui::SetGadgetItemData(list, row, p.ID);
         gui::SetGadgetItemColor(list, row, gui::COLOR_BACK, gRowColors[colour]);
         colour = 1 - colour;

@@ -16,12 +16,12 @@
 #include <random>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "app/entry.h"
 #include "platform/gui/gui_core.h"
 #include "platform/gui/gui_requester.h"
-
-extern char** environ;
+#include "platform/process/process.h"
 
 namespace {
 
@@ -72,6 +72,8 @@ char gReportPath[kPathCapacity];       // empty: no report file, no restart
 char gProgramName[kPathCapacity];
 char gOptionArgument[32];
 char* gRestartArgv[4];
+std::vector<std::string> gRestartEnvironment;   // the user's, without the program's own switches
+std::vector<char*> gRestartEnvp;
 
 thread_local bool tInFaultHandler = false;
 thread_local uintptr_t tStackLow = 0;
@@ -200,7 +202,7 @@ void StartReporter() {
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
     close_range(3, ~0u, 0);
-    execve("/proc/self/exe", gRestartArgv, environ);
+    execve("/proc/self/exe", gRestartArgv, gRestartEnvp.data());
     _exit(EXIT_CODE_CRASH);
 }
 
@@ -269,6 +271,10 @@ void PrepareRestart() {
     gRestartArgv[1] = gOptionArgument;
     gRestartArgv[2] = gReportPath;
     gRestartArgv[3] = nullptr;
+    gRestartEnvironment = proc::ChildEnvironment();
+    gRestartEnvp.clear();
+    for (std::string& entry : gRestartEnvironment) gRestartEnvp.push_back(entry.data());
+    gRestartEnvp.push_back(nullptr);
 }
 
 }  // namespace

@@ -74,7 +74,7 @@ void OpenEditorWindow(const std::vector<BlockToolbarItemInfo>& items) {
     gui::ButtonGadget(GAD_TOOLBAR_EDITOR_SCHLIESSEN, 115, 300, 100, 25, "Schließen");
 
     for (const BlockToolbarItemInfo& item : items) {
-        const int row = gui::AddGadgetItem(GAD_TOOLBAR_EDITOR_LIST, -1, "\n" + item.text);
+        const int row = gui::AddGadgetRow(GAD_TOOLBAR_EDITOR_LIST, -1, {"", item.text});
         gui::SetGadgetItemData(GAD_TOOLBAR_EDITOR_LIST, row, item.itemID);
         gui::SetGadgetItemState(GAD_TOOLBAR_EDITOR_LIST, row, item.hidden ? 0 : gui::ITEM_CHECKED);
     }

@@ -177,7 +177,7 @@ int FillZugriffGruppenList(int gadget, const DokumentZugriffData& access) {
     DbRows rows(gDB, "SELECT * FROM user_groups ORDER BY group_name ASC;");
     while (rows.Next()) {
         const int64_t group = rows.Int("ID");
-        const int row = gui::AddGadgetItem(gadget, -1, "\n" + rows.Text("group_name"));
+        const int row = gui::AddGadgetRow(gadget, -1, {"", rows.Text("group_name")});
         gui::SetGadgetItemData(gadget, row, group);
         for (int64_t allowed : access.groups)
             if (allowed == group) gui::SetGadgetItemState(gadget, row, gui::ITEM_CHECKED);

@@ -185,21 +185,18 @@ void FillDokumentList() {
     DisplayTexts texts;
     int reselect = -1;
     int shown = 0;
-    std::string line;   // one row's columns, reused
+    gui::ListCells cells(7);   // one row's columns, reused; the first shows no text
     for (DokumentData& d : gDokumentList) {
         if (d.hidden != 0) continue;
         if (d.kundenID > 0 && d.adresseName.empty()) d.adresseName = texts.Adresse(d.kundenID);
         if (d.projID > 0 && d.projektName.empty()) d.projektName = texts.Projekt(d.projID);
         if (d.docTypID > 0 && d.typName.empty()) d.typName = DisplayTexts::Typ(d.docTypID);
-        line.assign(1, '\n');
-        for (const std::string* column : {&d.datei_name, &d.adresseName, &d.projektName, &d.typName}) {
-            line += *column;
-            line += '\n';
-        }
-        line += FormatByteSize(d.datei_size);
-        line += '\n';
-        line += d.datei_datum;
-        const int row = gui::AddGadgetItem(list, -1, line, ImageIfLoaded(GetExtensionImage(Extension(d.datei_name))));
+        size_t cell = 1;
+        for (const std::string* column : {&d.datei_name, &d.adresseName, &d.projektName, &d.typName})
+            cells[cell++] = *column;
+        cells[cell++] = FormatByteSize(d.datei_size);
+        cells[cell] = d.datei_datum;
+        const int row = gui::AddGadgetRow(list, -1, cells, ImageIfLoaded(GetExtensionImage(Extension(d.datei_name))));
         gui::SetGadgetItemData(list, row, d.ID);
         gui::SetGadgetItemColor(list, row, gui::COLOR_BACK, gRowColors[shown % 2]);
         if (d.privat == 1) gui::SetGadgetItemColor(list, row, gui::COLOR_FRONT, kPrivatColour);

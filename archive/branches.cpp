@@ -157,7 +157,7 @@ int64_t ChooseDokumentZweig(int64_t currentID) {
     gui::ButtonGadget(GAD_ZWEIG_CHOOSER_CANCEL, 205, 330, 100, 25, "Abbrechen");
     bool selected = false;
     for (const DokumentZweigData& zweig : gDokumentZweigList) {
-        const int item = gui::AddGadgetItem(list, -1, "\n" + zweig.bezeichnung);
+        const int item = gui::AddGadgetRow(list, -1, {"", zweig.bezeichnung});
         gui::SetGadgetItemData(list, item, zweig.ID);
         gui::SetGadgetItemColor(list, item, gui::COLOR_BACK, gRowColors[item % 2]);
         if (!selected && currentID > 0 && zweig.ID == currentID) {

@@ -84,7 +84,7 @@ void FillDokumentChooserList(int gadget, int64_t adrID, const std::list<int64_t>
         return;
     }
     for (const DokumentData& document : documents) {
-        const int row = gui::AddGadgetItem(gadget, -1, "\n" + document.datei_name,
+        const int row = gui::AddGadgetRow(gadget, -1, {"", document.datei_name},
                                            GetExtensionImage(Extension(document.datei_name)));
         gui::SetGadgetItemData(gadget, row, document.ID);
         if (Contains(selected, document.ID)) gui::SetGadgetItemState(gadget, row, gui::ITEM_CHECKED);

@@ -78,7 +78,7 @@ int Help_FillList() {
     for (size_t i = 0; i < gHelpEntries.size(); ++i) {
         const HelpEntryData& entry = gHelpEntries[i];
         const int image = GetExtensionImage(ExtensionOf(entry.file));
-        const int row = gui::AddGadgetItem(GAD_HELP_LIST, -1, "\n" + entry.title + "\n" + entry.description, image);
+        const int row = gui::AddGadgetRow(GAD_HELP_LIST, -1, {"", entry.title, entry.description}, image);
         gui::SetGadgetItemColor(GAD_HELP_LIST, row, gui::COLOR_BACK, gRowColors[i % 2]);
     }
     return 0;

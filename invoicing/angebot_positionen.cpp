@@ -218,14 +218,13 @@ int FillAngebotPosList(int gadget, int64_t angebotID) {
     for (const AngebotPosData& p : gAngebotPosList) {
         if (p.angebotID != angebotID) continue;
         if (p.isTitle != 0) {
-            gui::AddGadgetItem(gadget, -1, "\n" + p.pos + "\n" + p.bezeichnung);
+            gui::AddGadgetRow(gadget, -1, {"", p.pos, p.bezeichnung});
             continue;
         }
-        const int row = gui::AddGadgetItem(gadget, -1,
-                                           "\n" + p.pos + "\n" + p.bezeichnung + "\n" + FormatDecimals(p.anzahl, 3) + "\n" +
-                                               p.epnettoText + " €\n" + std::to_string(p.epmwst) + " % \n" +
-                                               p.epbruttoText + " €\n" + p.gpnettoText + " €\n" + p.gpmwstText +
-                                               " €\n" + p.gpbruttoText + " €");
+        const int row = gui::AddGadgetRow(gadget, -1,
+                                           {"", p.pos, p.bezeichnung, FormatDecimals(p.anzahl, 3), p.epnettoText + " €",
+                                            std::to_string(p.epmwst) + " % ", p.epbruttoText + " €",
+                                            p.gpnettoText + " €", p.gpmwstText + " €", p.gpbruttoText + " €"});
         for (int column = 4; column <= 6; ++column)
             gui::SetGadgetItemColor(gadget, row, gui::COLOR_BACK, kEinzelpreisColour, column);
     }

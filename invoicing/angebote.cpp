@@ -152,20 +152,17 @@ int FillAngebotList(int gadget) {
     gui::SetGadgetRedraw(gadget, false);
     gui::ClearGadgetItems(gadget);
     if (gadget == GAD_ANGEBOT_LIST) {
-        std::string cells;
+        gui::ListCells cells(11);   // the first column shows no text
         for (const AngebotData& a : gAngebotList) {
             if (a.hidden != 0) continue;
-            cells.clear();
+            size_t cell = 1;
             for (const std::string* text : {&a.nummer, &a.titel, &a.datumText, &a.adresseName, &a.projektName,
-                                            &a.nettoText, &a.mwstText, &a.bruttoText}) {
-                cells += '\n';
-                cells += *text;
-            }
-            cells += '\n';
-            AppendNumber(cells, a.positionen);
-            cells += '\n';
-            cells += StatusText(a.status);
-            const int row = gui::AddGadgetItem(gadget, -1, cells);
+                                            &a.nettoText, &a.mwstText, &a.bruttoText})
+                cells[cell++] = *text;
+            cells[cell].clear();
+            AppendNumber(cells[cell++], a.positionen);
+            cells[cell] = StatusText(a.status);
+            const int row = gui::AddGadgetRow(gadget, -1, cells);
             gui::SetGadgetItemData(gadget, row, a.ID);
         }
     }
@@ -235,8 +232,8 @@ int FillAngebotChooserList(int gadget, const std::vector<AngebotData>& list, int
     gui::ClearGadgetItems(gadget);
     int selected = -1;
     for (const AngebotData& a : list) {
-        const int row = gui::AddGadgetItem(gadget, -1, "\n" + a.nummer + "\n" + a.titel + "\n" + a.datumText + "\n" +
-                                                           a.adresseName + "\n" + a.bruttoText);
+        const int row =
+            gui::AddGadgetRow(gadget, -1, {"", a.nummer, a.titel, a.datumText, a.adresseName, a.bruttoText});
         gui::SetGadgetItemData(gadget, row, a.ID);
         if (selected < 0 && preselectedID > 0 && a.ID == preselectedID) selected = row;
     }

@@ -57,8 +57,8 @@ int FillZaehlerList(int gadget) {
         int icon = 0;
         if (z.isFor == ZAEHLER_RECHNUNG) icon = ImageOrNone(IMG_LETTER_R);
         if (z.isFor == ZAEHLER_ANGEBOT) icon = ImageOrNone(IMG_LETTER_A);
-        const int row = gui::AddGadgetItem(
-            gadget, -1, "\n" + z.bezeichnung + "\n" + z.placeholder + "\n" + std::to_string(z.valueInt), icon);
+        const int row = gui::AddGadgetRow(
+            gadget, -1, {"", z.bezeichnung, z.placeholder, std::to_string(z.valueInt)}, icon);
         gui::SetGadgetItemData(gadget, row, z.ID);
         gui::SetGadgetItemColor(gadget, row, gui::COLOR_BACK, gRowColors[colour]);
         colour = 1 - colour;

@@ -52,10 +52,9 @@ void ReadRow(DbRows& rows, EingangsrechnungData& e) {
 
 void ShowLoadError() { DB_ShowError("Die Eingangsrechnungen konnten nicht geladen werden!\r"); }
 
-std::string RowCells(const EingangsrechnungData& e) {
-    return "\n" + e.renr + "\n" + e.datumText + "\n" + e.bezeichnung + "\n" + e.nettoText + " €\n" +
-           std::to_string(e.mwst) + " %\n" + e.bruttoText + " €\n" + e.adresseName + "\n" + e.projektName + "\n" +
-           e.intervallText;
+gui::ListCells RowCells(const EingangsrechnungData& e) {
+    return {"", e.renr, e.datumText, e.bezeichnung, e.nettoText + " €", std::to_string(e.mwst) + " %",
+            e.bruttoText + " €", e.adresseName, e.projektName, e.intervallText};
 }
 
 }  // namespace
@@ -150,7 +149,7 @@ int FillEingangsrechnungList(int gadget, std::vector<EingangsrechnungData>& list
             if (e.adresseName.empty() && e.adrID != 0) e.adresseName = names.Adresse(e.adrID);
             if (e.projektName.empty() && e.projID != 0) e.projektName = names.Projekt(e.projID);
             if (e.adrID == 0 && !e.adrNoID.empty() && e.adresseName.empty()) e.adresseName = LieferantListText(e.adrNoID);
-            const int row = gui::AddGadgetItem(gadget, -1, RowCells(e), e.archivID != 0 ? archiveIcon : 0);
+            const int row = gui::AddGadgetRow(gadget, -1, RowCells(e), e.archivID != 0 ? archiveIcon : 0);
             gui::SetGadgetItemData(gadget, row, e.ID);
             gui::SetGadgetItemColor(gadget, row, gui::COLOR_BACK, gRowColors[colour]);
             colour = 1 - colour;

@@ -53,7 +53,7 @@ int FillKostenstelleGadget(int gadget, const std::vector<KostenstelleData>& list
     } else if (gadget == GAD_KST_CHOOSER_LIST) {
         int colour = 0;
         for (const KostenstelleData& k : list) {
-            const int row = gui::AddGadgetItem(gadget, -1, "\n" + k.bezeichnung);
+            const int row = gui::AddGadgetRow(gadget, -1, {"", k.bezeichnung});
             gui::SetGadgetItemData(gadget, row, k.ID);
             gui::SetGadgetItemColor(gadget, row, gui::COLOR_BACK, gRowColors[colour]);
             colour = 1 - colour;

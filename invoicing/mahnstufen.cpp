@@ -100,8 +100,8 @@ int FillMahnstufeList(int gadget, const std::vector<MahnstufeData>& list) {
     gui::ClearGadgetItems(gadget);
     int colour = 0;
     for (const MahnstufeData& m : list) {
-        const int row = gui::AddGadgetItem(gadget, -1, "\n" + m.bezeichnung + "\n" + std::to_string(m.rank) + "\n" +
-                                                           m.gebuehr + "\n" + m.vorlageName);
+        const int row =
+            gui::AddGadgetRow(gadget, -1, {"", m.bezeichnung, std::to_string(m.rank), m.gebuehr, m.vorlageName});
         gui::SetGadgetItemData(gadget, row, m.ID);
         gui::SetGadgetItemColor(gadget, row, gui::COLOR_BACK, gRowColors[colour]);
         colour = 1 - colour;

@@ -106,15 +106,14 @@ const std::string& GroupKeySource(const RechnungData& r, int column) {
     }
 }
 
-std::string InvoiceRowCells(const RechnungData& r) {
-    return "\n" + r.renr + "\n" + r.datumText + "\n" + r.adresseName + "\n" + r.nettoText + "\n" +
-           std::to_string(r.mwst) + " %\n" + r.bruttoText + "\n" + std::to_string(r.positionen) + "\n" +
-           r.projektName + "\n" + r.statusText;
+gui::ListCells InvoiceRowCells(const RechnungData& r) {
+    return {"", r.renr, r.datumText, r.adresseName, r.nettoText, std::to_string(r.mwst) + " %", r.bruttoText,
+            std::to_string(r.positionen), r.projektName, r.statusText};
 }
 
-std::string LetterRowCells(const RechnungData& r, const MahnungData& m) {
-    return "\n" + m.bezeichnung + "\n" + m.datumText + "\n" + r.adresseName + "\n" + m.gebuehr + "\n\n" +
-           m.betragText + " €\n\n\nFällig: " + m.faelligText;
+gui::ListCells LetterRowCells(const RechnungData& r, const MahnungData& m) {
+    return {"", m.bezeichnung, m.datumText, r.adresseName, m.gebuehr, "", m.betragText + " €", "", "",
+            "Fällig: " + m.faelligText};
 }
 
 int ImageOrNone(int image) { return gui::IsImage(image) ? image : 0; }
@@ -206,20 +205,19 @@ int FillRechnungList() {
             const std::string key = FirstCharUpper(GroupKeySource(r, gRechnungSortColumn));
             if (key != groupKey) {
                 groupKey = key;
-                std::string cells;
-                for (int column = 1; column <= gRechnungSortColumn; ++column)
-                    cells += "\n" + (column == gRechnungSortColumn ? key : "");
-                const int row = gui::AddGadgetItem(list, -1, cells);
+                gui::ListCells cells(size_t(gRechnungSortColumn) + 1);
+                cells.back() = key;
+                const int row = gui::AddGadgetRow(list, -1, cells);
                 gui::SetGadgetItemData(list, row, 0);
                 gui::SetGadgetItemColor(list, row, gui::COLOR_BACK, kGroupRowColour);
             }
         }
-        const int row = gui::AddGadgetItem(list, -1, InvoiceRowCells(r), r.archivID != 0 ? archiveIcon : 0);
+        const int row = gui::AddGadgetRow(list, -1, InvoiceRowCells(r), r.archivID != 0 ? archiveIcon : 0);
         gui::SetGadgetItemData(list, row, r.ID);
         gui::SetGadgetItemColor(list, row, gui::COLOR_BACK, gRowColors[colour]);
         colour = 1 - colour;
         for (const MahnungData& m : r.mahnungen) {
-            const int letterRow = gui::AddGadgetItem(list, -1, LetterRowCells(r, m));
+            const int letterRow = gui::AddGadgetRow(list, -1, LetterRowCells(r, m));
             gui::SetGadgetItemData(list, letterRow, -m.ID);
             gui::SetGadgetItemColor(list, letterRow, gui::COLOR_BACK, gRowColors[colour]);
             gui::SetGadgetItemColor(list, letterRow, gui::COLOR_FRONT, kLetterTextColour);

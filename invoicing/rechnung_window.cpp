@@ -286,11 +286,11 @@ int FillRechnungPosList() {
     gui::ClearGadgetItems(list);
     int place = 0;
     for (const RechnungPosData& p : gRechnungPosList) {
-        const std::string cells = std::to_string(place + 1) + "\n" + p.bezeichnung + "\n" +
-                                  std::to_string(static_cast<int64_t>(std::nearbyint(p.menge))) + "\n" +
-                                  FormatMoney(p.netto_cent) + " €\n" + std::to_string(p.mwst) + "\n" +
-                                  FormatMoney(GrossFromNet(p.netto_cent, p.mwst)) + " €";
-        const int row = gui::AddGadgetItem(list, -1, cells);
+        const gui::ListCells cells = {std::to_string(place + 1), p.bezeichnung,
+                                      std::to_string(static_cast<int64_t>(std::nearbyint(p.menge))),
+                                      FormatMoney(p.netto_cent) + " €", std::to_string(p.mwst),
+                                      FormatMoney(GrossFromNet(p.netto_cent, p.mwst)) + " €"};
+        const int row = gui::AddGadgetRow(list, -1, cells);
         gui::SetGadgetItemData(list, row, RechnungPosKey(p));
         gui::SetGadgetItemColor(list, row, gui::COLOR_BACK, gRowColors[place % 2]);
         ++place;

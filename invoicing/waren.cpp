@@ -35,9 +35,9 @@ void SetWareTexts(WareData& w) {
     w.hidden = 0;
 }
 
-std::string WareRowCells(const WareData& w) {
-    return "\n" + w.bezeichnung + "\n" + std::to_string(w.menge) + "\n" + w.nettoText + "\n" +
-           std::to_string(w.mwst) + " %\n" + w.bruttoText + "\n" + w.beschreibung;
+gui::ListCells WareRowCells(const WareData& w) {
+    return {"", w.bezeichnung, std::to_string(w.menge), w.nettoText, std::to_string(w.mwst) + " %", w.bruttoText,
+            w.beschreibung};
 }
 
 std::string GroupKey(const WareData& w, int column) {
@@ -194,15 +194,14 @@ int FillWareList(int gadget) {
                 const std::string key = GroupKey(w, gWareSortColumn);
                 if (key != groupKey) {
                     groupKey = key;
-                    std::string cells;
-                    for (int column = 1; column <= gWareSortColumn; ++column)
-                        cells += "\n" + (column == gWareSortColumn ? key : "");
-                    const int row = gui::AddGadgetItem(gadget, -1, cells);
+                    gui::ListCells cells(size_t(gWareSortColumn) + 1);
+                    cells.back() = key;
+                    const int row = gui::AddGadgetRow(gadget, -1, cells);
                     gui::SetGadgetItemData(gadget, row, 0);
                     gui::SetGadgetItemColor(gadget, row, gui::COLOR_BACK, kGroupRowColour);
                 }
             }
-            const int row = gui::AddGadgetItem(gadget, -1, WareRowCells(w));
+            const int row = gui::AddGadgetRow(gadget, -1, WareRowCells(w));
             gui::SetGadgetItemData(gadget, row, w.ID);
             gui::SetGadgetItemColor(gadget, row, gui::COLOR_BACK, gRowColors[colour]);
             colour = 1 - colour;

@@ -166,7 +166,7 @@ namespace {
 
 void AddPlatzhalterRow(int gadget, size_t position, const std::string& platzhalter, const std::string& artText,
                        const std::string& label, int64_t itemData) {
-    const int row = gui::AddGadgetItem(gadget, static_cast<int>(position), platzhalter + "\n" + artText + "\n" + label);
+    const int row = gui::AddGadgetRow(gadget, static_cast<int>(position), {platzhalter, artText, label});
     gui::SetGadgetItemData(gadget, row, itemData);
 }
 
@@ -270,7 +270,7 @@ int FillVorlageList(int gadget, const std::vector<VorlageListItem>& list) {
     if (gadget != GAD_VORLAGE_CHOOSER_LIST || !gui::IsGadget(gadget)) return 0;
     gui::ClearGadgetItems(gadget);
     for (size_t i = 0; i < list.size(); ++i) {
-        const int row = gui::AddGadgetItem(gadget, static_cast<int>(i), "\n" + list[i].name);
+        const int row = gui::AddGadgetRow(gadget, static_cast<int>(i), {"", list[i].name});
         gui::SetGadgetItemData(gadget, row, list[i].vorlageDokID);
         gui::SetGadgetItemColor(gadget, row, gui::COLOR_BACK, gRowColors[i % 2]);
     }

@@ -152,7 +152,7 @@ int64_t RunChooser() {
     gui::ButtonGadget(GAD_CHOOSER_ABBRECHEN, 295, 360, 100, 25, "Abbrechen");
     for (size_t i = 0; i < gWordTableList.size(); ++i) {
         const WordTableListItem& item = gWordTableList[i];
-        const int row = gui::AddGadgetItem(list, -1, std::to_string(item.ID) + "\n" + item.titel);
+        const int row = gui::AddGadgetRow(list, -1, {std::to_string(item.ID), item.titel});
         gui::SetGadgetItemData(list, row, item.ID);
         gui::SetGadgetItemColor(list, row, gui::COLOR_BACK, gRowColors[i % 2]);
     }

@@ -203,18 +203,18 @@ int FillMailAccountList(int gadget) {
     if (gadget == GAD_MAILSET_ACCOUNT_LIST) {
         int row = 0;
         for (const MailAccountData& account : gMailAccountList) {
-            gui::AddGadgetItem(gadget, row, "\n" + account.name);
+            gui::AddGadgetRow(gadget, row, {"", account.name});
             gui::SetGadgetItemData(gadget, row, account.ID);
             gui::SetGadgetItemColor(gadget, row, gui::COLOR_BACK, gRowColors[row % 2]);
             ++row;
         }
-        gui::AddGadgetItem(gadget, row, "\nAccount hinzufügen", IMG_ADD);
+        gui::AddGadgetRow(gadget, row, {"", "Account hinzufügen"}, IMG_ADD);
         gui::SetGadgetItemData(gadget, row, -1);
     } else if (gadget == GAD_CHOOSER_ACCOUNT_LIST) {
         int row = 0;
         for (const MailAccountData& account : gMailAccountList) {
             if (account.useSMTP == 0) continue;
-            gui::AddGadgetItem(gadget, row, "\n" + account.name);
+            gui::AddGadgetRow(gadget, row, {"", account.name});
             gui::SetGadgetItemData(gadget, row, account.ID);
             ++row;
         }

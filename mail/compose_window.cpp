@@ -320,7 +320,7 @@ int AddMailAttachmentFiles(const std::string& fileListText) {
 int FillMailAttachmentList(int listGadget) {
     gui::ClearGadgetItems(listGadget);
     for (const MailComposeAttachment& attachment : gMailAttachmentList) {
-        const int row = gui::AddGadgetItem(listGadget, -1, "\n" + attachment.name + "\n" + attachment.sizeText,
+        const int row = gui::AddGadgetRow(listGadget, -1, {"", attachment.name, attachment.sizeText},
                                            GetExtensionImage(ExtensionOf(attachment.name)));
         gui::SetGadgetItemData(listGadget, row, attachment.dokID);
     }

@@ -87,11 +87,10 @@ int64_t LinkColour(const MailData& mail) {
 
 // A row with the paperclip for a mail with attachments and its UID as item data; leadingColumns are
 // the empty columns in front of the sender.
-int AddMailRow(int gadget, const MailData& mail, const std::string& leadingColumns) {
-    const int row = gui::AddGadgetItem(gadget, -1,
-                                       leadingColumns + mail.from_email + "\n" + mail.subject + "\n" + mail.datum + "\n" +
-                                           mail.adresseText,
-                                       mail.numAttachements >= 1 ? IMG_ATTACHMENT : 0);
+int AddMailRow(int gadget, const MailData& mail, size_t leadingColumns) {
+    gui::ListCells cells(leadingColumns);
+    cells.insert(cells.end(), {mail.from_email, mail.subject, mail.datum, mail.adresseText});
+    const int row = gui::AddGadgetRow(gadget, -1, cells, mail.numAttachements >= 1 ? IMG_ATTACHMENT : 0);
     gui::SetGadgetItemData(gadget, row, mail.UID);
     return row;
 }
@@ -109,7 +108,7 @@ int FillMailList(int gadget, int64_t accountID, int showAll) {
         if (showAll != 1 && mail.seen != 0) continue;
         if (mail.hidden == 1) continue;
         FillAdresseText(mail, known);
-        const int row = AddMailRow(gadget, mail, "\n\n");
+        const int row = AddMailRow(gadget, mail, 2);
         gui::SetGadgetItemColor(gadget, row, gui::COLOR_BACK, gRowColors[shown % 2]);
         gui::SetGadgetItemColor(gadget, row, gui::COLOR_BACK, LinkColour(mail), 1);
         ++shown;
@@ -125,7 +124,7 @@ int FillMailWindowList(int gadget, int64_t accountID) {
     AddressTexts known;
     for (MailData& mail : account->mails) {
         FillAdresseText(mail, known);
-        gui::SetGadgetItemColor(gadget, AddMailRow(gadget, mail, "\n"), gui::COLOR_BACK, LinkColour(mail), 0);
+        gui::SetGadgetItemColor(gadget, AddMailRow(gadget, mail, 1), gui::COLOR_BACK, LinkColour(mail), 0);
     }
     return 0;
 }

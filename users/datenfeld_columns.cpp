@@ -117,8 +117,9 @@ struct RowCache {
     uint64_t shownBuild = 0;
     bool usable = false;          // columns side by side: the cells are one text after the padding
     bool coloursKept = false;     // false when a rule compares with today's date
-    std::vector<uint32_t> start;  // by record ID (and one past the last): where its cells start in text
-    std::string text;             // per record its cells joined by "\n"
+    size_t cellsPerRecord = 0;    // the binding's columns
+    std::vector<uint32_t> start;  // by record ID and column (and one past the last): where a cell starts in text
+    std::string text;             // the cells one after the other
     std::vector<int8_t> colouringColumn;   // by record ID: the last column whose rule it meets, -1 none
 };
 std::vector<RowCache> gRowCaches;
@@ -164,13 +165,13 @@ RowCache* RowCacheFor(const DatenfeldListData& binding) {
         return nullptr;
     }
     const size_t ids = static_cast<size_t>(highest) + 1;
-    cache->start.reserve(ids + 1);
+    cache->cellsPerRecord = binding.columns.size();
+    cache->start.reserve(ids * cache->cellsPerRecord + 1);
     if (cache->coloursKept) cache->colouringColumn.assign(ids, -1);
     for (size_t id = 0; id < ids; ++id) {
-        cache->start.push_back(static_cast<uint32_t>(cache->text.size()));
         for (size_t i = 0; i < binding.columns.size(); ++i) {
             const DatenfeldColumnData& column = binding.columns[i];
-            if (i > 0) cache->text += '\n';
+            cache->start.push_back(static_cast<uint32_t>(cache->text.size()));
             const DatenfeldShownData* shown = FindDatenfeldShown(column.dfID, static_cast<int64_t>(id), column.dfTyp);
             if (!shown) continue;
             cache->text += shown->cell;
@@ -188,7 +189,8 @@ RowCache* RowCacheFor(const DatenfeldListData& binding) {
 }
 
 bool IsCached(const RowCache* cache, int64_t recordID) {
-    return cache && recordID >= 0 && static_cast<size_t>(recordID) + 1 < cache->start.size();
+    return cache && recordID >= 0 && cache->cellsPerRecord > 0 && !cache->start.empty() &&
+           static_cast<size_t>(recordID) < (cache->start.size() - 1) / cache->cellsPerRecord;
 }
 
 }  // namespace
@@ -241,22 +243,24 @@ int FillDatenfeldColumns(int list) {
     return 0;
 }
 
-void AppendDatenfeldCells(int list, int64_t recordID, std::string& rowText, int cellsInText) {
+void AppendDatenfeldCells(int list, int64_t recordID, std::vector<std::string>& cells) {
     const DatenfeldListData* binding = FindBinding(list);
     if (!binding || binding->columns.empty()) return;
     const RowCache* cache = RowCacheFor(*binding);
     const int firstColumn = binding->columns.front().column;
-    if (IsCached(cache, recordID) && cellsInText <= firstColumn) {
-        const size_t id = static_cast<size_t>(recordID);
-        rowText.append(static_cast<size_t>(firstColumn - cellsInText + 1), '\n');
-        rowText.append(cache->text, cache->start[id], cache->start[id + 1] - cache->start[id]);
+    if (IsCached(cache, recordID) && firstColumn >= 0 && cells.size() <= static_cast<size_t>(firstColumn)) {
+        cells.resize(static_cast<size_t>(firstColumn));
+        const size_t first = static_cast<size_t>(recordID) * cache->cellsPerRecord;
+        for (size_t i = first; i < first + cache->cellsPerRecord; ++i)
+            cells.emplace_back(cache->text, cache->start[i], cache->start[i + 1] - cache->start[i]);
         return;
     }
-    int cell = cellsInText;
     for (const DatenfeldColumnData& column : binding->columns) {
-        for (; cell <= column.column; ++cell) rowText += '\n';
+        if (column.column < 0) continue;
+        const size_t at = static_cast<size_t>(column.column);
+        if (cells.size() <= at) cells.resize(at + 1);
         if (const DatenfeldShownData* shown = FindDatenfeldShown(column.dfID, recordID, column.dfTyp))
-            rowText += shown->cell;
+            cells[at] += shown->cell;
     }
 }
 

@@ -216,8 +216,8 @@ int FillDatenfeldDefList(int gadget) {
     if (gadget != GAD_DATENFELD_DEF_LIST) return 0;
     int row = 0;
     for (const DatenfeldDefData& def : gDatenfeldDefList) {
-        const int item = gui::AddGadgetItem(
-            gadget, -1, "\n" + def.dfName + "\n" + GetDatenfeldRefName(def.dfRef) + "\n" + TypName(def.dfTyp));
+        const int item = gui::AddGadgetRow(
+            gadget, -1, {"", def.dfName, GetDatenfeldRefName(def.dfRef), TypName(def.dfTyp)});
         gui::SetGadgetItemData(gadget, item, def.ID);
         gui::SetGadgetItemColor(gadget, item, gui::COLOR_BACK, gRowColors[row % 2]);
         ++row;

@@ -173,10 +173,10 @@ extern std::vector<DatenfeldListData> gDatenfeldListList;
 int AddDatenfeldColumns(int list, int kind);
 // Writes the data-field cells (and conditional colours) of every record row of the list.
 int FillDatenfeldColumns(int list);
-// For row builders that write a row's cells at once: appends the record's data-field cells to a row
-// text of cellsInText cells joined by "\n" (empty cells up to each bound column), and colours the added
-// row by the columns' rules. FillDatenfeldColumns does both for every row of a filled list.
-void AppendDatenfeldCells(int list, int64_t recordID, std::string& rowText, int cellsInText);
+// For row builders that write a row's cells at once: appends the record's data-field cells to a row's
+// cells (empty cells up to each bound column). FillDatenfeldColumns does that and colours the row by
+// the columns' rules for every row of a filled list.
+void AppendDatenfeldCells(int list, int64_t recordID, std::vector<std::string>& cells);
 void ApplyDatenfeldFormats(int list, int row, int64_t recordID);
 // The colours that ApplyDatenfeldFormats gives the record's row, for a row builder that sets them as it
 // adds the row; false when no rule colours it.

@@ -75,8 +75,8 @@ int64_t RowColour(int row) { return gRowColors[row % 2]; }
 
 int ImageIfLoaded(int image) { return image && gui::IsImage(image) ? image : 0; }
 
-void AddRow(int list, int row, const std::string& cells, int image, int64_t id, bool coloured) {
-    const int item = gui::AddGadgetItem(list, -1, cells, image);
+void AddRow(int list, int row, const gui::ListCells& cells, int image, int64_t id, bool coloured) {
+    const int item = gui::AddGadgetRow(list, -1, cells, image);
     gui::SetGadgetItemData(list, item, id);
     if (coloured) gui::SetGadgetItemColor(list, item, gui::COLOR_BACK, RowColour(row));
 }
@@ -123,11 +123,11 @@ int FillMarkierungList(int gadget, int withNone) {
     int row = 0;
     if (gadget == GAD_MARKIERUNG_LIST) {
         for (const MarkierungData* mark : MarkierungenByName())
-            AddRow(gadget, row++, "\n" + mark->name + "\n" + mark->tag_file, ImageIfLoaded(mark->image), mark->ID, true);
+            AddRow(gadget, row++, {"", mark->name, mark->tag_file}, ImageIfLoaded(mark->image), mark->ID, true);
     } else if (gadget == GAD_MARKIERUNG_CHOOSER_LIST) {
-        if (withNone == 1) AddRow(gadget, row++, "\nkeine Auswahl", 0, 0, false);
+        if (withNone == 1) AddRow(gadget, row++, {"", "keine Auswahl"}, 0, 0, false);
         for (const MarkierungData* mark : MarkierungenById())
-            AddRow(gadget, row++, "\n" + mark->name, ImageIfLoaded(mark->image), mark->ID, false);
+            AddRow(gadget, row++, {"", mark->name}, ImageIfLoaded(mark->image), mark->ID, false);
     }
     return 0;
 }
@@ -153,10 +153,10 @@ int FillTypeList(int kind) {
     int row = 0;
     if (kind == TYPE_VERLAUF_TYP) {
         for (const VerlaufTypData& typ : gVerlaufTypen)
-            AddRow(list, row++, "\n" + typ.bezeichnung + "\n" + typ.iconFile, ImageIfLoaded(typ.image), typ.ID, true);
+            AddRow(list, row++, {"", typ.bezeichnung, typ.iconFile}, ImageIfLoaded(typ.image), typ.ID, true);
         return 0;
     }
-    for (const auto& [id, name] : TypeEntriesByName(*NameMap(kind))) AddRow(list, row++, "\n" + name, 0, id, true);
+    for (const auto& [id, name] : TypeEntriesByName(*NameMap(kind))) AddRow(list, row++, {"", name}, 0, id, true);
     return 0;
 }
 
@@ -235,7 +235,7 @@ std::optional<std::string> ChooseTagIcon(const std::string& caption) {
     for (const std::string& file : files) {
         const int image = gui::LoadImage(gui::ANY, folder + file);
         if (image > 0) images.push_back(image);
-        const int row = gui::AddGadgetItem(list, -1, "\n" + file, image > 0 ? image : 0);
+        const int row = gui::AddGadgetRow(list, -1, {"", file}, image > 0 ? image : 0);
         if (selected < 0 && file == caption) selected = row;
     }
     if (selected >= 0) gui::SetGadgetState(list, selected);

@@ -30,7 +30,7 @@ int ChooseNutzer(std::vector<int64_t>& userIDs) {
     LoadNutzer();
     OpenChooserWindow();
     for (const NutzerData& nutzer : gNutzerList) {
-        const int row = gui::AddGadgetItem(GAD_CHOOSER_NUTZER_LIST, -1, "\n" + nutzer.nachname + ", " + nutzer.vorname);
+        const int row = gui::AddGadgetRow(GAD_CHOOSER_NUTZER_LIST, -1, {"", nutzer.nachname + ", " + nutzer.vorname});
         gui::SetGadgetItemData(GAD_CHOOSER_NUTZER_LIST, row, nutzer.ID);
         if (std::find(userIDs.begin(), userIDs.end(), nutzer.ID) != userIDs.end())
             gui::SetGadgetItemState(GAD_CHOOSER_NUTZER_LIST, row, gui::ITEM_CHECKED);

@@ -162,7 +162,7 @@ int FillRechtList(int gadget) {
     gui::ClearGadgetItems(gadget);
     if (gadget != GAD_GRUPPE_RECHTE) return 0;
     for (const RechtModulData& modul : gRechtModulList) {
-        const int row = gui::AddGadgetItem(gadget, -1, modul.name + "\n\n");
+        const int row = gui::AddGadgetRow(gadget, -1, {modul.name, "", ""});
         gui::SetGadgetItemData(gadget, row, modul.position);
     }
     return 1;
@@ -194,7 +194,7 @@ int ShowGruppenRolle(int gadget, const std::string& role) {
 int FillNutzerGruppenList(int gadget, const std::vector<int64_t>& groupIDs) {
     gui::ClearGadgetItems(gadget);
     for (const NutzerGruppeData& gruppe : gNutzerGruppeList) {
-        const int row = gui::AddGadgetItem(gadget, -1, "\n" + gruppe.group_name);
+        const int row = gui::AddGadgetRow(gadget, -1, {"", gruppe.group_name});
         gui::SetGadgetItemData(gadget, row, gruppe.ID);
         if (std::find(groupIDs.begin(), groupIDs.end(), gruppe.ID) != groupIDs.end())
             gui::SetGadgetItemState(gadget, row, gui::ITEM_CHECKED);

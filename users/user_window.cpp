@@ -115,9 +115,9 @@ int FillNutzerList() {
     int row = 0;
     for (const NutzerData& nutzer : gNutzerList) {
         const int image = ImageIfLoaded(nutzer.aktiv == 1 ? IMG_ACTIVE : IMG_INACTIVE);
-        const std::string cells = "\n" + nutzer.nachname + ", " + nutzer.vorname + "\n" + nutzer.anmelde_name + "\n" +
-                                  nutzer.abteilung + "\n" + nutzer.email + "\n" + nutzer.kuerzel;
-        const int item = gui::AddGadgetItem(GAD_NUTZER_LIST, -1, cells, image);
+        const gui::ListCells cells = {"", nutzer.nachname + ", " + nutzer.vorname, nutzer.anmelde_name,
+                                      nutzer.abteilung, nutzer.email, nutzer.kuerzel};
+        const int item = gui::AddGadgetRow(GAD_NUTZER_LIST, -1, cells, image);
         gui::SetGadgetItemData(GAD_NUTZER_LIST, item, nutzer.ID);
         gui::SetGadgetItemColor(GAD_NUTZER_LIST, item, gui::COLOR_BACK,
                                 gRowColors[row % 2]);

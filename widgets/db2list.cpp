@@ -110,14 +110,16 @@ int Db2List_Fill(int64_t id, DbHandle db) {
 
     int zebra = 0;
     for (const QueryRow& row : rows) {
-        std::string text;
+        gui::ListCells cells;
+        std::string text;   // every cell, for the filter
         for (size_t i = 0; i < row.cells.size(); ++i) {
-            text += Db2List_FormatCell(binding, (int)i + 1, row.cells[i]);
-            if (i + 1 < row.cells.size()) text += "\n";   // the list's column separator
+            cells.push_back(Db2List_FormatCell(binding, (int)i + 1, row.cells[i]));
+            text += cells.back();
+            if (i + 1 < row.cells.size()) text += "\n";
         }
         if (!filter.empty() && LowerText(text).find(filter) == std::string::npos) text.clear();
         if (text.empty() || row.id == 0) continue;
-        gui::AddGadgetItem(list, 0, text);
+        gui::AddGadgetRow(list, 0, cells);
         gui::SetGadgetItemData(list, 0, row.id);
         if (binding.zebraColors[zebra] != -1) gui::SetGadgetItemColor(list, 0, gui::COLOR_BACK, binding.zebraColors[zebra]);
         zebra = 1 - zebra;

@@ -46,32 +46,8 @@ int32_t ColumnFlags(const ListEditEntry& entry, int column) {
     return it == entry.columnFlags.end() ? 0 : it->second;
 }
 
-std::vector<std::string> SplitCells(const std::string& text) {
-    std::vector<std::string> cells;
-    size_t start = 0;
-    for (;;) {
-        size_t at = text.find('\n', start);
-        if (at == std::string::npos) {
-            cells.push_back(text.substr(start));
-            return cells;
-        }
-        cells.push_back(text.substr(start, at - start));
-        start = at + 1;
-    }
-}
-
-std::string JoinCells(const std::vector<std::string>& cells) {
-    std::string text;
-    for (size_t i = 0; i < cells.size(); ++i) {
-        if (i) text += '\n';
-        text += cells[i];
-    }
-    return text;
-}
-
 std::string CellOf(const ListEditRow& row, int column) {
-    std::vector<std::string> cells = SplitCells(row.text);
-    return column >= 0 && column < (int)cells.size() ? cells[column] : std::string();
+    return column >= 0 && column < (int)row.cells.size() ? row.cells[column] : std::string();
 }
 
 std::string Lower(const std::string& text) { return QString::fromStdString(text).toLower().toStdString(); }
@@ -327,7 +303,7 @@ int ListEdit_SortColumn(int list, int column, int32_t flags) {
     }
     gui::ClearGadgetItems(list);
     for (const ListEditRow& row : rows) {
-        int added = gui::AddGadgetItem(list, -1, row.text);
+        int added = gui::AddGadgetRow(list, -1, row.cells);
         gui::SetGadgetItemData(list, added, row.itemData);
     }
     return 0;
@@ -337,10 +313,9 @@ int ListEdit_SetCellText(int list, int row, const std::string& text, int column)
     gui::SetGadgetItemText(list, row, text, column);
     ListEditEntry* entry = EntryOf(list);
     if (!entry || row < 0 || row >= (int)entry->rows.size() || column < 0) return 0;
-    std::vector<std::string> cells = SplitCells(entry->rows[row].text);
+    std::vector<std::string>& cells = entry->rows[row].cells;
     if ((int)cells.size() <= column) cells.resize(column + 1);
     cells[column] = text;
-    entry->rows[row].text = JoinCells(cells);
     return 0;
 }
 
@@ -385,7 +360,7 @@ int ListEdit_ReadRows(int list) {
         ListEditRow row;
         row.keyNumber = i;
         row.itemData = gui::GetGadgetItemData(list, i);
-        row.text = JoinCells(cells);
+        row.cells = std::move(cells);
         entry->rows.push_back(std::move(row));
     }
     return 0;

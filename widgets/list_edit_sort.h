@@ -30,7 +30,7 @@ constexpr int32_t LISTEDIT_SORT_KEYNUMBER = 0x20;
 struct ListEditRow {
     int64_t keyNumber = 0;   // the row's position when the store was filled
     int64_t itemData = 0;
-    std::string text;        // all cells joined by "\n"
+    std::vector<std::string> cells;   // column 0 first
     std::string stringKey;
     int64_t integerKey = 0;
     float floatKey = 0;

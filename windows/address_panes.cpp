@@ -144,8 +144,8 @@ void AddDokumentRow(const DokumentData& dokument, bool inFolder) {
         const auto found = gDokumentTypMap.find(std::to_string(dokument.docTypID));
         if (found != gDokumentTypMap.end()) typeName = found->second;
     }
-    const int row = gui::AddGadgetItem(GAD_ADRESSE_DOKUMENT_LIST, -1,
-                                       "\n" + dokument.datei_name + "\n" + typeName + "\n" + dokument.datei_datum,
+    const int row = gui::AddGadgetRow(GAD_ADRESSE_DOKUMENT_LIST, -1,
+                                       {"", dokument.datei_name, typeName, dokument.datei_datum},
                                        ImageIfLoaded(GetExtensionImage(Extension(dokument.datei_name))));
     gui::SetGadgetItemData(GAD_ADRESSE_DOKUMENT_LIST, row, dokument.ID);
     if (inFolder) gui::SetGadgetItemColor(GAD_ADRESSE_DOKUMENT_LIST, row, gui::COLOR_BACK, kFolderDocumentColour);
@@ -160,8 +160,8 @@ int FillAdressDokumentTab(int64_t adrID) {
         if (folder.kundenID != 0 && folder.kundenID != adrID) continue;
         listed.insert(folder.ID);
         const bool open = folder.expanded == 1;
-        const int row = gui::AddGadgetItem(GAD_ADRESSE_DOKUMENT_LIST, -1,
-                                           "\n" + folder.name + "\n" + (folder.kundenID == 0 ? "global" : "") + "\n",
+        const int row = gui::AddGadgetRow(GAD_ADRESSE_DOKUMENT_LIST, -1,
+                                           {"", folder.name, (folder.kundenID == 0 ? "global" : ""), ""},
                                            ImageIfLoaded(open ? IMG_FOLDER_OPEN : IMG_FOLDER_CLOSED));
         gui::SetGadgetItemData(GAD_ADRESSE_DOKUMENT_LIST, row, -folder.ID);
         if (!open) continue;
@@ -213,9 +213,9 @@ int FillAdresseProjektTab(int64_t adrID) {
                                         clk::MakeDate(static_cast<int>(projekt.start_date / 10000),
                                                       static_cast<int>(projekt.start_date / 100 % 100),
                                                       static_cast<int>(projekt.start_date % 100)));
-            const int row = gui::AddGadgetItem(GAD_ADRESSE_PROJEKT_LIST, -1,
-                                               "\n" + projekt.name + "\n" + typeName + "\n" +
-                                                   GetTextById(gProjektStatusList, projekt.status) + "\n" + start);
+            const int row = gui::AddGadgetRow(
+                GAD_ADRESSE_PROJEKT_LIST, -1,
+                {"", projekt.name, typeName, GetTextById(gProjektStatusList, projekt.status), start});
             gui::SetGadgetItemData(GAD_ADRESSE_PROJEKT_LIST, row, projekt.ID);
         }
     return 0;
@@ -228,11 +228,10 @@ int FillAdresseRechnungTab(int64_t adrID) {
     for (const RechnungData& rechnung : gRechnungList) {
         if (rechnung.adrID != adrID) continue;
         const ProjektData* projekt = rechnung.projID > 0 ? FindProjekt(rechnung.projID) : nullptr;
-        const int row = gui::AddGadgetItem(
+        const int row = gui::AddGadgetRow(
             GAD_ADRESSE_RECHNUNG_LIST, -1,
-            "\n" + rechnung.renr + "\n" + rechnung.datumText + "\n" + rechnung.nettoText + "\n" +
-                std::to_string(rechnung.mwst) + " %\n" + rechnung.bruttoText + "\n" + rechnung.statusText + "\n" +
-                (projekt ? projekt->name : ""));
+            {"", rechnung.renr, rechnung.datumText, rechnung.nettoText, std::to_string(rechnung.mwst) + " %",
+             rechnung.bruttoText, rechnung.statusText, (projekt ? projekt->name : "")});
         gui::SetGadgetItemData(GAD_ADRESSE_RECHNUNG_LIST, row, rechnung.ID);
         gui::SetGadgetItemColor(GAD_ADRESSE_RECHNUNG_LIST, row, gui::COLOR_BACK, gRowColors[shown++ % 2]);
     }

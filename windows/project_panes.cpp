@@ -248,11 +248,11 @@ int FillProjektAkteTab() {
         const std::string scope = f.projID == 0 ? "global" : "";
         if (f.kundenID > 0 && f.text.empty()) f.text = GetAdresseText(f.kundenID, ADRESSE_TEXT_FULL);
         const int image = ImageOrNone(f.expanded == 1 ? IMG_FOLDER_OPEN : IMG_FOLDER_CLOSED);
-        const int row = gui::AddGadgetItem(list, -1, "\n" + f.name + "\n" + scope + "\n" + f.text, image);
+        const int row = gui::AddGadgetRow(list, -1, {"", f.name, scope, f.text}, image);
         gui::SetGadgetItemData(list, row, f.ID);
         if (f.expanded != 1) continue;
         for (const DokumentData& d : ProjektAkteDokumente(f.ID)) {
-            const int docRow = gui::AddGadgetItem(list, -1, "\n" + d.datei_name + "\n\n" + d.datei_datum,
+            const int docRow = gui::AddGadgetRow(list, -1, {"", d.datei_name, "", d.datei_datum},
                                                   ImageOrNone(GetExtensionImage(Extension(d.datei_name))));
             gui::SetGadgetItemData(list, docRow, -d.ID);
             gui::SetGadgetItemColor(list, docRow, gui::COLOR_BACK, gui::RGB(225, 225, 255));
@@ -272,7 +272,7 @@ int FillProjektDokumentTab() {
             if (found != gDokumentTypMap.end()) type = found->second;
         }
         const int image = GetExtensionImage(Extension(d.datei_name));
-        const int row = gui::AddGadgetItem(list, -1, "\n" + d.datei_name + "\n" + type + "\n" + d.datei_datum,
+        const int row = gui::AddGadgetRow(list, -1, {"", d.datei_name, type, d.datei_datum},
                                            gui::IsImage(image) ? image : 0);
         gui::SetGadgetItemData(list, row, d.ID);
     }
@@ -302,10 +302,9 @@ int FillProjektRechnungTab(int64_t projID) {
     int colour = 0;
     for (const RechnungData& r : gRechnungList) {
         if (r.projID != projID) continue;
-        const int row = gui::AddGadgetItem(list, -1,
-                                           "\n" + r.renr + "\n" + r.datumText + "\n" + r.nettoText + "\n" +
-                                               std::to_string(r.mwst) + " %\n" + r.bruttoText + "\n" + r.statusText +
-                                               "\n" + r.adresseName);
+        const int row = gui::AddGadgetRow(list, -1,
+                                           {"", r.renr, r.datumText, r.nettoText, std::to_string(r.mwst) + " %",
+                                            r.bruttoText, r.statusText, r.adresseName});
         gui::SetGadgetItemData(list, row, r.ID);
         gui::SetGadgetItemColor(list, row, gui::COLOR_BACK, gRowColors[colour]);
         colour = 1 - colour;

@@ -91,6 +91,7 @@ int64_t GadgetImpl::color(int) { unsupported("GetGadgetColor"); return -1; }
 void GadgetImpl::setAttribute(int, int64_t) { unsupported("SetGadgetAttribute"); }
 int64_t GadgetImpl::attribute(int) { unsupported("GetGadgetAttribute"); return 0; }
 int GadgetImpl::addItem(int, const std::string&, int, int) { unsupported("AddGadgetItem"); return -1; }
+int GadgetImpl::addRow(int, const ListCells&, int) { unsupported("AddGadgetRow"); return -1; }
 void GadgetImpl::removeItem(int) { unsupported("RemoveGadgetItem"); }
 void GadgetImpl::setRowSource(int, ListRowSource) { unsupported("SetGadgetRowSource"); }
 void GadgetImpl::clearItems() { unsupported("ClearGadgetItems"); }
@@ -390,6 +391,11 @@ int64_t GetGadgetAttribute(int number, int attribute) {
 int AddGadgetItem(int number, int position, const std::string& text, int image, int flags) {
     GadgetImpl* g = FindGadget(number, "AddGadgetItem");
     return g ? g->addItem(position, text, image, flags) : -1;
+}
+
+int AddGadgetRow(int number, int position, const ListCells& cells, int image) {
+    GadgetImpl* g = FindGadget(number, "AddGadgetRow");
+    return g ? g->addRow(position, cells, image) : -1;
 }
 
 void RemoveGadgetItem(int number, int item) {

@@ -183,9 +183,14 @@ void SetGadgetAttribute(int number, int attribute, int64_t value);
 int64_t GetGadgetAttribute(int number, int attribute);
 
 // ---------------------------------------------------------------- items
-// List icon rows take their cells as one text joined by "\n" (column 0 first). Trees take the
-// sublevel in flags. Panels take tabs. Positions count from 0; -1 appends.
+// Trees take the sublevel in flags. Panels take tabs. Positions count from 0; -1 appends. A list
+// icon row added so has only its first cell; AddGadgetRow gives it all.
 int AddGadgetItem(int number, int position, const std::string& text, int image = 0, int flags = 0);
+// A list icon row: one text per column, column 0 first; cells beyond the last column are dropped.
+// Any text fits a cell: its own line breaks show as blanks, and GetGadgetItemText gives it back as
+// it was given.
+using ListCells = std::vector<std::string>;
+int AddGadgetRow(int number, int position, const ListCells& cells, int image = 0);
 void RemoveGadgetItem(int number, int item);
 void ClearGadgetItems(int number);
 int CountGadgetItems(int number);
@@ -213,7 +218,7 @@ int64_t GetGadgetItemAttribute(int number, int item, int attribute, int column =
 // A call that changes a row, adds or removes one, or changes the columns first copies every row in;
 // the list then holds its rows as usual. ClearGadgetItems and AddGadgetItem work as before.
 struct ListRowContent {
-    std::string text;   // the cells joined by "\n", column 0 first, as AddGadgetItem takes them
+    ListCells cells;   // as AddGadgetRow takes them
     int image = 0;
     int64_t front = NO_COLOR, back = NO_COLOR;   // the row's colours; NO_COLOR: the list's own
 };

@@ -39,6 +39,7 @@
 #include "platform/gui/gui_gadgets.h"
 #include "platform/gui/gui_internal.h"
 #include "platform/gui/gui_qt.h"
+#include "platform/process/process.h"
 
 namespace gui {
 using namespace internal;
@@ -333,14 +334,20 @@ void internal::PrepareWebEngine() {
     std::call_once(once, [] {
         // The engine shares its GL contexts with the toolkit; Qt wants this before the application object.
         QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+        // The engine reads its switches from the environment when it starts. They are set for this
+        // program alone: a browser the user opens from here, built on the same engine, gets none.
+        auto forEngine = [](const char* name, const std::string& value) {
+            if (!proc::SetOwnEnvironmentVariable(name, value))
+                std::fprintf(stderr, "ORVANE: the web engine's switch %s could not be set.\n", name);
+        };
         // The engine builds the accessibility tree of a page on Linux only when asked before it starts:
         // a screen reader reads the mail's text.
         if (!qEnvironmentVariableIsSet("QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY"))
-            qputenv("QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY", "1");
+            forEngine("QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY", "1");
         // The engine will not start its sandbox for root (a fresh machine starts the program so): then
-        // it runs without, which it reads from its environment when it starts, and we say so once.
+        // it runs without, and we say so once.
         if (geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX")) {
-            qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+            forEngine("QTWEBENGINE_DISABLE_SANDBOX", "1");
             std::fputs("ORVANE: running as root, so the web engine (HTML editor, mail view) runs without its sandbox.\n",
                        stderr);
         }
@@ -350,7 +357,7 @@ void internal::PrepareWebEngine() {
         // may not reach remote ones, so no page needs a name. Behind the flags the user set: it holds.
         QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
         flags += (flags.isEmpty() ? "" : " ") + QByteArray("--host-resolver-rules=\"MAP * ~NOTFOUND\"");
-        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
+        forEngine("QTWEBENGINE_CHROMIUM_FLAGS", flags.toStdString());
         // Every mail's page has the one origin, so that the next mail is drawn by the same process.
         QWebEngineUrlScheme page(kPageScheme);
         page.setSyntax(QWebEngineUrlScheme::Syntax::Host);

@@ -50,6 +50,7 @@ public:
     virtual int64_t attribute(int attribute);
 
     virtual int addItem(int position, const std::string& text, int image, int flags);
+    virtual int addRow(int position, const ListCells& cells, int image);
     virtual void removeItem(int item);
     virtual void clearItems();
     virtual int countItems();

@@ -225,20 +225,24 @@ std::string_view CellValue(const std::string& text) {
     return std::string_view(text).substr(0, std::min(text.find(kCellEnd), text.size()));
 }
 
-// The cells of a row text joined by "\n" (see AddGadgetItem); cells beyond the last column are dropped.
-void CellsOfText(const std::string& text, int columnCount, std::string& cells) {
+// The cells of a row as the list keeps them; cells beyond the last column are dropped.
+void CellsOfRow(const ListCells& given, int columnCount, std::string& cells) {
     cells.clear();
-    if (columnCount <= 0 || text.empty()) return;
-    const std::string_view value = CellValue(text);
-    int count = 1;
-    size_t end = 0;
-    while (end < value.size() && (end = value.find('\n', end)) != std::string_view::npos) {
-        if (count == columnCount) break;
-        ++count;
-        ++end;
+    const size_t count = std::min(given.size(), size_t(std::max(columnCount, 0)));
+    for (size_t c = 0; c < count; ++c) {
+        if (c) cells += kCellEnd;
+        cells += CellValue(given[c]);
     }
-    cells.assign(value.substr(0, std::min(end, value.size())));
-    std::replace(cells.begin(), cells.end(), '\n', kCellEnd);
+}
+
+// A cell as the one line of a row shows it: each of its own line breaks becomes a blank.
+QString OneLine(std::string_view cell) {
+    QString text = QString::fromUtf8(cell.data(), (qsizetype)cell.size());
+    if (cell.find_first_of("\r\n") == std::string_view::npos) return text;
+    text.replace(QLatin1String("\r\n"), QLatin1String(" "));
+    text.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return text;
 }
 
 void SetCellText(std::string& cells, int column, std::string_view text) {
@@ -365,10 +369,8 @@ public:
         if (r < 0 || r >= count() || c < 0 || c >= (int)columns.size()) return {};
         const ListRow& row = rowAt(r);
         switch (role) {
-        case Qt::DisplayRole: {
-            const std::string_view text = CellText(row.cells, c);
-            return QString::fromUtf8(text.data(), (qsizetype)text.size());
-        }
+        case Qt::DisplayRole:
+            return OneLine(CellText(row.cells, c));
         case Qt::DecorationRole:
             if (c == 0 && row.image) {
                 QPixmap pixmap = pixmaps_.get(row.image);
@@ -488,11 +490,11 @@ public:
 
 private:
     void fetch(int r, ListRow& row) const {
-        scratch_.text.clear();
+        scratch_.cells.clear();
         scratch_.image = 0;
         scratch_.front = scratch_.back = NO_COLOR;
         source_.content(r, scratch_);
-        CellsOfText(scratch_.text, (int)columns.size(), row.cells);
+        CellsOfRow(scratch_.cells, (int)columns.size(), row.cells);
         row.cellFront.clear();
         row.cellBack.clear();
         row.front = ColourOrNone(scratch_.front);
@@ -707,11 +709,14 @@ public:
 
     // ------------------------------------------------------------ items
     int addItem(int position, const std::string& text, int image, int) override {
+        return addRow(position, {text}, image);
+    }
+    int addRow(int position, const ListCells& cells, int image) override {
         const int count = countItems();
         if (position < 0 || position > count) position = count;
         ListRow row;
         row.image = image;
-        CellsOfText(text, countColumns(), row.cells);
+        CellsOfRow(cells, countColumns(), row.cells);
         model_->takeRowsIn();
         Quiet quiet(*this);
         if (model_->suspended && pendingRow_ >= position) ++pendingRow_;

@@ -18,7 +18,9 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -42,6 +44,9 @@ std::vector<pid_t> gForgottenRunning;   // closed while running, no reaper threa
 int64_t gNextHandle = 1;
 
 constexpr int KILL_GRACE_MS = 1500;
+
+std::mutex gEnvironmentLock;
+std::map<std::string, std::optional<std::string>> gUserValues;   // of the variables set for us alone
 
 // Callers hold gLock.
 void ReapForgotten() {
@@ -113,6 +118,30 @@ public:
 
 }  // namespace
 
+bool SetOwnEnvironmentVariable(const std::string& name, const std::string& value) {
+    if (name.empty() || name.find('=') != std::string::npos) return false;
+    std::lock_guard<std::mutex> lock(gEnvironmentLock);
+    std::optional<std::string> before;
+    if (const char* current = getenv(name.c_str())) before = current;
+    if (setenv(name.c_str(), value.c_str(), 1) != 0) return false;
+    gUserValues.try_emplace(name, std::move(before));   // the first change only: later ones are ours
+    return true;
+}
+
+std::vector<std::string> ChildEnvironment() {
+    std::lock_guard<std::mutex> lock(gEnvironmentLock);
+    std::vector<std::string> out;
+    for (char** entry = environ; entry && *entry; ++entry) {
+        const std::string_view text(*entry);
+        const size_t equals = text.find('=');
+        if (equals != std::string_view::npos && gUserValues.count(std::string(text.substr(0, equals)))) continue;
+        out.emplace_back(text);
+    }
+    for (const auto& [name, value] : gUserValues)
+        if (value) out.push_back(name + "=" + *value);
+    return out;
+}
+
 int64_t RunProgram(const std::string& executable, const std::vector<std::string>& args,
                    const std::string& workingDir, unsigned flags) {
     if (executable.empty()) return 0;
@@ -142,13 +171,18 @@ int64_t RunProgram(const std::string& executable, const std::vector<std::string>
     argv.push_back(const_cast<char*>(executable.c_str()));
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
+    const std::vector<std::string> environment = ChildEnvironment();
+    std::vector<char*> envp;
+    envp.reserve(environment.size() + 1);
+    for (const std::string& e : environment) envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
 
     int64_t handle = 0;
     {
         std::lock_guard<std::mutex> lock(gLock);
         ReapForgotten();
         pid_t pid = 0;
-        if (posix_spawnp(&pid, executable.c_str(), &setup.actions_, &setup.attr_, argv.data(), environ) != 0)
+        if (posix_spawnp(&pid, executable.c_str(), &setup.actions_, &setup.attr_, argv.data(), envp.data()) != 0)
             return 0;
         handle = gNextHandle++;
         gPrograms[handle].pid = pid;

@@ -10,6 +10,15 @@
 
 namespace proc {
 
+// Some switches are meant for this program alone (those of its web engine). Programs it starts get the
+// environment as the user gave it: each variable set here has, in a started program (RunProgram,
+// OpenWithDesktop, the crash report's restart), the value it had before the first change, or none when
+// it had none. false, and nothing changed, for a name that cannot be one ("", or holding '=').
+bool SetOwnEnvironmentVariable(const std::string& name, const std::string& value);
+// The environment a started program gets: this program's, with each variable set by
+// SetOwnEnvironmentVariable as the user gave it; "NAME=value" texts.
+std::vector<std::string> ChildEnvironment();
+
 enum RunFlags : unsigned {
     RUN_WAIT = 1u << 0,          // return only after the program has ended (the handle stays valid)
     RUN_HIDE_OUTPUT = 1u << 1,   // the program's stdout and stderr go to /dev/null
@@ -17,7 +26,8 @@ enum RunFlags : unsigned {
 };
 
 // Starts executable (searched in PATH when it holds no "/") with args as argv[1..], in workingDir
-// ("" keeps the current directory). Returns the handle, 0 when the program could not be started.
+// ("" keeps the current directory), with the ChildEnvironment. Returns the handle, 0 when the program
+// could not be started.
 int64_t RunProgram(const std::string& executable, const std::vector<std::string>& args,
                    const std::string& workingDir = "", unsigned flags = 0);
 

@@ -118,7 +118,7 @@ TEST_F(HistoryLinks, RowsTakeKindIconAndTextOnlyFromTheFourKnownTables) {
     gui::ListIconGadget(GAD_VERLAUF_LINK_LIST, 0, 0, 350, 120, "", 26);
     gui::AddGadgetColumn(GAD_VERLAUF_LINK_LIST, 1, "Typ", 80);
     gui::AddGadgetColumn(GAD_VERLAUF_LINK_LIST, 2, "Eintrag", 240);
-    gui::AddGadgetItem(GAD_VERLAUF_LINK_LIST, -1, "\nalt\nalt");
+    gui::AddGadgetRow(GAD_VERLAUF_LINK_LIST, -1, {"", "alt", "alt"});
     FillVerlaufLinkList(GAD_VERLAUF_LINK_LIST);
     ASSERT_EQ(gui::CountGadgetItems(GAD_VERLAUF_LINK_LIST), static_cast<int>(cases.size()));
     for (size_t i = 0; i < cases.size(); ++i) {

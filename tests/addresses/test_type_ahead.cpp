@@ -45,7 +45,7 @@ protected:
         gui::ListIconGadget(list, 0, list == GAD_ADRESSE_LIST ? 0 : 150, 300, 140, "", 26);
         gui::AddGadgetColumn(list, 1, "Name", 100);
         for (size_t i = 0; i < ids.size(); ++i) {
-            gui::AddGadgetItem(list, -1, "\n" + std::to_string(ids[i]));
+            gui::AddGadgetRow(list, -1, {"", std::to_string(ids[i])});
             gui::SetGadgetItemData(list, (int)i, ids[i]);
         }
     }

@@ -137,7 +137,7 @@ inline void MakeList(int gadget, const std::vector<int64_t>& itemData, int selec
     gui::ListIconGadget(gadget, 0, 0, 300, 100, "", 26, gui::LI_FULL_ROW_SELECT);
     gui::AddGadgetColumn(gadget, 1, "Name", 100);
     for (size_t i = 0; i < itemData.size(); ++i) {
-        gui::AddGadgetItem(gadget, -1, "\nRow " + std::to_string(i));
+        gui::AddGadgetRow(gadget, -1, {"", "Row " + std::to_string(i)});
         gui::SetGadgetItemData(gadget, (int)i, itemData[i]);
     }
     gui::SetGadgetState(gadget, selectedRow);

@@ -245,7 +245,8 @@ TEST_F(MainLoopTest, FilesDroppedOnAListGoToTheRowUnderTheDropPoint) {
         gui::UseGadgetList(WIN_MAIN);
         gui::ListIconGadget(list, 5, 5, 600, 300, "", 26, gui::LI_FULL_ROW_SELECT);
         gui::AddGadgetColumn(list, 1, "Name", 200);
-        for (int id : {11, 12, 13}) gui::SetGadgetItemData(list, gui::AddGadgetItem(list, -1, "\nR" + std::to_string(id)), id);
+        for (int id : {11, 12, 13})
+            gui::SetGadgetItemData(list, gui::AddGadgetRow(list, -1, {"", "R" + std::to_string(id)}), id);
         gui::SetGadgetState(list, 0);   // the selected row is another one
         gui::FlushWindowEvents();
         int dropY = -1;

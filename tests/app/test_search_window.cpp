@@ -50,7 +50,7 @@ protected:
             gui::ClearGadgetItems(GAD_ADRESSE_LIST);
             for (const std::string& name : names)
                 if (QString::fromStdString(name).toLower().contains(QString::fromStdString(text)))
-                    gui::AddGadgetItem(GAD_ADRESSE_LIST, -1, "\n" + name);
+                    gui::AddGadgetRow(GAD_ADRESSE_LIST, -1, {"", name});
             return 0;
         };
         gPageFilters[GAD_PAGE_ADRESSEN]("");

@@ -56,15 +56,16 @@ void BuildList() {
 // The list gadget alone: as many rows as the fill adds, with the same calls, texts made beforehand;
 // with redraw on the view hears of every row.
 double GadgetOnly(int rows, bool redrawOff) {
-    std::vector<std::string> texts;
+    std::vector<gui::ListCells> texts;
     texts.reserve(rows);
     for (int i = 0; i < rows; ++i)
-        texts.push_back("\nMüller " + std::to_string(i) + ", Anna\nHauptstraße 1, 10115 Berlin\nKunde\npost@beispiel.de");
+        texts.push_back(
+            {"", "Müller " + std::to_string(i) + ", Anna", "Hauptstraße 1, 10115 Berlin", "Kunde", "post@beispiel.de"});
     const auto start = Clock::now();
     if (redrawOff) gui::SetGadgetRedraw(GAD_ADRESSE_LIST, false);
     gui::ClearGadgetItems(GAD_ADRESSE_LIST);
     for (int i = 0; i < rows; ++i) {
-        const int row = gui::AddGadgetItem(GAD_ADRESSE_LIST, -1, texts[i]);
+        const int row = gui::AddGadgetRow(GAD_ADRESSE_LIST, -1, texts[i]);
         gui::SetGadgetItemData(GAD_ADRESSE_LIST, row, i + 1);
         gui::SetGadgetItemColor(GAD_ADRESSE_LIST, row, gui::COLOR_BACK, gRowColors[i % 2]);
         gui::SetGadgetItemColor(GAD_ADRESSE_LIST, row, gui::COLOR_FRONT, 0);

@@ -58,7 +58,8 @@ int main(int argc, char** argv) {
     for (const char* title : {"Name", "Anschrift", "Typ", "E-Mail"}) gui::AddGadgetColumn(GAD_ADRESSE_LIST, column++, title, 100);
     AddDatenfeldColumns(GAD_ADRESSE_LIST, DFREF_ADRESSEN);
     for (int id = 1; id <= kAddresses; ++id) {
-        const int row = gui::AddGadgetItem(GAD_ADRESSE_LIST, -1, "\nMüller " + std::to_string(id) + "\nHauptstraße\nKunde\nm@x.de");
+        const int row =
+            gui::AddGadgetRow(GAD_ADRESSE_LIST, -1, {"", "Müller " + std::to_string(id), "Hauptstraße", "Kunde", "m@x.de"});
         gui::SetGadgetItemData(GAD_ADRESSE_LIST, row, id);
     }
     QCoreApplication::processEvents();

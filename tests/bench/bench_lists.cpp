@@ -34,7 +34,7 @@ double FillOnce(int rows) {
     const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < rows; ++i) {
         std::string n = std::to_string(i);
-        int row = gui::AddGadgetItem(list, -1, n + "\nMüller " + n + "\nHauptstraße " + n + "\n53111\nBonn\n" + n + ",00");
+        int row = gui::AddGadgetRow(list, -1, {n, "Müller " + n, "Hauptstraße " + n, "53111", "Bonn", n + ",00"});
         gui::SetGadgetItemData(list, row, -i);
     }
     QCoreApplication::processEvents();   // the view takes the rows in

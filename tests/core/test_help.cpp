@@ -93,7 +93,7 @@ TEST_F(HelpTest, ListShowsTheSevenManualsWithIconsInAlternatingRows) {
     gui::ListIconGadget(GAD_HELP_LIST, 5, 5, 590, 290, "", 26);
     gui::AddGadgetColumn(GAD_HELP_LIST, 1, "Titel", 300);
     gui::AddGadgetColumn(GAD_HELP_LIST, 2, "Beschreibung", 700);
-    gui::AddGadgetItem(GAD_HELP_LIST, -1, "\nalt\nalt");
+    gui::AddGadgetRow(GAD_HELP_LIST, -1, {"", "alt", "alt"});
     Help_FillList();
     ASSERT_EQ(gui::CountGadgetItems(GAD_HELP_LIST), 7);
     EXPECT_EQ(gui::GetGadgetItemText(GAD_HELP_LIST, 0, 1), "Installation Konfiguration Bedienkonzept");

@@ -201,7 +201,7 @@ TEST_F(GadgetHelperTest, ListCellUnderTheCursor) {
     const int list = gui::ListIconGadget(gui::ANY, 0, 0, 300, 250, "", 26, gui::LI_FULL_ROW_SELECT);
     gui::AddGadgetColumn(list, 1, "Name", 120);
     gui::AddGadgetColumn(list, 2, "Ort", 120);
-    for (int i = 0; i < 3; ++i) gui::AddGadgetItem(list, -1, "\nName " + std::to_string(i) + "\nOrt");
+    for (int i = 0; i < 3; ++i) gui::AddGadgetRow(list, -1, {"", "Name " + std::to_string(i), "Ort"});
     gui::FlushWindowEvents();
     QWidget* widget = WidgetOf(list);
     ASSERT_NE(widget, nullptr);

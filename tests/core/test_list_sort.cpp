@@ -20,7 +20,7 @@ protected:
         window = gui::OpenWindow(gui::ANY, 0, 0, 1000, 300, "Liste", gui::WF_TITLEBAR);
         list = gui::ListIconGadget(gui::ANY, 0, 0, 1000, 300, "", 26, gui::LI_FULL_ROW_SELECT);
         for (int c = 1; c < 25; ++c) gui::AddGadgetColumn(list, c, "S" + std::to_string(c), 38);
-        gui::AddGadgetItem(list, -1, "\na\nb");
+        gui::AddGadgetRow(list, -1, {"", "a", "b"});
         gui::FlushWindowEvents();
         auto* view = qobject_cast<QTableView*>(WidgetOf(list));
         ASSERT_NE(view, nullptr);

@@ -100,7 +100,7 @@ protected:
         gui::AddGadgetColumn(list, 2, "Betrag", 80);
         for (int i = 0; i < rows; ++i) {
             std::string r = "r" + std::to_string(i);
-            gui::AddGadgetItem(list, -1, r + "c0\n" + r + "c1\n" + r + "c2");
+            gui::AddGadgetRow(list, -1, {r + "c0", r + "c1", r + "c2"});
         }
         Settle();
         return list;
@@ -112,21 +112,21 @@ protected:
 TEST_F(ListsTest, ListIconKeepsDataColoursAndTextsThroughInsertAndRemove) {
     int list = MakeList(0);
     struct Row {
-        std::string cells;
+        gui::ListCells cells;
         int64_t data;
         int64_t rowBack;     // NO_COLOR: none
         int cellColumn;      // a cell with its own front colour, -1: none
         int64_t cellFront;
     };
     const std::vector<Row> rows = {
-        {"Anna\nBonn\n10", -5, gui::RGB(255, 0, 0), -1, gui::NO_COLOR},
-        {"Bernd\nKöln\n20", int64_t(1) << 40, gui::NO_COLOR, 2, gui::RGB(0, 0, 255)},
-        {"Clara\nDüren\n30", -(int64_t(1) << 35) - 7, gui::RGB(0, 128, 0), 1, gui::RGB(1, 2, 3)},
-        {"Dora\nEssen\n40", 0, gui::NO_COLOR, -1, gui::NO_COLOR},
+        {{"Anna", "Bonn", "10"}, -5, gui::RGB(255, 0, 0), -1, gui::NO_COLOR},
+        {{"Bernd", "Köln", "20"}, int64_t(1) << 40, gui::NO_COLOR, 2, gui::RGB(0, 0, 255)},
+        {{"Clara", "Düren", "30"}, -(int64_t(1) << 35) - 7, gui::RGB(0, 128, 0), 1, gui::RGB(1, 2, 3)},
+        {{"Dora", "Essen", "40"}, 0, gui::NO_COLOR, -1, gui::NO_COLOR},
     };
     // Fill in the order 0, 1, 3, then insert 2 in the middle and an extra row at the front.
     auto add = [&](int position, const Row& r) {
-        int index = gui::AddGadgetItem(list, position, r.cells);
+        int index = gui::AddGadgetRow(list, position, r.cells);
         gui::SetGadgetItemData(list, index, r.data);
         gui::SetGadgetItemColor(list, index, gui::COLOR_BACK, r.rowBack);
         if (r.cellColumn >= 0) gui::SetGadgetItemColor(list, index, gui::COLOR_FRONT, r.cellFront, r.cellColumn);
@@ -148,9 +148,9 @@ TEST_F(ListsTest, ListIconKeepsDataColoursAndTextsThroughInsertAndRemove) {
         SCOPED_TRACE("row " + std::to_string(i));
         const Row& r = rows[i];
         EXPECT_EQ(gui::GetGadgetItemData(list, i), r.data);
-        std::string joined = gui::GetGadgetItemText(list, i, 0) + "\n" + gui::GetGadgetItemText(list, i, 1) + "\n" +
-                             gui::GetGadgetItemText(list, i, 2);
-        EXPECT_EQ(joined, r.cells);
+        const gui::ListCells read = {gui::GetGadgetItemText(list, i, 0), gui::GetGadgetItemText(list, i, 1),
+                                     gui::GetGadgetItemText(list, i, 2)};
+        EXPECT_EQ(read, r.cells);
         EXPECT_EQ(gui::GetGadgetItemColor(list, i, gui::COLOR_BACK), r.rowBack);
         for (int c = 0; c < 3; ++c) {
             // What the view paints: the cell colour wins over the row colour.
@@ -208,7 +208,7 @@ TEST_F(ListsTest, ListIconColumnsKeepCellsAlignedAndReportTheirSettings) {
     EXPECT_EQ(view->model()->data(view->model()->index(2, 3)).toString(), "r2c2");
 
     // New rows fill the new column in its place.
-    gui::AddGadgetItem(list, -1, "a\nb\nc\nd\nzu viel");
+    gui::AddGadgetRow(list, -1, {"a", "b", "c", "d", "zu viel"});
     EXPECT_EQ(gui::GetGadgetItemText(list, 3, 1), "b");
     EXPECT_EQ(gui::GetGadgetItemText(list, 3, 3), "d");
 
@@ -279,7 +279,7 @@ TEST_F(ListsTest, ListIconHoldsTenThousandRows) {
     Settle();
     for (int i = 0; i < 10000; ++i) {
         std::string n = std::to_string(i);
-        int row = gui::AddGadgetItem(list, -1, n + "\nMüller " + n + "\nHauptstraße " + n + "\n53111\nBonn\n" + n + ",00");
+        int row = gui::AddGadgetRow(list, -1, {n, "Müller " + n, "Hauptstraße " + n, "53111", "Bonn", n + ",00"});
         gui::SetGadgetItemData(list, row, -i);
     }
     QCoreApplication::processEvents();   // the view takes the rows in
@@ -326,6 +326,50 @@ TEST_F(ListsTest, ListIconCellsOfShortRowsAndAcrossColumnChanges) {
     }
 }
 
+// A cell's own line breaks never move the cells after it: every way a cell reaches the list keeps
+// each cell in its column, shows it on one line, and gives it back as it was given.
+TEST_F(ListsTest, ListIconCellWithLineBreaksKeepsEveryLaterCellInItsColumn) {
+    const std::pair<std::string, std::string> broken[] = {   // the cell and how the list shows it
+        {"Hallo\n", "Hallo "}, {"Betreff\r\nzweite Zeile", "Betreff zweite Zeile"}, {"alt\rMac", "alt Mac"},
+        {"\n\n", "  "}, {"a\r\n\r\nb", "a  b"},
+    };
+    struct Way {
+        const char* label;
+        void (*fill)(int list, const gui::ListCells& row);
+    };
+    const Way ways[] = {
+        {"AddGadgetRow", [](int l, const gui::ListCells& row) { gui::AddGadgetRow(l, -1, row); }},
+        {"SetGadgetItemText", [](int l, const gui::ListCells& row) {
+             gui::AddGadgetRow(l, -1, {});
+             for (int c = 0; c < 3; ++c) gui::SetGadgetItemText(l, 0, row[size_t(c)], c);
+         }},
+        {"row source", [](int l, const gui::ListCells& row) {
+             gui::ListRowSource source;
+             source.content = [row](int, gui::ListRowContent& content) { content.cells = row; };
+             gui::SetGadgetRowSource(l, 1, std::move(source));
+         }},
+    };
+    for (const Way& way : ways) {
+        for (const auto& [text, shown] : broken) {
+            SCOPED_TRACE(std::string(way.label) + ": \"" + text + "\"");
+            const int list = MakeList(0);
+            QAbstractItemModel* model = WidgetOf<QTableView>(list)->model();
+            const gui::ListCells row = {text, "2026-03-01", "Adresse"};
+            way.fill(list, row);
+            ASSERT_EQ(gui::CountGadgetItems(list), 1);
+            for (int c = 0; c < 3; ++c) EXPECT_EQ(gui::GetGadgetItemText(list, 0, c), row[size_t(c)]) << "column " << c;
+            EXPECT_EQ(model->data(model->index(0, 0)).toString().toStdString(), shown);
+            EXPECT_EQ(model->data(model->index(0, 1)).toString().toStdString(), "2026-03-01");
+            gui::FreeGadget(list);
+        }
+    }
+    // A list icon row given as one text is one cell, whatever it holds.
+    const int list = MakeList(0);
+    gui::AddGadgetItem(list, -1, "eins\nzwei");
+    EXPECT_EQ(gui::GetGadgetItemText(list, 0, 0), "eins\nzwei");
+    EXPECT_EQ(gui::GetGadgetItemText(list, 0, 1), "");
+}
+
 TEST_F(ListsTest, ListIconWithRedrawOffShowsRowsAndSelectionWhenSwitchedOn) {
     int list = MakeList(3);
     auto* view = WidgetOf<QTableView>(list);
@@ -344,7 +388,7 @@ TEST_F(ListsTest, ListIconWithRedrawOffShowsRowsAndSelectionWhenSwitchedOn) {
     gui::ClearGadgetItems(list);
     EXPECT_EQ(gui::GetGadgetState(list), -1);
 
-    for (int i = 0; i < 5; ++i) gui::AddGadgetItem(list, -1, "z" + std::to_string(i) + "\na\nb");
+    for (int i = 0; i < 5; ++i) gui::AddGadgetRow(list, -1, {"z" + std::to_string(i), "a", "b"});
     gui::SetGadgetItemText(list, 4, "neu", 2);
     gui::SetGadgetItemColor(list, 3, gui::COLOR_BACK, gui::RGB(255, 0, 0));
     gui::SetGadgetItemState(list, 4, gui::ITEM_SELECTED);
@@ -386,7 +430,7 @@ TEST_F(ListsTest, ListIconRowsFromASourceAreAskedWhenNeededAndCopiedInBeforeACha
         rows.content = [&names, &asked](int row, gui::ListRowContent& content) {
             ++asked;
             // More cells than columns: the extra ones are dropped.
-            content.text = names[size_t(row)] + "\nOrt " + std::to_string(row) + "\n" + std::to_string(row % 7) + "\nzu viel";
+            content.cells = {names[size_t(row)], "Ort " + std::to_string(row), std::to_string(row % 7), "zu viel"};
             content.image = 0;
             content.back = row % 2 ? gui::RGB(245, 245, 255) : gui::NO_COLOR;
             content.front = row == 3 ? gui::RGB(200, 0, 0) : gui::NO_COLOR;
@@ -440,7 +484,7 @@ TEST_F(ListsTest, ListIconRowsFromASourceAreAskedWhenNeededAndCopiedInBeforeACha
     EXPECT_EQ(model->data(model->index(3, 0)).toString(), "anders");
     gui::ClearGadgetItems(list);
     EXPECT_EQ(gui::CountGadgetItems(list), 0);
-    EXPECT_EQ(gui::AddGadgetItem(list, -1, "eins\nzwei"), 0);
+    EXPECT_EQ(gui::AddGadgetRow(list, -1, {"eins", "zwei"}), 0);
     EXPECT_EQ(gui::GetGadgetItemText(list, 0, 1), "zwei");
     EXPECT_EQ(gui::GetGadgetItemData(list, 0), 0);
 }

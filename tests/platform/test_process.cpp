@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -99,6 +100,38 @@ bool WaitForFile(const std::string& path) {
 void WriteScript(const std::string& path, const std::string& body) {
     std::ofstream(path) << "#!/bin/sh\n" << body;
     fs::permissions(path, fs::perms::owner_all);
+}
+
+// An environment written one "NAME=value" line each.
+std::map<std::string, std::string> ReadEnvironment(const std::string& path) {
+    std::map<std::string, std::string> variables;
+    std::istringstream lines(ReadFile(path));
+    for (std::string line; std::getline(lines, line);) {
+        const size_t equals = line.find('=');
+        if (equals != std::string::npos) variables[line.substr(0, equals)] = line.substr(equals + 1);
+    }
+    return variables;
+}
+
+// The variables in which two environments differ, as "NAME: first | second" ("-" where unset).
+std::vector<std::string> Differences(const std::map<std::string, std::string>& first,
+                                     const std::map<std::string, std::string>& second) {
+    std::vector<std::string> out;
+    std::map<std::string, std::pair<std::string, std::string>> both;
+    for (const auto& [name, value] : first) both[name] = {value, "-"};
+    for (const auto& [name, value] : second) {
+        auto [it, added] = both.try_emplace(name, "-", value);
+        if (!added) it->second.second = value;
+    }
+    for (const auto& [name, values] : both)
+        if (!first.count(name) || !second.count(name) || values.first != values.second)
+            out.push_back(name + ": " + values.first + " | " + values.second);
+    return out;
+}
+
+std::string TestBinDir() {
+    const char* bin = std::getenv("ORVANE_TEST_BIN");
+    return bin && *bin ? std::string(bin) : fs::read_symlink("/proc/self/exe").parent_path().string();
 }
 
 }  // namespace
@@ -202,6 +235,76 @@ TEST_F(ProcessTest, PollingFromSeveralThreadsSeesOneExitCode) {
     EXPECT_EQ(wrong.load(), 0);
     EXPECT_EQ(proc::ProgramExitCode(h), 7);
     proc::CloseProgram(h);
+}
+
+// A variable set for this program alone keeps, in what it starts, the value the user gave it.
+TEST_F(ProcessTest, VariablesSetForThisProgramAloneReachNoProgramItStarts) {
+    const std::string mine = "ORVANE_TEST_OWN_ONLY", users = "ORVANE_TEST_USERS", kept = "ORVANE_TEST_KEPT";
+    unsetenv(mine.c_str());
+    setenv(users.c_str(), "vom Nutzer", 1);
+    setenv(kept.c_str(), "bleibt", 1);
+    EXPECT_FALSE(proc::SetOwnEnvironmentVariable("", "x"));
+    EXPECT_FALSE(proc::SetOwnEnvironmentVariable("A=B", "x"));
+    EXPECT_EQ(std::getenv("A"), nullptr);
+    ASSERT_TRUE(proc::SetOwnEnvironmentVariable(mine, "nur hier"));
+    ASSERT_TRUE(proc::SetOwnEnvironmentVariable(users, "erste Änderung"));
+    ASSERT_TRUE(proc::SetOwnEnvironmentVariable(users, "zweite Änderung"));   // the user's value stays recorded
+    EXPECT_STREQ(std::getenv(mine.c_str()), "nur hier");
+    EXPECT_STREQ(std::getenv(users.c_str()), "zweite Änderung");
+
+    const std::string out = dir_ + "/env";
+    const int64_t h = proc::RunProgram("/bin/sh", {"-c", "env > \"$0\"", out}, "", proc::RUN_WAIT);
+    ASSERT_NE(h, 0);
+    proc::CloseProgram(h);
+    const std::map<std::string, std::string> child = ReadEnvironment(out);
+    EXPECT_EQ(child.count(mine), 0u);
+    ASSERT_EQ(child.count(users), 1u);
+    EXPECT_EQ(child.at(users), "vom Nutzer");
+    ASSERT_EQ(child.count(kept), 1u) << "the rest of the environment is handed on";
+    EXPECT_EQ(child.at(kept), "bleibt");
+    // This test program's GUI layer has set the web engine's switches, for itself alone.
+    ASSERT_NE(std::getenv("QTWEBENGINE_CHROMIUM_FLAGS"), nullptr);
+    const auto flags = child.find("QTWEBENGINE_CHROMIUM_FLAGS");
+    EXPECT_TRUE(flags == child.end() || flags->second.find("--host-resolver-rules") == std::string::npos)
+        << flags->second;
+    unsetenv(kept.c_str());
+}
+
+// The program as started (the GUI layer prepares its web engine) gives every program it starts the
+// environment the user gave it: the engine's switches stay with the engine, and a value the user
+// set for them reaches a started browser unchanged.
+TEST_F(ProcessTest, ProgramsStartedByTheProgramGetTheUsersEnvironment) {
+    const std::string helper = TestBinDir() + "/environment_child";
+    ASSERT_TRUE(fs::exists(helper)) << helper;
+    fs::create_directory(dir_ + "/bin");
+    WriteScript(dir_ + "/bin/xdg-open", "exec '" + helper + "' write \"$1\"\n");
+    const char* path = std::getenv("PATH");
+    const int64_t h = proc::RunProgram(
+        "env", {"-u", "QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY", "-u", "QTWEBENGINE_DISABLE_SANDBOX",
+                "QTWEBENGINE_CHROMIUM_FLAGS=--user-flag", "PATH=" + dir_ + "/bin:" + (path ? path : ""), helper, dir_},
+        "", proc::RUN_WAIT);
+    ASSERT_NE(h, 0);
+    EXPECT_EQ(proc::ProgramExitCode(h), 0);
+    proc::CloseProgram(h);
+
+    std::map<std::string, std::string> own = ReadEnvironment(dir_ + "/own");
+    ASSERT_EQ(own.count("QTWEBENGINE_CHROMIUM_FLAGS"), 1u);
+    EXPECT_EQ(own["QTWEBENGINE_CHROMIUM_FLAGS"], "--user-flag --host-resolver-rules=\"MAP * ~NOTFOUND\"")
+        << "the engine itself still resolves no name";
+    EXPECT_EQ(own["QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY"], "1");
+    if (geteuid() == 0) {
+        EXPECT_EQ(own["QTWEBENGINE_DISABLE_SANDBOX"], "1");
+    }
+
+    std::map<std::string, std::string> users = own;
+    users.erase("QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY");
+    users.erase("QTWEBENGINE_DISABLE_SANDBOX");
+    users["QTWEBENGINE_CHROMIUM_FLAGS"] = "--user-flag";
+    EXPECT_EQ(Differences(ReadEnvironment(dir_ + "/run"), users), std::vector<std::string>{}) << "RunProgram";
+    std::map<std::string, std::string> opener = ReadEnvironment(dir_ + "/open");
+    opener.erase("PWD");   // the opener's shell keeps its own
+    users.erase("PWD");
+    EXPECT_EQ(Differences(opener, users), std::vector<std::string>{}) << "OpenWithDesktop";
 }
 
 TEST_F(ProcessTest, OpenWithDesktopHandsTheWholePathToTheOpenerAndLeavesNoZombie) {

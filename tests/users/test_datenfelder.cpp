@@ -90,7 +90,7 @@ protected:
         int column = 1;
         for (const char* title : {"Name", "Anschrift", "Typ", "E-Mail"}) gui::AddGadgetColumn(GAD_ADRESSE_LIST, column++, title, 100);
         for (int64_t id : records) {
-            const int row = gui::AddGadgetItem(GAD_ADRESSE_LIST, -1, "\nName " + std::to_string(id));
+            const int row = gui::AddGadgetRow(GAD_ADRESSE_LIST, -1, {"", "Name " + std::to_string(id)});
             gui::SetGadgetItemData(GAD_ADRESSE_LIST, row, id);
             gui::SetGadgetItemColor(GAD_ADRESSE_LIST, row, gui::COLOR_BACK, gui::RGB(255, 255, 255));
         }

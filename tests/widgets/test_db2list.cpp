@@ -98,7 +98,7 @@ TEST_F(Db2ListTest, ValuesAreBoundAndIdsAreReadWhole) {
 }
 
 TEST_F(Db2ListTest, WithoutADatabaseTheListIsLeftAloneAndAFailingQueryEmptiesIt) {
-    gui::AddGadgetItem(list, -1, "bleibt\nda");
+    gui::AddGadgetRow(list, -1, {"bleibt", "da"});
     gui::SetGadgetItemData(list, 0, 99);
     Db2List_Register(kBinding, "SELECT ID, name FROM t;", list);
     EXPECT_EQ(Db2List_Fill(kBinding, 0), -1);

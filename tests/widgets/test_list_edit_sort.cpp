@@ -33,8 +33,7 @@ protected:
             {"Ärmel", "2", "0,5", "storniert"},
         };
         for (int i = 0; i < 4; ++i) {
-            std::string text = std::string("\n") + rows[i][0] + "\n" + rows[i][1] + "\n" + rows[i][2] + "\n" + rows[i][3];
-            gui::AddGadgetItem(list, -1, text);
+            gui::AddGadgetRow(list, -1, {"", rows[i][0], rows[i][1], rows[i][2], rows[i][3]});
             gui::SetGadgetItemData(list, i, 100 + i);
         }
         ListEdit_SetColumnAlign(list, 3, LISTEDIT_ALIGN_RIGHT);
@@ -154,6 +153,18 @@ TEST_F(ListEditTest, SortByColumnTypeKeepsItemDataAndAlignment) {
     EXPECT_EQ(gui::GetGadgetItemData(list, 0), 103);
     EXPECT_EQ(gui::GetGadgetItemText(list, 0, 3), "0,5");
     ExpectAlignmentKept();
+}
+
+// The rows are read out of the list and written back in the new order: a cell's own line breaks
+// stay in that cell.
+TEST_F(ListEditTest, SortKeepsACellWithLineBreaksInItsColumn) {
+    gui::SetGadgetItemText(list, 0, "Müller\r\nGmbH\n", 1);
+    ListEdit_Enable(list, 1);
+    ListEdit_SetColumnFlags(list, 2, LISTEDIT_COL_INTEGER);
+    ListEdit_SortColumn(list, 2, LISTEDIT_SORT_DESCENDING);
+    EXPECT_EQ(Column(1), (std::vector<std::string>{"Zander", "Müller\r\nGmbH\n", "Maier", "Ärmel"}));
+    EXPECT_EQ(Column(3), (std::vector<std::string>{"1,25", "1,5", "12,25", "0,5"}));
+    EXPECT_EQ(Column(4), (std::vector<std::string>{"offen", "offen", "bezahlt", "storniert"}));
 }
 
 TEST_F(ListEditTest, HeaderClickSortsDownThenUpAndSkipsNoSortColumns) {

@@ -41,9 +41,9 @@ protected:
         list = gui::ListIconGadget(gui::ANY, 10, 10, 480, 250, "", 26, gui::LI_FULL_ROW_SELECT);
         gui::AddGadgetColumn(list, 1, "Bezeichnung", 100);
         gui::AddGadgetColumn(list, 2, "Datei", 140);
-        gui::AddGadgetItem(list, -1, "\nKunde\nkunde.png");
+        gui::AddGadgetRow(list, -1, {"", "Kunde", "kunde.png"});
         gui::SetGadgetItemData(list, 0, 7);
-        gui::AddGadgetItem(list, -1, "\nohne ID\nx.png");
+        gui::AddGadgetRow(list, -1, {"", "ohne ID", "x.png"});
         GadgetEvents();
     }
     void TearDown() override {
