@@ -401,6 +401,7 @@ void SetQtModality(ToplevelWindow* w, Qt::WindowModality modality) {
     w->setVisible(false);
     w->setWindowModality(modality);
     w->setVisible(true);
+    RestateToWindowManager(w);
     // Hidden, the window stopped being Qt's active one; where the platform kept the focus on it all
     // along (the headless one does), Qt would not learn that it is active again.
     if (QGuiApplication::focusWindow() == w->windowHandle() && QApplication::activeWindow() != w)
@@ -987,6 +988,7 @@ void HideWindow(int number, bool hide, bool noActivate) {
     }
     if (r->widget->windowState() & Qt::WindowMaximized) r->widget->showMaximized();
     else r->widget->show();
+    RestateToWindowManager(r->widget);
     if (!noActivate && !(r->flags & WF_NO_ACTIVATE)) {
         RaiseWindow(r->widget);
         r->widget->activateWindow();

@@ -194,4 +194,8 @@ void ReportOwnerFault(const std::string& operation, const std::string& fault);
 // Activates the window again that a dialog of Qt's own stood over (nullptr or hidden: nothing), as
 // CloseWindow does for the window that one of ours stood over.
 void GiveActivationBack(QWidget* owner);
+// After a window was shown again: tells the window manager once more that it is modal or stays on top
+// (X11 only), which a withdrawal just before may have made it forget.
+void RestateToWindowManager(const QWidget* window);
+
 }  // namespace gui::internal

@@ -6,13 +6,6 @@
 // server of its own.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -24,53 +17,10 @@
 #include "platform/gui/gui.h"
 #include "platform/process/process.h"
 #include "platform/webview/webview.h"
+#include "own_x_server.h"
 #include "started_app.h"
 
-extern char** environ;
-
 namespace {
-
-// An Xvfb on the first free display, ended with the object.
-class OwnXServer {
-public:
-    OwnXServer() {
-        int pipeFds[2];
-        if (pipe(pipeFds) != 0) return;
-        const std::string fd = std::to_string(pipeFds[1]);
-        std::vector<std::string> args = {"Xvfb", "-displayfd", fd, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"};
-        std::vector<char*> argv;
-        for (std::string& arg : args) argv.push_back(arg.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        if (posix_spawnp(&pid_, "Xvfb", &actions, nullptr, argv.data(), environ) != 0) pid_ = 0;
-        posix_spawn_file_actions_destroy(&actions);
-        close(pipeFds[1]);
-        // It writes its display number once it accepts clients.
-        std::string number;
-        pollfd wait{pipeFds[0], POLLIN, 0};
-        char c = 0;
-        while (pid_ != 0 && poll(&wait, 1, 20000) == 1 && read(pipeFds[0], &c, 1) == 1 && c != '\n') number += c;
-        close(pipeFds[0]);
-        if (c == '\n' && !number.empty()) display = ":" + number;
-    }
-    ~OwnXServer() {
-        if (pid_ == 0) return;
-        kill(pid_, SIGTERM);
-        int status = 0;
-        waitpid(pid_, &status, 0);
-    }
-    OwnXServer(const OwnXServer&) = delete;
-    OwnXServer& operator=(const OwnXServer&) = delete;
-
-    std::string display;   // empty when it did not start
-
-private:
-    pid_t pid_ = 0;
-};
 
 struct WindowReport {
     std::string surface;

@@ -1,0 +1,103 @@
+#include "own_x_server.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+extern char** environ;
+
+namespace {
+
+pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>& environment,
+            const std::string& outputFile) {
+    std::vector<std::string> argStrings = args;
+    std::vector<char*> argv;
+    for (std::string& arg : argStrings) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+
+    std::vector<std::string> envStrings;
+    for (char** entry = environ; *entry; ++entry) {
+        const char* eq = std::strchr(*entry, '=');
+        const std::string name(*entry, eq ? (size_t)(eq - *entry) : std::strlen(*entry));
+        bool replaced = false;
+        for (const std::string& own : environment)
+            if (own.compare(0, name.size() + 1, name + "=") == 0) replaced = true;
+        if (!replaced) envStrings.push_back(*entry);
+    }
+    envStrings.insert(envStrings.end(), environment.begin(), environment.end());
+    std::vector<char*> envp;
+    for (std::string& entry : envStrings) envp.push_back(entry.data());
+    envp.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    const std::string output = outputFile.empty() ? "/dev/null" : outputFile;
+    posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) pid = 0;
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+void End(pid_t pid) {
+    if (pid == 0) return;
+    kill(pid, SIGTERM);
+    int status = 0;
+    waitpid(pid, &status, 0);
+}
+
+}  // namespace
+
+OwnXServer::OwnXServer() {
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0) return;
+    // The write end stays open in Xvfb only: it writes its display number there once it takes clients.
+    fcntl(pipeFds[0], F_SETFD, FD_CLOEXEC);
+    pid_ = Spawn({"Xvfb", "-displayfd", std::to_string(pipeFds[1]), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"},
+                 {}, "");
+    close(pipeFds[1]);
+    std::string number;
+    pollfd wait{pipeFds[0], POLLIN, 0};
+    char c = 0;
+    while (pid_ != 0 && poll(&wait, 1, 20000) == 1 && read(pipeFds[0], &c, 1) == 1 && c != '\n') number += c;
+    close(pipeFds[0]);
+    if (c == '\n' && !number.empty()) display = ":" + number;
+}
+
+OwnXServer::~OwnXServer() { End(pid_); }
+
+ProgramOnDisplay::ProgramOnDisplay(const std::string& display, const std::vector<std::string>& args,
+                                   const std::vector<std::string>& environment, const std::string& outputFile) {
+    if (display.empty() || args.empty()) return;
+    std::vector<std::string> own = environment;
+    own.push_back("DISPLAY=" + display);
+    pid_ = Spawn(args, own, outputFile);
+}
+
+ProgramOnDisplay::~ProgramOnDisplay() { End(pid_); }
+
+int ProgramOnDisplay::Wait(int boundMs) {
+    if (pid_ == 0) return -1;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(boundMs);
+    int status = 0;
+    for (;;) {
+        const pid_t done = waitpid(pid_, &status, WNOHANG);
+        if (done == pid_) break;
+        if (done < 0 || std::chrono::steady_clock::now() >= until) {
+            End(pid_);
+            pid_ = 0;
+            return -1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    pid_ = 0;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}

@@ -1,0 +1,40 @@
+// A real X server for the few tests that need one (the others run headless): an Xvfb on the first free
+// display, and programs started on it (a window manager, a child test program). Each ends with its object.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+class OwnXServer {
+public:
+    OwnXServer();
+    ~OwnXServer();
+    OwnXServer(const OwnXServer&) = delete;
+    OwnXServer& operator=(const OwnXServer&) = delete;
+
+    std::string display;   // ":N"; empty when it did not start
+
+private:
+    pid_t pid_ = 0;
+};
+
+class ProgramOnDisplay {
+public:
+    // args[0] is looked up in PATH; environment entries ("NAME=value") are set on top of ours, DISPLAY
+    // among them; standard output and error go to outputFile ("" = nowhere).
+    ProgramOnDisplay(const std::string& display, const std::vector<std::string>& args,
+                     const std::vector<std::string>& environment = {}, const std::string& outputFile = "");
+    ~ProgramOnDisplay();   // ends it when it still runs
+    ProgramOnDisplay(const ProgramOnDisplay&) = delete;
+    ProgramOnDisplay& operator=(const ProgramOnDisplay&) = delete;
+
+    bool Started() const { return pid_ != 0; }
+    // Its exit code once it has ended; -1 when it died by a signal or did not end within boundMs (it
+    // is then killed).
+    int Wait(int boundMs);
+
+private:
+    pid_t pid_ = 0;
+};

@@ -1,0 +1,213 @@
+// On a real X server under a window manager (the parent test starts Xvfb and openbox and sets DISPLAY
+// and QT_QPA_PLATFORM=xcb): what the window manager learns of each kind of modal window, read from the
+// X server as the window manager sees it. Each window must be named modal (_NET_WM_STATE_MODAL) and
+// owned by the window it stands over (WM_TRANSIENT_FOR) while its loop runs, and after it closes the
+// window it stood over has the focus again (_NET_ACTIVE_WINDOW). Each kind is opened several times,
+// since what is lost is lost only now and then. A gtest program: its exit code and output are the
+// parent test's result.
+#include <gtest/gtest.h>
+
+#include <xcb/xcb.h>
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
+#include <QWidget>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "gui_wait.h"
+#include "modal_guard.h"
+#include "platform/gui/gui.h"
+#include "platform/gui/gui_qt.h"
+#include "widgets/msg_box.h"
+
+namespace {
+
+constexpr int kRounds = 6;
+constexpr int WIN_OWNER = 950, WIN_DIALOG = 951, WIN_INNER = 952;
+constexpr int GAD_OPEN_INNER = 960;
+
+// A connection of its own, so that what is read is what the X server holds, not what Qt remembers.
+class XView {
+public:
+    XView() : connection_(xcb_connect(nullptr, nullptr)) {
+        if (xcb_connection_has_error(connection_)) return;
+        root_ = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root;
+    }
+    ~XView() { xcb_disconnect(connection_); }
+    XView(const XView&) = delete;
+    XView& operator=(const XView&) = delete;
+
+    bool Usable() const { return root_ != 0; }
+
+    xcb_atom_t Atom(const char* name) {
+        std::unique_ptr<xcb_intern_atom_reply_t, decltype(&free)> reply(
+            xcb_intern_atom_reply(connection_, xcb_intern_atom(connection_, 0, (uint16_t)strlen(name), name), nullptr),
+            &free);
+        return reply ? reply->atom : (xcb_atom_t)XCB_ATOM_NONE;
+    }
+
+    // The 32-bit values of a window's property; empty when it has none.
+    std::vector<uint32_t> Property(xcb_window_t window, const char* name) {
+        std::vector<uint32_t> values;
+        const xcb_atom_t atom = Atom(name);
+        std::unique_ptr<xcb_get_property_reply_t, decltype(&free)> reply(
+            xcb_get_property_reply(connection_,
+                                   xcb_get_property(connection_, 0, window, atom, XCB_GET_PROPERTY_TYPE_ANY, 0, 1024),
+                                   nullptr),
+            &free);
+        if (!reply || reply->format != 32) return values;
+        const auto* data = static_cast<const uint32_t*>(xcb_get_property_value(reply.get()));
+        values.assign(data, data + xcb_get_property_value_length(reply.get()) / 4);
+        return values;
+    }
+
+    bool HasState(xcb_window_t window, const char* state) {
+        const xcb_atom_t wanted = Atom(state);
+        for (uint32_t atom : Property(window, "_NET_WM_STATE"))
+            if (atom == wanted) return true;
+        return false;
+    }
+    xcb_window_t TransientFor(xcb_window_t window) {
+        const std::vector<uint32_t> values = Property(window, "WM_TRANSIENT_FOR");
+        return values.empty() ? 0 : values[0];
+    }
+    xcb_window_t ActiveWindow() {
+        const std::vector<uint32_t> values = Property(root_, "_NET_ACTIVE_WINDOW");
+        return values.empty() ? 0 : values[0];
+    }
+    bool WindowManagerRuns() { return !Property(root_, "_NET_SUPPORTING_WM_CHECK").empty(); }
+    bool Managed(xcb_window_t window) {
+        const std::vector<uint32_t> values = Property(window, "WM_STATE");
+        return !values.empty() && values[0] == 1;   // NormalState
+    }
+
+private:
+    xcb_connection_t* connection_;
+    xcb_window_t root_ = 0;
+};
+
+xcb_window_t XIdOf(const QWidget* w) { return w ? (xcb_window_t)w->winId() : 0; }
+xcb_window_t XIdOf(int window) { return XIdOf(gui::QtWidgetOfWindow(window)); }
+
+class WindowManagerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(x.Usable()) << "no X server at DISPLAY";
+        ASSERT_TRUE(WaitUntil("a window manager on the display", [this] { return x.WindowManagerRuns(); }));
+        gui::OpenWindow(WIN_OWNER, 100, 100, 500, 400, "Adressen",
+                        gui::WF_TITLEBAR | gui::WF_SYSTEM_MENU | gui::WF_MINIMIZE_GADGET);
+        ASSERT_TRUE(WaitUntil("the owner managed and active", [this] { return OwnerActive(WIN_OWNER); }));
+    }
+    void TearDown() override {
+        for (int window : {WIN_INNER, WIN_DIALOG, WIN_OWNER})
+            if (gui::IsWindow(window)) gui::CloseWindow(window);
+    }
+
+    bool OwnerActive(int owner) {
+        const xcb_window_t id = XIdOf(owner);
+        return x.Managed(id) && x.ActiveWindow() == id && QApplication::activeWindow() == gui::QtWidgetOfWindow(owner);
+    }
+
+    // Runs open(), which returns once its modal window is closed. From inside its loop, as soon as the
+    // window manager names the window (found by modalWindow) modal, notes its owner and closes it with
+    // close(); when that does not happen within the bound, fails and closes it all the same. Then the
+    // owner must have the focus again.
+    void Check(const std::string& what, int owner, const std::function<QWidget*()>& modalWindow,
+               const std::function<void(QWidget*)>& close, const std::function<void()>& open) {
+        SCOPED_TRACE(what);
+        bool sawModal = false, acted = false;
+        xcb_window_t transientFor = 0;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitBoundMs);
+        QTimer watch;
+        watch.setInterval(5);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (acted) return;
+            QWidget* w = modalWindow();
+            const bool late = std::chrono::steady_clock::now() >= deadline;
+            if (!w || !w->isVisible()) {
+                if (late) {
+                    acted = true;
+                    ADD_FAILURE() << "the modal window never showed";
+                }
+                return;
+            }
+            const xcb_window_t id = XIdOf(w);
+            sawModal = x.HasState(id, "_NET_WM_STATE_MODAL");
+            if (!sawModal && !late) return;
+            transientFor = x.TransientFor(id);
+            acted = true;
+            close(w);
+        });
+        watch.start();
+        open();
+        watch.stop();
+        EXPECT_TRUE(sawModal) << "the window manager was not told that the window is modal";
+        EXPECT_EQ(transientFor, XIdOf(owner)) << "the owner the window manager was told of";
+        EXPECT_TRUE(WaitUntil(what + ": the window it stood over active again", [&] { return OwnerActive(owner); }));
+    }
+
+    // One of our windows, run by its loop: opened shown, or opened hidden and shown before the loop.
+    void CheckOwnWindow(const std::string& what, int window, int owner, unsigned flags,
+                        const std::function<void()>& inLoop = {}) {
+        Check(
+            what, owner, [window] { return gui::QtWidgetOfWindow(window); },
+            [window, inLoop](QWidget*) {
+                if (inLoop) gui::PostEvent(gui::EVENT_GADGET, window, GAD_OPEN_INNER, gui::ET_LEFT_CLICK);
+                else gui::PostEvent(gui::EVENT_CLOSE_WINDOW, window, 0);
+            },
+            [&] {
+                gui::OpenWindow(window, 150, 150, 320, 200, what, gui::WF_TITLEBAR | gui::WF_SYSTEM_MENU | flags, owner);
+                if (inLoop) gui::ButtonGadget(GAD_OPEN_INNER, 10, 10, 120, 24, "Weiter");
+                if (flags & gui::WF_INVISIBLE) gui::HideWindow(window, false);
+                gui::RunModalWindow(window, [&](int) {
+                    if (gui::EventGadget() != GAD_OPEN_INNER) return true;
+                    inLoop();
+                    return false;
+                });
+                gui::CloseWindow(window);
+            });
+    }
+
+    XView x;
+};
+
+TEST_F(WindowManagerTest, OurModalWindowsAreModalOwnedAndGiveTheFocusBack) {
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round + 1));
+        CheckOwnWindow("Eintrag bearbeiten", WIN_DIALOG, WIN_OWNER, 0);
+        CheckOwnWindow("Eine Adresse auswählen", WIN_DIALOG, WIN_OWNER, gui::WF_TOOL);
+        CheckOwnWindow("Markierung auswählen", WIN_DIALOG, WIN_OWNER, gui::WF_INVISIBLE | gui::WF_TOOL);
+        CheckOwnWindow("Neue Rechnung", WIN_DIALOG, WIN_OWNER, 0,
+                       [this] { CheckOwnWindow("Eine Adresse auswählen", WIN_INNER, WIN_DIALOG, gui::WF_TOOL); });
+    }
+}
+
+TEST_F(WindowManagerTest, MessageBoxesAreModalOwnedAndGiveTheFocusBack) {
+    ExpectMessageBoxes expected;
+    const gui::Responder guard = gui::SetResponder({});   // the real Qt box
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round + 1));
+        std::vector<MsgBoxButtonData> buttons(2);
+        buttons[0].caption = "Datei öffnen";
+        buttons[1].caption = "Schließen";
+        Check(
+            "Weitere Aktion ausführen?", WIN_OWNER,
+            [] { return gMsgBoxList.empty() ? nullptr : gui::QtWidgetOfWindow((int)gMsgBoxList.back().window); },
+            [](QWidget* w) { w->close(); }, [&] { MsgBox_Show("Weitere Aktion ausführen?", "Wie weiter?", 300, buttons); });
+        Check(
+            "Hinweis", WIN_OWNER, [] { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); },
+            [](QWidget* w) { static_cast<QMessageBox*>(w)->reject(); },
+            [] { gui::MessageRequester("Hinweis", "Keine Adresse gefunden."); });
+    }
+    gui::SetResponder(guard);
+}
+
+}  // namespace
