@@ -10,6 +10,7 @@ namespace {
 
 constexpr int INITIAL_HEIGHT = 200;
 constexpr int64_t TEXT_COLOUR = gui::RGB(0, 0, 0);
+constexpr int64_t FOCUS_COLOUR = gui::RGB(60, 90, 140);
 
 void GradientBox(int x, int y, int width, int height, int64_t top, int64_t bottom) {
     gui::DrawingMode(gui::DM_GRADIENT);
@@ -154,6 +155,8 @@ int MsgBox_Draw(const std::string& title, const std::string& text, int width,
         GradientBox(5, (int)button.y, width - 10, (int)button.height, top, bottom);
         gui::DrawingMode(gui::DM_OUTLINED);
         gui::Box(5, (int)button.y, width - 10, (int)button.height, gui::RGB(175, 175, 175));
+        if (&button - buttons.data() == box.focusIndex)
+            gui::Box(7, (int)button.y + 2, width - 14, (int)button.height - 4, FOCUS_COLOUR);
         gui::DrawingMode(gui::DM_TRANSPARENT);
         DrawButtonContent(box, button, width);
     }
@@ -180,12 +183,29 @@ int MsgBox_HitButton(std::vector<MsgBoxButtonData>& buttons) {
     }
     if (hit >= 0) buttons[hit].state = hit == gMsgBoxList.back().pressedIndex ? 2 : 1;
 
+    // A callback may open a box of its own; that one has ended when it returns.
+    auto press = [&buttons](int index) {
+        if (!buttons[index].callback) return index;
+        buttons[index].callback();
+        return -1;
+    };
     int result = -1;
     if (type == gui::ET_LEFT_BUTTON_DOWN && hit >= 0) {
         buttons[hit].state = 2;
         gMsgBoxList.back().pressedIndex = hit;
-        // The callback may open a box of its own; that one has ended when it returns.
-        if (buttons[hit].callback) buttons[hit].callback();
+        gMsgBoxList.back().focusIndex = hit;
+        press(hit);
+    } else if (type == gui::ET_KEY_DOWN && !buttons.empty()) {
+        const int count = (int)buttons.size();
+        const int focus = (int)gMsgBoxList.back().focusIndex;
+        const int key = (int)gui::GetGadgetAttribute(canvas, gui::ATTR_CANVAS_KEY);
+        const bool shift = gui::GetGadgetAttribute(canvas, gui::ATTR_CANVAS_MODIFIERS) & gui::MOD_SHIFT;
+        if ((key == gui::VK_TAB && !shift) || key == gui::VK_DOWN || key == gui::VK_RIGHT)
+            gMsgBoxList.back().focusIndex = (focus + 1) % count;
+        else if (key == gui::VK_TAB || key == gui::VK_UP || key == gui::VK_LEFT)
+            gMsgBoxList.back().focusIndex = focus <= 0 ? count - 1 : focus - 1;
+        else if ((key == gui::VK_SPACE || key == gui::VK_RETURN) && focus >= 0 && focus < count)
+            result = press(focus);
     } else if (type == gui::ET_LEFT_BUTTON_UP && hit >= 0) {
         buttons[hit].state = 1;
         if (hit == gMsgBoxList.back().pressedIndex && !buttons[hit].callback) result = hit;
@@ -224,6 +244,7 @@ int MsgBox_Show(const std::string& title, const std::string& text, int width,
     gMsgBoxList[index].window = window;
     gMsgBoxList[index].canvas = canvas;
     gMsgBoxList[index].pressedIndex = -1;
+    gMsgBoxList[index].focusIndex = buttons.empty() ? -1 : 0;
     gMsgBoxList[index].backColor = gui::RGB(255, 255, 255);
     gMsgBoxList[index].gradientColor = gui::RGB(245, 245, 255);
 
@@ -246,6 +267,7 @@ int MsgBox_Show(const std::string& title, const std::string& text, int width,
     MsgBox_Draw(title, text, width, buttons, 2);
 
     gui::HideWindow(window, false);
+    gui::SetActiveGadget(canvas);
 
     // Input to other windows is dropped while the box is open; their timer and posted events wait
     // for their own loop instead of being lost.

@@ -31,6 +31,7 @@ struct MsgBoxData {
     int64_t width = 0;
     int64_t height = 0;          // content height found by the layout pass
     int64_t pressedIndex = -1;
+    int64_t focusIndex = -1;     // the button that Space and Return press; -1 = none
     int64_t backColor = 0;
     int64_t gradientColor = 0;
     int64_t textFont = 0;
@@ -66,7 +67,9 @@ int MsgBox_SetFont(const std::string& fontName, int size);
 // them in their states and returns 0.
 int MsgBox_Draw(const std::string& title, const std::string& text, int width,
                 std::vector<MsgBoxButtonData>& buttons, int pass);
-// Handles the current canvas event of the newest box: the index of a clicked button, else -1.
+// Handles the current canvas event of the newest box: the index of a clicked button, else -1. Keys
+// act as on buttons: Tab, Shift+Tab and the arrow keys move the focus from button to button, Space
+// and Return press the button that has it.
 int MsgBox_HitButton(std::vector<MsgBoxButtonData>& buttons);
 // Appends the wrapped lines, measured in the current drawing font, to result.lines and adds them to
 // result.count. An empty text or a maxWidth below 1 sets the count to 0. Needs an active drawing.

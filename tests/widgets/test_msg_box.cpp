@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <QEvent>
+#include <QString>
 #include <QTimer>
 #include <QWidget>
 
 #include <functional>
+#include <vector>
 
 #include "platform/gui/gui.h"
 #include "platform/gui/gui_qt.h"
@@ -165,6 +167,50 @@ TEST_F(MsgBoxTest, CallbackMayOpenANestedBox) {
     int result = ShowWithSteps("Außen", "Erste Frage", 300, outer, steps, [&] { return !innerOpen; });
     EXPECT_EQ(innerResult, 1);
     EXPECT_EQ(result, 1);
+}
+
+// Keys work the buttons as on any dialog, delivered as the window system delivers them (to what holds
+// the box's keyboard focus): the focus starts on the first button, Tab, Shift+Tab and the arrow keys
+// move it round the buttons, Space and Return press the button that has it; a button with a callback
+// calls it and leaves the box open.
+TEST_F(MsgBoxTest, KeysMoveTheFocusAndPressTheButtonThatHasIt) {
+    struct Key {
+        int key;
+        QString text;
+        Qt::KeyboardModifiers modifiers = Qt::NoModifier;
+    };
+    const Key tab{Qt::Key_Tab, "\t"}, backTab{Qt::Key_Backtab, "", Qt::ShiftModifier}, up{Qt::Key_Up, ""},
+        down{Qt::Key_Down, ""}, space{Qt::Key_Space, " "}, enter{Qt::Key_Return, "\r"};
+    struct Case {
+        const char* name;
+        std::vector<Key> keys;
+        bool callbackOnFirst;
+        int result;
+        int calls;
+    };
+    const Case cases[] = {
+        {"Return", {enter}, false, 0, 0},
+        {"Space", {space}, false, 0, 0},
+        {"Tab, Space", {tab, space}, false, 1, 0},
+        {"Tab round the buttons, Return", {tab, tab, tab, enter}, false, 0, 0},
+        {"Shift+Tab from the first, Return", {backTab, enter}, false, 2, 0},
+        {"Down, Down, Up, Space", {down, down, up, space}, false, 1, 0},
+        {"a callback twice, then Tab, Return", {space, enter, tab, enter}, true, 1, 2},
+    };
+    for (const Case& c : cases) {
+        std::vector<MsgBoxButtonData> buttons = Buttons(3);
+        int calls = 0;
+        if (c.callbackOnFirst) buttons[0].callback = [&calls] { calls++; };
+        const int result = ShowWithSteps("Frage", "Was nun?", 300, buttons, {Then([&] {
+                                             QWidget* canvas = WidgetOf((int)gMsgBoxList.back().canvas);
+                                             for (const Key& k : c.keys) {
+                                                 SendKey(canvas, QEvent::KeyPress, k.key, k.text, k.modifiers);
+                                                 SendKey(canvas, QEvent::KeyRelease, k.key, k.text, k.modifiers);
+                                             }
+                                         })});
+        EXPECT_EQ(result, c.result) << c.name;
+        EXPECT_EQ(calls, c.calls) << c.name;
+    }
 }
 
 // Layout: text lines from y 5, 10 below them the buttons, each caption + 5 + description lines + 5
