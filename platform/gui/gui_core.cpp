@@ -398,10 +398,11 @@ void SetQtModality(ToplevelWindow* w, Qt::WindowModality modality) {
     }
     const bool ready = w->ready;
     w->ready = false;
+    AwaitTakenOn(w);
     w->setVisible(false);
     w->setWindowModality(modality);
+    AwaitWithdrawal(w);
     w->setVisible(true);
-    RestateToWindowManager(w);
     // Hidden, the window stopped being Qt's active one; where the platform kept the focus on it all
     // along (the headless one does), Qt would not learn that it is active again.
     if (QGuiApplication::focusWindow() == w->windowHandle() && QApplication::activeWindow() != w)
@@ -975,6 +976,7 @@ void HideWindow(int number, bool hide, bool noActivate) {
     WindowRec* r = FindWindowRec(number, "HideWindow");
     if (!r) return;
     if (hide) {
+        AwaitTakenOn(r->widget);
         r->widget->hide();
         return;
     }
@@ -986,9 +988,9 @@ void HideWindow(int number, bool hide, bool noActivate) {
         if (QWidget* owner = gWindows[r->parent].widget; owner && owner->windowHandle())
             handle->setTransientParent(owner->windowHandle());
     }
+    AwaitWithdrawal(r->widget);
     if (r->widget->windowState() & Qt::WindowMaximized) r->widget->showMaximized();
     else r->widget->show();
-    RestateToWindowManager(r->widget);
     if (!noActivate && !(r->flags & WF_NO_ACTIVATE)) {
         RaiseWindow(r->widget);
         r->widget->activateWindow();

@@ -194,8 +194,10 @@ void ReportOwnerFault(const std::string& operation, const std::string& fault);
 // Activates the window again that a dialog of Qt's own stood over (nullptr or hidden: nothing), as
 // CloseWindow does for the window that one of ours stood over.
 void GiveActivationBack(QWidget* owner);
-// After a window was shown again: tells the window manager once more that it is modal or stays on top
-// (X11 only), which a withdrawal just before may have made it forget.
-void RestateToWindowManager(const QWidget* window);
+// Around hiding a window that may be shown again soon (X11 only; elsewhere they return at once):
+// before the hide, waits briefly until the window manager has taken the shown window on; before the
+// next show, until it has let the hidden window go. Else it may lose the window's states or the window.
+void AwaitTakenOn(const QWidget* window);
+void AwaitWithdrawal(const QWidget* window);
 
 }  // namespace gui::internal

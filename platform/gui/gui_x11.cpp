@@ -5,9 +5,11 @@
 #include <QWidget>
 #include <QtGui/qguiapplication_platform.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <thread>
 
 #include "platform/gui/gui_internal.h"
 
@@ -15,45 +17,74 @@ namespace gui::internal {
 
 namespace {
 
-xcb_atom_t Atom(xcb_connection_t* connection, const char* name) {
-    std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
-        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, (uint16_t)std::strlen(name), name), nullptr),
+template <typename T>
+using Reply = std::unique_ptr<T, decltype(&std::free)>;
+
+// A window manager answers within milliseconds; one that hangs costs no more than this per window.
+constexpr auto kAnswerBound = std::chrono::milliseconds(500);
+
+xcb_connection_t* Connection() {
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 ? x11->connection() : nullptr;
+}
+
+xcb_atom_t ExistingAtom(xcb_connection_t* connection, const char* name) {
+    Reply<xcb_intern_atom_reply_t> reply(
+        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 1, (uint16_t)std::strlen(name), name), nullptr),
         &std::free);
     return reply ? reply->atom : (xcb_atom_t)XCB_ATOM_NONE;
 }
 
-// The request by which a client changes the state of a window the window manager holds.
-void AddState(xcb_connection_t* connection, xcb_window_t root, xcb_window_t window, const char* state) {
-    constexpr uint32_t kAdd = 1, kFromApplication = 1;
-    xcb_client_message_event_t message{};
-    message.response_type = XCB_CLIENT_MESSAGE;
-    message.format = 32;
-    message.window = window;
-    message.type = Atom(connection, "_NET_WM_STATE");
-    message.data.data32[0] = kAdd;
-    message.data.data32[1] = Atom(connection, state);
-    message.data.data32[3] = kFromApplication;
-    xcb_send_event(connection, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                   reinterpret_cast<const char*>(&message));
+// WM_STATE as the window manager keeps it on a window it holds: 1 normal, 3 iconic; 0 withdrawn or none.
+uint32_t WmState(xcb_connection_t* connection, xcb_window_t window) {
+    const xcb_atom_t atom = ExistingAtom(connection, "WM_STATE");
+    if (atom == XCB_ATOM_NONE) return 0;
+    Reply<xcb_get_property_reply_t> reply(
+        xcb_get_property_reply(connection, xcb_get_property(connection, 0, window, atom, atom, 0, 1), nullptr),
+        &std::free);
+    if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) < 4) return 0;
+    uint32_t state = 0;
+    std::memcpy(&state, xcb_get_property_value(reply.get()), sizeof state);
+    return state;
+}
+
+// A window manager takes the window on: one redirects the maps of the screen's windows, and the window
+// does not bypass it (as pop-ups do).
+bool ManagedByWindowManager(xcb_connection_t* connection, xcb_window_t window) {
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    Reply<xcb_get_window_attributes_reply_t> screen(
+        xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, root), nullptr), &std::free);
+    Reply<xcb_get_window_attributes_reply_t> own(
+        xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, window), nullptr), &std::free);
+    return screen && own && (screen->all_event_masks & XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT) && !own->override_redirect;
+}
+
+template <typename Done>
+void WaitForWindowManager(const Done& done) {
+    const auto until = std::chrono::steady_clock::now() + kAnswerBound;
+    while (!done() && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 }  // namespace
 
-// Qt hides a window by withdrawing it and tells the window manager its states (modal, above) in a
-// property before it maps it again. A window manager clears that property when it gets to the
-// withdrawal, and when it gets there only after Qt wrote it, or when the window was withdrawn before
-// it had even taken it on, the window comes back without its states, now and then. A request sent
-// after the map reaches the window manager after it has taken the window on again, whatever the order.
-void RestateToWindowManager(const QWidget* window) {
-    if (!window || !window->isVisible() || !window->internalWinId()) return;
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
-    if (!connection) return;
+// Qt withdraws a window to hide it and maps it again to show it, without waiting for the window manager
+// in between. A window manager that gets to a withdrawal only after the new map, or gets to a map only
+// after the window was withdrawn again, drops the window's states (modal, above), or the window itself,
+// now and then. The protocol has the client wait: for the window to be taken on before it is withdrawn,
+// and for the withdrawal to be done before the window is mapped again.
+void AwaitTakenOn(const QWidget* window) {
+    xcb_connection_t* connection = Connection();
+    if (!connection || !window || !window->isVisible() || !window->internalWinId()) return;
     const auto xid = (xcb_window_t)window->internalWinId();
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
-    if (window->windowModality() != Qt::NonModal) AddState(connection, root, xid, "_NET_WM_STATE_MODAL");
-    if (window->windowFlags() & Qt::WindowStaysOnTopHint) AddState(connection, root, xid, "_NET_WM_STATE_ABOVE");
-    xcb_flush(connection);
+    if (!ManagedByWindowManager(connection, xid)) return;
+    WaitForWindowManager([&] { return WmState(connection, xid) != 0; });
+}
+
+void AwaitWithdrawal(const QWidget* window) {
+    xcb_connection_t* connection = Connection();
+    if (!connection || !window || window->isVisible() || !window->internalWinId()) return;
+    const auto xid = (xcb_window_t)window->internalWinId();
+    WaitForWindowManager([&] { return WmState(connection, xid) == 0; });
 }
 
 }  // namespace gui::internal

@@ -10,6 +10,7 @@
 #include <xcb/xcb.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QMessageBox>
 #include <QTimer>
 #include <QWidget>
@@ -187,10 +188,24 @@ TEST_F(WindowManagerTest, OurModalWindowsAreModalOwnedAndGiveTheFocusBack) {
         CheckOwnWindow("Markierung auswählen", WIN_DIALOG, WIN_OWNER, gui::WF_INVISIBLE | gui::WF_TOOL);
         CheckOwnWindow("Neue Rechnung", WIN_DIALOG, WIN_OWNER, 0,
                        [this] { CheckOwnWindow("Eine Adresse auswählen", WIN_INNER, WIN_DIALOG, gui::WF_TOOL); });
+        Check(
+            "Adress-Typen", WIN_OWNER, [] { return gui::QtWidgetOfWindow(WIN_DIALOG); },
+            [](QWidget*) { gui::PostEvent(gui::EVENT_CLOSE_WINDOW, WIN_DIALOG, 0); },
+            [] {
+                gui::ListChooser chooser;
+                chooser.window = gui::OpenWindow(WIN_DIALOG, 150, 150, 300, 250, "Adress-Typen",
+                                                 gui::WF_TITLEBAR | gui::WF_SYSTEM_MENU | gui::WF_TOOL, WIN_OWNER);
+                chooser.list = gui::ListViewGadget(gui::ANY, 10, 10, 280, 160);
+                gui::SetGadgetItemData(chooser.list, gui::AddGadgetItem(chooser.list, -1, "Kunde"), 7);
+                chooser.takeButton = gui::ButtonGadget(gui::ANY, 10, 180, 120, 24, "Übernehmen");
+                chooser.cancelButton = gui::ButtonGadget(gui::ANY, 140, 180, 120, 24, "Abbrechen");
+                gui::RunListChooser(chooser, 0);
+                gui::CloseWindow(WIN_DIALOG);
+            });
     }
 }
 
-TEST_F(WindowManagerTest, MessageBoxesAreModalOwnedAndGiveTheFocusBack) {
+TEST_F(WindowManagerTest, BoxesAndRequestersAreModalOwnedAndGiveTheFocusBack) {
     ExpectMessageBoxes expected;
     const gui::Responder guard = gui::SetResponder({});   // the real Qt box
     for (int round = 0; round < kRounds; ++round) {
@@ -206,6 +221,10 @@ TEST_F(WindowManagerTest, MessageBoxesAreModalOwnedAndGiveTheFocusBack) {
             "Hinweis", WIN_OWNER, [] { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); },
             [](QWidget* w) { static_cast<QMessageBox*>(w)->reject(); },
             [] { gui::MessageRequester("Hinweis", "Keine Adresse gefunden."); });
+        Check(
+            "Passwort", WIN_OWNER, [] { return qobject_cast<QDialog*>(QApplication::activeModalWidget()); },
+            [](QWidget* w) { static_cast<QDialog*>(w)->reject(); },
+            [] { gui::InputRequester("Passwort", "Neues Passwort:", "", true); });
     }
     gui::SetResponder(guard);
 }
