@@ -140,10 +140,12 @@ void BuildWareDialog(int64_t wareID) {
     BlockToolbar_AddItem(GAD_WARE_TABS, GAD_WARE_TAB_FELDER, "Eigene Felder", 0);
     gui::ContainerGadget(GAD_WARE_PANEL_BESCHREIBUNG, 0, 231, 370, 95);
     gui::SetGadgetColor(GAD_WARE_PANEL_BESCHREIBUNG, gui::COLOR_BACK, gui::RGB(255, 255, 255));
+    gui::OpenGadgetList(GAD_WARE_PANEL_BESCHREIBUNG);
     gui::EditorGadget(GAD_WARE_BESCHREIBUNG, 10, 5, 350, 85, gui::ED_WORDWRAP);
     gui::CloseGadgetList();
     gui::ContainerGadget(GAD_WARE_PANEL_FELDER, 0, 231, 370, 95);
     gui::SetGadgetColor(GAD_WARE_PANEL_FELDER, gui::COLOR_BACK, gui::RGB(255, 255, 255));
+    gui::OpenGadgetList(GAD_WARE_PANEL_FELDER);
     if (gDatenfeldRefUsed[DFREF_WAREN] == 1) CreateDatenfeldPanel(DFREF_WAREN, wareID, 10, 10, 350, 80);
     gui::CloseGadgetList();
     gui::HideGadget(GAD_WARE_PANEL_FELDER, true);

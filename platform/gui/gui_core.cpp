@@ -22,6 +22,7 @@
 #include <clocale>
 #include <cstdio>
 #include <deque>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -66,6 +67,7 @@ struct ListContext {
     int window;
     int gadget;   // -1: the window itself
     int item;
+    int openedFrom;   // the current list window when it was opened, current again once it is closed
 };
 
 std::map<int, WindowRec> gWindows;
@@ -101,6 +103,11 @@ struct HotKey {
     int vk;
 };
 std::map<int, HotKey> gHotKeys;
+
+// A window closed takes its lists with it; one opened under a number has none yet.
+void ForgetListsOfWindow(int window) {
+    std::erase_if(gListStack, [window](const ListContext& c) { return c.window == window; });
+}
 
 void WakeInterfaceThread() {
     if (!gUiThread) return;
@@ -902,7 +909,8 @@ int OpenWindow(int number, int x, int y, int width, int height, const std::strin
     rec.flags = flags;
     gWindows[number] = rec;
 
-    gListStack.clear();
+    // The lists another window has open stay open: its filling goes on once it is current again.
+    ForgetListsOfWindow(number);
     gCurrentListWindow = number;
 
     if (!(flags & WF_INVISIBLE)) {
@@ -947,10 +955,8 @@ void CloseWindow(int number) {
         delete w.data();
     }
     if (gActiveWindow == number) gActiveWindow = parent >= 0 && gWindows.count(parent) ? parent : -1;
-    if (gCurrentListWindow == number) {
-        gListStack.clear();
-        gCurrentListWindow = parent >= 0 && gWindows.count(parent) ? parent : -1;
-    }
+    ForgetListsOfWindow(number);
+    if (gCurrentListWindow == number) gCurrentListWindow = parent >= 0 && gWindows.count(parent) ? parent : -1;
     if (gActiveWindow >= 0) {
         if (WindowRec* r = FindWindowRec(gActiveWindow, "CloseWindow")) {
             if (r->widget && r->widget->isVisible()) r->widget->activateWindow();
@@ -1114,7 +1120,6 @@ int ParentWindow(int number) {
 
 void UseGadgetList(int window) {
     if (!FindWindowRec(window, "UseGadgetList")) return;
-    gListStack.clear();
     gCurrentListWindow = window;
 }
 
@@ -1125,17 +1130,20 @@ void OpenGadgetList(int gadget, int item) {
         ReportMisuse("OpenGadgetList", "gadget " + std::to_string(gadget) + " holds no gadgets");
         return;
     }
-    gListStack.push_back({WindowOfGadget(gadget), gadget, item});
+    gListStack.push_back({WindowOfGadget(gadget), gadget, item, gCurrentListWindow});
     gCurrentListWindow = WindowOfGadget(gadget);
 }
 
 void CloseGadgetList() {
-    if (gListStack.empty()) {
+    auto innermost = std::find_if(gListStack.rbegin(), gListStack.rend(),
+                                  [](const ListContext& c) { return c.window == gCurrentListWindow; });
+    if (innermost == gListStack.rend()) {
         ReportMisuse("CloseGadgetList", "no gadget list is open");
         return;
     }
-    gListStack.pop_back();
-    if (!gListStack.empty()) gCurrentListWindow = gListStack.back().window;
+    const int openedFrom = innermost->openedFrom;
+    gListStack.erase(std::next(innermost).base());
+    if (gWindows.count(openedFrom)) gCurrentListWindow = openedFrom;
 }
 
 int CurrentGadgetListWindow() { return gWindows.count(gCurrentListWindow) ? gCurrentListWindow : -1; }
@@ -1143,12 +1151,15 @@ int CurrentGadgetListWindow() { return gWindows.count(gCurrentListWindow) ? gCur
 namespace internal {
 
 QWidget* CurrentParentWidget(const char* operation) {
-    while (!gListStack.empty()) {
-        const ListContext& c = gListStack.back();
-        if (GadgetImpl* g = PeekGadget(c.gadget)) {
-            if (QWidget* p = g->childParent(c.item)) return p;
+    for (auto c = gListStack.rbegin(); c != gListStack.rend();) {
+        if (c->window != gCurrentListWindow) {
+            ++c;
+            continue;
         }
-        gListStack.pop_back();   // its container is gone
+        if (GadgetImpl* g = PeekGadget(c->gadget)) {
+            if (QWidget* p = g->childParent(c->item)) return p;
+        }
+        c = std::make_reverse_iterator(gListStack.erase(std::next(c).base()));   // its container is gone
     }
     auto it = gWindows.find(gCurrentListWindow);
     if (it == gWindows.end() || !it->second.widget) {

@@ -261,6 +261,10 @@ int ParentWindow(int number);   // -1 when none
 
 // Gadgets are created into the current gadget list: the last opened window, or a container that
 // OpenGadgetList opened (a panel with its tab index, a scroll area, a canvas with children).
+// Each window keeps the lists opened in it: a window opened while another is being filled takes the
+// new gadgets, and once UseGadgetList (or closing that window) goes back, the first window's innermost
+// open list holds them again. CloseGadgetList closes the innermost list of the current window and goes
+// back to the window that was current when it was opened.
 void UseGadgetList(int window);
 void OpenGadgetList(int gadget, int item = -1);
 void CloseGadgetList();

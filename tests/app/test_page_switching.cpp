@@ -5,18 +5,24 @@
 #include <QCoreApplication>
 #include <QMouseEvent>
 #include <QWheelEvent>
+#include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "activities/dashboard.h"
+#include "activities/termine.h"
 #include "app/globals.h"
 #include "app/main_loop.h"
 #include "app/main_window.h"
 #include "app/page_switching.h"
 #include "app/search_window.h"
+#include "core/db.h"
 #include "core/numbers/gadgets_app.h"
+#include "core/numbers/gadgets_invoicing.h"
+#include "core/numbers/gadgets_task_window.h"
 #include "core/numbers/gadgets_termin_window.h"
 #include "core/numbers/main_window.h"
 #include "core/numbers/menus.h"
@@ -27,9 +33,30 @@
 #include "platform/gui/gui.h"
 #include "platform/gui/gui_menu.h"
 #include "started_app.h"
+#include "users/datenfelder.h"
 #include "widgets/block_toolbar.h"
 
 namespace {
+
+void RunMainLoop() {
+    for (int pass = 0; pass < 200 && gui::HasPendingEvent(); ++pass) MainLoopPass(5);
+}
+
+// Mouse input at a point of a gadget's widget, as the user gives it.
+void MouseAt(QWidget* widget, QPointF at, std::initializer_list<QEvent::Type> types, Qt::MouseButton button) {
+    for (QEvent::Type type : types) {
+        const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
+        QMouseEvent event(type, at, widget->mapToGlobal(at), button, held, Qt::NoModifier);
+        QCoreApplication::sendEvent(widget, &event);
+    }
+}
+
+void DoubleClickAt(QWidget* widget, QPointF at) {
+    MouseAt(widget, at,
+            {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
+             QEvent::MouseButtonRelease},
+            Qt::LeftButton);
+}
 
 const int kPages[] = {GAD_PAGE_ADRESSEN, GAD_PAGE_PROJEKTE, GAD_PAGE_TERMINE,       GAD_PAGE_AUFGABEN,
                       GAD_PAGE_DMS,      GAD_PAGE_WAREN,    GAD_PAGE_RECHNUNGEN,    GAD_PAGE_ANGEBOTE,
@@ -169,25 +196,14 @@ TEST_F(PageSwitchingTest, InputGivenToThePageLeftActsOnNothing) {
     gDispatch.EditAdresse = [](int64_t) { return ++opened, 0; };
     auto* list = qobject_cast<QAbstractItemView*>(WidgetOf(GAD_ADRESSE_LIST));
     ASSERT_NE(list, nullptr);
-    auto doubleClick = [viewport = list->viewport()] {
-        const QPointF at(20, 20);
-        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
-                                  QEvent::MouseButtonRelease}) {
-            const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
-            QMouseEvent event(type, at, viewport->mapToGlobal(at), Qt::LeftButton, held, Qt::NoModifier);
-            QCoreApplication::sendEvent(viewport, &event);
-        }
-    };
-    auto runMainLoop = [] {
-        for (int pass = 0; pass < 200 && gui::HasPendingEvent(); ++pass) MainLoopPass(5);
-    };
+    auto doubleClick = [viewport = list->viewport()] { DoubleClickAt(viewport, QPointF(20, 20)); };
     doubleClick();
-    runMainLoop();
+    RunMainLoop();
     ASSERT_EQ(opened, 1) << "a double click on the shown page opens an address";
 
     gui::PostEvent(gui::EVENT_GADGET, WIN_MAIN, BAR_TERMINE, gui::ET_LEFT_CLICK);
     doubleClick();
-    runMainLoop();
+    RunMainLoop();
     EXPECT_EQ(gCurrentPage, GAD_PAGE_TERMINE);
     EXPECT_EQ(opened, 1);
 }
@@ -196,22 +212,12 @@ TEST_F(PageSwitchingTest, InputGivenToThePageLeftActsOnNothing) {
 // calendar in its views, its popup, a new appointment opened and left) asks no gadget for what it
 // lacks and closes no gadget list it did not open.
 TEST_F(PageSwitchingTest, UsingTheTerminePageMisusesNoGadget) {
-    auto runMainLoop = [] {
-        for (int pass = 0; pass < 200 && gui::HasPendingEvent(); ++pass) MainLoopPass(5);
-    };
     QWidget* canvas = WidgetOf(GAD_CALENDAR);
     ASSERT_NE(canvas, nullptr);
-    auto mouse = [canvas](std::initializer_list<QEvent::Type> types, Qt::MouseButton button) {
-        const QPointF at(canvas->width() / 2, canvas->height() / 2);
-        for (QEvent::Type type : types) {
-            const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
-            QMouseEvent event(type, at, canvas->mapToGlobal(at), button, held, Qt::NoModifier);
-            QCoreApplication::sendEvent(canvas, &event);
-        }
-    };
+    const QPointF middle(canvas->width() / 2, canvas->height() / 2);
     auto click = [&](Qt::MouseButton button) {
-        mouse({QEvent::MouseButtonPress, QEvent::MouseButtonRelease}, button);
-        runMainLoop();
+        MouseAt(canvas, middle, {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}, button);
+        RunMainLoop();
     };
     auto wheel = [canvas](int notches) {
         const QPointF at(canvas->width() / 2, canvas->height() / 2);
@@ -223,41 +229,190 @@ TEST_F(PageSwitchingTest, UsingTheTerminePageMisusesNoGadget) {
         click(Qt::RightButton);
         ASSERT_EQ(gui::LastDisplayedMenu(), POPUP_TERMINE);
         EXPECT_TRUE(gui::ChooseMenuItem(POPUP_TERMINE, view));
-        runMainLoop();
+        RunMainLoop();
     };
     const int misuseBefore = gui::MisuseCount();
 
     gui::PostEvent(gui::EVENT_GADGET, WIN_MAIN, BAR_TERMINE, gui::ET_LEFT_CLICK);
-    runMainLoop();
+    RunMainLoop();
     ASSERT_EQ(gCurrentPage, GAD_PAGE_TERMINE);
     click(Qt::LeftButton);
     wheel(-1);
     wheel(1);
-    runMainLoop();
+    RunMainLoop();
     for (int view : {MENU_ANSICHT_WOCHE, MENU_ANSICHT_MONAT}) {
         chooseView(view);
         // A double click on a day opens a new appointment there, which is left again.
         DriveModalSteps(
             [&] {
-                mouse({QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
-                       QEvent::MouseButtonRelease},
-                      Qt::LeftButton);
-                runMainLoop();
+                DoubleClickAt(canvas, middle);
+                RunMainLoop();
             },
             {InWindow(WIN_TERMIN, "Neuer Termin", 1, [] { ClickGadget(WIN_TERMIN, GAD_TERMIN_TAB_FELDER); }),
              InWindow(WIN_TERMIN, "Neuer Termin", 1, [] { ClickGadget(WIN_TERMIN, GAD_TERMIN_ABBRECHEN); })},
             [] {
                 if (gui::IsWindow(WIN_TERMIN)) CloseBox(WIN_TERMIN);
             });
-        runMainLoop();
+        RunMainLoop();
     }
     chooseView(MENU_ANSICHT_LISTE);
     ClickGadget(WIN_MAIN, GAD_TERMIN_LIST, gui::ET_RIGHT_CLICK);
-    runMainLoop();
+    RunMainLoop();
     EXPECT_EQ(gui::LastDisplayedMenu(), POPUP_TERMINE) << "the list view has the same popup";
     EXPECT_TRUE(gui::ChooseMenuItem(POPUP_TERMINE, MENU_ANSICHT_MONAT));
-    runMainLoop();
+    RunMainLoop();
     EXPECT_EQ(gui::MisuseCount(), misuseBefore) << gui::LastMisuse();
+}
+
+// The program started on a user's data: own fields (a text and a date each) for appointments, tasks and
+// goods, an appointment on the day shown, a task and goods, all with values, stored before the main
+// window is built and loads them.
+class PagesInUseTest : public PageSwitchingTest {
+protected:
+    void SetUp() override {
+        StartedAppTest::SetUp();
+        if (HasFatalFailure()) return;
+        StoreUsersData();
+        if (HasFatalFailure()) return;
+        BuildMainWindow();
+    }
+    void TearDown() override {
+        PageSwitchingTest::TearDown();
+        gDatenfeldDefList.clear();
+        gDatenfeldWertList.clear();
+        FindDatenfeldWert(0, 0);   // drops the value index of this test's values
+        gDatenfeldRefUsed.fill(0);
+    }
+
+    static void StoreUsersData() {
+        for (int64_t kind : {DFREF_TERMINE, DFREF_AUFGABEN, DFREF_WAREN})
+            ASSERT_TRUE(DB_Update(gDB,
+                                  "INSERT INTO datenfelder_def (dfName, dfRef, dfTyp, rankInList, bedingung) "
+                                  "VALUES ('Raum', ?, ?, 1, ''), ('Nachfassen', ?, ?, 2, '');",
+                                  {kind, int64_t{DFTYP_TEXT}, kind, int64_t{DFTYP_DATUM}}));
+        ASSERT_TRUE(DB_Update(gDB, "INSERT INTO Termine (ID, betreff, ort, bemerkung, datum_von, datum_bis, uhrzeit_von, "
+                                   "uhrzeit_bis, isAufgabe, aufgabeStatus, kundenID, projID) VALUES "
+                                   "(1, 'Messe', 'Halle 3', '', 20240517, 20240517, 1000, 1100, 0, 0, 0, 0), "
+                                   "(2, 'Anruf', '', '', 0, 20240521, 0, 900, 1, 0, 0, 0);"));
+        ASSERT_TRUE(DB_Update(gDB, "INSERT INTO Waren VALUES (1, 'Kabel', 1000, 19, 5, 'grau', 0);"));
+        // The definitions are 1..6 in the kinds' order above: a text and a date of each record.
+        ASSERT_TRUE(DB_Update(gDB, "INSERT INTO datenfelder_data (dfID, fID, dfValue) VALUES (1, 1, 'A 1.04'), "
+                                   "(2, 1, '20240520'), (3, 2, 'Büro'), (4, 2, '20240601'), (5, 1, 'Lager 2'), "
+                                   "(6, 1, '20240701');"));
+    }
+};
+
+// The step that acts once the record's window runs its own loop.
+Step InItsLoop(int window, std::function<void()> action) {
+    return [=] {
+        if (gui::ModalLoopDepth() != 1 || !gui::IsWindow(window)) return false;
+        action();
+        return true;
+    };
+}
+
+Step Clicks(int window, int gadget) {
+    return InItsLoop(window, [=] { ClickGadget(window, gadget); });
+}
+
+// The tab of the own fields clicked, on the panel built with both fields of the record's kind.
+Step OwnFields(int window, int tab) {
+    return InItsLoop(window, [=] {
+        ASSERT_EQ(gDatenfeldPanelList.size(), 1u);
+        EXPECT_EQ(gDatenfeldPanelList[0].fields.size(), 2u);
+        ClickGadget(window, tab);
+    });
+}
+
+// The middle of the appointment's bar as the shown view drew it.
+QPointF BarOf(int64_t terminID) {
+    for (const TerminData& t : gTerminList)
+        if (t.ID == terminID) return QPointF((t.x1 + t.x2) / 2.0, (t.y1 + t.y2) / 2.0);
+    ADD_FAILURE() << "appointment " << terminID << " is not shown";
+    return QPointF();
+}
+
+void ShowPageByBar(int barItem) {
+    gui::PostEvent(gui::EVENT_GADGET, WIN_MAIN, barItem, gui::ET_LEFT_CLICK);
+    RunMainLoop();
+}
+
+void ChooseTerminePopupItem(int item) {
+    if (gCalendarView == CALENDAR_VIEW_LIST) {
+        ClickGadget(WIN_MAIN, GAD_TERMIN_LIST, gui::ET_RIGHT_CLICK);
+    } else {
+        QWidget* canvas = WidgetOf(GAD_CALENDAR);
+        MouseAt(canvas, QPointF(10, canvas->height() - 10), {QEvent::MouseButtonPress, QEvent::MouseButtonRelease},
+                Qt::RightButton);
+    }
+    RunMainLoop();
+    ASSERT_EQ(gui::LastDisplayedMenu(), POPUP_TERMINE);
+    EXPECT_TRUE(gui::ChooseMenuItem(POPUP_TERMINE, item));
+    RunMainLoop();
+}
+
+void DoubleClickRow(int list) {
+    gui::SetGadgetState(list, 0);
+    ClickGadget(WIN_MAIN, list, gui::ET_LEFT_DOUBLE_CLICK);
+    RunMainLoop();
+}
+
+// The records of the pages opened as the user opens them, each with its own fields looked at, saved or
+// left: no window asks a gadget for what it lacks or closes a gadget list it did not open.
+TEST_F(PagesInUseTest, OpeningTheRecordsOfThePagesMisusesNoGadget) {
+    struct Path {
+        const char* name;
+        std::function<void()> open;
+        std::vector<Step> steps;
+    };
+    const std::vector<Path> paths = {
+        {"Termine, month: the appointment double-clicked, its own fields looked at, saved",
+         [] {
+             ShowPageByBar(BAR_TERMINE);
+             ChooseTerminePopupItem(MENU_ANSICHT_MONAT);
+             DoubleClickAt(WidgetOf(GAD_CALENDAR), BarOf(1));
+             RunMainLoop();
+         },
+         {OwnFields(WIN_TERMIN, GAD_TERMIN_TAB_FELDER), Clicks(WIN_TERMIN, GAD_TERMIN_SPEICHERN)}},
+        {"Termine, week: the appointment double-clicked and left",
+         [] {
+             ChooseTerminePopupItem(MENU_ANSICHT_WOCHE);
+             DoubleClickAt(WidgetOf(GAD_CALENDAR), BarOf(1));
+             RunMainLoop();
+         },
+         {Clicks(WIN_TERMIN, GAD_TERMIN_ABBRECHEN)}},
+        {"Termine: a new appointment from the popup, its own fields looked at, left",
+         [] { ChooseTerminePopupItem(MENU_TERMIN_NEU); },
+         {OwnFields(WIN_TERMIN, GAD_TERMIN_TAB_FELDER), Clicks(WIN_TERMIN, GAD_TERMIN_ABBRECHEN)}},
+        {"Termine, list: the row double-clicked, its own fields looked at, saved",
+         [] {
+             ChooseTerminePopupItem(MENU_ANSICHT_LISTE);
+             DoubleClickRow(GAD_TERMIN_LIST);
+         },
+         {OwnFields(WIN_TERMIN, GAD_TERMIN_TAB_FELDER), Clicks(WIN_TERMIN, GAD_TERMIN_SPEICHERN)}},
+        {"Aufgaben: the task double-clicked, its own fields looked at, saved",
+         [] {
+             ShowPageByBar(BAR_AUFGABEN);
+             DoubleClickRow(GAD_AUFGABE_LIST);
+         },
+         {OwnFields(WIN_AUFGABE, GAD_AUFGABE_TAB_DATENFELDER), Clicks(WIN_AUFGABE, GAD_AUFGABE_SPEICHERN)}},
+        {"Waren: the goods double-clicked, their own fields looked at, left",
+         [] {
+             ShowPageByBar(BAR_WAREN);
+             DoubleClickRow(GAD_WARE_LIST);
+         },
+         {OwnFields(WIN_WARE, GAD_WARE_TAB_FELDER), Clicks(WIN_WARE, GAD_WARE_CANCEL)}},
+    };
+    for (const Path& path : paths) {
+        SCOPED_TRACE(path.name);
+        const int misuseBefore = gui::MisuseCount();
+        DriveModalSteps(path.open, path.steps, [] {
+            for (int window : {WIN_TERMIN, WIN_AUFGABE, WIN_WARE})
+                if (gui::IsWindow(window)) CloseBox(window);
+        });
+        RunMainLoop();
+        EXPECT_EQ(gui::MisuseCount(), misuseBefore) << gui::LastMisuse();
+    }
 }
 
 }  // namespace

@@ -2,17 +2,22 @@
 // delete, the chooser and the stored stock.
 #include <gtest/gtest.h>
 
+#include <QWidget>
 #include <string>
 #include <vector>
 
+#include "core/db.h"
 #include "core/numbers/gadgets_invoicing.h"
 #include "core/numbers/windows.h"
 #include "tests/users/blocked_datenfeld.h"
+#include "gui_input.h"
 #include "invoicing/waren.h"
 #include "invoicing_fixture.h"
 #include "modal_steps.h"
 #include "tests/core/second_workplace.h"
 #include "scripted_responder.h"
+#include "platform/gui/gui.h"
+#include "users/datenfelder.h"
 #include "users/rights.h"
 
 namespace {
@@ -313,3 +318,30 @@ TEST_F(Waren, AFailingDataFieldKeepsTheDialogOpenAndStoresNothing) {
 }
 
 }  // namespace
+
+// The tabs show the description or the own fields, each on its page: neither lies over the other, and
+// building the pages opens and closes each list it uses.
+TEST_F(Waren, TheTabsShowTheDescriptionOrTheOwnFields) {
+    ASSERT_TRUE(DB_Update(gDB, "INSERT INTO datenfelder_def (dfName, dfRef, dfTyp, rankInList, bedingung) "
+                               "VALUES ('Lager', ?, ?, 0, '');",
+                          {static_cast<int64_t>(DFREF_WAREN), static_cast<int64_t>(DFTYP_TEXT)}));
+    LoadDatenfelder(0);
+    const int misuseBefore = gui::MisuseCount();
+    auto shown = [](int gadget) { return WidgetOf(gadget)->isVisibleTo(WidgetOf(gadget)->window()); };
+    auto fieldEditor = [] { return gDatenfeldPanelList.at(0).fields.at(0).editor; };
+    DriveModalSteps([] { EditWare(0); },
+                    {InWindow(WIN_WARE, "Neue Ware anlegen", 1,
+                              [&] {
+                                  EXPECT_TRUE(shown(GAD_WARE_BESCHREIBUNG));
+                                  EXPECT_FALSE(shown(fieldEditor()));
+                                  ClickGadget(WIN_WARE, GAD_WARE_TAB_FELDER);
+                              }),
+                     InWindow(WIN_WARE, "Neue Ware anlegen", 1,
+                              [&] {
+                                  EXPECT_FALSE(shown(GAD_WARE_BESCHREIBUNG));
+                                  EXPECT_TRUE(shown(fieldEditor()));
+                                  ClickGadget(WIN_WARE, GAD_WARE_CANCEL);
+                              })},
+                    [] { CloseBox(WIN_WARE); });
+    EXPECT_EQ(gui::MisuseCount(), misuseBefore) << gui::LastMisuse();
+}

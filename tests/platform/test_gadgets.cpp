@@ -461,6 +461,74 @@ TEST_F(GadgetTest, ContainerHoldsGadgetsAtItsOwnCoordinates) {
     EXPECT_TRUE(gui::IsGadget(outside));
 }
 
+// A window opened while another is being filled (a popup, a picker, a second window of the dialog)
+// takes the new gadgets for itself; once the filling goes back to the first window, by UseGadgetList or
+// by closing the other one, the container it had open holds the next gadgets and its CloseGadgetList
+// closes it.
+TEST_F(GadgetTest, AWindowOpenedWhileAListIsOpenLeavesThatListOpen) {
+    struct Way {
+        const char* name;
+        bool closeTheOther;     // else UseGadgetList goes back
+        bool otherHasAList;     // the other window opens and closes a list of its own
+    };
+    const Way ways[] = {{"back by UseGadgetList", false, false},
+                        {"the other window closed", true, false},
+                        {"the other window filled a container of its own", false, true}};
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        gui::UseGadgetList(window);
+        const int misuseBefore = gui::MisuseCount();
+        const int page = gui::ContainerGadget(gui::ANY, 100, 50, 300, 200);
+        gui::OpenGadgetList(page);
+        const int before = gui::ButtonGadget(gui::ANY, 10, 10, 80, 24, "Davor");
+
+        const int other = gui::OpenWindow(gui::ANY, 40, 40, 200, 100, "Auswahl",
+                                          gui::WF_BORDERLESS | gui::WF_INVISIBLE | gui::WF_NO_ACTIVATE, window);
+        ASSERT_GT(other, 0);
+        EXPECT_EQ(gui::CurrentGadgetListWindow(), other);
+        const int inOther = gui::ButtonGadget(gui::ANY, 0, 0, 80, 24, "Drüben");
+        EXPECT_EQ(WidgetOf(inOther)->parentWidget(), gui::internal::WindowWidget(other));
+        if (way.otherHasAList) {
+            const int holder = gui::ContainerGadget(gui::ANY, 0, 30, 100, 50);
+            gui::OpenGadgetList(holder);
+            EXPECT_EQ(WidgetOf(gui::TextGadget(gui::ANY, 0, 0, 50, 20, "x"))->parentWidget(), WidgetOf(holder));
+            gui::CloseGadgetList();
+        }
+        if (way.closeTheOther) gui::CloseWindow(other);
+        else gui::UseGadgetList(window);
+
+        EXPECT_EQ(gui::CurrentGadgetListWindow(), window);
+        const int after = gui::ButtonGadget(gui::ANY, 10, 40, 80, 24, "Danach");
+        gui::CloseGadgetList();
+        const int outside = gui::ButtonGadget(gui::ANY, 10, 300, 80, 24, "Außen");
+        EXPECT_EQ(gui::MisuseCount(), misuseBefore) << gui::LastMisuse();
+        EXPECT_EQ(WidgetOf(before)->parentWidget(), WidgetOf(page));
+        EXPECT_EQ(WidgetOf(after)->parentWidget(), WidgetOf(page));
+        EXPECT_EQ(WidgetOf(outside)->parentWidget(), gui::internal::WindowWidget(window));
+        if (gui::IsWindow(other)) gui::CloseWindow(other);
+        gui::FreeGadget(page);
+        gui::FreeGadget(outside);
+    }
+}
+
+// A list is closed by the window it was opened in: a window with no list of its own open closes none,
+// and the other window's list stays open.
+TEST_F(GadgetTest, CloseGadgetListClosesOnlyAListOfTheCurrentWindow) {
+    const int page = gui::ContainerGadget(gui::ANY, 100, 50, 300, 200);
+    gui::OpenGadgetList(page);
+    const int other = gui::OpenWindow(gui::ANY, 40, 40, 200, 100, "Auswahl", gui::WF_BORDERLESS | gui::WF_INVISIBLE,
+                                      window);
+    const int misuseBefore = gui::MisuseCount();
+    gui::CloseGadgetList();
+    EXPECT_EQ(gui::MisuseCount(), misuseBefore + 1);
+    EXPECT_EQ(gui::LastMisuse(), "CloseGadgetList: no gadget list is open");
+    gui::CloseWindow(other);
+    const int inPage = gui::ButtonGadget(gui::ANY, 10, 10, 80, 24, "Innen");
+    EXPECT_EQ(WidgetOf(inPage)->parentWidget(), WidgetOf(page));
+    gui::CloseGadgetList();
+    EXPECT_EQ(gui::MisuseCount(), misuseBefore + 1);
+}
+
 TEST_F(GadgetTest, PanelTabsHoldGadgetsAndReportTheUsersSwitch) {
     int p = gui::PanelGadget(gui::ANY, 10, 10, 400, 300);
     EXPECT_EQ(gui::GetGadgetState(p), -1);
