@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/gui/gui.h"
+#include "widgets/canvas_button.h"
 
 std::vector<CanvasCheckboxData> gCanvasCheckboxList;
 int gCanvasCheckboxImages[CANVASCHECKBOX_IMAGE_COUNT] = {0, 0, 0, 0};
@@ -107,6 +108,7 @@ int CanvasCheckbox_Draw(CanvasCheckboxData* r) {
             y += textHeight;
         }
     }
+    if (r->keys.focused == 1) CanvasButton_DrawFocusFrame(0, 0, width, height);
     gui::StopDrawing();
     return 0;
 }
@@ -115,7 +117,7 @@ int CanvasCheckbox_Create(int gadget, int x, int y, int width, int height, const
     DropRecordsOfClosedWindows();
     if (!gCanvasCheckboxImages[0] || !gui::IsImage(gCanvasCheckboxImages[0])) CanvasCheckbox_LoadImages();
 
-    int canvas = gui::CanvasGadget(gadget, x, y, width, height);
+    int canvas = gui::CanvasGadget(gadget, x, y, width, height, gui::CANVAS_TAB_STOP);
     if (gadget == gui::ANY) gadget = canvas;
     // A gadget number given again replaces the earlier canvas; its record goes with it.
     std::erase_if(gCanvasCheckboxList, [gadget](const CanvasCheckboxData& r) { return r.gadget == gadget; });
@@ -141,7 +143,10 @@ int CanvasCheckbox_Create(int gadget, int x, int y, int width, int height, const
     record.lineCount = LineCountOf(text);
     gCanvasCheckboxList.push_back(std::move(record));
 
-    if (canvas) gui::BindGadgetEvent(canvas, CanvasCheckbox_OnClick, gui::ET_LEFT_CLICK);
+    if (canvas) {
+        gui::BindGadgetEvent(canvas, CanvasCheckbox_OnClick, gui::ET_LEFT_CLICK);
+        CanvasButton_BindKeys(canvas, CanvasCheckbox_OnKey);
+    }
     if (window >= 0 && !windowBound) gui::BindEvent(gui::EVENT_CLOSE_WINDOW, CanvasCheckbox_OnWindowClose, window);
     CanvasCheckbox_Draw(&gCanvasCheckboxList.back());
     return gadget;
@@ -170,7 +175,7 @@ int CanvasCheckbox_FreeWindow(int window) {
         if (r.window == window) canvases.push_back((int)r.gadget);
     std::erase_if(gCanvasCheckboxList, [window](const CanvasCheckboxData& r) { return r.window == window; });
     for (int canvas : canvases) {
-        gui::UnbindGadgetEvent(canvas, gui::ET_LEFT_CLICK);
+        gui::UnbindGadgetEvent(canvas);
         if (gui::GadgetKindOf(canvas) == gui::GK_CANVAS) gui::FreeGadget(canvas);
     }
     return 0;
@@ -180,6 +185,17 @@ void CanvasCheckbox_OnClick() {
     if (CanvasCheckboxData* r = FirstRecord(gui::EventGadget())) {
         r->state = 1 - r->state;
         CanvasCheckbox_Draw(r);
+    }
+}
+
+// Space toggles by the click it posts, which the click handler above takes before the window's loop.
+void CanvasCheckbox_OnKey() {
+    CanvasCheckboxData* r = FirstRecord(gui::EventGadget());
+    if (!r) return;
+    switch (CanvasButton_Follow(r->keys, nullptr)) {
+    case CANVASBUTTON_REDRAW: CanvasCheckbox_Draw(r); break;
+    case CANVASBUTTON_PRESS: CanvasButton_PostClick((int)r->width / 2, (int)r->height / 2); break;
+    case CANVASBUTTON_NOTHING: break;
     }
 }
 

@@ -1,11 +1,14 @@
 // incl_mycanvascheckboxgadget: a check box of the program's own look on a canvas gadget: a state image
 // at the left and a caption of one or more lines (separated by the two characters "\n") beside it.
-// A left click toggles it; it is freed with the window that holds it. User-interface thread only.
+// A left click toggles it, and so does Space once Tab has brought the focus to it: the window gets the
+// click as from the mouse. It is freed with the window that holds it. User-interface thread only.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "widgets/canvas_button.h"
 
 struct CanvasCheckboxData {
     int64_t gadget = 0;
@@ -17,6 +20,7 @@ struct CanvasCheckboxData {
     int64_t textColor = 0;
     int64_t font = 0;           // 0: the default gadget font
     int64_t lineCount = 0;      // separators + 1 when the text holds one; 0 = a single line
+    CanvasButtonKeys keys;
 };
 
 extern std::vector<CanvasCheckboxData> gCanvasCheckboxList;
@@ -33,4 +37,5 @@ int CanvasCheckbox_FreeWindow(int window);
 int CanvasCheckbox_LoadImages();
 int CanvasCheckbox_Draw(CanvasCheckboxData* record);
 void CanvasCheckbox_OnClick();
+void CanvasCheckbox_OnKey();
 void CanvasCheckbox_OnWindowClose();

@@ -3,6 +3,7 @@
 #include "platform/gui/gui_core.h"
 #include "platform/gui/gui_draw.h"
 #include "platform/gui/gui_gadgets.h"
+#include "widgets/canvas_button.h"
 
 std::list<SelectGadgetData> gSelectGadgetList;
 
@@ -21,6 +22,26 @@ int CreateDotsImage() {
         gui::StopDrawing();
     }
     return image;
+}
+
+// As in combo boxes: Return, F4 and Alt+Down open the choice.
+bool OpensTheChoice(int key, int modifiers) {
+    return (modifiers == 0 && (key == gui::VK_RETURN || key == gui::VK_F4)) ||
+           (modifiers == gui::MOD_ALT && key == gui::VK_DOWN);
+}
+
+// A key that presses the button becomes the click on the button that the window's loop waits for.
+void OnKey() {
+    const int gadget = gui::EventGadget();
+    SelectGadgetData* r = SelectGadget_Find(gadget);
+    if (!r) return;
+    switch (CanvasButton_Follow(r->keys, OpensTheChoice)) {
+    case CANVASBUTTON_REDRAW: SelectGadget_Draw(gadget); break;
+    case CANVASBUTTON_PRESS:
+        CanvasButton_PostClick((int)r->width - SELECTGADGET_BUTTON_WIDTH / 2, (int)r->height / 2);
+        break;
+    case CANVASBUTTON_NOTHING: break;
+    }
 }
 
 }  // namespace
@@ -55,6 +76,7 @@ int SelectGadget_Draw(int gadget) {
     gui::LineXY(0, h - 1, w, h - 1, r->frameColor);
     gui::LineXY(0, 0, 0, h, r->frameColor);
     gui::LineXY(w - button - 1, 0, w - button - 1, h, r->frameColor);
+    if (r->keys.focused == 1) CanvasButton_DrawFocusFrame(w - button + 1, 2, button - 3, h - 4);
     gui::StopDrawing();
     return 0;
 }
@@ -75,12 +97,13 @@ int SelectGadget_Create(int gadget, int x, int y, int width, int height, const s
     gSelectGadgetList.push_back(std::move(record));
     SelectGadgetData& r = gSelectGadgetList.back();
 
-    int canvas = gui::CanvasGadget(gadget, x, y, width, height);
+    int canvas = gui::CanvasGadget(gadget, x, y, width, height, gui::CANVAS_TAB_STOP);
     if (gadget == gui::ANY) r.gadget = gadget = canvas;
     if (canvas) {
         // Clicks are left to the window's loop.
         gui::BindGadgetEvent(canvas, SelectGadget_OnEvent, gui::ET_MOUSE_MOVE);
         gui::BindGadgetEvent(canvas, SelectGadget_OnEvent, gui::ET_MOUSE_LEAVE);
+        CanvasButton_BindKeys(canvas, OnKey);
     }
     SelectGadget_Draw(gadget);
     return gadget;

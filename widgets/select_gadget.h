@@ -2,13 +2,16 @@
 // button with three dots at its right edge. It holds the text and a caller's value (as a rule the
 // chosen record's ID) and lights its button under the mouse; it opens nothing itself. The window's
 // loop gets the canvas's clicks as gadget events, asks SelectGadget_IsButtonHit and opens its chooser.
-// User-interface thread only.
+// Tab reaches the field; Space, Return, F4 and Alt+Down press its button: the loop gets a click on the
+// button, as from the mouse. User-interface thread only.
 #pragma once
 
 #include <cstdint>
 #include <list>
 #include <string>
 #include <vector>
+
+#include "widgets/canvas_button.h"
 
 // Stored and cleared only; the field always shows its text.
 struct SelectChipData {
@@ -30,6 +33,7 @@ struct SelectGadgetData {
     int64_t buttonBackColor = 0;
     int64_t buttonHoverColor = 0;
     int64_t textColor = 0;
+    CanvasButtonKeys keys;
     std::vector<SelectChipData> chips;
 };
 
@@ -43,7 +47,8 @@ int SelectGadget_SetText(int gadget, const std::string& text);   // redraws; ret
 std::string SelectGadget_GetText(int gadget);                     // "" when unknown
 int SelectGadget_SetValue(int gadget, int64_t value);             // no redraw; returns 0
 int64_t SelectGadget_GetValue(int gadget);                        // 0 when unknown
-// 1 when the mouse X last reported by the canvas lies on the button column (x >= width - 30).
+// 1 when the mouse X last reported by the canvas lies on the button column (x >= width - 30); the
+// click that a key posts lies there.
 int SelectGadget_IsButtonHit(int gadget);
 // The new chip's index, -1 when unknown.
 int SelectGadget_AddChip(int gadget, const std::string& text, const std::string& key, int64_t value,

@@ -56,7 +56,9 @@ public:
         }
         setAttribute(Qt::WA_OpaquePaintEvent);
         setMouseTracking(true);
-        setFocusPolicy((flags & CANVAS_KEYBOARD) ? Qt::StrongFocus : Qt::NoFocus);
+        setFocusPolicy((flags & CANVAS_KEYBOARD)   ? Qt::StrongFocus
+                       : (flags & CANVAS_TAB_STOP) ? Qt::TabFocus
+                                                   : Qt::NoFocus);
         int border = (flags & CANVAS_BORDER) ? 2 : 0;
         image = QImage(QSize(width - border, height - border).expandedTo(QSize(1, 1)), QImage::Format_RGB32);
         image.fill(Qt::white);
@@ -86,8 +88,8 @@ public:
 
 protected:
     bool event(QEvent* e) override {
-        // A keyboard canvas takes Tab itself instead of passing the focus on.
-        if ((flags_ & CANVAS_KEYBOARD) && e->type() == QEvent::KeyPress) {
+        // A keyboard canvas takes Tab itself instead of passing the focus on; a Tab stop passes it.
+        if ((flags_ & CANVAS_KEYBOARD) && !(flags_ & CANVAS_TAB_STOP) && e->type() == QEvent::KeyPress) {
             auto* k = static_cast<QKeyEvent*>(e);
             if (k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab) {
                 keyPressEvent(k);
@@ -159,7 +161,7 @@ protected:
     }
 
     void keyPressEvent(QKeyEvent* e) override {
-        if (!(flags_ & CANVAS_KEYBOARD)) return QFrame::keyPressEvent(e);
+        if (!takesKeys()) return QFrame::keyPressEvent(e);
         e->accept();
         Event base = make(ET_KEY_DOWN, mouseNow(), QGuiApplication::mouseButtons(), e->modifiers());
         int vk = VirtualKeyFromQtKey(e->key());
@@ -178,7 +180,7 @@ protected:
         }
     }
     void keyReleaseEvent(QKeyEvent* e) override {
-        if (!(flags_ & CANVAS_KEYBOARD)) return QFrame::keyReleaseEvent(e);
+        if (!takesKeys()) return QFrame::keyReleaseEvent(e);
         e->accept();
         int vk = VirtualKeyFromQtKey(e->key());
         if (!vk || e->isAutoRepeat()) return;
@@ -198,6 +200,7 @@ protected:
     }
 
 private:
+    bool takesKeys() const { return flags_ & (CANVAS_KEYBOARD | CANVAS_TAB_STOP); }
     static int DownType(Qt::MouseButton b) {
         return b == Qt::LeftButton ? ET_LEFT_BUTTON_DOWN
                : b == Qt::RightButton ? ET_RIGHT_BUTTON_DOWN

@@ -65,6 +65,9 @@ enum CanvasFlags : unsigned {
     CANVAS_BORDER = 1u << 1,
     CANVAS_CLIP_MOUSE = 1u << 2,   // keeps the mouse while a button is held
     CANVAS_CONTAINER = 1u << 3,    // can hold child gadgets (OpenGadgetList)
+    // A stop of the window's Tab order that reports keys, as a button: Tab and Shift+Tab move the
+    // focus on, and a click leaves the focus where it is.
+    CANVAS_TAB_STOP = 1u << 4,
 };
 
 // ---------------------------------------------------------------- creation

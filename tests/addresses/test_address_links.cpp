@@ -17,6 +17,7 @@
 #include "scripted_responder.h"
 #include "widgets/select_gadget.h"
 #include "address_fixture.h"
+#include "gui_input.h"
 #include "modal_steps.h"
 
 namespace {
@@ -259,6 +260,41 @@ TEST_F(AddressLinks, TypeFieldOpensTheChooserOnItsButtonAndClearsOnARightClick) 
          })});
     EXPECT_EQ(result, 0);
     EXPECT_EQ(SelectGadget_Find(GAD_ADRLINK_TYP), nullptr) << "the fields are freed with the dialog";
+}
+
+// From the keyboard: Tab goes from the target field to the type field, whose Return and Space open
+// the type chooser as a click on its button does; Tab then leaves it for the check box.
+TEST_F(AddressLinks, TypeFieldReachedByTabOpensTheChooserOnReturnAndSpace) {
+    auto press = [](const KeyStroke& key) { PressKeys(WidgetOf(GAD_ADRLINK_ZIEL), {key}); };
+    auto chooseFirstType = [] {
+        gui::SetGadgetState(GAD_ADRLINK_TYP_CHOOSER_LIST, 0);
+        ClickGadget(WIN_ADRESSE_CHOOSER, GAD_ADRLINK_TYP_CHOOSER_UEBERNEHMEN);
+    };
+    const int64_t result = EditLink(
+        1, 0,
+        {InDialog([=] {
+             gui::SetActiveGadget(GAD_ADRLINK_ZIEL);
+             press(kTabKey);
+             EXPECT_EQ(gui::GetActiveGadget(), GAD_ADRLINK_TYP);
+             press(kReturnKey);
+         }),
+         InWindow(WIN_ADRESSE_CHOOSER, kTypeChooser, 2, chooseFirstType),
+         InDialog([=] {
+             EXPECT_EQ(SelectGadget_GetValue(GAD_ADRLINK_TYP), 1);
+             EXPECT_EQ(SelectGadget_GetText(GAD_ADRLINK_TYP), "Ansprechpartner");
+             SelectGadget_SetValue(GAD_ADRLINK_TYP, 0);
+             gui::SetActiveGadget(GAD_ADRLINK_TYP);
+             press(kSpaceKey);
+         }),
+         InWindow(WIN_ADRESSE_CHOOSER, kTypeChooser, 2, chooseFirstType),
+         InDialog([=] {
+             EXPECT_EQ(SelectGadget_GetValue(GAD_ADRLINK_TYP), 1) << "Space opened the chooser too";
+             gui::SetActiveGadget(GAD_ADRLINK_TYP);
+             press(kTabKey);
+             EXPECT_EQ(gui::GetActiveGadget(), GAD_ADRLINK_NUR_VERKNUEPFUNG);
+             CloseBox(WIN_ADRESSE_LINK);
+         })});
+    EXPECT_EQ(result, 0);
 }
 
 TEST_F(AddressLinks, TabListsTheAddressesOwnLinksWithTheirTargets) {

@@ -200,6 +200,55 @@ TEST_F(CanvasTest, KeyboardCanvasTakesTheFocusOnClickAndReportsKeys) {
     ASSERT_EQ(TypesOf(ev), (std::vector<int>{gui::ET_LOST_FOCUS}));
 }
 
+// A Tab stop between two text fields: Tab and Shift+Tab move through it, its other keys are its own,
+// and a click leaves the focus where it is.
+TEST_F(CanvasTest, TabStopCanvasIsPassedByTabReportsOtherKeysAndTakesNoFocusOnClick) {
+    const int before = gui::StringGadget(gui::ANY, 300, 10, 100, 24, "");
+    const int stop = gui::CanvasGadget(gui::ANY, 10, 150, 200, 30, gui::CANVAS_TAB_STOP);
+    const int after = gui::StringGadget(gui::ANY, 300, 50, 100, 24, "");
+    QWidget* w = WidgetOf(stop);
+    ASSERT_TRUE(w->window()->isActiveWindow()) << "the test window must be active";
+    auto press = [w](const KeyStroke& key) { PressKeys(w, {key}); };
+    auto downKeys = [](const std::vector<Event>& events) {
+        std::vector<int> keys;
+        for (const Event& e : events)
+            if (e.type == gui::ET_KEY_DOWN) keys.push_back(e.key);
+        return keys;
+    };
+    gui::SetActiveGadget(before);
+    GadgetEvents();
+
+    press(kTabKey);
+    std::vector<Event> ev = GadgetEvents(stop);
+    EXPECT_EQ(gui::GetActiveGadget(), stop);
+    ASSERT_FALSE(ev.empty());
+    EXPECT_EQ(ev[0].type, gui::ET_FOCUS);
+    EXPECT_TRUE(downKeys(ev).empty()) << "the Tab that brought the focus is no key of the canvas";
+
+    press(kSpaceKey);
+    ev = GadgetEvents(stop);
+    ASSERT_EQ(TypesOf(ev), (std::vector<int>{gui::ET_KEY_DOWN, gui::ET_INPUT, gui::ET_KEY_UP}));
+    EXPECT_EQ(ev[0].key, gui::VK_SPACE);
+
+    press(kTabKey);
+    ev = GadgetEvents(stop);
+    EXPECT_EQ(gui::GetActiveGadget(), after);
+    EXPECT_EQ(TypesOf(ev), (std::vector<int>{gui::ET_LOST_FOCUS}));
+
+    press(kBackTabKey);
+    EXPECT_EQ(gui::GetActiveGadget(), stop);
+    press(kBackTabKey);
+    EXPECT_EQ(gui::GetActiveGadget(), before);
+    EXPECT_TRUE(downKeys(GadgetEvents(stop)).empty());
+
+    Hover(stop, QPoint(5, 5));
+    MouseAt(w, QPoint(5, 5), QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton);
+    MouseAt(w, QPoint(5, 5), QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, Qt::NoModifier, 10);
+    EXPECT_EQ(TypesOf(GadgetEvents(stop)),
+              (std::vector<int>{gui::ET_LEFT_BUTTON_DOWN, gui::ET_LEFT_BUTTON_UP, gui::ET_LEFT_CLICK}));
+    EXPECT_EQ(gui::GetActiveGadget(), before);
+}
+
 TEST_F(CanvasTest, BackingImageFollowsTheSizeKeepingItsContent) {
     QImage* img = gui::internal::CanvasImage(canvas);
     ASSERT_NE(img, nullptr);

@@ -49,6 +49,13 @@ void SendKey(QWidget* anyInWindow, QEvent::Type type, int key, const QString& te
     qt_handleKeyEvent(anyInWindow->window()->windowHandle(), type, key, mods, text, false, 1);
 }
 
+void PressKeys(QWidget* anyInWindow, const std::vector<KeyStroke>& keys) {
+    for (const KeyStroke& k : keys) {
+        SendKey(anyInWindow, QEvent::KeyPress, k.key, k.text, k.modifiers);
+        SendKey(anyInWindow, QEvent::KeyRelease, k.key, k.text, k.modifiers);
+    }
+}
+
 void ClickAndType(int gadget, const QString& text) {
     QWidget* widget = WidgetOf(gadget);
     if (!widget) {

@@ -19,6 +19,18 @@ void SendMouse(QWidget* w, QPoint p, QEvent::Type type, Qt::MouseButton button, 
                Qt::KeyboardModifiers mods, int advanceMs);
 void SendKey(QWidget* anyInWindow, QEvent::Type type, int key, const QString& text,
              Qt::KeyboardModifiers mods = Qt::NoModifier);
+// A key as typed: Qt's key, the text it gives and the modifiers held.
+struct KeyStroke {
+    int key;
+    QString text;
+    Qt::KeyboardModifiers modifiers = Qt::NoModifier;
+};
+inline const KeyStroke kTabKey{Qt::Key_Tab, "\t"};
+inline const KeyStroke kBackTabKey{Qt::Key_Backtab, "", Qt::ShiftModifier};   // Shift+Tab
+inline const KeyStroke kSpaceKey{Qt::Key_Space, " "};
+inline const KeyStroke kReturnKey{Qt::Key_Return, "\r"};
+// Presses and releases each key in turn, as the window system delivers them to the window.
+void PressKeys(QWidget* anyInWindow, const std::vector<KeyStroke>& keys);
 // A user's click into the gadget and what is typed then (End, the text, the Down arrow), delivered
 // through the window system to the gadget's window as if it held the keyboard focus: Qt hands them
 // on unless a modal window blocks that window.

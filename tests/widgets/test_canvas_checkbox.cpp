@@ -7,6 +7,7 @@
 
 #include "platform/gui/gui.h"
 #include "gui_input.h"
+#include "gui_wait.h"
 #include "widgets/canvas_checkbox.h"
 
 namespace {
@@ -91,6 +92,57 @@ TEST_F(CanvasCheckboxTest, ClickTogglesStateAndImageWhileTheLoopSeesTheNewState)
     GadgetEvents();
     EXPECT_EQ(CanvasCheckbox_GetState(in), 0);
     EXPECT_TRUE(ShowsImage(in, 0, 20));
+}
+
+// Between two text fields: Tab reaches the check box and leaves it, and Space toggles it with the
+// click a window gets from the mouse, the new state already set when the loop sees it.
+TEST_F(CanvasCheckboxTest, TabReachesTheCheckBoxAndSpaceTogglesItWithItsClick) {
+    const KeyStroke tab = kTabKey, backTab = kBackTabKey, space = kSpaceKey, enter = kReturnKey,
+                    letter{Qt::Key_X, "x"}, down{Qt::Key_Down, ""};
+    const int before = gui::StringGadget(gui::ANY, 5, 40, 100, 20, "");
+    const int box = CanvasCheckbox_Create(gui::ANY, 120, 40, 200, 20, "Eingangsrechnungen", 0);
+    const int after = gui::StringGadget(gui::ANY, 330, 40, 100, 20, "");
+    gui::SetActiveWindow(window);
+    ASSERT_TRUE(WaitUntil("the test window is active", [&] { return WidgetOf(box)->window()->isActiveWindow(); }));
+    enum Where { BEFORE, BOX, AFTER };
+    struct Case {
+        const char* name;
+        std::vector<KeyStroke> keys;
+        Where focus;
+        std::vector<int> statesSeenOnClicks;
+    };
+    const Case cases[] = {
+        {"Tab", {tab}, BOX, {}},
+        {"Tab, Tab", {tab, tab}, AFTER, {}},
+        {"Tab, Tab, Shift+Tab", {tab, tab, backTab}, BOX, {}},
+        {"Tab, Shift+Tab", {tab, backTab}, BEFORE, {}},
+        {"Tab, Space", {tab, space}, BOX, {1}},
+        {"Tab, Space, Space", {tab, space, space}, BOX, {1, 0}},
+        {"Tab, Return, x, Down", {tab, enter, letter, down}, BOX, {}},
+        {"Space in the field before", {space}, BEFORE, {}},
+        {"Tab, Tab, Space in the field after", {tab, tab, space}, AFTER, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CanvasCheckbox_SetState(box, 0);
+        gui::SetActiveGadget(before);
+        GadgetEvents();
+        PressKeys(WidgetOf(box), c.keys);
+        std::vector<int> seen;
+        while (gui::WaitWindowEvent(30) != gui::EVENT_NONE)
+            if (gui::CurrentEvent().kind == gui::EVENT_GADGET && gui::EventGadget() == box &&
+                gui::EventType() == gui::ET_LEFT_CLICK)
+                seen.push_back(CanvasCheckbox_GetState(box));
+        const int focused[] = {before, box, after};
+        EXPECT_EQ(gui::GetActiveGadget(), focused[c.focus]);
+        EXPECT_EQ(seen, c.statesSeenOnClicks);
+        EXPECT_EQ(CanvasCheckbox_GetState(box), seen.empty() ? 0 : seen.back());
+        EXPECT_TRUE(ShowsImage(box, CanvasCheckbox_GetState(box), 20));
+        gui::StartDrawing(gui::CanvasOutput(box));
+        const int64_t mark = gui::Point(100, 0);
+        gui::StopDrawing();
+        EXPECT_EQ(mark == gui::RGB(60, 90, 140), c.focus == BOX) << "the focus frame";
+    }
 }
 
 TEST_F(CanvasCheckboxTest, SetStateRaisesNoEventAndUnknownNumbersAreIgnored) {

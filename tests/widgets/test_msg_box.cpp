@@ -174,16 +174,11 @@ TEST_F(MsgBoxTest, CallbackMayOpenANestedBox) {
 // move it round the buttons, Space and Return press the button that has it; a button with a callback
 // calls it and leaves the box open.
 TEST_F(MsgBoxTest, KeysMoveTheFocusAndPressTheButtonThatHasIt) {
-    struct Key {
-        int key;
-        QString text;
-        Qt::KeyboardModifiers modifiers = Qt::NoModifier;
-    };
-    const Key tab{Qt::Key_Tab, "\t"}, backTab{Qt::Key_Backtab, "", Qt::ShiftModifier}, up{Qt::Key_Up, ""},
-        down{Qt::Key_Down, ""}, space{Qt::Key_Space, " "}, enter{Qt::Key_Return, "\r"};
+    const KeyStroke tab = kTabKey, backTab = kBackTabKey, up{Qt::Key_Up, ""}, down{Qt::Key_Down, ""},
+                    space = kSpaceKey, enter = kReturnKey;
     struct Case {
         const char* name;
-        std::vector<Key> keys;
+        std::vector<KeyStroke> keys;
         bool callbackOnFirst;
         int result;
         int calls;
@@ -202,11 +197,7 @@ TEST_F(MsgBoxTest, KeysMoveTheFocusAndPressTheButtonThatHasIt) {
         int calls = 0;
         if (c.callbackOnFirst) buttons[0].callback = [&calls] { calls++; };
         const int result = ShowWithSteps("Frage", "Was nun?", 300, buttons, {Then([&] {
-                                             QWidget* canvas = WidgetOf((int)gMsgBoxList.back().canvas);
-                                             for (const Key& k : c.keys) {
-                                                 SendKey(canvas, QEvent::KeyPress, k.key, k.text, k.modifiers);
-                                                 SendKey(canvas, QEvent::KeyRelease, k.key, k.text, k.modifiers);
-                                             }
+                                             PressKeys(WidgetOf((int)gMsgBoxList.back().canvas), c.keys);
                                          })});
         EXPECT_EQ(result, c.result) << c.name;
         EXPECT_EQ(calls, c.calls) << c.name;

@@ -8,6 +8,7 @@
 
 #include "platform/gui/gui.h"
 #include "gui_input.h"
+#include "gui_wait.h"
 #include "widgets/select_gadget.h"
 
 namespace {
@@ -16,6 +17,7 @@ constexpr int64_t kWhite = gui::RGB(255, 255, 255);
 constexpr int64_t kFrame = gui::RGB(175, 175, 225);
 constexpr int64_t kButton = gui::RGB(225, 225, 225);
 constexpr int64_t kHover = gui::RGB(200, 200, 225);
+constexpr int64_t kFocusMark = gui::RGB(60, 90, 140);
 
 class SelectGadgetTest : public ::testing::Test {
 protected:
@@ -149,6 +151,65 @@ TEST_F(SelectGadgetTest, UnknownNumbersGiveNeutralResultsAndAFreedFieldStopsReac
     EXPECT_EQ(SelectGadget_GetText(field), "");
     MoveTo(185);
     EXPECT_EQ(Pixel(185, 3), kButton);
+}
+
+// Between two text fields: Tab reaches the field and leaves it, and the keys that press its button
+// reach the window's loop as a click on the button. The loop does what the dialogs do: on a left
+// click it asks SelectGadget_IsButtonHit and opens its chooser, on a right click there it clears.
+TEST_F(SelectGadgetTest, KeysReachTheFieldByTabAndPressItsButtonAsTheLoopSeesAClick) {
+    const KeyStroke tab = kTabKey, backTab = kBackTabKey, space = kSpaceKey, enter = kReturnKey, f4{Qt::Key_F4, ""},
+                    altDown{Qt::Key_Down, "", Qt::AltModifier}, down{Qt::Key_Down, ""}, letter{Qt::Key_A, "a"},
+                    escape{Qt::Key_Escape, "\x1b"}, ctrlEnter{Qt::Key_Return, "", Qt::ControlModifier};
+    const int before = gui::StringGadget(gui::ANY, 10, 50, 100, 20, "");
+    const int picker = SelectGadget_Create(gui::ANY, 120, 50, 200, 24, "Projekt auswählen ...");
+    const int after = gui::StringGadget(gui::ANY, 330, 50, 60, 20, "");
+    gui::SetActiveWindow(window);
+    ASSERT_TRUE(WaitUntil("the test window is active", [&] { return WidgetOf(picker)->window()->isActiveWindow(); }));
+    enum Where { BEFORE, PICKER, AFTER };
+    struct Case {
+        const char* name;
+        std::vector<KeyStroke> keys;
+        Where focus;
+        int opened;
+    };
+    const Case cases[] = {
+        {"Tab", {tab}, PICKER, 0},
+        {"Tab, Tab", {tab, tab}, AFTER, 0},
+        {"Tab, Tab, Shift+Tab", {tab, tab, backTab}, PICKER, 0},
+        {"Tab, Shift+Tab", {tab, backTab}, BEFORE, 0},
+        {"Tab, Space", {tab, space}, PICKER, 1},
+        {"Tab, Return", {tab, enter}, PICKER, 1},
+        {"Tab, F4", {tab, f4}, PICKER, 1},
+        {"Tab, Alt+Down", {tab, altDown}, PICKER, 1},
+        {"Tab, Return, Space", {tab, enter, space}, PICKER, 2},
+        {"Tab, Down, a, Escape, Ctrl+Return", {tab, down, letter, escape, ctrlEnter}, PICKER, 0},
+        {"Space in the field before", {space}, BEFORE, 0},
+        {"Tab, Tab, Return in the field after", {tab, tab, enter}, AFTER, 0},
+    };
+    const int focusFrameX = 200 - SELECTGADGET_BUTTON_WIDTH + 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        gui::SetGadgetText(before, "");
+        gui::SetActiveGadget(before);
+        GadgetEvents();
+        PressKeys(WidgetOf(picker), c.keys);
+        int opened = 0, cleared = 0;
+        while (gui::WaitWindowEvent(30) != gui::EVENT_NONE) {
+            if (gui::CurrentEvent().kind != gui::EVENT_GADGET || gui::EventGadget() != picker) continue;
+            if (!SelectGadget_IsButtonHit(picker)) continue;
+            if (gui::EventType() == gui::ET_LEFT_CLICK) ++opened;
+            else if (gui::EventType() == gui::ET_RIGHT_CLICK) ++cleared;
+        }
+        const int focused[] = {before, picker, after};
+        EXPECT_EQ(gui::GetActiveGadget(), focused[c.focus]);
+        EXPECT_EQ(opened, c.opened);
+        EXPECT_EQ(cleared, 0);
+        gui::StartDrawing(gui::CanvasOutput(picker));
+        const int64_t mark = gui::Point(focusFrameX, 12);
+        gui::StopDrawing();
+        EXPECT_EQ(mark == kFocusMark, c.focus == PICKER) << "the focus frame on the button";
+    }
+    SelectGadget_Free(picker);
 }
 
 // Two records of one number: the later one answers.
