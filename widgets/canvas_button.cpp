@@ -40,6 +40,7 @@ void CanvasButton_PostClick(int x, int y) {
     click.type = gui::ET_LEFT_CLICK;
     click.mouseX = x;
     click.mouseY = y;
+    click.userInput = current.userInput;
     gui::PostEventFull(click);
 }
 

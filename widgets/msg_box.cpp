@@ -2,6 +2,7 @@
 
 #include "platform/clock/clock.h"
 #include "platform/gui/gui.h"
+#include "widgets/canvas_button.h"
 
 std::vector<MsgBoxData> gMsgBoxList;
 MsgBoxFontsData gMsgBoxFonts;
@@ -10,7 +11,6 @@ namespace {
 
 constexpr int INITIAL_HEIGHT = 200;
 constexpr int64_t TEXT_COLOUR = gui::RGB(0, 0, 0);
-constexpr int64_t FOCUS_COLOUR = gui::RGB(60, 90, 140);
 
 void GradientBox(int x, int y, int width, int height, int64_t top, int64_t bottom) {
     gui::DrawingMode(gui::DM_GRADIENT);
@@ -156,7 +156,7 @@ int MsgBox_Draw(const std::string& title, const std::string& text, int width,
         gui::DrawingMode(gui::DM_OUTLINED);
         gui::Box(5, (int)button.y, width - 10, (int)button.height, gui::RGB(175, 175, 175));
         if (&button - buttons.data() == box.focusIndex)
-            gui::Box(7, (int)button.y + 2, width - 14, (int)button.height - 4, FOCUS_COLOUR);
+            CanvasButton_DrawFocusFrame(7, (int)button.y + 2, width - 14, (int)button.height - 4);
         gui::DrawingMode(gui::DM_TRANSPARENT);
         DrawButtonContent(box, button, width);
     }

@@ -118,7 +118,7 @@ void Enqueue(const Event& ev) {
     {
         std::lock_guard<std::mutex> lock(gQueueMutex);
         gQueue.push_back(ev);
-        gQueue.back().userInput = tUserInputDepth > 0;
+        gQueue.back().userInput = ev.userInput || tUserInputDepth > 0;
     }
     WakeInterfaceThread();
 }

@@ -111,7 +111,8 @@ struct Event {
     int modifiers = 0;
     // Set by the layer when the event is queued: it arose while Qt delivered the user's own input
     // (mouse, keys, a drop, the close box), so it is what the user did, not what the program's own
-    // set-up caused. FlushWindowEvents keeps such events.
+    // set-up caused. FlushWindowEvents keeps such events. An event posted with it set keeps it: what
+    // the program queues in place of the user's input (a click for a key) is the user's too.
     bool userInput = false;
 };
 

@@ -212,6 +212,25 @@ TEST_F(SelectGadgetTest, KeysReachTheFieldByTabAndPressItsButtonAsTheLoopSeesACl
     SelectGadget_Free(picker);
 }
 
+// The click a key stands for is the user's input as the key is: a window set up between the key and
+// its click (whose flush drops what the program's own work queued) leaves it for the loop.
+TEST_F(SelectGadgetTest, TheClickOfAKeyOutlivesTheFlushOfAWindowsSetUp) {
+    gui::SetActiveWindow(window);
+    ASSERT_TRUE(WaitUntil("the test window is active", [&] { return WidgetOf(field)->window()->isActiveWindow(); }));
+    gui::SetActiveGadget(field);
+    GadgetEvents();
+    PressKeys(WidgetOf(field), {kSpaceKey});
+    bool released = false;
+    while (!released && gui::WindowEvent() != gui::EVENT_NONE)
+        released = gui::EventGadget() == field && gui::EventType() == gui::ET_KEY_UP;
+    ASSERT_TRUE(released);
+    gui::FlushWindowEvents();
+    int opened = 0;
+    for (const gui::Event& e : GadgetEvents(field))
+        if (e.type == gui::ET_LEFT_CLICK && e.mouseX >= 200 - SELECTGADGET_BUTTON_WIDTH) ++opened;
+    EXPECT_EQ(opened, 1);
+}
+
 // Two records of one number: the later one answers.
 TEST_F(SelectGadgetTest, TheLastRecordOfANumberWins) {
     const int fixed = 4711;
