@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "platform/gui/gui.h"
@@ -202,6 +203,22 @@ TEST_F(MsgBoxTest, KeysMoveTheFocusAndPressTheButtonThatHasIt) {
         EXPECT_EQ(result, c.result) << c.name;
         EXPECT_EQ(calls, c.calls) << c.name;
     }
+}
+
+// The window the box stands over takes no click or key while the box is open, however the window
+// system delivers them.
+TEST_F(MsgBoxTest, TheWindowBelowTakesNoClickOrKeyWhileTheBoxIsOpen) {
+    const int below = gui::OpenWindow(gui::ANY, 10, 10, 300, 100, "Adresse", gui::WF_TITLEBAR | gui::WF_SYSTEM_MENU);
+    const int field = gui::StringGadget(gui::ANY, 10, 10, 200, 22, "Hans");
+    std::vector<MsgBoxButtonData> buttons = Buttons(2);
+    std::string whileOpen;
+    ShowWithSteps("Frage", "Was nun?", 300, buttons, {Then([&] {
+                      ClickAndType(field, "QQ");
+                      whileOpen = gui::GetGadgetText(field);
+                      CloseBox();
+                  })});
+    EXPECT_EQ(whileOpen, "Hans");
+    gui::CloseWindow(below);
 }
 
 // Layout: text lines from y 5, 10 below them the buttons, each caption + 5 + description lines + 5
