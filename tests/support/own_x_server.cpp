@@ -4,12 +4,15 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstring>
-#include <thread>
 
 extern char** environ;
 
@@ -86,17 +89,22 @@ ProgramOnDisplay::~ProgramOnDisplay() { End(pid_); }
 
 int ProgramOnDisplay::Wait(int boundMs) {
     if (pid_ == 0) return -1;
+    // The program's end makes its descriptor readable: poll waits for that state itself.
+    const int ended = (int)syscall(SYS_pidfd_open, pid_, 0);
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(boundMs);
+    int ready = -1;
+    while (ended >= 0) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+        pollfd watch{ended, POLLIN, 0};
+        ready = poll(&watch, 1, (int)std::max<int64_t>(0, left.count()));
+        if (ready >= 0 || errno != EINTR) break;
+    }
+    if (ended >= 0) close(ended);
     int status = 0;
-    for (;;) {
-        const pid_t done = waitpid(pid_, &status, WNOHANG);
-        if (done == pid_) break;
-        if (done < 0 || std::chrono::steady_clock::now() >= until) {
-            End(pid_);
-            pid_ = 0;
-            return -1;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (ready != 1 || waitpid(pid_, &status, 0) != pid_) {
+        End(pid_);
+        pid_ = 0;
+        return -1;
     }
     pid_ = 0;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;

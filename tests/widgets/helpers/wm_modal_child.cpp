@@ -12,10 +12,8 @@
 #include <QApplication>
 #include <QDialog>
 #include <QMessageBox>
-#include <QTimer>
 #include <QWidget>
 
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -25,6 +23,7 @@
 
 #include "gui_wait.h"
 #include "modal_guard.h"
+#include "modal_steps.h"
 #include "platform/gui/gui.h"
 #include "platform/gui/gui_qt.h"
 #include "widgets/msg_box.h"
@@ -124,32 +123,23 @@ protected:
     void Check(const std::string& what, int owner, const std::function<QWidget*()>& modalWindow,
                const std::function<void(QWidget*)>& close, const std::function<void()>& open) {
         SCOPED_TRACE(what);
-        bool sawModal = false, acted = false;
+        bool sawModal = false;
         xcb_window_t transientFor = 0;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitBoundMs);
-        QTimer watch;
-        watch.setInterval(5);
-        QObject::connect(&watch, &QTimer::timeout, [&] {
-            if (acted) return;
+        const auto shownModal = [&] {
             QWidget* w = modalWindow();
-            const bool late = std::chrono::steady_clock::now() >= deadline;
+            return w && w->isVisible() && x.HasState(XIdOf(w), "_NET_WM_STATE_MODAL");
+        };
+        WhenReady(what + " named modal to the window manager", shownModal, [&] {
+            QWidget* w = modalWindow();
             if (!w || !w->isVisible()) {
-                if (late) {
-                    acted = true;
-                    ADD_FAILURE() << "the modal window never showed";
-                }
+                ADD_FAILURE() << "the modal window never showed";
                 return;
             }
-            const xcb_window_t id = XIdOf(w);
-            sawModal = x.HasState(id, "_NET_WM_STATE_MODAL");
-            if (!sawModal && !late) return;
-            transientFor = x.TransientFor(id);
-            acted = true;
+            sawModal = x.HasState(XIdOf(w), "_NET_WM_STATE_MODAL");
+            transientFor = x.TransientFor(XIdOf(w));
             close(w);
         });
-        watch.start();
         open();
-        watch.stop();
         EXPECT_TRUE(sawModal) << "the window manager was not told that the window is modal";
         EXPECT_EQ(transientFor, XIdOf(owner)) << "the owner the window manager was told of";
         EXPECT_TRUE(WaitUntil(what + ": the window it stood over active again", [&] { return OwnerActive(owner); }));
