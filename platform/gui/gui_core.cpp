@@ -236,16 +236,26 @@ WindowRec* FindWindowRec(int number, const char* operation) {
     return &it->second;
 }
 
-// Whether the window or a window that owns it is minimised (the window manager hides a dialog with
-// its owner).
-bool IsMinimised(int window) {
+// Whether the window or one of its owners, walking up the chain, meets the test. The walk is bounded:
+// a broken chain cannot hold it.
+template <typename Test>
+bool OwnerChainHas(int window, const Test& test) {
     for (int guard = 0; window >= 0 && guard < 64; ++guard) {
+        if (test(window)) return true;
         auto it = gWindows.find(window);
-        if (it == gWindows.end() || !it->second.widget) return false;
-        if (it->second.widget->isMinimized()) return true;
+        if (it == gWindows.end()) return false;
         window = it->second.parent;
     }
     return false;
+}
+
+// Whether the window or a window that owns it is minimised (the window manager hides a dialog with
+// its owner).
+bool IsMinimised(int window) {
+    return OwnerChainHas(window, [](int w) {
+        auto it = gWindows.find(w);
+        return it != gWindows.end() && it->second.widget && it->second.widget->isMinimized();
+    });
 }
 
 // A window the user can see: shown and not minimised.
@@ -255,13 +265,7 @@ bool IsSeen(int window) {
 }
 
 bool WindowOwnedBy(int window, int owner) {
-    for (int guard = 0; window >= 0 && guard < 64; ++guard) {
-        if (window == owner) return true;
-        auto it = gWindows.find(window);
-        if (it == gWindows.end()) return false;
-        window = it->second.parent;
-    }
-    return false;
+    return OwnerChainHas(window, [owner](int w) { return w == owner; });
 }
 
 // ---------------------------------------------------------------- raw input, keys, hot key
