@@ -363,6 +363,8 @@ int EditTermin(int64_t terminID, int64_t presetDate, std::vector<TerminData>& li
     gActionTerminID = terminID;
 
     BuildWindow();
+    // Modal from its first showing: a message over it may come before its loop.
+    const gui::ModalLoop modal(WIN_TERMIN);
     if (presetDate > 0) {
         SetDateField(GAD_TERMIN_DATUM_VON, mISODate_FromDate(presetDate));
         SetDateField(GAD_TERMIN_DATUM_BIS, mISODate_FromDate(presetDate));

@@ -200,6 +200,8 @@ int EditMahnung(int64_t rechnungID, int64_t mahnstufeID, int64_t mahnungID) {
     gui::ButtonGadget(GAD_MAHNUNG_LOESCHEN, 10, 355, 100, 25, "Löschen");
     gui::ButtonGadget(GAD_MAHNUNG_SPEICHERN, 275, 355, 100, 25, "Speichern");
     gui::ButtonGadget(GAD_MAHNUNG_SCHLIESSEN, 385, 355, 100, 25, "Schließen");
+    // Modal from its first showing, which comes before it is filled; nothing waits once it is closed.
+    gui::ModalLoop modal(window);
     gui::ProcessPendingInput(0);
     LoadDokumentTypMap();
     FillDokumentTypCombo(GAD_MAHNUNG_DOKTYP);

@@ -296,20 +296,24 @@ int WriteLetterWithPresets(int64_t vorlageID, const LetterPresets& presets) {
     if (IsVorlage(vorlageID, 0) != 1) return 0;
     gVorlageDokumentID = vorlageID;
     BuildSchreibenWindow(GetDokumentName(vorlageID));
-    gui::ProcessPendingInput(0);
-    // The form comes first; the pages follow while the window already takes input.
-    if (LoadVorlageVorschauBehind(vorlageID, WIN_VORLAGE) != 1) gPlatzhalterList.clear();
-    BuildPlatzhalterForm(GAD_SCHREIBEN_FORM);
-    gui::BindGadgetEvent(GAD_VORSCHAU_CANVAS, [] { VorschauCanvas_OnClick(); });
-    ApplyPresets(presets);
-    if (gPlatzhalterForm.adresseSelect) gui::HideGadget(GAD_SCHREIBEN_ADRESSAKTE, false);
-    if (gPlatzhalterForm.projektSelect) gui::HideGadget(GAD_SCHREIBEN_PROJEKTAKTE, false);
-    LoadVorlageSettings(vorlageID, gVorlageSettings);
-    ApplyVorlageSettings(gVorlageSettings, VORLAGE_SETTINGS_SCHREIBEN);
-
     WriteOutcome outcome;
-    gui::RunModalWindow(WIN_VORLAGE, [&](int) { return OnSchreibenGadget(vorlageID, outcome); },
-                        gui::MODAL_GADGETS | gui::MODAL_HOT_KEYS);
+    {
+        // Modal from its first showing, which comes before its pages: it takes what is typed at once.
+        gui::ModalLoop modal(WIN_VORLAGE);
+        gui::ProcessPendingInput(0);
+        // The form comes first; the pages follow while the window already takes input.
+        if (LoadVorlageVorschauBehind(vorlageID, WIN_VORLAGE) != 1) gPlatzhalterList.clear();
+        BuildPlatzhalterForm(GAD_SCHREIBEN_FORM);
+        gui::BindGadgetEvent(GAD_VORSCHAU_CANVAS, [] { VorschauCanvas_OnClick(); });
+        ApplyPresets(presets);
+        if (gPlatzhalterForm.adresseSelect) gui::HideGadget(GAD_SCHREIBEN_ADRESSAKTE, false);
+        if (gPlatzhalterForm.projektSelect) gui::HideGadget(GAD_SCHREIBEN_PROJEKTAKTE, false);
+        LoadVorlageSettings(vorlageID, gVorlageSettings);
+        ApplyVorlageSettings(gVorlageSettings, VORLAGE_SETTINGS_SCHREIBEN);
+
+        gui::RunModalWindow(WIN_VORLAGE, [&](int) { return OnSchreibenGadget(vorlageID, outcome); },
+                            gui::MODAL_GADGETS | gui::MODAL_HOT_KEYS);
+    }
     FreePlatzhalterForm(GAD_SCHREIBEN_FORM);
     for (int selector : {GAD_SCHREIBEN_ARCHIVPFAD, GAD_SCHREIBEN_ADRESSAKTE, GAD_SCHREIBEN_PROJEKTAKTE})
         SelectGadget_Free(selector);

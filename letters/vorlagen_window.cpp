@@ -281,6 +281,8 @@ int OpenVorlagenWindow(int64_t analyseDocID, int64_t vorlageDocID) {
     const int64_t recht = CheckRecht(RECHT_VORLAGEN_BEARBEITEN, 1, 0);
     if (recht == RECHTSTUFE_KEINE) return 0;
     BuildVorlagenWindow();
+    // Modal from its first showing: what it says of the document may come before its loop.
+    const gui::ModalLoop modal(WIN_VORLAGE);
     gVorlageDokumentID = 0;
     if (recht != RECHTSTUFE_VOLL) DisableEditing();
     bool closeSoon = false;

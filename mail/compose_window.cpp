@@ -227,7 +227,9 @@ int OpenMailComposeWindow(int64_t accountID) {
                               gui::MB_OK | gui::MB_ICONINFORMATION);
         return 0;
     }
-    const int parent = gui::IsWindow(WIN_MAIN) ? WIN_MAIN : -1;
+    // Opened from inside an edit window, it stands over that window and takes input while its loop runs;
+    // it outlives that window (see gui::OpenWindow).
+    const int parent = gui::ModalLoopDepth() > 0 ? DialogOwnerWindow() : gui::IsWindow(WIN_MAIN) ? WIN_MAIN : -1;
     const int window = gui::OpenWindow(gui::ANY, gui::IGNORE, gui::IGNORE, kMinWidth, kMinHeight,
                                        "E-Mail schreiben von: " + GetMailAccountText(accountID, 0),
                                        gui::WF_TITLEBAR | gui::WF_SYSTEM_MENU | gui::WF_SIZE_GADGET |

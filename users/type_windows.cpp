@@ -220,6 +220,8 @@ std::optional<std::string> ChooseTagIcon(const std::string& caption) {
                                        gui::WF_SYSTEM_MENU | gui::WF_TITLEBAR | gui::WF_TOOL | gui::WF_SCREEN_CENTERED,
                                        parent);
     if (window <= 0) return std::nullopt;
+    // Modal from its first showing: a message over it may come before its loop.
+    const gui::ModalLoop modal(window);
     gui::TextGadget(gui::ANY, 5, 5, 390, 15, folder);
     const int list = gui::ListIconGadget(gui::ANY, 5, 20, 390, 350, "", 26,
                                          gui::LI_FULL_ROW_SELECT | gui::LI_GRID_LINES | gui::LI_ALWAYS_SHOW_SELECTION);

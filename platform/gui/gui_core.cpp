@@ -11,6 +11,7 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QScreen>
+#include <QSize>
 #include <QThread>
 #include <QTimer>
 #include <QTranslator>
@@ -46,6 +47,12 @@ struct WindowRec {
     int parent = -1;
     int64_t data = 0;
     unsigned flags = 0;
+    // Opened or shown by the program, and shown to the system when the program next waits or a loop
+    // starts with it: by then its modality is known, and a window is shown only once with it.
+    bool showDue = false;
+    bool activateOnShow = false;
+    bool modalityFaultReported = false;
+    QSize sizeWhenOpened;   // a size changed before the first show is told to the program at the show
 };
 
 struct TimerRec {
@@ -77,6 +84,19 @@ std::vector<int> gModalStack;
 std::vector<ListContext> gListStack;
 int gCurrentListWindow = -1;
 int gActiveWindow = -1;
+bool gWaitingForEvents = false;
+
+// Marks what the program does while it processes Qt's events: waiting for the user, or its own work.
+class WaitingForEvents {
+public:
+    explicit WaitingForEvents(bool waiting) : previous_(gWaitingForEvents) { gWaitingForEvents = waiting; }
+    ~WaitingForEvents() { gWaitingForEvents = previous_; }
+    WaitingForEvents(const WaitingForEvents&) = delete;
+    WaitingForEvents& operator=(const WaitingForEvents&) = delete;
+
+private:
+    bool previous_;
+};
 
 std::mutex gQueueMutex;
 std::deque<Event> gQueue;
@@ -258,21 +278,26 @@ bool IsMinimised(int window) {
     });
 }
 
-// A window the user can see: shown and not minimised.
+bool IsShownOrDue(const WindowRec& rec) { return rec.widget && (rec.widget->isVisible() || rec.showDue); }
+
+// A window the user can see (or will, once the program waits): shown and not minimised.
 bool IsSeen(int window) {
     auto it = gWindows.find(window);
-    return it != gWindows.end() && it->second.widget && it->second.widget->isVisible() && !IsMinimised(window);
+    return it != gWindows.end() && IsShownOrDue(it->second) && !IsMinimised(window);
 }
 
 bool WindowOwnedBy(int window, int owner) {
     return OwnerChainHas(window, [owner](int w) { return w == owner; });
 }
 
+bool BlockedByModalLoop(int window);
+
 // ---------------------------------------------------------------- raw input, keys, hot key
 
 class ApplicationFilter : public QObject {
 public:
     bool eventFilter(QObject* watched, QEvent* event) override {
+        if (IsBlockedInput(watched, event)) return true;
         switch (event->type()) {
         case QEvent::KeyPress:
         case QEvent::KeyRelease:
@@ -291,6 +316,15 @@ public:
     }
 
 private:
+    // Qt refuses input to the windows a modal loop blocks, as each was shown with its modality; this
+    // holds the rule for a window whose modality is wrong to Qt (see CheckQtModality).
+    static bool IsBlockedInput(QObject* watched, QEvent* event) {
+        if (gModalStack.empty() || !watched->isWidgetType() || !IsUserInputDelivery(event)) return false;
+        if (event->type() == QEvent::Close) return false;   // the close box asks the program, which decides
+        const int window = WindowNumberOf(static_cast<QWidget*>(watched));
+        return window >= 0 && BlockedByModalLoop(window);
+    }
+
     // Qt hands one input event to several receivers (window, widget, parents); count it once.
     const QEvent* lastKey_ = nullptr;
     ulong lastKeyTime_ = 0;
@@ -398,35 +432,87 @@ const QWindow* OwnerHandleOf(const QWidget* w) {
 
 bool RunsModalLoop(int window) { return std::find(gModalStack.begin(), gModalStack.end(), window) != gModalStack.end(); }
 
-// Qt refuses input to the windows a modal window blocks and names it modal to the window manager;
-// both are learnt when the window is shown, so a shown window is shown again with its new modality.
-// The program hears nothing of that: no size, move or activation of its own.
-void SetQtModality(ToplevelWindow* w, Qt::WindowModality modality) {
-    if (w->windowModality() == modality) return;
-    if (!w->isVisible()) {
-        w->setWindowModality(modality);
-        return;
+// The headless platform cannot raise windows and says so on every call.
+void RaiseWindow(QWidget* w) {
+    static const bool headless = QGuiApplication::platformName() == "offscreen";
+    if (!headless) w->raise();
+}
+
+// The one rule of modality. While modal loops run, the innermost loop's window and the windows it
+// owns take input, every other window of ours is blocked: the queue drops input to them (Classify), and
+// Qt refuses it, as the window manager does, since a loop's window is shown modal to Qt.
+bool BlockedByModalLoop(int window) { return !gModalStack.empty() && !WindowOwnedBy(window, gModalStack.back()); }
+
+Qt::WindowModality QtModalityFor(int window) { return RunsModalLoop(window) ? Qt::ApplicationModal : Qt::NonModal; }
+
+// Qt and the window manager learn a window's modality when it is shown, and taking a shown window down
+// to change it loses what is typed meanwhile and, under some window managers, its place. So a window
+// is shown once, when its modality is known: when its loop starts, or when the program next waits.
+// The program hears nothing of the show itself: no size or move of its own.
+void ShowNow(int number, WindowRec& rec) {
+    rec.showDue = false;
+    ToplevelWindow* w = rec.widget;
+    if (!w || w->isVisible()) return;
+    w->setWindowModality(QtModalityFor(number));
+    if (!w->windowHandle() && !w->parentWidget() && gWindows.count(rec.parent)) w->winId();   // owned as transient only
+    // The owner's native window may have been made anew since it was opened (a browser view in it
+    // changes its kind): the owner the window manager learns at the show is the current one.
+    if (QWindow* handle = w->windowHandle(); handle && gWindows.count(rec.parent)) {
+        if (QWidget* owner = gWindows[rec.parent].widget; owner && owner->windowHandle())
+            handle->setTransientParent(owner->windowHandle());
     }
     const bool ready = w->ready;
     w->ready = false;
-    AwaitTakenOn(w);
-    w->setVisible(false);
-    w->setWindowModality(modality);
     AwaitWithdrawal(w);
-    w->setVisible(true);
-    // Hidden, the window stopped being Qt's active one; where the platform kept the focus on it all
-    // along (the headless one does), Qt would not learn that it is active again.
-    if (QGuiApplication::focusWindow() == w->windowHandle() && QApplication::activeWindow() != w)
-        QApplication::setActiveWindow(w);
+    if (w->windowState() & Qt::WindowMaximized) w->showMaximized();
+    else w->show();
     w->ready = ready;
+    if (ready && w->size() != rec.sizeWhenOpened) {
+        rec.sizeWhenOpened = w->size();
+        Event ev;
+        ev.kind = EVENT_SIZE_WINDOW;
+        ev.window = number;
+        Enqueue(ev);
+    }
+    if (rec.activateOnShow) {
+        RaiseWindow(w);
+        w->activateWindow();
+        gActiveWindow = number;
+    }
 }
 
-// A window is modal to Qt exactly while a modal loop of ours runs it. A loop's window is made modal
-// when the loop starts; one whose loop has ended stays so until the program waits again, by which
-// time it has mostly been closed (a window shown again at once would flicker).
-void SettleQtModality() {
-    for (auto& [number, rec] : gWindows)
-        if (rec.widget) SetQtModality(rec.widget, RunsModalLoop(number) ? Qt::ApplicationModal : Qt::NonModal);
+int OwnerDepth(int window) {
+    int depth = 0;
+    OwnerChainHas(window, [&depth](int) { return ++depth, false; });
+    return depth;
+}
+
+// Shows the windows that are due, owners before the windows they own.
+void ShowDueWindows() {
+    std::vector<std::pair<int, int>> due;   // owner depth, number
+    for (const auto& [number, rec] : gWindows)
+        if (rec.showDue && rec.widget) due.emplace_back(OwnerDepth(number), number);
+    std::sort(due.begin(), due.end());
+    for (const auto& [depth, number] : due)
+        if (auto it = gWindows.find(number); it != gWindows.end()) ShowNow(number, it->second);
+}
+
+void ReportOwnerFaultOnce(WindowRec& rec, const std::string& fault);
+
+// A window shown before its loop started, or left open and shown after it, has the wrong modality to
+// Qt and the window manager until it closes; it is not shown again to change it. The program's input
+// filter blocks it all the same, and the owner check learns of the caller that let it happen.
+void CheckQtModality() {
+    for (auto& [number, rec] : gWindows) {
+        if (!rec.widget || !rec.widget->isVisible()) continue;
+        if (rec.widget->windowModality() == QtModalityFor(number)) {
+            rec.modalityFaultReported = false;
+            continue;
+        }
+        const std::string name = "window " + std::to_string(number) + " \"" + S(rec.widget->windowTitle()) + "\"";
+        ReportOwnerFaultOnce(rec, RunsModalLoop(number) ? name + " was shown before its modal loop started"
+                                                        : name + " is still shown after its modal loop ended");
+    }
 }
 
 }  // namespace
@@ -467,6 +553,20 @@ void ReportOwnerFault(const std::string& operation, const std::string& fault) {
     if (gOwnerCheck) gOwnerCheck(operation + ": " + fault);
 }
 
+}  // namespace internal
+
+namespace {
+void ReportOwnerFaultOnce(WindowRec& rec, const std::string& fault) {
+    if (rec.modalityFaultReported) return;
+    rec.modalityFaultReported = true;
+    ReportOwnerFault("ModalLoop", fault);
+}
+}  // namespace
+
+namespace internal {
+
+void ShowWindowsDue() { ShowDueWindows(); }
+
 void GiveActivationBack(QWidget* owner) {
     if (!owner || !owner->isVisible()) return;
     owner->activateWindow();
@@ -499,8 +599,7 @@ std::string OwnerFault(int window, int outer) {
 
 Disposition Classify(const Event& e) {
     if (e.window >= 0 && !gWindows.count(e.window)) return DROP;   // its window is gone
-    if (gModalStack.empty() || e.window < 0) return DELIVER;
-    if (WindowOwnedBy(e.window, gModalStack.back())) return DELIVER;
+    if (e.window < 0 || !BlockedByModalLoop(e.window)) return DELIVER;
     if (IsUserInput(e.kind)) return DROP;
     if (e.kind == EVENT_TIMER || e.kind >= EVENT_FIRST_CUSTOM || e.kind == EVENT_HOTKEY) return KEEP;
     return DROP_AFTER_HANDLERS;   // size, move, activation of other windows: layout handlers still run
@@ -612,12 +711,6 @@ int Deliver(Event&& e) {
     return gCurrent.kind;
 }
 
-// The headless platform cannot raise windows and says so on every call.
-void RaiseWindow(QWidget* w) {
-    static const bool headless = QGuiApplication::platformName() == "offscreen";
-    if (!headless) w->raise();
-}
-
 void ProcessPendingToolkitWork() {
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents(QEventLoop::AllEvents);
@@ -712,7 +805,9 @@ int MisuseCount() {
 
 int WaitWindowEvent(int timeoutMs) {
     const int64_t start = QDateTime::currentMSecsSinceEpoch();
-    SettleQtModality();
+    const WaitingForEvents waiting(true);
+    ShowDueWindows();
+    CheckQtModality();
     for (;;) {
         ProcessPendingToolkitWork();
         FireDueTimers();
@@ -729,7 +824,9 @@ int WaitWindowEvent(int timeoutMs) {
 }
 
 int WindowEvent() {
-    SettleQtModality();
+    const WaitingForEvents waiting(true);
+    ShowDueWindows();
+    CheckQtModality();
     ProcessPendingToolkitWork();
     FireDueTimers();
     Event e;
@@ -737,10 +834,14 @@ int WindowEvent() {
     return EVENT_NONE;
 }
 
-void ProcessPendingInput(int maxMs) { QCoreApplication::processEvents(QEventLoop::AllEvents, maxMs); }
+void ProcessPendingInput(int maxMs) {
+    const WaitingForEvents working(false);
+    ShowDueWindows();
+    QCoreApplication::processEvents(QEventLoop::AllEvents, maxMs);
+}
 
 void FlushWindowEvents() {
-    SettleQtModality();
+    const WaitingForEvents working(false);
     ProcessPendingToolkitWork();
     Event saved = gCurrent;
     for (;;) {
@@ -826,10 +927,13 @@ void UnbindEvent(int kind, int window, int object, int type) {
 void UnbindGadgetEvent(int gadget, int type) { UnbindEvent(EVENT_GADGET, ALL, gadget, type); }
 
 ModalLoop::ModalLoop(int window) : window_(window) {
-    const std::string fault = OwnerFault(window, InnermostModalWindow());
-    if (!fault.empty()) ReportOwnerFault("ModalLoop", fault);
+    const int outer = InnermostModalWindow();
     gModalStack.push_back(window);
-    SettleQtModality();
+    ShowDueWindows();
+    // Shown now, the window names its owner.
+    const std::string fault = OwnerFault(window, outer);
+    if (!fault.empty()) ReportOwnerFault("ModalLoop", fault);
+    CheckQtModality();
 }
 
 ModalLoop::~ModalLoop() {
@@ -839,7 +943,15 @@ ModalLoop::~ModalLoop() {
     WakeInterfaceThread();
 }
 
-int ModalLoopDepth() { return (int)gModalStack.size(); }
+bool IsWaitingForEvents() { return gWaitingForEvents; }
+
+int ModalLoopDepth() {
+    // A window whose set-up runs inside a loop of its own before its event loop counts once.
+    int depth = 0;
+    for (size_t i = 0; i < gModalStack.size(); ++i)
+        if (i == 0 || gModalStack[i] != gModalStack[i - 1]) ++depth;
+    return depth;
+}
 
 OwnerCheck SetOwnerCheck(const OwnerCheck& check) {
     OwnerCheck previous = gOwnerCheck;
@@ -861,11 +973,21 @@ int OpenWindow(int number, int x, int y, int width, int height, const std::strin
         if (p) parentWidget = p->widget;
         else parent = -1;
     }
+    // A window opened over one that the running loop blocks would be blocked too.
+    if (parent >= 0 && BlockedByModalLoop(parent))
+        ReportOwnerFault("OpenWindow", "window " + std::to_string(number) + " \"" + title + "\" opens over window " +
+                                           std::to_string(parent) + ", which the modal loop of window " +
+                                           std::to_string(gModalStack.back()) + " blocks");
+    // A window of its own standing (it has a minimise or maximise gadget) opened while a loop runs
+    // stands in front of the loop's window and takes input, but may outlive it: its owner is only its
+    // transient parent, and it passes to the owner's owner when that closes (see CloseWindow).
+    const bool ownStanding = flags & (WF_MINIMIZE_GADGET | WF_MAXIMIZE_GADGET);
+    const bool overLoop = parentWidget && !gModalStack.empty();
     // An owned window is a dialog: the window manager learns the owner of a dialog or tool window
     // only (X11 writes no WM_TRANSIENT_FOR for a normal one) and keeps it in front of its owner.
     Qt::WindowFlags wf = Qt::Window;
     if (flags & WF_TOOL) wf = Qt::Tool;
-    else if (parentWidget && !(flags & (WF_MINIMIZE_GADGET | WF_MAXIMIZE_GADGET))) wf = Qt::Dialog;
+    else if (parentWidget && (!ownStanding || overLoop)) wf = Qt::Dialog;
     // A borderless window shown without activation is a popup: some platforms activate every other
     // window they show, whatever its attributes, but never one of this type.
     if ((flags & WF_BORDERLESS) && (flags & WF_NO_ACTIVATE)) wf = Qt::ToolTip;
@@ -879,7 +1001,7 @@ int OpenWindow(int number, int x, int y, int width, int height, const std::strin
     }
     if (flags & WF_STAY_ON_TOP) wf |= Qt::WindowStaysOnTopHint;
 
-    auto* w = new ToplevelWindow(number, parentWidget, wf);
+    auto* w = new ToplevelWindow(number, ownStanding && overLoop ? nullptr : parentWidget, wf);
     if (flags & WF_WEB_VIEW) PrepareWindowForWebEngine(w, "OpenWindow");
     w->setWindowTitle(Q(title));
     w->setAttribute(Qt::WA_DeleteOnClose, false);
@@ -909,6 +1031,7 @@ int OpenWindow(int number, int x, int y, int width, int height, const std::strin
     WindowRec rec;
     rec.number = number;
     rec.widget = w;
+    rec.sizeWhenOpened = w->size();
     rec.parent = parent;
     rec.flags = flags;
     gWindows[number] = rec;
@@ -918,16 +1041,24 @@ int OpenWindow(int number, int x, int y, int width, int height, const std::strin
     gCurrentListWindow = number;
 
     if (!(flags & WF_INVISIBLE)) {
-        w->show();
-        if (!(flags & WF_NO_ACTIVATE)) {
-            RaiseWindow(w);
-            w->activateWindow();
-            gActiveWindow = number;
-        }
+        WindowRec& stored = gWindows[number];
+        stored.showDue = true;
+        stored.activateOnShow = !(flags & WF_NO_ACTIVATE);
+        if (stored.activateOnShow) gActiveWindow = number;
     }
     w->ready = true;
     return number;
 }
+
+namespace {
+void PassToOwnersOwner(WindowRec& rec, int newOwner) {
+    QWidget* owner = gWindows.count(newOwner) ? gWindows[newOwner].widget.data() : nullptr;
+    rec.parent = owner ? newOwner : -1;
+    if (QWindow* handle = rec.widget->windowHandle())
+        handle->setTransientParent(owner && owner->windowHandle() ? owner->windowHandle() : nullptr);
+    TellOwnerToWindowManager(rec.widget, owner);
+}
+}  // namespace
 
 void CloseWindow(int number) {
     auto it = gWindows.find(number);
@@ -935,14 +1066,18 @@ void CloseWindow(int number) {
         ReportMisuse("CloseWindow", "window " + std::to_string(number) + " does not exist");
         return;
     }
-    // Windows it owns go with it.
+    // Windows it owns go with it, but for those owned as transients only, which pass to its owner.
     std::vector<int> owned;
-    for (const auto& [n, rec] : gWindows)
-        if (rec.parent == number) owned.push_back(n);
+    for (auto& [n, rec] : gWindows) {
+        if (rec.parent != number) continue;
+        if (rec.widget && !rec.widget->parentWidget()) PassToOwnersOwner(rec, it->second.parent);
+        else owned.push_back(n);
+    }
     for (int n : owned)
         if (gWindows.count(n)) CloseWindow(n);
 
     it = gWindows.find(number);
+    std::erase(gModalStack, number);   // a window that is gone blocks nothing
     QPointer<ToplevelWindow> w = it->second.widget;
     int parent = it->second.parent;
     ForgetGadgetsOfWindow(number);
@@ -986,30 +1121,29 @@ void HideWindow(int number, bool hide, bool noActivate) {
     WindowRec* r = FindWindowRec(number, "HideWindow");
     if (!r) return;
     if (hide) {
+        r->showDue = false;
+        if (!r->widget->isVisible()) return;
         AwaitTakenOn(r->widget);
         r->widget->hide();
         return;
     }
-    r->widget->setAttribute(Qt::WA_ShowWithoutActivating, noActivate || (r->flags & WF_NO_ACTIVATE));
-    SetQtModality(r->widget, RunsModalLoop(number) ? Qt::ApplicationModal : Qt::NonModal);
-    // The owner's native window may have been made anew since (a browser view in it changes its
-    // kind): the owner the window manager learns at the show is the current one.
-    if (QWindow* handle = r->widget->windowHandle(); handle && gWindows.count(r->parent)) {
-        if (QWidget* owner = gWindows[r->parent].widget; owner && owner->windowHandle())
-            handle->setTransientParent(owner->windowHandle());
+    const bool activate = !noActivate && !(r->flags & WF_NO_ACTIVATE);
+    r->widget->setAttribute(Qt::WA_ShowWithoutActivating, !activate);
+    if (r->widget->isVisible()) {
+        if (activate) {
+            RaiseWindow(r->widget);
+            r->widget->activateWindow();
+            gActiveWindow = number;
+        }
+        return;
     }
-    AwaitWithdrawal(r->widget);
-    if (r->widget->windowState() & Qt::WindowMaximized) r->widget->showMaximized();
-    else r->widget->show();
-    if (!noActivate && !(r->flags & WF_NO_ACTIVATE)) {
-        RaiseWindow(r->widget);
-        r->widget->activateWindow();
-        gActiveWindow = number;
-    }
+    r->showDue = true;
+    r->activateOnShow = activate;
+    if (activate) gActiveWindow = number;
 }
 
 bool IsWindowHidden(int number) {
-    if (WindowRec* r = FindWindowRec(number, "IsWindowHidden")) return !r->widget->isVisible();
+    if (WindowRec* r = FindWindowRec(number, "IsWindowHidden")) return !IsShownOrDue(*r);
     return true;
 }
 
@@ -1075,6 +1209,7 @@ void SetWindowColor(int number, int64_t colour) {
 void SetActiveWindow(int number) {
     WindowRec* r = FindWindowRec(number, "SetActiveWindow");
     if (!r) return;
+    if (r->showDue) r->activateOnShow = true;
     RaiseWindow(r->widget);
     r->widget->activateWindow();
     gActiveWindow = number;

@@ -172,10 +172,13 @@ void UnbindGadgetEvent(int gadget, int type = ALL);
 // A window that is modal in effect runs its own loop inside a ModalLoop. While it lives, the loop
 // gets only the events of that window and of the windows it owns (and window-less events such as
 // the hot key). User input aimed at other windows is dropped; timer and posted events of other
-// windows stay queued until their own loop takes them. The window is modal to Qt as well (shown
-// again if it was shown): Qt gives the windows it blocks no click, focus or key, and the window
-// manager learns that it is modal. Once the loop has ended, the window is no longer modal by the
-// time the program waits for events again (it may stay open for the caller).
+// windows stay queued until their own loop takes them. The window is modal to Qt as well: a window
+// is shown once, when its loop starts or when the program next waits (see OpenWindow), already with
+// its modality, so Qt gives the windows it blocks no click, focus or key, the window manager learns
+// that it is modal, and what is typed as it appears reaches it. A window shown before its loop
+// started, or left shown once its loop ended while the program waits, keeps the modality it was
+// shown with; it is reported to the owner check, and input to the windows the loop blocks is
+// refused all the same.
 // The window must stand in front of what it blocks: when it blocks another window of ours (the
 // window of the loop around it, or any other one shown), it names its owner to the window manager
 // (see OpenWindow). One that does not is reported to the owner check (and as misuse).
@@ -188,7 +191,13 @@ public:
 private:
     int window_;
 };
+// How many windows deep the running modal loops are (a window whose set-up runs in a loop of its own
+// before its event loop counts once).
 int ModalLoopDepth();
+// Whether the program waits for the user's next event (inside WaitWindowEvent or WindowEvent), not
+// in the middle of its own work (FlushWindowEvents, ProcessPendingInput) that processes Qt's events
+// too: a test acts as the user only then.
+bool IsWaitingForEvents();
 
 // Receives every window that names no owner while it blocks others: a window run by a modal loop,
 // or a requester's dialog (see ModalLoop). Test programs set it to fail the running test; without
@@ -220,7 +229,10 @@ enum WindowFlags : unsigned {
 };
 enum WindowState : int { WS_NORMAL = 0, WS_MAXIMIZE = 1, WS_MINIMIZE = 2 };
 
-// Opens a window; it becomes the current gadget list and, unless invisible, the active window.
+// Opens a window; it becomes the current gadget list and, unless invisible, the active window. It is
+// shown to the system when a modal loop starts with it or the program next waits for events
+// (WaitWindowEvent, WindowEvent, ProcessPendingInput, a requester), whichever comes first; until then
+// it counts as shown. HideWindow(n, false) shows a hidden window the same way.
 // x or y of IGNORE lets the system choose.
 // Owner: parent names the window this one is opened over. With parent -1 the window opened while a
 // modal loop runs is owned by that loop's window (it opens over it, and its input must reach that

@@ -194,10 +194,16 @@ void ReportOwnerFault(const std::string& operation, const std::string& fault);
 // Activates the window again that a dialog of Qt's own stood over (nullptr or hidden: nothing), as
 // CloseWindow does for the window that one of ours stood over.
 void GiveActivationBack(QWidget* owner);
+// Shows the windows that the program opened or showed since it last waited (see OpenWindow), as a
+// dialog of Qt's own does before it stands over them.
+void ShowWindowsDue();
 // Around hiding a window that may be shown again soon (X11 only; elsewhere they return at once):
 // before the hide, waits briefly until the window manager has taken the shown window on; before the
 // next show, until it has let the hidden window go. Else it may lose the window's states or the window.
 void AwaitTakenOn(const QWidget* window);
 void AwaitWithdrawal(const QWidget* window);
+// A shown window's owner changed: the window manager learns it now, not only at the next show (X11
+// only; elsewhere nothing).
+void TellOwnerToWindowManager(const QWidget* window, const QWidget* owner);
 
 }  // namespace gui::internal

@@ -30,8 +30,8 @@ void SetModalHotKeyHandler(std::function<void(int hotKey)> handler) { gModalHotK
 
 void RunModalWindow(int window, const std::function<bool(int event)>& onEvent, unsigned events,
                     const std::function<bool(int event)>& afterEachWait) {
+    ModalLoop modal(window);   // shows the window, modal, when it is due
     if (!(events & MODAL_KEEP_PENDING)) FlushWindowEvents();
-    ModalLoop modal(window);
     while (IsWindow(window)) {
         const int event = WaitWindowEvent(10);
         if (!HandOn(window, event, onEvent, events)) break;

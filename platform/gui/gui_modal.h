@@ -15,8 +15,8 @@ enum ModalEvents : unsigned {
     MODAL_KEEP_PENDING = 8,   // the loop also sees what was queued before it started
 };
 
-// Drops what the set-up left queued (FlushWindowEvents, which keeps what the user did meanwhile for
-// this loop) unless told to keep everything, then waits inside a ModalLoop in 10 ms steps and hands
+// Inside a ModalLoop, drops what the set-up left queued (FlushWindowEvents, which keeps what the user
+// did meanwhile for this loop) unless told to keep everything, then waits in 10 ms steps and hands
 // the chosen events of the window to onEvent(kind) until it returns false, the close box is used or
 // the window is gone. Events of other windows are taken and left alone.
 // afterEachWait, when given, runs after every wait once its event is dealt with, whatever the wait

@@ -48,6 +48,7 @@ void CheckDialogOwner(const RequesterCall& call) {
 }
 
 RequesterAnswer RunResponder(const RequesterCall& call) {
+    internal::ShowWindowsDue();
     CheckDialogOwner(call);
     Responder responder;
     {

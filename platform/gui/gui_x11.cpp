@@ -87,4 +87,16 @@ void AwaitWithdrawal(const QWidget* window) {
     WaitForWindowManager([&] { return WmState(connection, xid) == 0; });
 }
 
+void TellOwnerToWindowManager(const QWidget* window, const QWidget* owner) {
+    xcb_connection_t* connection = Connection();
+    if (!connection || !window || !window->internalWinId()) return;
+    const auto xid = (xcb_window_t)window->internalWinId();
+    const xcb_window_t ownerXid = owner && owner->internalWinId() ? (xcb_window_t)owner->internalWinId() : 0;
+    if (ownerXid)
+        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, xid, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 32, 1, &ownerXid);
+    else
+        xcb_delete_property(connection, xid, XCB_ATOM_WM_TRANSIENT_FOR);
+    xcb_flush(connection);
+}
+
 }  // namespace gui::internal

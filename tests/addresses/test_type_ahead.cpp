@@ -32,6 +32,7 @@ protected:
         Fill(GAD_PROJEKT_LIST, {11, 12});
         gui::StringGadget(GAD_FILTER_TEXT, 0, 300, 100, 20, "");
         gui::SetActiveGadget(GAD_ADRESSE_LIST);
+        gui::ProcessPendingInput(0);   // shown, as the main loop's wait does
         gui::FlushWindowEvents();
     }
     void TearDown() override {

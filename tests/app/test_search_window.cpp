@@ -55,6 +55,8 @@ protected:
         };
         gPageFilters[GAD_PAGE_ADRESSEN]("");
         filterTexts.clear();
+        gui::ProcessPendingInput(0);   // shown, as the main loop's wait does
+        gui::FlushWindowEvents();
     }
     void TearDown() override {
         CloseSearchWindow();

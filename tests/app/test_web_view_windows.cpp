@@ -83,6 +83,7 @@ TEST(WebViewWindows, AViewInAWindowShownWithoutBeingMadeForTheEngineIsReported) 
                           Case{gui::WF_WEB_VIEW, false, false}, Case{gui::WF_INVISIBLE, true, false}}) {
         SCOPED_TRACE(testing::Message() << "flags " << c.flags << (c.html ? ", HTML gadget" : ", editor view"));
         const int window = gui::OpenWindow(gui::ANY, 0, 0, 400, 300, "Ansicht", gui::WF_TITLEBAR | c.flags);
+        gui::ProcessPendingInput(0);   // shown (unless invisible) before the view comes
         gui::ClearLastMisuse();
         if (c.html) {
             EXPECT_GT(gui::HtmlGadget(gui::ANY, 0, 0, 300, 200), 0);

@@ -43,6 +43,7 @@ TEST_F(ScreenshotTest, WholeScreenAtItsRealSizeNamedByDateAndTime) {
     // A red window on the screen must show up in the picture.
     const int window = gui::OpenWindow(gui::ANY, 100, 120, 200, 150, "Rot", gui::WF_BORDERLESS);
     gui::SetWindowColor(window, gui::RGB(255, 0, 0));
+    gui::ProcessPendingInput(0);   // shown, as the main loop's wait does
     gui::FlushWindowEvents();
     const int redX = gui::WindowX(window) + 100, redY = gui::WindowY(window) + 75;
 

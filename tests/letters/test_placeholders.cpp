@@ -133,6 +133,7 @@ protected:
         gui::ScrollAreaGadget(GAD_SCHREIBEN_FORM, 390, 20, 400, 500, PLATZHALTER_FORM_WIDTH,
                               PLATZHALTER_FORM_MIN_HEIGHT, 10);
         BuildPlatzhalterForm(GAD_SCHREIBEN_FORM);
+        gui::ProcessPendingInput(0);   // shown, as the window's wait does
     }
     const PlatzhalterData& Element(const std::string& text) {
         for (const PlatzhalterData& p : gPlatzhalterList)

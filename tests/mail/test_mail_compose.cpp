@@ -11,9 +11,11 @@
 #include <vector>
 
 #include "../support/file_bytes.h"
+#include "../support/gui_input.h"
 #include "../support/gui_wait.h"
 #include "../support/modal_steps.h"
 #include "../support/scripted_responder.h"
+#include "../support/window_owner.h"
 #include "archive/archive.h"
 #include "core/db.h"
 #include "core/helpers.h"
@@ -670,6 +672,57 @@ TEST_F(MailCompose, OpensOnlyForAnAccountTheUserMayUseAndOnlyOnce) {
     EXPECT_EQ(OpenMailComposeWindow(accountID_), 1);
     EXPECT_EQ(gMailComposeWindow, window);
     EXPECT_EQ(gui::GetGadgetText(GAD_COMPOSE_SUBJECT), "Vorgabe");
+}
+
+// Opened from inside an edit window that runs its own loop (F4 in an address's e-mail field), the
+// window stands over that window and takes the user's click and keys, while the edit window's field
+// keeps what it held; closing the edit window leaves the mail being written open and usable.
+TEST_F(MailCompose, OpenedFromInsideAnEditWindowItStandsOverItTakesInputAndOutlivesIt) {
+    constexpr int kEditWindow = 975, kEmailField = 976;
+    gui::OpenWindow(WIN_MAIN, 0, 0, 800, 600, "ORVANE", gui::WF_TITLEBAR | gui::WF_SYSTEM_MENU | gui::WF_MAXIMIZE_GADGET);
+    gui::OpenWindow(kEditWindow, 50, 50, 400, 300, "Adresse: Müller", gui::WF_TITLEBAR | gui::WF_SYSTEM_MENU, WIN_MAIN);
+    gui::StringGadget(kEmailField, 10, 10, 200, 22, "h@example.org");
+    std::string inEditWindow, subject;
+    const QWindow* ownerToWindowManager = nullptr;
+    DriveModalSteps(
+        [] {
+            // The edit window's loop, as the address window's: it hands on the compose window's events.
+            gui::ModalLoop modal(kEditWindow);
+            while (gui::IsWindow(kEditWindow)) {
+                const int event = gui::WaitWindowEvent(10);
+                if (event == gui::EVENT_NONE) continue;
+                if (gMailComposeWindow != 0 && gui::EventWindow() == gMailComposeWindow) HandleMailComposeEvent(event);
+                if (event == gui::EVENT_CLOSE_WINDOW && gui::EventWindow() == kEditWindow) break;
+            }
+        },
+        {[&] {
+             EXPECT_EQ(OpenMailComposeWindow(accountID_), 1);
+             return true;
+         },
+         [&] {
+             if (gMailComposeWindow == 0 || gui::IsWindowHidden(gMailComposeWindow)) return false;
+             ClickAndType(GAD_COMPOSE_SUBJECT, "Hallo");
+             subject = gui::GetGadgetText(GAD_COMPOSE_SUBJECT);
+             inEditWindow = gui::GetGadgetText(kEmailField);
+             ownerToWindowManager = OwnerToWindowManager(gMailComposeWindow);
+             CloseBox(kEditWindow);
+             return true;
+         }},
+        [] { CloseBox(kEditWindow); });
+    const QWindow* editWindow = NativeWindowOf(kEditWindow);
+    gui::CloseWindow(kEditWindow);
+    EXPECT_EQ(subject, "Hallo");
+    EXPECT_EQ(inEditWindow, "h@example.org");
+    EXPECT_NE(editWindow, nullptr);
+    EXPECT_EQ(ownerToWindowManager, editWindow);
+    ASSERT_NE(gMailComposeWindow, 0);
+    ASSERT_TRUE(gui::IsWindow(gMailComposeWindow)) << "the mail being written closed with the edit window";
+    EXPECT_EQ(gui::ParentWindow(gMailComposeWindow), WIN_MAIN);
+    ClickAndType(GAD_COMPOSE_SUBJECT, " Welt");
+    EXPECT_EQ(gui::GetGadgetText(GAD_COMPOSE_SUBJECT), "Hallo Welt");
+    gui::PostEvent(gui::EVENT_CLOSE_WINDOW, gMailComposeWindow, 0);
+    Pump("the compose window to close", [] { return gMailComposeWindow == 0; });
+    gui::CloseWindow(WIN_MAIN);
 }
 
 // The dashboard's "E-Mail senden" shortcut of an account deleted since: the click says so and opens

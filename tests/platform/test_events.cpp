@@ -90,8 +90,8 @@ TEST_F(EventsTest, BoundHandlerRunsBeforeTheLoopSeesTheEvent) {
 }
 
 TEST_F(EventsTest, NestedLoopKeepsTimersForTheMainLoopAndDropsItsClicks) {
-    gui::OpenWindow(WIN_B, 20, 20, 200, 100, "B", gui::WF_TITLEBAR, WIN_A);
     Drain();
+    gui::OpenWindow(WIN_B, 20, 20, 200, 100, "B", gui::WF_TITLEBAR, WIN_A);   // shown by its loop
     int handlerRuns = 0;
     gui::BindGadgetEvent(5, [&] { ++handlerRuns; });
     gui::PostTimerEvent(WIN_A, 6, 42);                                     // a worker's hand-over

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include <QApplication>
+#include <QEvent>
 #include <QMessageBox>
 #include <QWidget>
 #include <QWindow>
@@ -208,7 +209,8 @@ TEST_F(ModalTest, ChooserWithoutRowHintsAndWaitsSearchRefillsAndDoubleClickCanBe
 
 // Every window opened over another names that window to the window manager, which then keeps it in
 // front: a dialog or tool window whose transient parent is its owner. Without an owner, and with a
-// minimise or maximise gadget (a window laid out like the main window), it stays a normal window.
+// minimise or maximise gadget (a window laid out like the main window), it stays a normal window,
+// unless it opens while a loop runs: then it must stand in front of the loop's window.
 TEST_F(ModalTest, WindowsOpenedOverAnotherNameTheirOwnerToTheWindowManager) {
     struct Case {
         const char* name;
@@ -225,6 +227,7 @@ TEST_F(ModalTest, WindowsOpenedOverAnotherNameTheirOwnerToTheWindowManager) {
         {"none given inside a modal loop", kDialog, -1, true, WIN_OTHER, Qt::Dialog},
         {"none given, no loop: a window of its own", kDialog, -1, false, -1, Qt::Window},
         {"given owner, maximise gadget", kDialog | gui::WF_MAXIMIZE_GADGET, WIN_OTHER, false, -1, Qt::Window},
+        {"maximise gadget inside a modal loop", kDialog | gui::WF_MAXIMIZE_GADGET, -1, true, WIN_OTHER, Qt::Dialog},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -232,13 +235,12 @@ TEST_F(ModalTest, WindowsOpenedOverAnotherNameTheirOwnerToTheWindowManager) {
         auto open = [&] { gui::OpenWindow(WIN_DIALOG, 20, 20, 200, 100, "Wahl", c.flags, c.parent); };
         if (c.insideLoop) {
             DriveModalSteps([] { gui::RunModalWindow(WIN_OTHER, [](int) { return true; }); },
-                            {InWindow(WIN_OTHER, "Haupt", 1, [&] {
-                                open();
-                                CloseBox(WIN_OTHER);
-                            })},
+                            {InWindow(WIN_OTHER, "Haupt", 1, open),
+                             InWindow(WIN_OTHER, "Haupt", 1, [] { CloseBox(WIN_OTHER); })},   // shown by the loop's wait
                             CloseAll);
         } else {
             open();
+            gui::WindowEvent();   // shown once the program waits
         }
         ASSERT_TRUE(gui::IsWindow(WIN_DIALOG));
         EXPECT_EQ(gui::ParentWindow(WIN_DIALOG), c.owner == -1 ? c.parent : c.owner);
@@ -275,7 +277,7 @@ TEST_F(ModalTest, AModalWindowThatWouldFallBehindWhatItBlocksIsReported) {
         std::function<void()> open;   // opens the windows before the loop of WIN_DIALOG
         bool nested;                  // WIN_INNER runs inside WIN_DIALOG's loop, opened with parent innerParent
         int innerParent;
-        bool reported;
+        int reported;
     };
     constexpr unsigned kDialog = gui::WF_TITLEBAR | gui::WF_SYSTEM_MENU;
     auto other = [](unsigned flags) { gui::OpenWindow(WIN_OTHER, 10, 10, 400, 300, "Haupt", kDialog | flags); };
@@ -283,13 +285,14 @@ TEST_F(ModalTest, AModalWindowThatWouldFallBehindWhatItBlocksIsReported) {
         gui::OpenWindow(WIN_DIALOG, 20, 20, 200, 100, "Wahl", kDialog | flags, parent);
     };
     const Case cases[] = {
-        {"alone", [&] { dialog(-1, 0); }, false, -1, false},
-        {"over a shown window, no owner", [&] { other(0); dialog(-1, 0); }, false, -1, true},
-        {"over a shown window, owned", [&] { other(0); dialog(WIN_OTHER, 0); }, false, -1, false},
-        {"over a hidden window, no owner", [&] { other(gui::WF_INVISIBLE); dialog(-1, 0); }, false, -1, false},
-        {"owned, but a normal window", [&] { other(0); dialog(WIN_OTHER, gui::WF_MAXIMIZE_GADGET); }, false, -1, true},
-        {"inner dialog owned by the outer one", [&] { other(0); dialog(WIN_OTHER, 0); }, true, -1, false},
-        {"inner dialog owned by the window below", [&] { other(0); dialog(WIN_OTHER, 0); }, true, WIN_OTHER, true},
+        {"alone", [&] { dialog(-1, 0); }, false, -1, 0},
+        {"over a shown window, no owner", [&] { other(0); dialog(-1, 0); }, false, -1, 1},
+        {"over a shown window, owned", [&] { other(0); dialog(WIN_OTHER, 0); }, false, -1, 0},
+        {"over a hidden window, no owner", [&] { other(gui::WF_INVISIBLE); dialog(-1, 0); }, false, -1, 0},
+        {"owned, but a normal window", [&] { other(0); dialog(WIN_OTHER, gui::WF_MAXIMIZE_GADGET); }, false, -1, 1},
+        {"inner dialog owned by the outer one", [&] { other(0); dialog(WIN_OTHER, 0); }, true, -1, 0},
+        // Opened over a window the loop blocks, and run over the loop's window without standing in front.
+        {"inner dialog owned by the window below", [&] { other(0); dialog(WIN_OTHER, 0); }, true, WIN_OTHER, 2},
     };
     std::vector<std::string> faults;
     const gui::OwnerCheck guard = gui::SetOwnerCheck([&](const std::string& fault) { faults.push_back(fault); });
@@ -304,7 +307,7 @@ TEST_F(ModalTest, AModalWindowThatWouldFallBehindWhatItBlocksIsReported) {
                 const gui::ModalLoop inner(WIN_INNER);
             }
         }
-        EXPECT_EQ(faults.size(), c.reported ? 1u : 0u) << (faults.empty() ? "" : faults[0]);
+        EXPECT_EQ(faults.size(), (size_t)c.reported) << (faults.empty() ? "" : faults[0]);
         CloseAll();
     }
     gui::SetOwnerCheck(guard);
@@ -318,6 +321,9 @@ TEST_F(ModalTest, AClickGivenWhileTheWindowIsSetUpReachesItsLoop) {
     gui::ButtonGadget(GAD_BUTTON, 5, 5, 80, 25, "Knopf");
     gui::StringGadget(GAD_SEARCH, 5, 40, 100, 20, "");
     gui::SetGadgetText(GAD_SEARCH, "gefüllt");
+    // Shown, already modal, while it is still being set up, as a window that fills itself slowly is.
+    const gui::ModalLoop settingUp(WIN_DIALOG);
+    gui::ProcessPendingInput(0);
     QWidget* button = WidgetOf(GAD_BUTTON);
     ASSERT_NE(button, nullptr);
     SendMouse(button, QPoint(10, 10), QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier, 700);
@@ -372,7 +378,7 @@ std::string WhatTheEditedWindowTook() {
 // A window that a modal one blocks takes no click, focus or key from the user, however the window
 // system delivers them (a window manager hands the focus to the window clicked): Qt refuses them, not
 // only the program's own queue. The modal window may be one of the program's, a chooser or a box of
-// Qt's own; once its loop has ended, the window below takes input again while it stays open.
+// Qt's own; once it has closed, the window below takes input again.
 TEST_F(ModalTest, AWindowBlockedByAModalOneTakesNoClickFocusOrKey) {
     struct Case {
         const char* name;
@@ -414,12 +420,120 @@ TEST_F(ModalTest, AWindowBlockedByAModalOneTakesNoClickFocusOrKey) {
         std::string took = "nothing looked at";
         c.run(took);
         EXPECT_EQ(took, "");
-        // The loop is over, the modal window may still be open: the window below is the user's again.
+        // The modal window closed, the window below is the user's again.
+        if (gui::IsWindow(WIN_DIALOG)) gui::CloseWindow(WIN_DIALOG);
         while (gui::WaitWindowEvent(5) != gui::EVENT_NONE) {
         }
         EXPECT_NE(WhatTheEditedWindowTook(), "");
         CloseAll();
     }
+}
+
+
+// Counts a window's shows and hides and notes the modality it had when it was first shown.
+class ShowCount : public QObject {
+public:
+    explicit ShowCount(int window) { gui::QtWidgetOfWindow(window)->installEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show && ++shows == 1) modalityAtFirstShow = static_cast<QWidget*>(watched)->windowModality();
+        if (event->type() == QEvent::Hide) ++hides;
+        return false;
+    }
+    int shows = 0, hides = 0;
+    Qt::WindowModality modalityAtFirstShow = Qt::NonModal;
+};
+
+// A modal window is shown once, and already modal to Qt when it is: Qt and the window manager learn a
+// window's modality when it is shown, and a window taken down and shown again to change it loses
+// what is typed meanwhile and, under some window managers, its place.
+TEST_F(ModalTest, AModalWindowIsShownOnceAndAlreadyModal) {
+    struct Case {
+        const char* name;
+        std::function<void()> open;
+        std::function<void()> run;
+    };
+    const auto runDialog = [] { gui::RunModalWindow(WIN_DIALOG, [](int) { return true; }); };
+    const Case cases[] = {
+        {"a dialog opened shown",
+         [] { gui::OpenWindow(WIN_DIALOG, 20, 20, 200, 100, "Wahl", gui::WF_TITLEBAR | gui::WF_SYSTEM_MENU, WIN_OTHER); },
+         runDialog},
+        {"a dialog opened hidden and shown before its loop",
+         [] {
+             gui::OpenWindow(WIN_DIALOG, 20, 20, 200, 100, "Wahl", gui::WF_TITLEBAR | gui::WF_SYSTEM_MENU | gui::WF_INVISIBLE, WIN_OTHER);
+             gui::HideWindow(WIN_DIALOG, false);
+         },
+         runDialog},
+        {"a chooser", [] { OpenChooser(WIN_OTHER); }, [] { gui::RunListChooser(Chooser(), 0); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OpenEditedWindow();
+        while (gui::WaitWindowEvent(5) != gui::EVENT_NONE) {
+        }
+        c.open();
+        ShowCount count(WIN_DIALOG);
+        int shows = -1, hides = -1;
+        Qt::WindowModality now = Qt::NonModal;
+        DriveModalSteps(c.run, {Act([&] {
+                            shows = count.shows;
+                            hides = count.hides;
+                            now = gui::QtWidgetOfWindow(WIN_DIALOG)->windowModality();
+                            CloseBox(WIN_DIALOG);
+                        })},
+                        CloseAll);
+        EXPECT_EQ(shows, 1);
+        EXPECT_EQ(hides, 0);
+        EXPECT_EQ(count.modalityAtFirstShow, Qt::ApplicationModal);
+        EXPECT_EQ(now, Qt::ApplicationModal);
+        CloseAll();
+    }
+}
+
+// A window shown before its loop started keeps the modality it was shown with, rather than being
+// taken down and shown again: the caller is reported, and the windows its loop blocks take no input.
+TEST_F(ModalTest, AWindowShownBeforeItsLoopIsReportedAndStillBlocksTheWindowBelow) {
+    OpenEditedWindow();
+    gui::OpenWindow(WIN_DIALOG, 20, 20, 200, 100, "Wahl", gui::WF_TITLEBAR | gui::WF_SYSTEM_MENU, WIN_OTHER);
+    while (gui::WaitWindowEvent(5) != gui::EVENT_NONE) {
+    }
+    std::vector<std::string> faults;
+    const gui::OwnerCheck guard = gui::SetOwnerCheck([&](const std::string& fault) { faults.push_back(fault); });
+    ShowCount count(WIN_DIALOG);
+    std::string took = "nothing looked at";
+    DriveModalSteps([] { gui::RunModalWindow(WIN_DIALOG, [](int) { return true; }); },
+                    {Act([&] {
+                        took = WhatTheEditedWindowTook();
+                        CloseBox(WIN_DIALOG);
+                    })},
+                    CloseAll);
+    gui::SetOwnerCheck(guard);
+    EXPECT_EQ(took, "");
+    EXPECT_EQ(count.shows + count.hides, 0);
+    ASSERT_EQ(faults.size(), 1u);
+    EXPECT_NE(faults[0].find("\"Wahl\" was shown before its modal loop started"), std::string::npos) << faults[0];
+}
+
+// A window opened over one that the running loop blocks would be blocked too: it is reported.
+TEST_F(ModalTest, AWindowOpenedOverOneTheLoopBlocksIsReported) {
+    OpenEditedWindow();
+    gui::OpenWindow(WIN_DIALOG, 20, 20, 200, 100, "Wahl", gui::WF_TITLEBAR | gui::WF_SYSTEM_MENU, WIN_OTHER);
+    std::vector<std::string> faults;
+    const gui::OwnerCheck guard = gui::SetOwnerCheck([&](const std::string& fault) { faults.push_back(fault); });
+    DriveModalSteps([] { gui::RunModalWindow(WIN_DIALOG, [](int) { return true; }); },
+                    {Act([] {
+                        gui::OpenWindow(WIN_INNER, 30, 30, 200, 100, "E-Mail schreiben", gui::WF_TITLEBAR | gui::WF_MAXIMIZE_GADGET, WIN_OTHER);
+                        gui::CloseWindow(WIN_INNER);
+                        gui::OpenWindow(WIN_INNER, 30, 30, 200, 100, "E-Mail schreiben", gui::WF_TITLEBAR | gui::WF_MAXIMIZE_GADGET);
+                        gui::CloseWindow(WIN_INNER);
+                        CloseBox(WIN_DIALOG);
+                    })},
+                    CloseAll);
+    gui::SetOwnerCheck(guard);
+    ASSERT_EQ(faults.size(), 1u);
+    EXPECT_NE(faults[0].find("opens over window " + std::to_string(WIN_OTHER) + ", which the modal loop of window " +
+                             std::to_string(WIN_DIALOG) + " blocks"),
+              std::string::npos)
+        << faults[0];
 }
 
 }  // namespace

@@ -36,16 +36,25 @@ std::vector<int> TypesOf(const std::vector<gui::Event>& events) {
     return types;
 }
 
+namespace {
+// The user acts on a window once the program has waited and so shown it.
+void ShownAsTheProgramWaits(const QWidget* top) {
+    if (!top->isVisible()) gui::ProcessPendingInput(0);
+}
+}  // namespace
+
 void SendMouse(QWidget* w, QPoint p, QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons state,
                Qt::KeyboardModifiers mods, int advanceMs) {
     static int stamp = 100000;
     QWidget* top = w->window();
+    ShownAsTheProgramWaits(top);
     QPoint local = w->mapTo(top, p);
     stamp += advanceMs;
     qt_handleMouseEvent(top->windowHandle(), local, top->mapToGlobal(local), state, button, type, mods, stamp);
 }
 
 void SendKey(QWidget* anyInWindow, QEvent::Type type, int key, const QString& text, Qt::KeyboardModifiers mods) {
+    ShownAsTheProgramWaits(anyInWindow->window());
     qt_handleKeyEvent(anyInWindow->window()->windowHandle(), type, key, mods, text, false, 1);
 }
 

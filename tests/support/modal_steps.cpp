@@ -6,6 +6,7 @@
 #include <QEvent>
 #include <QObject>
 #include <QTimer>
+#include <QVariant>
 #include <QWidget>
 
 #include <chrono>
@@ -30,10 +31,15 @@ public:
     ~ShowWatch() override { QCoreApplication::instance()->removeEventFilter(this); }
 
 protected:
+    // A window is shown only once the program waits, so one opened and closed in one go is seen when
+    // it is made: its title is set as it is opened.
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Show && watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow() &&
-            gui::IsWindow(owner_.window_) && gui::QtWidgetOfWindow(owner_.window_) == watched)
-            owner_.Check();
+        if (event->type() != QEvent::Show && event->type() != QEvent::WindowTitleChange) return false;
+        if (!watched->isWidgetType() || !static_cast<QWidget*>(watched)->isWindow()) return false;
+        const QVariant number = watched->property("orvane_window");
+        if (!number.isValid() || number.toInt() != owner_.window_) return false;
+        owner_.opened_ = true;
+        owner_.Check();
         return false;
     }
 
@@ -88,6 +94,8 @@ void RunModalSteps(const std::function<void()>& body, const std::vector<ModalSte
         // A step acts on what the loop made of the previous ones; a loop that waits for a key's
         // release takes nothing until a step lets go of the key.
         if (gui::HasPendingEvent() && !gui::IsWaitingForKeyRelease()) return;
+        // Not while the program sets a window up or flushes what the set-up queued.
+        if (!gui::IsWaitingForEvents() && !gui::IsWaitingForKeyRelease()) return;
         if (next >= steps.size()) return;
         const ModalStep& step = steps[next];
         if (step.ready && !step.ready()) return;

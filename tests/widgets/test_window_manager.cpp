@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "own_x_server.h"
 
@@ -20,17 +21,18 @@ std::filesystem::path TestBinDir() {
     return (bin && *bin) ? std::filesystem::path(bin) : std::filesystem::read_symlink("/proc/self/exe").parent_path();
 }
 
-TEST(WindowManager, LearnsOfEveryModalWindowItsOwnerAndGivesTheFocusBack) {
+// Runs the child's checks (those the filter names) under the window manager on an Xvfb of their own.
+void CheckUnder(const std::vector<std::string>& windowManagerCommand, const std::string& filter) {
     const OwnXServer server;
     ASSERT_FALSE(server.display.empty()) << "Xvfb did not start";
-    ProgramOnDisplay windowManager(server.display, {"openbox", "--sm-disable"});
-    ASSERT_TRUE(windowManager.Started()) << "openbox did not start";
+    ProgramOnDisplay windowManager(server.display, windowManagerCommand);
+    ASSERT_TRUE(windowManager.Started()) << windowManagerCommand[0] << " did not start";
     char folder[] = "/tmp/orvane-wm-XXXXXX";
     ASSERT_NE(mkdtemp(folder), nullptr);
     const std::string output = std::string(folder) + "/output.txt";
     int exitCode = -1;
     {
-        ProgramOnDisplay child(server.display, {(TestBinDir() / "wm_modal_child").string()},
+        ProgramOnDisplay child(server.display, {(TestBinDir() / "wm_modal_child").string(), "--gtest_filter=" + filter},
                                {"QT_QPA_PLATFORM=xcb"}, output);
         ASSERT_TRUE(child.Started());
         exitCode = child.Wait(600000);
@@ -40,6 +42,14 @@ TEST(WindowManager, LearnsOfEveryModalWindowItsOwnerAndGivesTheFocusBack) {
     text << in.rdbuf();
     std::filesystem::remove_all(folder);
     EXPECT_EQ(exitCode, 0) << text.str();
+}
+
+TEST(WindowManager, LearnsOfEveryModalWindowItsOwnerAndGivesTheFocusBack) { CheckUnder({"openbox", "--sm-disable"}, "*"); }
+
+// metacity places a window that is withdrawn and mapped again where its frame stood, so a window
+// shown twice would move by its title bar.
+TEST(WindowManager, UnderMetacityAModalWindowStandsWhereAskedAndTakesEveryKey) {
+    CheckUnder({"metacity", "--sm-disable", "--no-composite"}, "*MappedOnceWhereAsked*");
 }
 
 }  // namespace

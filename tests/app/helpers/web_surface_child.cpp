@@ -63,7 +63,7 @@ bool WaitFor(const char* what, const std::function<bool()>& ready) {
             std::fprintf(stderr, "waited in vain for %s\n", what);
             return false;
         }
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
+        gui::ProcessPendingInput(20);   // the program's wait shows what it opened
     }
     return true;
 }

@@ -8,17 +8,21 @@
 #include <gtest/gtest.h>
 
 #include <xcb/xcb.h>
+#include <xcb/xtest.h>
 
 #include <QApplication>
 #include <QDialog>
 #include <QMessageBox>
 #include <QWidget>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "gui_wait.h"
@@ -82,6 +86,13 @@ public:
     xcb_window_t ActiveWindow() {
         const std::vector<uint32_t> values = Property(root_, "_NET_ACTIVE_WINDOW");
         return values.empty() ? 0 : values[0];
+    }
+    // Where the window's own area lies on the screen.
+    std::pair<int, int> PlaceOnScreen(xcb_window_t window) {
+        std::unique_ptr<xcb_translate_coordinates_reply_t, decltype(&free)> reply(
+            xcb_translate_coordinates_reply(connection_, xcb_translate_coordinates(connection_, window, root_, 0, 0), nullptr),
+            &free);
+        return reply ? std::make_pair((int)reply->dst_x, (int)reply->dst_y) : std::make_pair(-1, -1);
     }
     bool WindowManagerRuns() { return !Property(root_, "_NET_SUPPORTING_WM_CHECK").empty(); }
     bool Managed(xcb_window_t window) {
@@ -217,6 +228,124 @@ TEST_F(WindowManagerTest, BoxesAndRequestersAreModalOwnedAndGiveTheFocusBack) {
             [] { gui::InputRequester("Passwort", "Neues Passwort:", "", true); });
     }
     gui::SetResponder(guard);
+}
+
+
+// A user who types at once, on a connection of its own as the keyboard is: watches one window from
+// before its first map, counts its maps and withdrawals, and types the letters a to z into it, one
+// every 10 ms, from the moment it is mapped and has the focus.
+class TypistAtTheMap {
+public:
+    explicit TypistAtTheMap(xcb_window_t window) : window_(window), connection_(xcb_connect(nullptr, nullptr)) {
+        const uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+        xcb_change_window_attributes(connection_, window_, XCB_CW_EVENT_MASK, &mask);
+        SyncWithServer();
+        thread_ = std::thread([this] { Run(); });
+    }
+    ~TypistAtTheMap() {
+        stop_ = true;
+        thread_.join();
+        xcb_disconnect(connection_);
+    }
+    TypistAtTheMap(const TypistAtTheMap&) = delete;
+    TypistAtTheMap& operator=(const TypistAtTheMap&) = delete;
+
+    bool Done() const { return done_; }
+    int Maps() const { return maps_; }
+    int Withdrawals() const { return withdrawals_; }
+    static constexpr const char* kLetters = "abcdefghijklmnopqrstuvwxyz";
+
+private:
+    void SyncWithServer() { std::free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr)); }
+
+    void Count() {
+        while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) {
+            const int type = event->response_type & 0x7f;
+            if (type == XCB_MAP_NOTIFY) ++maps_;
+            if (type == XCB_UNMAP_NOTIFY) ++withdrawals_;
+            std::free(event);
+        }
+    }
+
+    bool MappedWithFocus() {
+        std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&free)> attributes(
+            xcb_get_window_attributes_reply(connection_, xcb_get_window_attributes(connection_, window_), nullptr), &free);
+        std::unique_ptr<xcb_get_input_focus_reply_t, decltype(&free)> focus(
+            xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr), &free);
+        return attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE && focus && focus->focus == window_;
+    }
+
+    xcb_keycode_t KeyCodeOf(char letter) {
+        const xcb_setup_t* setup = xcb_get_setup(connection_);
+        const int count = setup->max_keycode - setup->min_keycode + 1;
+        std::unique_ptr<xcb_get_keyboard_mapping_reply_t, decltype(&free)> map(
+            xcb_get_keyboard_mapping_reply(connection_, xcb_get_keyboard_mapping(connection_, setup->min_keycode, count), nullptr),
+            &free);
+        if (!map) return 0;
+        const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(map.get());
+        for (int code = 0; code < count; ++code)
+            if (syms[code * map->keysyms_per_keycode] == (xcb_keysym_t)letter) return (xcb_keycode_t)(setup->min_keycode + code);
+        return 0;
+    }
+
+    void Run() {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!stop_ && !MappedWithFocus() && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));   // paces the poll of the state
+        for (const char* letter = kLetters; *letter && !stop_; ++letter) {
+            const xcb_keycode_t code = KeyCodeOf(*letter);
+            xcb_test_fake_input(connection_, XCB_KEY_PRESS, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+            xcb_test_fake_input(connection_, XCB_KEY_RELEASE, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+            xcb_flush(connection_);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));   // a fast typist's pace
+            Count();
+        }
+        SyncWithServer();
+        Count();
+        done_ = true;
+        while (!stop_) {   // withdrawals after the typing count as well, until the window closes
+            Count();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    }
+
+    xcb_window_t window_;
+    xcb_connection_t* connection_;
+    std::thread thread_;
+    std::atomic<bool> stop_{false}, done_{false};
+    std::atomic<int> maps_{0}, withdrawals_{0};
+};
+
+// A modal window is shown once, already modal: the window manager maps it once and never withdraws
+// it while it is open, it stands where the program asked (a window manager that places a window mapped
+// again where its frame was, as metacity does, would move it), and every key typed from the moment it
+// is mapped and has the focus reaches its field.
+TEST_F(WindowManagerTest, AModalWindowIsMappedOnceWhereAskedAndTakesEveryKeyTypedAsItAppears) {
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round + 1));
+        gui::OpenWindow(WIN_DIALOG, 420, 200, 360, 160, "Vorlage: Angebot", gui::WF_TITLEBAR | gui::WF_SYSTEM_MENU, WIN_OWNER);
+        constexpr int GAD_SUBJECT = 961;
+        gui::StringGadget(GAD_SUBJECT, 10, 10, 300, 24, "");
+        gui::SetActiveGadget(GAD_SUBJECT);
+        const xcb_window_t id = XIdOf(WIN_DIALOG);   // made now, so that the typist watches it from its first map
+        TypistAtTheMap typist(id);
+        std::string typed;
+        std::pair<int, int> place{-1, -1};
+        WhenReady("the letters typed and taken",
+                  [&] { return typist.Done() && gui::GetGadgetText(GAD_SUBJECT).size() >= 26; },
+                  [&] {
+                      typed = gui::GetGadgetText(GAD_SUBJECT);
+                      place = x.PlaceOnScreen(id);
+                      gui::PostEvent(gui::EVENT_CLOSE_WINDOW, WIN_DIALOG, 0);
+                  });
+        gui::RunModalWindow(WIN_DIALOG, [](int) { return true; });
+        EXPECT_EQ(typed, TypistAtTheMap::kLetters);
+        EXPECT_EQ(place, std::make_pair(420, 200));
+        EXPECT_EQ(typist.Maps(), 1);
+        EXPECT_EQ(typist.Withdrawals(), 0);
+        gui::CloseWindow(WIN_DIALOG);
+        ASSERT_TRUE(WaitUntil("the owner active again", [this] { return OwnerActive(WIN_OWNER); }));
+    }
 }
 
 }  // namespace
