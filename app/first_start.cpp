@@ -11,6 +11,7 @@
 #include "core/numbers/windows.h"
 #include "core/settings.h"
 #include "platform/gui/gui.h"
+#include "widgets/canvas_button.h"
 #include "widgets/step_indicator.h"
 
 int64_t gFirstStartStep = 1;
@@ -33,15 +34,30 @@ void DrawLines(const std::vector<std::pair<int, const char*>>& lines) {
     for (const auto& [y, text] : lines) gui::DrawText(20, y, text, kBlack);
 }
 
+// The path box is a button of its own on the page: Tab reaches it, Space and Return press it as a
+// click does, and it is shown only on the pages that choose a path.
+CanvasButtonKeys sBoxKeys;
+
 void DrawPathBox(const std::string& path, const char* hint) {
+    if (!gui::IsGadget(GAD_FIRST_START_BOX) || !gui::StartDrawing(gui::CanvasOutput(GAD_FIRST_START_BOX))) return;
+    gui::DrawingMode(gui::DM_DEFAULT);
+    gui::Box(0, 0, gui::OutputWidth(), gui::OutputHeight(), gui::RGB(255, 255, 255));
     gui::DrawingMode(gui::DM_OUTLINED);
-    gui::Box(kBoxX, kBoxY, kBoxWidth, kBoxHeight, kBoxColor);
+    gui::Box(0, 0, kBoxWidth, kBoxHeight, kBoxColor);
     gui::DrawingMode(gui::DM_TRANSPARENT);
-    if (path.empty()) {
-        gui::DrawText(30, 206, hint, kBoxColor);
-    } else {
-        gui::DrawText(30, 206, ShortenPathForBox(path, 440), kBoxColor);
-        gui::DisableGadget(GAD_FIRST_START_WEITER, false);
+    UseFont(FONT_10);
+    gui::DrawText(10, 6, path.empty() ? std::string(hint) : ShortenPathForBox(path, 440), kBoxColor);
+    if (sBoxKeys.focused) CanvasButton_DrawFocusFrame(2, 2, kBoxWidth - 4, kBoxHeight - 4);
+    gui::StopDrawing();
+}
+
+bool ReturnPressesTheBox(int virtualKey, int modifiers) { return virtualKey == gui::VK_RETURN && modifiers == 0; }
+
+void OnBoxKey() {
+    switch (CanvasButton_Follow(sBoxKeys, ReturnPressesTheBox)) {
+    case CANVASBUTTON_REDRAW: DrawFirstStartPage(); break;
+    case CANVASBUTTON_PRESS: CanvasButton_PostClick(kBoxWidth / 2, kBoxHeight / 2); break;
+    case CANVASBUTTON_NOTHING: break;
     }
 }
 
@@ -65,6 +81,12 @@ std::string ShortenPathForBox(const std::string& path, int maxWidth) {
 
 int DrawFirstStartPage() {
     if (!gui::IsGadget(GAD_FIRST_START_CANVAS)) return 0;
+    const bool choosesPath = gFirstStartStep == 2 || gFirstStartStep == 3;
+    if (gui::IsGadget(GAD_FIRST_START_BOX) && gui::IsGadgetHidden(GAD_FIRST_START_BOX) == choosesPath)
+        gui::HideGadget(GAD_FIRST_START_BOX, !choosesPath);
+    const std::string& path = gFirstStartStep == 2 ? gFirstStartDBFile : gFirstStartArchivPfad;
+    if (choosesPath && !path.empty()) gui::DisableGadget(GAD_FIRST_START_WEITER, false);
+    const char* hint = nullptr;
     if (!gui::StartDrawing(gui::CanvasOutput(GAD_FIRST_START_CANVAS))) return 0;
     gIsDrawing = 1;
     gui::DrawingMode(gui::DM_DEFAULT);
@@ -89,7 +111,7 @@ int DrawFirstStartPage() {
                    {120, "Wird die Software von mehr als einem Mitarbeiter genutzt, sollte"},
                    {140, "die Datenbankdatei auf einem Laufwerk abgelegt werden, welches"},
                    {160, "für alle zugänglich ist!"}});
-        DrawPathBox(gFirstStartDBFile, "Klicken Sie hier, um einen Ablageort auszuwählen!");
+        hint = "Klicken Sie hier, um einen Ablageort auszuwählen!";
         break;
     case 3:
         gui::DrawText(20, 20, "DMS - Dokumentenablage", kBlack);
@@ -99,7 +121,7 @@ int DrawFirstStartPage() {
                    {120, "Wird die Software von mehr als einem Mitarbeiter genutzt, sollte"},
                    {140, "das Verzeichnis / der Ordner auf einem Laufwerk abgelegt werden,"},
                    {160, "welches für alle zugänglich ist!"}});
-        DrawPathBox(gFirstStartArchivPfad, "Klicken Sie hier, um einen Verzeichnis / Ordner auszuwählen!");
+        hint = "Klicken Sie hier, um einen Verzeichnis / Ordner auszuwählen!";
         break;
     case 4:
         gui::DrawText(20, 20, "Konfiguration abgeschlossen", kBlack);
@@ -109,16 +131,13 @@ int DrawFirstStartPage() {
     default: break;
     }
     gui::StopDrawing();
+    if (hint) DrawPathBox(path, hint);
     gIsDrawing = 0;
     return 0;
 }
 
 int HandleFirstStartClick(int eventType) {
     if (eventType != gui::ET_LEFT_CLICK) return 0;
-    const int x = (int)gui::GetGadgetAttribute(GAD_FIRST_START_CANVAS, gui::ATTR_CANVAS_MOUSE_X);
-    const int y = (int)gui::GetGadgetAttribute(GAD_FIRST_START_CANVAS, gui::ATTR_CANVAS_MOUSE_Y);
-    const bool boxHit = x >= kBoxX && x <= kBoxX + kBoxWidth && y >= kBoxY && y <= kBoxY + kBoxHeight;
-    if (!boxHit) return 0;
     if (gFirstStartStep == 2) {
         const std::string start = gFirstStartDBFile.empty() ? gDataDir + "OrVaNeDatenbank.db" : gFirstStartDBFile;
         const std::string chosen = gui::SaveFileRequester("Datenbankdatei auswählen", start, "Datenbankdatei|*.db");
@@ -159,9 +178,15 @@ int RunFirstStartWizard() {
     if (!gui::OpenWindow(WIN_FIRST_START, 0, 0, 500, 360, "ORVANE - Erster Start",
                          gui::WF_TITLEBAR | gui::WF_SYSTEM_MENU | gui::WF_SCREEN_CENTERED))
         return 0;
-    // The page takes only clicks: a canvas taking keys would keep Tab, Space and Return from "Weiter".
+    // The page takes no keys: those go to the path box and "Weiter".
     gui::CanvasGadget(GAD_FIRST_START_CANVAS, 0, 0, 500, 300, gui::CANVAS_CONTAINER);
     gui::OpenGadgetList(GAD_FIRST_START_CANVAS);
+    sBoxKeys = CanvasButtonKeys{};
+    // One pixel wider and higher than the box drawn in it: a click on its border hits it too.
+    if (gui::CanvasGadget(GAD_FIRST_START_BOX, kBoxX, kBoxY, kBoxWidth + 1, kBoxHeight + 1, gui::CANVAS_TAB_STOP)) {
+        gui::HideGadget(GAD_FIRST_START_BOX, true);
+        CanvasButton_BindKeys(GAD_FIRST_START_BOX, OnBoxKey);
+    }
     gui::ButtonGadget(GAD_FIRST_START_WEITER, 390, 265, 100, 20, "Weiter", gui::BTN_DEFAULT);
     gui::CloseGadgetList();
 
@@ -179,21 +204,24 @@ int RunFirstStartWizard() {
 
     bool completed = false;
     gui::RunModalWindow(WIN_FIRST_START, [&](int) {
-        if (gui::EventGadget() == GAD_FIRST_START_CANVAS) {
+        if (gui::EventGadget() == GAD_FIRST_START_BOX) {
             HandleFirstStartClick(gui::EventType());
         } else if (gui::EventGadget() == GAD_FIRST_START_WEITER && gui::EventType() == gui::ET_LEFT_CLICK) {
             ++gFirstStartStep;
             GradualProgress_SetStep(GAD_FIRST_START_STEPS, gFirstStartStep);
-            if (gFirstStartStep < 4) {
-                gui::DisableGadget(GAD_FIRST_START_WEITER, true);
-            } else if (gFirstStartStep == 4) {
-                gui::SetGadgetText(GAD_FIRST_START_WEITER, "Los geht's");
-                completed = true;
-            } else {
+            if (gFirstStartStep > 4) {
                 completed = true;
                 return false;
             }
+            // The page with its box first: "Weiter" disabled then hands its focus on to the box.
             DrawFirstStartPage();
+            if (gFirstStartStep < 4) {
+                const std::string& path = gFirstStartStep == 2 ? gFirstStartDBFile : gFirstStartArchivPfad;
+                if (path.empty()) gui::DisableGadget(GAD_FIRST_START_WEITER, true);
+            } else {
+                gui::SetGadgetText(GAD_FIRST_START_WEITER, "Los geht's");
+                completed = true;
+            }
         }
         return true;
     }, gui::MODAL_GADGETS | gui::MODAL_HOT_KEYS | gui::MODAL_KEEP_PENDING);

@@ -29,7 +29,8 @@ FirstStartResult CheckFirstStart();
 int RunFirstStartWizard();
 // Draws the page of gFirstStartStep on the canvas and enables "Weiter" once a path is chosen.
 int DrawFirstStartPage();
-// Handles an event of the canvas; only a left click on the path box of page 2 or 3 does anything.
+// Handles an event of the path box (GAD_FIRST_START_BOX, shown on pages 2 and 3); a left click, or
+// Space or Return while it has the focus, asks for the path.
 int HandleFirstStartClick(int eventType);
 // Writes the first settings file (DBFile, ThumbDBFile, ArchivPfad); 1 when written, else 0 after the
 // "Fehler" message.

@@ -252,6 +252,8 @@ int64_t DateEx_OpenPopup() {
     Calendar_SetAttribute(r.PopupCalendar, CALENDAR_MAXIMUM, r.MaxDate);
     Calendar_SetDate(r.PopupCalendar, DateEx_ValuesToDate());
     r.PopupOpen = 1;
+    // Escape closes the popup, not the dialog around the picker.
+    gui::SetGadgetAttribute(canvas, gui::ATTR_CANVAS_KEEP_ESCAPE, 1);
     return 0;
 }
 
@@ -259,6 +261,7 @@ int64_t DateEx_HidePopup() {
     DateExData& r = *gDateExCurrent;
     if (r.PopupWindow != 0 && gui::IsWindow((int)r.PopupWindow)) gui::HideWindow((int)r.PopupWindow, true);
     r.PopupOpen = 0;
+    if (gui::IsGadget((int)r.CanvasGadget)) gui::SetGadgetAttribute((int)r.CanvasGadget, gui::ATTR_CANVAS_KEEP_ESCAPE, 0);
     return 0;
 }
 

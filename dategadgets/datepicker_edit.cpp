@@ -148,6 +148,10 @@ int64_t DateEx_OnKeyDown() {
     if (!EventPicker()) return 0;
     DateExData& r = *gDateExCurrent;
     const int64_t key = gui::GetGadgetAttribute((int)r.CanvasGadget, gui::ATTR_CANVAS_KEY);
+    if (key == gui::VK_ESCAPE) {
+        if (r.PopupOpen) DateEx_HidePopup();
+        return DateEx_Draw();
+    }
     const int64_t position = SelectedPosition();
     if (position >= 0) {
         const DateExField field = r.Fields[(size_t)position];

@@ -366,6 +366,8 @@ int EditNutzerGruppe(int64_t groupID) {
             if (row < 0) return true;
             PointData cell;
             GetListCellAtCursor(GAD_GRUPPE_RECHTE, cell);
+            // Return on a row is a double click too, but it names no column: the right stays.
+            if (cell.y != row) return true;
             const std::string character = cell.x == 1 ? "x" : cell.x == 2 ? "r" : "-";
             role = SetRolleChar(role, gui::GetGadgetItemData(GAD_GRUPPE_RECHTE, row), character);
             ShowGruppenRolle(GAD_GRUPPE_RECHTE, role);

@@ -1,6 +1,7 @@
 #include "widgets/block_toolbar.h"
 
 #include <random>
+#include <vector>
 
 #include "platform/gui/gui.h"
 
@@ -80,6 +81,47 @@ bool RightArrowHit(const BlockToolbarData& t, int mx, int my) {
            my <= t.rightArrowY2;
 }
 
+// Left and Right select the item beside the selected one as a click on it does; the focus shows as a
+// frame in the selected item.
+void OnKey(BlockToolbarData* t, const gui::Event& ev) {
+    if (ev.type == gui::ET_FOCUS || ev.type == gui::ET_LOST_FOCUS) {
+        t->focused = ev.type == gui::ET_FOCUS ? 1 : 0;
+        BlockToolbar_Draw(t);
+        return;
+    }
+    if (ev.type != gui::ET_KEY_DOWN || ev.modifiers != 0) return;
+    if (ev.key != gui::VK_LEFT && ev.key != gui::VK_RIGHT) return;
+    std::vector<size_t> usable;
+    size_t at = 0;
+    bool anySelected = false;
+    for (size_t i = 0; i < t->items.size(); ++i) {
+        if (t->items[i].hidden || t->items[i].label) continue;
+        if (t->items[i].selected) {
+            at = usable.size();
+            anySelected = true;
+        }
+        usable.push_back(i);
+    }
+    if (usable.empty()) return;
+    if (ev.key == gui::VK_RIGHT && anySelected) ++at;
+    if (ev.key == gui::VK_LEFT && anySelected) {
+        if (at == 0) return;
+        --at;
+    }
+    if (at >= usable.size()) return;
+    for (BlockToolbarItemData& item : t->items) item.selected = 0;
+    BlockToolbarItemData& chosen = t->items[usable[at]];
+    chosen.selected = 1;
+    BlockToolbar_Draw(t);
+    gui::Event click;
+    click.kind = gui::EVENT_GADGET;
+    click.window = (int)t->window;
+    click.gadget = (int)chosen.itemID;
+    click.type = gui::ET_LEFT_CLICK;
+    click.userInput = ev.userInput;
+    gui::PostEventFull(click);
+}
+
 // Redraw after a change; the record may be gone by then only when the caller freed it.
 void Redraw(int gadget) {
     if (BlockToolbarData* t = BlockToolbar_Find(gadget)) BlockToolbar_Draw(t);
@@ -118,7 +160,7 @@ BlockToolbarData* BlockToolbar_Find(int gadget) {
 int BlockToolbar_Create(int gadget, int x, int y, int width, int height) {
     LoadImages();
     int window = gui::GetActiveWindow();
-    int canvas = gui::CanvasGadget(gadget, x, y, width, height, gui::CANVAS_CLIP_MOUSE);
+    int canvas = gui::CanvasGadget(gadget, x, y, width, height, gui::CANVAS_CLIP_MOUSE | gui::CANVAS_TAB_STOP);
     if (gadget == gui::ANY) gadget = canvas;
     // The canvas's own window owns the items: a window built invisibly (the main window behind the
     // splash) is not the active one while its toolbar is created.
@@ -288,6 +330,11 @@ int BlockToolbar_Draw(BlockToolbarData* t) {
             gui::Box(fillX, 0, fillWidth, H, t->labelBackColor);
         } else if (item.selected) {
             gui::Box(fillX, 0, fillWidth, H, t->selectedColor);
+            if (t->focused) {
+                gui::DrawingMode(gui::DM_OUTLINED);
+                gui::Box(fillX + 2, 3, fillWidth - 4, H - 6, t->textColor);
+                gui::DrawingMode(gui::DM_TRANSPARENT);
+            }
             t->notchX = item.xFrom + (item.xTo - item.xFrom) / 2 - notchWidth / 2;
         } else if (item.hover) {
             gui::Box(fillX, 0, fillWidth, H, t->hoverColor);
@@ -402,6 +449,7 @@ void BlockToolbar_OnEvent() {
         return;
     }
     default:
+        OnKey(t, ev);
         return;
     }
 }

@@ -1,6 +1,7 @@
 // MyBlockToolbar: a horizontal bar of items (image and text) drawn on a canvas gadget. A click on an
-// item selects it and posts a gadget event whose gadget number is the item's ID to the toolbar's
-// window, so the window's loop treats the item like a gadget of its own. Module bars and tab bars.
+// item (or Left and Right while Tab has brought the focus to the bar) selects it and posts a gadget
+// event whose gadget number is the item's ID to the toolbar's window, so the window's loop treats the
+// item like a gadget of its own. Module bars and tab bars.
 // User-interface thread only.
 #pragma once
 
@@ -44,6 +45,7 @@ struct BlockToolbarData {
     int64_t rightArrowShown = 0;
     int64_t rightArrowX1 = 0, rightArrowY1 = 0, rightArrowX2 = 0, rightArrowY2 = 0;
     std::vector<BlockToolbarItemData> items;
+    int64_t focused = 0;   // 1 while the canvas has the keyboard focus (Tab reaches it)
 };
 
 // One element of BlockToolbar_GetItems.

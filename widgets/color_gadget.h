@@ -1,5 +1,5 @@
-// mColorGadget: a colour shown as a small framed field on a canvas. A left click opens the system
-// colour requester; a chosen colour replaces the shown one, a cancelled requester keeps it. A
+// mColorGadget: a colour shown as a small framed field on a canvas. A left click (or Space or Return
+// while Tab has brought the focus to it) opens the system colour requester; a chosen colour replaces the shown one, a cancelled requester keeps it. A
 // negative colour means none and shows white. Nothing is posted: the owner reads the colour when it
 // needs it. Records are kept in gColorGadgetList by canvas number. User-interface thread only.
 #pragma once
@@ -7,9 +7,12 @@
 #include <cstdint>
 #include <vector>
 
+#include "widgets/canvas_button.h"
+
 struct ColorGadgetData {
     int64_t gadget = 0;
     int64_t colour = -1;   // RGB, red in the low byte; negative = none
+    CanvasButtonKeys keys = {};
 };
 
 extern std::vector<ColorGadgetData> gColorGadgetList;
@@ -25,3 +28,4 @@ int64_t ColorGadget_GetColor(int gadget);
 int ColorGadget_Free(int gadget);
 int ColorGadget_Draw(ColorGadgetData* record);   // 0
 void ColorGadget_OnClick();
+void ColorGadget_OnKey();

@@ -60,6 +60,31 @@ void OnLeftClick(SidebarData* s, int y) {
     if (hitID != 0) gui::PostEvent((int)s->eventNumber, (int)s->window, (int)hitID);
 }
 
+// Up and Down select the row above or below, as a click on it does; the focus shows as a frame.
+void OnKey(SidebarData* s, const gui::Event& ev) {
+    if (ev.type == gui::ET_FOCUS || ev.type == gui::ET_LOST_FOCUS) {
+        s->focused = ev.type == gui::ET_FOCUS ? 1 : 0;
+        Redraw(s);
+        return;
+    }
+    if (ev.type != gui::ET_KEY_DOWN || (ev.key != gui::VK_UP && ev.key != gui::VK_DOWN) || s->items.empty()) return;
+    const auto selected = std::find_if(s->items.begin(), s->items.end(), [](const SidebarItemData& i) { return i.selected; });
+    const int count = (int)s->items.size();
+    int row = selected == s->items.end() ? (ev.key == gui::VK_DOWN ? 0 : count - 1)
+                                         : (int)(selected - s->items.begin()) + (ev.key == gui::VK_DOWN ? 1 : -1);
+    if (row < 0 || row >= count) return;
+    for (int i = 0; i < count; ++i) s->items[(size_t)i].selected = i == row ? 1 : 0;
+    Redraw(s);
+    const int64_t id = s->items[(size_t)row].itemID;
+    if (id == 0) return;
+    gui::Event select;
+    select.kind = (int)s->eventNumber;
+    select.window = (int)s->window;
+    select.gadget = (int)id;
+    select.userInput = ev.userInput;
+    gui::PostEventFull(select);
+}
+
 }  // namespace
 
 SidebarData* Sidebar_Find(int gadget) {
@@ -76,7 +101,7 @@ int Sidebar_Create(int gadget, int width, int eventNumber) {
     if (window < 0) window = gui::GetActiveWindow();
     const int height = window >= 0 ? gui::WindowHeight(window) : 0;
 
-    const int canvas = gui::CanvasGadget(gadget, 0, 0, width, height, gui::CANVAS_KEYBOARD);
+    const int canvas = gui::CanvasGadget(gadget, 0, 0, width, height, gui::CANVAS_TAB_STOP);
     if (gadget == gui::ANY) gadget = canvas;
 
     SidebarData record;
@@ -167,6 +192,11 @@ int Sidebar_Draw(int gadget) {
         }
         if (item.textHeight == 0) item.textHeight = gui::TextHeight(item.text);
         gui::DrawText(20, y + rowHeight / 2 - (int)item.textHeight / 2, item.text, s->textColor);
+        if (item.selected && s->focused) {
+            gui::DrawingMode(gui::DM_OUTLINED);
+            gui::Box(8, y + 3, width - 11, rowHeight - 6, s->textColor);
+            gui::DrawingMode(gui::DM_TRANSPARENT);
+        }
         item.top = y;
         item.bottom = y + rowHeight;
         y += rowHeight;
@@ -183,6 +213,6 @@ void Sidebar_OnEvent() {
     case gui::ET_MOUSE_MOVE: OnMouseMove(s, ev.mouseY); return;
     case gui::ET_LEFT_CLICK: OnLeftClick(s, ev.mouseY); return;
     case gui::ET_MOUSE_LEAVE: OnMouseLeave(s); return;
-    default: return;
+    default: OnKey(s, ev); return;
     }
 }

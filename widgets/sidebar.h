@@ -1,7 +1,7 @@
 // MySimpleSidebar: a vertical menu of text rows on a canvas at the left edge of a window. The
 // selected row carries an accent bar, the row under the mouse is highlighted, and a click on a row
-// posts the sidebar's event number to its window with the row's item ID as the object, so the
-// window's loop can switch its page. Records are kept in gSidebarList and found by the canvas
+// (or Up and Down while Tab has brought the focus to it) posts the sidebar's event number to its
+// window with the row's item ID as the object, so the window's loop can switch its page. Records are kept in gSidebarList and found by the canvas
 // number; an operation on a number without a record does nothing and returns 0. User-interface
 // thread only.
 #pragma once
@@ -36,6 +36,7 @@ struct SidebarData {
     int64_t font = 0;          // 0: the default gadget font
     std::vector<SidebarItemData> items;
     int64_t suspended = 0;     // 1: every drawing is skipped
+    int64_t focused = 0;       // 1 while the canvas has the keyboard focus (Tab reaches it)
 };
 
 extern std::vector<SidebarData> gSidebarList;

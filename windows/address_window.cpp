@@ -194,7 +194,7 @@ void OpenAdresseWindow(int64_t adrID) {
     gui::StringGadget(GAD_ADRESSE_ORT, 220, 110, 140, 20, "");
     Label(10, 137, "Land:");
     gui::StringGadget(GAD_ADRESSE_LAND, 160, 135, 200, 20, "");
-    gui::ImageGadget(GAD_ADRESSE_MARK_ICON, 10, 165, 20, 20, 0);
+    gui::ImageGadget(GAD_ADRESSE_MARK_ICON, 10, 165, 20, 20, 0, gui::IMGG_BUTTON);
     gui::TextGadget(GAD_ADRESSE_MARK_TEXT, 30, 167, 500, 20, "");
     Label(400, 12, "Kundentyp:");
     gui::ComboBoxGadget(GAD_ADRESSE_TYP, 550, 10, 200, 20);

@@ -67,6 +67,7 @@ public:
 
     QImage image;
     int gadget = 0;   // set once the canvas is registered; its events carry this number
+    bool keepsEscape = false;   // ATTR_CANVAS_KEEP_ESCAPE
 
     // The backing image follows the canvas size, keeping its content at the top left.
     void syncImage() {
@@ -88,10 +89,16 @@ public:
 
 protected:
     bool event(QEvent* e) override {
-        // A keyboard canvas takes Tab itself instead of passing the focus on; a Tab stop passes it.
-        if ((flags_ & CANVAS_KEYBOARD) && !(flags_ & CANVAS_TAB_STOP) && e->type() == QEvent::KeyPress) {
+        if (takesKeys() && e->type() == QEvent::KeyPress) {
             auto* k = static_cast<QKeyEvent*>(e);
-            if (k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab) {
+            bool forward = true;
+            if (IsControlTab(k, forward)) {
+                focusNextPrevChild(forward);
+                return true;
+            }
+            // A keyboard canvas takes Tab itself instead of passing the focus on; a Tab stop passes it.
+            if ((flags_ & CANVAS_KEYBOARD) && !(flags_ & CANVAS_TAB_STOP) &&
+                (k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab)) {
                 keyPressEvent(k);
                 return true;
             }
@@ -162,6 +169,8 @@ protected:
 
     void keyPressEvent(QKeyEvent* e) override {
         if (!takesKeys()) return QFrame::keyPressEvent(e);
+        // Escape goes on to the window, which a dialog closes by, unless the canvas keeps it.
+        if (e->key() == Qt::Key_Escape && !keepsEscape) return QFrame::keyPressEvent(e);
         e->accept();
         Event base = make(ET_KEY_DOWN, mouseNow(), QGuiApplication::mouseButtons(), e->modifiers());
         int vk = VirtualKeyFromQtKey(e->key());
@@ -180,7 +189,7 @@ protected:
         }
     }
     void keyReleaseEvent(QKeyEvent* e) override {
-        if (!takesKeys()) return QFrame::keyReleaseEvent(e);
+        if (!takesKeys() || (e->key() == Qt::Key_Escape && !keepsEscape)) return QFrame::keyReleaseEvent(e);
         e->accept();
         int vk = VirtualKeyFromQtKey(e->key());
         if (!vk || e->isAutoRepeat()) return;
@@ -243,6 +252,10 @@ public:
     void resized() override { canvas_->syncImage(); }
 
     void setAttribute(int attribute, int64_t value) override {
+        if (attribute == ATTR_CANVAS_KEEP_ESCAPE) {
+            canvas_->keepsEscape = value != 0;
+            return;
+        }
         if (attribute != ATTR_CANVAS_CURSOR) return unsupported("SetGadgetAttribute");
         cursor_ = (int)value;
         if (cursor_ == CURSOR_DEFAULT) canvas_->unsetCursor();
@@ -262,6 +275,7 @@ public:
         case ATTR_CANVAS_KEY: return own ? current.key : 0;
         case ATTR_CANVAS_INPUT: return own && current.type == ET_INPUT ? current.character : 0;
         case ATTR_CANVAS_CURSOR: return cursor_;
+        case ATTR_CANVAS_KEEP_ESCAPE: return canvas_->keepsEscape ? 1 : 0;
         default: unsupported("GetGadgetAttribute"); return 0;
         }
     }

@@ -115,6 +115,11 @@ int gMisuseCount = 0;
 // How deep Qt is in delivering the user's own input on this thread (see Application::notify).
 thread_local int tUserInputDepth = 0;
 
+// An Escape that closed a pop-up (a combo box's list) before its key press was delivered: Qt closes
+// the list on the shortcut check that comes first, and the press then reaches the window.
+bool gEscapeSawPopup = false;    // set by the shortcut check of an Escape while a pop-up is open
+bool gEscapeForPopup = false;    // the Escape being delivered now closed a pop-up
+
 std::array<std::atomic<bool>, 256> gKeyHeld{};
 std::array<std::atomic<bool>, 256> gKeyPressed{};
 
@@ -213,6 +218,9 @@ protected:
         ev.window = number_;
         Enqueue(ev);
     }
+    // An Escape that no control of the window took closes the window of the running modal loop as
+    // its close box does, which is its "Abbrechen": a dialog or chooser is left without a save.
+    void keyPressEvent(QKeyEvent* e) override;
     void resizeEvent(QResizeEvent* e) override {
         QWidget::resizeEvent(e);
         if (!ready) return;
@@ -302,6 +310,10 @@ public:
         case QEvent::KeyPress:
         case QEvent::KeyRelease:
             return OnKey(watched, static_cast<QKeyEvent*>(event));
+        case QEvent::ShortcutOverride:
+            if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && QApplication::activePopupWidget())
+                gEscapeSawPopup = true;
+            break;
         case QEvent::MouseButtonPress:
             OnMousePress(watched, static_cast<QMouseEvent*>(event));
             break;
@@ -341,6 +353,10 @@ private:
         lastKeyTime_ = e->timestamp();
         lastKeyCode_ = e->key();
         lastKeyType_ = e->type();
+        if (e->type() == QEvent::KeyPress && e->key() == Qt::Key_Escape) {
+            gEscapeForPopup = gEscapeSawPopup || QApplication::activePopupWidget();
+            gEscapeSawPopup = false;
+        }
         int vk = VirtualKeyFromQtKey(e->key());
         if (e->type() == QEvent::KeyRelease) {
             if (!e->isAutoRepeat() && vk) SetKeyState(vk, false);
@@ -410,6 +426,17 @@ int InnermostModalWindow() {
     for (auto it = gModalStack.rbegin(); it != gModalStack.rend(); ++it)
         if (gWindows.count(*it) && gWindows[*it].widget) return *it;
     return -1;
+}
+
+void ToplevelWindow::keyPressEvent(QKeyEvent* e) {
+    const bool escape = e->key() == Qt::Key_Escape && !(e->modifiers() & ~Qt::KeypadModifier);
+    if (!escape || gEscapeForPopup || number_ != InnermostModalWindow()) return QWidget::keyPressEvent(e);
+    e->accept();
+    if (e->isAutoRepeat()) return;
+    Event ev;
+    ev.kind = EVENT_CLOSE_WINDOW;
+    ev.window = number_;
+    Enqueue(ev);
 }
 
 OwnerCheck gOwnerCheck;

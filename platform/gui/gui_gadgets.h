@@ -46,7 +46,8 @@ enum ButtonFlags : unsigned { BTN_TOGGLE = 1u << 0, BTN_DEFAULT = 1u << 1, BTN_L
 enum CheckBoxFlags : unsigned { CB_THREE_STATE = 1u << 0, CB_RIGHT = 1u << 1, CB_CENTER = 1u << 2 };
 enum TextFlags : unsigned { TXT_CENTER = 1u << 0, TXT_RIGHT = 1u << 1, TXT_BORDER = 1u << 2 };
 enum HyperLinkFlags : unsigned { HL_UNDERLINE = 1u << 0 };
-enum ImageGadgetFlags : unsigned { IMGG_BORDER = 1u << 0 };
+// IMGG_BUTTON: an image the user presses (a flag to click): Tab reaches it, Space and Return press it.
+enum ImageGadgetFlags : unsigned { IMGG_BORDER = 1u << 0, IMGG_BUTTON = 1u << 1 };
 enum ContainerFlags : unsigned {
     CONT_BORDERLESS = 0, CONT_FLAT = 1u << 0, CONT_RAISED = 1u << 1, CONT_SINGLE = 1u << 2, CONT_DOUBLE = 1u << 3,
 };
@@ -61,7 +62,8 @@ enum ScrollAreaFlags : unsigned { SA_BORDERLESS = 1u << 0, SA_FLAT = 1u << 1 };
 enum DateFlags : unsigned { DATE_UPDOWN = 1u << 0, DATE_CHECKBOX = 1u << 1 };
 enum SpinFlags : unsigned { SPIN_NUMERIC = 1u << 0, SPIN_READONLY = 1u << 1 };
 enum CanvasFlags : unsigned {
-    CANVAS_KEYBOARD = 1u << 0,     // takes the keyboard focus on a click and reports keys
+    CANVAS_KEYBOARD = 1u << 0,     // takes the keyboard focus on a click and reports keys (Control+Tab
+                                   // and Escape aside, see ATTR_CANVAS_KEEP_ESCAPE)
     CANVAS_BORDER = 1u << 1,
     CANVAS_CLIP_MOUSE = 1u << 2,   // keeps the mouse while a button is held
     CANVAS_CONTAINER = 1u << 3,    // can hold child gadgets (OpenGadgetList)
@@ -176,6 +178,9 @@ enum GadgetAttribute : int {
     // String gadgets: the caret position in characters. Setting it drops the selection; -1 or a
     // value past the end puts the caret at the end.
     ATTR_STRING_CARET,
+    // Canvases that take keys: 1 while the canvas wants Escape for itself (a popup of its own is
+    // open). Otherwise Escape is not reported and goes on to the window, as from any other control.
+    ATTR_CANVAS_KEEP_ESCAPE,
 };
 // Canvas cursors (ATTR_CANVAS_CURSOR).
 enum CanvasCursor : int {

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -180,10 +181,27 @@ private:
 
 // ---------------------------------------------------------------- editor
 
+// The fields of a form: Tab moves on as in every other field (a tab character in a remark would only
+// travel into letters, lists and exports), and Control+Tab moves on as well.
+class Editor final : public QPlainTextEdit {
+public:
+    Editor() { setTabChangesFocus(true); }
+
+protected:
+    bool event(QEvent* e) override {
+        bool forward = true;
+        if (e->type() == QEvent::KeyPress && IsControlTab(static_cast<QKeyEvent*>(e), forward)) {
+            focusNextPrevChild(forward);
+            return true;
+        }
+        return QPlainTextEdit::event(e);
+    }
+};
+
 class EditorGadgetImpl final : public ColouredGadget {
 public:
     explicit EditorGadgetImpl(unsigned flags)
-        : ColouredGadget(MakeColours(QPalette::Text, QPalette::Base, false)), edit_(new QPlainTextEdit) {
+        : ColouredGadget(MakeColours(QPalette::Text, QPalette::Base, false)), edit_(new Editor) {
         edit_->setReadOnly(flags & ED_READONLY);
         edit_->setLineWrapMode((flags & ED_WORDWRAP) ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
         link(QObject::connect(edit_, &QPlainTextEdit::textChanged, [this] { post(ET_CHANGE); }));
@@ -385,8 +403,38 @@ private:
 
 // ---------------------------------------------------------------- hyperlink
 
-class HyperLabel final : public QLabel {
+// A label the user presses: while Tab has brought the focus to it a dotted frame shows, and Space and
+// Return press it as a left click does.
+class PressableLabel : public QLabel {
+protected:
+    void keyPressEvent(QKeyEvent* e) override {
+        const bool press = e->key() == Qt::Key_Space || e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
+        if (focusPolicy() == Qt::NoFocus || !press || (e->modifiers() & ~Qt::KeypadModifier)) return QLabel::keyPressEvent(e);
+        e->accept();
+        const int n = GadgetNumberOf(this);
+        if (n > 0 && !e->isAutoRepeat()) PostGadgetEvent(n, ET_LEFT_CLICK);
+    }
+    void focusInEvent(QFocusEvent* e) override {
+        QLabel::focusInEvent(e);
+        update();
+    }
+    void focusOutEvent(QFocusEvent* e) override {
+        QLabel::focusOutEvent(e);
+        update();
+    }
+    void paintEvent(QPaintEvent* e) override {
+        QLabel::paintEvent(e);
+        if (!hasFocus()) return;
+        QPainter p(this);
+        p.setPen(QPen(palette().color(QPalette::WindowText), 1, Qt::DotLine));
+        p.drawRect(rect().adjusted(0, 0, -1, -1));
+    }
+};
+
+class HyperLabel final : public PressableLabel {
 public:
+    HyperLabel() { setFocusPolicy(Qt::TabFocus); }
+
     int64_t normal = NO_COLOR;
     int64_t hover = NO_COLOR;
     bool underline = false;
@@ -481,7 +529,13 @@ private:
 
 // ---------------------------------------------------------------- image
 
-class ImageLabel final : public QLabel {
+class ImageLabel final : public PressableLabel {
+public:
+    // IMGG_BUTTON: Tab reaches it, a focus frame shows, Space and Return press it as a click does.
+    explicit ImageLabel(bool button) {
+        if (button) setFocusPolicy(Qt::TabFocus);
+    }
+
 protected:
     void mousePressEvent(QMouseEvent* e) override {
         pressed_ = e->button();
@@ -509,7 +563,7 @@ private:
 
 class ImageGadgetImpl final : public BasicGadget {
 public:
-    ImageGadgetImpl(int image, unsigned flags) : label_(new ImageLabel) {
+    ImageGadgetImpl(int image, unsigned flags) : label_(new ImageLabel(flags & IMGG_BUTTON)) {
         label_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         if (flags & IMGG_BORDER) label_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         setState(image);

@@ -4,6 +4,7 @@
 #include <QColor>
 #include <QFont>
 #include <QImage>
+#include <QKeyEvent>
 #include <QPixmap>
 #include <QString>
 #include <QWidget>
@@ -165,6 +166,16 @@ protected:
 private:
     std::vector<QMetaObject::Connection> links_;
 };
+
+// Control+Tab (Control+Shift+Tab backwards) leaves a control that keeps Tab for itself, a text
+// editor or a keyboard canvas, as desktop users expect. True for such a key; forward tells the way.
+inline bool IsControlTab(const QKeyEvent* key, bool& forward) {
+    if (key->type() != QEvent::KeyPress || !(key->modifiers() & Qt::ControlModifier)) return false;
+    if (key->modifiers() & Qt::AltModifier) return false;
+    if (key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab) return false;
+    forward = key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier);
+    return true;
+}
 
 // A widget that never reached a window (registration failed) is ours to delete; placed ones go
 // with their parent or with FreeGadget.

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
@@ -183,6 +184,19 @@ protected:
         insideDoubleClick_ = false;
         owner_->clearSelectionAfterEmptyClick(index);
         PostGadgetEvent(owner_->number, ET_LEFT_DOUBLE_CLICK);
+    }
+
+    // Return on a selected row opens it as a double click does; without one it goes on to the window
+    // (its default button).
+    void keyPressEvent(QKeyEvent* event) override {
+        const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+        QItemSelectionModel* selection = this->selectionModel();
+        if (!enter || (event->modifiers() & ~Qt::KeypadModifier) || !selection || !selection->hasSelection()) {
+            Base::keyPressEvent(event);
+            return;
+        }
+        event->accept();
+        if (!event->isAutoRepeat()) PostGadgetEvent(owner_->number, ET_LEFT_DOUBLE_CLICK);
     }
 
     void startDrag(Qt::DropActions) override { PostGadgetEvent(owner_->number, ET_DRAG_START); }

@@ -17,7 +17,9 @@
 #include "core/list_sort.h"
 #include "core/numbers/gadgets_address_choosers.h"
 #include "core/numbers/windows.h"
+#include "gui_input.h"
 #include "platform/gui/gui.h"
+#include "platform/gui/gui_qt.h"
 #include "scripted_responder.h"
 #include "modal_steps.h"
 
@@ -194,6 +196,21 @@ struct SearchCase {
     std::vector<std::string> single;   // names the single chooser shows
     std::vector<std::string> multi;    // and the multi chooser
 };
+
+// By keys: Down and Return take a row as a double click does; Escape, from the list or the search
+// field, leaves the chooser as "Abbrechen" does, keeping the address it opened on.
+TEST_F(AddressChoosers, SingleTakesARowByReturnAndEscapeKeepsTheCurrentAddress) {
+    auto keys = [](int focus, const std::vector<KeyStroke>& strokes) {
+        return Do([focus, strokes] {
+            gui::SetActiveGadget(focus);
+            PressKeys(gui::QtWidgetOfWindow(WIN_ADRESSE_CHOOSER), strokes);
+        });
+    };
+    const KeyStroke escape{Qt::Key_Escape, "\x1b"};
+    EXPECT_EQ(Single(4, {keys(kList, {{Qt::Key_Down, ""}, kReturnKey})}), 5) << "Zander, then Öztürk";
+    EXPECT_EQ(Single(4, {Do([] { SelectID(5); }), keys(kList, {escape})}), 4);
+    EXPECT_EQ(Single(4, {Do([] { SelectID(5); }), keys(kSearch, {escape})}), 4);
+}
 
 TEST_F(AddressChoosers, SearchFieldsOfTheTwoChoosers) {
     FindAdresse(2)->kundennr = "K-4711";

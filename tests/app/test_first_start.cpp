@@ -169,6 +169,49 @@ TEST_F(FirstStartTest, KeysPressWeiterAsTheMouseDoes) {
     }
 }
 
+// A user without a mouse goes through every page: Tab reaches the path box, Space or Return opens
+// its requester, Tab reaches "Weiter" once a path is chosen.
+TEST_F(FirstStartTest, TheWholeFirstStartIsDoneByKeysAlone) {
+    const std::string db = dir + "Daten/Firma.db";
+    ScriptedResponder responder;
+    responder.ExpectSaveFile("Datenbankdatei auswählen", db).ExpectPath("DMS-Ordner auswählen", dir + "Ablage");
+    auto press = [](const KeyStroke& key) {
+        return [key] { PressKeys(WidgetOf(GAD_FIRST_START_CANVAS), {key}); };
+    };
+    auto focusOn = [](int gadget) { return [gadget] { EXPECT_EQ(gui::GetActiveGadget(), gadget); }; };
+    const auto clickHandled = [] {};   // the box posts the click its key stands for: one step later it is done
+    FirstStartResult result;
+    {
+        WizardScript script({
+            press(kReturnKey),
+            ExpectPage(2, false),
+            press(kTabKey),
+            focusOn(GAD_FIRST_START_BOX),
+            press(kSpaceKey),
+            clickHandled,
+            ExpectPage(2, true),
+            press(kTabKey),
+            focusOn(GAD_FIRST_START_WEITER),
+            press(kSpaceKey),
+            ExpectPage(3, false),
+            press(kTabKey),
+            focusOn(GAD_FIRST_START_BOX),
+            press(kReturnKey),
+            clickHandled,
+            ExpectPage(3, true),
+            press(kTabKey),
+            press(kReturnKey),
+            ExpectPage(4, true),
+            press(kReturnKey),
+        });
+        result = CheckFirstStart();
+    }
+    EXPECT_EQ(result, FirstStartResult::Ready);
+    EXPECT_EQ(responder.Pending(), 0u);
+    EXPECT_EQ(ReadBytes(gSettingsFile), kBom + "\r\nDBFile = " + db + "\r\nThumbDBFile = " + dir +
+                                           "Daten/OrVaNeThumbs.db\r\nArchivPfad = " + dir + "Ablage/\r\n");
+}
+
 TEST_F(FirstStartTest, LeavingBeforeTheFinishPageWritesNothing) {
     struct Case {
         const char* name;

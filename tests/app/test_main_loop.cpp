@@ -21,10 +21,12 @@
 #include "dispatch_recorder.h"
 #include "platform/clock/clock.h"
 #include "platform/gui/gui.h"
+#include "platform/gui/gui_qt.h"
 #include "platform/process/process.h"
 #include "scripted_responder.h"
 #include "started_app.h"
 #include "users/rights.h"
+#include "gui_input.h"
 #include "gui_wait.h"
 #include "modal_steps.h"
 
@@ -235,6 +237,29 @@ TEST_F(MainLoopTest, CharactersAndClicksReachTheTypeAheadSearch) {
     RunUntilIdle();
     EXPECT_EQ(typed, std::vector<int>{'m'});
     EXPECT_EQ(gTypeAheadBuffer, "");
+}
+
+// On the Adressen page a row chosen with the arrow keys opens on Return, as on a double click.
+TEST_F(MainLoopTest, ReturnOnAnAddressRowChosenByKeysOpensIt) {
+    static std::vector<int64_t> opened;
+    opened.clear();
+    gDispatch.EditAdresse = [](int64_t id) { return opened.push_back(id), 0; };
+    gui::UseGadgetList(WIN_MAIN);
+    gui::ListIconGadget(GAD_ADRESSE_LIST, 5, 5, 600, 300, "", 26, gui::LI_FULL_ROW_SELECT);
+    gui::AddGadgetColumn(GAD_ADRESSE_LIST, 1, "Name", 200);
+    for (int id : {11, 12, 13})
+        gui::SetGadgetItemData(GAD_ADRESSE_LIST, gui::AddGadgetRow(GAD_ADRESSE_LIST, -1, {"", "R" + std::to_string(id)}), id);
+    gui::SetActiveGadget(GAD_ADRESSE_LIST);
+    RunUntilIdle();
+    PressKeys(gui::QtWidgetOfWindow(WIN_MAIN), {{Qt::Key_Down, ""}, {Qt::Key_Down, ""}});
+    const int row = (int)gui::GetGadgetState(GAD_ADRESSE_LIST);
+    ASSERT_GE(row, 1);
+    RunUntilIdle();
+    EXPECT_TRUE(opened.empty()) << "choosing a row opens nothing";
+    PressKeys(gui::QtWidgetOfWindow(WIN_MAIN), {kReturnKey});
+    RunUntilIdle();
+    EXPECT_EQ(opened, std::vector<int64_t>{11 + row});
+    gui::FreeGadget(GAD_ADRESSE_LIST);
 }
 
 // Files dropped on a list are stored with the record of the row they were let go on.

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -21,11 +22,13 @@
 #include "mail/mail.h"
 #include "mail/password_crypto.h"
 #include "platform/gui/gui.h"
+#include "platform/gui/gui_qt.h"
 #include "modal_steps.h"
 #include "scripted_responder.h"
 #include "users/rights.h"
 #include "widgets/select_gadget.h"
 #include "file_bytes.h"
+#include "gui_input.h"
 
 namespace fs = std::filesystem;
 
@@ -126,6 +129,46 @@ TEST_F(SettingsWindowTest, TheSidebarSwitchesPagesAndTheTickEnablesThePicture) {
                    gui::PostEvent(65536, WIN_SETTINGS_DIALOG, 1);
                },
                [] { EXPECT_FALSE(gui::IsGadgetHidden(GAD_SETTINGS_PAGE_ALLGEMEIN)); }});
+}
+
+// Tab goes round every control of the page shown, the sidebar among them, and Down in the sidebar
+// shows the next page as a click on its row does.
+TEST_F(SettingsWindowTest, TabReachesEveryControlAndTheSidebarTakesTheArrowKeys) {
+    gDashboardBGImage = dir + "bild.png";
+    int sidebar = -1;
+    std::set<int> reached[2];
+    auto tabRound = [](std::set<int>& seen) {
+        for (int i = 0; i < 20; ++i) {
+            PressKeys(gui::QtWidgetOfWindow(WIN_SETTINGS_DIALOG), {kTabKey});
+            seen.insert(gui::GetActiveGadget());
+        }
+    };
+    RunWindow({[&] {
+                   sidebar = gui::GetActiveGadget();
+                   EXPECT_EQ(gui::GadgetKindOf(sidebar), gui::GK_CANVAS) << "the focus starts in the sidebar";
+                   tabRound(reached[0]);
+                   gui::SetActiveGadget(sidebar);
+                   PressKeys(gui::QtWidgetOfWindow(WIN_SETTINGS_DIALOG), {{Qt::Key_Down, ""}});
+               },
+               [&] {
+                   EXPECT_TRUE(gui::IsGadgetHidden(GAD_SETTINGS_PAGE_ALLGEMEIN));
+                   EXPECT_FALSE(gui::IsGadgetHidden(GAD_SETTINGS_PAGE_DATENBANK));
+                   tabRound(reached[1]);
+               }});
+    const std::set<int> allgemein = {sidebar,
+                                     GAD_SETTINGS_BG_IMAGE_ON,
+                                     GAD_SETTINGS_BG_IMAGE,
+                                     GAD_SETTINGS_CHECK_UPDATES,
+                                     GAD_SETTINGS_PREVIEW_CLICK,
+                                     GAD_SETTINGS_PREVIEW_SERVICE,
+                                     GAD_SETTINGS_CAPITALS,
+                                     GAD_SETTINGS_MARKED_COMMENT,
+                                     GAD_SETTINGS_INTERNAL_MAIL,
+                                     GAD_SETTINGS_SAVE_ALLGEMEIN};
+    const std::set<int> datenbank = {sidebar, GAD_SETTINGS_DB_FILE, GAD_SETTINGS_THUMB_DB_FILE, GAD_SETTINGS_ARCHIV_PFAD,
+                                     GAD_SETTINGS_SAVE_DATENBANK};
+    EXPECT_EQ(reached[0], allgemein);
+    EXPECT_EQ(reached[1], datenbank);
 }
 
 // Each refused save shows its message and leaves the file as it was.

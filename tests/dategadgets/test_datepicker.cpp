@@ -6,8 +6,11 @@
 #include "dategadgets/datepicker.h"
 #include "dategadgets/gadget_common.h"
 #include "gadget_input.h"
+#include "gui_input.h"
+#include "modal_steps.h"
 #include "platform/clock/clock.h"
 #include "platform/gui/gui.h"
+#include "platform/gui/gui_qt.h"
 
 namespace {
 
@@ -272,6 +275,36 @@ TEST_F(DatePickerTest, TheButtonLooksHoveredAndPressedAndTheFocusLossClosesThePo
     SendCanvas(picker, gui::ET_LOST_FOCUS);
     EXPECT_EQ(r.PopupOpen, 0);
     EXPECT_TRUE(gui::IsWindowHidden((int)gDateExPopupWindow));
+}
+
+// In a dialog, Escape with the popup open closes the popup alone; the next Escape closes the dialog.
+TEST_F(DatePickerTest, EscapeClosesAnOpenPopupAloneAndThenTheDialog) {
+    const int picker = Create("%dd.%mm.%yyyy", Date64_Make(2024, 5, 20, 0, 0, 0));
+    const KeyStroke escape{Qt::Key_Escape, "\x1b"};
+    bool loopEnded = false;
+    DriveModalSteps([&] {
+                        gui::RunModalWindow(window, [](int) { return true; });
+                        loopEnded = true;
+                    },
+                    {[&] {
+                         if (gui::ModalLoopDepth() != 1) return false;
+                         EXPECT_TRUE(DateEx_Use(picker));
+                         DateEx_OpenPopup();   // as its button does
+                         EXPECT_EQ(gui::GetGadgetAttribute(picker, gui::ATTR_CANVAS_KEEP_ESCAPE), 1);
+                         gui::SetActiveGadget(picker);
+                         PressKeys(gui::QtWidgetOfWindow(window), {escape});
+                         return true;
+                     },
+                     [&] {
+                         if (Rec(picker).PopupOpen) return false;
+                         EXPECT_TRUE(gui::IsWindowHidden((int)gDateExPopupWindow));
+                         EXPECT_TRUE(gui::IsWindow(window));
+                         EXPECT_EQ(gui::GetGadgetAttribute(picker, gui::ATTR_CANVAS_KEEP_ESCAPE), 0);
+                         PressKeys(gui::QtWidgetOfWindow(window), {escape});
+                         return true;
+                     }},
+                    [this] { gui::PostEvent(gui::EVENT_CLOSE_WINDOW, window, 0); });
+    EXPECT_TRUE(loopEnded);
 }
 
 TEST_F(DatePickerTest, APickerMadeToResizeGrowsWithItsWindow) {

@@ -249,6 +249,46 @@ TEST_F(CanvasTest, TabStopCanvasIsPassedByTabReportsOtherKeysAndTakesNoFocusOnCl
     EXPECT_EQ(gui::GetActiveGadget(), before);
 }
 
+// A keyboard canvas keeps Tab but is left by Control+Tab and Control+Shift+Tab, as a text editor is.
+// Escape is not its key but the window's (a dialog closes by it) unless the canvas keeps it for a
+// popup of its own.
+TEST_F(CanvasTest, ControlTabLeavesAKeyboardCanvasAndEscapeGoesOnUnlessKept) {
+    const int before = gui::StringGadget(gui::ANY, 300, 10, 100, 24, "");
+    const int kc = gui::CanvasGadget(gui::ANY, 10, 150, 200, 100, gui::CANVAS_KEYBOARD);
+    const int after = gui::StringGadget(gui::ANY, 300, 50, 100, 24, "");
+    QWidget* w = WidgetOf(kc);
+    ASSERT_TRUE(w->window()->isActiveWindow()) << "the test window must be active";
+    struct Case {
+        const char* name;
+        KeyStroke key;
+        int focusAfter;
+    };
+    const Case cases[] = {
+        {"Control+Tab", {Qt::Key_Tab, "\t", Qt::ControlModifier}, after},
+        {"Control+Shift+Tab", {Qt::Key_Backtab, "", Qt::ControlModifier | Qt::ShiftModifier}, before},
+    };
+    for (const Case& c : cases) {
+        gui::SetActiveGadget(kc);
+        GadgetEvents();
+        PressKeys(w, {c.key});
+        EXPECT_EQ(gui::GetActiveGadget(), c.focusAfter) << c.name;
+        for (const Event& e : GadgetEvents(kc)) EXPECT_NE(e.type, gui::ET_KEY_DOWN) << c.name;
+    }
+
+    const KeyStroke escape{Qt::Key_Escape, "\x1b"};
+    gui::SetActiveGadget(kc);
+    GadgetEvents();
+    EXPECT_EQ(gui::GetGadgetAttribute(kc, gui::ATTR_CANVAS_KEEP_ESCAPE), 0);
+    PressKeys(w, {escape});
+    for (const Event& e : GadgetEvents(kc)) EXPECT_NE(e.key, gui::VK_ESCAPE);
+    gui::SetGadgetAttribute(kc, gui::ATTR_CANVAS_KEEP_ESCAPE, 1);
+    PressKeys(w, {escape});
+    std::vector<int> keys;
+    for (const Event& e : GadgetEvents(kc))
+        if (e.type == gui::ET_KEY_DOWN) keys.push_back(e.key);
+    EXPECT_EQ(keys, std::vector<int>{gui::VK_ESCAPE});
+}
+
 TEST_F(CanvasTest, BackingImageFollowsTheSizeKeepingItsContent) {
     QImage* img = gui::internal::CanvasImage(canvas);
     ASSERT_NE(img, nullptr);

@@ -299,6 +299,93 @@ TEST_F(GadgetTest, ButtonsAreReachedByTabAndPressedByKeys) {
     EXPECT_TRUE(GadgetEvents(standard).empty());
 }
 
+// A multi-line field of a form is left as every other field is: Tab and Shift+Tab move on and back,
+// and so do Control+Tab and Control+Shift+Tab, which leave a text editor on any desktop. None of
+// them puts a tab character into the text.
+TEST_F(GadgetTest, AnEditorIsLeftByTabAndControlTab) {
+    const int before = gui::StringGadget(gui::ANY, 10, 10, 200, 24, "");
+    const int editor = gui::EditorGadget(gui::ANY, 10, 50, 200, 60, gui::ED_WORDWRAP);
+    const int after = gui::ButtonGadget(gui::ANY, 10, 130, 100, 28, "Danach");
+    struct Case {
+        const char* name;
+        KeyStroke key;
+        int focusAfter;
+    };
+    const Case cases[] = {
+        {"Tab", kTabKey, after},
+        {"Shift+Tab", kBackTabKey, before},
+        {"Control+Tab", {Qt::Key_Tab, "\t", Qt::ControlModifier}, after},
+        {"Control+Shift+Tab", {Qt::Key_Backtab, "", Qt::ControlModifier | Qt::ShiftModifier}, before},
+    };
+    for (const Case& c : cases) {
+        gui::SetGadgetText(editor, "Zeile");
+        gui::SetActiveGadget(editor);
+        GadgetEvents();
+        PressKeys(WidgetOf(editor), {c.key});
+        EXPECT_EQ(gui::GetActiveGadget(), c.focusAfter) << c.name;
+        EXPECT_EQ(gui::GetGadgetText(editor), "Zeile") << c.name;
+    }
+    // Return still breaks the line: the field is multi-line.
+    gui::SetActiveGadget(editor);
+    Inner<QPlainTextEdit>(editor)->moveCursor(QTextCursor::End);
+    PressKeys(WidgetOf(editor), {kReturnKey, {Qt::Key_X, "x"}});
+    EXPECT_EQ(gui::GetGadgetText(editor), "Zeile\nx");
+}
+
+// Return on a row chosen by the arrow keys opens it as a double click does, in every kind of list;
+// with no row chosen it goes on to the window's default button.
+TEST_F(GadgetTest, ReturnOnASelectedRowIsADoubleClick) {
+    const int standard = gui::ButtonGadget(gui::ANY, 400, 10, 100, 28, "OK", gui::BTN_DEFAULT);
+    struct Case {
+        const char* name;
+        int list;
+    };
+    const int listIcon = gui::ListIconGadget(gui::ANY, 10, 10, 300, 120, "Name", 150, gui::LI_FULL_ROW_SELECT);
+    const int listView = gui::ListViewGadget(gui::ANY, 10, 140, 300, 120);
+    const int tree = gui::TreeGadget(gui::ANY, 10, 270, 300, 120);
+    const Case cases[] = {{"list icon", listIcon}, {"list view", listView}, {"tree", tree}};
+    for (const Case& c : cases) {
+        for (const char* row : {"Müller", "Schmidt"}) gui::AddGadgetItem(c.list, -1, row);
+        gui::SetActiveGadget(c.list);
+        GadgetEvents();
+        PressKeys(WidgetOf(c.list), {kReturnKey});
+        std::vector<Event> events = GadgetEvents();
+        ASSERT_EQ(events.size(), 1u) << c.name << ": nothing chosen yet";
+        EXPECT_EQ(events[0].gadget, standard) << c.name;
+        EXPECT_EQ(events[0].type, gui::ET_LEFT_CLICK) << c.name;
+
+        PressKeys(WidgetOf(c.list), {{Qt::Key_Down, ""}, {Qt::Key_Down, ""}});
+        EXPECT_EQ(gui::GetGadgetState(c.list), 1) << c.name;
+        GadgetEvents();
+        PressKeys(WidgetOf(c.list), {kReturnKey});
+        events = GadgetEvents();
+        ASSERT_EQ(events.size(), 1u) << c.name;
+        EXPECT_EQ(events[0].gadget, c.list) << c.name;
+        EXPECT_EQ(events[0].type, gui::ET_LEFT_DOUBLE_CLICK) << c.name;
+        EXPECT_EQ(gui::GetGadgetState(c.list), 1) << c.name;
+    }
+}
+
+// An image the user presses (IMGG_BUTTON) and a link are stops of the Tab order and take Space and
+// Return as a click; a plain image is no stop.
+TEST_F(GadgetTest, AnImageButtonAndALinkAreReachedByTabAndPressedByKeys) {
+    const int field = gui::StringGadget(gui::ANY, 10, 10, 200, 24, "");
+    const int picture = gui::ImageGadget(gui::ANY, 10, 40, 20, 20, 0);
+    const int flag = gui::ImageGadget(gui::ANY, 40, 40, 20, 20, 0, gui::IMGG_BUTTON);
+    const int link = gui::HyperLinkGadget(gui::ANY, 70, 40, 150, 20, "www.example.org", gui::RGB(0, 0, 255));
+    gui::SetActiveGadget(field);
+    GadgetEvents();
+    for (int stop : {flag, link}) {
+        PressKeys(WidgetOf(field), {kTabKey});
+        EXPECT_EQ(gui::GetActiveGadget(), stop);
+        for (const KeyStroke& key : {kSpaceKey, kReturnKey}) {
+            PressKeys(WidgetOf(stop), {key});
+            EXPECT_EQ(TypesOf(GadgetEvents(stop)), (std::vector<int>{gui::ET_LEFT_CLICK})) << stop << " " << key.key;
+        }
+    }
+    EXPECT_TRUE(GadgetEvents(picture).empty());
+}
+
 // Input the user gave a gadget that its page hid before the loop took it acts on nothing; what the
 // program posted, and input to gadgets still shown, are not affected.
 TEST_F(GadgetTest, InputToAGadgetHiddenSinceIsKnownAsSuch) {

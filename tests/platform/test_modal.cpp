@@ -7,7 +7,9 @@
 #include <utility>
 #include <vector>
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QEvent>
 #include <QMessageBox>
 #include <QWidget>
@@ -175,6 +177,76 @@ TEST_F(ModalTest, ChooserGivesTheTakenRowOrThePreselectedID) {
         EXPECT_EQ(result, c.expected);
         CloseAll();
     }
+}
+
+// Escape, wherever the focus is in a chooser, ends it as "Abbrechen" does: a row chosen is not taken.
+// Return on that row takes it, as a double click does.
+TEST_F(ModalTest, EscapeLeavesAChooserAsItsCancelAndReturnTakesTheRow) {
+    struct Case {
+        const char* name;
+        int focus;
+        KeyStroke key;
+        int64_t expected;
+    };
+    const Case cases[] = {
+        {"Escape in the list", GAD_LIST, {Qt::Key_Escape, "\x1b"}, 99},
+        {"Escape in the search field", GAD_SEARCH, {Qt::Key_Escape, "\x1b"}, 99},
+        {"Escape on a button", GAD_TAKE, {Qt::Key_Escape, "\x1b"}, 99},
+        {"Return in the list", GAD_LIST, kReturnKey, 20},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OpenChooser();
+        int64_t result = 0;
+        DriveModalSteps([&] { result = gui::RunListChooser(Chooser(), 99); },
+                        {Act([&c] {
+                            gui::SetGadgetState(GAD_LIST, 1);
+                            gui::SetActiveGadget(c.focus);
+                            PressKeys(gui::QtWidgetOfWindow(WIN_DIALOG), {c.key});
+                        })},
+                        CloseAll);
+        EXPECT_EQ(result, c.expected);
+        CloseAll();
+    }
+}
+
+// Escape in an open combo box list closes that list alone; the dialog goes on until the next Escape.
+// A window that runs no loop of its own is not closed by Escape.
+TEST_F(ModalTest, EscapeInAnOpenComboListClosesOnlyTheList) {
+    const KeyStroke escape{Qt::Key_Escape, "\x1b"};
+    OpenChooser();
+    const int combo = gui::ComboBoxGadget(gui::ANY, 5, 185, 100, 20);
+    for (const char* item : {"eins", "zwei"}) gui::AddGadgetItem(combo, -1, item);
+    auto* box = qobject_cast<QComboBox*>(gui::QtWidgetOfGadget(combo));
+    ASSERT_NE(box, nullptr);
+    int64_t result = 0;
+    bool listClosed = false;
+    DriveModalSteps([&] { result = gui::RunListChooser(Chooser(), 99); },
+                    {Act([&] {
+                         gui::SetActiveGadget(combo);
+                         box->showPopup();
+                         ASSERT_TRUE(box->view()->isVisible());
+                         PressKeys(gui::QtWidgetOfWindow(WIN_DIALOG), {escape});
+                         listClosed = !box->view()->isVisible();
+                     }),
+                     Act([&] {
+                         EXPECT_TRUE(listClosed);
+                         EXPECT_TRUE(gui::IsWindow(WIN_DIALOG));
+                         PressKeys(gui::QtWidgetOfWindow(WIN_DIALOG), {escape});
+                     })},
+                    CloseAll);
+    EXPECT_EQ(result, 99);
+    CloseAll();
+
+    gui::OpenWindow(WIN_OTHER, 10, 10, 200, 100, "Andere", gui::WF_TITLEBAR | gui::WF_SYSTEM_MENU);
+    gui::ButtonGadget(GAD_BUTTON, 5, 5, 80, 25, "Knopf");
+    gui::SetActiveGadget(GAD_BUTTON);
+    while (gui::WaitWindowEvent(30) != gui::EVENT_NONE) {}
+    PressKeys(gui::QtWidgetOfWindow(WIN_OTHER), {escape});
+    bool closeAsked = false;
+    while (gui::WaitWindowEvent(30) != gui::EVENT_NONE)
+        if (gui::CurrentEvent().kind == gui::EVENT_CLOSE_WINDOW) closeAsked = true;
+    EXPECT_FALSE(closeAsked);
 }
 
 TEST_F(ModalTest, ChooserWithoutRowHintsAndWaitsSearchRefillsAndDoubleClickCanBeOff) {

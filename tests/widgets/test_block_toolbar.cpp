@@ -18,8 +18,11 @@ protected:
     void SetUp() override {
         window = gui::OpenWindow(gui::ANY, 20, 20, 600, 120, "Leiste", gui::WF_TITLEBAR | gui::WF_SYSTEM_MENU);
         ASSERT_GT(window, 0);
+        // A field before the bar keeps the focus, so that the bar shows no focus frame.
+        field = gui::StringGadget(gui::ANY, 10, 60, 100, 20, "");
         bar = BlockToolbar_Create(gui::ANY, 0, 0, 600, 26);
         ASSERT_GT(bar, 0);
+        gui::SetActiveGadget(field);
         GadgetEvents();
     }
     void TearDown() override {
@@ -56,7 +59,7 @@ protected:
         for (const auto& item : BlockToolbar_Find(bar)->items) ids.push_back(item.itemID);
         return ids;
     }
-    int window = 0, bar = 0;
+    int window = 0, bar = 0, field = 0;
 };
 
 TEST_F(BlockToolbarTest, EmptyBarDrawsLinesAndGradientAndClicksPostNothing) {
@@ -109,6 +112,32 @@ TEST_F(BlockToolbarTest, ClickSelectsAndPostsOneGadgetEventWithTheItemID) {
     // The selected item again, and right of the content: nothing.
     EXPECT_TRUE(ClickAt((int)(Item(1).xFrom + Item(1).xTo) / 2).empty());
     EXPECT_TRUE(ClickAt((int)Item(1).xTo + 30).empty());
+    EXPECT_EQ(Item(1).selected, 1);
+}
+
+// Tab reaches the bar like any control, a frame shows in the selected item, and Left and Right select
+// the shown item beside it as a click does; there is none beyond the ends.
+TEST_F(BlockToolbarTest, TabReachesTheBarAndTheArrowsSelectTheItemBeside) {
+    BlockToolbar_AddItem(bar, 2, "Dashboard", 0);
+    BlockToolbar_AddItem(bar, 3, "Adressen", 0);
+    BlockToolbar_AddItem(bar, 4, "Projekte", 0);
+    BlockToolbar_AddItem(bar, 5, "Archiv", 0);
+    BlockToolbar_HideItem(bar, 4, 1);
+    GadgetEvents();
+    const int frameX = (int)Item(0).xFrom + 3;
+    EXPECT_EQ(Pixel(frameX, 12), gui::RGB(208, 224, 235)) << "no frame without the focus";
+    PressKeys(WidgetOf(field), {kTabKey});
+    GadgetEvents();
+    EXPECT_EQ(gui::GetActiveGadget(), bar);
+    EXPECT_EQ(Pixel(frameX, 12), gui::RGB(0, 0, 0));
+    const KeyStroke right{Qt::Key_Right, ""}, left{Qt::Key_Left, ""};
+    std::vector<int> chosen;
+    for (const KeyStroke& key : {left, right, right, right, left}) {
+        PressKeys(WidgetOf(bar), {key});
+        for (const gui::Event& e : GadgetEvents())
+            if (e.gadget != bar && e.window == window && e.type == gui::ET_LEFT_CLICK) chosen.push_back(e.gadget);
+    }
+    EXPECT_EQ(chosen, (std::vector<int>{3, 5, 3}));
     EXPECT_EQ(Item(1).selected, 1);
 }
 

@@ -19,8 +19,11 @@ protected:
     void SetUp() override {
         window = gui::OpenWindow(gui::ANY, 20, 20, 300, 100, "Zelle", gui::WF_TITLEBAR | gui::WF_SYSTEM_MENU);
         ASSERT_GT(window, 0);
+        // A field before it keeps the focus, so that it shows no focus frame.
+        before = gui::StringGadget(gui::ANY, 60, 10, 100, 20, "");
         field = ColorGadget_Create(gui::ANY, 10, 10, 40, 20, -1);
         ASSERT_GT(field, 0);
+        gui::SetActiveGadget(before);
         GadgetEvents();
     }
     void TearDown() override {
@@ -51,7 +54,7 @@ protected:
         EXPECT_EQ(Pixel(2, 2), fill);
         EXPECT_EQ(Pixel(37, 17), fill);
     }
-    int window = 0, field = 0;
+    int window = 0, field = 0, before = 0;
 };
 
 TEST_F(ColorGadgetTest, NoColourShowsWhiteAndACancelledRequesterKeepsIt) {
@@ -98,6 +101,23 @@ TEST_F(ColorGadgetTest, SetColorRedrawsAndFreedOrUnknownFieldsReadMinusOne) {
     ScriptedResponder responder;   // a click on a freed field opens no requester
     Click();
     EXPECT_TRUE(responder.Calls().empty());
+}
+
+// Tab reaches the field, which shows the focus in its inner frame; Space and Return ask for the colour.
+TEST_F(ColorGadgetTest, TabReachesTheFieldAndSpaceOrReturnAsksForTheColour) {
+    PressKeys(WidgetOf(before), {kTabKey});
+    GadgetEvents();
+    EXPECT_EQ(gui::GetActiveGadget(), field);
+    EXPECT_EQ(Pixel(1, 1), CANVASBUTTON_FOCUS_COLOUR);
+    ScriptedResponder responder;
+    responder.ExpectColor(gui::RGB(10, 20, 30)).ExpectColor(gui::RGB(40, 50, 60));
+    PressKeys(WidgetOf(field), {kSpaceKey});
+    GadgetEvents();
+    EXPECT_EQ(ColorGadget_GetColor(field), gui::RGB(10, 20, 30));
+    PressKeys(WidgetOf(field), {kReturnKey});
+    GadgetEvents();
+    EXPECT_EQ(ColorGadget_GetColor(field), gui::RGB(40, 50, 60));
+    EXPECT_EQ(responder.Pending(), 0u);
 }
 
 // The cell editor opens again with the same gadget number: the new field's colour counts.

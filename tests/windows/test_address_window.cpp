@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,7 @@
 #include "core/settings.h"
 #include "modal_steps.h"
 #include "platform/gui/gui.h"
+#include "platform/gui/gui_qt.h"
 #include "platform/process/process.h"
 #include "scripted_responder.h"
 #include "users/datenfelder.h"
@@ -37,6 +39,7 @@
 #include "windows/address_window.h"
 #include "windows/popups.h"
 #include "windows/windows.h"
+#include "gui_input.h"
 #include "gui_wait.h"
 
 namespace {
@@ -457,6 +460,57 @@ TEST_F(AddressWindow, CancelOrCloseBoxWriteNothingAndLeaveTheListAlone) {
     EXPECT_EQ(Rows("Kunden") + Rows("Kunden_Bemerkung"), before);
     EXPECT_EQ(FindAdresse(9), nullptr);
     EXPECT_EQ(Events(), "");
+}
+
+// By keys alone: Control+Tab and Tab leave "Bemerkungen" without a tab character in it, Tab reaches
+// the mark flag and the pane tabs, Right shows the next pane, Space on the flag opens the mark chooser,
+// and Escape leaves the chooser and then the window, as their "Abbrechen" does: nothing is saved.
+TEST_F(AddressWindow, KeysLeaveTheRemarkReachTheMarkFlagAndThePaneTabsAndEscapeSavesNothing) {
+    const std::string before = Rows("Kunden") + Rows("Kunden_Bemerkung");
+    const KeyStroke controlTab{Qt::Key_Tab, "\t", Qt::ControlModifier};
+    const KeyStroke escape{Qt::Key_Escape, "\x1b"};
+    auto keys = [](int window, const std::vector<KeyStroke>& strokes) { PressKeys(gui::QtWidgetOfWindow(window), strokes); };
+    auto chooser = [] {
+        return gui::ModalLoopDepth() == 2 && gui::IsWindow(WIN_CHOOSER) &&
+               gui::GetWindowTitle(WIN_CHOOSER) == "Markierung auswählen";
+    };
+    Run(1, {Do([&] {
+                gui::SetGadgetText(GAD_ADRESSE_BEMERKUNG, "Notiz");
+                gui::SetActiveGadget(GAD_ADRESSE_BEMERKUNG);
+                keys(WIN_ADRESSE, {controlTab});
+                EXPECT_NE(gui::GetActiveGadget(), GAD_ADRESSE_BEMERKUNG);
+                gui::SetActiveGadget(GAD_ADRESSE_BEMERKUNG);
+                std::set<int> reached;
+                for (int i = 0; i < 30; ++i) {
+                    keys(WIN_ADRESSE, {kTabKey});
+                    reached.insert(gui::GetActiveGadget());
+                }
+                EXPECT_EQ(gui::GetGadgetText(GAD_ADRESSE_BEMERKUNG), "Notiz");
+                for (int gadget : {GAD_ADRESSE_NAME, GAD_ADRESSE_FAX, GAD_ADRESSE_SPEICHERN, GAD_ADRESSE_MARK_ICON,
+                                   GAD_ADRESSE_TABS, GAD_ADRESSE_BEMERKUNG})
+                    EXPECT_EQ(reached.count(gadget), 1u) << "gadget " << gadget;
+                gui::SetActiveGadget(GAD_ADRESSE_TABS);
+                keys(WIN_ADRESSE, {{Qt::Key_Right, ""}});
+            }),
+            [&] {
+                if (gui::IsGadgetHidden(GAD_ADRESSE_PANE_DOKUMENTE)) return false;
+                EXPECT_TRUE(gui::IsGadgetHidden(GAD_ADRESSE_PANE_BEMERKUNGEN));
+                gui::SetActiveGadget(GAD_ADRESSE_MARK_ICON);
+                keys(WIN_ADRESSE, {kSpaceKey});
+                return true;
+            },
+            [&] {
+                if (!chooser()) return false;
+                keys(WIN_CHOOSER, {escape});
+                return true;
+            },
+            [&] {
+                if (gui::IsWindow(WIN_CHOOSER) || gui::ModalLoopDepth() != 1) return false;
+                EXPECT_EQ(gui::GetGadgetText(GAD_ADRESSE_MARK_TEXT), "Diese Adresse markieren");
+                keys(WIN_ADRESSE, {escape});
+                return true;
+            }});
+    EXPECT_EQ(Rows("Kunden") + Rows("Kunden_Bemerkung"), before);
 }
 
 TEST_F(AddressWindow, ScreenshotHotKeyTakesTheWholeScreen) {
