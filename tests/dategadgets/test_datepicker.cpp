@@ -279,11 +279,13 @@ TEST_F(DatePickerTest, TheButtonLooksHoveredAndPressedAndTheFocusLossClosesThePo
 
 // In a dialog, Escape with the popup open closes the popup alone; the next Escape closes the dialog.
 TEST_F(DatePickerTest, EscapeClosesAnOpenPopupAloneAndThenTheDialog) {
-    const int picker = Create("%dd.%mm.%yyyy", Date64_Make(2024, 5, 20, 0, 0, 0));
+    // A dialog of its own, shown by its loop (and so modal from its first showing).
+    const int dialog = gui::OpenWindow(gui::ANY, 60, 60, 300, 120, "Termin", gui::WF_TITLEBAR | gui::WF_SYSTEM_MENU, window);
+    const int picker = (int)DateEx_Create(-1, 10, 10, 200, 24, "%dd.%mm.%yyyy", Date64_Make(2024, 5, 20, 0, 0, 0), 0, dialog);
     const KeyStroke escape{Qt::Key_Escape, "\x1b"};
     bool loopEnded = false;
     DriveModalSteps([&] {
-                        gui::RunModalWindow(window, [](int) { return true; });
+                        gui::RunModalWindow(dialog, [](int) { return true; });
                         loopEnded = true;
                     },
                     {[&] {
@@ -292,18 +294,20 @@ TEST_F(DatePickerTest, EscapeClosesAnOpenPopupAloneAndThenTheDialog) {
                          DateEx_OpenPopup();   // as its button does
                          EXPECT_EQ(gui::GetGadgetAttribute(picker, gui::ATTR_CANVAS_KEEP_ESCAPE), 1);
                          gui::SetActiveGadget(picker);
-                         PressKeys(gui::QtWidgetOfWindow(window), {escape});
+                         PressKeys(gui::QtWidgetOfWindow(dialog), {escape});
                          return true;
                      },
                      [&] {
                          if (Rec(picker).PopupOpen) return false;
                          EXPECT_TRUE(gui::IsWindowHidden((int)gDateExPopupWindow));
-                         EXPECT_TRUE(gui::IsWindow(window));
+                         EXPECT_TRUE(gui::IsWindow(dialog));
                          EXPECT_EQ(gui::GetGadgetAttribute(picker, gui::ATTR_CANVAS_KEEP_ESCAPE), 0);
-                         PressKeys(gui::QtWidgetOfWindow(window), {escape});
+                         PressKeys(gui::QtWidgetOfWindow(dialog), {escape});
                          return true;
                      }},
-                    [this] { gui::PostEvent(gui::EVENT_CLOSE_WINDOW, window, 0); });
+                    [dialog] { gui::PostEvent(gui::EVENT_CLOSE_WINDOW, dialog, 0); });
+    DateEx_Free(picker);
+    gui::CloseWindow(dialog);
     EXPECT_TRUE(loopEnded);
 }
 

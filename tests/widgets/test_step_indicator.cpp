@@ -12,6 +12,7 @@ protected:
     void SetUp() override {
         window = gui::OpenWindow(gui::ANY, 0, 0, 600, 200, "Schritte", gui::WF_TITLEBAR | gui::WF_SIZE_GADGET);
         ASSERT_NE(window, 0);
+        gui::ProcessPendingInput(0);   // shown, as the program's wait does
         gui::FlushWindowEvents();
     }
     void TearDown() override {
