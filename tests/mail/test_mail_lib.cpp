@@ -638,6 +638,57 @@ TEST(MailMime, BrokenStructureAndUndeclaredCharsetsKeepTheText) {
     EXPECT_EQ(bytes, "%PDF");
 }
 
+// A header that is not quite a header costs its broken lines, never the mail: lines before the first
+// field that are no fields are dropped; a line of blanks continues a field where the next line does
+// (obsolete folding) and ends the header elsewhere; what still does not parse shows its raw text.
+TEST(MailMime, ABrokenHeaderCostsOnlyItsBrokenLines) {
+    struct Case {
+        const char* name;
+        std::string raw;
+        std::string fromName;
+        std::string subject;
+        std::string date;
+        std::string text;
+    };
+    const std::string rest = "From: A <a@b.c>\r\nSubject: x\r\n\r\nHi\r\n";
+    const std::string folded = "Subject: s\r\nReferences: <a@b>\r\n";
+    const std::string after = "\t<c@d>\r\nFrom: A <a@b.c>\r\nDate: 21 Nov 2002 15:22:57 +1300\r\n\r\nBody\r\n";
+    const std::vector<Case> cases = {
+        {"junk first line", "001\r\n" + rest, "A", "x", "", "Hi"},
+        {"junk lines of every kind", ">From a@b.c Mon Jan  1 00:00:00 2001\r\nX Y: z\r\n\x01:\r\n:x\r\n  \r\n 001\r\n" + rest, "A", "x", "", "Hi"},
+        {"junk before a field with blanks before its colon", "001\nFrom : A <a@b.c>\nSubject: x\n\nHi\n", "A", "x", "", "Hi"},
+        {"tab-only line inside a field", folded + "\t\r\n" + after, "A", "s", "21 Nov 2002 15:22:57 +1300", "Body"},
+        {"blank-only lines inside a field", folded + " \r\n \t\r\n" + after, "A", "s", "21 Nov 2002 15:22:57 +1300", "Body"},
+        {"blank line before the text", "From: A <a@b.c>\r\nSubject: s\r\n \r\nText\r\n", "A", "s", "", "Text"},
+        {"blank line before an empty one", "From: A <a@b.c>\r\nSubject: s\r\n \r\n\r\nText\r\n", "A", "s", "", "Text"},
+        {"blank line opening a part's header", "From: A <a@b.c>\r\nSubject: s\r\nContent-Type: multipart/mixed; boundary=b\r\n\r\n"
+         "--b\r\n \r\n  eingerückt\r\n--b--\r\n", "A", "s", "", "  eingerückt"},
+        {"no header field at all", "Hallo Welt,\r\nkein Kopf.\r\n\r\nText\r\n", "", "", "", "Hallo Welt,\nkein Kopf.\n\nText"},
+        {"junk before the empty line", "001\r\n\r\nFrom: A <a@b.c>\r\n", "", "", "", "001\n\nFrom: A <a@b.c>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (bool ownText : {false, true}) {
+            ParsedMail mail;
+            std::string error;
+            if (!(ownText ? ParseMailWithOwnText(c.raw, mail, error) : ParseMail(c.raw, mail, error))) {
+                ADD_FAILURE() << error;
+                continue;
+            }
+            EXPECT_EQ(mail.fromName, c.fromName);
+            EXPECT_EQ(mail.subject, c.subject);
+            EXPECT_EQ(mail.date, c.date);
+            EXPECT_EQ(mail.bodyPLAIN, c.text);
+            EXPECT_EQ(HtmlToText(mail.bodyHTML), c.text.substr(c.text.find_first_not_of(' ')));   // as the view shows it
+        }
+    }
+    // Nothing to show: refused with the reason.
+    ParsedMail mail;
+    std::string error;
+    EXPECT_FALSE(ParseMail("", mail, error));
+    EXPECT_EQ(error, "Die Nachricht ist nicht lesbar.");
+}
+
 // Attachment names as their senders meant them: RFC 2231 charsets converted like texts (U+FFFD for a
 // bad sequence, the rest kept), sections joined before converting, the extended form before the plain
 // one, quoted escapes undone, the type's name when the disposition has none.
