@@ -146,8 +146,8 @@ TEST(MailHtmlReading, OneParseGivesWhatEachReadingGives) {
     EXPECT_EQ(first.text, "Hallo Welt\n a  b");
 }
 
-// The zone of a date as its sender gave it, named in any case, as a number, or written onto the time;
-// the time itself stays the sender's.
+// The zone of a date as its sender gave it, named in any case, as a number, or written onto the time
+// (a name not known: UTC); the time itself stays the sender's.
 TEST(MailDate, ZonesAreReadAsTheSenderGaveThem) {
     const std::pair<const char*, int> cases[] = {
         {"Mon, 12 Apr 2021 23:59:59 EST", -300},
@@ -156,6 +156,8 @@ TEST(MailDate, ZonesAreReadAsTheSenderGaveThem) {
         {"Mon, 12 Apr 2021 23:59:59-0530", -330},
         {"Mon, 12 Apr 2021 23:59:59 +0530", 330},
         {"Mon, 12 Apr 2021 23:59:59 GMT", 0},
+        {"Mon, 12 Apr 2021 23:59:59 GDT", 0},
+        {"12-Apr-2021 23:59:59 GDT", 0},
     };
     for (const auto& [text, minutes] : cases) {
         MailDate date;
