@@ -573,6 +573,77 @@ void ForEachPart(GMimeObject* body, Visit visit, SignedContents& signedContents,
     }
 }
 
+// text with each line break and the blanks around it made one blank.
+std::string Unfolded(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\r' && text[i] != '\n') {
+            out += text[i];
+            continue;
+        }
+        while (!out.empty() && (out.back() == ' ' || out.back() == '\t')) out.pop_back();
+        while (i + 1 < text.size() && (text[i + 1] == ' ' || text[i + 1] == '\t' || text[i + 1] == '\r' || text[i + 1] == '\n')) ++i;
+        out += ' ';
+    }
+    return out;
+}
+
+// The display name before the angle address of a From field's first mailbox, as mail programs show
+// it: comments left out (the library keeps those between words), the blanks and line breaks between
+// words one blank, a quoted string's text as it stands; encoded words joined only where nothing but
+// blanks stands between them. false for a field that starts otherwise (an address alone, whose
+// comment the library reads as the name, a group) or leaves a quote or comment open.
+bool DisplayName(const std::string& field, std::string& name, std::string& angle) {
+    std::vector<std::string> pieces;
+    std::string words;   // the words since the last comment or quoted string, as written
+    bool blank = false;
+    auto flush = [&] {
+        if (!words.empty()) pieces.push_back(DecodeHeaderText(words));
+        words.clear();
+        blank = false;
+    };
+    for (size_t i = 0; i < field.size(); ++i) {
+        const char c = field[i];
+        if (c == '(') {
+            size_t depth = 1;
+            while (depth > 0 && ++i < field.size()) {
+                if (field[i] == '\\') ++i;
+                else if (field[i] == '(') ++depth;
+                else if (field[i] == ')') --depth;
+            }
+            if (depth > 0) return false;
+            flush();
+        } else if (c == '"') {
+            std::string quoted;
+            while (++i < field.size() && field[i] != '"') {
+                if (field[i] == '\\' && i + 1 < field.size()) ++i;
+                quoted += field[i];
+            }
+            if (i >= field.size()) return false;
+            flush();
+            pieces.push_back(DecodeHeaderText(quoted));
+        } else if (c == '<') {
+            flush();
+            const size_t close = field.find('>', i);
+            angle = field.substr(i + 1, close == std::string::npos ? std::string::npos : close - i - 1);
+            name.clear();
+            for (const std::string& piece : pieces)
+                if (!piece.empty()) name += (name.empty() ? "" : " ") + piece;
+            return true;
+        } else if (c == ',' || c == ';' || c == ':') {
+            return false;
+        } else if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
+            blank = !words.empty();
+        } else {
+            if (blank) words += ' ';
+            blank = false;
+            words += c;
+        }
+    }
+    return false;
+}
+
 // The name and address of the first sender; the From fields are read as sent, 8-bit text decoded
 // before the address parser sees it (it drops a mailbox with an invalid byte), each run of encoded
 // words decoded whole. A field in which the parser finds no address gives its text as the name.
@@ -586,15 +657,22 @@ void ReadSender(GMimeObject* message, ParsedMail& mail) {
         const char* raw = header ? g_mime_header_get_raw_value(header) : nullptr;
         if (!name || !raw || g_ascii_strcasecmp(name, "From") != 0) continue;
         const std::string text = ValidUtf8(raw);
-        GObjectRef<InternetAddressList> from(internet_address_list_parse(nullptr, JoinEncodedWords(text).c_str()));
+        const std::string joined = JoinEncodedWords(text);
+        GObjectRef<InternetAddressList> from(internet_address_list_parse(nullptr, joined.c_str()));
         if (!from.object || internet_address_list_length(from.object) <= 0) {
             if (unreadText.empty()) unreadText = DecodeHeaderText(text);
             continue;
         }
         InternetAddress* address = internet_address_list_get_address(from.object, 0);
-        if (const char* display = internet_address_get_name(address)) mail.fromName = HeaderText(display);
-        if (INTERNET_ADDRESS_IS_MAILBOX(address))
-            if (const char* addr = internet_address_mailbox_get_addr(INTERNET_ADDRESS_MAILBOX(address))) mail.fromAddress = HeaderText(addr);
+        const char* addr = INTERNET_ADDRESS_IS_MAILBOX(address) ? internet_address_mailbox_get_addr(INTERNET_ADDRESS_MAILBOX(address)) : nullptr;
+        if (addr) mail.fromAddress = HeaderText(addr);
+        std::string displayName;
+        std::string angle;
+        // The parser skips a mailbox it cannot read: the name read here must be that of its address.
+        if (addr && *addr && DisplayName(joined, displayName, angle) && !displayName.empty() && angle.find(addr) != std::string::npos)
+            mail.fromName = std::move(displayName);
+        else if (const char* display = internet_address_get_name(address))
+            mail.fromName = HeaderText(Unfolded(display));
         return;
     }
     mail.fromName = std::move(unreadText);

@@ -691,6 +691,28 @@ TEST(MailMime, ABrokenHeaderCostsOnlyItsBrokenLines) {
     EXPECT_EQ(error, "Die Nachricht ist nicht lesbar.");
 }
 
+// A sender's name is its display name as mail programs show it: comments are no part of it, folding
+// and runs of blanks between its words are one blank; a quoted name keeps what its quotes hold, and an
+// address without a display name keeps the comment after it as the name.
+TEST(MailMime, TheSendersNameLeavesOutCommentsAndFolding) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"A (zzz)\r\n U\r\n Thor <a.u.thor@example.com> (Comment)", "A U Thor"},
+        {"A (zzz)\r\n\t U\t\tThor <a.u.thor@example.com>", "A U Thor"},
+        {"Hans (a (nested\\) b) c) Meier <a@b.c>", "Hans Meier"},
+        {"=?UTF-8?Q?J=C3=BCrgen?= (Vertrieb)\r\n =?UTF-8?Q?M=C3=BCller?= <a@b.c>", "Jürgen Müller"},
+        {"\"A (zzz)\r\n  U\" <a@b.c>", "A (zzz)  U"},
+        {"a@b.c (Hans\r\n Meier)", "Hans Meier"},
+        {"a@b.c (Hans Meier), B (x) <c@d.e>", "Hans Meier"},
+    };
+    for (const auto& [field, name] : cases) {
+        ParsedMail mail;
+        std::string error;
+        ASSERT_TRUE(ParseMail("From: " + field + "\r\nSubject: s\r\n\r\nText\r\n", mail, error)) << error;
+        EXPECT_EQ(mail.fromName, name) << field;
+        EXPECT_NE(mail.fromAddress, "") << field;
+    }
+}
+
 // Attachment names as their senders meant them: RFC 2231 charsets converted like texts (U+FFFD for a
 // bad sequence, the rest kept), sections joined before converting, the extended form before the plain
 // one, quoted escapes undone, the type's name when the disposition has none.
