@@ -115,6 +115,24 @@ int MonthOf(std::string_view word) {
     return 0;
 }
 
+// A date written with dashes ("26-Aug-2005" as IMAP's INTERNALDATE writes it, "06-Nov-94" as Usenet's
+// old dates) made the three words the reader reads.
+void SplitDashedDate(std::vector<std::string>& words) {
+    for (size_t i = 0; i < words.size(); ++i) {
+        const std::string word = words[i];
+        const size_t first = word.find('-');
+        const size_t second = first == std::string::npos ? first : word.find('-', first + 1);
+        if (second == std::string::npos) continue;
+        std::string day = word.substr(0, first);
+        std::string month = word.substr(first + 1, second - first - 1);
+        std::string year = word.substr(second + 1);
+        if (!AllDigits(day) || day.size() > 2 || MonthOf(month) == 0 || !AllDigits(year) || year.size() < 2 || year.size() > 4) continue;
+        words[i] = std::move(day);
+        words.insert(words.begin() + static_cast<std::ptrdiff_t>(i) + 1, {std::move(month), std::move(year)});
+        i += 2;
+    }
+}
+
 // The hour, minute and second of a time word "h:mm" or "h:mm:ss" (hours of one or two digits).
 bool TimeOf(std::string_view word, int& hour, int& minute, int& second) {
     std::vector<std::string_view> parts;
@@ -139,6 +157,7 @@ bool ReadMailDate(const std::string& text, MailDate& date) {
     BindMailLibrary();
     std::vector<std::string> words = DateWords(WithoutComments(text));
     SplitZoneFromTime(words);
+    SplitDashedDate(words);
 
     size_t monthWord = words.size();
     for (size_t i = 0; i < words.size() && monthWord == words.size(); ++i)

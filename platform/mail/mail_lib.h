@@ -143,8 +143,8 @@ struct MailDate {
 };
 // Reads the value of a Date header in the form of RFC 5322 or one of the obsolete forms old mail
 // programs wrote (comments, a named or military zone, a zone written onto the time, no seconds, no or
-// a foreign day name, two- and three-digit years, any case). false for a text that holds no date
-// with a day, month name, year and time that all are read.
+// a foreign day name, two- and three-digit years, day, month and year joined by dashes, any case).
+// false for a text that holds no date with a day, month name, year and time that all are read.
 bool ReadMailDate(const std::string& text, MailDate& date);
 // Text without a charset label (8-bit header text, a body without a charset) as the Encoding Standard
 // reads unlabelled text: UTF-8 when it is valid UTF-8 (NUL bytes dropped), else Windows-1252. The

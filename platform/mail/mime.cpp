@@ -206,11 +206,12 @@ const std::string& WithHeaderFieldsCut(const std::string& raw, std::string& stor
     return storage;
 }
 
-// A header block (the mail's own, each part's, each enclosed mail's) ends, as other mail readers end
-// it, at the first line that is empty or holds nothing but blanks; old mail programs wrote the line
-// after the header with a blank in it. The parser would take such a line for a continued field and
-// the text after it for more header, so that the text is lost. Only so many nested multiparts are
-// followed for the headers of their parts.
+// A header block (the mail's own, each part's, each enclosed mail's) ends at the first line that is
+// empty, or that holds nothing but blanks where the line after such lines continues nothing: old
+// mail programs wrote the line after the header with a blank in it. The parser would take that line
+// for a continued field and the text after it for more header, so that the text is lost. Lines of
+// blanks before a line that starts with a blank fold the field (obsolete folding). Only so many
+// nested multiparts are followed for the headers of their parts.
 constexpr size_t kMultipartDepth = 64;
 
 bool IsBlankLine(std::string_view line) {
@@ -254,6 +255,20 @@ void AfterHeader(bool hasType, const std::string& value, bool inDigest, std::vec
         open.push_back({std::string("--") + boundary, g_mime_content_type_is_type(type.object, "multipart", "digest") != 0});
 }
 
+// Where the first line at or after from starts that is no line of blanks with a blank in it
+// (text.size() at the end).
+size_t AfterBlankLines(std::string_view text, size_t from) {
+    while (from < text.size()) {
+        size_t end = from;
+        while (end < text.size() && (text[end] == ' ' || text[end] == '\t')) ++end;
+        const bool lineEnds = end == text.size() || text[end] == '\n' || (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n');
+        if (end == from || !lineEnds) return from;
+        const size_t newline = text.find('\n', end);
+        from = newline == std::string_view::npos ? text.size() : newline + 1;
+    }
+    return from;
+}
+
 // The lines of blanks in text that end a header block, as [start, end) without their line ends. One
 // pass over the lines (text starts with a header, not with a blank); a mail without any line of
 // blanks is not looked at further.
@@ -272,6 +287,7 @@ std::vector<std::pair<size_t, size_t>> BlankHeaderEnds(std::string_view text) {
     bool inDigest = false;       // the header block is that of a digest's part
     bool hasType = false;        // the block has a Content-Type field
     bool inTypeField = false;    // the line before belongs to that field
+    bool inField = false;        // a field of the block has begun: a folded line continues it
     std::string typeValue;
     for (size_t start = 0; start < text.size();) {
         const size_t newline = text.find('\n', start);
@@ -291,7 +307,7 @@ std::vector<std::pair<size_t, size_t>> BlankHeaderEnds(std::string_view text) {
                     inDigest = open[i].digest;
                     open.resize(i + 1);
                     inHeader = true;
-                    hasType = inTypeField = false;
+                    hasType = inTypeField = inField = false;
                     boundary = true;
                 }
             }
@@ -301,14 +317,22 @@ std::vector<std::pair<size_t, size_t>> BlankHeaderEnds(std::string_view text) {
             continue;
         }
         if (IsBlankLine(line)) {
-            if (!line.empty()) ends.push_back({start, start + line.size()});
+            if (!line.empty()) {
+                const size_t after = AfterBlankLines(text, next);
+                if (inField && after < text.size() && (text[after] == ' ' || text[after] == '\t')) {   // folded
+                    start = after;
+                    continue;
+                }
+                ends.push_back({start, start + line.size()});
+            }
             bool nextIsHeader = false;
             AfterHeader(hasType, typeValue, inDigest, open, nextIsHeader);
             inHeader = nextIsHeader;
-            inDigest = hasType = inTypeField = false;
+            inDigest = hasType = inTypeField = inField = false;
         } else if (line[0] == ' ' || line[0] == '\t') {
             if (inTypeField && typeValue.size() < kHeaderFieldLimit) typeValue.append(line.substr(0, kHeaderFieldLimit - typeValue.size()));
         } else {
+            inField = true;
             const size_t colon = line.find(':');
             std::string_view name = line.substr(0, colon == std::string_view::npos ? 0 : colon);
             while (!name.empty() && (name.back() == ' ' || name.back() == '\t')) name.remove_suffix(1);
@@ -324,16 +348,36 @@ std::vector<std::pair<size_t, size_t>> BlankHeaderEnds(std::string_view text) {
     return ends;
 }
 
-// raw, or into storage the same with its header blocks mended: lines that start the header with a
-// blank continue no field and make the parser give up on the whole mail, so they are dropped (as
-// other mail readers do); a line of blanks that ends a header block is made empty; over-long header
-// fields are cut.
-const std::string& WithHeadersMended(const std::string& raw, std::string& storage) {
-    size_t start = 0;
-    while (start < raw.size() && (raw[start] == ' ' || raw[start] == '\t')) {
-        const size_t end = raw.find('\n', start);
-        start = end == std::string::npos ? raw.size() : end + 1;
+// Whether a line opens a header field as the parser reads one: a name of bytes that are neither
+// blanks, control characters nor the colon, blanks at most, then the colon.
+bool IsFieldLine(std::string_view line) {
+    size_t at = 0;
+    while (at < line.size() && line[at] != ':' && static_cast<unsigned char>(line[at]) > ' ' && line[at] != '\x7F') ++at;
+    if (at == 0) return false;
+    while (at < line.size() && (line[at] == ' ' || line[at] == '\t')) ++at;
+    return at < line.size() && line[at] == ':';
+}
+
+// Where the mail's first header field starts: the parser gives up on a whole mail whose first line
+// is no field (a broken mbox "From " line, a line that starts with a blank, other junk), while it
+// drops such lines further down. 0 when no field comes before the first empty line.
+size_t FirstFieldStart(const std::string& raw) {
+    for (size_t start = 0; start < raw.size();) {
+        const size_t newline = raw.find('\n', start);
+        std::string_view line(raw.data() + start, (newline == std::string::npos ? raw.size() : newline) - start);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (line.empty()) return 0;
+        if (IsFieldLine(line)) return start;
+        if (newline == std::string::npos) return 0;
+        start = newline + 1;
     }
+    return 0;
+}
+
+// raw, or into storage the same with its header blocks mended: the lines before the first field are
+// dropped; a line of blanks that ends a header block is made empty; over-long header fields are cut.
+const std::string& WithHeadersMended(const std::string& raw, std::string& storage) {
+    const size_t start = FirstFieldStart(raw);
     const std::vector<std::pair<size_t, size_t>> blankEnds = BlankHeaderEnds(std::string_view(raw).substr(start));
     if (start == 0 && blankEnds.empty()) return WithHeaderFieldsCut(raw, storage);
     std::string mended;
@@ -529,6 +573,77 @@ void ForEachPart(GMimeObject* body, Visit visit, SignedContents& signedContents,
     }
 }
 
+// text with each line break and the blanks around it made one blank.
+std::string Unfolded(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\r' && text[i] != '\n') {
+            out += text[i];
+            continue;
+        }
+        while (!out.empty() && (out.back() == ' ' || out.back() == '\t')) out.pop_back();
+        while (i + 1 < text.size() && (text[i + 1] == ' ' || text[i + 1] == '\t' || text[i + 1] == '\r' || text[i + 1] == '\n')) ++i;
+        out += ' ';
+    }
+    return out;
+}
+
+// The display name before the angle address of a From field's first mailbox, as mail programs show
+// it: comments left out (the library keeps those between words), the blanks and line breaks between
+// words one blank, a quoted string's text as it stands; encoded words joined only where nothing but
+// blanks stands between them. false for a field that starts otherwise (an address alone, whose
+// comment the library reads as the name, a group) or leaves a quote or comment open.
+bool DisplayName(const std::string& field, std::string& name, std::string& angle) {
+    std::vector<std::string> pieces;
+    std::string words;   // the words since the last comment or quoted string, as written
+    bool blank = false;
+    auto flush = [&] {
+        if (!words.empty()) pieces.push_back(DecodeHeaderText(words));
+        words.clear();
+        blank = false;
+    };
+    for (size_t i = 0; i < field.size(); ++i) {
+        const char c = field[i];
+        if (c == '(') {
+            size_t depth = 1;
+            while (depth > 0 && ++i < field.size()) {
+                if (field[i] == '\\') ++i;
+                else if (field[i] == '(') ++depth;
+                else if (field[i] == ')') --depth;
+            }
+            if (depth > 0) return false;
+            flush();
+        } else if (c == '"') {
+            std::string quoted;
+            while (++i < field.size() && field[i] != '"') {
+                if (field[i] == '\\' && i + 1 < field.size()) ++i;
+                quoted += field[i];
+            }
+            if (i >= field.size()) return false;
+            flush();
+            pieces.push_back(DecodeHeaderText(quoted));
+        } else if (c == '<') {
+            flush();
+            const size_t close = field.find('>', i);
+            angle = field.substr(i + 1, close == std::string::npos ? std::string::npos : close - i - 1);
+            name.clear();
+            for (const std::string& piece : pieces)
+                if (!piece.empty()) name += (name.empty() ? "" : " ") + piece;
+            return true;
+        } else if (c == ',' || c == ';' || c == ':') {
+            return false;
+        } else if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
+            blank = !words.empty();
+        } else {
+            if (blank) words += ' ';
+            blank = false;
+            words += c;
+        }
+    }
+    return false;
+}
+
 // The name and address of the first sender; the From fields are read as sent, 8-bit text decoded
 // before the address parser sees it (it drops a mailbox with an invalid byte), each run of encoded
 // words decoded whole. A field in which the parser finds no address gives its text as the name.
@@ -542,15 +657,22 @@ void ReadSender(GMimeObject* message, ParsedMail& mail) {
         const char* raw = header ? g_mime_header_get_raw_value(header) : nullptr;
         if (!name || !raw || g_ascii_strcasecmp(name, "From") != 0) continue;
         const std::string text = ValidUtf8(raw);
-        GObjectRef<InternetAddressList> from(internet_address_list_parse(nullptr, JoinEncodedWords(text).c_str()));
+        const std::string joined = JoinEncodedWords(text);
+        GObjectRef<InternetAddressList> from(internet_address_list_parse(nullptr, joined.c_str()));
         if (!from.object || internet_address_list_length(from.object) <= 0) {
             if (unreadText.empty()) unreadText = DecodeHeaderText(text);
             continue;
         }
         InternetAddress* address = internet_address_list_get_address(from.object, 0);
-        if (const char* display = internet_address_get_name(address)) mail.fromName = HeaderText(display);
-        if (INTERNET_ADDRESS_IS_MAILBOX(address))
-            if (const char* addr = internet_address_mailbox_get_addr(INTERNET_ADDRESS_MAILBOX(address))) mail.fromAddress = HeaderText(addr);
+        const char* addr = INTERNET_ADDRESS_IS_MAILBOX(address) ? internet_address_mailbox_get_addr(INTERNET_ADDRESS_MAILBOX(address)) : nullptr;
+        if (addr) mail.fromAddress = HeaderText(addr);
+        std::string displayName;
+        std::string angle;
+        // The parser skips a mailbox it cannot read: the name read here must be that of its address.
+        if (addr && *addr && DisplayName(joined, displayName, angle) && !displayName.empty() && angle.find(addr) != std::string::npos)
+            mail.fromName = std::move(displayName);
+        else if (const char* display = internet_address_get_name(address))
+            mail.fromName = HeaderText(Unfolded(display));
         return;
     }
     mail.fromName = std::move(unreadText);
@@ -833,8 +955,14 @@ bool ReadMail(const std::string& whole, bool makeText, ParsedMail& mail, std::st
     g_mime_parser_init_with_stream(parser.object, stream.object);
     GObjectRef<GMimeMessage> message(g_mime_parser_construct_message(parser.object, nullptr));
     if (!message.object) {
-        error = "Die Nachricht ist nicht lesbar.";
-        return false;
+        // Its text is shown as it came, as other mail readers show what they cannot read as a mail.
+        std::string text = ValidUtf8(whole);
+        if (IsBlank(text)) {
+            error = "Die Nachricht ist nicht lesbar.";
+            return false;
+        }
+        ComposeBody({TextPiece{false, std::move(text), false, ""}}, {}, makeText, mail);
+        return true;
     }
     ReadSender(GMIME_OBJECT(message.object), mail);
     mail.subject = DecodeHeaderText(RawHeader(GMIME_OBJECT(message.object), "Subject"));

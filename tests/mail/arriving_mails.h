@@ -2,7 +2,8 @@
 // with file names, a text part of an invalid type, further text parts beside the body (also beside an
 // HTML body with "</body" in a comment), names split into several encoded words, a wrong charset
 // label, a broken first header line, content inside an S/MIME signature, an empty HTML version beside
-// the text, headers that end with a line of blanks; and a signed mail that shows a picture.
+// the text, headers that end with a line of blanks, a header from an old archive; and a signed mail
+// that shows a picture.
 #pragma once
 
 #include <QByteArray>
@@ -224,6 +225,19 @@ inline std::vector<ArrivingMail> ArrivingMails() {
          "Text nach einem Tab.",
          {"Plan.pdf"},
          "%PDF Plan"},
+        // A junk line before the header, a line of blanks folding a field, a date with dashes and a
+        // sender's name with comments and folding.
+        {"Kopf mit Altlasten",
+         "001\r\nFrom: A (zzz)\r\n U\r\n Thor <a.u.thor@example.com> (Comment)\r\nTo: testuser@localhost\r\n"
+         "Subject: Kopf mit Altlasten\r\nReferences: <a@b>\r\n\t\r\n\t<c@d>\r\nDate: 26-Aug-2005 11:04:57 GDT\r\n"
+         "MIME-Version: 1.0\r\nContent-Type: text/plain; charset=utf-8\r\n\r\nDer Text nach einem alten Kopf.\r\n",
+         {"Der Text nach einem alten Kopf."},
+         "",
+         {},
+         "",
+         "A U Thor",
+         "26-Aug-2005 11:04:57 GDT",
+         "26.08.2005 11:04:57"},
         {"Signiert mit Leerzeichen im Kopf",
          MailHead("Signiert mit Leerzeichen im Kopf", "application/pkcs7-mime; smime-type=signed-data; name=\"smime.p7m\"",
                   "Content-Transfer-Encoding: base64\r\nContent-Disposition: attachment; filename=\"smime.p7m\"\r\n") +

@@ -146,8 +146,8 @@ TEST(MailHtmlReading, OneParseGivesWhatEachReadingGives) {
     EXPECT_EQ(first.text, "Hallo Welt\n a  b");
 }
 
-// The zone of a date as its sender gave it, named in any case, as a number, or written onto the time;
-// the time itself stays the sender's.
+// The zone of a date as its sender gave it, named in any case, as a number, or written onto the time
+// (a name not known: UTC); the time itself stays the sender's.
 TEST(MailDate, ZonesAreReadAsTheSenderGaveThem) {
     const std::pair<const char*, int> cases[] = {
         {"Mon, 12 Apr 2021 23:59:59 EST", -300},
@@ -156,6 +156,8 @@ TEST(MailDate, ZonesAreReadAsTheSenderGaveThem) {
         {"Mon, 12 Apr 2021 23:59:59-0530", -330},
         {"Mon, 12 Apr 2021 23:59:59 +0530", 330},
         {"Mon, 12 Apr 2021 23:59:59 GMT", 0},
+        {"Mon, 12 Apr 2021 23:59:59 GDT", 0},
+        {"12-Apr-2021 23:59:59 GDT", 0},
     };
     for (const auto& [text, minutes] : cases) {
         MailDate date;
@@ -636,6 +638,79 @@ TEST(MailMime, BrokenStructureAndUndeclaredCharsetsKeepTheText) {
     std::string bytes;
     ASSERT_TRUE(ExtractAttachment(withAttachment, 0, bytes, error)) << error;
     EXPECT_EQ(bytes, "%PDF");
+}
+
+// A header that is not quite a header costs its broken lines, never the mail: lines before the first
+// field that are no fields are dropped; a line of blanks continues a field where the next line does
+// (obsolete folding) and ends the header elsewhere; what still does not parse shows its raw text.
+TEST(MailMime, ABrokenHeaderCostsOnlyItsBrokenLines) {
+    struct Case {
+        const char* name;
+        std::string raw;
+        std::string fromName;
+        std::string subject;
+        std::string date;
+        std::string text;
+    };
+    const std::string rest = "From: A <a@b.c>\r\nSubject: x\r\n\r\nHi\r\n";
+    const std::string folded = "Subject: s\r\nReferences: <a@b>\r\n";
+    const std::string after = "\t<c@d>\r\nFrom: A <a@b.c>\r\nDate: 21 Nov 2002 15:22:57 +1300\r\n\r\nBody\r\n";
+    const std::vector<Case> cases = {
+        {"junk first line", "001\r\n" + rest, "A", "x", "", "Hi"},
+        {"junk lines of every kind", ">From a@b.c Mon Jan  1 00:00:00 2001\r\nX Y: z\r\n\x01:\r\n:x\r\n  \r\n 001\r\n" + rest, "A", "x", "", "Hi"},
+        {"junk before a field with blanks before its colon", "001\nFrom : A <a@b.c>\nSubject: x\n\nHi\n", "A", "x", "", "Hi"},
+        {"tab-only line inside a field", folded + "\t\r\n" + after, "A", "s", "21 Nov 2002 15:22:57 +1300", "Body"},
+        {"blank-only lines inside a field", folded + " \r\n \t\r\n" + after, "A", "s", "21 Nov 2002 15:22:57 +1300", "Body"},
+        {"blank line before the text", "From: A <a@b.c>\r\nSubject: s\r\n \r\nText\r\n", "A", "s", "", "Text"},
+        {"blank line before an empty one", "From: A <a@b.c>\r\nSubject: s\r\n \r\n\r\nText\r\n", "A", "s", "", "Text"},
+        {"blank line opening a part's header", "From: A <a@b.c>\r\nSubject: s\r\nContent-Type: multipart/mixed; boundary=b\r\n\r\n"
+         "--b\r\n \r\n  eingerückt\r\n--b--\r\n", "A", "s", "", "  eingerückt"},
+        {"no header field at all", "Hallo Welt,\r\nkein Kopf.\r\n\r\nText\r\n", "", "", "", "Hallo Welt,\nkein Kopf.\n\nText"},
+        {"junk before the empty line", "001\r\n\r\nFrom: A <a@b.c>\r\n", "", "", "", "001\n\nFrom: A <a@b.c>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (bool ownText : {false, true}) {
+            ParsedMail mail;
+            std::string error;
+            if (!(ownText ? ParseMailWithOwnText(c.raw, mail, error) : ParseMail(c.raw, mail, error))) {
+                ADD_FAILURE() << error;
+                continue;
+            }
+            EXPECT_EQ(mail.fromName, c.fromName);
+            EXPECT_EQ(mail.subject, c.subject);
+            EXPECT_EQ(mail.date, c.date);
+            EXPECT_EQ(mail.bodyPLAIN, c.text);
+            EXPECT_EQ(HtmlToText(mail.bodyHTML), c.text.substr(c.text.find_first_not_of(' ')));   // as the view shows it
+        }
+    }
+    // Nothing to show: refused with the reason.
+    ParsedMail mail;
+    std::string error;
+    EXPECT_FALSE(ParseMail("", mail, error));
+    EXPECT_EQ(error, "Die Nachricht ist nicht lesbar.");
+}
+
+// A sender's name is its display name as mail programs show it: comments are no part of it, folding
+// and runs of blanks between its words are one blank; a quoted name keeps what its quotes hold, and an
+// address without a display name keeps the comment after it as the name.
+TEST(MailMime, TheSendersNameLeavesOutCommentsAndFolding) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"A (zzz)\r\n U\r\n Thor <a.u.thor@example.com> (Comment)", "A U Thor"},
+        {"A (zzz)\r\n\t U\t\tThor <a.u.thor@example.com>", "A U Thor"},
+        {"Hans (a (nested\\) b) c) Meier <a@b.c>", "Hans Meier"},
+        {"=?UTF-8?Q?J=C3=BCrgen?= (Vertrieb)\r\n =?UTF-8?Q?M=C3=BCller?= <a@b.c>", "Jürgen Müller"},
+        {"\"A (zzz)\r\n  U\" <a@b.c>", "A (zzz)  U"},
+        {"a@b.c (Hans\r\n Meier)", "Hans Meier"},
+        {"a@b.c (Hans Meier), B (x) <c@d.e>", "Hans Meier"},
+    };
+    for (const auto& [field, name] : cases) {
+        ParsedMail mail;
+        std::string error;
+        ASSERT_TRUE(ParseMail("From: " + field + "\r\nSubject: s\r\n\r\nText\r\n", mail, error)) << error;
+        EXPECT_EQ(mail.fromName, name) << field;
+        EXPECT_NE(mail.fromAddress, "") << field;
+    }
 }
 
 // Attachment names as their senders meant them: RFC 2231 charsets converted like texts (U+FFFD for a

@@ -505,6 +505,20 @@ TEST_F(MailPageList, FilterAndSortWorkOnTheShownList) {
     EXPECT_EQ(Column(2)[0], "anna@example.org");
 }
 
+// The search finds a sender by the name mail programs show, whatever comments and folding the From
+// field holds around it.
+TEST_F(MailPageList, TheSearchFindsASenderByTheNameShown) {
+    maillib::ParsedMail parsed;
+    std::string error;
+    ASSERT_TRUE(maillib::ParseMail("From: A (zzz)\r\n U\r\n Thor <a.u.thor@example.com> (Comment)\r\nSubject: s\r\n\r\nx\r\n",
+                                   parsed, error))
+        << error;
+    Account().mails[0].from_name = parsed.fromName;
+    FillMailList(GAD_MAIL_LIST, accountID_, 1);
+    FilterMailList("a u thor");
+    EXPECT_EQ(Column(2), (std::vector<std::string>{"sales@shop.example"}));
+}
+
 TEST_F(MailActions, MarkingReadSetsTheServerFlagOnlyAndKeepsTheList) {
     ASSERT_NE(BySubject("Report with two attachments"), nullptr);
     const int64_t uid = BySubject("Report with two attachments")->UID;
