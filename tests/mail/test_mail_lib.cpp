@@ -718,6 +718,33 @@ TEST(MailMime, AByteOrderMarkDecidesTheEncoding) {
     });
 }
 
+// Of the versions of a multipart/alternative, one whose text is empty once decoded counts as blank,
+// however many bytes it has: the version with text is shown. The plain one is stored in either case.
+TEST(MailMime, AnAlternativeEmptyOnceDecodedIsBlank) {
+    const std::string plain = "--a\r\nContent-Type: text/plain; charset=utf-8\r\n\r\nEigener Text.\r\n";
+    const auto html = [](const std::string& charset, const std::string& base64) {
+        return "--a\r\nContent-Type: text/html; charset=" + charset + "\r\nContent-Transfer-Encoding: base64\r\n\r\n" + base64 + "\r\n";
+    };
+    struct Case {
+        std::string name;
+        std::string parts;
+        std::string shown;
+    };
+    const std::vector<Case> cases = {
+        {"UTF-16 HTML of a byte-order mark alone", plain + html("utf-16", "//4=") + "--a--\r\n", "Eigener Text."},
+        {"UTF-8 HTML of a byte-order mark and a line end", html("utf-8", "77u/DQo=") + plain + "--a--\r\n", "Eigener Text."},
+        {"UTF-16 HTML with text", plain + html("windows-1252", "//48AHAAPgBIAGEAbABsAG8APAAvAHAAPgA=") + "--a--\r\n", "Hallo"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ParsedMail mail;
+        std::string error;
+        ASSERT_TRUE(ParseMail(TextMail("multipart/alternative; boundary=\"a\"", c.parts), mail, error)) << error;
+        EXPECT_EQ(HtmlToText(mail.bodyHTML), c.shown) << mail.bodyHTML;
+        EXPECT_EQ(mail.bodyPLAIN, "Eigener Text.");
+    }
+}
+
 // Attachment names as their senders meant them: RFC 2231 charsets converted like texts (U+FFFD for a
 // bad sequence, the rest kept), sections joined before converting, the extended form before the plain
 // one, quoted escapes undone, the type's name when the disposition has none.
