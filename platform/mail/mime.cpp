@@ -94,12 +94,6 @@ std::string PartText(GMimePart* part, std::string bytes) {
     return BodyText(std::move(bytes), charset ? charset : "", type && g_mime_content_type_is_type(type, "text", "html"));
 }
 
-// Whether a part's decoded bytes hold no character but blanks, in any charset a mail text comes in
-// (the NUL bytes of UTF-16 and UTF-32 included).
-bool BlankBytes(const std::string& bytes) {
-    return std::all_of(bytes.begin(), bytes.end(), [](unsigned char c) { return c == ' ' || c == 0 || (c >= '\t' && c <= '\r'); });
-}
-
 int PartCount(GMimeObject* object) {
     return GMIME_IS_MULTIPART(object) ? g_mime_multipart_get_count(GMIME_MULTIPART(object)) : 0;
 }
@@ -485,10 +479,10 @@ constexpr int kHoldsText = 2;
 constexpr int kHoldsBlankHtml = 4;
 constexpr int kHoldsBlankText = 8;
 
-// What content each part holds, itself or below it, and the decoded bytes of each content part.
+// What content each part holds, itself or below it, and the text of each content part.
 struct Contents {
     std::unordered_map<GMimeObject*, int> kinds;
-    std::unordered_map<GMimeObject*, std::string> bytes;
+    std::unordered_map<GMimeObject*, std::string> texts;
 };
 
 // Calls leaf(part) for every part below body without parts below it, parent(part, below) for every
@@ -520,11 +514,11 @@ Contents ContentKinds(GMimeObject* body, SignedContents& signedContents) {
         if (GMIME_IS_MULTIPART(object)) {
             if (const char* raw = OrphanText(object)) kind = IsBlank(raw) ? kHoldsBlankText : kHoldsText;
         } else if (GMIME_IS_PART(object) && IsContentPart(GMIME_PART(object))) {
-            // The bytes only: the text is converted for the part that is shown.
-            std::string bytes = DecodedBytes(GMIME_PART(object));
-            const bool blank = BlankBytes(bytes);
+            // Judged by its text: bytes may decode to nothing (a UTF-16 byte-order mark alone).
+            std::string text = PartText(GMIME_PART(object), DecodedBytes(GMIME_PART(object)));
+            const bool blank = IsBlank(text);
             kind = IsHtmlPart(object) ? (blank ? kHoldsBlankHtml : kHoldsHtml) : (blank ? kHoldsBlankText : kHoldsText);
-            contents.bytes[object] = std::move(bytes);
+            contents.texts[object] = std::move(text);
         }
         contents.kinds[object] = kind;
     }, [&contents](GMimeObject* object, const std::vector<GMimeObject*>& below) {
@@ -536,7 +530,8 @@ Contents ContentKinds(GMimeObject* body, SignedContents& signedContents) {
 }
 
 // Of the alternatives, the one that is read: the first holding HTML, else the first holding text;
-// one holding nothing but blanks (an HTML part whose header swallowed its text) only when all do.
+// one whose decoded text is nothing but blanks (an HTML part whose header swallowed its text, a UTF-16
+// one of a byte-order mark alone) only when all are.
 int ChosenAlternative(GMimeObject* alternative, const std::unordered_map<GMimeObject*, int>& kinds) {
     const int count = PartCount(alternative);
     for (int wanted : {kHoldsHtml, kHoldsText, kHoldsBlankHtml, kHoldsBlankText})
@@ -781,14 +776,14 @@ void VisitPart(GMimeObject* object, bool leftOut, Contents& contents, PartWalk& 
         return;
     }
     if (leftOut) return;
-    auto bytes = contents.bytes.find(object);
+    auto text = contents.texts.find(object);
     TextPiece piece;
     piece.html = IsHtmlPart(object);
-    piece.text = PartText(part, bytes != contents.bytes.end() ? std::move(bytes->second) : DecodedBytes(part));
+    piece.text = text != contents.texts.end() ? std::move(text->second) : PartText(part, DecodedBytes(part));
     if (auto plain = walk.plainAlternatives.find(object); piece.html && plain != walk.plainAlternatives.end()) {
-        auto plainBytes = contents.bytes.find(plain->second);
-        piece.plain = PartText(GMIME_PART(plain->second),
-                               plainBytes != contents.bytes.end() ? plainBytes->second : DecodedBytes(GMIME_PART(plain->second)));
+        auto plainText = contents.texts.find(plain->second);
+        piece.plain = plainText != contents.texts.end() ? plainText->second
+                                                         : PartText(GMIME_PART(plain->second), DecodedBytes(GMIME_PART(plain->second)));
         piece.hasPlain = true;
     }
     walk.texts.push_back(std::move(piece));

@@ -30,10 +30,12 @@ enum class Recovery {
     Byte,          // U+FFFD, one byte skipped
     WindowsC1,     // a Windows code page: a byte 0x80-0x9F it leaves undefined is the C1 control of that value
     DoubleByte,    // a lead byte and a non-ASCII byte after it are skipped as one
+    CodeUnit,      // UTF-16: the two bytes of the unit are skipped
 };
 
-// The decoders of the Encoding Standard, by the iconv charset that does the work.
-enum class Decoder { Utf8, Iconv, Iso2022Jp };
+// The decoders of the Encoding Standard, by the iconv charset that does the work. Unlabelled: a label
+// that cannot be right for 8-bit bytes, read as text without a label is read.
+enum class Decoder { Utf8, Iconv, Iso2022Jp, Unlabelled };
 
 struct Encoding {
     Decoder decoder;
@@ -43,13 +45,19 @@ struct Encoding {
 
 // The labels of the Encoding Standard, each line one encoding (its labels, blank-separated). Its
 // "replacement" encoding (ISO-2022-KR, HZ, ISO-2022-CN), which a browser shows as one U+FFFD, is left
-// to iconv under its own name: a mail program shows the text.
+// to iconv under its own name: a mail program shows the text. Its "utf-16" (little-endian) stays
+// iconv's UTF-16, which reads a text without a mark as big-endian, as RFC 2781 does.
 struct LabelLine {
     Encoding encoding;
     const char* labels;
 };
 const LabelLine kLabels[] = {
     {{Decoder::Utf8, "UTF-8", Recovery::Byte}, "unicode-1-1-utf-8 unicode11utf8 unicode20utf8 utf-8 utf8 x-unicode20utf8"},
+    {{Decoder::Unlabelled, "", Recovery::Byte},
+     "ansi_x3.4-1968 ansi_x3.4-1986 ascii cp367 csascii ibm367 iso-ir-6 iso646-us iso_646.irv:1991 us us-ascii"},
+    {{Decoder::Iconv, "UTF-16LE", Recovery::CodeUnit}, "utf-16le"},
+    {{Decoder::Iconv, "UTF-16BE", Recovery::CodeUnit}, "utf-16be"},
+    {{Decoder::Iconv, "UTF-16", Recovery::CodeUnit}, "utf-16"},
     {{Decoder::Iconv, "IBM866", Recovery::Byte}, "866 cp866 csibm866 ibm866"},
     {{Decoder::Iconv, "ISO-8859-2", Recovery::Byte}, "csisolatin2 iso-8859-2 iso-ir-101 iso8859-2 iso88592 iso_8859-2 iso_8859-2:1987 l2 latin2"},
     {{Decoder::Iconv, "ISO-8859-3", Recovery::Byte}, "csisolatin3 iso-8859-3 iso-ir-109 iso8859-3 iso88593 iso_8859-3 iso_8859-3:1988 l3 latin3"},
@@ -76,8 +84,8 @@ const LabelLine kLabels[] = {
     {{Decoder::Iconv, "CP1250", Recovery::WindowsC1}, "cp1250 windows-1250 x-cp1250"},
     {{Decoder::Iconv, "CP1251", Recovery::WindowsC1}, "cp1251 windows-1251 x-cp1251"},
     {{Decoder::Iconv, "CP1252", Recovery::WindowsC1},
-     "ansi_x3.4-1968 ascii cp1252 cp819 csisolatin1 ibm819 iso-8859-1 iso-ir-100 iso8859-1 iso88591 iso_8859-1 "
-     "iso_8859-1:1987 l1 latin1 us-ascii windows-1252 x-cp1252"},
+     "cp1252 cp819 csisolatin1 ibm819 iso-8859-1 iso-ir-100 iso8859-1 iso88591 iso_8859-1 iso_8859-1:1987 l1 latin1 "
+     "windows-1252 x-cp1252"},
     {{Decoder::Iconv, "CP1253", Recovery::WindowsC1}, "cp1253 windows-1253 x-cp1253"},
     {{Decoder::Iconv, "CP1254", Recovery::WindowsC1},
      "cp1254 csisolatin5 iso-8859-9 iso-ir-148 iso8859-9 iso88599 iso_8859-9 iso_8859-9:1989 l5 latin5 windows-1254 x-cp1254"},
@@ -140,7 +148,10 @@ bool IsLeadByte(const char* iconvName, unsigned char byte) {
 
 // The bytes run through the converter to their end. A sequence the charset does not allow becomes
 // U+FFFD (or, for the holes of a Windows code page, the C1 control of the byte's value) and the
-// conversion goes on after it; an incomplete sequence at the end becomes one U+FFFD.
+// conversion goes on after it; an incomplete sequence at the end becomes one U+FFFD. After a broken
+// sequence the converter is set back to its initial state (a shift state of UTF-7 or ISO-2022 is a
+// guess then), which first writes out the letter glibc holds back while it waits for a combining
+// mark (Windows-1255, -1258): that letter comes before the broken sequence.
 std::string Convert(Converter& converter, const Encoding& encoding, std::string& bytes) {
     std::string out;
     out.reserve(bytes.size() + bytes.size() / 2);
@@ -162,6 +173,10 @@ std::string Convert(Converter& converter, const Encoding& encoding, std::string&
             continue;
         }
         if (error == E2BIG) continue;
+        outPtr = buffer;
+        outLeft = sizeof buffer;
+        iconv(converter.cd, nullptr, nullptr, &outPtr, &outLeft);
+        out.append(buffer, static_cast<size_t>(outPtr - buffer));
         if (error == EILSEQ && inLeft > 0) {
             const auto byte = static_cast<unsigned char>(*in);
             size_t skipped = 1;
@@ -173,6 +188,7 @@ std::string Convert(Converter& converter, const Encoding& encoding, std::string&
                 if (encoding.recovery == Recovery::DoubleByte && inLeft >= 2 && IsLeadByte(encoding.iconvName, byte) &&
                     static_cast<unsigned char>(in[1]) >= 0x80)
                     skipped = 2;
+                if (encoding.recovery == Recovery::CodeUnit && inLeft >= 2) skipped = 2;
             }
             in += skipped;
             inLeft -= skipped;
@@ -180,8 +196,6 @@ std::string Convert(Converter& converter, const Encoding& encoding, std::string&
             out += kReplacement;
             inLeft = 0;
         }
-        // Back to the initial state: after a broken sequence a shift state (UTF-7, ISO-2022) is a guess.
-        iconv(converter.cd, nullptr, nullptr, nullptr, nullptr);
     }
     out.erase(std::remove(out.begin(), out.end(), '\0'), out.end());
     if (g_utf8_validate_len(out.data(), out.size(), nullptr)) return out;
@@ -237,13 +251,15 @@ std::string Utf8Decoded(std::string bytes) {
 
 // ISO-2022-JP as the Encoding Standard decodes it, with its index of JIS X 0208 (the NEC and IBM
 // extensions included), which is the one of Windows' Shift_JIS: each two-byte character is looked up
-// there. A pair that names no character is skipped whole.
+// there. A pair that names no character is skipped whole. An escape sequence right after another one
+// is U+FFFD (the standard's output flag): together they would hide what lies between them.
 std::string Iso2022JpDecoded(const std::string& bytes) {
     enum class Mode { Ascii, Roman, Katakana, TwoByte };
     Converter shiftJis("CP932");
     std::string out;
     out.reserve(bytes.size() * 2);
     Mode mode = Mode::Ascii;
+    bool afterEscape = false;
     const std::string_view text(bytes);
     for (size_t at = 0; at < text.size();) {
         const auto byte = static_cast<unsigned char>(text[at]);
@@ -253,13 +269,17 @@ std::string Iso2022JpDecoded(const std::string& bytes) {
             if (known) {
                 mode = escape == "(B" ? Mode::Ascii : escape == "(J" ? Mode::Roman : escape == "(I" ? Mode::Katakana : Mode::TwoByte;
                 at += 3;
+                if (afterEscape) out += kReplacement;
+                afterEscape = true;
             } else {   // the bytes after it are read again in the current mode
                 out += kReplacement;
                 ++at;
+                afterEscape = false;
             }
             continue;
         }
         ++at;
+        afterEscape = false;
         if (byte == 0x0E || byte == 0x0F || byte > 0x7F) {
             out += kReplacement;
         } else if (mode == Mode::Ascii || (mode == Mode::Roman && byte != 0x5C && byte != 0x7E)) {
@@ -297,6 +317,11 @@ std::string Iso2022JpDecoded(const std::string& bytes) {
 }
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+bool IsIso2022Jp(const std::string& label) {
+    const Encoding* encoding = EncodingOfLabel(label);
+    return encoding && encoding->decoder == Decoder::Iso2022Jp;
+}
 
 int Base64Value(char c) {
     if (c >= 'A' && c <= 'Z') return c - 'A';
@@ -371,6 +396,8 @@ bool ReadWord(const std::string& raw, size_t at, EncodedWord& word) {
 // The pieces of a header value: plain text between runs of encoded words, and each run's text in
 // UTF-8. Words of a run are separated by blanks at most, which are dropped; the bytes of neighbours
 // in the same charset are converted together, so that a character split between them stays whole.
+// ISO-2022-JP words are converted one by one: each starts and ends in ASCII (RFC 1468), and joined,
+// the escape that ends one and the one that starts the next would be read as a needless pair.
 struct Piece {
     bool decoded = false;
     std::string text;
@@ -395,7 +422,7 @@ std::vector<Piece> Pieces(const std::string& raw) {
             size_t after = next;
             while (after < raw.size() && IsBlank(raw[after])) ++after;
             if (raw.compare(after, 2, "=?") != 0 || !ReadWord(raw, after, word)) break;
-            if (g_ascii_strcasecmp(word.charset.c_str(), charset.c_str()) == 0) {
+            if (g_ascii_strcasecmp(word.charset.c_str(), charset.c_str()) == 0 && !IsIso2022Jp(charset)) {
                 bytes += word.bytes;
             } else {
                 run += CharsetToUtf8(std::move(bytes), charset);
@@ -472,11 +499,23 @@ void AppendSection(bool encoded, const std::string& text, bool first, std::strin
     }
 }
 
-// Decodes bytes in the charset a label names, from the standard's table or else iconv's own names
-// (cp850, utf-16, utf-7); false for a label that names no charset known here.
+// Decodes bytes as the Encoding Standard's decode does: a byte-order mark at their start names the
+// encoding and is dropped, else the label does, from the standard's table or iconv's own names (cp850,
+// utf-7). false for bytes without a mark whose label names no charset known here, or US-ASCII.
 bool DecodedByLabel(std::string& bytes, const std::string& label, std::string& text) {
-    if (const Encoding* encoding = EncodingOfLabel(label)) {
-        if (encoding->decoder == Decoder::Utf8) {
+    static const std::pair<std::string_view, const char*> kMarks[] = {
+        {"\xEF\xBB\xBF", "utf-8"}, {"\xFF\xFE", "utf-16le"}, {"\xFE\xFF", "utf-16be"}};
+    const Encoding* encoding = EncodingOfLabel(label);
+    for (const auto& [mark, marked] : kMarks)
+        if (std::string_view(bytes).substr(0, mark.size()) == mark) {
+            bytes.erase(0, mark.size());
+            encoding = EncodingOfLabel(marked);
+            break;
+        }
+    if (encoding) {
+        if (encoding->decoder == Decoder::Unlabelled) {
+            return false;
+        } else if (encoding->decoder == Decoder::Utf8) {
             text = Utf8Decoded(std::move(bytes));
         } else if (encoding->decoder == Decoder::Iso2022Jp) {
             text = Iso2022JpDecoded(bytes);
@@ -570,13 +609,6 @@ std::string ValidUtf8(std::string text) {
 std::string BodyText(std::string bytes, const std::string& charset, bool html) {
     std::string text;
     if (DecodedByLabel(bytes, charset, text)) return text;
-    static const std::pair<std::string_view, const char*> kMarks[] = {
-        {"\xEF\xBB\xBF", "utf-8"}, {"\xFF\xFE", "utf-16le"}, {"\xFE\xFF", "utf-16be"}};
-    for (const auto& [mark, label] : kMarks)
-        if (std::string_view(bytes).substr(0, mark.size()) == mark) {
-            bytes.erase(0, mark.size());
-            return CharsetToUtf8(std::move(bytes), label);
-        }
     if (html) {
         const std::string named = HtmlMetaCharset(bytes);
         if (!named.empty()) return CharsetToUtf8(std::move(bytes), named);

@@ -8,13 +8,14 @@
 namespace maillib {
 
 // The bytes of a text in the charset its sender named, in UTF-8, read as the Encoding Standard reads
-// that label (ISO-8859-1 and US-ASCII as Windows-1252, GB2312 as GBK, Shift_JIS with Windows'
-// extensions, ...); a label it does not hold by iconv's charset of that name. Only a sequence the
-// charset does not allow becomes U+FFFD. No label, or one unknown here: as ValidUtf8 reads the bytes.
+// that label (ISO-8859-1 as Windows-1252, GB2312 as GBK, Shift_JIS with Windows' extensions, ...); a
+// label it does not hold by iconv's charset of that name. A byte-order mark at the start decides over
+// the label and is dropped. Only a sequence the charset does not allow becomes U+FFFD. No label, one
+// unknown here or US-ASCII (which cannot be right for 8-bit bytes): as ValidUtf8 reads the bytes.
 std::string CharsetToUtf8(std::string bytes, const std::string& charset);
 
-// The decoded bytes of a text part: in the charset its type names; without a usable one by a
-// byte-order mark, an HTML part by the charset its own <meta> names; else as ValidUtf8 reads them.
+// The decoded bytes of a text part: by a byte-order mark, else in the charset its type names; without
+// a usable one (or US-ASCII) an HTML part by the charset its own <meta> names; else as ValidUtf8 reads them.
 std::string BodyText(std::string bytes, const std::string& charset, bool html);
 
 // The label an HTML document names in a <meta charset> or <meta http-equiv="content-type"> within

@@ -501,9 +501,9 @@ TEST(MailSmtp, TestAndSendOverTlsAndStartTls) {
     EXPECT_NE(error.find("Zertifikat"), std::string::npos) << error;
 }
 
-// Texts read as browsers and mail programs read them: the Encoding Standard's labels (ISO-8859-1 and
-// US-ASCII as Windows-1252, ISO-8859-9 as Windows-1254, GB2312 as GBK, Shift_JIS and ISO-2022-JP with
-// Windows' extensions), unlabelled text as UTF-8 where it is valid and else as Windows-1252, an HTML
+// Texts read as browsers and mail programs read them: the Encoding Standard's labels (ISO-8859-1 as
+// Windows-1252, US-ASCII too where the bytes are no UTF-8, ISO-8859-9 as Windows-1254, GB2312 as GBK,
+// Shift_JIS and ISO-2022-JP with Windows' extensions), unlabelled text as UTF-8 where it is valid and else as Windows-1252, an HTML
 // part without a charset by its own <meta>. Only what the charset does not allow becomes U+FFFD: one
 // for each broken UTF-8 sequence, one for a broken pair of a two-byte charset.
 TEST(MailMime, CharsetsAndTransferEncodingsEndInUtf8) {
@@ -713,6 +713,113 @@ TEST(MailMime, TheSendersNameLeavesOutCommentsAndFolding) {
     }
 }
 
+namespace {
+
+// A text of a mail, as the list or the view reads it, with what it must read.
+struct ReadText {
+    std::string raw;
+    std::string ParsedMail::*member;
+    std::string text;
+};
+
+void ExpectTexts(const std::vector<ReadText>& cases) {
+    for (const ReadText& c : cases) {
+        ParsedMail mail;
+        std::string error;
+        ASSERT_TRUE(ParseMail(c.raw, mail, error)) << error << "\n" << c.raw;
+        EXPECT_EQ(mail.*c.member, c.text) << c.raw;
+    }
+}
+
+std::string TextMail(const std::string& type, const std::string& body) {
+    return "From: a@b.de\r\nSubject: Text\r\nMIME-Version: 1.0\r\nContent-Type: " + type + "\r\n\r\n" + body + "\r\n";
+}
+
+std::string FieldMail(const std::string& field) { return "From: a@b.de\r\n" + field + "\r\n\r\nText\r\n"; }
+
+}  // namespace
+
+// A US-ASCII label (a common wrong label of older mail programs) cannot be right for 8-bit bytes: it
+// reads as no label does, valid UTF-8 as UTF-8 and anything else as Windows-1252, in a text, an
+// encoded word and an HTML, whose own <meta> then names its charset. Other labels stay as they are.
+TEST(MailMime, AUsAsciiLabelReadsAsNoLabel) {
+    const std::string utf8 = "Sch\xC3\xB6ne Gr\xC3\xBC\xC3\x9F" "e aus M\xC3\xBCnchen";
+    const std::string read = "Schöne Grüße aus München";
+    ExpectTexts({
+        {TextMail("text/plain; charset=us-ascii", utf8), &ParsedMail::bodyPLAIN, read},
+        {TextMail("text/plain; charset=\"US-ASCII\"", "Gr\xFC\xDF" "e \x80"), &ParsedMail::bodyPLAIN, "Grüße €"},
+        {TextMail("text/plain; charset=ANSI_X3.4-1968", utf8), &ParsedMail::bodyPLAIN, read},
+        {TextMail("text/plain; charset=iso-8859-1", "Gr\xC3\xBC\xC3\x9F" "e"), &ParsedMail::bodyPLAIN, "Gr\u00C3\u00BC\u00C3\u0178e"},
+        {TextMail("text/html; charset=us-ascii", "<meta charset=utf-8><p>" + utf8 + "</p>"), &ParsedMail::bodyPLAIN, read},
+        {TextMail("text/html; charset=us-ascii", "<meta charset=koi8-r><p>\xF0\xD2\xC9\xD7\xC5\xD4</p>"), &ParsedMail::bodyPLAIN,
+         "Привет"},
+        {TextMail("text/html; charset=iso-8859-1", "<meta charset=koi8-r><p>\xE4</p>"), &ParsedMail::bodyPLAIN, "ä"},
+        {FieldMail("Subject: =?us-ascii?Q?J=C3=BCrgen?="), &ParsedMail::subject, "Jürgen"},
+        {FieldMail("Subject: =?us-ascii?Q?J=FCrgen?="), &ParsedMail::subject, "Jürgen"},
+        {FieldMail("Subject: =?iso-8859-1?Q?J=C3=BCrgen?="), &ParsedMail::subject, "J\u00C3\u00BCrgen"},
+        {"From: =?us-ascii?Q?J=C3=BCrgen?= <a@b.de>\r\n\r\nText\r\n", &ParsedMail::fromName, "Jürgen"},
+    });
+}
+
+// A character the converter holds back while it waits for a combining mark stays when a byte the
+// charset does not allow follows it.
+TEST(MailMime, TheLetterBeforeABadByteStays) {
+    ExpectTexts({
+        {TextMail("text/plain; charset=windows-1258", "Anh\x81" "em"), &ParsedMail::bodyPLAIN, "Anh\u0081em"},
+        {TextMail("text/plain; charset=windows-1255", "\xE0\xD9\xE1"), &ParsedMail::bodyPLAIN, "\u05D0\uFFFD\u05D1"},
+        {FieldMail("Subject: =?windows-1255?Q?=E0=D9=E1?="), &ParsedMail::subject, "\u05D0\uFFFD\u05D1"},
+    });
+}
+
+// A byte-order mark at the start of a text decides its encoding, whatever the label says, and is not
+// shown; a broken UTF-16 unit costs that unit. ISO-2022-JP gives U+FFFD for an escape sequence right
+// after another, which changes nothing shown (the Encoding Standard's output flag); adjacent encoded
+// words each stand alone.
+TEST(MailMime, AByteOrderMarkDecidesTheEncoding) {
+    const std::string base64 = "\r\nContent-Transfer-Encoding: base64";
+    const std::string jp = "text/plain; charset=iso-2022-jp";
+    ExpectTexts({
+        {TextMail("text/plain; charset=iso-8859-1", "\xEF\xBB\xBFGr\xC3\xBC"), &ParsedMail::bodyPLAIN, "Grü"},
+        {TextMail("text/plain; charset=utf-8", "\xEF\xBB\xBFGr\xC3\xBC"), &ParsedMail::bodyPLAIN, "Grü"},
+        {TextMail("text/plain; charset=windows-1252" + base64, "//5HAHIA/AA="), &ParsedMail::bodyPLAIN, "Grü"},
+        {TextMail("text/plain; charset=utf-16le" + base64, "/v8ARwByAPw="), &ParsedMail::bodyPLAIN, "Grü"},
+        {TextMail("text/plain" + base64, "//5hAADYIAB1AG4AZAAgAG0AZQBoAHIA"), &ParsedMail::bodyPLAIN, "a\uFFFD und mehr"},
+        {FieldMail("Subject: =?iso-8859-1?B?77u/R3LDvA==?="), &ParsedMail::subject, "Grü"},
+        {TextMail(jp, "\x1B(B\x1B(B" "A"), &ParsedMail::bodyPLAIN, "\uFFFDA"},
+        {TextMail(jp, "\x1B$B\x1B(B\x1B(Jx"), &ParsedMail::bodyPLAIN, "\uFFFD\uFFFDx"},
+        {TextMail(jp, "\x1B$B$\"\x1B(B\x1B$B$\"\x1B(B"), &ParsedMail::bodyPLAIN, "あ\uFFFDあ"},
+        {TextMail(jp, "\x1B(B" "a\x1B$B$\"\x1B(B\r\n\x1B$B$\"\x1B(B"), &ParsedMail::bodyPLAIN, "aあ\nあ"},
+        {FieldMail("Subject: =?iso-2022-jp?B?GyRCJCIbKEI=?= =?iso-2022-jp?B?GyRCJCIbKEI=?="), &ParsedMail::subject, "ああ"},
+    });
+}
+
+// Of the versions of a multipart/alternative, one whose text is empty once decoded counts as blank,
+// however many bytes it has: the version with text is shown. The plain one is stored in either case.
+TEST(MailMime, AnAlternativeEmptyOnceDecodedIsBlank) {
+    const std::string plain = "--a\r\nContent-Type: text/plain; charset=utf-8\r\n\r\nEigener Text.\r\n";
+    const auto html = [](const std::string& charset, const std::string& base64) {
+        return "--a\r\nContent-Type: text/html; charset=" + charset + "\r\nContent-Transfer-Encoding: base64\r\n\r\n" + base64 + "\r\n";
+    };
+    struct Case {
+        std::string name;
+        std::string parts;
+        std::string shown;
+    };
+    const std::vector<Case> cases = {
+        {"UTF-16 HTML of a byte-order mark alone", plain + html("utf-16", "//4=") + "--a--\r\n", "Eigener Text."},
+        {"UTF-8 HTML of a byte-order mark and a line end", html("utf-8", "77u/DQo=") + plain + "--a--\r\n", "Eigener Text."},
+        {"UTF-16 HTML with text", plain + html("windows-1252", "//48AHAAPgBIAGEAbABsAG8APAAvAHAAPgA=") + "--a--\r\n", "Hallo"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ParsedMail mail;
+        std::string error;
+        ASSERT_TRUE(ParseMail(TextMail("multipart/alternative; boundary=\"a\"", c.parts), mail, error)) << error;
+        EXPECT_EQ(HtmlToText(mail.bodyHTML), c.shown) << mail.bodyHTML;
+        EXPECT_EQ(mail.bodyPLAIN, "Eigener Text.");
+    }
+}
+
 // Attachment names as their senders meant them: RFC 2231 charsets converted like texts (U+FFFD for a
 // bad sequence, the rest kept), sections joined before converting, the extended form before the plain
 // one, quoted escapes undone, the type's name when the disposition has none.
@@ -727,6 +834,7 @@ TEST(MailMime, AttachmentNamesAsTheSenderMeantThem) {
         {"Content-Disposition: attachment; filename*=utf-8''Zeile%0Azwei%09.pdf", "Zeile zwei .pdf"},
         {"Content-Disposition: attachment; filename=\"=?utf-8?q?a=0D=0Ab=C2=9B.pdf?=\"", "a  b .pdf"},
         {"Content-Disposition: attachment", "Pr\u00FCfung.pdf"},
+        {"Content-Disposition: attachment; filename*=us-ascii''J%C3%BCrgen.pdf", "J\u00FCrgen.pdf"},
     };
     for (const auto& [disposition, name] : cases) {
         const std::string raw = "From: a@b.de\r\nSubject: Anhang\r\nMIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=\"g\"\r\n\r\n"
