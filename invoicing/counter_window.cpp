@@ -201,6 +201,8 @@ int EditZaehler(int64_t zaehlerID) {
     gui::ButtonGadget(GAD_ZAEHLER_LOESCHEN, 10, 170, 100, 25, "Löschen");
     gui::ButtonGadget(GAD_ZAEHLER_UEBERNEHMEN, 150, 170, 100, 25, "Übernehmen");
     gui::ButtonGadget(GAD_ZAEHLER_ABBRECHEN, 260, 170, 100, 25, "Abbrechen");
+    // Modal from its first showing: the message of a counter that is gone comes before its loop.
+    const gui::ModalLoop modal(window);
 
     if (zaehlerID == 0) {
         gui::DisableGadget(GAD_ZAEHLER_LOESCHEN, true);
