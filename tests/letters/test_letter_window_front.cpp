@@ -42,11 +42,12 @@ protected:
 };
 
 // Once the program's set-up of the letter window has built the form, the user clicks the address
-// selector's button: the click reaches Qt with its next round of events, before the window's loop.
+// selector's button: the click reaches Qt with its next round of events, while the program still
+// works (the set-up runs inside the window's modal loop, before that loop waits for events).
 class ClickAddressButtonDuringSetUp : public QObject {
 public:
     bool eventFilter(QObject*, QEvent*) override {
-        if (posted_ || gui::ModalLoopDepth() != 0 || !gui::IsWindow(WIN_VORLAGE) || gPlatzhalterForm.adresseSelect == 0)
+        if (posted_ || gui::IsWaitingForEvents() || !gui::IsWindow(WIN_VORLAGE) || gPlatzhalterForm.adresseSelect == 0)
             return false;
         QWidget* selector = WidgetOf(gPlatzhalterForm.adresseSelect);
         if (!selector || !selector->isVisible()) return false;
@@ -55,7 +56,7 @@ public:
             qApp,
             [selector = QPointer<QWidget>(selector)] {
                 if (!selector) return;
-                clickedDuringSetUp = gui::ModalLoopDepth() == 0;
+                clickedDuringSetUp = !gui::IsWaitingForEvents();
                 SendMouse(selector, QPoint(195, 10), QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton,
                           Qt::NoModifier, 700);
                 SendMouse(selector, QPoint(195, 10), QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton,
