@@ -273,6 +273,8 @@ int OpenZaehlerListWindow() {
     gui::AddGadgetColumn(list, 2, "Platzhalter", 160);
     gui::AddGadgetColumn(list, 3, "Wert", 80);
     gui::SetColumnAlign(list, 3, 2);
+    // Modal from its first showing, which a message while it is filled may bring before its loop.
+    const gui::ModalLoop modal(window);
     ReloadCounterList();
     const bool mayChange = MayChangeCounters(0);
     {

@@ -184,6 +184,16 @@ TEST_F(CounterWindow, TheListAssignsThroughItsPopupAndShowsTheValueRightAligned)
     EXPECT_EQ(IsFor(1), ZAEHLER_RECHNUNG);
 }
 
+TEST_F(CounterWindow, TheListOpensModalUnderTheMessageOfAFailedLoad) {
+    ASSERT_TRUE(DB_Update(gDB, "DROP TABLE Counter_data;"));
+    ScriptedResponder responder;
+    responder.ExpectMessage("DB Fehler", "Die Zähler-Daten konnten nicht geladen werden!", gui::ID_OK);
+    DriveModalSteps([] { OpenZaehlerListWindow(); },
+                    {InWindow(WIN_CHOOSER, "Zählerliste", 1, [] { CloseBox(WIN_CHOOSER); })},
+                    [] { CloseBox(WIN_CHOOSER); });
+    EXPECT_EQ(responder.Pending(), 0u);
+}
+
 TEST_F(CounterWindow, ADoubleClickWithoutSelectionMakesANewCounterAndLoeschenAsksFirst) {
     AddCounter(1, "Alt", ZAEHLER_FREI);
     ScriptedResponder responder;
