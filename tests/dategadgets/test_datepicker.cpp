@@ -279,6 +279,10 @@ TEST_F(DatePickerTest, TheButtonLooksHoveredAndPressedAndTheFocusLossClosesThePo
 
 // In a dialog, Escape with the popup open closes the popup alone; the next Escape closes the dialog.
 TEST_F(DatePickerTest, EscapeClosesAnOpenPopupAloneAndThenTheDialog) {
+    // A dialog of its own, modal from its first showing, which comes while the picker is made.
+    gui::CloseWindow(window);
+    window = gui::OpenWindow(gui::ANY, 40, 40, 400, 200, "Datum", gui::WF_TITLEBAR);
+    const gui::ModalLoop modal(window);
     const int picker = Create("%dd.%mm.%yyyy", Date64_Make(2024, 5, 20, 0, 0, 0));
     const KeyStroke escape{Qt::Key_Escape, "\x1b"};
     bool loopEnded = false;
