@@ -289,6 +289,8 @@ int ActionAssignment_ShowWindow() {
                         gui::LI_FULL_ROW_SELECT | gui::LI_GRID_LINES | gui::LI_ALWAYS_SHOW_SELECTION);
     gui::AddGadgetColumn(GAD_ACTION_LIST, 1, "Name", 160);
     gui::AddGadgetColumn(GAD_ACTION_LIST, 2, "Aktivität im Verlauf", 240);
+    // Modal from its first showing, which a message while it is filled may bring before its loop.
+    const gui::ModalLoop modal(WIN_ACTION_ASSIGNMENT);
     ActionAssignment_Load();
     ActionAssignment_FillList(GAD_ACTION_LIST);
     {

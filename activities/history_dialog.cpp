@@ -223,6 +223,8 @@ int SaveVerlauf(int64_t verlaufID, int64_t rechtModul) {
 int EditVerlauf(int64_t verlaufID, int64_t adrID, int64_t projID, int64_t rechtModul) {
     const bool mayWrite = CheckRecht(rechtModul, 0, 0) == RECHTSTUFE_VOLL;
     BuildWindow();
+    // Modal from its first showing, which the message of a record gone meanwhile brings before its loop.
+    const gui::ModalLoop modal(WIN_VERLAUF);
     int result = -1;
     if (verlaufID != 0) {
         if (const VerlaufData* entry = FindVerlauf(verlaufID)) {

@@ -220,6 +220,8 @@ int ChooseVerlaufLink(int64_t verlaufID, int64_t rechtModul) {
     if (CheckRecht(rechtModul, 1, 1) != RECHTSTUFE_VOLL) return 0;
     const std::vector<TableLabelData> categories = Categories();
     BuildLinkWindow(categories);
+    // Modal from its first showing, which a message while it is filled may bring before its loop.
+    const gui::ModalLoop modal(WIN_VERLAUF_LINK);
     gui::SetGadgetState(GAD_VERLAUF_LINK_KATEGORIE, 0);
     std::string table = CategoryTable(categories, 0);
     gVerlaufLinkTermine.clear();

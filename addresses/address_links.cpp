@@ -186,6 +186,8 @@ int DeleteAdrLink(int64_t linkID) {
 int EditAdrLink(int64_t parentAdrID, int64_t linkID) {
     if (parentAdrID < 1) return 0;
     BuildLinkDialog();
+    // Modal from its first showing, which a message while it is filled may bring before its loop.
+    const gui::ModalLoop modal(WIN_ADRESSE_LINK);
     if (linkID > 0) LoadLinkIntoDialog(linkID);
 
     int result = -1;

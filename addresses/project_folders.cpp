@@ -102,6 +102,8 @@ int64_t ChooseProjektAkte(int64_t projID, int64_t currentID, int ownerWindow) {
     gui::AddGadgetColumn(list, 3, "Adresse", 300);
     gui::ButtonGadget(GAD_PROJEKT_AKTE_CHOOSER_OK, 430, 450, 100, 25, "Übernehmen");
     gui::ButtonGadget(GAD_PROJEKT_AKTE_CHOOSER_CANCEL, 535, 450, 100, 25, "Abbrechen");
+    // Modal from its first showing, which a message while it is filled may bring before its loop.
+    const gui::ModalLoop modal(WIN_PROJEKT_AKTE_CHOOSER);
 
     struct Row {
         int64_t ID, projID, kundenID;

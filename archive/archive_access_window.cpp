@@ -70,6 +70,8 @@ int EditDokumentZugriff(int64_t docID) {
 
     const DokumentWindowOrigin origin = CurrentDokumentWindowOrigin();
     OpenZugriffWindow(origin.owner);
+    // Modal from its first showing, which a refusal or a message while it is filled may bring before its loop.
+    const gui::ModalLoop modal(WIN_DOKUMENT_ZUGRIFF);
     const DokumentData* document = FindDokumentOf(origin, docID);
     DokumentZugriffData access;
     int result = 0;

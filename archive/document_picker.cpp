@@ -94,6 +94,8 @@ void FillDokumentChooserList(int gadget, int64_t adrID, const std::list<int64_t>
 int ChooseDokumente(const std::list<int64_t>& addresses, std::list<int64_t>& selected) {
     const std::list<int64_t> before = selected;
     OpenChooserWindow(addresses);
+    // Modal from its first showing, which a message while it is filled may bring before its loop.
+    const gui::ModalLoop modal(WIN_DOKUMENT_CHOOSER);
     if (!addresses.empty()) {
         gui::SetGadgetState(GAD_DOKUMENT_CHOOSER_ADRESSEN, 0);
         ShowAddressDocuments(selected);

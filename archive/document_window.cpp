@@ -267,6 +267,8 @@ int EditDokument(int64_t docID) {
 
     const DokumentWindowOrigin origin = CurrentDokumentWindowOrigin();
     OpenEditWindow(origin.owner);
+    // Modal from its first showing, which the message of a record gone meanwhile brings before its loop.
+    const gui::ModalLoop modal(WIN_DOKUMENT_EDIT);
     FillDokumentTypCombo(GAD_DOKUMENT_EDIT_TYP);
     const DokumentData* document = FindDokumentOf(origin, docID);
     int result = 0;

@@ -329,6 +329,8 @@ int EditAngebot(int64_t angebotID) {
                          gui::WF_SYSTEM_MENU | gui::WF_TITLEBAR | gui::WF_WINDOW_CENTERED, DialogParentWindow()))
         return 0;
     BuildWindow();
+    // Modal from its first showing, which a message while it is filled may bring before its loop.
+    const gui::ModalLoop modal(window);
     AngebotWindowState state;
     state.angebotID = angebotID > 0 ? angebotID : 0;
     if (angebotID >= 1 && gAngebotList.empty()) LoadAngebotList();

@@ -201,6 +201,8 @@ int EditZaehler(int64_t zaehlerID) {
     gui::ButtonGadget(GAD_ZAEHLER_LOESCHEN, 10, 170, 100, 25, "Löschen");
     gui::ButtonGadget(GAD_ZAEHLER_UEBERNEHMEN, 150, 170, 100, 25, "Übernehmen");
     gui::ButtonGadget(GAD_ZAEHLER_ABBRECHEN, 260, 170, 100, 25, "Abbrechen");
+    // Modal from its first showing: the message of a counter that is gone comes before its loop.
+    const gui::ModalLoop modal(window);
 
     if (zaehlerID == 0) {
         gui::DisableGadget(GAD_ZAEHLER_LOESCHEN, true);
@@ -271,6 +273,8 @@ int OpenZaehlerListWindow() {
     gui::AddGadgetColumn(list, 2, "Platzhalter", 160);
     gui::AddGadgetColumn(list, 3, "Wert", 80);
     gui::SetColumnAlign(list, 3, 2);
+    // Modal from its first showing, which a message while it is filled may bring before its loop.
+    const gui::ModalLoop modal(window);
     ReloadCounterList();
     const bool mayChange = MayChangeCounters(0);
     {

@@ -387,6 +387,8 @@ int EditEingangsrechnung(int64_t eingangsrechnungID) {
     if (!gui::OpenWindow(window, gui::IGNORE, gui::IGNORE, 370, 475, "Eingangsrechnung",
                          gui::WF_SYSTEM_MENU | gui::WF_TITLEBAR | gui::WF_SCREEN_CENTERED, DialogParentWindow()))
         return 0;
+    // Modal from its first showing, which a message while it is filled may bring before its loop.
+    const gui::ModalLoop modal(window);
     BuildWindow();
     if (eingangsrechnungID != 0) ShowStored(record);
     bool saved = false, deleted = false;

@@ -103,6 +103,8 @@ int ChooseKostenstellen(std::vector<std::string>& names) {
     gui::ButtonGadget(GAD_KST_CHOOSER_CANCEL, 295, 310, 100, 25, "Abbrechen");
     gui::FlushWindowEvents();
 
+    // Modal from its first showing, which a message while it is filled may bring before its loop.
+    const gui::ModalLoop modal(WIN_CHOOSER);
     std::vector<KostenstelleData> kostenstellen;
     LoadKostenstelleList(kostenstellen);
     FillKostenstelleGadget(list, kostenstellen);

@@ -227,6 +227,8 @@ int EditMahnstufe(int64_t mahnstufeID) {
     gui::ButtonGadget(GAD_MAHNSTUFE_LOESCHEN, 10, 152, 100, 25, "Löschen");
     gui::ButtonGadget(GAD_MAHNSTUFE_SPEICHERN, 150, 152, 100, 25, "Speichern");
     gui::ButtonGadget(GAD_MAHNSTUFE_ABBRECHEN, 260, 152, 100, 25, "Abbrechen");
+    // Modal from its first showing, which a message while it is filled may bring before its loop.
+    const gui::ModalLoop modal(window);
     if (mahnstufeID != 0) {
         std::unique_ptr<MahnstufeData> level = LoadMahnstufe(mahnstufeID);
         if (level->ID > 0) {
@@ -293,6 +295,8 @@ int OpenMahnstufenWindow() {
     gui::AddGadgetColumn(list, 4, "Vorlage", 180);
     gui::EnableGadgetDrop(list, gui::DROP_PRIVATE, gui::DRAG_MOVE, DRAG_MAHNSTUFE);
     std::vector<MahnstufeData> levels;
+    // Modal from its first showing, which a message while it is filled may bring before its loop.
+    const gui::ModalLoop modal(window);
     ReloadLevels(levels);
     {
         int source = -1;

@@ -344,6 +344,8 @@ int EditRechnung(int64_t rechnungID, int64_t adrID, int64_t projID) {
                          gui::WF_SYSTEM_MENU | gui::WF_TITLEBAR | gui::WF_SCREEN_CENTERED, DialogParentWindow()))
         return 0;
     BuildRechnungWindow();
+    // Modal from its first showing, which a message while it is filled may bring before its loop.
+    const gui::ModalLoop modal(window);
     std::vector<KostenstelleData> kostenstellen;
     LoadKostenstelleList(kostenstellen);
     FillKostenstelleGadget(GAD_RECHNUNG_KST, kostenstellen);

@@ -342,6 +342,8 @@ int EditWare(int64_t wareID) {
                          gui::WF_SYSTEM_MENU | gui::WF_TITLEBAR | gui::WF_SCREEN_CENTERED, ParentWindow()))
         return 0;
     BuildWareDialog(wareID);
+    // Modal from its first showing, which the message of a record gone meanwhile brings before its loop.
+    const gui::ModalLoop modal(window);
     if (right != 1) gui::DisableGadget(GAD_WARE_SAVE, true);
     bool close = false;
     sStored = RowSnapshot{};

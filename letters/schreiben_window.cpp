@@ -333,6 +333,8 @@ int64_t ChooseVorlage() {
     gui::ListIconGadget(GAD_VORLAGE_CHOOSER_LIST, 5, 5, 390, 350, "", 26, gui::LI_FULL_ROW_SELECT);
     gui::AddGadgetColumn(GAD_VORLAGE_CHOOSER_LIST, 1, "Name", 350);
     gui::ButtonGadget(GAD_VORLAGE_CHOOSER_ABBRECHEN, 295, 365, 100, 25, "Abbrechen");
+    // Modal from its first showing, which a message while it is filled may bring before its loop.
+    const gui::ModalLoop modal(WIN_VORLAGE_CHOOSER);
     std::vector<VorlageListItem> list;
     LoadVorlageList(list);
     FillVorlageList(GAD_VORLAGE_CHOOSER_LIST, list);

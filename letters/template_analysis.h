@@ -28,8 +28,9 @@ int64_t FindVorschauPackID(int64_t vorlageID, bool& failed);
 // Inside the delete of an archive document: a template's pack rows go with it. false when that failed.
 bool DeleteVorschauPackOf(int64_t docID);
 
-// Analyses the archived Word document as a template; the template window shows the result. A failed
-// analysis changes nothing stored. 1 when the template was stored.
+// Analyses the archived Word document as a template, with a progress window of its own while the
+// office program works; the template window shows the result. A failed analysis changes nothing
+// stored. 1 when the template was stored.
 int AnalyseVorlage(int64_t docID);
 // Loads the template's pages (page 1 decoded and shown, the others when first shown) and
 // placeholders; 1 when its pack row exists.

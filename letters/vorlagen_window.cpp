@@ -10,7 +10,6 @@
 #include "core/numbers/gadgets_placeholder_form.h"
 #include "core/numbers/resources.h"
 #include "core/numbers/windows.h"
-#include "core/progress_windows.h"
 #include "letters/letter_files.h"
 #include "letters/letters.h"
 #include "letters/placeholders.h"
@@ -295,9 +294,7 @@ int OpenVorlagenWindow(int64_t analyseDocID, int64_t vorlageDocID) {
         } else if (!MayEdit()) {
             closeSoon = true;
         } else {
-            ProgressWin_Open("Analysiere WORD Datei");
             const int analysed = AnalyseVorlage(analyseDocID);
-            ProgressWin_Close();
             if (analysed == 1)
                 gui::SetWindowTitle(WIN_VORLAGE, "Vorlage: " + GetDokumentName(analyseDocID));
         }

@@ -209,6 +209,8 @@ int EditNutzer(int64_t userID) {
         return 0;
     }
     OpenNutzerWindow();
+    // Modal from its first showing, which the message of a record gone meanwhile brings before its loop.
+    const gui::ModalLoop modal(WIN_NUTZER_EDIT);
     if (userID == NUTZER_ID_ADMIN) gui::DisableGadget(GAD_NUTZER_ZUWEISEN, true);
     std::vector<int64_t> groupIDs;
     if (userID > 0) {

@@ -130,6 +130,8 @@ int ShowNutzerWindow() {
     const int64_t recht = CheckRecht(RECHT_BENUTZERVERWALTUNG, 1, 0);
     if (recht == RECHTSTUFE_KEINE) return 0;
     OpenWindow();
+    // Modal from its first showing, which a message while it is filled may bring before its loop.
+    const gui::ModalLoop modal(WIN_SETTINGS_DIALOG);
     // Built at start-up; here too when the start-up has not run (tests).
     if (!gui::IsMenu(POPUP_NUTZER_LIST)) BuildPopup(NutzerListPopup());
     Reload();

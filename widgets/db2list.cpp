@@ -4,6 +4,7 @@
 
 #include "core/helpers.h"
 #include "core/numbers/gadgets_users.h"
+#include "platform/gui/gui_core.h"
 #include "platform/gui/gui_gadgets.h"
 #include "platform/gui/gui_modal.h"
 
@@ -129,6 +130,8 @@ int Db2List_Fill(int64_t id, DbHandle db) {
 
 int64_t Db2List_RunChooser(int64_t id, DbHandle db, int window, int list, int search, int64_t preselectedID,
                            bool selectPreselected) {
+    // Modal from its first showing, which a message while it is filled may bring before its loop.
+    const gui::ModalLoop modal(window);
     Db2List_SetFilterGadget(id, search);
     Db2List_SetZebraColor(id, 0, gRowColors[0]);
     Db2List_SetZebraColor(id, 1, gRowColors[1]);

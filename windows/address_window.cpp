@@ -441,6 +441,8 @@ int EditAdresse(int64_t adrID) {
     state.adrID = adrID;
     state.readOnly = recht == RECHTSTUFE_LESEN;
     OpenAdresseWindow(adrID);
+    // Modal from its first showing, which a message while it is filled may bring before its loop.
+    const gui::ModalLoop modal(WIN_ADRESSE);
     FillAdressTypCombo(GAD_ADRESSE_TYP);
     gui::SetGadgetState(GAD_ADRESSE_TYP, 0);
     ShowMark(0, "");

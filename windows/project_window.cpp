@@ -265,6 +265,8 @@ int EditProjekt(int64_t projID) {
 
     ProjektPanes_Reset();
     BuildWindow(projID);
+    // Modal from its first showing, which a message while it is filled may bring before its loop.
+    const gui::ModalLoop modal(WIN_PROJEKT);
     sStored = RowSnapshot{};
     if (projID >= 1) ShowStored(projID);
     if (recht == RECHTSTUFE_LESEN) gui::DisableGadget(GAD_PROJEKT_SPEICHERN, true);

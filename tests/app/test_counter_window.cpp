@@ -1,6 +1,7 @@
 // The window "Zählerliste" and the counter dialog: preview, tokens, saving, assignment and rights.
 #include <gtest/gtest.h>
 
+#include <QWidget>
 #include <string>
 
 #include "addresses/popups.h"
@@ -14,6 +15,7 @@
 #include "mail/popups.h"
 #include "modal_steps.h"
 #include "platform/gui/gui_menu.h"
+#include "platform/gui/gui_qt.h"
 #include "scripted_responder.h"
 #include "users/rights.h"
 
@@ -117,6 +119,23 @@ TEST_F(CounterWindow, ARefusedSaveKeepsTheDialogOpen) {
     EXPECT_EQ(FindZaehlerByName("O'Neil"), 0);
 }
 
+// Opened from a list read before the counter went, the dialog says so and stays open; it is modal
+// from its first showing, which comes with the message.
+TEST_F(CounterWindow, ACounterGoneSinceTheListWasReadIsToldInTheModalDialog) {
+    ScriptedResponder responder;
+    responder.ExpectMessage("Fehler", "Der Zähler konnte nicht geladen werden.", gui::ID_OK);
+    DriveModalSteps([] { EditZaehler(5); },
+                    {InWindow(WIN_SETTINGS_DIALOG, "Neuer Zähler", 1,
+                              [] {
+                                  EXPECT_EQ(gui::QtWidgetOfWindow(WIN_SETTINGS_DIALOG)->windowModality(),
+                                            Qt::ApplicationModal);
+                                  EXPECT_EQ(gui::GetGadgetText(GAD_ZAEHLER_WERT), "");
+                                  CloseBox(WIN_SETTINGS_DIALOG);
+                              })},
+                    [] { CloseBox(WIN_SETTINGS_DIALOG); });
+    EXPECT_EQ(responder.Pending(), 0u);
+}
+
 TEST_F(CounterWindow, SavingACounterThatIsGoneKeepsTheDialogOpen) {
     AddCounter(1, "Alt", ZAEHLER_FREI);
     ScriptedResponder responder;
@@ -163,6 +182,16 @@ TEST_F(CounterWindow, TheListAssignsThroughItsPopupAndShowsTheValueRightAligned)
                      }},
                     [] { CloseBox(WIN_CHOOSER); });
     EXPECT_EQ(IsFor(1), ZAEHLER_RECHNUNG);
+}
+
+TEST_F(CounterWindow, TheListOpensModalUnderTheMessageOfAFailedLoad) {
+    ASSERT_TRUE(DB_Update(gDB, "DROP TABLE Counter_data;"));
+    ScriptedResponder responder;
+    responder.ExpectMessage("DB Fehler", "Die Zähler-Daten konnten nicht geladen werden!", gui::ID_OK);
+    DriveModalSteps([] { OpenZaehlerListWindow(); },
+                    {InWindow(WIN_CHOOSER, "Zählerliste", 1, [] { CloseBox(WIN_CHOOSER); })},
+                    [] { CloseBox(WIN_CHOOSER); });
+    EXPECT_EQ(responder.Pending(), 0u);
 }
 
 TEST_F(CounterWindow, ADoubleClickWithoutSelectionMakesANewCounterAndLoeschenAsksFirst) {

@@ -258,4 +258,20 @@ TEST_F(Mahnstufen, TheChooserListsLevelOneFirst) {
     EXPECT_EQ(cancelled, 3);
 }
 
+// A list that cannot be read is told while the chooser opens, which is modal from its first showing.
+TEST_F(Mahnstufen, TheChooserOpensModalUnderTheMessageOfAFailedList) {
+    ASSERT_TRUE(DB_Update(gDB, "DROP TABLE mahnstufen;"));
+    ScriptedResponder responder;
+    responder.ExpectMessage("DB Fehler", "Fehler in der Datenbankabfrage!", gui::ID_OK);
+    int64_t chosen = -1;
+    DriveModalSteps([&] { chosen = ChooseMahnstufe(0); },
+                    {InWindow(WIN_CHOOSER, "Mahnstufe auswählen", 1,
+                              [] {
+                                  EXPECT_EQ(gui::CountGadgetItems(GAD_CHOOSER_NUTZER_LIST), 0);
+                                  CloseBox(WIN_CHOOSER);
+                              })},
+                    [] { CloseBox(WIN_CHOOSER); });
+    EXPECT_EQ(chosen, 0);
+}
+
 }  // namespace

@@ -42,7 +42,8 @@ protected:
 };
 
 // Once the program's set-up of the letter window has built the form, the user clicks the address
-// selector's button: the click reaches Qt with its next round of events, before the window's loop.
+// selector's button: the click reaches Qt with its next round of events, while the program still
+// works (the set-up runs inside the window's modal loop, before that loop waits for events).
 class ClickAddressButtonDuringSetUp : public QObject {
 public:
     bool eventFilter(QObject*, QEvent*) override {

@@ -13,7 +13,6 @@
 
 #include "core/db.h"
 #include "core/numbers/windows.h"
-#include "core/progress_windows.h"
 #include "modal_steps.h"
 #include "platform/gui/gui_qt.h"
 #include "platform/gui/gui_draw.h"
@@ -373,11 +372,7 @@ TEST_F(TemplateAnalysis, TheProgressWindowIsPaintedWhileALongAnalysisRuns) {
     ScriptedResponder responder;
     responder.ExpectMessage("Warnung", kFooterWarning, gui::ID_OK);
     RunModalSteps(
-        [&] {
-            ProgressWin_Open("Analysiere WORD Datei");
-            analysed = AnalyseVorlage(id);
-            ProgressWin_Close();
-        },
+        [&] { analysed = AnalyseVorlage(id); },
         {{"the progress window painted at the PDF copy", [] { return ProgressBarPaintedAt(60); },
           [&] { std::filesystem::remove(hold); }}},
         [&] { std::filesystem::remove(hold); }, [] { return gui::IsWindow(WIN_PROGRESS); });

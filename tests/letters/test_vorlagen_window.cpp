@@ -5,10 +5,13 @@
 
 #include "core/db.h"
 #include "core/numbers/gadgets_placeholder_form.h"
+#include "core/numbers/windows.h"
 #include "letter_fixture.h"
 #include "letters/placeholders.h"
 #include "modal_steps.h"
+#include "platform/gui/gui_core.h"
 #include "platform/gui/gui_gadgets.h"
+#include "platform/gui/gui_requester.h"
 #include "scripted_responder.h"
 #include "users/rights.h"
 #include "widgets/select_gadget.h"
@@ -115,6 +118,13 @@ TEST_F(VorlagenWindow, AnalysingFromTheWindowShowsTheTemplate) {
     const int64_t other = ImportDocx("Zweite.docx", TemplateEntries());
     ScriptedResponder responder;
     responder.ExpectMessage("Warnung", kFooterWarning, gui::ID_OK);
+    // The progress window ends with its work: the warning about the outcome does not stand over it.
+    bool progressUnderWarning = true;
+    gui::Responder scripted;
+    scripted = gui::SetResponder([&](const gui::RequesterCall& call) {
+        progressUnderWarning = gui::IsWindow(WIN_PROGRESS);
+        return scripted(call);
+    });
     DriveModalSteps([&] { OpenVorlagenWindow(other, 0); },
                     {InWindow(WIN_VORLAGE, "Vorlage: Zweite.docx", 1,
                               [&] {
@@ -124,6 +134,8 @@ TEST_F(VorlagenWindow, AnalysingFromTheWindowShowsTheTemplate) {
                                   ClickGadget(WIN_VORLAGE, GAD_VORLAGE_SCHLIESSEN);
                               })},
                     [] { CloseBox(WIN_VORLAGE); });
+    gui::SetResponder(scripted);
+    EXPECT_FALSE(progressUnderWarning);
     EXPECT_EQ(IsVorlage(other, 1), 1);
 }
 

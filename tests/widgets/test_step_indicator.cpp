@@ -187,11 +187,13 @@ TEST_F(StepIndicatorTest, FollowsTheWindowSizeAndRecomputesSegments) {
     ASSERT_NE(g, 0);
     gui::ResizeWindow(window, gui::IGNORE, gui::IGNORE, 680, 230);
     gui::FlushWindowEvents();
-    WaitUntil("the indicator to follow the window's size", [g] { return gui::GadgetWidth(g) == 480; });
+    // The segments follow the canvas's own resize event, which comes once the window is shown.
+    const GradualProgressData& d = gGradualProgressMap.at(std::to_string(g));
+    WaitUntil("the indicator to follow the window's size",
+              [g, &d] { return gui::GadgetWidth(g) == 480 && d.segmentWidth != 100; });
     EXPECT_EQ(gui::GadgetWidth(g), 480);
     EXPECT_EQ(gui::GadgetHeight(g), 90);
     EXPECT_EQ(gui::GadgetX(g), 10);
-    const GradualProgressData& d = gGradualProgressMap.at(std::to_string(g));
     EXPECT_EQ(d.segmentWidth, 120);
     EXPECT_EQ(d.arrowDepth, 30);
 
