@@ -151,8 +151,13 @@ bool ReadMailDate(const std::string& text, MailDate& date);
 // result is always valid UTF-8.
 std::string ValidUtf8(std::string text);
 // HTML read as the HTML standard reads it (bounded in size, memory and time; see html_text.cpp).
-// Thread-safe. All parses of the process together hold at most kHtmlParseMemory; the one that would
-// hold more is given up, as is one past its time.
+// All parses of the process together hold at most kHtmlParseMemory; the one that would hold more is
+// given up, as is one past its time. Thread-safe, but the time bound reaches beyond the call: the
+// first parse installs a handler of a real-time signal that nothing else handled for the whole
+// process (nothing else may use it then), and each thread's first parse makes a timer of that
+// thread's processor time, kept until the thread ends, that sends it the signal at a time-out; a
+// debugger stops at each time-out unless told to pass the signal on. ParseMail and
+// ParseMailWithOwnText read a mail's HTML through these.
 constexpr size_t kHtmlParseMemory = size_t(256) << 20;
 // The most memory that the parses held at once since the last call (for tests).
 size_t TakeHtmlParsePeak();
