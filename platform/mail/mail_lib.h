@@ -193,9 +193,9 @@ struct FetchedMail {
     bool parsed = false;
     std::string parseError;
 };
-// UID FETCH in batches as ImapFetchMessages, with every batch parsed on a thread of the call while
-// another one fetches the next (the connection's protocol log is then written from that thread); the
-// sink gets the mails in the server's order on the calling thread. openHelper, when given and there
+// UID FETCH in batches as ImapFetchMessages, fetched on a thread of the call (the connection's protocol
+// log is then written from that thread) while threads of the call parse the batches before, several
+// at once; the sink gets the mails in the server's order on the calling thread. openHelper, when given and there
 // is more than one batch, is called on a thread of the call for a second connection, logged in and on
 // the same folder, that fetches batches beside the first; without it, or when it fails, the first
 // connection fetches them all. Only a failure of the first connection fails the call, and it ends the
