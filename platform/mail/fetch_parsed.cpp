@@ -27,13 +27,16 @@ namespace maillib {
 
 namespace {
 
-// GMime's parse costs about as much processor time as the fetch takes: this many parsers keep up with
-// it, and leave cores to the fetch, the caller and whatever it does with the mails.
+// GMime's parse of a batch takes longer than its fetch: this many parsers keep up with the fetch and
+// leave cores to it, the caller and whatever it does with the mails. Two also where there are fewer
+// cores: a parser finds a core free while the fetch waits for the server.
+constexpr size_t kFewestParsers = 2;
 constexpr size_t kMostParsers = 4;
 
 size_t ParserCount(size_t batches) {
     const size_t cores = std::thread::hardware_concurrency();
-    return std::max<size_t>(1, std::min({cores > 1 ? cores - 1 : 1, kMostParsers, batches}));
+    const size_t wanted = std::clamp<size_t>(cores > 1 ? cores - 1 : 1, kFewestParsers, kMostParsers);
+    return std::max<size_t>(1, std::min(wanted, batches));
 }
 
 // Made beforehand: a thread that runs out of memory says so without taking more.
