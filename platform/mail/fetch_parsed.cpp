@@ -272,6 +272,7 @@ bool ImapFetchParsed(ImapState& imap, const std::vector<int64_t>& uids, size_t b
     std::atomic<bool> helperStop{false};
     Threads threads{flow, {}};
     try {
+        threads.list.reserve(2 + parsers);
         threads.list.emplace_back([&]() noexcept {
             try {
                 size_t failedIndex = 0;
