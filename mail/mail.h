@@ -148,7 +148,9 @@ extern int64_t gDragDokumentID;
     FN(int, TestImapSettings, ())                                                                     \
     FN(int, FetchImapFolders, ())                                                                     \
     FN(int, TestSmtpSettings, ())                                                                     \
-    OP(int, OpenMailAttachment, (int64_t accountID, int64_t uid, const std::string& fileName, int open)) \
+    /* The attachment at that position of the cached mail's list, saved into a private folder and, \
+       with open 1, opened there; 1 when saved. */                                                   \
+    OP(int, OpenMailAttachment, (int64_t accountID, int64_t uid, int64_t index, int open))            \
     /* adrID 0 asks for an address. */                                                               \
     OP(int, ArchiveMail, (int64_t uid, int64_t accountID, int64_t adrID))                             \
     OP(int, MarkMailSeen, (int64_t uid, int64_t accountID))                                           \

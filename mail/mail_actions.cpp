@@ -6,6 +6,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "addresses/addresses.h"
 #include "archive/archive.h"
@@ -207,30 +209,55 @@ int ArchiveMail(int64_t uid, int64_t accountID, int64_t adrID) {
     return 0;
 }
 
-int OpenMailAttachment(int64_t accountID, int64_t uid, const std::string& fileName, int open) {
+namespace {
+
+// The position in a fresh parse's attachments of the one the cache lists at index. The cache lists
+// the parse's attachments in order, but under the names the version that stored them read: while
+// the lists are as long, the position holds; otherwise the same name, counted from the first.
+bool FindAttachment(const std::vector<MailAttachementData>& cached, size_t index,
+                    const std::vector<maillib::MailAttachmentInfo>& parsed, size_t& position) {
+    if (parsed.size() == cached.size()) {
+        position = index;
+        return true;
+    }
+    size_t earlier = 0;   // attachments of the same name before it
+    for (size_t i = 0; i < index; ++i)
+        if (cached[i].name == cached[index].name) ++earlier;
+    for (size_t i = 0; i < parsed.size(); ++i)
+        if (parsed[i].name == cached[index].name && earlier-- == 0) {
+            position = i;
+            return true;
+        }
+    return false;
+}
+
+}  // namespace
+
+int OpenMailAttachment(int64_t accountID, int64_t uid, int64_t index, int open) {
     MailAccountData* account = FindMailAccount(accountID);
     if (!account) return 0;
-    std::string raw;
-    bool fetched = false;
-    {
-        maillib::ImapConnection imap = ConnectToFolder(*account, FolderOfMail(*account, uid), true);
-        if (!imap) return 0;
-        fetched = FetchRaw(*imap, uid, raw);
-        maillib::ImapLogout(*imap);
-    }
+    const MailData* mail = FindMail(*account, accountID, uid);
     std::string path;
-    if (fetched) {
+    if (mail && index >= 0 && static_cast<size_t>(index) < mail->attachements.size()) {
+        // A copy: the list may be loaded again while the server is asked.
+        const std::vector<MailAttachementData> cached = mail->attachements;
+        std::string raw;
+        bool fetched = false;
+        if (maillib::ImapConnection imap = ConnectToFolder(*account, FolderOfMail(*account, uid), true)) {
+            fetched = FetchRaw(*imap, uid, raw);
+            maillib::ImapLogout(*imap);
+        } else {
+            return 0;
+        }
         maillib::ParsedMail parsed;
         std::string error, bytes;
-        maillib::ParseMail(raw, parsed, error);
-        for (size_t i = 0; i < parsed.attachments.size(); ++i) {
-            if (parsed.attachments[i].name != fileName) continue;
-            if (!maillib::ExtractAttachment(raw, i, bytes, error)) break;
+        size_t position = 0;
+        if (fetched && maillib::ParseMailWithOwnText(raw, parsed, error) &&
+            FindAttachment(cached, static_cast<size_t>(index), parsed.attachments, position) &&
+            maillib::ExtractAttachment(raw, position, bytes, error)) {
             const std::string dir = NewPrivateFolder();   // goes when the program ends
-            if (dir.empty()) break;
-            const std::string target = dir + "/" + SafeAttachmentFileName(fileName);
-            if (WritePrivateFile(target, bytes)) path = target;
-            break;
+            const std::string target = dir + "/" + SafeAttachmentFileName(parsed.attachments[position].name);
+            if (!dir.empty() && WritePrivateFile(target, bytes)) path = target;
         }
     }
     if (path.empty()) {

@@ -65,7 +65,7 @@ void DeleteFromCache(int64_t uid, int64_t) {
 void OpenAttachmentAt(int64_t uid, int64_t index) {
     const MailData* mail = PopupMail(uid);
     if (!mail || mail->numAttachements < 1 || index < 0 || index >= (int64_t)mail->attachements.size()) return;
-    OpenMailAttachment(tAccountID, uid, mail->attachements[(size_t)index].name, 1);
+    OpenMailAttachment(tAccountID, uid, index, 1);
 }
 
 PopupTable& CurrentAttachmentsTable() {

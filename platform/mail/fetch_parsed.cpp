@@ -1,42 +1,63 @@
-// Fetching and parsing side by side: fetchers keep their connections busy with the next batches,
-// one thread parses the batch before with GMime, and the caller hands the mails on, so that parsing
-// and whatever the caller does with the mails cost little of the fetch's speed. The parse keeps the
-// mail's own plain text and leaves the text of an HTML-only mail to be made when it is needed: that
-// would cost the HTML parser more than GMime's parse of the whole mail. A long fetch can use a second
-// connection: the server then works on two batches at once, and the batches still reach the parser
-// in order. GMime's parsing stays on one thread: its objects share locks and counters between
-// threads, and parsers on several threads were slower together than one alone. Only a few batches
-// wait between two stages: the memory stays flat however many mails there are.
+// Fetching and parsing side by side: fetchers keep their connections busy with the next batches, a
+// few threads parse the batches fetched before with GMime, a whole batch each, and the caller gets the
+// mails in the server's order, so that parsing and whatever the caller does with the mails cost little
+// of the fetch's speed. The parse keeps the mail's own plain text and leaves the text of an HTML-only
+// mail to be made when it is needed: that would cost the HTML parser more than GMime's parse of the
+// whole mail. A long fetch can use a second connection: the server then works on two batches at once.
+// Only a few batches are under way at once, from their fetch until the caller has them: the memory
+// stays flat however many mails there are.
 #include "platform/mail/mail_lib.h"
-#include "platform/mail/handoff.h"
 
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <cstddef>
+#include <exception>
 #include <functional>
 #include <map>
 #include <mutex>
+#include <new>
 #include <set>
+#include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace maillib {
 
 namespace {
 
-// Batches by number between the fetchers and the parser: a fetcher claims the next number, the
-// parser takes them in order. A fetcher claims no number further than the window ahead of the parser.
-// A helper connection that fails gives its number back for another fetcher; a failure of the main
-// connection ends the run after the batches before it.
-class BatchOrder {
+// GMime's parse of a batch takes longer than its fetch: this many parsers keep up with the fetch and
+// leave cores to it, the caller and whatever it does with the mails. Two also where there are fewer
+// cores: a parser finds a core free while the fetch waits for the server.
+constexpr size_t kFewestParsers = 2;
+constexpr size_t kMostParsers = 4;
+
+size_t ParserCount(size_t batches) {
+    const size_t cores = std::thread::hardware_concurrency();
+    const size_t wanted = std::clamp<size_t>(cores > 1 ? cores - 1 : 1, kFewestParsers, kMostParsers);
+    return std::max<size_t>(1, std::min(wanted, batches));
+}
+
+// Made beforehand: a thread that runs out of memory says so without taking more.
+const std::string kNoMemory = "Zu wenig Arbeitsspeicher, um die E-Mails zu lesen.";
+
+// Batches by number on their way from the fetchers through the parsers to the caller. A fetcher
+// claims the next number; a parser takes the lowest fetched batch; the caller takes the parsed ones in
+// order. No number is claimed further than the window ahead of the caller, so that at most that many
+// batches are held at once. A helper connection that fails gives its number back for another
+// fetcher; a failure of the main connection ends the run after the batches before it: the caller
+// still gets those that are fetched, in order, up to the first that is not.
+class BatchFlow {
 public:
-    BatchOrder(size_t count, size_t window) : count_(count), window_(window) {}
-    // false when nothing is left: every number fetched, or a number claimed by another fetcher that
-    // can still give it back is waited for.
+    BatchFlow(size_t count, size_t window) : count_(count), window_(window) {}
+
+    // A fetcher: false when nothing is left: every number fetched, or a number claimed by another
+    // fetcher that can still give it back is waited for.
     bool Claim(size_t& index) {
         std::unique_lock<std::mutex> lock(mutex_);
         changed_.wait(lock, [&] {
-            return !returned_.empty() || (next_ < count_ && next_ < taken_ + window_) || (next_ >= count_ && claimed_ == 0) ||
+            return !returned_.empty() || (next_ < count_ && next_ < consumed_ + window_) || (next_ >= count_ && claimed_ == 0) ||
                    failed_ || gone_;
         });
         if (failed_ || gone_) return false;
@@ -51,10 +72,11 @@ public:
         ++claimed_;
         return true;
     }
-    void Deliver(size_t index, std::vector<FetchedMail>&& batch) {
+    // A batch fetched after the run failed is not parsed: the caller stops before it.
+    void Fetched(size_t index, std::vector<FetchedMail>&& batch) {
         {
             std::lock_guard<std::mutex> lock(mutex_);
-            ready_[index] = std::move(batch);
+            if (!failed_ && !gone_) fetched_.emplace(index, std::move(batch));
             --claimed_;
         }
         changed_.notify_all();
@@ -67,27 +89,65 @@ public:
         }
         changed_.notify_all();
     }
-    void Fail(const std::string& error) {
+    void Fail(const std::string& error) noexcept {
         {
             std::lock_guard<std::mutex> lock(mutex_);
-            if (!failed_) error_ = error;
+            if (!failed_) SetError(error);
             failed_ = true;
         }
         changed_.notify_all();
     }
-    // The parser: false when all batches are taken, or the run failed before the next one.
-    bool Take(std::vector<FetchedMail>& batch) {
+
+    // A parser: the lowest fetched batch; false when no batch is left to parse and none will come.
+    bool TakeToParse(size_t& index, std::vector<FetchedMail>& batch) {
         std::unique_lock<std::mutex> lock(mutex_);
-        changed_.wait(lock, [&] { return ready_.count(taken_) > 0 || failed_ || taken_ >= count_; });
-        auto it = ready_.find(taken_);
-        if (it == ready_.end()) return false;
+        changed_.wait(lock, [&] { return !fetched_.empty() || gone_ || FetchOver(); });
+        if (gone_ || fetched_.empty()) return false;
+        auto it = fetched_.begin();
+        parsing_.insert(it->first);   // first: it may throw
+        index = it->first;
         batch = std::move(it->second);
-        ready_.erase(it);
-        ++taken_;
+        fetched_.erase(it);
+        return true;
+    }
+    void Parsed(size_t index, std::vector<FetchedMail>&& batch) {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (!gone_) parsed_.emplace(index, std::move(batch));   // first: it may throw
+            parsing_.erase(index);
+        }
+        changed_.notify_all();
+    }
+    // A parser that could not finish the batch it took (when holding): the run ends before it.
+    // Nothing fetched is parsed any more: the parser may have been the last one.
+    void Lost(size_t index, bool holding, const std::string& error) noexcept {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (holding) parsing_.erase(index);
+            fetched_.clear();
+            if (!failed_) SetError(error);
+            failed_ = true;
+        }
+        changed_.notify_all();
+    }
+
+    // The caller: the next batch in order; false when all are taken, or the run failed before it.
+    bool TakeInOrder(std::vector<FetchedMail>& batch) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        changed_.wait(lock, [&] {
+            return parsed_.count(consumed_) > 0 || consumed_ >= count_ ||
+                   (failed_ && fetched_.count(consumed_) == 0 && parsing_.count(consumed_) == 0);
+        });
+        auto it = parsed_.find(consumed_);
+        if (it == parsed_.end()) return false;
+        batch = std::move(it->second);
+        parsed_.erase(it);
+        ++consumed_;
         lock.unlock();
         changed_.notify_all();
         return true;
     }
+    // The caller leaves: every other side ends as soon as it looks.
     void Leave() {
         {
             std::lock_guard<std::mutex> lock(mutex_);
@@ -97,31 +157,44 @@ public:
     }
     bool Failed(std::string& error) {
         std::lock_guard<std::mutex> lock(mutex_);
-        if (failed_) error = error_;
+        if (failed_) error = noMemory_ ? kNoMemory : error_;
         return failed_;
     }
 
 private:
+    void SetError(const std::string& error) noexcept {
+        try {
+            error_ = error;
+        } catch (const std::bad_alloc&) {
+            noMemory_ = true;
+        }
+    }
+    // No batch will be fetched any more. The lock is held.
+    bool FetchOver() const { return failed_ || (next_ >= count_ && claimed_ == 0 && returned_.empty()); }
+
     std::mutex mutex_;
     std::condition_variable changed_;
     const size_t count_;
     const size_t window_;
-    size_t next_ = 0;
-    size_t taken_ = 0;
-    size_t claimed_ = 0;   // claimed, neither delivered nor given back
+    size_t next_ = 0;       // the next number never claimed
+    size_t consumed_ = 0;   // the next number the caller takes
+    size_t claimed_ = 0;    // claimed, neither fetched nor given back
     std::set<size_t> returned_;
-    std::map<size_t, std::vector<FetchedMail>> ready_;
+    std::map<size_t, std::vector<FetchedMail>> fetched_;
+    std::set<size_t> parsing_;
+    std::map<size_t, std::vector<FetchedMail>> parsed_;
     bool failed_ = false;
     bool gone_ = false;
     std::string error_;
+    bool noMemory_ = false;   // error_ could not be kept
 };
 
-// The threads of a call; on leaving, the consumers' sides are gone and the threads are joined.
+// The threads of a call; on leaving, the caller's side is gone and the threads are joined.
 struct Threads {
-    std::function<void()> leave;
+    BatchFlow& flow;
     std::vector<std::thread> list;
     ~Threads() {
-        leave();
+        flow.Leave();
         for (std::thread& thread : list)
             if (thread.joinable()) thread.join();
     }
@@ -129,24 +202,57 @@ struct Threads {
 
 // Fetches claimed batches until none is left. false when a fetch failed; the batch's number is then
 // still claimed and left to the caller.
-bool FetchClaimed(ImapState& imap, const std::vector<int64_t>& uids, size_t batchSize, BatchOrder& order,
+bool FetchClaimed(ImapState& imap, const std::vector<int64_t>& uids, size_t batchSize, BatchFlow& flow,
                   size_t& failedIndex, std::string& error) {
     size_t index = 0;
-    while (order.Claim(index)) {
-        const size_t from = index * batchSize;
-        std::vector<int64_t> slice(uids.begin() + from, uids.begin() + std::min(uids.size(), from + batchSize));
+    while (flow.Claim(index)) {
+        bool fetched = false;
         std::vector<FetchedMail> batch;
-        batch.reserve(slice.size());
-        if (!ImapFetchMessages(imap, slice, slice.size(), [&batch](ImapMessage& m) {
+        try {
+            const size_t from = index * batchSize;
+            const std::vector<int64_t> slice(uids.begin() + from, uids.begin() + std::min(uids.size(), from + batchSize));
+            batch.reserve(slice.size());
+            fetched = ImapFetchMessages(imap, slice, slice.size(), [&batch](ImapMessage& m) {
                 batch.emplace_back();
                 batch.back().message = std::move(m);
-            }, error)) {
+            }, error);
+        } catch (const std::exception&) {
+            error = kNoMemory;
+        }
+        if (!fetched) {
             failedIndex = index;
             return false;
         }
-        order.Deliver(index, std::move(batch));
+        flow.Fetched(index, std::move(batch));
     }
     return true;
+}
+
+// Parses fetched batches until none is left. A mail whose parse throws is kept unparsed, as one that
+// does not parse; a batch that cannot be handed on ends the run before it.
+void ParseFetched(BatchFlow& flow) noexcept {
+    size_t index = 0;
+    bool holding = false;
+    try {
+        std::vector<FetchedMail> batch;
+        while (flow.TakeToParse(index, batch)) {
+            holding = true;
+            for (FetchedMail& mail : batch) {
+                try {
+                    mail.parsed = ParseMailWithOwnText(mail.message.raw, mail.mail, mail.parseError);
+                } catch (const std::exception&) {
+                    mail.mail = {};
+                    mail.parsed = false;
+                    mail.parseError = "Die Nachricht ist nicht lesbar.";
+                }
+            }
+            flow.Parsed(index, std::move(batch));
+            holding = false;
+            batch.clear();
+        }
+    } catch (const std::exception&) {
+        flow.Lost(index, holding, kNoMemory);
+    }
 }
 
 }  // namespace
@@ -157,45 +263,52 @@ bool ImapFetchParsed(ImapState& imap, const std::vector<int64_t>& uids, size_t b
     if (batchSize == 0) batchSize = 100;
     BindMailLibrary();
     const size_t batches = (uids.size() + batchSize - 1) / batchSize;
-    BatchOrder order(batches, openHelper ? 3 : 2);
-    Handoff<std::vector<FetchedMail>> parsed(1);
+    const bool helped = openHelper && batches > 1;
+    const size_t parsers = ParserCount(batches);
+    // Each fetcher and each parser at work on a batch of its own, and one parsed batch ready for the caller.
+    BatchFlow flow(batches, (helped ? 2 : 1) + parsers + 1);
     // Set when the first connection failed: a server that stopped answering it will not answer the
     // helper either, and one time-out is enough to know.
     std::atomic<bool> helperStop{false};
-    Threads threads{[&] {
-        order.Leave();
-        parsed.Leave();
-    }, {}};
-    threads.list.emplace_back([&] {
-        size_t failedIndex = 0;
-        std::string fetchError;
-        if (FetchClaimed(imap, uids, batchSize, order, failedIndex, fetchError)) return;
-        helperStop = true;
-        order.Fail(fetchError);
-    });
-    if (openHelper && batches > 1)
-        threads.list.emplace_back([&] {
-            ImapConnection helper = openHelper(&helperStop);
-            if (!helper) return;
-            size_t failedIndex = 0;
-            std::string ignored;
-            if (FetchClaimed(*helper, uids, batchSize, order, failedIndex, ignored)) ImapLogout(*helper);
-            else order.GiveBack(failedIndex);
+    Threads threads{flow, {}};
+    try {
+        threads.list.reserve(2 + parsers);
+        threads.list.emplace_back([&]() noexcept {
+            try {
+                size_t failedIndex = 0;
+                std::string fetchError;
+                if (FetchClaimed(imap, uids, batchSize, flow, failedIndex, fetchError)) return;
+                helperStop = true;
+                flow.Fail(fetchError);
+            } catch (const std::exception&) {
+                helperStop = true;
+                flow.Fail(kNoMemory);
+            }
         });
-    threads.list.emplace_back([&] {
-        std::vector<FetchedMail> batch;
-        while (order.Take(batch)) {
-            for (FetchedMail& mail : batch)
-                mail.parsed = ParseMailWithOwnText(mail.message.raw, mail.mail, mail.parseError);
-            if (!parsed.Put(std::move(batch))) break;
-        }
-        parsed.End();
-    });
+        if (helped)
+            threads.list.emplace_back([&]() noexcept {
+                try {
+                    ImapConnection helper = openHelper(&helperStop);
+                    if (!helper) return;
+                    size_t failedIndex = 0;
+                    std::string ignored;
+                    if (FetchClaimed(*helper, uids, batchSize, flow, failedIndex, ignored)) ImapLogout(*helper);
+                    else flow.GiveBack(failedIndex);
+                } catch (const std::exception&) {
+                    flow.Fail(kNoMemory);
+                }
+            });
+        for (size_t i = 0; i < parsers; ++i) threads.list.emplace_back([&] { ParseFetched(flow); });
+    } catch (const std::exception&) {
+        // The threads already started end with the flow.
+        error = "Die E-Mails können nicht gelesen werden: das System startet keinen weiteren Thread.";
+        return false;
+    }
     std::vector<FetchedMail> batch;
-    while (parsed.Take(batch)) {
+    while (flow.TakeInOrder(batch)) {
         for (FetchedMail& mail : batch) sink(mail);
     }
-    return !order.Failed(error);
+    return !flow.Failed(error);
 }
 
 }  // namespace maillib

@@ -3,7 +3,11 @@
 // nothing of scripts, styles or the head), where the body ends, where a comment stands, and which
 // "cid:" addresses it uses. Each parse is bounded in the bytes it reads, the memory that all parses
 // hold together and its thread's processor time (below); one past a bound reads as HTML without
-// anything. Pure functions, safe on any thread.
+// anything. Safe on any thread, but not free of side effects: the first parse of the process installs
+// a handler of a real-time signal for the whole process (TimeOutSignal: one that nothing handled, and
+// nothing else may use then), and the first parse of each thread makes a timer of that thread's
+// processor time, kept until the thread ends, that sends the thread the signal when its parse runs
+// out of time. A debugger stops at the signal at every time-out unless told to pass it on.
 #include "platform/mail/mail_lib.h"
 
 #include <glib.h>
@@ -30,10 +34,11 @@ namespace maillib {
 
 namespace {
 
-// gumbo 0.10 sets no limit of its own: its tree builder looks through the open elements for many tags
-// and for each character of text, so markup nested n deep costs n for every character after it (50,000
-// "<object>" and then 500 KB of text took 13 s), and the attributes of one tag cost the square of their
-// number. So each parse is bounded here, for every input:
+// gumbo 0.10 sets no limit of its own: its tree builder looks through the open elements for many tags,
+// and for each character of text while a formatting element such as <b> is open, so that markup nested
+// n deep and then a <b> costs n for every character after it (50,000 "<object>", a "<b>" and then
+// 500 KB of text took 13 to 16 s; without the "<b>", a tenth of a second), and the attributes of one
+// tag cost the square of their number. So each parse is bounded here, for every input:
 // - HTML past 8 MB is not read. No mail carries text that far into its HTML (what makes HTML mails
 //   that large is pictures written into it as data: addresses).
 // - All parses of the process together hold at most kHtmlParseMemory, counted in the pages mapped for

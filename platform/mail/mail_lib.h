@@ -151,8 +151,13 @@ bool ReadMailDate(const std::string& text, MailDate& date);
 // result is always valid UTF-8.
 std::string ValidUtf8(std::string text);
 // HTML read as the HTML standard reads it (bounded in size, memory and time; see html_text.cpp).
-// Thread-safe. All parses of the process together hold at most kHtmlParseMemory; the one that would
-// hold more is given up, as is one past its time.
+// All parses of the process together hold at most kHtmlParseMemory; the one that would hold more is
+// given up, as is one past its time. Thread-safe, but the time bound reaches beyond the call: the
+// first parse installs a handler of a real-time signal that nothing else handled for the whole
+// process (nothing else may use it then), and each thread's first parse makes a timer of that
+// thread's processor time, kept until the thread ends, that sends it the signal at a time-out; a
+// debugger stops at each time-out unless told to pass the signal on. ParseMail and
+// ParseMailWithOwnText read a mail's HTML through these.
 constexpr size_t kHtmlParseMemory = size_t(256) << 20;
 // The most memory that the parses held at once since the last call (for tests).
 size_t TakeHtmlParsePeak();
@@ -188,9 +193,9 @@ struct FetchedMail {
     bool parsed = false;
     std::string parseError;
 };
-// UID FETCH in batches as ImapFetchMessages, with every batch parsed on a thread of the call while
-// another one fetches the next (the connection's protocol log is then written from that thread); the
-// sink gets the mails in the server's order on the calling thread. openHelper, when given and there
+// UID FETCH in batches as ImapFetchMessages, fetched on a thread of the call (the connection's protocol
+// log is then written from that thread) while threads of the call parse the batches before, several
+// at once; the sink gets the mails in the server's order on the calling thread. openHelper, when given and there
 // is more than one batch, is called on a thread of the call for a second connection, logged in and on
 // the same folder, that fetches batches beside the first; without it, or when it fails, the first
 // connection fetches them all. Only a failure of the first connection fails the call, and it ends the

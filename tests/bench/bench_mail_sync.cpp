@@ -3,14 +3,17 @@
 // within 1.5 times) and against mbsync's first sync of the same folder into an empty Maildir (goal:
 // at most 1.0 times); the peak memory before and after; "Alle E-Mails" over the full cache: the load
 // of the folder with the list fill and the folder list drawn (goal: under 0.3 s); linking 10000 mails
-// to 100000 addresses (goal: under 0.5 s). Every figure is the median of the runs. Needs the local
-// test servers and mbsync (isync), e.g.
+// to 100000 addresses (goal: under 0.5 s). Every figure is the median of the runs. The cache and
+// mbsync's Maildir lie on a RAM disk (tmpfs), so that neither waits for a disk, unless a folder is
+// given to measure in. Needs the local test servers and mbsync (isync), e.g.
 //   MAILENV=/tmp/orvane-mailenv tools/mail-test-env/mail-test-env.sh start
-//   MAILENV=/tmp/orvane-mailenv ORVANE_MAIL_CA_FILE=/tmp/orvane-mailenv/tls/ca.crt build/tests/bench_mail_sync [mails] [runs]
+//   MAILENV=/tmp/orvane-mailenv ORVANE_MAIL_CA_FILE=/tmp/orvane-mailenv/tls/ca.crt build/tests/bench_mail_sync [mails] [runs] [folder]
 // The first run fills the test account's "Trash" folder by APPEND; later runs reuse it (a folder
 // that holds other mails than these, or more of them, makes the figures say nothing: start the
 // servers afresh).
 #include <QCoreApplication>
+#include <linux/magic.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -99,6 +102,31 @@ struct Mbsync {
         return files;
     }
 };
+
+bool OnRamDisk(const std::string& folder) {
+    struct statfs fs {};
+    return statfs(folder.c_str(), &fs) == 0 && fs.f_type == TMPFS_MAGIC;
+}
+
+// A new folder of the bench below the folder given, else below a RAM disk: /dev/shm, else the user's
+// runtime folder.
+std::string BenchFolder(int argc, char** argv) {
+    std::string below = argc > 3 ? argv[3] : "";
+    if (below.empty()) {
+        const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+        for (const std::string& candidate : {std::string("/dev/shm"), std::string(runtime ? runtime : "")})
+            if (!candidate.empty() && access(candidate.c_str(), W_OK) == 0 && OnRamDisk(candidate)) {
+                below = candidate;
+                break;
+            }
+        if (below.empty()) BenchFail("no RAM disk found (/dev/shm, $XDG_RUNTIME_DIR): give a folder to measure in");
+    }
+    const std::filesystem::path dir = std::filesystem::path(below) / ("bench_mail_sync_" + std::to_string(getpid()));
+    std::error_code error;
+    std::filesystem::remove_all(dir, error);
+    if (!std::filesystem::create_directories(dir, error)) BenchFail("%s could not be made", dir.c_str());
+    return dir.string();
+}
 
 // Peak and current resident memory in MB.
 std::pair<double, double> Memory() {
@@ -190,7 +218,7 @@ int main(int argc, char** argv) {
     std::vector<int64_t> uids;
     if (!FillBenchFolder(imap, kFolder, mails, BenchMail, uids)) return 1;
 
-    const std::string dir = FreshBenchDir("bench_mail_sync_" + std::to_string(getpid()));
+    const std::string dir = BenchFolder(argc, argv);
     MailSyncRequest request = UseBenchMailAccount(dir, kFolder);
     FillAddresses();
     request.addresses = BuildMailAddressIndex();
@@ -301,7 +329,8 @@ int main(int argc, char** argv) {
             LinkMailsToAdressen(linkMails, *index);
         }) / 1000);
 
-    BenchPrintf("%zu mails, %.1f MB, %d runs (medians)\n", uids.size(), bytes / 1e6, runs);
+    BenchPrintf("%zu mails, %.1f MB, %d runs (medians), in %s (%s)\n", uids.size(), bytes / 1e6, runs, dir.c_str(),
+                OnRamDisk(dir) ? "RAM disk" : "no RAM disk");
     Print("raw UID FETCH, batches of 100:", raw);
     Print("  the same with connect, login, search:", rawFromScratch);
     char ratio[128];

@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <map>
 #include <string>
 #include <thread>
@@ -359,6 +360,45 @@ TEST(MailMime, SeedMailsParsed) {
     // HTML alone: its text is made when it is needed, not with the fetch.
     EXPECT_EQ(mails[3].bodyPLAIN, "");
     EXPECT_EQ(MailBodyText(mails[3].bodyHTML, mails[3].bodyPLAIN), "Angebot\nPreis: 99\u00A0€ – gültig bis Freitag.");
+}
+
+// Several parsers work on batches at once and finish them in any order: a large first mail keeps one
+// busy while the small ones behind it are parsed. The mails still reach the caller in the server's
+// order, each with its own parse, and a mail that does not parse takes its place among them.
+TEST(MailMime, ParsedBatchesReachTheCallerInTheServersOrder) {
+    const char* const folder = "Kunden";
+    std::string error;
+    ImapConnection imap = ImapConnect(TestImap(), error);
+    ASSERT_TRUE(imap) << error;
+    ASSERT_TRUE(ImapLogin(*imap, error)) << error;
+    std::vector<std::string> subjects;
+    std::string large = "From: a@b.de\r\nSubject: Gross\r\n\r\n";
+    while (large.size() < (size_t(4) << 20)) large += std::string(76, 'x') + "\r\n";
+    ASSERT_TRUE(ImapAppend(*imap, folder, large, true, error)) << error;
+    subjects.push_back("Gross");
+    for (int i = 0; i < 24; ++i) {
+        const bool broken = i == 9;
+        const std::string subject = broken ? "" : "Klein " + std::to_string(i);
+        ASSERT_TRUE(ImapAppend(*imap, folder, broken ? "x" : "From: a@b.de\r\nSubject: " + subject + "\r\n\r\nText\r\n", true, error))
+            << error;
+        subjects.push_back(subject);
+    }
+    ImapFolderInfo info;
+    std::vector<int64_t> uids;
+    ASSERT_TRUE(ImapOpenFolder(*imap, folder, true, info, error)) << error;
+    ASSERT_TRUE(ImapSearchUids(*imap, "ALL", uids, error)) << error;
+    ASSERT_GE(uids.size(), subjects.size());
+    uids.erase(uids.begin(), uids.end() - static_cast<std::ptrdiff_t>(subjects.size()));
+
+    std::vector<int64_t> order;
+    std::vector<std::string> arrived;
+    ASSERT_TRUE(ImapFetchParsed(*imap, uids, 1, [&](FetchedMail& m) {
+        order.push_back(m.message.uid);
+        arrived.push_back(m.mail.subject);
+    }, error)) << error;
+    EXPECT_EQ(order, uids);
+    EXPECT_EQ(arrived, subjects);
+    ImapLogout(*imap);
 }
 
 // A second connection fetches beside the first; one cut off after its first fetch gives its batch

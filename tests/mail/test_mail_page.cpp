@@ -156,7 +156,7 @@ TEST_F(MailActions, AnAttachmentIsWrittenAloneIntoAPrivateFolderUnderItsLastName
     });
     const std::string savedTemp = gTempDir;
     gTempDir = dir_ + "/lauf/";   // the run's temporary folder, which goes at the program's end
-    EXPECT_EQ(OpenMailAttachment(accountID_, mail->UID, "../../evil.sh", 1), 1);
+    EXPECT_EQ(OpenMailAttachment(accountID_, mail->UID, 0, 1), 1);
     gTempDir = savedTemp;
     proc::SetDesktopOpener(previous);
 
@@ -253,7 +253,7 @@ TEST_F(MailActions, AnAttachmentWithAnOverlongNameOpensUnderAShortenedOne) {
     });
     {
         ScriptedResponder responder;   // no "Die Anhänge konnten nicht heruntergeladen werden!"
-        EXPECT_EQ(OpenMailAttachment(accountID_, mail->UID, name, 1), 1);
+        EXPECT_EQ(OpenMailAttachment(accountID_, mail->UID, 0, 1), 1);
     }
     proc::SetDesktopOpener(previous);
     ASSERT_FALSE(opened.empty());
@@ -281,6 +281,68 @@ TEST_F(MailActions, AnAttachmentWithAnOverlongNameOpensUnderAShortenedOne) {
         ASSERT_GE(safe.size(), c.ending.size());
         EXPECT_EQ(safe.substr(safe.size() - c.ending.size()), c.ending) << safe;
         EXPECT_TRUE(QString::fromStdString(safe).toStdString() == safe) << "cut inside a character: " << safe;
+    }
+}
+
+// A cache written by an earlier version lists a mail's attachments under the names that version read
+// (a control character kept, UTF-8 bytes read as Windows-1252), or lists one more (an inline text
+// with a file name was an attachment once): every attachment it lists still opens with its own bytes,
+// and of two with the same name, each its own.
+TEST_F(MailActions, EveryAttachmentOfACacheFromAnEarlierVersionOpens) {
+    auto part = [](const std::string& disposition, const std::string& type, const std::string& bytes) {
+        return "--b\r\nContent-Type: " + type + "\r\nContent-Disposition: " + disposition + "\r\n\r\n" + bytes + "\r\n";
+    };
+    Append("Drafts", "From: x@y.de\r\nSubject: Alte Anhaenge\r\nMIME-Version: 1.0\r\nContent-Type: multipart/mixed; "
+                     "boundary=\"b\"\r\n\r\n" + part("inline", "text/plain", "Hallo") +
+                         part("attachment; filename=\"Bericht\x01.pdf\"", "application/pdf", "A") +
+                         part("attachment; filename=\"\xC3\x9C" "bersicht.csv\"", "text/csv", "B") +
+                         part("inline; filename=\"notiz.txt\"", "text/plain", "N") +
+                         part("attachment; filename=\"liste.csv\"", "text/csv", "C") +
+                         part("attachment; filename=\"liste.csv\"", "text/csv", "D") + "--b--\r\n");
+    SyncPage("Drafts");
+    const MailData* mail = BySubject("Alte Anhaenge");
+    ASSERT_NE(mail, nullptr);
+    const int64_t uid = mail->UID;
+    ASSERT_EQ(mail->attachements.size(), 4u);
+    EXPECT_EQ(mail->attachements[0].name, "Bericht .pdf");
+    EXPECT_EQ(mail->attachements[1].name, "Übersicht.csv");
+
+    const struct {
+        const char* version;
+        std::vector<std::string> cachedNames;
+        std::vector<std::string> bytes;   // of each listed attachment; "" where none is expected
+    } caches[] = {
+        {"names read otherwise", {"Bericht\x01.pdf", "Ãœbersicht.csv", "liste.csv", "liste.csv"}, {"A", "B", "C", "D"}},
+        {"an inline text listed", {"Bericht .pdf", "Übersicht.csv", "notiz.txt", "liste.csv", "liste.csv"}, {"A", "B", "", "C", "D"}},
+    };
+    for (const auto& cache : caches) {
+        SCOPED_TRACE(cache.version);
+        ASSERT_TRUE(DB_Update(gMailDB, "DELETE FROM Attachements WHERE accountID=? AND MailUID=? AND accountFolder='Drafts';",
+                              {accountID_, uid}));
+        for (const std::string& name : cache.cachedNames)
+            ASSERT_TRUE(DB_Update(gMailDB,
+                                  "INSERT INTO Attachements (accountID, MailUID, accountFolder, name, size) VALUES (?, ?, 'Drafts', ?, 1);",
+                                  {accountID_, uid, name}));
+        LoadCachedMails(accountID_, 1, 0);
+        mail = BySubject("Alte Anhaenge");
+        ASSERT_NE(mail, nullptr);
+        ASSERT_EQ(mail->attachements.size(), cache.cachedNames.size());
+        for (size_t i = 0; i < cache.bytes.size(); ++i) {
+            if (cache.bytes[i].empty()) continue;
+            std::string opened;
+            proc::DesktopOpener previous = proc::SetDesktopOpener([&](const std::string& path) {
+                opened = path;
+                return true;
+            });
+            {
+                ScriptedResponder responder;   // no "Die Anhänge konnten nicht heruntergeladen werden!"
+                EXPECT_EQ(OpenMailAttachment(accountID_, uid, static_cast<int64_t>(i), 1), 1) << i;
+            }
+            proc::SetDesktopOpener(previous);
+            ASSERT_FALSE(opened.empty()) << i;
+            EXPECT_EQ(ReadBytes(opened), cache.bytes[i]) << i;
+            std::filesystem::remove_all(std::filesystem::path(opened).parent_path());
+        }
     }
 }
 

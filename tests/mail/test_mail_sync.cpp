@@ -408,8 +408,9 @@ TEST_F(MailSync, TheTileIsAtLeast120WideAnd36High) {
     }
 }
 
-// A server that dies or freezes in the middle of a long fetch: the end of the sync says it was cut off
-// and how many mails came, and the next refresh fetches the rest.
+// A server that dies or freezes in the middle of a long fetch, or a sync stopped there (the program's
+// end) while batches are being parsed: the end of the sync says it was cut off and how many mails
+// came, and the next refresh fetches the rest.
 TEST_F(MailSync, AnInterruptedSyncSaysHowManyMailsCameAndTheNextOneResumes) {
     const std::string folder = "Trash";
     const size_t wanted = 250;   // 2 KB each: the relay's limit falls into the second batch of 100
@@ -425,20 +426,32 @@ TEST_F(MailSync, AnInterruptedSyncSaysHowManyMailsCameAndTheNextOneResumes) {
         maillib::ImapLogout(*imap);
     }
     const size_t total = Search(folder, "ALL").size();
-    gMailTimeoutSeconds = 3;   // how long a frozen server is waited for
-    for (RelayProxy::Failure failure : {RelayProxy::CUT, RelayProxy::FREEZE}) {
-        SCOPED_TRACE(failure == RelayProxy::CUT ? "cut" : "frozen");
+    const struct {
+        const char* name;
+        RelayProxy::Failure failure;
+        bool stopped;
+    } cases[] = {{"cut", RelayProxy::CUT, false}, {"frozen", RelayProxy::FREEZE, false}, {"stopped", RelayProxy::FREEZE, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // How long a frozen server is waited for; a stop that did not work would hang past the test's time limit.
+        gMailTimeoutSeconds = c.stopped ? 3000 : 3;
         CloseMailCache();
         for (const char* suffix : {"", "-wal", "-shm"}) std::remove((MailCachePath(accountID_) + suffix).c_str());
-        RelayProxy relay(10993, 300000, failure);
+        RelayProxy relay(10993, 300000, c.failure);
         ASSERT_TRUE(DB_Update(gDB, "UPDATE mail_accounts SET imap_port=? WHERE ID=?;", {int64_t(relay.port), accountID_}));
         LoadMailAccountList(1);
         OpenMailAccountView(accountID_, 1, folder);
+        if (c.stopped) {
+            WaitUntilPolling("the frozen fetch", [&] { return relay.failed.load(); }, kSyncBoundMs);
+            StopMailSync();
+        }
         WaitUntilPolling("the end of the page sync", [] { return !MailSyncRunning(); }, kSyncBoundMs);
         const auto ended = std::chrono::steady_clock::now();
         ASSERT_TRUE(relay.failed);
         // One time-out decides: no second wait (a goodbye) on a server that stopped answering.
-        EXPECT_LT(ended - relay.FailedAt(), std::chrono::seconds(2 * gMailTimeoutSeconds));
+        if (!c.stopped) {
+            EXPECT_LT(ended - relay.FailedAt(), std::chrono::seconds(2 * gMailTimeoutSeconds));
+        }
         const int64_t came = CachedRows(folder);
         EXPECT_GT(came, 0);
         EXPECT_LT(came, static_cast<int64_t>(total));

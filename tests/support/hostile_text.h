@@ -28,8 +28,8 @@ inline std::string MultiplyingEntities(const std::string& root) {
     return "<!DOCTYPE " + root + " [" + dtd + "]>";
 }
 
-// HTML that the HTML5 parser would work on for minutes (text under elements nested 50,000 deep costs
-// the depth for each character, the attributes of one tag the square of their number; much of it
+// HTML that the HTML5 parser would work on for minutes (text after a <b> under elements nested 50,000
+// deep costs the depth for each character, the attributes of one tag the square of their number; much of it
 // without allocating), or that holds dozens of bytes for each of its own.
 struct HostileHtml {
     const char* name;
