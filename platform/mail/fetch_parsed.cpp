@@ -27,9 +27,11 @@ namespace maillib {
 
 namespace {
 
-// GMime's parse of a batch takes longer than its fetch: this many parsers keep up with the fetch and
-// leave cores to it, the caller and whatever it does with the mails. Two also where there are fewer
-// cores: a parser finds a core free while the fetch waits for the server.
+// GMime's parse of a batch takes longer than its fetch, so several parsers work at once. They hinder
+// each other (every GMime object's disposal takes GLib's one signal lock, and its type's counters are
+// shared): four parse about twice as fast as one, more add little, and cores are left to the fetch,
+// the caller and whatever it does with the mails. Two also where there are fewer cores: a parser
+// finds a core free while the fetch waits for the server.
 constexpr size_t kFewestParsers = 2;
 constexpr size_t kMostParsers = 4;
 
