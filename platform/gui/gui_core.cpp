@@ -524,7 +524,11 @@ void ShowDueWindows() {
         if (auto it = gWindows.find(number); it != gWindows.end()) ShowNow(number, it->second);
 }
 
-void ReportOwnerFaultOnce(WindowRec& rec, const std::string& fault);
+void ReportOwnerFaultOnce(WindowRec& rec, const std::string& fault) {
+    if (rec.modalityFaultReported) return;
+    rec.modalityFaultReported = true;
+    ReportOwnerFault("ModalLoop", fault);
+}
 
 // A window shown before its loop started, or left open and shown after it, has the wrong modality to
 // Qt and the window manager until it closes; it is not shown again to change it. The program's input
@@ -579,18 +583,6 @@ void ReportOwnerFault(const std::string& operation, const std::string& fault) {
     ReportMisuse(operation, fault);
     if (gOwnerCheck) gOwnerCheck(operation + ": " + fault);
 }
-
-}  // namespace internal
-
-namespace {
-void ReportOwnerFaultOnce(WindowRec& rec, const std::string& fault) {
-    if (rec.modalityFaultReported) return;
-    rec.modalityFaultReported = true;
-    ReportOwnerFault("ModalLoop", fault);
-}
-}  // namespace
-
-namespace internal {
 
 void ShowWindowsDue() { ShowDueWindows(); }
 
