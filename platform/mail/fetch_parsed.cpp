@@ -8,6 +8,8 @@
 // stays flat however many mails there are.
 #include "platform/mail/mail_lib.h"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
@@ -35,8 +37,16 @@ namespace {
 constexpr size_t kFewestParsers = 2;
 constexpr size_t kMostParsers = 4;
 
+// The cores this process may run on (a container or a CPU set may allow fewer than the machine has).
+size_t UsableCores() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) return size_t(CPU_COUNT(&set));
+    return std::thread::hardware_concurrency();
+}
+
 size_t ParserCount(size_t batches) {
-    const size_t cores = std::thread::hardware_concurrency();
+    const size_t cores = UsableCores();
     const size_t wanted = std::clamp<size_t>(cores > 1 ? cores - 1 : 1, kFewestParsers, kMostParsers);
     return std::max<size_t>(1, std::min(wanted, batches));
 }

@@ -246,10 +246,44 @@ struct AnswerGuard {
 
 AnswerGuard& Guard(mailstream_low* s) { return *static_cast<AnswerGuard*>(s->data); }
 
+bool RefuseNesting(AnswerGuard& g) {
+    g.state->answerRefused = "Die Antwort des Servers ist zu tief verschachtelt und wird nicht gelesen.";
+    return false;
+}
+
+// Bytes inside a literal, where only the parentheses of each line count (the rest of the reading
+// stands still until the literal ends). A mail's bytes are most of what a connection reads: they are
+// passed from one "(" to the next.
+bool FollowLiteral(AnswerGuard& g, const char* bytes, size_t count) {
+    const char* at = bytes;
+    const char* const end = bytes + count;
+    for (;;) {
+        const char* open = static_cast<const char*>(std::memchr(at, '(', size_t(end - at)));
+        const char* upTo = open ? open : end;
+        if (const char* newline = static_cast<const char*>(memrchr(at, '\n', size_t(upTo - at)))) {
+            g.depth = 0;
+            at = newline + 1;
+        }
+        const auto closed = std::count(at, upTo, ')');
+        g.depth = g.depth > closed ? int(g.depth - closed) : 0;
+        if (!open) return true;
+        if (++g.depth > kMaxAnswerNesting) return RefuseNesting(g);
+        at = open + 1;
+    }
+}
+
 // false, with the reason, when the bytes go beyond a limit. A literal's bytes are counted by their
 // lines too, without quotes: what libetpan takes for a list cannot hide in what looks like a literal.
 bool FollowAnswers(AnswerGuard& g, const char* bytes, size_t count) {
     for (size_t i = 0; i < count; ++i) {
+        if (g.literalLeft > 1) {
+            // The literal's bytes in one run, but for its last, which ends it below.
+            const size_t run = size_t(std::min<uint64_t>(g.literalLeft - 1, count - i));
+            if (!FollowLiteral(g, bytes + i, run)) return false;
+            g.literalLeft -= run;
+            i += run;
+            if (i == count) break;
+        }
         const char c = bytes[i];
         const bool inLiteral = g.literalLeft > 0;
         if (inLiteral) --g.literalLeft;
@@ -288,10 +322,7 @@ bool FollowAnswers(AnswerGuard& g, const char* bytes, size_t count) {
                 g.size = 0;
             }
         }
-        if (c == '(' && ++g.depth > kMaxAnswerNesting) {
-            g.state->answerRefused = "Die Antwort des Servers ist zu tief verschachtelt und wird nicht gelesen.";
-            return false;
-        }
+        if (c == '(' && ++g.depth > kMaxAnswerNesting) return RefuseNesting(g);
         if (c == ')' && g.depth > 0) --g.depth;
     }
     return true;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -827,14 +828,19 @@ std::string PieceHtml(const TextPiece& piece) { return piece.html ? piece.text :
 std::string ShownPlainText(const std::string& text) {
     std::string shown;
     shown.reserve(text.size());
-    for (size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '\r') {
-            shown += '\n';
-            if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
-        } else if (c != '\0') {
-            shown += c;
+    // Line by line: a mail's lines end in CR LF.
+    for (size_t from = 0; from < text.size();) {
+        size_t cr = text.find('\r', from);
+        if (cr == std::string::npos) cr = text.size();
+        for (size_t at = from; at < cr;) {
+            const void* nul = std::memchr(text.data() + at, '\0', cr - at);
+            const size_t upTo = nul ? size_t(static_cast<const char*>(nul) - text.data()) : cr;
+            shown.append(text, at, upTo - at);
+            at = upTo + 1;
         }
+        if (cr == text.size()) break;
+        shown += '\n';
+        from = cr + (cr + 1 < text.size() && text[cr + 1] == '\n' ? 2 : 1);
     }
     while (!shown.empty() && (shown.back() == '\n' || shown.back() == ' ' || shown.back() == '\t')) shown.pop_back();
     const size_t first = shown.find_first_not_of('\n');

@@ -641,6 +641,7 @@ TEST(MailMime, CharsetsAndTransferEncodingsEndInUtf8) {
 // 8-bit bodies without a charset or with a wrong one (decoded as the headers are), 8-bit names.
 TEST(MailMime, BrokenStructureAndUndeclaredCharsetsKeepTheText) {
     const std::string latin1 = "Sch\xF6ne Gr\xFC\xDF" "e";
+    const char lineEnds[] = "\r\n\r\nA\0B\rC\r\n\0\r\nD \t\r\n";   // bare CR, NUL, blank lines around
     struct Case {
         std::string headers;
         std::string body;
@@ -653,6 +654,7 @@ TEST(MailMime, BrokenStructureAndUndeclaredCharsetsKeepTheText) {
         {"Content-Type: text/plain; charset=utf-8\r\n", latin1, "Sch\uFFFDne Gr\uFFFD\uFFFDe"},
         {"Content-Type: text/plain; charset=x-unbekannt\r\n", latin1, "Schöne Grüße"},
         {"Content-Type: text/html\r\n", "<p>" + latin1 + "</p>", "Schöne Grüße"},
+        {"Content-Type: text/plain\r\n", std::string(lineEnds, sizeof lineEnds - 1), "AB\nC\n\nD"},
     };
     for (const Case& c : cases) {
         const std::string raw = "From: J\xFCrgen <a@b.de>\r\nSubject: " + latin1 + "\r\nMIME-Version: 1.0\r\n" + c.headers +

@@ -849,6 +849,19 @@ INSTANTIATE_TEST_SUITE_P(
                             Repeat(")", 100000) + ")\r\n";
                  },
                  "connect", "Die Antwort des Servers ist zu tief verschachtelt"},
+        // Parentheses in a mail's text are counted by line as they open and close: many on a line are no nesting.
+        ImapCase{"AMailTextWithManyParenthesesOnItsLines",
+                 [] {
+                     std::string answers = CorpusFile("imap/sync.txt");
+                     const std::string small = "RFC822.SIZE 17 BODY[] {17}\r\nSubject: x\r\n\r\nT\r\n";
+                     const std::string text = "Subject: x\r\n\r\n" + Repeat("()", 30000) + "\r\n" + Repeat("(", 999) +
+                                              Repeat(")", 999) + "(\r\n" + Repeat("(", 999) + "\r\n";
+                     const std::string size = std::to_string(text.size());
+                     const size_t at = answers.find(small);
+                     if (at == std::string::npos) return std::string("the sample has changed");
+                     return answers.replace(at, small.size(), "RFC822.SIZE " + size + " BODY[] {" + size + "}\r\n" + text);
+                 },
+                 "", ""},
         ImapCase{"MillionFlags",
                  [] { return kGreeting + "* 1 FETCH (FLAGS (" + Repeat("\\Seen ", 1000000) + "))\r\n"; }, "login",
                  "Die Verbindung zum Server wurde unterbrochen"}),
