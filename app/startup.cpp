@@ -44,6 +44,7 @@
 #include "mail/mail.h"
 #include "platform/clock/clock.h"
 #include "platform/gui/gui.h"
+#include "platform/mail/mail_lib.h"
 #include "users/datenfelder.h"
 #include "users/rights.h"
 #include "users/user_switch.h"
@@ -116,6 +117,7 @@ void SetUpFolders() {
 
     const std::string cwd = CurrentDirectory();
     gBinDir = cwd + "bin/";
+    maillib::SetMailParseWorker(gBinDir + "mailparse");
     gPluginDir = cwd + "plugins/";
     gHilfeDir = cwd + "Hilfe/";
     gSettingsFile = gDataDir + "settings.txt";

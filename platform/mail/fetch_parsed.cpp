@@ -7,6 +7,7 @@
 // Only a few batches are under way at once, from their fetch until the caller has them: the memory
 // stays flat however many mails there are.
 #include "platform/mail/mail_lib.h"
+#include "platform/mail/parse_worker_internal.h"
 
 #include <sched.h>
 
@@ -29,11 +30,10 @@ namespace maillib {
 
 namespace {
 
-// GMime's parse of a batch takes longer than its fetch, so several parsers work at once. They hinder
-// each other (every GMime object's disposal takes GLib's one signal lock, and its type's counters are
-// shared): four parse about twice as fast as one, more add little, and cores are left to the fetch,
-// the caller and whatever it does with the mails. Two also where there are fewer cores: a parser
-// finds a core free while the fetch waits for the server.
+// GMime's parse of a batch takes longer than its fetch, so several parsers work at once, each with a
+// worker process of its own where there is more than one batch (see SetMailParseWorker). Four keep up
+// with the fetch; cores are left to the fetch, the caller and whatever it does with the mails. Two
+// also where there are fewer cores: a parser finds a core free while the fetch waits for the server.
 constexpr size_t kFewestParsers = 2;
 constexpr size_t kMostParsers = 4;
 
@@ -240,24 +240,20 @@ bool FetchClaimed(ImapState& imap, const std::vector<int64_t>& uids, size_t batc
     return true;
 }
 
-// Parses fetched batches until none is left. A mail whose parse throws is kept unparsed, as one that
-// does not parse; a batch that cannot be handed on ends the run before it.
-void ParseFetched(BatchFlow& flow) noexcept {
+// Parses fetched batches until none is left, in a worker process when apart. A mail whose parse
+// throws is kept unparsed, as one that does not parse; a batch that cannot be handed on ends the run
+// before it.
+void ParseFetched(BatchFlow& flow, bool apart) noexcept {
     size_t index = 0;
     bool holding = false;
     try {
+        MailParseWorker worker;
         std::vector<FetchedMail> batch;
         while (flow.TakeToParse(index, batch)) {
             holding = true;
-            for (FetchedMail& mail : batch) {
-                try {
-                    mail.parsed = ParseMailWithOwnText(mail.message.raw, mail.mail, mail.parseError);
-                } catch (const std::exception&) {
-                    mail.mail = {};
-                    mail.parsed = false;
-                    mail.parseError = "Die Nachricht ist nicht lesbar.";
-                }
-            }
+            if (apart) worker.Parse(batch);
+            else
+                for (FetchedMail& mail : batch) ParseOneFetchedMail(mail);
             flow.Parsed(index, std::move(batch));
             holding = false;
             batch.clear();
@@ -310,7 +306,8 @@ bool ImapFetchParsed(ImapState& imap, const std::vector<int64_t>& uids, size_t b
                     flow.Fail(kNoMemory);
                 }
             });
-        for (size_t i = 0; i < parsers; ++i) threads.list.emplace_back([&] { ParseFetched(flow); });
+        // A worker costs a process's start: worth it where there is more than one batch.
+        for (size_t i = 0; i < parsers; ++i) threads.list.emplace_back([&] { ParseFetched(flow, batches > 1); });
     } catch (const std::exception&) {
         // The threads already started end with the flow.
         error = "Die E-Mails können nicht gelesen werden: das System startet keinen weiteren Thread.";

@@ -205,6 +205,17 @@ bool ImapFetchParsed(ImapState& imap, const std::vector<int64_t>& uids, size_t b
                      const std::function<void(FetchedMail&)>& sink, std::string& error,
                      const ImapHelperOpener& openHelper = nullptr);
 
+// Where many mails are fetched, the fetch parses them in processes of this program (a worker that
+// runs ServeMailParseRequests on its stdin and stdout), several side by side, as GMime's parsers in
+// threads of one process hinder each other; "" (the start) parses in the fetch's own threads. Where
+// the program is missing or a worker fails, the fetch parses the rest itself.
+void SetMailParseWorker(const std::string& program);
+// The worker's side: answers the fetch's requests until its input ends (true) or breaks (false).
+bool ServeMailParseRequests(int in, int out);
+// Parses the mails as the fetch does: in one worker when one is set, else (or from where it fails)
+// here. Returns how many the worker parsed.
+size_t ParseFetchedMails(std::vector<FetchedMail>& mails);
+
 // ---------------------------------------------------------------- SMTP
 // Connects, secures, authenticates and quits.
 bool SmtpTest(const ServerValues& server, std::string& error);

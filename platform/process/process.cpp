@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -142,12 +143,20 @@ std::vector<std::string> ChildEnvironment() {
     return out;
 }
 
-int64_t RunProgram(const std::string& executable, const std::vector<std::string>& args,
-                   const std::string& workingDir, unsigned flags) {
+namespace {
+
+// RunProgram; with childIo >= 0 the program's stdin and stdout are that descriptor and it inherits no
+// other beyond stderr.
+int64_t Spawn(const std::string& executable, const std::vector<std::string>& args, const std::string& workingDir,
+              unsigned flags, int childIo) {
     if (executable.empty()) return 0;
 
     SpawnSetup setup;
     if (!workingDir.empty() && posix_spawn_file_actions_addchdir_np(&setup.actions_, workingDir.c_str()) != 0)
+        return 0;
+    if (childIo >= 0 && (posix_spawn_file_actions_adddup2(&setup.actions_, childIo, STDIN_FILENO) != 0 ||
+                         posix_spawn_file_actions_adddup2(&setup.actions_, childIo, STDOUT_FILENO) != 0 ||
+                         posix_spawn_file_actions_addclosefrom_np(&setup.actions_, STDERR_FILENO + 1) != 0))
         return 0;
     if (flags & RUN_HIDE_OUTPUT) {
         posix_spawn_file_actions_addopen(&setup.actions_, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
@@ -189,6 +198,27 @@ int64_t RunProgram(const std::string& executable, const std::vector<std::string>
         gPrograms[handle].ownGroup = (flags & RUN_OWN_GROUP) != 0;
     }
     if (flags & RUN_WAIT) WaitProgram(handle, -1);
+    return handle;
+}
+
+}  // namespace
+
+int64_t RunProgram(const std::string& executable, const std::vector<std::string>& args,
+                   const std::string& workingDir, unsigned flags) {
+    return Spawn(executable, args, workingDir, flags, -1);
+}
+
+int64_t RunConnectedProgram(const std::string& executable, const std::vector<std::string>& args, int& connection) {
+    connection = -1;
+    int ends[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) return 0;
+    const int64_t handle = Spawn(executable, args, "", 0, ends[1]);
+    close(ends[1]);
+    if (handle == 0) {
+        close(ends[0]);
+        return 0;
+    }
+    connection = ends[0];
     return handle;
 }
 

@@ -31,6 +31,12 @@ enum RunFlags : unsigned {
 int64_t RunProgram(const std::string& executable, const std::vector<std::string>& args,
                    const std::string& workingDir = "", unsigned flags = 0);
 
+// RunProgram (no flags) with the program's stdin and stdout connected to a local stream socket, of
+// which `connection` gets the other end (closed on exec; the caller closes it): the program inherits
+// no other descriptor but stderr. Writes to it fail with EPIPE once the program has ended, when sent
+// with MSG_NOSIGNAL. Returns the handle; 0, and connection -1, when the program could not be started.
+int64_t RunConnectedProgram(const std::string& executable, const std::vector<std::string>& args, int& connection);
+
 // false once the program has ended (its exit status is then remembered) and for unknown handles.
 bool IsProgramRunning(int64_t handle);
 // The exit status of an ended program; 128 + signal number when a signal ended it;

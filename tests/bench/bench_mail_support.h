@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -48,7 +49,7 @@ inline bool FillBenchFolder(maillib::ImapConnection& imap, const char* folder, i
 }
 
 // The database in dir and the one account (ID 1) whose inbox is folder; the request that
-// synchronises it into its cache for the first time.
+// synchronises it into its cache for the first time, with the program's parse workers.
 inline MailSyncRequest UseBenchMailAccount(const std::string& dir, const char* folder) {
     gDBFile = gOpenedDBFile = dir + "/main.db";
     MailAccountData account;
@@ -56,6 +57,8 @@ inline MailSyncRequest UseBenchMailAccount(const std::string& dir, const char* f
     account.name = "Bench";
     account.altInboxName = folder;
     gMailAccountList = {account};
+    // The fetch's parse workers where the program runs them from: its tree beside the benches.
+    maillib::SetMailParseWorker((std::filesystem::read_symlink("/proc/self/exe").parent_path() / "../run/bin/mailparse").string());
     MailSyncRequest request;
     request.accountID = 1;
     request.server = BenchMailServer();

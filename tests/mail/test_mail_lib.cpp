@@ -9,13 +9,16 @@
 #include <atomic>
 #include <chrono>
 #include <cstddef>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <utility>
 #include <vector>
 
 #include "arriving_mails.h"
+#include "file_bytes.h"
 #include "gui_wait.h"
 #include "mail_env.h"
 #include "relay_proxy.h"
@@ -1049,4 +1052,48 @@ TEST(MailMime, EveryTextPartReachesTheBodyOnce) {
         }
         EXPECT_FALSE(ExtractAttachment(arriving.raw, names.size(), bytes, error));
     }
+}
+
+// The parse workers give what the program's own parse gives, for mails of every kind the corpus holds
+// (pictures, attachments, signed, broken, none at all); where the worker is missing or ends at once, the
+// program parses every mail itself.
+TEST(MailParseWorker, GivesWhatTheOwnParseGivesAndIsStoodInForWhenItFails) {
+    std::vector<FetchedMail> mails;
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(std::string(ORVANE_SOURCE_DIR) + "/tests/fuzz/corpus/mime")) {
+        names.push_back(entry.path().filename().string());
+        mails.emplace_back().message.raw = ReadBytes(entry.path().string());
+    }
+    names.push_back("(leer)");
+    mails.emplace_back();
+    ASSERT_GT(mails.size(), 10u);
+    std::vector<FetchedMail> own = mails;
+    for (FetchedMail& mail : own) mail.parsed = ParseMailWithOwnText(mail.message.raw, mail.mail, mail.parseError);
+    EXPECT_FALSE(own.back().parsed);
+
+    const std::string worker = (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "../run/bin/mailparse").string();
+    ASSERT_TRUE(std::filesystem::exists(worker));
+    for (const auto& [program, answered] : {std::pair{worker, mails.size()}, {std::string("/bin/true"), size_t(0)},
+                                            {std::string("/gibt/es/nicht/mailparse"), size_t(0)}}) {
+        SetMailParseWorker(program);
+        std::vector<FetchedMail> parsed = mails;
+        EXPECT_EQ(ParseFetchedMails(parsed), answered) << program;
+        for (size_t i = 0; i < mails.size(); ++i) {
+            const ParsedMail& a = parsed[i].mail;
+            const ParsedMail& b = own[i].mail;
+            EXPECT_EQ(parsed[i].parsed, own[i].parsed) << program << " " << names[i];
+            EXPECT_EQ(parsed[i].parseError, own[i].parseError) << names[i];
+            EXPECT_EQ(std::tie(a.fromName, a.fromAddress, a.subject, a.date, a.bodyHTML, a.bodyPLAIN),
+                      std::tie(b.fromName, b.fromAddress, b.subject, b.date, b.bodyHTML, b.bodyPLAIN))
+                << program << " " << names[i];
+            ASSERT_EQ(a.attachments.size(), b.attachments.size()) << names[i];
+            for (size_t k = 0; k < a.attachments.size(); ++k)
+                EXPECT_EQ(std::tie(a.attachments[k].name, a.attachments[k].size), std::tie(b.attachments[k].name, b.attachments[k].size));
+            ASSERT_EQ(a.inlineParts.size(), b.inlineParts.size()) << names[i];
+            for (size_t k = 0; k < a.inlineParts.size(); ++k)
+                EXPECT_EQ(std::tie(a.inlineParts[k].contentId, a.inlineParts[k].mimeType, a.inlineParts[k].bytes),
+                          std::tie(b.inlineParts[k].contentId, b.inlineParts[k].mimeType, b.inlineParts[k].bytes));
+        }
+    }
+    SetMailParseWorker(worker);
 }
