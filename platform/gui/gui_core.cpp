@@ -331,7 +331,9 @@ private:
     // Qt refuses input to the windows a modal loop blocks, as each was shown with its modality; this
     // holds the rule for a window whose modality is wrong to Qt (see CheckQtModality).
     static bool IsBlockedInput(QObject* watched, QEvent* event) {
-        if (gModalStack.empty() || !watched->isWidgetType() || !IsUserInputDelivery(event)) return false;
+        // The receiver is looked at only for input: the web engine's own objects, built without type
+        // information, get other events too.
+        if (gModalStack.empty() || !IsUserInputDelivery(event) || !watched->isWidgetType()) return false;
         if (event->type() == QEvent::Close) return false;   // the close box asks the program, which decides
         const int window = WindowNumberOf(static_cast<QWidget*>(watched));
         return window >= 0 && BlockedByModalLoop(window);
