@@ -841,6 +841,8 @@ int WaitWindowEvent(int timeoutMs) {
         gWakeTimer->start((int)std::max<int64_t>(1, remaining));
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         gWakeTimer->stop();
+        // A window opened by what Qt's events ran (a timer's or a view's callback) shows while the wait goes on.
+        ShowDueWindows();
     }
 }
 
