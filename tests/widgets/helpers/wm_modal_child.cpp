@@ -251,12 +251,26 @@ public:
     TypistAtTheMap& operator=(const TypistAtTheMap&) = delete;
 
     bool Done() const { return done_; }
-    int Maps() const { return maps_; }
-    int Withdrawals() const { return withdrawals_; }
+    // Whether the window was mapped and had the focus before the typing began (it types after 10 s all the same).
+    bool SawTheWindowFocused() const { return sawFocused_; }
+    // The maps and withdrawals of the window up to now: what the X server has sent by the time it
+    // answers a round trip is counted first.
+    int Maps() {
+        Settle();
+        return maps_;
+    }
+    int Withdrawals() {
+        Settle();
+        return withdrawals_;
+    }
     static constexpr const char* kLetters = "abcdefghijklmnopqrstuvwxyz";
 
 private:
     void SyncWithServer() { std::free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr)); }
+    void Settle() {
+        SyncWithServer();
+        Count();
+    }
 
     void Count() {
         while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) {
@@ -290,7 +304,7 @@ private:
 
     void Run() {
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!stop_ && !MappedWithFocus() && std::chrono::steady_clock::now() < until)
+        while (!stop_ && !(sawFocused_ = MappedWithFocus()) && std::chrono::steady_clock::now() < until)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));   // paces the poll of the state
         for (const char* letter = kLetters; *letter && !stop_; ++letter) {
             const xcb_keycode_t code = KeyCodeOf(*letter);
@@ -300,19 +314,14 @@ private:
             std::this_thread::sleep_for(std::chrono::milliseconds(10));   // a fast typist's pace
             Count();
         }
-        SyncWithServer();
-        Count();
+        Settle();
         done_ = true;
-        while (!stop_) {   // withdrawals after the typing count as well, until the window closes
-            Count();
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
     }
 
     xcb_window_t window_;
     xcb_connection_t* connection_;
     std::thread thread_;
-    std::atomic<bool> stop_{false}, done_{false};
+    std::atomic<bool> stop_{false}, done_{false}, sawFocused_{false};
     std::atomic<int> maps_{0}, withdrawals_{0};
 };
 
@@ -339,6 +348,7 @@ TEST_F(WindowManagerTest, AModalWindowIsMappedOnceWhereAskedAndTakesEveryKeyType
                       gui::PostEvent(gui::EVENT_CLOSE_WINDOW, WIN_DIALOG, 0);
                   });
         gui::RunModalWindow(WIN_DIALOG, [](int) { return true; });
+        EXPECT_TRUE(typist.SawTheWindowFocused()) << "the window was not mapped with the focus within 10 s";
         EXPECT_EQ(typed, TypistAtTheMap::kLetters);
         EXPECT_EQ(place, std::make_pair(420, 200));
         EXPECT_EQ(typist.Maps(), 1);
