@@ -52,6 +52,18 @@ protected:
         MouseAt(WidgetOf(gadget), p, QEvent::MouseMove, Qt::NoButton, Qt::NoButton);
         GadgetEvents();
     }
+    // A canvas of its kind between two text fields, in the active test window.
+    struct Between {
+        int before, canvas, after;
+        QWidget* widget;
+    };
+    Between CanvasBetweenFields(unsigned flags, int height) {
+        Between b{gui::StringGadget(gui::ANY, 300, 10, 100, 24, ""), gui::CanvasGadget(gui::ANY, 10, 150, 200, height, flags),
+                  gui::StringGadget(gui::ANY, 300, 50, 100, 24, ""), nullptr};
+        b.widget = WidgetOf(b.canvas);
+        EXPECT_TRUE(b.widget->window()->isActiveWindow()) << "the test window must be active";
+        return b;
+    }
     int window = 0, away = 0, canvas = 0;
 };
 
@@ -203,11 +215,8 @@ TEST_F(CanvasTest, KeyboardCanvasTakesTheFocusOnClickAndReportsKeys) {
 // A Tab stop between two text fields: Tab and Shift+Tab move through it, its other keys are its own,
 // and a click leaves the focus where it is.
 TEST_F(CanvasTest, TabStopCanvasIsPassedByTabReportsOtherKeysAndTakesNoFocusOnClick) {
-    const int before = gui::StringGadget(gui::ANY, 300, 10, 100, 24, "");
-    const int stop = gui::CanvasGadget(gui::ANY, 10, 150, 200, 30, gui::CANVAS_TAB_STOP);
-    const int after = gui::StringGadget(gui::ANY, 300, 50, 100, 24, "");
-    QWidget* w = WidgetOf(stop);
-    ASSERT_TRUE(w->window()->isActiveWindow()) << "the test window must be active";
+    const auto [before, stop, after, w] = CanvasBetweenFields(gui::CANVAS_TAB_STOP, 30);
+    ASSERT_FALSE(HasFailure());
     auto press = [w](const KeyStroke& key) { PressKeys(w, {key}); };
     auto downKeys = [](const std::vector<Event>& events) {
         std::vector<int> keys;
@@ -253,11 +262,8 @@ TEST_F(CanvasTest, TabStopCanvasIsPassedByTabReportsOtherKeysAndTakesNoFocusOnCl
 // Escape is not its key but the window's (a dialog closes by it) unless the canvas keeps it for a
 // popup of its own.
 TEST_F(CanvasTest, ControlTabLeavesAKeyboardCanvasAndEscapeGoesOnUnlessKept) {
-    const int before = gui::StringGadget(gui::ANY, 300, 10, 100, 24, "");
-    const int kc = gui::CanvasGadget(gui::ANY, 10, 150, 200, 100, gui::CANVAS_KEYBOARD);
-    const int after = gui::StringGadget(gui::ANY, 300, 50, 100, 24, "");
-    QWidget* w = WidgetOf(kc);
-    ASSERT_TRUE(w->window()->isActiveWindow()) << "the test window must be active";
+    const auto [before, kc, after, w] = CanvasBetweenFields(gui::CANVAS_KEYBOARD, 100);
+    ASSERT_FALSE(HasFailure());
     struct Case {
         const char* name;
         KeyStroke key;
