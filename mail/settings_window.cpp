@@ -142,6 +142,9 @@ void OnAccountListDoubleClick() {
         gSettingsAccountID = 0;
     }
     SetEditing(true);
+    // The list that held the focus is disabled now: what the user types next goes into the account's
+    // first field, where the IMAP side is shown.
+    if (gui::GetGadgetState(GAD_MAILSET_PANEL) == 0) gui::SetActiveGadget(GAD_MAILSET_NAME);
 }
 
 void OnUsersClicked() {

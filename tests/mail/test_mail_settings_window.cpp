@@ -11,6 +11,7 @@
 #include "core/numbers/main_window.h"
 #include "core/numbers/windows.h"
 #include "core/record_kinds.h"
+#include "gui_input.h"
 #include "mail/mail.h"
 #include "mail_accounts_fixture.h"
 #include "mail_env.h"
@@ -168,6 +169,25 @@ TEST_F(MailSettingsWindow, NewAccountSavedTwiceIsOneRowWithTrimmedTextsAndPasswo
     LoadMailAccountList(1);
     EXPECT_EQ(FindMailAccount(id)->pass, " geh'eim ");
     EXPECT_EQ(FindMailAccount(id)->SMTPPass, " smtp ");
+}
+
+// Return on "Account hinzufügen" opens the form as the double click does, and what is typed right
+// after goes into the account's name, not into the list just disabled.
+TEST_F(MailSettingsWindow, ReturnOnAddAccountAndTypingAtOnceFillsTheName) {
+    Run({In(kNew, [] {
+             gui::SetGadgetState(GAD_MAILSET_ACCOUNT_LIST, 0);
+             gui::SetActiveGadget(GAD_MAILSET_ACCOUNT_LIST);
+             PressKeys(WidgetOf(GAD_MAILSET_ACCOUNT_LIST), {kReturnKey});
+         }),
+         In(kNew, [] {
+             EXPECT_TRUE(gui::IsGadgetDisabled(GAD_MAILSET_ACCOUNT_LIST));
+             TypeIntoFocusWindow("Büro");
+         }),
+         In(kNew, [] {
+             EXPECT_EQ(gui::GetGadgetText(GAD_MAILSET_NAME), "Büro");
+             Close();   // "Abbrechen"
+         }),
+         In("E-Mail Einstellungen", [] { Close(); })});
 }
 
 // A stored password no key reads: the form says so when it is filled, a save with the empty field is
