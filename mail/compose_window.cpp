@@ -245,6 +245,8 @@ int OpenMailComposeWindow(int64_t accountID) {
     gui::SetGadgetData(GAD_COMPOSE_TO, accountID);
     if (!gMailComposeTo.empty()) gui::SetGadgetText(GAD_COMPOSE_TO, gMailComposeTo);
     if (!gMailComposeSubject.empty()) gui::SetGadgetText(GAD_COMPOSE_SUBJECT, gMailComposeSubject);
+    // What the user types while the editor loads goes into the recipients, or the subject when they are given.
+    gui::SetActiveGadget(gMailComposeTo.empty() ? GAD_COMPOSE_TO : GAD_COMPOSE_SUBJECT);
     CreateWebView();
     if (gMailComposeWindow == 0) return 0;
     gui::AddWindowTimer(window, TIMER_MAIL_COMPOSE, 2000);

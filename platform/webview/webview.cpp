@@ -3,7 +3,6 @@
 // take nothing off the program's queue.
 #include "platform/webview/webview.h"
 
-#include <QCoreApplication>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -22,6 +21,7 @@
 #include <memory>
 #include <thread>
 
+#include "platform/gui/gui.h"
 #include "platform/gui/gui_internal.h"
 
 namespace webview {
@@ -79,12 +79,15 @@ ViewRec* FindView(int window) {
 
 enum WaitEnd { WAIT_DONE, WAIT_TIMEOUT, WAIT_STOPPED };
 
+// The wait goes through the GUI layer: a window waiting to be shown (the one the view is for) shows at
+// its start, so that what the user types while the page loads reaches it.
 WaitEnd WaitUntil(const std::function<bool()>& done, Clock::time_point deadline, const StopCheck& stop) {
+    gui::internal::ShowWindowsDue();
     for (;;) {
         if (done()) return WAIT_DONE;
         if (stop && stop()) return WAIT_STOPPED;
         if (Clock::now() >= deadline) return WAIT_TIMEOUT;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        gui::ProcessPendingInput(10);
         if (done()) return WAIT_DONE;
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }

@@ -683,6 +683,7 @@ TEST_F(MailCompose, OpenedFromInsideAnEditWindowItStandsOverItTakesInputAndOutli
     gui::OpenWindow(kEditWindow, 50, 50, 400, 300, "Adresse: Müller", gui::WF_TITLEBAR | gui::WF_SYSTEM_MENU, WIN_MAIN);
     gui::StringGadget(kEmailField, 10, 10, 200, 22, "h@example.org");
     std::string inEditWindow, subject;
+    int focusAtOpen = 0;
     const QWindow* ownerToWindowManager = nullptr;
     DriveModalSteps(
         [] {
@@ -701,6 +702,7 @@ TEST_F(MailCompose, OpenedFromInsideAnEditWindowItStandsOverItTakesInputAndOutli
          },
          [&] {
              if (gMailComposeWindow == 0 || gui::IsWindowHidden(gMailComposeWindow)) return false;
+             focusAtOpen = gui::GetActiveGadget();
              ClickAndType(GAD_COMPOSE_SUBJECT, "Hallo");
              subject = gui::GetGadgetText(GAD_COMPOSE_SUBJECT);
              inEditWindow = gui::GetGadgetText(kEmailField);
@@ -711,6 +713,7 @@ TEST_F(MailCompose, OpenedFromInsideAnEditWindowItStandsOverItTakesInputAndOutli
         [] { CloseBox(kEditWindow); });
     const QWindow* editWindow = NativeWindowOf(kEditWindow);
     gui::CloseWindow(kEditWindow);
+    EXPECT_EQ(focusAtOpen, GAD_COMPOSE_TO) << "what is typed at once goes to the recipients";
     EXPECT_EQ(subject, "Hallo");
     EXPECT_EQ(inEditWindow, "h@example.org");
     EXPECT_NE(editWindow, nullptr);

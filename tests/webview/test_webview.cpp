@@ -76,6 +76,14 @@ TEST_F(WebView, MissingPageLeavesNoView) {
     EXPECT_EQ(webview::RunScript(window_, "1", json, 1000, nullptr), webview::SCRIPT_NO_VIEW);
 }
 
+// The window a view is made for shows while the page loads, not only at the program's next wait:
+// what the user types meanwhile reaches that window, not the one below.
+TEST_F(WebView, ItsWindowShowsWhileThePageLoads) {
+    ASSERT_FALSE(gui::QtWidgetOfWindow(window_)->isVisible()) << "opened, and shown once the program waits";
+    ASSERT_EQ(webview::OpenView(window_, 2, 105, 496, 258, Page("ready.html", kReadyPage), 10000, nullptr), "");
+    EXPECT_TRUE(gui::QtWidgetOfWindow(window_)->isVisible());
+}
+
 TEST_F(WebView, ScriptResultsComeBackAsJson) {
     ASSERT_EQ(webview::OpenView(window_, 2, 105, 496, 258, Page("ready.html", kReadyPage), 10000, nullptr), "");
     int x = 0, y = 0, w = 0, h = 0;
