@@ -15,6 +15,7 @@
 #include "app/popup_menus.h"
 #include "archive/archive.h"
 #include "core/core.h"
+#include "core/helpers.h"
 #include "core/int_date.h"
 #include "core/numbers/main_window.h"
 #include "core/numbers/menus.h"
@@ -27,7 +28,6 @@
 #include "mail/mail.h"
 #include "mail/popups.h"
 #include "platform/gui/gui.h"
-#include "platform/process/process.h"
 #include "users/settings_windows.h"
 #include "widgets/canvas_checkbox.h"
 #include "windows/windows.h"
@@ -260,8 +260,10 @@ bool HandleSettingsPage(int gadget) {
     case GAD_BTN_DOKUMENT_TYPEN: gDispatch.ShowDokumentTypWindow(); return true;
     case GAD_BTN_PROJEKT_TYPEN: gDispatch.ShowProjektTypWindow(); return true;
     case GAD_BTN_MAHNSTUFEN: gDispatch.OpenMahnstufenWindow(); return true;
-    case GAD_LINK_WEB: proc::OpenWithDesktop(VENDOR_WEB_ADDRESS); return true;
-    case GAD_LINK_KONTAKT: proc::OpenWithDesktop(VENDOR_CONTACT_MAILTO); return true;
+    case GAD_LINK_WEB: OpenWithDesktopOrSay(VENDOR_WEB_ADDRESS, "Die Internetseite konnte nicht geöffnet werden"); return true;
+    case GAD_LINK_KONTAKT:
+        OpenWithDesktopOrSay(VENDOR_CONTACT_MAILTO, "Das E-Mail-Programm konnte nicht gestartet werden");
+        return true;
     default: return false;
     }
 }

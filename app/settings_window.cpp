@@ -10,7 +10,6 @@
 #include "core/numbers/windows.h"
 #include "core/settings.h"
 #include "platform/gui/gui.h"
-#include "platform/process/process.h"
 #include "users/rights.h"
 #include "widgets/select_gadget.h"
 #include "widgets/sidebar.h"
@@ -99,7 +98,7 @@ void OnPictureField(int type) {
     } else if (type == gui::ET_LEFT_DOUBLE_CLICK && !SelectGadget_IsButtonHit(GAD_SETTINGS_BG_IMAGE)) {
         // The desktop's handler gets the path as one argument; no shell sees it.
         const std::string picture = SelectGadget_GetText(GAD_SETTINGS_BG_IMAGE);
-        if (PictureNamed(picture)) proc::OpenWithDesktop(picture);
+        if (PictureNamed(picture)) OpenWithDesktopOrSay(picture, "Das Bild konnte nicht geöffnet werden");
     }
 }
 

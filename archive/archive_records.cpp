@@ -15,11 +15,11 @@
 #include "archive/archive.h"
 #include "archive/archive_store.h"
 #include "core/db.h"
+#include "core/helpers.h"
 #include "core/record_kinds.h"
 #include "core/settings.h"
 #include "platform/clock/clock.h"
 #include "platform/gui/gui_requester.h"
-#include "platform/process/process.h"
 #include "platform/text/text.h"
 #include "users/rights.h"
 
@@ -251,7 +251,7 @@ std::string GetDokumentPath(int64_t docID, int mode) {
 int OpenDokument(int64_t docID) {
     if (docID <= 0) return 0;
     const std::string path = GetDokumentPath(docID, 1);
-    if (!path.empty()) proc::OpenWithDesktop(path);
+    if (!path.empty()) OpenWithDesktopOrSay(path, "Das Dokument konnte nicht geöffnet werden");
     return 0;
 }
 

@@ -11,7 +11,6 @@
 #include "core/numbers/windows.h"
 #include "core/settings.h"
 #include "platform/gui/gui.h"
-#include "platform/process/process.h"
 
 std::vector<HelpLinkData> gHelpLinks;
 std::vector<HelpEntryData> gHelpEntries;
@@ -92,7 +91,7 @@ int Help_OpenEntry(int index) {
                               gui::MB_OK | gui::MB_ICONINFORMATION);
         return 0;
     }
-    proc::OpenWithDesktop(path);
+    OpenWithDesktopOrSay(path, "Das Handbuch konnte nicht geöffnet werden");
     return 0;
 }
 

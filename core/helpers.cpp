@@ -10,6 +10,7 @@
 
 #include "core/numbers/windows.h"
 #include "platform/gui/gui.h"
+#include "platform/process/process.h"
 #include "platform/text/text.h"
 
 // Set again by InitApp; the values stand here too for code that runs before it.
@@ -286,6 +287,14 @@ bool IsNonEmptyFile(const std::string& path) {
 bool IsDirectory(const std::string& path) {
     struct stat st {};
     return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool OpenWithDesktopOrSay(const std::string& pathOrUrl, const std::string& failedText) {
+    if (proc::OpenWithDesktop(pathOrUrl)) return true;
+    gui::MessageRequester("Fehler",
+                          failedText + ", weil kein passendes Programm gestartet werden konnte.\r\r" + pathOrUrl,
+                          gui::MB_OK | gui::MB_ICONERROR);
+    return false;
 }
 
 int DialogOwnerWindow() {

@@ -69,6 +69,11 @@ void FillItemsFromIdText(int gadget, const std::vector<IdTextEntry>& list);
 // while shown and not minimised; -1 when there is none the user can see.
 int DialogOwnerWindow();
 
+// Hands a file, folder or web address to the desktop's opener; when none could open it (no opener, or
+// it found no program), says so in a box that begins with failedText ("Das Dokument konnte nicht
+// geöffnet werden") and names pathOrUrl. Returns whether it was opened.
+bool OpenWithDesktopOrSay(const std::string& pathOrUrl, const std::string& failedText);
+
 // A canvas (number, or gui::ANY for a fresh one) in the current gadget list filled with colour.
 // Returns the gadget number, 0 when it could not be created.
 int CreateSeparator(int number, int x, int y, int width, int height, int64_t colour);

@@ -3,10 +3,10 @@
 #include <atomic>
 #include <mutex>
 
+#include "core/helpers.h"
 #include "core/settings.h"
 #include "platform/gui/gui_requester.h"
 #include "platform/net/https.h"
-#include "platform/process/process.h"
 
 namespace {
 
@@ -127,7 +127,7 @@ void OfferUpdate() {
             " zum Download bereit!\r\rWollen Sie das Setup für die neue Version herunterladen?",
         gui::MB_YESNOCANCEL | gui::MB_ICONINFORMATION);
     if (answer != gui::ID_YES) return;
-    proc::OpenWithDesktop(BaseAddress() + kDownloadPath);
+    if (!OpenWithDesktopOrSay(BaseAddress() + kDownloadPath, "Die Download-Seite konnte nicht geöffnet werden")) return;
     gui::MessageRequester("Hinweis", "Bitte beenden Sie die Software, bevor Sie das Update installieren!",
                           gui::MB_OK | gui::MB_ICONINFORMATION);
 }

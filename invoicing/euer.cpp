@@ -25,7 +25,6 @@
 #include "invoicing/mahnstufen.h"
 #include "invoicing/name_cache.h"
 #include "platform/gui/gui.h"
-#include "platform/process/process.h"
 #include "widgets/select_gadget.h"
 
 namespace {
@@ -495,7 +494,7 @@ int CreateEuerPdf(const EuerAuswahl& auswahl) {
                               gui::MB_OK | gui::MB_ICONERROR);
         return 0;
     }
-    proc::OpenWithDesktop(file);
+    OpenWithDesktopOrSay(file, "Die EÜR wurde gespeichert, konnte aber nicht angezeigt werden");
     return 0;
 }
 

@@ -12,6 +12,7 @@
 #include "addresses/addresses.h"
 #include "archive/archive.h"
 #include "core/db.h"
+#include "core/helpers.h"
 #include "core/numbers/main_window.h"
 #include "core/numbers/windows.h"
 #include "core/temp_folders.h"
@@ -22,7 +23,6 @@
 #include "platform/gui/gui_gadgets.h"
 #include "platform/gui/gui_requester.h"
 #include "platform/mail/mail_lib.h"
-#include "platform/process/process.h"
 #include "platform/text/text.h"
 
 namespace {
@@ -265,7 +265,7 @@ int OpenMailAttachment(int64_t accountID, int64_t uid, int64_t index, int open) 
                               gui::MB_OK | gui::MB_ICONERROR);
         return 0;
     }
-    if (open == 1) proc::OpenWithDesktop(path);
+    if (open == 1) OpenWithDesktopOrSay(path, "Der Anhang wurde gespeichert, konnte aber nicht geöffnet werden");
     return 1;
 }
 

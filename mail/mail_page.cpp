@@ -16,7 +16,6 @@
 #include "platform/gui/gui_draw.h"
 #include "platform/gui/gui_gadgets.h"
 #include "platform/mail/mail_lib.h"
-#include "platform/process/process.h"
 #include "platform/text/text.h"
 
 namespace {
@@ -63,7 +62,7 @@ int OpenMailBodyLink(int gadget) {
     const std::string url = gui::GetGadgetItemText(gadget, 0);
     const std::string lower = txt::Lower(url);
     for (const char* scheme : {"http://", "https://", "mailto:"})
-        if (lower.rfind(scheme, 0) == 0) return proc::OpenWithDesktop(url) ? 1 : 0;
+        if (lower.rfind(scheme, 0) == 0) return OpenWithDesktopOrSay(url, "Der Link konnte nicht geöffnet werden") ? 1 : 0;
     return 0;
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "archive_fixture.h"
+#include "no_desktop_opener.h"
 #include "platform/gui/gui_requester.h"
 #include "scripted_responder.h"
 
@@ -196,6 +197,23 @@ TEST_F(ArchiveRecords, OpenAndCopyOutUseTheStoredFile) {
     // No temporary file is left beside the target.
     for (const auto& entry : fs::directory_iterator(dir_))
         EXPECT_EQ(entry.path().filename().string().rfind("kopie.pdf.", 0), std::string::npos) << entry.path();
+}
+
+// A document no program can open (no opener on PATH, or one that finds no program) is said so in a
+// box that names the file, rather than nothing happening.
+TEST_F(ArchiveRecords, ADocumentThatNoProgramOpensIsSaidSo) {
+    const int64_t id = ImportDokument(Source("plan.pdf", "PLAN"), 0, 0, 0, 0, 0, 0);
+    ASSERT_GT(id, 0);
+    for (const auto kind : {NoDesktopOpener::NONE_ON_PATH, NoDesktopOpener::FINDS_NO_PROGRAM}) {
+        SCOPED_TRACE(kind == NoDesktopOpener::NONE_ON_PATH ? "no opener" : "the opener ends with 3");
+        NoDesktopOpener noOpener(kind, dir_ + "/opener" + std::to_string(kind));
+        ScriptedResponder responder;
+        responder.ExpectMessage("Fehler",
+                                "Das Dokument konnte nicht geöffnet werden, weil kein passendes Programm gestartet "
+                                "werden konnte.\r\r" + archiv_ + "2026/03/00000001.pdf",
+                                gui::ID_OK, gui::MB_OK | gui::MB_ICONERROR);
+        OpenDokument(id);
+    }
 }
 
 TEST_F(ArchiveRecords, CopyOutWithoutAccessStopsAfterTheMessage) {

@@ -18,6 +18,7 @@
 #include "invoicing/euer.h"
 #include "invoicing_fixture.h"
 #include "modal_steps.h"
+#include "no_desktop_opener.h"
 #include "pdf_text.h"
 #include "platform/process/process.h"
 #include "scoped_locale.h"
@@ -372,6 +373,26 @@ TEST_F(EuerDialog, TheChosenNameGetsItsEndingAndTheFileOpens) {
         CreateThroughDialog();
     }
     EXPECT_EQ(opened_.size(), 1u);
+}
+
+// Saved, but no program can show the PDF (no opener, or one that finds no program): a box says so and
+// where the file lies, rather than nothing happening after the save.
+TEST_F(EuerDialog, ASavedReportThatNoProgramShowsIsSaidSo) {
+    AddInvoice(1, "RE-1", 20260310, 10000, 19);
+    for (const auto kind : {NoDesktopOpener::NONE_ON_PATH, NoDesktopOpener::FINDS_NO_PROGRAM}) {
+        SCOPED_TRACE(kind == NoDesktopOpener::NONE_ON_PATH ? "no opener" : "the opener ends with 3");
+        NoDesktopOpener noOpener(kind, dir_ + "/opener" + std::to_string(kind));
+        const std::string file = dir_ + "/bericht" + std::to_string(kind) + ".pdf";
+        ScriptedResponder responder;
+        responder.ExpectSaveFile("EÜR speichern", file);
+        responder.ExpectMessage("Fehler",
+                                "Die EÜR wurde gespeichert, konnte aber nicht angezeigt werden, weil kein passendes "
+                                "Programm gestartet werden konnte.\r\r" + file,
+                                gui::ID_OK, gui::MB_OK | gui::MB_ICONERROR);
+        CreateThroughDialog();
+        EXPECT_TRUE(std::filesystem::exists(file));
+    }
+    EXPECT_TRUE(opened_.empty());
 }
 
 TEST_F(EuerDialog, ChosenAddressesNarrowTheReportUntilTheSelectionIsCleared) {
