@@ -154,7 +154,13 @@ void Autocomplete_OnChange() {
     if (!r->baseText.empty() && search.compare(0, r->baseText.size(), r->baseText) == 0)
         search.erase(0, r->baseText.size());
     r->searchText = TrimSpaces(search);
-    if (!PopupOpen(*r)) OpenPopup(*r);
+    // The list opens on what the user types into the field that holds the focus: the program's own
+    // filling (a preset recipient, a taken suggestion) must neither cover the fields below nor pull
+    // the focus back into this one.
+    if (!PopupOpen(*r)) {
+        if (!gui::CurrentEvent().userInput || gui::GetActiveGadget() != (int)r->field) return;
+        OpenPopup(*r);
+    }
     Autocomplete_FillList(r);
 }
 

@@ -1,6 +1,7 @@
-// Autocomplete_v1: a suggestion popup under a one-line string field. While the user types, a
-// borderless list window opens below the field (not activated, so the typing goes on in the field)
-// and a caller's provider fills it for the typed text; Down and Up move through the rows, Enter or a
+// Autocomplete_v1: a suggestion popup under a one-line string field. While the user types into the
+// field, a borderless list window opens below it (not activated, so the typing goes on in the field;
+// text the program sets opens none, and refills one that is open) and a caller's provider fills it
+// for the typed text; Down and Up move through the rows, Enter or a
 // double click takes one through the caller's pick procedure, Esc closes the popup. The field's text
 // at the time it got the focus is the base text and is left out of the search, so that a field can
 // collect several entries. The keys are read from the GUI layer's key state when the owner polls.

@@ -30,6 +30,7 @@
 #include "platform/gui/gui_gadgets.h"
 #include "platform/gui/gui_menu.h"
 #include "platform/webview/webview.h"
+#include "widgets/autocomplete.h"
 #include "widgets/select_gadget.h"
 
 namespace {
@@ -726,6 +727,35 @@ TEST_F(MailCompose, OpenedFromInsideAnEditWindowItStandsOverItTakesInputAndOutli
     gui::PostEvent(gui::EVENT_CLOSE_WINDOW, gMailComposeWindow, 0);
     Pump("the compose window to close", [] { return gMailComposeWindow == 0; });
     gui::CloseWindow(WIN_MAIN);
+}
+
+// Opened with a recipient (F4 in an address's e-mail field), the window puts the focus into the
+// subject; its own filling of "An" opens no suggestion list over the fields below and takes no focus,
+// so that what is typed goes into the subject. What the user types into a recipient field does open it.
+TEST_F(MailCompose, OpenedWithARecipientTheFocusStaysInTheSubjectAndNoListOpens) {
+    gMailComposeTo = "h@example.org";
+    ASSERT_EQ(OpenMailComposeWindow(accountID_), 1);
+    Pump("the compose window to show and its filling to be handled",
+         [] { return !gui::IsWindowHidden(gMailComposeWindow) && !gui::HasPendingEvent(); });
+    const AutocompleteData* to = Autocomplete_Find(GAD_COMPOSE_TO);
+    ASSERT_NE(to, nullptr);
+    EXPECT_EQ(to->popupWindow, 0) << "the program's own filling opened the suggestion list";
+    EXPECT_EQ(gui::GetActiveGadget(), GAD_COMPOSE_SUBJECT);
+    TypeIntoFocusWindow("Hallo");
+    Pump("the typing to be handled");
+    EXPECT_EQ(gui::GetGadgetText(GAD_COMPOSE_SUBJECT), "Hallo");
+    EXPECT_EQ(gui::GetGadgetText(GAD_COMPOSE_TO), "h@example.org");
+    EXPECT_EQ(to->popupWindow, 0);
+    EXPECT_EQ(gui::GetActiveGadget(), GAD_COMPOSE_SUBJECT);
+
+    gui::SetActiveGadget(GAD_COMPOSE_TO);
+    Pump("the focus to be handled");
+    TypeIntoFocusWindow(" ann");
+    Pump("the typing to be handled");
+    EXPECT_EQ(gui::GetGadgetText(GAD_COMPOSE_TO), "h@example.org ann");
+    ASSERT_NE(to->popupWindow, 0) << "typing into a recipient field opens the list";
+    ASSERT_EQ(gui::CountGadgetItems((int)to->popupList), 1);
+    EXPECT_EQ(gui::GetGadgetItemText((int)to->popupList, 0), "anna@example.org [Albers]");
 }
 
 // The dashboard's "E-Mail senden" shortcut of an account deleted since: the click says so and opens

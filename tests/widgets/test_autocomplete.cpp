@@ -144,6 +144,31 @@ TEST_F(AutocompleteTest, KeysMoveThroughTheRowsAndEnterTakesTheSelectedOne) {
     EXPECT_EQ(picks.size(), 1u);
 }
 
+// Text the program sets (a preset, the row taken) is no typing: it opens no popup, so that none
+// covers the fields below or pulls the focus back into the field.
+TEST_F(AutocompleteTest, TextTheProgramSetsOpensNoPopup) {
+    gui::SetGadgetText(field, "Anna Bob");
+    GadgetEvents();
+    EXPECT_EQ(Record().popupWindow, 0);
+    EXPECT_EQ(gui::GetActiveGadget(), other) << "the focus stays where it was";
+
+    WidgetOf(field)->setFocus(Qt::TabFocusReason);
+    GadgetEvents();
+    gui::SetGadgetText(field, "Anna Bo");
+    GadgetEvents();
+    EXPECT_EQ(Record().popupWindow, 0) << "not even in the field that holds the focus";
+    EXPECT_TRUE(searches.empty());
+
+    Record().pick = [](int f, int, int) { gui::SetGadgetText(f, "Anna Bobby Brown"); };
+    Type("b");
+    ASSERT_NE(Record().popupWindow, 0);
+    Press(gui::VK_DOWN);
+    Press(gui::VK_RETURN);
+    GadgetEvents();
+    EXPECT_EQ(gui::GetGadgetText(field), "Anna Bobby Brown");
+    EXPECT_EQ(Record().popupWindow, 0) << "the row taken opened the popup again";
+}
+
 TEST_F(AutocompleteTest, KeysReachOnlyAFieldWithTheFocus) {
     FocusAndType("B");
     gui::SetActiveGadget(other);
