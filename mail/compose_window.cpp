@@ -24,7 +24,6 @@
 #include "platform/gui/gui_gadgets.h"
 #include "platform/gui/gui_menu.h"
 #include "platform/gui/gui_requester.h"
-#include "platform/process/process.h"
 #include "platform/webview/webview.h"
 #include "users/rights.h"
 #include "widgets/autocomplete.h"
@@ -118,7 +117,8 @@ void OpenAttachmentRow(int row) {
     const std::string name = gui::GetGadgetItemText(GAD_COMPOSE_ATTACHMENTS, row, 1);
     if (name.empty()) return;
     for (const MailComposeAttachment& attachment : gMailAttachmentList)
-        if (attachment.dokID == 0 && attachment.name == name) proc::OpenWithDesktop(attachment.path);
+        if (attachment.dokID == 0 && attachment.name == name)
+            OpenWithDesktopOrSay(attachment.path, "Die Datei konnte nicht geöffnet werden");
 }
 
 void DeleteAttachmentRow(int row) {
@@ -201,7 +201,18 @@ bool MailComposeCloseRequested() {
 
 int ComposeMailTo(const std::string& to) {
     const int64_t account = GetDefaultMailAccount();
-    if (account <= 0) return 0;
+    if (account <= 0) {
+        const std::string none = gNutzerverwaltungAktiv != 0
+                                     ? "Ihr Benutzer ist mit keinem aktiven E-Mail Account verknüpft, der E-Mails versendet."
+                                     : "Es ist kein aktiver E-Mail Account eingerichtet, der E-Mails versendet.";
+        gui::MessageRequester("Fehlender Account",
+                              none + " Die E-Mail an " + to +
+                                  " kann nicht geschrieben werden.\r\rBitte richten Sie unter \"E-Mail Accounts\" einen "
+                                  "Account mit SMTP-Versand ein, oder schalten Sie in den Einstellungen \"E-Mails direkt "
+                                  "aus OrVaNe schreiben\" aus.",
+                              gui::MB_OK | gui::MB_ICONINFORMATION);
+        return 0;
+    }
     gMailComposeTo = to;
     return OpenMailComposeWindow(account);
 }

@@ -209,10 +209,23 @@ TEST_F(MailAccountList, DefaultSendingAccountByUserManagement) {
     EXPECT_EQ(GetDefaultMailAccount(), linked);
     gNutzerID = 5;
     EXPECT_EQ(GetDefaultMailAccount(), 0);
-    // Composing to an address needs a default account; without one nothing happens.
+    // Composing to an address needs a default account; without one a box says so and nothing opens.
     const std::string composeTo = gMailComposeTo;
     gMailComposeTo = "vorher";
-    EXPECT_EQ(ComposeMailTo("a@x.de"), 0);
+    {
+        ScriptedResponder responder;
+        responder.ExpectMessage("Fehlender Account",
+                                "Ihr Benutzer ist mit keinem aktiven E-Mail Account verknüpft, der E-Mails versendet. "
+                                "Die E-Mail an a@x.de kann nicht geschrieben werden.",
+                                gui::ID_OK);
+        EXPECT_EQ(ComposeMailTo("a@x.de"), 0);
+        gNutzerverwaltungAktiv = 0;
+        ASSERT_TRUE(DB_Update(gDB, "UPDATE mail_accounts SET useSMTP=0;"));
+        LoadMailAccountList(1);
+        responder.ExpectMessage("Fehlender Account", "Es ist kein aktiver E-Mail Account eingerichtet, der E-Mails versendet.",
+                                gui::ID_OK);
+        EXPECT_EQ(ComposeMailTo("a@x.de"), 0);
+    }
     EXPECT_EQ(gMailComposeTo, "vorher");
     EXPECT_EQ(gMailComposeWindow, 0);
     gMailComposeTo = composeTo;

@@ -28,6 +28,7 @@
 #include "core/record_kinds.h"
 #include "tests/core/second_workplace.h"
 #include "core/settings.h"
+#include "mail/mail.h"
 #include "modal_steps.h"
 #include "platform/gui/gui.h"
 #include "platform/gui/gui_qt.h"
@@ -691,6 +692,33 @@ TEST_F(AddressWindow, F4AfterAProjectWindowWasOpenedFromTheProjectsTabStillWrite
             Click(GAD_ADRESSE_ABBRECHEN)});
     EXPECT_EQ(opened, std::vector<std::string>{"mailto:anna@albers.de"});
     EXPECT_EQ(Events(), "1:4");
+}
+
+// With mails written in the program and no account to send them, F4 in the e-mail field says so in a
+// box, rather than nothing while the keys typed next go on into the field; no entry is written.
+TEST_F(AddressWindow, F4WithInternalMailAndNoAccountSaysSo) {
+    HeldKeyWaitsForTheStep heldKey;
+    MailtoRecorder mail;
+    gUseInternalMail2Send = 1;
+    gMailAccountList.clear();
+    gRecordKinds.composeMail = ComposeMailTo;
+    ScriptedResponder responder;
+    responder.ExpectMessage("Fehlender Account",
+                            "Es ist kein aktiver E-Mail Account eingerichtet, der E-Mails versendet. Die E-Mail an "
+                            "anna@albers.de kann nicht geschrieben werden.",
+                            gui::ID_OK, gui::MB_OK | gui::MB_ICONINFORMATION);
+    Run(1, {Do([] {
+                gui::SetGadgetText(GAD_ADRESSE_EMAIL, "anna@albers.de");
+                gui::SetActiveGadget(GAD_ADRESSE_EMAIL);
+                gui::SetKeyState(gui::VK_F4, true);
+            }),
+            Do([] { gui::SetKeyState(gui::VK_F4, false); }),
+            [&] { return responder.Pending() == 0; },
+            Click(GAD_ADRESSE_ABBRECHEN)});
+    gRecordKinds.composeMail = nullptr;
+    EXPECT_TRUE(mail.opened.empty());
+    EXPECT_EQ(gMailComposeWindow, 0);
+    EXPECT_EQ(Events(), "");
 }
 
 // ---------------------------------------------------------------- writing the mark back
