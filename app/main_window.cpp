@@ -266,14 +266,6 @@ void BuildHelpPage(const Page& p) {
     ClosePage(GAD_PAGE_HILFE);
 }
 
-// An account is listed when nobody is linked to it or the current user is.
-bool UserMaySeeAccount(const MailAccountData& account) {
-    if (account.userIDs.empty()) return true;
-    for (int64_t id : account.userIDs)
-        if (id == gNutzerID) return true;
-    return false;
-}
-
 void BuildMailPage(const Page& p) {
     const int w = p.w, h = p.h;
     OpenPage(GAD_PAGE_MAIL, p);
@@ -281,11 +273,7 @@ void BuildMailPage(const Page& p) {
     gui::ComboBoxGadget(GAD_MAIL_ACCOUNT, 105, 7, 200, 20);
     gui::ButtonImageGadget(GAD_MAIL_REFRESH, 310, 7, 20, 20, IMG_REFRESH);
     gui::GadgetToolTip(GAD_MAIL_REFRESH, "Postfach aktualisieren");
-    for (const MailAccountData& account : gMailAccountList) {
-        if (!UserMaySeeAccount(account)) continue;
-        const int item = gui::AddGadgetItem(GAD_MAIL_ACCOUNT, -1, account.name);
-        gui::SetGadgetItemData(GAD_MAIL_ACCOUNT, item, account.ID);
-    }
+    FillMailPageAccounts();
     WhiteText(gui::ANY, 350, 9, 100, 15, "Anzeige:");
     gui::ComboBoxGadget(GAD_MAIL_FILTER, 450, 7, 200, 20);
     gui::AddGadgetItem(GAD_MAIL_FILTER, -1, "Ungelesene E-Mails");

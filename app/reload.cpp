@@ -6,6 +6,7 @@
 #include "archive/archive.h"
 #include "core/numbers/main_window.h"
 #include "invoicing/invoicing.h"
+#include "mail/mail.h"
 #include "users/datenfelder.h"
 
 const std::vector<ReloadStep>& ReloadSteps() {
@@ -25,11 +26,16 @@ const std::vector<ReloadStep>& ReloadSteps() {
         {"LoadDokumentZweigList", LoadDokumentZweigList},
         {"LoadWareList", LoadWareList},
         {"LoadRechnungList", LoadRechnungList},
+        {"LoadMailAccountList", [] { return LoadMailAccountList(1); }},
         {"FillAdressList", FillAdressList},
         {"FillProjektList", FillProjektList},
         {"FillAufgabenList", FillAufgabenList},
         {"FillWareList", [] { return FillWareList(GAD_WARE_LIST); }},
         {"FillRechnungList", FillRechnungList},
+        // The archive page: its tree with the folders and records loaded above, and the documents of
+        // the node it shows, imports of other workplaces among them.
+        {"ReloadDokumentView", ReloadDokumentView},
+        {"FillMailPageAccounts", FillMailPageAccounts},
         {"LoadVerlaufTypen", LoadVerlaufTypen},
     };
     return steps;

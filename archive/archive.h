@@ -53,7 +53,12 @@ extern std::vector<DokumentData> gRecordDokumentList;
     OP(int64_t, ChooseDokumentZweig, (int64_t currentID))                                             \
     /* Header sort callback of the archive list. */                                                   \
     FN(void, SortDokumentList, (int64_t gadget, int64_t column, int64_t direction))                   \
+    /* Loads and shows the documents of the selected tree node; with none selected, all documents,  \
+       as the page opens. */                                                                          \
     OP(int, ApplyDokumentTreeSelection, ())                                                           \
+    /* Once the archive page was opened: its tree and the documents of its node again, as stored.   \
+       Nothing before (the start loads no documents for a page not seen). */                          \
+    FN(int, ReloadDokumentView, ())                                                                   \
     OP(int, UpdateDokumentZweigCommands, ())                                                          \
     OP(int, PreviewImage_ShowPopup, (int64_t docID))                                                  \
     /* The document in the archive page's list, nullptr when it is not there. */                      \

@@ -327,9 +327,13 @@ int FilterDokumentList(const std::string& text) {
 }
 
 int ApplyDokumentTreeSelection() {
+    if (!gui::IsGadget(GAD_DMS_TREE)) return 0;
     TreeNode node;
-    if (!SelectedNode(node)) return 0;
-    if (node.sublevel == 0) {
+    // The tree may show no node as selected (a rebuild without one, the top node merely current):
+    // the list then holds all documents, as when the page opens, and must be read again all the same.
+    if (!SelectedNode(node)) {
+        LoadDokumentList(0, 0, 0);
+    } else if (node.sublevel == 0) {
         if (node.data == kPartArchiv) LoadDokumentList(0, 0, 0);
         else if (node.data == kPartAdressen) LoadDokumentList(-1, 0, 0);
         else if (node.data == kPartProjekte) LoadDokumentList(0, -1, 0);
@@ -343,6 +347,12 @@ int ApplyDokumentTreeSelection() {
     }
     RefreshDokumentView(1);
     return 0;
+}
+
+int ReloadDokumentView() {
+    if (!gui::IsGadget(GAD_DMS_TREE) || gui::CountGadgetItems(GAD_DMS_TREE) == 0) return 0;
+    RefreshDokumentView(0);
+    return ApplyDokumentTreeSelection();
 }
 
 int UpdateDokumentZweigCommands() {

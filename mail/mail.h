@@ -121,6 +121,9 @@ extern int64_t gDragDokumentID;
     OP(int64_t, ChooseMailAccount, ())                                                                \
     /* The settings window's list or the chooser's list. */                                           \
     FN(int, FillMailAccountList, (int gadget))                                                        \
+    /* The E-Mails page's account list from gMailAccountList: the accounts the user may see; the     \
+       chosen one stays chosen while it is among them. */                                             \
+    FN(int, FillMailPageAccounts, ())                                                                 \
     /* The account's mail cache file: the opened main database's folder + "MailData_<ID>.db". */      \
     FN(std::string, MailCachePath, (int64_t accountID))                                               \
     /* One dashboard tile per account the user may see; a double click runs onClick (account ID). */  \

@@ -17,6 +17,7 @@
 #include "platform/gui/gui_gadgets.h"
 #include "platform/mail/mail_lib.h"
 #include "platform/text/text.h"
+#include "users/rights.h"
 
 namespace {
 
@@ -55,6 +56,22 @@ void ShowMailBody(int gadget, const MailData& mail) {
         }
     }
     gui::SetHtmlGadgetContent(gadget, mail.bodyHTML, std::move(parts));
+}
+
+int FillMailPageAccounts() {
+    if (!gui::IsGadget(GAD_MAIL_ACCOUNT)) return 0;
+    const int64_t chosen = SelectedAccountID();
+    gui::ClearGadgetItems(GAD_MAIL_ACCOUNT);
+    for (const MailAccountData& account : gMailAccountList) {
+        // An account linked to users is theirs alone; one without links is everyone's.
+        const bool mine = account.userIDs.empty() ||
+                          std::find(account.userIDs.begin(), account.userIDs.end(), gNutzerID) != account.userIDs.end();
+        if (!mine) continue;
+        const int item = gui::AddGadgetItem(GAD_MAIL_ACCOUNT, -1, account.name);
+        gui::SetGadgetItemData(GAD_MAIL_ACCOUNT, item, account.ID);
+    }
+    if (chosen != 0) SelectItemByData(GAD_MAIL_ACCOUNT, chosen);
+    return 0;
 }
 
 int OpenMailBodyLink(int gadget) {

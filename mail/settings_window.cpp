@@ -178,6 +178,7 @@ void OnGadget(bool& leave) {
             gSettingsAccountID = id;
             LoadMailAccountList(1);
             FillMailAccountList(GAD_MAILSET_ACCOUNT_LIST);
+            FillMailPageAccounts();   // offered on the E-Mails page at once, a new name too
         }
         break;
     }

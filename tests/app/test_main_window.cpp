@@ -229,15 +229,11 @@ TEST_F(MainWindowTest, ListColumnsWidthsAndAlignments) {
 }
 
 TEST_F(MainWindowTest, InvoiceMailAndSettingsControls) {
-    auto account = [](int64_t id, const std::string& name, int64_t active, std::vector<int64_t> users) {
-        MailAccountData a;
-        a.ID = id;
-        a.name = name;
-        a.isActive = active;
-        a.userIDs = std::move(users);
-        return a;
-    };
-    gMailAccountList = {account(1, "Büro", 0, {}), account(2, "Chef", 1, {7}), account(3, "Team", 1, {3, 0})};
+    // The page offers the accounts as stored.
+    ASSERT_TRUE(DB_Update(gDB, "INSERT INTO mail_accounts (ID, name, isActive) VALUES (1, 'Büro', 0), (2, 'Chef', 1), "
+                               "(3, 'Team', 1);"));
+    ASSERT_TRUE(DB_Update(gDB, "INSERT INTO LinkTbl_MailAccountUserID (mailAccountID, userID) VALUES (2, 7), (3, 3), "
+                               "(3, 0);"));
     BuildMainWindow();
 
     EXPECT_EQ(CanvasCheckbox_GetState(GAD_RECHNUNG_AUSGANG), 1);

@@ -13,7 +13,8 @@ TEST(ReloadTest, StepsRunInTheirFixedOrder) {
         "LoadDatenfelder",  "LoadDokumentTypMap", "LoadAdressTypen",       "LoadMarkierungen", "LoadAdrLinkTypen",
         "LoadAdressAkten",  "LoadAdressen",       "LoadProjektTypen",      "LoadProjekte",     "LoadAufgabeStatus",
         "LoadTermine",      "LoadAufgaben",       "LoadDokumentZweigList", "LoadWareList",     "LoadRechnungList",
-        "FillAdressList",   "FillProjektList",    "FillAufgabenList",      "FillWareList",     "FillRechnungList",
+        "LoadMailAccountList", "FillAdressList",  "FillProjektList",       "FillAufgabenList", "FillWareList",
+        "FillRechnungList", "ReloadDokumentView", "FillMailPageAccounts",
         "LoadVerlaufTypen",
     };
     std::vector<std::string> names;
@@ -33,5 +34,6 @@ TEST(ReloadTest, StepsRunInTheirFixedOrder) {
     });
     EXPECT_EQ(ReloadAllData(), 0);
     gui::SetResponder(previous);
-    for (const std::string& title : titles) EXPECT_EQ(title, "DB Fehler");
+    for (const std::string& title : titles)
+        EXPECT_TRUE(title == "DB Fehler" || title == "Fehler") << title;   // the mail accounts' box says "Fehler"
 }

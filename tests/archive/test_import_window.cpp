@@ -7,7 +7,9 @@
 #include <tuple>
 #include <vector>
 
+#include "archive/archive.h"
 #include "archive/document_window.h"
+#include "core/numbers/main_window.h"
 #include "document_window_fixture.h"
 #include "scripted_responder.h"
 
@@ -119,6 +121,70 @@ TEST_F(ImportWindow, EveryGoodFileIsImportedWithTheSameAssignmentsAndNoType) {
     ASSERT_EQ(listed.size(), 2u);
     EXPECT_EQ(listed[0].datei_name, "a.pdf");
     EXPECT_EQ(listed[1].datei_name, "c.txt");
+}
+
+// The archive page as the main window holds it: the tree and the list of the selected node's documents.
+class ImportFromThePage : public ImportWindow {
+protected:
+    static constexpr int kPageWindow = 901;
+    void SetUp() override {
+        ImportWindow::SetUp();
+        if (HasFatalFailure()) return;
+        gui::OpenWindow(kPageWindow, 0, 0, 900, 400, "Archiv", gui::WF_TITLEBAR);
+        gui::TreeGadget(GAD_DMS_TREE, 5, 5, 200, 390, gui::TREE_ALWAYS_SHOW_SELECTION);
+        gui::ListIconGadget(GAD_DMS_LIST, 215, 5, 675, 390, "", 26, gui::LI_FULL_ROW_SELECT);
+        int column = 1;
+        for (const char* title : {"Datei-Name", "Adresse", "Projekt", "Dokumententyp", "Größe", "Datum"})
+            gui::AddGadgetColumn(GAD_DMS_LIST, column++, title, 100);
+    }
+    void TearDown() override {
+        gui::CloseWindow(kPageWindow);
+        ImportWindow::TearDown();
+    }
+    static std::vector<std::string> Listed() {
+        std::vector<std::string> names;
+        for (int row = 0; row < gui::CountGadgetItems(GAD_DMS_LIST); ++row)
+            names.push_back(gui::GetGadgetItemText(GAD_DMS_LIST, row, 1));
+        return names;
+    }
+};
+
+// Files dropped while the top node "ABLAGE / DMS" shows, or no node is selected (the page as it
+// opens), are listed once imported, as the main window refreshes after the window; F9 lists what
+// another workplace imported.
+TEST_F(ImportFromThePage, ImportedFilesAreListedWithTheTopNodeOrNoNodeSelected) {
+    ASSERT_GT(ImportDokument(Source("alt.pdf", "%PDF alt"), 12, 0, 0, 0, 0, 0), 0);
+    LoadDokumentList(0, 0, 0);   // the page opens
+    RefreshDokumentView(0);
+    ASSERT_EQ(gui::GetGadgetItemText(GAD_DMS_TREE, 0), "ABLAGE / DMS");
+    ASSERT_EQ(Listed(), std::vector<std::string>{"alt.pdf"});
+    const struct {
+        const char* what;
+        int node;
+        std::string file;
+        std::vector<std::string> listed;
+    } cases[] = {
+        {"no node", -1, "neu1.pdf", {"alt.pdf", "neu1.pdf"}},
+        {"top node", 0, "neu2.pdf", {"alt.pdf", "neu1.pdf", "neu2.pdf"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        gui::SetGadgetState(GAD_DMS_TREE, c.node);
+        int64_t kundenID = -1, projID = -1, zweigID = -1;
+        GetDokumentTreeSelection(kundenID, projID, zweigID);
+        EXPECT_EQ(Open({Source(c.file, "%PDF neu")}, kundenID, projID, zweigID,
+                       {Choose(GAD_DOKUMENT_ADRESSE, 10), Press(GAD_DOKUMENT_UEBERNEHMEN)}),
+                  1);
+        ApplyDokumentTreeSelection();
+        RefreshDokumentView(1);
+        EXPECT_EQ(Listed(), c.listed);
+        EXPECT_EQ(gui::GetGadgetState(GAD_DMS_TREE), c.node);
+    }
+
+    ASSERT_GT(ImportDokument(Source("anderswo.pdf", "%PDF"), 12, 0, 0, 0, 0, 0), 0);
+    ReloadDokumentView();
+    EXPECT_EQ(Listed(), (std::vector<std::string>{"alt.pdf", "anderswo.pdf", "neu1.pdf", "neu2.pdf"}));
+    EXPECT_EQ(gui::GetGadgetState(GAD_DMS_TREE), 0) << "the node stays selected";
 }
 
 TEST_F(ImportWindow, NoFilesOpensNoWindow) {

@@ -302,6 +302,43 @@ TEST_F(MailSettingsWindow, AFailingLinkInsertKeepsTheOldRowAndLinks) {
     EXPECT_EQ(CountRows("SELECT COUNT(*) FROM LinkTbl_MailAccountUserID WHERE mailAccountID=? AND userID=4;", {id}), 1);
 }
 
+// An account saved here is offered on the E-Mails page at once, and a renamed one under its new name;
+// the account chosen there stays chosen.
+TEST_F(MailSettingsWindow, ASavedAccountIsOfferedOnTheMailPageAtOnce) {
+    gui::OpenWindow(WIN_MAIN, 0, 0, 300, 100, "Haupt", gui::WF_TITLEBAR);
+    gui::ComboBoxGadget(GAD_MAIL_ACCOUNT, 0, 0, 200, 20);
+    const int64_t buero = InsertAccount("Büro", "p", 1, 1);
+    LoadMailAccountList(1);
+    FillMailPageAccounts();   // as the main window builds the page
+    ASSERT_EQ(gui::CountGadgetItems(GAD_MAIL_ACCOUNT), 1);
+    gui::SetGadgetState(GAD_MAIL_ACCOUNT, 0);   // the user's choice
+    Run({In(kNew, [] { OpenRow(-1); }),
+         In(kNew, [] {
+             FillImap("Archiv");
+             gui::SetGadgetState(GAD_MAILSET_ACTIVE, 1);
+             Click(GAD_MAILSET_SAVE);
+         }),
+         In(kNew, [] { Close(); }),
+         In("E-Mail Einstellungen", [buero] { OpenRow(buero); }),
+         In("E-Mail: Büro", [] {
+             gui::SetGadgetText(GAD_MAILSET_NAME, "Zentrale");
+             Click(GAD_MAILSET_SAVE);
+         }),
+         [] {   // the form of the renamed account, whatever its title says now
+             if (gui::ModalLoopDepth() != 1 || !gui::IsWindow(WIN_MAIL_SETTINGS)) return false;
+             if (gui::GetGadgetText(GAD_MAILSET_CLOSE) == "Abbrechen") Close();
+             return true;
+         },
+         In("E-Mail Einstellungen", [] { Close(); })});
+    std::vector<std::string> offered;
+    for (int item = 0; item < gui::CountGadgetItems(GAD_MAIL_ACCOUNT); ++item)
+        offered.push_back(gui::GetGadgetItemText(GAD_MAIL_ACCOUNT, item));
+    EXPECT_EQ(offered, (std::vector<std::string>{"Archiv", "Zentrale"}));
+    const int64_t chosen = gui::GetGadgetState(GAD_MAIL_ACCOUNT);
+    EXPECT_EQ(chosen < 0 ? 0 : gui::GetGadgetItemData(GAD_MAIL_ACCOUNT, static_cast<int>(chosen)), buero);
+    gui::CloseWindow(WIN_MAIN);
+}
+
 class MailAccountDelete : public MailSettingsWindow {
 protected:
     void SetUp() override {
