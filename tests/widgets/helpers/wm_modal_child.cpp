@@ -127,18 +127,23 @@ protected:
         return x.Managed(id) && x.ActiveWindow() == id && QApplication::activeWindow() == gui::QtWidgetOfWindow(owner);
     }
 
+    // Who runs the modal window's loop. Ours drops what was posted before it waits for the user (its
+    // set-up's events), as a close posted while it flushes them; Qt's dialog runs its loop from the show.
+    enum class Loop { Ours, Qts };
+
     // Runs open(), which returns once its modal window is closed. From inside its loop, as soon as the
-    // window manager names the window (found by modalWindow) modal, notes its owner and closes it with
-    // close(); when that does not happen within the bound, fails and closes it all the same. Then the
-    // owner must have the focus again.
+    // window manager names the window (found by modalWindow) modal and the loop waits for the user,
+    // notes its owner and closes it with close(); when that does not happen within the bound, fails and
+    // closes it all the same. Then the owner must have the focus again.
     void Check(const std::string& what, int owner, const std::function<QWidget*()>& modalWindow,
-               const std::function<void(QWidget*)>& close, const std::function<void()>& open) {
+               const std::function<void(QWidget*)>& close, const std::function<void()>& open, Loop loop = Loop::Ours) {
         SCOPED_TRACE(what);
         bool sawModal = false;
         xcb_window_t transientFor = 0;
         const auto shownModal = [&] {
             QWidget* w = modalWindow();
-            return w && w->isVisible() && x.HasState(XIdOf(w), "_NET_WM_STATE_MODAL");
+            return w && w->isVisible() && (loop == Loop::Qts || gui::IsWaitingForEvents()) &&
+                   x.HasState(XIdOf(w), "_NET_WM_STATE_MODAL");
         };
         WhenReady(what + " named modal to the window manager", shownModal, [&] {
             QWidget* w = modalWindow();
@@ -221,11 +226,11 @@ TEST_F(WindowManagerTest, BoxesAndRequestersAreModalOwnedAndGiveTheFocusBack) {
         Check(
             "Hinweis", WIN_OWNER, [] { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); },
             [](QWidget* w) { static_cast<QMessageBox*>(w)->reject(); },
-            [] { gui::MessageRequester("Hinweis", "Keine Adresse gefunden."); });
+            [] { gui::MessageRequester("Hinweis", "Keine Adresse gefunden."); }, Loop::Qts);
         Check(
             "Passwort", WIN_OWNER, [] { return qobject_cast<QDialog*>(QApplication::activeModalWidget()); },
             [](QWidget* w) { static_cast<QDialog*>(w)->reject(); },
-            [] { gui::InputRequester("Passwort", "Neues Passwort:", "", true); });
+            [] { gui::InputRequester("Passwort", "Neues Passwort:", "", true); }, Loop::Qts);
     }
     gui::SetResponder(guard);
 }
@@ -239,6 +244,10 @@ public:
     explicit TypistAtTheMap(xcb_window_t window) : window_(window), connection_(xcb_connect(nullptr, nullptr)) {
         const uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
         xcb_change_window_attributes(connection_, window_, XCB_CW_EVENT_MASK, &mask);
+        // A press and its release are sent together, but an X server kept from running between the
+        // two for longer than the repeat delay repeats the key: the typist holds no key down.
+        const uint32_t noRepeat = XCB_AUTO_REPEAT_MODE_OFF;
+        xcb_change_keyboard_control(connection_, XCB_KB_AUTO_REPEAT_MODE, &noRepeat);
         SyncWithServer();
         thread_ = std::thread([this] { Run(); });
     }
@@ -341,7 +350,9 @@ TEST_F(WindowManagerTest, AModalWindowIsMappedOnceWhereAskedAndTakesEveryKeyType
         std::string typed;
         std::pair<int, int> place{-1, -1};
         WhenReady("the letters typed and taken",
-                  [&] { return typist.Done() && gui::GetGadgetText(GAD_SUBJECT).size() >= 26; },
+                  [&] {
+                      return typist.Done() && gui::GetGadgetText(GAD_SUBJECT).size() >= 26 && gui::IsWaitingForEvents();
+                  },
                   [&] {
                       typed = gui::GetGadgetText(GAD_SUBJECT);
                       place = x.PlaceOnScreen(id);
