@@ -1,6 +1,7 @@
 // The canvas gadget: a persistent backing image that the drawing module paints into, and the mouse,
 // wheel and key events of the canvas, each with a snapshot of the input state.
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QCursor>
 #include <QFrame>
 #include <QKeyEvent>
@@ -153,6 +154,16 @@ protected:
         if (!click) return;
         if (e->button() == Qt::LeftButton) send(make(ET_LEFT_CLICK, p, e->buttons(), e->modifiers()));
         else if (e->button() == Qt::RightButton) send(make(ET_RIGHT_CLICK, p, e->buttons(), e->modifiers()));
+    }
+    // The keyboard's context-menu event (the context-menu key, Shift+F10) on the focused canvas is
+    // the right click at the point Qt gives it (the canvas's middle), where its menu opens; the
+    // mouse's right click is reported by the release above.
+    void contextMenuEvent(QContextMenuEvent* e) override {
+        if (e->reason() == QContextMenuEvent::Mouse || !hasFocus() || gadget <= 0) return QFrame::contextMenuEvent(e);
+        e->accept();
+        Event ev = make(ET_RIGHT_CLICK, toCanvas(e->pos()), QGuiApplication::mouseButtons(), e->modifiers());
+        ev.gadget = gadget;
+        PostKeyboardRightClick(ev, e->globalPos());
     }
     void wheelEvent(QWheelEvent* e) override {
         // Fine-grained wheels send parts of a notch; report whole notches, away from the user positive.
