@@ -908,7 +908,7 @@ private:
         button_->setArrowType(Qt::DownArrow);
         button_->setFixedWidth(18);
         button_->setFocusPolicy(Qt::TabFocus);
-        button_->setToolTip(QStringLiteral("Kalender öffnen (Alt+Pfeil ab)"));
+        button_->setToolTip(QStringLiteral("Kalender öffnen (Alt+Pfeil nach unten oder F4)"));
         // Popped up by hand: a menu set on the button would add a second arrow.
         auto* menu = new QMenu(button_);
         auto* calendar = new QCalendarWidget(menu);
