@@ -116,6 +116,11 @@ int64_t Calendar_DrawMonthList(CalendarData& cal);
 int64_t Calendar_ShowYearEdit(CalendarData& cal, int64_t state);
 int64_t Calendar_DrawYearEdit(CalendarData& cal);
 std::string Calendar_DeleteChars(const std::string& text, int64_t position, int64_t count);
+// The month view under the keyboard (neither the month list nor the year field open): the arrows
+// move the selected day by a day or a week, Page Up and Down by a month, Home and End to the month's
+// first and last day, the shown month following it; Return chooses the day as a click on it does.
+// 1 when the key was one of these.
+int64_t Calendar_MonthViewKey(CalendarData& cal, int64_t key);
 // Handlers of the canvas's events (they read the current event).
 int64_t Calendar_OnLeftDown();
 int64_t Calendar_OnWheel();

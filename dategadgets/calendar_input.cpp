@@ -64,7 +64,54 @@ const std::string* DayAt(const CalendarData& cal, int64_t x, int64_t y) {
     return nullptr;
 }
 
+// The day chosen, told to the calendar's window as a click on it tells it.
+void PostChosenDay(CalendarData& cal) {
+    const int window = (int)cal.HostWindow, canvas = (int)cal.CanvasGadget;
+    gui::PostEvent(gui::EVENT_GADGET, window, canvas, CALENDAR_EVENTTYPE_DAY, cal.SelectedDate);
+    gui::PostEvent(CALENDAR_EVENT_DAY, window, canvas, CALENDAR_EVENTTYPE_DAY, cal.SelectedDate);
+}
+
+Date64 WithinLimits(const CalendarData& cal, Date64 d) {
+    if (cal.MinDate && d < cal.MinDate) return cal.MinDate;
+    if (cal.MaxDate && d > cal.MaxDate) return cal.MaxDate;
+    return d;
+}
+
 }  // namespace
+
+// ---------------------------------------------------------------- month view under the keyboard
+
+int64_t Calendar_MonthViewKey(CalendarData& cal, int64_t key) {
+    if (cal.EditActive || cal.ListOpen) return 0;
+    const Date64 from = cal.SelectedDate > 0 ? cal.SelectedDate : cal.ShownDate;
+    const int64_t dayOfMonth = Date64_Day(from);
+    Date64 to = 0;
+    switch (key) {
+    case gui::VK_LEFT: to = Date64_Add(from, DATE64_DAY, -1); break;
+    case gui::VK_RIGHT: to = Date64_Add(from, DATE64_DAY, 1); break;
+    case gui::VK_UP: to = Date64_Add(from, DATE64_WEEK, -1); break;
+    case gui::VK_DOWN: to = Date64_Add(from, DATE64_WEEK, 1); break;
+    case gui::VK_PRIOR: to = Date64_Add(from, DATE64_MONTH, -1); break;
+    case gui::VK_NEXT: to = Date64_Add(from, DATE64_MONTH, 1); break;
+    case gui::VK_HOME: to = Date64_Add(from, DATE64_DAY, 1 - dayOfMonth); break;
+    case gui::VK_END:
+        to = Date64_Add(from, DATE64_DAY, Date64_DaysInMonth(Date64_Year(from), Date64_Month(from)) - dayOfMonth);
+        break;
+    case gui::VK_RETURN:
+        if (cal.SelectedDate <= 0) return 1;
+        PostChosenDay(cal);
+        return 1;
+    default: return 0;
+    }
+    if (to <= DATE64_FIRST) return 1;
+    // A day, at midnight, as a click chooses it (the shown date may carry a time of day).
+    cal.SelectedDate = WithinLimits(cal, Date64_Make(Date64_Year(to), Date64_Month(to), Date64_Day(to), 0, 0, 0));
+    cal.ShownDate = cal.SelectedDate;
+    cal.ShownMonth = Date64_Month(cal.SelectedDate);
+    cal.ShownYear = Date64_Year(cal.SelectedDate);
+    Calendar_Draw(cal);
+    return 1;
+}
 
 // ---------------------------------------------------------------- month list
 
@@ -272,6 +319,7 @@ int64_t Calendar_OnKeyDown() {
     CalendarData* cal = EventCalendar();
     if (!cal) return 0;
     const int64_t key = gui::GetGadgetAttribute((int)cal->CanvasGadget, gui::ATTR_CANVAS_KEY);
+    if (Calendar_MonthViewKey(*cal, key)) return 0;
     const int64_t length = (int64_t)cal->EditText.size();
     cal->EditCursor = std::max<int64_t>(0, std::min(cal->EditCursor, length));
     bool refused = false;
@@ -355,13 +403,8 @@ int64_t Calendar_OnLeftUp() {
     }
     const std::string* day = DayAt(*cal, x, y);
     if (!day) return 0;
-    const Date64 d = Date64_Make(cal->ShownYear, cal->ShownMonth, std::stoll(*day), 0, 0, 0);
-    if (cal->MinDate && d < cal->MinDate) cal->SelectedDate = cal->MinDate;
-    else if (cal->MaxDate && d > cal->MaxDate) cal->SelectedDate = cal->MaxDate;
-    else cal->SelectedDate = d;
-    const int window = (int)cal->HostWindow, canvas = (int)cal->CanvasGadget;
-    gui::PostEvent(gui::EVENT_GADGET, window, canvas, CALENDAR_EVENTTYPE_DAY, cal->SelectedDate);
-    gui::PostEvent(CALENDAR_EVENT_DAY, window, canvas, CALENDAR_EVENTTYPE_DAY, cal->SelectedDate);
+    cal->SelectedDate = WithinLimits(*cal, Date64_Make(cal->ShownYear, cal->ShownMonth, std::stoll(*day), 0, 0, 0));
+    PostChosenDay(*cal);
     Calendar_Draw(*cal);
     return 0;
 }

@@ -3,6 +3,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -51,7 +52,7 @@ void BindPickerHandlers(int64_t canvas) {
     gui::BindGadgetEvent(g, [] { DateEx_OnLeftButtonUp(); }, gui::ET_LEFT_BUTTON_UP);
     gui::BindGadgetEvent(g, [] { DateEx_OnLostFocus(); }, gui::ET_LOST_FOCUS);
     gui::BindGadgetEvent(g, [] { DateEx_OnRedraw(); }, gui::ET_RESIZE);
-    gui::BindGadgetEvent(g, [] { DateEx_OnRedraw(); }, gui::ET_FOCUS);
+    gui::BindGadgetEvent(g, [] { DateEx_OnFocus(); }, gui::ET_FOCUS);
     gui::BindGadgetEvent(g, [] { DateEx_OnKeyDown(); }, gui::ET_KEY_DOWN);
     gui::BindGadgetEvent(g, [] { DateEx_OnInput(); }, gui::ET_INPUT);
 }
@@ -189,7 +190,7 @@ int64_t DateEx_Draw() {
         const std::string shown = value ? r.Values[field.Text] : field.Text;
         const int64_t width = gui::TextWidth(shown);
         if (value) field.Left = x, field.Span = width;
-        if (r.Selected == field.Type) {
+        if (r.Selected == field.Type && !r.ButtonFocused) {
             gui::DrawingMode(gui::DM_DEFAULT);
             gui::DrawText((int)x, (int)y, shown, r.HighlightFrontColor, r.HighlightBackColor);
         } else {
@@ -228,6 +229,11 @@ int64_t DateEx_DrawButton() {
             gui::DrawingMode(gui::DM_DEFAULT);
             gui::Line(bx, 0, std::max(1, Round(DateEx_ScaleX(1))), (int)h, gui::RGB(0, 0, 0));
         }
+    }
+    if (r.ButtonFocused && gui::GetActiveGadget() == canvas) {
+        const int inset = std::max(1, Round(DateEx_ScaleX(2)));
+        gui::DrawingMode(gui::DM_OUTLINED);
+        gui::Box(bx + inset, inset, bw - 2 * inset, (int)h - 2 * inset, r.FocusColor);
     }
     if (r.ButtonImage > 0 && gui::IsImage((int)r.ButtonImage)) {
         gui::DrawingMode(gui::DM_ALPHA_BLEND);
@@ -276,8 +282,11 @@ int64_t DateEx_NotifyChange() {
 int64_t DateEx_OnPopupSelect() {
     if (gui::EventGadget() != gDateExPopupCalendar || gui::EventType() != CALENDAR_EVENTTYPE_DAY) return 0;
     if (!DateEx_Use(gui::GetGadgetData((int)gDateExPopupCalendar))) return 0;
+    return DateEx_TakeCalendarDay(Calendar_GetDate(gDateExPopupCalendar));
+}
+
+int64_t DateEx_TakeCalendarDay(Date64 d) {
     DateExData& r = *gDateExCurrent;
-    Date64 d = Calendar_GetDate(gDateExPopupCalendar);
     // The picker keeps its time of day.
     if (int64_t v = ValueOf(r.Values["%hh"])) d = Date64_Add(d, DATE64_HOUR, v);
     if (int64_t v = ValueOf(r.Values["%ii"])) d = Date64_Add(d, DATE64_MINUTE, v);
@@ -326,7 +335,9 @@ int64_t DateEx_OnWindowSize() {
 int64_t DateEx_Create(int64_t gadget, int64_t x, int64_t y, int64_t width, int64_t height, const std::string& mask,
                       Date64 date, int64_t flags, int64_t window) {
     if (window == -1) window = DateEx_CurrentWindow();
-    const int made = gui::CanvasGadget((int)gadget, (int)x, (int)y, (int)width, (int)height, gui::CANVAS_KEYBOARD);
+    // A stop of the window's Tab order, whose drop-down button is a stop of its own.
+    const int made = gui::CanvasGadget((int)gadget, (int)x, (int)y, (int)width, (int)height,
+                                       gui::CANVAS_KEYBOARD | gui::CANVAS_TAB_STOP);
     if (made == 0) return 0;
     if (gadget == -1) gadget = made;
     DateExData& r = gDateExMap[std::to_string(gadget)];
@@ -355,6 +366,7 @@ int64_t DateEx_Create(int64_t gadget, int64_t x, int64_t y, int64_t width, int64
     DateEx_AttachPopup();
     DateEx_DateToValues(date < 1 ? Date64_Make(-1, 0, 0, 0, 0, 0) : date);
     BindPickerHandlers(gadget);
+    DateEx_FocusButton(false);
     BindPopupSelect();
     BindWindowHandlers(window);
     DateEx_Draw();

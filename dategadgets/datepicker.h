@@ -39,6 +39,7 @@ struct DateExData {
     int64_t PopupWindow = 0;
     int64_t PopupOffsetX = 0;
     int64_t PopupOpen = 0;
+    int64_t ButtonFocused = 0;   // the keyboard is on the drop-down button, not on the fields
     float ButtonX = 0;
     int64_t ButtonState = 0;
     int64_t ButtonImage = 0;
@@ -87,6 +88,11 @@ int64_t DateEx_DrawButton();
 int64_t DateEx_Box(int64_t x, int64_t y, int64_t width, int64_t height, int64_t colour);
 int64_t DateEx_OpenPopup();
 int64_t DateEx_HidePopup();
+// The day chosen in the popup calendar becomes the picker's date (its time of day kept); the popup
+// closes and the window is told.
+int64_t DateEx_TakeCalendarDay(Date64 day);
+// Puts the keyboard on the drop-down button (true) or on the fields.
+int64_t DateEx_FocusButton(bool onButton);
 int64_t DateEx_NotifyChange();
 int64_t DateEx_BlendColor(int64_t a, int64_t b, double percent);
 float DateEx_ScaleX(double value);
@@ -101,6 +107,7 @@ int64_t DateEx_OnMouseMove();
 int64_t DateEx_OnMouseLeave();
 int64_t DateEx_OnLeftButtonDown();
 int64_t DateEx_OnLeftButtonUp();
+int64_t DateEx_OnFocus();
 int64_t DateEx_OnLostFocus();
 int64_t DateEx_OnRedraw();
 int64_t DateEx_OnKeyDown();

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 
+#include "dategadgets/calendar.h"
 #include "dategadgets/datepicker.h"
 #include "dategadgets/gadget_common.h"
 #include "platform/gui/gui.h"
@@ -66,7 +67,35 @@ void AfterChange() {
     DateEx_Draw();
 }
 
+void TogglePopup() {
+    if (gDateExCurrent->PopupOpen) DateEx_HidePopup();
+    else DateEx_OpenPopup();
+}
+
+// While the calendar is open the keyboard stays in the picker and works its month view: the arrows
+// and Page keys move the day there, Return takes it.
+bool KeyForOpenCalendar(int64_t key) {
+    const DateExData& r = *gDateExCurrent;
+    CalendarData* calendar = Calendar_Find(r.PopupCalendar);
+    if (!r.PopupOpen || !calendar) return false;
+    if (key == gui::VK_RETURN) {
+        DateEx_TakeCalendarDay(Calendar_GetDate(r.PopupCalendar));
+        return true;
+    }
+    return Calendar_MonthViewKey(*calendar, key) != 0;
+}
+
 }  // namespace
+
+// The drop-down button is a Tab stop after the fields: Tab from the fields and Shift+Tab from the
+// button stay in the picker, the others move the focus on.
+int64_t DateEx_FocusButton(bool onButton) {
+    DateExData& r = *gDateExCurrent;
+    r.ButtonFocused = onButton && ButtonShown() ? 1 : 0;
+    const int64_t keep = !ButtonShown() ? 0 : r.ButtonFocused ? gui::KEEP_TAB_BACKWARD : gui::KEEP_TAB_FORWARD;
+    if (gui::IsGadget((int)r.CanvasGadget)) gui::SetGadgetAttribute((int)r.CanvasGadget, gui::ATTR_CANVAS_KEEP_TAB, keep);
+    return 0;
+}
 
 int64_t DateEx_OnRedraw() {
     if (EventPicker()) DateEx_Draw();
@@ -121,6 +150,7 @@ int64_t DateEx_OnLeftButtonDown() {
     if (ValueOf(v["%dd"]) < 1) v["%dd"] = "01";
     const DateExField* field = FieldAt(x);
     r.Selected = field ? field->Type : 0;
+    DateEx_FocusButton(false);
     return DateEx_Draw();
 }
 
@@ -135,21 +165,44 @@ int64_t DateEx_OnLeftButtonUp() {
     return 0;
 }
 
+int64_t DateEx_OnFocus() {
+    if (!EventPicker()) return 0;
+    // Shift+Tab comes in on the button, Tab on the fields; a click chooses for itself.
+    if (gui::EventData() == gui::FOCUS_BY_BACKTAB) DateEx_FocusButton(true);
+    else if (gui::EventData() == gui::FOCUS_BY_TAB) DateEx_FocusButton(false);
+    return DateEx_Draw();
+}
+
 int64_t DateEx_OnLostFocus() {
     if (!EventPicker()) return 0;
-    if (gDateExCurrent->ButtonState == 0 && gDateExCurrent->PopupOpen) {
-        DateEx_HidePopup();
-        DateEx_Draw();
-    }
-    return 0;
+    if (gDateExCurrent->ButtonState == 0 && gDateExCurrent->PopupOpen) DateEx_HidePopup();
+    return DateEx_Draw();   // without the focus frame
 }
 
 int64_t DateEx_OnKeyDown() {
     if (!EventPicker()) return 0;
     DateExData& r = *gDateExCurrent;
     const int64_t key = gui::GetGadgetAttribute((int)r.CanvasGadget, gui::ATTR_CANVAS_KEY);
+    const int64_t modifiers = gui::GetGadgetAttribute((int)r.CanvasGadget, gui::ATTR_CANVAS_MODIFIERS);
     if (key == gui::VK_ESCAPE) {
         if (r.PopupOpen) DateEx_HidePopup();
+        return DateEx_Draw();
+    }
+    // Alt+Down (or Alt+Up) and F4 open the calendar and close it again; they never change the date.
+    const bool alt = (modifiers & gui::MOD_ALT) != 0;
+    if ((alt && (key == gui::VK_DOWN || key == gui::VK_UP)) || (key == gui::VK_F4 && modifiers == 0)) {
+        if (ButtonShown()) TogglePopup();
+        return DateEx_Draw();
+    }
+    if (key == gui::VK_TAB) {
+        DateEx_FocusButton((modifiers & gui::MOD_SHIFT) == 0);
+        return DateEx_Draw();
+    }
+    if (alt) return 0;
+    if (KeyForOpenCalendar(key)) return DateEx_Draw();
+    if (r.ButtonFocused) {
+        // The focused button is pressed by Space or Return, as every button.
+        if (key == gui::VK_SPACE || key == gui::VK_RETURN) TogglePopup();
         return DateEx_Draw();
     }
     const int64_t position = SelectedPosition();

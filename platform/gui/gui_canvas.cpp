@@ -1,6 +1,7 @@
 // The canvas gadget: a persistent backing image that the drawing module paints into, and the mouse,
 // wheel and key events of the canvas, each with a snapshot of the input state.
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QCursor>
 #include <QFrame>
 #include <QKeyEvent>
@@ -68,6 +69,7 @@ public:
     QImage image;
     int gadget = 0;   // set once the canvas is registered; its events carry this number
     bool keepsEscape = false;   // ATTR_CANVAS_KEEP_ESCAPE
+    int keepsTab = 0;           // ATTR_CANVAS_KEEP_TAB
 
     // The backing image follows the canvas size, keeping its content at the top left.
     void syncImage() {
@@ -96,9 +98,12 @@ protected:
                 focusNextPrevChild(forward);
                 return true;
             }
-            // A keyboard canvas takes Tab itself instead of passing the focus on; a Tab stop passes it.
-            if ((flags_ & CANVAS_KEYBOARD) && !(flags_ & CANVAS_TAB_STOP) &&
-                (k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab)) {
+            // A keyboard canvas takes Tab itself instead of passing the focus on; a Tab stop passes it
+            // on unless it keeps that Tab for a stop inside it.
+            const bool tab = k->key() == Qt::Key_Tab && !(k->modifiers() & Qt::ShiftModifier);
+            const bool backtab = k->key() == Qt::Key_Backtab || (k->key() == Qt::Key_Tab && (k->modifiers() & Qt::ShiftModifier));
+            const bool kept = (tab && (keepsTab & KEEP_TAB_FORWARD)) || (backtab && (keepsTab & KEEP_TAB_BACKWARD));
+            if ((flags_ & CANVAS_KEYBOARD) && (tab || backtab) && (!(flags_ & CANVAS_TAB_STOP) || kept)) {
                 keyPressEvent(k);
                 return true;
             }
@@ -154,6 +159,16 @@ protected:
         if (e->button() == Qt::LeftButton) send(make(ET_LEFT_CLICK, p, e->buttons(), e->modifiers()));
         else if (e->button() == Qt::RightButton) send(make(ET_RIGHT_CLICK, p, e->buttons(), e->modifiers()));
     }
+    // The keyboard's context-menu event (the context-menu key, Shift+F10) on the focused canvas is
+    // the right click at the point Qt gives it (the canvas's middle), where its menu opens; the
+    // mouse's right click is reported by the release above.
+    void contextMenuEvent(QContextMenuEvent* e) override {
+        if (e->reason() == QContextMenuEvent::Mouse || !hasFocus() || gadget <= 0) return QFrame::contextMenuEvent(e);
+        e->accept();
+        Event ev = make(ET_RIGHT_CLICK, toCanvas(e->pos()), QGuiApplication::mouseButtons(), e->modifiers());
+        ev.gadget = gadget;
+        PostKeyboardRightClick(ev, e->globalPos());
+    }
     void wheelEvent(QWheelEvent* e) override {
         // Fine-grained wheels send parts of a notch; report whole notches, away from the user positive.
         wheelRest_ += e->angleDelta().y();
@@ -199,8 +214,12 @@ protected:
     }
     void focusInEvent(QFocusEvent* e) override {
         QFrame::focusInEvent(e);
-        if (e->reason() != Qt::PopupFocusReason)
-            send(make(ET_FOCUS, mouseNow(), QGuiApplication::mouseButtons(), QGuiApplication::keyboardModifiers()));
+        if (e->reason() == Qt::PopupFocusReason) return;
+        Event ev = make(ET_FOCUS, mouseNow(), QGuiApplication::mouseButtons(), QGuiApplication::keyboardModifiers());
+        ev.data = e->reason() == Qt::TabFocusReason       ? FOCUS_BY_TAB
+                  : e->reason() == Qt::BacktabFocusReason ? FOCUS_BY_BACKTAB
+                                                          : FOCUS_OTHERWISE;
+        send(ev);
     }
     void focusOutEvent(QFocusEvent* e) override {
         QFrame::focusOutEvent(e);
@@ -256,6 +275,10 @@ public:
             canvas_->keepsEscape = value != 0;
             return;
         }
+        if (attribute == ATTR_CANVAS_KEEP_TAB) {
+            canvas_->keepsTab = (int)value & (KEEP_TAB_FORWARD | KEEP_TAB_BACKWARD);
+            return;
+        }
         if (attribute != ATTR_CANVAS_CURSOR) return unsupported("SetGadgetAttribute");
         cursor_ = (int)value;
         if (cursor_ == CURSOR_DEFAULT) canvas_->unsetCursor();
@@ -276,6 +299,7 @@ public:
         case ATTR_CANVAS_INPUT: return own && current.type == ET_INPUT ? current.character : 0;
         case ATTR_CANVAS_CURSOR: return cursor_;
         case ATTR_CANVAS_KEEP_ESCAPE: return canvas_->keepsEscape ? 1 : 0;
+        case ATTR_CANVAS_KEEP_TAB: return canvas_->keepsTab;
         default: unsupported("GetGadgetAttribute"); return 0;
         }
     }

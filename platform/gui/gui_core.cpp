@@ -3,6 +3,7 @@
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QContextMenuEvent>
 #include <QCursor>
 #include <QDateTime>
 #include <QKeyEvent>
@@ -300,12 +301,48 @@ bool WindowOwnedBy(int window, int owner) {
 
 bool BlockedByModalLoop(int window);
 
+// ---------------------------------------------------------------- the context-menu key
+
+bool IsContextMenuKey(const QKeyEvent* e) {
+    return e->key() == Qt::Key_Menu ||
+           (e->key() == Qt::Key_F10 && (e->modifiers() & ~Qt::KeypadModifier) == Qt::ShiftModifier);
+}
+
+// The context-menu key and Shift+F10 open what a right click opens: the widget the key goes to (or
+// the first of its parents that has a menu) gets the keyboard's context-menu event, which the list,
+// tree and canvas gadgets report as their right click and a text field answers with its own menu.
+// A key that no widget makes a menu of goes on as a key. The event that the window system may send
+// of itself for the menu key (X11 does, besides the key) is dropped, so that one key opens one menu.
+bool TakeContextMenuKey(QObject* watched, QEvent* event) {
+    static int keyTaken = 0;   // the key whose press opened a menu: its release is no key either
+    if (event->type() == QEvent::ContextMenu)
+        return !watched->isWidgetType() &&
+               static_cast<QContextMenuEvent*>(event)->reason() == QContextMenuEvent::Keyboard;
+    if ((event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease) || !watched->isWidgetType())
+        return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (event->type() == QEvent::KeyRelease) {
+        if (key->key() != keyTaken || keyTaken == 0) return false;
+        if (!key->isAutoRepeat()) keyTaken = 0;
+        return true;
+    }
+    if (!IsContextMenuKey(key)) return false;
+    auto* target = static_cast<QWidget*>(watched);
+    if (key->isAutoRepeat() || !target->isEnabled()) return key->key() == keyTaken;
+    const QPoint at = target->inputMethodQuery(Qt::ImCursorRectangle).toRect().center();
+    QContextMenuEvent menu(QContextMenuEvent::Keyboard, at, target->mapToGlobal(at), key->modifiers());
+    QCoreApplication::sendEvent(target, &menu);
+    keyTaken = menu.isAccepted() ? key->key() : 0;
+    return menu.isAccepted();
+}
+
 // ---------------------------------------------------------------- raw input, keys, hot key
 
 class ApplicationFilter : public QObject {
 public:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (IsBlockedInput(watched, event)) return true;
+        if (TakeContextMenuKey(watched, event)) return true;
         switch (event->type()) {
         case QEvent::KeyPress:
         case QEvent::KeyRelease:

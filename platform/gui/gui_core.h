@@ -109,6 +109,10 @@ struct Event {
     int wheelDelta = 0;
     int key = 0;          // virtual key (VK_*) of ET_KEY_DOWN / ET_KEY_UP
     int modifiers = 0;
+    // An ET_RIGHT_CLICK asked for by the keyboard (the context-menu key, Shift+F10): its menu opens
+    // at this point of the screen (the selected row), not at the mouse.
+    bool byKeyboard = false;
+    int menuScreenX = 0, menuScreenY = 0;
     // Set by the layer when the event is queued: it arose while Qt delivered the user's own input
     // (mouse, keys, a drop, the close box), so it is what the user did, not what the program's own
     // set-up caused. FlushWindowEvents keeps such events. An event posted with it set keeps it: what

@@ -181,7 +181,13 @@ enum GadgetAttribute : int {
     // Canvases that take keys: 1 while the canvas wants Escape for itself (a popup of its own is
     // open). Otherwise Escape is not reported and goes on to the window, as from any other control.
     ATTR_CANVAS_KEEP_ESCAPE,
+    // Canvases that are Tab stops and take keys (CANVAS_TAB_STOP | CANVAS_KEYBOARD): the Tab keys the
+    // canvas takes for a stop of its own inside it (CanvasKeepTab bits), reported as keys; the others
+    // move the focus on. A canvas's ET_FOCUS tells by EventData() how the focus came (FocusCame).
+    ATTR_CANVAS_KEEP_TAB,
 };
+enum CanvasKeepTab : int { KEEP_TAB_FORWARD = 1, KEEP_TAB_BACKWARD = 2 };
+enum FocusCame : int { FOCUS_OTHERWISE = 0, FOCUS_BY_TAB = 1, FOCUS_BY_BACKTAB = 2 };
 // Canvas cursors (ATTR_CANVAS_CURSOR).
 enum CanvasCursor : int {
     CURSOR_DEFAULT = 0, CURSOR_CROSS, CURSOR_IBEAM, CURSOR_HAND, CURSOR_BUSY, CURSOR_DENIED,

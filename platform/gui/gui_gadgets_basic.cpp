@@ -711,7 +711,12 @@ public:
         markRefused(QString());
         showValue();
     }
-    void forgetChangeHandler() { changed_ = nullptr; }
+    // With a calendar: Alt+Down (or Alt+Up) and F4 open it, as with every drop-down field.
+    void setCalendarOpener(std::function<void()> open) { openCalendar_ = std::move(open); }
+    void forgetChangeHandler() {
+        changed_ = nullptr;
+        openCalendar_ = nullptr;
+    }
     // The text shown when it is no date (the date kept is then not what the field shows).
     std::optional<std::string> refusedText() const {
         const QString typed = lineEdit()->text();
@@ -770,6 +775,15 @@ protected:
                                                                             : QValidator::Invalid;
     }
     void keyPressEvent(QKeyEvent* event) override {
+        const bool altArrow = (event->modifiers() & Qt::AltModifier) &&
+                              (event->key() == Qt::Key_Down || event->key() == Qt::Key_Up);
+        const bool f4 = event->key() == Qt::Key_F4 && !(event->modifiers() & ~Qt::KeypadModifier);
+        if (altArrow || (f4 && openCalendar_)) {
+            // Alt with an arrow never steps the date, calendar or not.
+            event->accept();
+            if (openCalendar_ && !event->isAutoRepeat()) openCalendar_();
+            return;
+        }
         const QString text = event->text();
         const bool typing = !text.isEmpty() && text.at(0).isPrint() &&
                             !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
@@ -814,6 +828,7 @@ private:
     std::string mask_;
     std::vector<MaskPart> parts_;
     std::function<void()> changed_;
+    std::function<void()> openCalendar_;
     int maskDigits_ = 0;
     QString separators_;
     int64_t value_ = 0;
@@ -885,29 +900,39 @@ private:
         box_->setEnabled(on);
         if (button_) button_->setEnabled(on);
     }
+    // The calendar drops down from its button, which Tab reaches and Space presses, or from the field
+    // by Alt+Down or F4. It opens with the keyboard in its month view (arrows move by day and week,
+    // Page Up and Down by month); a click or Return takes the day, Escape closes the calendar alone.
     QToolButton* calendarButton() {
         button_ = new QToolButton(outer_);
         button_->setArrowType(Qt::DownArrow);
         button_->setFixedWidth(18);
-        button_->setFocusPolicy(Qt::NoFocus);
+        button_->setFocusPolicy(Qt::TabFocus);
+        button_->setToolTip(QStringLiteral("Kalender öffnen (Alt+Pfeil nach unten oder F4)"));
         // Popped up by hand: a menu set on the button would add a second arrow.
         auto* menu = new QMenu(button_);
         auto* calendar = new QCalendarWidget(menu);
         auto* action = new QWidgetAction(menu);
         action->setDefaultWidget(calendar);
         menu->addAction(action);
-        link(QObject::connect(button_, &QToolButton::clicked, [this, menu] {
+        auto open = [this, menu, action] {
+            if (menu->isVisible()) return;
             menu->popup(button_->mapToGlobal(QPoint(button_->width() - menu->sizeHint().width(), button_->height())));
-        }));
+            menu->setActiveAction(action);   // gives the calendar the keyboard
+        };
+        box_->setCalendarOpener(open);
+        link(QObject::connect(button_, &QToolButton::clicked, open));
         link(QObject::connect(menu, &QMenu::aboutToShow, [this, calendar] {
             box_->commit();
             const int64_t date = box_->value();
             calendar->setSelectedDate(QDate(clk::Year(date), clk::Month(date), clk::Day(date)));
         }));
-        link(QObject::connect(calendar, &QCalendarWidget::clicked, [this, menu](const QDate& day) {
+        auto take = [this, menu](const QDate& day) {
             box_->takeDay(day);
             menu->hide();
-        }));
+        };
+        link(QObject::connect(calendar, &QCalendarWidget::clicked, take));
+        link(QObject::connect(calendar, &QCalendarWidget::activated, take));   // Return
         return button_;
     }
 

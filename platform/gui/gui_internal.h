@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QPixmap>
+#include <QPoint>
 #include <QString>
 #include <QWidget>
 #include <memory>
@@ -102,6 +103,9 @@ int FreshNumber(int family);   // a number no object of the family carries
 // Events from the modules: queue a gadget event (window filled in from the gadget's record).
 void PostGadgetEvent(int gadget, int type, int64_t data = 0);
 void PostGadgetEventFull(Event ev);   // ev.gadget set; window filled in
+// The right click that the context-menu key or Shift+F10 stands for: the gadget's ET_RIGHT_CLICK
+// (ev.gadget set), whose menu opens at the screen point given.
+void PostKeyboardRightClick(Event ev, QPoint menuAt);
 void Post(const Event& ev);
 // The window number that a widget belongs to (its top-level window), -1 when none of ours.
 int WindowNumberOf(const QWidget* widget);

@@ -2,6 +2,7 @@
 #include <QAbstractTableModel>
 #include <QApplication>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -113,6 +114,26 @@ public:
         }
     }
 
+    // Where a menu asked for by the keyboard opens: under the selected row (the current one when it
+    // is selected), brought into sight first; at the top of the list when no row is selected.
+    QPoint keyboardMenuPoint() {
+        QAbstractItemView* view = itemView();
+        QWidget* viewport = view->viewport();
+        QModelIndex row;
+        if (QItemSelectionModel* selection = view->selectionModel()) {
+            const QModelIndex current = selection->currentIndex();
+            if (current.isValid() && selection->isSelected(current)) row = current;
+            else if (!selection->selection().isEmpty()) row = selection->selection().first().topLeft();
+        }
+        QPoint at(0, 0);
+        if (row.isValid()) {
+            view->scrollTo(row);
+            const QRect shown = view->visualRect(row).intersected(viewport->rect());
+            if (!shown.isEmpty()) at = QPoint(shown.center().x(), shown.bottom());
+        }
+        return viewport->mapToGlobal(at);
+    }
+
     void clearSelectionAfterEmptyClick(const QModelIndex& index) {
         if (index.isValid() || !clearsOnEmptyClick()) return;
         if (QItemSelectionModel* selection = itemView()->selectionModel()) selection->clear();
@@ -197,6 +218,19 @@ protected:
         }
         event->accept();
         if (!event->isAutoRepeat()) PostGadgetEvent(owner_->number, ET_LEFT_DOUBLE_CLICK);
+    }
+
+    // The keyboard's context-menu event (the context-menu key, Shift+F10) is the right click on the
+    // selected row, which it leaves selected; the mouse's is left alone, as its press reported it.
+    void contextMenuEvent(QContextMenuEvent* event) override {
+        if (event->reason() == QContextMenuEvent::Mouse) {
+            Base::contextMenuEvent(event);
+            return;
+        }
+        event->accept();
+        Event ev;
+        ev.gadget = owner_->number;
+        PostKeyboardRightClick(ev, owner_->keyboardMenuPoint());
     }
 
     void startDrag(Qt::DropActions) override { PostGadgetEvent(owner_->number, ET_DRAG_START); }

@@ -123,7 +123,27 @@ void PostMenuEvent(int menu, int item) {
     internal::Post(ev);
 }
 
+// The first item a key can choose: a menu opened by the keyboard shows it active, so that Return
+// takes it and the arrows go on from it.
+QAction* FirstChoosableItem(QMenu* menu) {
+    for (QAction* action : menu->actions())
+        if (action->isVisible() && action->isEnabled() && !action->isSeparator()) return action;
+    return nullptr;
+}
+
 }  // namespace
+
+namespace internal {
+
+void PostKeyboardRightClick(Event ev, QPoint menuAt) {
+    ev.type = ET_RIGHT_CLICK;
+    ev.byKeyboard = true;
+    ev.menuScreenX = menuAt.x();
+    ev.menuScreenY = menuAt.y();
+    PostGadgetEventFull(ev);
+}
+
+}  // namespace internal
 
 int CreatePopupMenu(int number) {
     if (!QCoreApplication::instance()) {
@@ -244,8 +264,15 @@ void DisplayPopupMenu(int menu, int window, int x, int y) {
         if (m->windowHandle())
             m->windowHandle()->setTransientParent(owner->windowHandle());
     }
-    QPoint at = (x != IGNORE && y != IGNORE) ? QPoint(x, y) : QCursor::pos();
+    // A menu the keyboard asked for opens at the selected row, one of the mouse at the mouse.
+    const Event& asking = CurrentEvent();
+    const bool byKeyboard = asking.kind == EVENT_GADGET && asking.type == ET_RIGHT_CLICK && asking.byKeyboard;
+    QPoint at = (x != IGNORE && y != IGNORE) ? QPoint(x, y)
+                : byKeyboard                 ? QPoint(asking.menuScreenX, asking.menuScreenY)
+                                             : QCursor::pos();
     m->popup(at);
+    if (byKeyboard)
+        if (QAction* first = FirstChoosableItem(m)) m->setActiveAction(first);
 }
 
 bool ChooseMenuItem(int menu, int item) {

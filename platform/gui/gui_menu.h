@@ -21,7 +21,9 @@ bool IsMenuItemDisabled(int menu, int item);
 void SetMenuItemText(int menu, int item, const std::string& text);
 std::string GetMenuItemText(int menu, int item);
 int CountMenuItems(int menu);   // items of the menu and its submenus, separators not counted
-// Shows the menu at the mouse (or at the screen point x, y) without blocking.
+// Shows the menu at the mouse (or at the screen point x, y) without blocking. Shown for a right
+// click that the keyboard asked for (Event::byKeyboard), it opens at that event's point with its
+// first item active.
 void DisplayPopupMenu(int menu, int window, int x = IGNORE, int y = IGNORE);
 // Chooses an item as a click would: only an enabled item of the menu; false otherwise.
 bool ChooseMenuItem(int menu, int item);

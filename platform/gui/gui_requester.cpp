@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QColorDialog>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QInputDialog>
@@ -178,23 +179,38 @@ void GermanFileDialogLabels(QFileDialog& dialog, bool save) {
     dialog.setLabelText(QFileDialog::FileType, QStringLiteral("Dateityp:"));
 }
 
+// The folder of the last file or folder the user chose in a requester, for the next one that names
+// no folder of its own (interface thread only).
+QString lastChosenFolder;
+
+void RememberChosenFolder(const QString& chosen, bool isFolder) {
+    const QFileInfo info(chosen);
+    lastChosenFolder = isFolder ? info.absoluteFilePath() : info.absolutePath();
+}
+
+// A requester that names no folder starts where the user last chose one, else in the home folder:
+// the program's run folder means nothing to the user.
+QString StartFolder() {
+    if (!lastChosenFolder.isEmpty() && QFileInfo(lastChosenFolder).isDir())
+        return lastChosenFolder;
+    return QDir::homePath();
+}
+
 // The default may be a folder ("/home/x/"), a path with a file name, or only a file name.
 void PlaceAtDefault(QFileDialog& dialog, const std::string& defaultFile) {
-    if (defaultFile.empty())
-        return;
     QString path = internal::Q(defaultFile);
     if (path.endsWith('/')) {
         dialog.setDirectory(path);
         return;
     }
     QFileInfo info(path);
-    if (info.isDir()) {
+    if (!path.isEmpty() && info.isDir()) {
         dialog.setDirectory(path);
         return;
     }
-    if (path.contains('/'))
-        dialog.setDirectory(info.absolutePath());
-    dialog.selectFile(info.fileName());
+    dialog.setDirectory(path.contains('/') ? info.absolutePath() : StartFolder());
+    if (!path.isEmpty())
+        dialog.selectFile(info.fileName());
 }
 
 RequesterAnswer ShowFileDialog(const RequesterCall& call, bool save) {
@@ -223,6 +239,7 @@ RequesterAnswer ShowFileDialog(const RequesterCall& call, bool save) {
     if (dialog.exec() == QDialog::Accepted) {
         QStringList files = dialog.selectedFiles();
         if (!files.isEmpty()) {
+            RememberChosenFolder(files.first(), false);
             answer.button = ID_OK;
             answer.text = internal::S(files.join('\n'));
         }
@@ -236,11 +253,11 @@ RequesterAnswer ShowPathDialog(const RequesterCall& call) {
     dialog.setLabelText(QFileDialog::Accept, QStringLiteral("Auswählen"));
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly, true);
-    if (!call.defaultText.empty())
-        dialog.setDirectory(internal::Q(call.defaultText));
+    dialog.setDirectory(call.defaultText.empty() ? StartFolder() : internal::Q(call.defaultText));
     RequesterAnswer answer;
     if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
         QString folder = dialog.selectedFiles().first();
+        RememberChosenFolder(folder, true);
         if (!folder.endsWith('/'))
             folder += '/';
         answer.button = ID_OK;

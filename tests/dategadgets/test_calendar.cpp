@@ -8,9 +8,11 @@
 #include "dategadgets/calendar.h"
 #include "dategadgets/gadget_common.h"
 #include "gadget_input.h"
+#include "gui_input.h"
 #include "gui_wait.h"
 #include "platform/clock/clock.h"
 #include "platform/gui/gui.h"
+#include "platform/gui/gui_qt.h"
 
 namespace {
 
@@ -221,6 +223,50 @@ TEST_F(CalendarTest, ArrowsKeepTheDayWithinTheMonthAndStopAtTheLimits) {
     EXPECT_EQ(Cal().ShownDate, Date64_Make(2024, 6, 30, 0, 0, 0));
     ClickDay(20);
     EXPECT_EQ(Calendar_GetDate(canvas), Date64_Make(2024, 6, 10, 0, 0, 0));
+}
+
+// Under the keyboard the arrows move the selected day by a day and a week, Page Up and Down by a
+// month, Home and End to the month's ends, and the shown month follows; a limit holds the day. Only
+// Return chooses it, as a click does.
+TEST_F(CalendarTest, TheMonthViewMovesByArrowsAndPagesAndChoosesByReturn) {
+    gui::SetActiveGadget(canvas);
+    TakeEvents();
+    QWidget* inWindow = gui::QtWidgetOfWindow(window);
+    std::vector<gui::Event> events;
+    auto press = [&](int key, const char* text = "") {
+        PressKeys(inWindow, {KeyStroke{key, text}});
+        for (const gui::Event& e : TakeEvents()) events.push_back(e);
+    };
+    struct Step {
+        const char* name;
+        int key;
+        Date64 expected;
+    };
+    // From Wednesday 10 April 2024.
+    for (const Step& step : {Step{"Right", Qt::Key_Right, Date64_Make(2024, 4, 11, 0, 0, 0)},
+                             Step{"Down", Qt::Key_Down, Date64_Make(2024, 4, 18, 0, 0, 0)},
+                             Step{"Left", Qt::Key_Left, Date64_Make(2024, 4, 17, 0, 0, 0)},
+                             Step{"Up", Qt::Key_Up, Date64_Make(2024, 4, 10, 0, 0, 0)},
+                             Step{"Page Down", Qt::Key_PageDown, Date64_Make(2024, 5, 10, 0, 0, 0)},
+                             Step{"End", Qt::Key_End, Date64_Make(2024, 5, 31, 0, 0, 0)},
+                             Step{"Right into June", Qt::Key_Right, Date64_Make(2024, 6, 1, 0, 0, 0)},
+                             Step{"Page Up", Qt::Key_PageUp, Date64_Make(2024, 5, 1, 0, 0, 0)},
+                             Step{"Home", Qt::Key_Home, Date64_Make(2024, 5, 1, 0, 0, 0)},
+                             Step{"Up into April", Qt::Key_Up, Date64_Make(2024, 4, 24, 0, 0, 0)}}) {
+        press(step.key);
+        EXPECT_EQ(Calendar_GetDate(canvas), step.expected) << step.name;
+        EXPECT_EQ(Cal().ShownMonth, Date64_Month(step.expected)) << step.name;
+    }
+    Calendar_SetAttribute(canvas, CALENDAR_MINIMUM, Date64_Make(2024, 4, 20, 0, 0, 0));
+    press(Qt::Key_Up);
+    EXPECT_EQ(Calendar_GetDate(canvas), Date64_Make(2024, 4, 20, 0, 0, 0));
+    EXPECT_TRUE(OfKind(events, CALENDAR_EVENT_DAY).empty());
+
+    press(Qt::Key_Return, "\r");
+    const std::vector<gui::Event> chosen = OfKind(events, CALENDAR_EVENT_DAY, canvas);
+    ASSERT_EQ(chosen.size(), 1u);
+    EXPECT_EQ(chosen[0].data, Date64_Make(2024, 4, 20, 0, 0, 0));
+    EXPECT_EQ(chosen[0].window, window);
 }
 
 TEST_F(CalendarTest, TheMonthListScrollsAndChoosesWithinTheLimits) {

@@ -231,6 +231,94 @@ TEST_F(DatePickerTest, ADayFromThePopupKeepsTheTimeOfDay) {
     EXPECT_EQ(Rec(picker).PopupOpen, 0);
 }
 
+// Typed in the picker, Alt+Down, Alt+Up and F4 open its calendar and close it again and never change
+// the date; while it is open the arrows and Page keys move the calendar's day, Return takes that day
+// (with the picker's time of day) and Escape closes the calendar alone.
+TEST_F(DatePickerTest, KeysOpenTheCalendarAndWorkItsMonthView) {
+    const Date64 start = Date64_Make(2024, 4, 10, 14, 30, 0);
+    const int picker = Create("%dd.%mm.%yyyy %hh:%ii", start);
+    Select(picker, 3);   // the day: Down alone would raise it
+    gui::SetActiveGadget(picker);
+    TakeEvents();
+    QWidget* inWindow = gui::QtWidgetOfWindow(window);
+    auto press = [&](const KeyStroke& k) {
+        PressKeys(inWindow, {k});
+        return TakeEvents();
+    };
+    const KeyStroke f4{Qt::Key_F4, ""};
+    for (const KeyStroke& opener : {KeyStroke{Qt::Key_Down, "", Qt::AltModifier}, KeyStroke{Qt::Key_Up, "", Qt::AltModifier}, f4}) {
+        SCOPED_TRACE(opener.key);
+        press(opener);
+        EXPECT_EQ(Rec(picker).PopupOpen, 1);
+        EXPECT_FALSE(gui::IsWindowHidden((int)gDateExPopupWindow));
+        const std::vector<gui::Event> events = press(opener);
+        EXPECT_EQ(Rec(picker).PopupOpen, 0);
+        EXPECT_EQ(DateEx_GetDate(picker), start);
+        EXPECT_TRUE(OfKind(events, DATEEX_EVENT_CHANGE).empty());
+    }
+
+    // Wednesday 10 April 2024: Left is the 9th, Down a week on, Page Up the month before.
+    press(f4);
+    ASSERT_EQ(Rec(picker).PopupOpen, 1);
+    const CalendarData& calendar = *Calendar_Find(gDateExPopupCalendar);
+    press({Qt::Key_Left, ""});
+    EXPECT_EQ(calendar.SelectedDate, Date64_Make(2024, 4, 9, 0, 0, 0));
+    press({Qt::Key_Down, ""});
+    EXPECT_EQ(calendar.SelectedDate, Date64_Make(2024, 4, 16, 0, 0, 0));
+    press({Qt::Key_PageUp, ""});
+    EXPECT_EQ(calendar.SelectedDate, Date64_Make(2024, 3, 16, 0, 0, 0));
+    EXPECT_EQ(calendar.ShownMonth, 3);
+    EXPECT_EQ(DateEx_GetDate(picker), start);
+    const std::vector<gui::Event> taken = press({Qt::Key_Return, "\r"});
+    EXPECT_EQ(Rec(picker).PopupOpen, 0);
+    EXPECT_EQ(DateEx_GetDate(picker), Date64_Make(2024, 3, 16, 14, 30, 0));
+    EXPECT_EQ(OfKind(taken, DATEEX_EVENT_CHANGE, picker).size(), 1u);
+
+    press(f4);
+    const std::vector<gui::Event> escaped = press({Qt::Key_Escape, "\x1b"});
+    EXPECT_EQ(Rec(picker).PopupOpen, 0);
+    EXPECT_TRUE(OfKind(escaped, gui::EVENT_CLOSE_WINDOW).empty());
+    EXPECT_EQ(DateEx_GetDate(picker), Date64_Make(2024, 3, 16, 14, 30, 0));
+}
+
+// The drop-down button is the Tab stop after the fields: Tab reaches it (Space opens the calendar
+// there) and then leaves the picker; Shift+Tab comes back in on the button and goes on to the fields.
+TEST_F(DatePickerTest, TheButtonIsATabStopThatSpaceAndReturnPress) {
+    const int picker = Create("%dd.%mm.%yyyy", Date64_Make(2024, 4, 10, 0, 0, 0));
+    const int after = gui::StringGadget(gui::ANY, 10, 60, 200, 24, "");
+    gui::SetActiveGadget(picker);
+    TakeEvents();
+    QWidget* inWindow = gui::QtWidgetOfWindow(window);
+    auto press = [&](const KeyStroke& k) {
+        PressKeys(inWindow, {k});
+        TakeEvents();
+    };
+    const KeyStroke tab{Qt::Key_Tab, "\t"};
+    const KeyStroke backTab{Qt::Key_Backtab, "", Qt::ShiftModifier};
+
+    press(tab);
+    EXPECT_EQ(gui::GetActiveGadget(), picker);
+    EXPECT_EQ(Rec(picker).ButtonFocused, 1);
+    for (const KeyStroke& presser : {KeyStroke{Qt::Key_Space, " "}, KeyStroke{Qt::Key_Return, "\r"}}) {
+        press(presser);
+        EXPECT_EQ(Rec(picker).PopupOpen, 1);
+        press({Qt::Key_Escape, "\x1b"});
+        EXPECT_EQ(Rec(picker).PopupOpen, 0);
+    }
+    EXPECT_EQ(DateEx_GetDate(picker), Date64_Make(2024, 4, 10, 0, 0, 0));
+    press(tab);
+    EXPECT_EQ(gui::GetActiveGadget(), after);
+
+    press(backTab);
+    EXPECT_EQ(gui::GetActiveGadget(), picker);
+    EXPECT_EQ(Rec(picker).ButtonFocused, 1);
+    press(backTab);
+    EXPECT_EQ(gui::GetActiveGadget(), picker);
+    EXPECT_EQ(Rec(picker).ButtonFocused, 0);
+    press(backTab);
+    EXPECT_NE(gui::GetActiveGadget(), picker);
+}
+
 TEST_F(DatePickerTest, OnePickersLimitDoesNotBindTheNextOne) {
     const int a = Create("%dd.%mm.%yyyy", Date64_Make(2024, 5, 20, 0, 0, 0));
     DateEx_SetLimits(a, Date64_Make(2000, 1, 1, 0, 0, 0), 0);

@@ -10,6 +10,7 @@
 #include <QCalendarWidget>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -888,6 +889,80 @@ TEST_F(GadgetTest, DateStartsTodayAndReportsTheUsersChange) {
     emit calendar->clicked(QDate(2031, 6, 2));
     EXPECT_EQ(gui::GetGadgetState(popup), clk::MakeDate(2031, 6, 2, 9, 30, 0));
     EXPECT_EQ(TypesOf(GadgetEvents(popup)), (std::vector<int>{gui::ET_CHANGE}));
+}
+
+// The calendar drops down by Alt+Down, Alt+Up or F4, which never step the date, and from its button,
+// which Tab reaches and Space presses. It opens with the keyboard in its month view: the arrows move
+// by day and week, Page Down by month, Return takes the day; Escape closes the calendar alone.
+TEST_F(GadgetTest, DateCalendarOpensByKeysAndItsMonthViewTakesThem) {
+    const int64_t start = clk::MakeDate(2031, 5, 17, 9, 30, 0);
+    clk::SetManual(0, start);
+    const int d = gui::DateGadget(gui::ANY, 10, 10, 200, 24, "%dd.%mm.%yyyy", 0);
+    const int after = gui::StringGadget(gui::ANY, 10, 50, 200, 24, "");
+    auto* button = Inner<QToolButton>(d);
+    ASSERT_NE(button, nullptr);
+    auto* menu = button->findChild<QMenu*>();
+    auto* calendar = button->findChild<QCalendarWidget*>();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_NE(calendar, nullptr);
+    QWidget* anyInWindow = WidgetOf(d);
+    auto press = [&](int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, const QString& text = QString()) {
+        SendKey(anyInWindow, QEvent::KeyPress, key, text, modifiers);
+        SendKey(anyInWindow, QEvent::KeyRelease, key, text, modifiers);
+    };
+    // The window's own focus widget, which its keys reach (the headless platform leaves the window
+    // inactive after a popup).
+    QWidget* top = gui::internal::WindowWidget(window);
+    auto focusIn = [top](int gadget) {
+        QWidget* focus = top->focusWidget();
+        return focus && (WidgetOf(gadget) == focus || WidgetOf(gadget)->isAncestorOf(focus));
+    };
+
+    struct Opener {
+        const char* name;
+        int key;
+        Qt::KeyboardModifiers modifiers;
+    };
+    for (const Opener& o : {Opener{"Alt+Down", Qt::Key_Down, Qt::AltModifier},
+                            Opener{"Alt+Up", Qt::Key_Up, Qt::AltModifier}, Opener{"F4", Qt::Key_F4, Qt::NoModifier}}) {
+        SCOPED_TRACE(o.name);
+        gui::SetActiveGadget(d);
+        Inner<QLineEdit>(d)->setCursorPosition(0);
+        GadgetEvents();
+        press(o.key, o.modifiers);
+        EXPECT_TRUE(menu->isVisible());
+        EXPECT_EQ(gui::GetGadgetState(d), start);
+        press(Qt::Key_Escape);
+        EXPECT_FALSE(menu->isVisible());
+        EXPECT_TRUE(gui::IsWindow(window));
+        EXPECT_TRUE(focusIn(d));
+        EXPECT_EQ(gui::GetGadgetState(d), start);
+        EXPECT_TRUE(GadgetEvents(d).empty());
+    }
+
+    // Saturday 17 May 2031: Right is Sunday the 18th, Down a week on, Page Down the month after.
+    press(Qt::Key_F4);
+    ASSERT_TRUE(menu->isVisible());
+    press(Qt::Key_Right);
+    press(Qt::Key_Down);
+    press(Qt::Key_PageDown);
+    EXPECT_EQ(calendar->selectedDate(), QDate(2031, 6, 25));
+    EXPECT_EQ(gui::GetGadgetState(d), start);
+    press(Qt::Key_Return, Qt::NoModifier, "\r");
+    EXPECT_FALSE(menu->isVisible());
+    EXPECT_EQ(gui::GetGadgetState(d), clk::MakeDate(2031, 6, 25, 9, 30, 0));
+    EXPECT_EQ(TypesOf(GadgetEvents(d)), (std::vector<int>{gui::ET_CHANGE}));
+
+    // The button is the Tab stop after the field: Space opens the calendar, Tab goes on.
+    press(Qt::Key_Tab, Qt::NoModifier, "\t");
+    EXPECT_EQ(top->focusWidget(), button);
+    press(Qt::Key_Space, Qt::NoModifier, " ");
+    EXPECT_TRUE(menu->isVisible());
+    press(Qt::Key_Escape);
+    EXPECT_FALSE(menu->isVisible());
+    EXPECT_EQ(top->focusWidget(), button);
+    press(Qt::Key_Tab, Qt::NoModifier, "\t");
+    EXPECT_TRUE(focusIn(after));
 }
 
 // A date is typed whole, wherever the cursor stands and whatever month was shown; a text that is no

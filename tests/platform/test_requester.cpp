@@ -650,6 +650,43 @@ TEST_F(RealFileDialogTest, SaveDialogStartsAtTheDefaultFile) {
     EXPECT_FALSE(confirmsOverwrite);   // the program asks in its own words
 }
 
+// A requester that names no folder starts in the folder of the user's last choice, else in the home
+// folder; never in the program's run folder.
+TEST_F(RealFileDialogTest, WithoutAFolderADialogStartsWhereTheUserLastChoseOrAtHome) {
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const QByteArray realHome = qgetenv("HOME");
+    qputenv("HOME", home.path().toUtf8());
+    ASSERT_NE(QDir::currentPath(), home.path());
+    QString shownDirectory;
+    QString proposed;
+    auto lookAndCancel = [&](QFileDialog* dialog) {
+        shownDirectory = dialog->directory().absolutePath();
+        proposed = dialog->selectedFiles().value(0);
+        dialog->reject();
+    };
+
+    WhenShown<QFileDialog>([](QFileDialog* dialog) { static_cast<QDialog*>(dialog)->accept(); });
+    ASSERT_EQ(gui::SaveFileRequester("Speichern unter", Path("c.txt"), "Text|*.txt"), Path("c.txt"));
+    WhenShown<QFileDialog>(lookAndCancel);
+    gui::OpenFileRequester("Datei auswählen", "", "Alle Dateien|*.*");
+    EXPECT_EQ(shownDirectory, dir_.path());
+    WhenShown<QFileDialog>(lookAndCancel);
+    gui::PathRequester("Ordner wählen", "");
+    EXPECT_EQ(shownDirectory, dir_.path());
+
+    // That folder gone, the home folder; a file name alone is proposed there.
+    ASSERT_TRUE(dir_.remove());
+    WhenShown<QFileDialog>(lookAndCancel);
+    gui::SaveFileRequester("EÜR speichern", "", "PDF Dateien (*.pdf)|*.pdf");
+    EXPECT_EQ(shownDirectory, home.path());
+    WhenShown<QFileDialog>(lookAndCancel);
+    gui::SaveFileRequester("EÜR speichern", "EÜR_2031.pdf", "PDF Dateien (*.pdf)|*.pdf");
+    EXPECT_EQ(shownDirectory, home.path());
+    EXPECT_EQ(proposed, home.filePath("EÜR_2031.pdf"));
+    qputenv("HOME", realHome);
+}
+
 TEST_F(RealFileDialogTest, FolderDialogReturnsAPathEndingInASlash) {
     WhenShown<QFileDialog>([&](QFileDialog* dialog) {
         dialog->setDirectory(dir_.filePath("Unterordner"));
