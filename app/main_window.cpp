@@ -320,9 +320,11 @@ void BuildAddressFilterWindow() {
 }
 
 void WaitForSplashMinimum() {
-    do {
-        clk::Delay(5);
-    } while (clk::ElapsedMs() <= gSplashStart + SPLASH_MINIMUM_MS);
+    gui::RunKeepingWindowsDrawn([] {
+        do {
+            clk::Delay(5);
+        } while (clk::ElapsedMs() <= gSplashStart + SPLASH_MINIMUM_MS);
+    });
 }
 
 int64_t Today() {

@@ -147,6 +147,8 @@ static void OpenSplashWindow() {
                     gui::WF_BORDERLESS | gui::WF_SCREEN_CENTERED);
     gui::ImageGadget(gui::ANY, 0, 0, width, height, IMG_SPLASH);
     gui::FlushWindowEvents();
+    // The databases and the pages load next, without a wait: it is on screen before they start.
+    gui::ShowWindowAndDraw(WIN_SPLASH);
     gSplashStart = clk::ElapsedMs();
 }
 

@@ -54,14 +54,25 @@ void TakePendingInfoText() {
 
 }  // namespace
 
-void ProgressWin_Open(const std::string& title) {
+namespace {
+
+// Left to show when the program next waits, as any window; false when it could not be opened.
+bool OpenProgressWindow(const std::string& title) {
     // The old window goes first, so that it cannot become the new one's owner.
     if (gui::IsWindow(WIN_PROGRESS)) gui::CloseWindow(WIN_PROGRESS);
     const int parent = DialogOwnerWindow();
     const unsigned centring = parent >= 0 ? gui::WF_WINDOW_CENTERED : gui::WF_SCREEN_CENTERED;
     if (!gui::OpenWindow(WIN_PROGRESS, 0, 0, 200, 60, title, gui::WF_TOOL | gui::WF_TITLEBAR | centring, parent))
-        return;
+        return false;
     gui::CanvasGadget(GAD_PROGRESS_CANVAS, 0, 0, 200, 60);
+    return true;
+}
+
+}  // namespace
+
+void ProgressWin_Open(const std::string& title) {
+    // The work follows at once and takes no events: the window is on screen before it starts.
+    if (OpenProgressWindow(title)) gui::ShowWindowAndDraw(WIN_PROGRESS);
 }
 
 void ProgressWin_Update(const std::string& text, int percent) {
@@ -79,13 +90,16 @@ void ProgressWin_Update(const std::string& text, int percent) {
     gui::Box(10, 30, 180, 20, gui::RGB(175, 175, 175));
     gui::StopDrawing();
     gIsDrawing = 0;
+    gui::DrawWindowNow(WIN_PROGRESS);
 }
 
 void ProgressWin_Close() {
     if (gui::IsWindow(WIN_PROGRESS)) gui::CloseWindow(WIN_PROGRESS);
 }
 
-bool ProgressWin_RunWork(const std::function<void(const ProgressReport& report)>& work) {
+bool ProgressWin_RunWork(const std::string& title, const std::function<void(const ProgressReport& report)>& work) {
+    // Shown by the loop below, already modal.
+    OpenProgressWindow(title);
     WorkReport latest;
     std::atomic<bool> threw{false};
     std::atomic<bool> finished{false};
@@ -133,6 +147,7 @@ bool ProgressWin_RunWork(const std::function<void(const ProgressReport& report)>
         drawLatest();
     }
     worker.join();
+    ProgressWin_Close();
     return !threw;
 }
 
@@ -151,6 +166,8 @@ void InfoWin_Open(const std::string& title) {
     }
     gui::BindEvent(kInfoWinHandOver, TakePendingInfoText, window, canvas);
     InfoWin_Redraw();
+    // The work follows at once and takes no events: the window is on screen before it starts.
+    gui::ShowWindowAndDraw(window);
 }
 
 void InfoWin_SetText(const std::string& text, int image, int skipAnimation) {
@@ -213,6 +230,7 @@ void InfoWin_Redraw() {
     }
     if (!text.empty()) gui::DrawText(x, y, text, colour);
     gui::StopDrawing();
+    gui::DrawWindowNow(gInfoWinWindow);
 }
 
 void InfoWin_Close() {

@@ -240,9 +240,8 @@ int AnalyseVorlage(int64_t docID) {
     work.pdf = work.folder + "w2pdf_" + std::to_string(clk::Now()) + ".pdf";
     // Word, the PDF copy and the pages take long: a worker does them while the progress window is drawn.
     // The window lives as long as its loop, so that no message before or after stands over it.
-    ProgressWin_Open("Analysiere WORD Datei");
-    const bool ran = ProgressWin_RunWork([&work](const ProgressReport& report) { AnalyseOnWorker(work, report); });
-    ProgressWin_Close();
+    const bool ran =
+        ProgressWin_RunWork("Analysiere WORD Datei", [&work](const ProgressReport& report) { AnalyseOnWorker(work, report); });
     if (!ran) {
         ShowPreviewFailed("Die Analyse wurde abgebrochen.");
         return 0;

@@ -3,6 +3,7 @@
 #include "core/numbers/gadgets_mail_settings.h"
 #include "core/progress_windows.h"
 #include "mail/mail.h"
+#include "platform/gui/gui_core.h"
 #include "platform/gui/gui_gadgets.h"
 #include "platform/gui/gui_requester.h"
 #include "platform/mail/mail_lib.h"
@@ -72,13 +73,14 @@ void ReportFailure(const std::string& popupText, const std::string& message, con
 maillib::ImapConnection ConnectAndLogin(const FormEntries& e) {
     InfoWin_SetText("Verbinde zum IMAP Server", 0, 0);
     std::string error;
-    maillib::ImapConnection imap = maillib::ImapConnect(ImapValues(e), error);
+    const maillib::ServerValues values = ImapValues(e);
+    maillib::ImapConnection imap = gui::CallKeepingWindowsDrawn([&] { return maillib::ImapConnect(values, error); });
     if (!imap) {
         ReportFailure("Keine Verbindung zum IMAP Server", "Keine Verbindung zum IMAP Server", error);
         return nullptr;
     }
     InfoWin_SetText("Login: " + e.login, 0, 0);
-    if (!maillib::ImapLogin(*imap, error)) {
+    if (!gui::CallKeepingWindowsDrawn([&] { return maillib::ImapLogin(*imap, error); })) {
         imap.reset();
         ReportFailure("Login nicht möglich", "Login nicht möglich", error);
         return nullptr;
@@ -96,7 +98,7 @@ int TestImapSettings() {
     maillib::ImapConnection imap = ConnectAndLogin(entries);
     if (!imap) return 0;
     InfoWin_SetText("Abmeldung vom Server ", 0, 0);
-    maillib::ImapLogout(*imap);
+    gui::RunKeepingWindowsDrawn([&] { maillib::ImapLogout(*imap); });
     imap.reset();
     InfoWin_Close();
     gui::MessageRequester("Verbindung okay", "OrVaNe konnte sich erfolgreich mit dem IMAP Server verbinden!",
@@ -113,8 +115,8 @@ int FetchImapFolders() {
     if (!imap) return 0;
     std::vector<std::string> folders;
     std::string error;
-    if (!maillib::ImapListFolders(*imap, folders, error)) {
-        maillib::ImapLogout(*imap);
+    if (!gui::CallKeepingWindowsDrawn([&] { return maillib::ImapListFolders(*imap, folders, error); })) {
+        gui::RunKeepingWindowsDrawn([&] { maillib::ImapLogout(*imap); });
         imap.reset();
         ReportFailure("Abfrage nicht mölich", "Die Abfrage der Mailboxes war nicht möglich!", error);
         return 0;
@@ -124,7 +126,7 @@ int FetchImapFolders() {
         gui::AddGadgetItem(GAD_MAILSET_SENT, -1, folder);
     }
     InfoWin_SetText("Abmeldung vom Server ", 0, 0);
-    maillib::ImapLogout(*imap);
+    gui::RunKeepingWindowsDrawn([&] { maillib::ImapLogout(*imap); });
     imap.reset();
     InfoWin_Close();
     return 0;
@@ -146,7 +148,7 @@ int TestSmtpSettings() {
     server.password = entries.password;
     server.timeoutSeconds = gMailTimeoutSeconds;
     std::string error;
-    if (maillib::SmtpTest(server, error))
+    if (gui::CallKeepingWindowsDrawn([&] { return maillib::SmtpTest(server, error); }))
         gui::MessageRequester("Verbindung okay", "OrVaNe konnte sich erfolgreich mit dem SMTP Server verbinden!",
                               gui::MB_ICONINFORMATION);
     else

@@ -96,22 +96,23 @@ void CopyToSentFolder(const MailAccountData& account, const std::string& raw) {
     ProgressWin_Update("E-Mail Kopie in Ausgang", 70);
     ProgressWin_Update("E-Mail Kopie in Ausgang", 75);
     std::string error = account.passUnreadable ? kMailPasswordUnreadable : "";
+    const maillib::ServerValues server = ImapServerValues(account);
     maillib::ImapConnection imap =
-        account.passUnreadable ? nullptr : maillib::ImapConnect(ImapServerValues(account), error);
+        account.passUnreadable ? nullptr : gui::CallKeepingWindowsDrawn([&] { return maillib::ImapConnect(server, error); });
     if (!imap) {
         ImapError("Es konnte keine Verbindung zum IMAP Server hergestellt werden! Bitte prüfen Sie Ihre Einstellungen!\r\r" +
                   std::string(kNotCopied) + error);
         return;
     }
     ProgressWin_Update("E-Mail Kopie in Ausgang", 80);
-    if (!maillib::ImapLogin(*imap, error)) {
+    if (!gui::CallKeepingWindowsDrawn([&] { return maillib::ImapLogin(*imap, error); })) {
         ImapError("Der IMAP Server hat den Benutzer.Login abgewiesen! Bitte prüfen Sie Ihre Einstellungen!\r\r" +
                   std::string(kNotCopied) + error);
         maillib::ImapLogout(*imap);
         return;
     }
     ProgressWin_Update("E-Mail Kopie in Ausgang", 85);
-    if (!maillib::ImapAppend(*imap, account.altOutBoxName, raw, true, error)) {
+    if (!gui::CallKeepingWindowsDrawn([&] { return maillib::ImapAppend(*imap, account.altOutBoxName, raw, true, error); })) {
         ImapError("Der IMAP Ausgangsordner / Sent-Ordner konnte nicht erreicht werden! Bitte prüfen Sie Ihre "
                   "Einstellungen!\r\r" + std::string(kNotCopied) + error);
         maillib::ImapLogout(*imap);
@@ -324,7 +325,7 @@ int SendMail(const std::string& subject, const std::string& html, int64_t accoun
     }
 
     ProgressWin_Update("Sende E-Mail", 60);
-    if (!maillib::SmtpSend(smtp, account.SMTPUser, envelope, raw, error)) {
+    if (!gui::CallKeepingWindowsDrawn([&] { return maillib::SmtpSend(smtp, account.SMTPUser, envelope, raw, error); })) {
         gui::MessageRequester("Mail Fehler", "Die E-Mail konnte nicht versandt werden!\r\r" + error,
                               gui::MB_OK | gui::MB_ICONERROR);
         return 0;

@@ -91,7 +91,7 @@ void Refresh() {
     if (!FindMailAccount(accountID)) return;
     InfoWin_Open("E-Mails aktualisieren");
     RefreshMailQuietRequest(accountID);
-    SyncMailAccountQuiet(accountID);
+    gui::RunKeepingWindowsDrawn([accountID] { SyncMailAccountQuiet(accountID); });
     FillMailWindowList(GAD_MAILWIN_LIST, accountID);
     RedrawMailTile(accountID);
     DrawMailHeader(GAD_MAIL_HEADER, 0, 0);

@@ -625,6 +625,16 @@ void ReportOwnerFault(const std::string& operation, const std::string& fault) {
 
 void ShowWindowsDue() { ShowDueWindows(); }
 
+ProgramWorks::ProgramWorks() : previous_(gWaitingForEvents) { gWaitingForEvents = false; }
+ProgramWorks::~ProgramWorks() { gWaitingForEvents = previous_; }
+
+void ShowWindowAndOwnersDue(int window) {
+    std::vector<int> chain;
+    OwnerChainHas(window, [&chain](int w) { return chain.push_back(w), false; });
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+        if (auto found = gWindows.find(*it); found != gWindows.end() && found->second.showDue) ShowNow(*it, found->second);
+}
+
 void GiveActivationBack(QWidget* owner) {
     if (!owner || !owner->isVisible()) return;
     owner->activateWindow();

@@ -249,6 +249,28 @@ enum WindowState : int { WS_NORMAL = 0, WS_MAXIMIZE = 1, WS_MINIMIZE = 2 };
 int OpenWindow(int number, int x, int y, int width, int height, const std::string& title,
                unsigned flags, int parent = -1);
 void CloseWindow(int number);
+// For a window opened right before work that processes no events (a splash, a progress or
+// information window), which the next wait would show only once the work is done: shows it now (and
+// the due windows that own it), lets the window system map and expose it and draws it, within boundMs.
+// False when it is hidden or not exposed by then. Not for the window of a modal loop: the loop shows it.
+bool ShowWindowAndDraw(int number, int boundMs = 5000);
+// Draws a shown window now with what changed in it (text drawn on a canvas, say), in the middle of
+// work that processes no events.
+void DrawWindowNow(int number);
+// Runs work on a worker thread while this, the interface thread, keeps the shown windows drawn; for a
+// wait of seconds (a network call, a program that converts a file). Meanwhile the program's events and
+// timers wait, and what the user does waits in the window system, for the program's next wait. work
+// must not touch the interface. False when it ended by an exception. Called off the interface thread,
+// it runs work there.
+bool RunKeepingWindowsDrawn(const std::function<void()>& work);
+// The same for a call with a result: its result, or the type's default (a failure) when it ended by
+// an exception.
+template <typename Call>
+auto CallKeepingWindowsDrawn(const Call& call) -> decltype(call()) {
+    decltype(call()) result{};
+    RunKeepingWindowsDrawn([&] { result = call(); });
+    return result;
+}
 bool IsWindow(int number);
 void SetWindowTitle(int number, const std::string& title);
 std::string GetWindowTitle(int number);

@@ -212,6 +212,23 @@ void GiveActivationBack(QWidget* owner);
 // Shows the windows that the program opened or showed since it last waited (see OpenWindow), as a
 // dialog of Qt's own does before it stands over them.
 void ShowWindowsDue();
+// Marks the program's own work, not a wait for the user, while it lets Qt process events (see
+// IsWaitingForEvents).
+class ProgramWorks {
+public:
+    ProgramWorks();
+    ~ProgramWorks();
+    ProgramWorks(const ProgramWorks&) = delete;
+    ProgramWorks& operator=(const ProgramWorks&) = delete;
+
+private:
+    bool previous_;
+};
+// Shows the window now when it is due, and before it the due windows that own it.
+void ShowWindowAndOwnersDue(int window);
+// Waits until the window system has done what was asked of it so far (X11: a round trip; elsewhere
+// nothing), so that what another client reads of our windows is what we drew.
+void SyncWithWindowSystem();
 // Around hiding a window that may be shown again soon (X11 only; elsewhere they return at once):
 // before the hide, waits briefly until the window manager has taken the shown window on; before the
 // next show, until it has let the hidden window go. Else it may lose the window's states or the window.

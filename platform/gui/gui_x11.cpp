@@ -99,4 +99,11 @@ void TellOwnerToWindowManager(const QWidget* window, const QWidget* owner) {
     xcb_flush(connection);
 }
 
+void SyncWithWindowSystem() {
+    xcb_connection_t* connection = Connection();
+    if (!connection) return;
+    xcb_flush(connection);
+    std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+}
+
 }  // namespace gui::internal

@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QObject>
+#include <QPixmap>
+#include <QScreen>
 #include <QTimer>
+#include <QWidget>
+#include <QWindow>
 
 #include <atomic>
 #include <stdexcept>
@@ -14,6 +19,7 @@
 #include "gui_wait.h"
 #include "platform/clock/clock.h"
 #include "platform/gui/gui.h"
+#include "platform/gui/gui_qt.h"
 
 namespace {
 
@@ -45,6 +51,22 @@ bool CanvasIsWhite(int canvas) {
         for (int x = 0; x < gui::OutputWidth() && white; ++x) white = gui::Point(x, y) == kWhite;
     gui::StopDrawing();
     return white;
+}
+
+// What the window system shows of the window now, as a window manager or the user would see it: it is
+// shown and exposed, and its drawn pixels are the window's own (offscreen: the window's backing store).
+QImage OnScreen(int window) {
+    QWidget* w = gui::QtWidgetOfWindow(window);
+    if (!w || !w->isVisible() || !w->windowHandle() || !w->windowHandle()->isExposed()) return {};
+    return w->screen()->grabWindow(w->winId()).toImage();
+}
+
+int DarkPixels(const QImage& image) {
+    int dark = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (QColor(image.pixel(x, y)).value() < 100) ++dark;
+    return dark;
 }
 
 class ProgressWindowsTest : public testing::Test {
@@ -158,7 +180,6 @@ TEST_F(ProgressWindowsTest, WorkRunsOnAWorkerWhileTheLoopDrawsItsReports) {
     const int button = gui::ButtonGadget(gui::ANY, 0, 0, 50, 20, "OK");
     bool clicked = false;
     gui::BindGadgetEvent(button, [&] { clicked = true; });
-    ProgressWin_Open("Arbeit");
     std::atomic<bool> halfDrawn{false};
     QTimer watch;   // looks at the canvas from inside the loop
     QObject::connect(&watch, &QTimer::timeout, [&] {
@@ -166,7 +187,7 @@ TEST_F(ProgressWindowsTest, WorkRunsOnAWorkerWhileTheLoopDrawsItsReports) {
     });
     watch.start(5);
     gui::PostEvent(gui::EVENT_GADGET, kOther, button, gui::ET_LEFT_CLICK);
-    const bool ran = ProgressWin_RunWork([&](const ProgressReport& report) {
+    const bool ran = ProgressWin_RunWork("Arbeit", [&](const ProgressReport& report) {
         report("Halb", 50);
         WaitUntilPolling("the half bar drawn while the work runs", [&] { return halfDrawn.load(); });
     });
@@ -176,8 +197,29 @@ TEST_F(ProgressWindowsTest, WorkRunsOnAWorkerWhileTheLoopDrawsItsReports) {
     EXPECT_FALSE(clicked);
     EXPECT_FALSE(gui::IsEventQueued(gui::EVENT_GADGET, kOther));
 
-    EXPECT_FALSE(ProgressWin_RunWork([](const ProgressReport&) { throw std::runtime_error("kaputt"); }));
+    EXPECT_FALSE(gui::IsWindow(WIN_PROGRESS));
+    EXPECT_FALSE(ProgressWin_RunWork("Arbeit", [](const ProgressReport&) { throw std::runtime_error("kaputt"); }));
     EXPECT_FALSE(gui::HasPendingEvent());
     gui::UnbindGadgetEvent(button);
     gui::CloseWindow(kOther);
+}
+
+// Both windows come right before work that takes no events (a send, a connection test): each is on
+// screen, drawn with what it says, as soon as it is opened or changed, with no wait of the program's.
+TEST_F(ProgressWindowsTest, EachWindowIsOnScreenDrawnBeforeTheWorkThatFollows) {
+    ProgressWin_Open("Versende E-Mail");
+    QImage shot = OnScreen(WIN_PROGRESS);
+    ASSERT_FALSE(shot.isNull()) << "the progress window is not shown and exposed";
+    ProgressWin_Update("Erstelle E-Mail", 50);
+    shot = OnScreen(WIN_PROGRESS);
+    ASSERT_GE(shot.width(), 100);
+    EXPECT_EQ(shot.pixelColor(99, 40), QColor(116, 230, 119)) << "the half bar";
+    EXPECT_GT(DarkPixels(shot.copy(0, 0, 200, 28)), 20) << "the text";
+
+    InfoWin_Open("Teste Zugang");
+    shot = OnScreen(gInfoWinWindow);
+    ASSERT_FALSE(shot.isNull()) << "the information window is not shown and exposed";
+    EXPECT_EQ(DarkPixels(shot), 0);
+    InfoWin_SetText("Verbinde zum IMAP Server", 0, 1);
+    EXPECT_GT(DarkPixels(OnScreen(gInfoWinWindow)), 20) << "the text";
 }

@@ -1,0 +1,98 @@
+// What the program opens right before work that takes no events is on screen while the work runs, as
+// a window manager sees it: the checks run in a child program (helpers/wm_seen_child.cpp) on an Xvfb
+// of its own under openbox, which reads the X server while the program works.
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "own_x_server.h"
+#include "platform/process/process.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path TestBinDir() {
+    const char* bin = std::getenv("ORVANE_TEST_BIN");
+    return (bin && *bin) ? fs::path(bin) : fs::read_symlink("/proc/self/exe").parent_path();
+}
+
+std::string ReadText(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class WindowsSeenTest : public testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/orvane-seen-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        root = pattern;
+        fs::create_directories(root / "tmp");
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        fs::remove_all(root, ignored);
+    }
+
+    // The child in that mode under openbox; its exit code must be 0, else its output tells why.
+    void CheckUnderWindowManager(const std::string& mode) {
+        const OwnXServer server;
+        ASSERT_FALSE(server.display.empty()) << "Xvfb did not start";
+        ProgramOnDisplay windowManager(server.display, {"openbox", "--sm-disable"});
+        ASSERT_TRUE(windowManager.Started()) << "openbox did not start";
+        int exitCode = -1;
+        {
+            ProgramOnDisplay child(server.display,
+                                   {(TestBinDir() / "wm_seen_child").string(), mode, (root / "requesters.txt").string(), RunDir()},
+                                   {"QT_QPA_PLATFORM=xcb", "APPDATA=" + root.string(), "TMPDIR=" + (root / "tmp").string()},
+                                   (root / "output.txt").string());
+            ASSERT_TRUE(child.Started());
+            exitCode = child.Wait(120000);
+        }
+        EXPECT_EQ(exitCode, 0) << ReadText(root / "output.txt") << "requesters:\n" << ReadText(root / "requesters.txt");
+    }
+
+    static std::string RunDir() { return (TestBinDir() / ".." / "run").string(); }
+
+    fs::path root;
+};
+
+// The splash "OrVaNe Laden" is mapped, taken on by the window manager and shows its picture while the
+// start opens the databases (held here by a lock of another connection on the main database).
+TEST_F(WindowsSeenTest, TheSplashIsOnScreenWhileTheStartOpensTheDatabases) {
+    const fs::path data = root / "OrVaNe";
+    fs::create_directories(data);
+    std::ofstream(data / "settings.txt", std::ios::binary)
+        << "\xEF\xBB\xBF\r\nDBFile = " << (data / "OrVaNeDatenbank.db").string() << "\r\nThumbDBFile = "
+        << (data / "OrVaNeThumbs.db").string() << "\r\nArchivPfad = " << (data / "Archiv/").string() << "\r\n";
+    // A first start (headless) makes the databases.
+    const char* appData = std::getenv("APPDATA");
+    const std::string savedAppData = appData ? appData : "";
+    setenv("APPDATA", root.c_str(), 1);
+    const int64_t first = proc::RunProgram((TestBinDir() / "startup_child").string(), {(root / "first.txt").string()}, RunDir());
+    if (appData) setenv("APPDATA", savedAppData.c_str(), 1);
+    else unsetenv("APPDATA");
+    ASSERT_NE(first, 0);
+    ASSERT_TRUE(proc::WaitProgram(first, 120000));
+    EXPECT_EQ(proc::ProgramExitCode(first), 0) << ReadText(root / "first.txt");
+    proc::CloseProgram(first);
+    ASSERT_TRUE(fs::exists(data / "OrVaNeDatenbank.db"));
+
+    CheckUnderWindowManager("splash");
+}
+
+// "Teste Zugang" of the mail account form is mapped, taken on and drawn with its text while the
+// program waits for an IMAP server that accepts and never answers.
+TEST_F(WindowsSeenTest, TesteZugangIsOnScreenWhileTheServerKeepsSilent) { CheckUnderWindowManager("imap"); }
+
+}  // namespace
