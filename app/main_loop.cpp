@@ -125,15 +125,24 @@ void ActOnKey(int key) {
     }
 }
 
+// Escape closes the search window when it was pressed there or in the main window; one pressed in
+// another window this loop serves (the compose or mail window, a hint) is that window's.
+bool KeyIsForTheMainLoop(int key) {
+    if (key != gui::VK_ESCAPE) return true;
+    const int window = gui::KeyPressWindow(key);
+    return window < 0 || window == WIN_MAIN || window == WIN_SEARCH;
+}
+
 // The toolkit delivers no key message to the loop, so a key pressed in one of our windows since the
 // last poll stands for it: it is polled also in a pass without an event. A key merely held down counts
-// only after a handled event.
+// only after a handled event. A key that a window with a loop of its own took is not seen here.
 void PollKeys(bool afterEvent) {
     for (int key : {gui::VK_F5, gui::VK_ESCAPE, gui::VK_F9}) {
         const int state = gui::GetAsyncKeyState(key);
         const bool pressedSinceLastPoll = (state & gui::KEY_PRESSED_SINCE_LAST_QUERY) != 0;
         const bool held = (state & gui::KEY_HELD) != 0;
         if (!pressedSinceLastPoll && !(afterEvent && held)) continue;
+        if (!KeyIsForTheMainLoop(key)) continue;
         gui::WaitForKeyRelease(key);
         ActOnKey(key);
     }

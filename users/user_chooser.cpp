@@ -20,6 +20,7 @@ void OpenChooserWindow() {
                         gui::LI_CHECKBOXES | gui::LI_FULL_ROW_SELECT | gui::LI_GRID_LINES |
                             gui::LI_ALWAYS_SHOW_SELECTION);
     gui::AddGadgetColumn(GAD_CHOOSER_NUTZER_LIST, 1, "Name", 300);
+    gui::PassListReturnToWindow(GAD_CHOOSER_NUTZER_LIST);   // a double click takes nothing: Return is "Übernehmen"
     gui::ButtonGadget(GAD_CHOOSER_UEBERNEHMEN, 190, 265, 100, 25, "Übernehmen", gui::BTN_DEFAULT);
     gui::ButtonGadget(GAD_CHOOSER_ABBRECHEN, 295, 265, 100, 25, "Abbrechen");
 }

@@ -134,6 +134,8 @@ void OpenGruppeWindow() {
     gui::ListIconGadget(GAD_GRUPPE_RECHTE, 10, 70, 350, 280, "Recht", 200, gui::LI_FULL_ROW_SELECT | gui::LI_GRID_LINES);
     gui::AddGadgetColumn(GAD_GRUPPE_RECHTE, 1, "Voll", 50);
     gui::AddGadgetColumn(GAD_GRUPPE_RECHTE, 2, "Lesen", 50);
+    // A double click sets the right of the cell under the mouse; Return names no cell and sets none.
+    gui::PassListReturnToWindow(GAD_GRUPPE_RECHTE);
     gui::ButtonGadget(GAD_GRUPPE_HILFE, 10, 360, 350, 20, "Wie funktioniert die Rechtevergabe?");
     gui::ButtonGadget(GAD_GRUPPE_LOESCHEN, 10, 390, 100, 25, "Löschen");
     gui::HideGadget(GAD_GRUPPE_LOESCHEN, true);
@@ -368,8 +370,7 @@ int EditNutzerGruppe(int64_t groupID) {
             if (row < 0) return true;
             PointData cell;
             GetListCellAtCursor(GAD_GRUPPE_RECHTE, cell);
-            // Return on a row is a double click too, but it names no column: the right stays.
-            if (cell.y != row) return true;
+            if (cell.y != row) return true;   // the click's row is no longer under the mouse
             const std::string character = cell.x == 1 ? "x" : cell.x == 2 ? "r" : "-";
             role = SetRolleChar(role, gui::GetGadgetItemData(GAD_GRUPPE_RECHTE, row), character);
             ShowGruppenRolle(GAD_GRUPPE_RECHTE, role);

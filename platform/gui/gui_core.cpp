@@ -22,6 +22,7 @@
 #include <atomic>
 #include <chrono>
 #include <clocale>
+#include <cstdint>
 #include <cstdio>
 #include <deque>
 #include <iterator>
@@ -123,6 +124,20 @@ bool gEscapeForPopup = false;    // the Escape being delivered now closed a pop-
 
 std::array<std::atomic<bool>, 256> gKeyHeld{};
 std::array<std::atomic<bool>, 256> gKeyPressed{};
+// A key press belongs to the loop that was innermost when it came (its key scope): only that loop
+// sees it, so the Escape that closed a dialog is not taken again by the loop below once the dialog's
+// loop ended. A press that a pop-up took belongs to no loop.
+struct KeyScope {
+    int window;   // -1: a requester's dialog
+    uint64_t serial;
+};
+std::vector<KeyScope> gKeyScopes;   // interface thread only
+uint64_t gLastKeyScopeSerial = 0;
+constexpr uint64_t kMainKeyScope = 0;
+constexpr uint64_t kNoLoopsKeyScope = UINT64_MAX;   // a press taken by a pop-up
+std::atomic<uint64_t> gInnermostKeyScope{kMainKeyScope};
+std::array<std::atomic<uint64_t>, 256> gKeyPressScope{};
+std::array<std::atomic<int>, 256> gKeyPressWindow{};   // the window of ours the press went to, -1: unknown
 
 struct HotKey {
     int modifiers;
@@ -401,7 +416,8 @@ private:
             if (!e->isAutoRepeat() && vk) SetKeyState(vk, false);
             return false;
         }
-        if (vk && !e->isAutoRepeat()) SetKeyState(vk, true);
+        const bool forPopup = QApplication::activePopupWidget() || (e->key() == Qt::Key_Escape && gEscapeForPopup);
+        if (vk && !e->isAutoRepeat()) RecordKeyPress(vk, forPopup, WindowNumberOf(static_cast<QWidget*>(watched)));
         int mods = ModifiersFromQt(e->modifiers());
         for (const auto& [id, hk] : gHotKeys) {
             if (hk.vk == vk && hk.modifiers == mods) {
@@ -999,6 +1015,7 @@ void UnbindGadgetEvent(int gadget, int type) { UnbindEvent(EVENT_GADGET, ALL, ga
 ModalLoop::ModalLoop(int window) : window_(window) {
     const int outer = InnermostModalWindow();
     gModalStack.push_back(window);
+    EnterKeyScope(window);
     ShowDueWindows();
     // Shown now, the window names its owner.
     const std::string fault = OwnerFault(window, outer);
@@ -1007,6 +1024,7 @@ ModalLoop::ModalLoop(int window) : window_(window) {
 }
 
 ModalLoop::~ModalLoop() {
+    LeaveKeyScope(window_);
     auto it = std::find(gModalStack.rbegin(), gModalStack.rend(), window_);
     if (it != gModalStack.rend()) gModalStack.erase(std::next(it).base());
     // Events kept for the loop below may be due now.
@@ -1450,11 +1468,47 @@ void RemoveWindowTimer(int window, int timer) {
 
 // ---------------------------------------------------------------- keys
 
+namespace internal {
+
+void EnterKeyScope(int window) {
+    // A window whose set-up runs in a loop of its own before its event loop is one scope.
+    const bool sameWindow = !gKeyScopes.empty() && window >= 0 && gKeyScopes.back().window == window;
+    gKeyScopes.push_back({window, sameWindow ? gKeyScopes.back().serial : ++gLastKeyScopeSerial});
+    gInnermostKeyScope = gKeyScopes.back().serial;
+}
+
+void LeaveKeyScope(int window) {
+    for (auto it = gKeyScopes.rbegin(); it != gKeyScopes.rend(); ++it) {
+        if (it->window != window) continue;
+        gKeyScopes.erase(std::next(it).base());
+        break;
+    }
+    gInnermostKeyScope = gKeyScopes.empty() ? kMainKeyScope : gKeyScopes.back().serial;
+}
+
+void RecordKeyPress(int virtualKey, bool takenByPopup, int window) {
+    if (virtualKey < 0 || virtualKey > 255) return;
+    const bool was = gKeyHeld[virtualKey].exchange(true);
+    if (was) return;
+    gKeyPressScope[virtualKey] = takenByPopup ? kNoLoopsKeyScope : gInnermostKeyScope.load();
+    gKeyPressWindow[virtualKey] = window;
+    gKeyPressed[virtualKey] = true;
+}
+
+}  // namespace internal
+
 int GetAsyncKeyState(int virtualKey) {
     if (virtualKey < 0 || virtualKey > 255) return 0;
+    // Held or pressed, a key pressed for another loop is none of this one's.
+    if (gKeyPressScope[virtualKey].load() != gInnermostKeyScope.load()) return 0;
     int r = gKeyHeld[virtualKey].load() ? KEY_HELD : 0;
     if (gKeyPressed[virtualKey].exchange(false)) r |= KEY_PRESSED_SINCE_LAST_QUERY;
     return r;
+}
+
+int KeyPressWindow(int virtualKey) {
+    if (virtualKey < 0 || virtualKey > 255) return -1;
+    return gKeyPressWindow[virtualKey].load();
 }
 
 namespace {
@@ -1472,7 +1526,7 @@ bool WaitForKeyRelease(int virtualKey) {
     struct Done {
         ~Done() { --gKeyReleaseWaits; }
     } done;
-    while (GetAsyncKeyState(virtualKey) & KEY_HELD) {
+    while (virtualKey >= 0 && virtualKey <= 255 && gKeyHeld[virtualKey].load()) {
         if (std::chrono::steady_clock::now() >= deadline) {
             SetKeyState(virtualKey, false);
             return false;
@@ -1485,8 +1539,8 @@ bool WaitForKeyRelease(int virtualKey) {
 
 void SetKeyState(int virtualKey, bool held) {
     if (virtualKey < 0 || virtualKey > 255) return;
-    bool was = gKeyHeld[virtualKey].exchange(held);
-    if (held && !was) gKeyPressed[virtualKey] = true;
+    if (held) internal::RecordKeyPress(virtualKey, false, -1);
+    else gKeyHeld[virtualKey] = false;
 }
 
 int VirtualKeyFromQtKey(int qtKey) {

@@ -326,8 +326,14 @@ enum VirtualKey : int {
 constexpr int KEY_HELD = 0x8000;
 constexpr int KEY_PRESSED_SINCE_LAST_QUERY = 0x0001;
 // Application-wide key state, fed by key events of our own windows only. Reading clears the
-// "pressed since last query" bit of that key. Thread-safe.
+// "pressed since last query" bit of that key. A key is taken once: a press belongs to the loop that
+// was innermost when it came (a ModalLoop, a requester's dialog, or the program's main loop when none
+// runs), and only that loop sees it, pressed or held; one that a pop-up took (a menu, a combo box's
+// list) is for none. Thread-safe.
 int GetAsyncKeyState(int virtualKey);
+// The window of ours that the key's last press went to, -1 when not known (SetKeyState) or none: a
+// loop that serves several windows acts on a key only where it is meant for it.
+int KeyPressWindow(int virtualKey);
 // The longest wait for a key's release. A release can go to no window of ours (a dialog that the
 // key's press closed, another program) and then never arrives.
 constexpr int KEY_RELEASE_WAIT_MS = 500;
@@ -341,7 +347,8 @@ bool WaitForKeyRelease(int virtualKey);
 // Thread-safe. True while WaitForKeyRelease waits: the running loop takes no events meanwhile, which
 // lets test drivers act without waiting for what they posted to be taken.
 bool IsWaitingForKeyRelease();
-// Feeds the key state as a key event of our windows would (tests, synthetic input).
+// Feeds the key state as a key event of our windows would (tests, synthetic input): a press is for
+// the loop innermost now.
 void SetKeyState(int virtualKey, bool held);
 // Maps a Qt key code to a virtual key (0 when unmapped).
 int VirtualKeyFromQtKey(int qtKey);

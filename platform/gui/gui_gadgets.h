@@ -226,6 +226,13 @@ enum ItemAttribute : int { ITEM_ATTR_COLUMN_WIDTH = 1, ITEM_ATTR_SUBLEVEL = 2 };
 void SetGadgetItemAttribute(int number, int item, int attribute, int64_t value, int column = 0);
 int64_t GetGadgetItemAttribute(int number, int item, int attribute, int column = 0);
 
+// Keys on lists (list icons, list views, trees): the arrow keys move from the row that shows
+// selected, and Down or Up in a list with none selects its first row. Return on a selected row
+// reports a double click on it (ET_LEFT_DOUBLE_CLICK), as rows open by one; a list whose window does
+// nothing on a double click, or something Return must not do (a double click that works on the cell
+// under the mouse), passes Return on to its window instead: to its default button, if it has one.
+void PassListReturnToWindow(int number, bool pass = true);
+
 // ---------------------------------------------------------------- list icon rows on demand
 // A list icon can take its rows from the program instead of copies of them: it knows how many there
 // are and asks for a row when it draws it or an item call reads it, so a long list is filled at once.

@@ -92,6 +92,7 @@ void KeepSelectionColourWhenInactive(QPalette& palette) {
 class ItemViewGadget : public GadgetImpl {
 public:
     int quiet = 0;
+    bool returnToWindow = false;   // see PassListReturnToWindow
     virtual QAbstractItemView* itemView() = 0;
     // Classic report lists drop the selection on a click into empty space; list boxes and trees keep it.
     virtual bool clearsOnEmptyClick() const { return false; }
@@ -207,17 +208,9 @@ protected:
         PostGadgetEvent(owner_->number, ET_LEFT_DOUBLE_CLICK);
     }
 
-    // Return on a selected row opens it as a double click does; without one it goes on to the window
-    // (its default button).
     void keyPressEvent(QKeyEvent* event) override {
-        const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-        QItemSelectionModel* selection = this->selectionModel();
-        if (!enter || (event->modifiers() & ~Qt::KeypadModifier) || !selection || !selection->hasSelection()) {
-            Base::keyPressEvent(event);
-            return;
-        }
-        event->accept();
-        if (!event->isAutoRepeat()) PostGadgetEvent(owner_->number, ET_LEFT_DOUBLE_CLICK);
+        if (openSelectedRowByReturn(event) || moveFromSelectedRow(event)) return;
+        Base::keyPressEvent(event);
     }
 
     // The keyboard's context-menu event (the context-menu key, Shift+F10) is the right click on the
@@ -236,6 +229,45 @@ protected:
     void startDrag(Qt::DropActions) override { PostGadgetEvent(owner_->number, ET_DRAG_START); }
 
 private:
+    // Return on a selected row opens it as a double click does; without one, or in a list that passes
+    // it on, it goes on to the window (its default button). true when Return was taken.
+    bool openSelectedRowByReturn(QKeyEvent* event) {
+        const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+        QItemSelectionModel* selection = this->selectionModel();
+        if (!enter || (event->modifiers() & ~Qt::KeypadModifier) || !selection || !selection->hasSelection() ||
+            owner_->returnToWindow)
+            return false;
+        event->accept();
+        if (!event->isAutoRepeat()) PostGadgetEvent(owner_->number, ET_LEFT_DOUBLE_CLICK);
+        return true;
+    }
+
+    // The arrow and page keys move from the row that shows selected, not from Qt's current row, which
+    // a list gets with the focus while none is selected. With none, Down and Up select the first row.
+    // true when the key was taken.
+    bool moveFromSelectedRow(QKeyEvent* event) {
+        const int key = event->key();
+        if (key != Qt::Key_Down && key != Qt::Key_Up && key != Qt::Key_PageDown && key != Qt::Key_PageUp) return false;
+        QItemSelectionModel* selection = this->selectionModel();
+        QAbstractItemModel* model = this->model();
+        if (!selection || !model || model->rowCount(this->rootIndex()) == 0) return false;
+        const QModelIndexList selected = selection->selectedIndexes();
+        if (!selected.isEmpty()) {
+            if (!selection->isSelected(selection->currentIndex()))
+                selection->setCurrentIndex(selected.first(), QItemSelectionModel::NoUpdate);
+            return false;
+        }
+        const QModelIndex first = model->index(0, 0, this->rootIndex());
+        if (key == Qt::Key_PageDown || key == Qt::Key_PageUp) {
+            selection->setCurrentIndex(first, QItemSelectionModel::NoUpdate);
+            return false;
+        }
+        selection->setCurrentIndex(first, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        this->scrollTo(first);
+        event->accept();
+        return true;
+    }
+
     ItemViewGadget* owner_;
     bool insideDoubleClick_ = false;
 };
@@ -1450,6 +1482,17 @@ int TreeGadget(int number, int x, int y, int width, int height, unsigned flags) 
 int ComboBoxGadget(int number, int x, int y, int width, int height, unsigned flags) {
     return internal::CreateGadget<internal::ComboBoxGadgetImpl>("ComboBoxGadget", number, GK_COMBO_BOX, x, y,
                                                                 width, height, flags);
+}
+
+void PassListReturnToWindow(int number, bool pass) {
+    internal::GadgetImpl* gadget = internal::FindGadget(number, "PassListReturnToWindow");
+    if (!gadget) return;
+    auto* list = dynamic_cast<internal::ItemViewGadget*>(gadget);
+    if (!list) {
+        ReportMisuse("PassListReturnToWindow", "gadget " + std::to_string(number) + " is no list");
+        return;
+    }
+    list->returnToWindow = pass;
 }
 
 }  // namespace gui

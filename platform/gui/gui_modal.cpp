@@ -41,6 +41,7 @@ void RunModalWindow(int window, const std::function<bool(int event)>& onEvent, u
 
 int64_t RunListChooser(const ListChooser& chooser, int64_t preselected) {
     int64_t result = preselected;
+    if (!chooser.takeOnDoubleClick) PassListReturnToWindow(chooser.list);
     RunModalWindow(chooser.window, [&](int) {
         const int gadget = EventGadget();
         if (gadget == chooser.cancelButton) return false;

@@ -45,7 +45,9 @@ struct ListChooser {
 };
 
 // Runs the chooser: the take button or a double click on a selected row gives that row's item data;
-// cancel and the close box give `preselected`. The window stays open for the caller to close.
+// cancel and the close box give `preselected`. The window stays open for the caller to close. Return
+// on a selected row takes it as a double click does; in a chooser that takes no double click it goes
+// to the window's default button.
 int64_t RunListChooser(const ListChooser& chooser, int64_t preselected);
 
 }   // namespace gui

@@ -212,6 +212,30 @@ TEST_F(AddressChoosers, SingleTakesARowByReturnAndEscapeKeepsTheCurrentAddress) 
     EXPECT_EQ(Single(4, {Do([] { SelectID(5); }), keys(kSearch, {escape})}), 4);
 }
 
+// With no row selected the list still has Qt's current row on its first row as it takes the focus:
+// Down selects that first row, not the one after it, also in a list a search left with one row, and
+// Return takes it.
+TEST_F(AddressChoosers, SingleTakesTheFirstRowByDownAndReturnWhenNoneIsSelected) {
+    struct Case {
+        std::string search;
+        std::vector<std::string> names;
+        int64_t expected;
+    };
+    const Case cases[] = {{"", {"Albers, Anna", "Bauer", "Zander", "Öztürk"}, 1}, {"bau", {"Bauer"}, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("search \"" + c.search + "\"");
+        std::vector<Step> steps;
+        if (!c.search.empty()) steps.push_back(Type(c.search));
+        steps.push_back(Do([&c] {
+            EXPECT_EQ(Names(), c.names);
+            EXPECT_EQ(SelectedID(), -1);
+            gui::SetActiveGadget(kList);
+            PressKeys(gui::QtWidgetOfWindow(WIN_ADRESSE_CHOOSER), {{Qt::Key_Down, ""}, kReturnKey});
+        }));
+        EXPECT_EQ(Single(0, steps), c.expected);
+    }
+}
+
 TEST_F(AddressChoosers, SearchFieldsOfTheTwoChoosers) {
     FindAdresse(2)->kundennr = "K-4711";
     FindAdresse(5)->telefon = "0711 2345";

@@ -14,6 +14,7 @@
 #include "addresses/type_ahead.h"
 #include "app/main_loop.h"
 #include "app/search_window.h"
+#include "core/numbers/gadgets_app.h"
 #include "core/numbers/main_window.h"
 #include "core/numbers/menus.h"
 #include "core/numbers/resources.h"
@@ -177,6 +178,53 @@ TEST_F(MainLoopTest, AHeldKeyActsOnceAfterItsRelease) {
     EXPECT_EQ(searchOpened, 1);
     MainLoopPass(0);
     EXPECT_EQ(searchOpened, 1);
+}
+
+// One Escape does one thing. A row opened from the search (here a stand-in for the address window, a
+// window with its own loop) closes by Escape, and the search window stays open with its text, whether
+// the key was let go in that window or only after it closed.
+TEST_F(MainLoopTest, EscapeThatClosesAWindowOpenedFromTheSearchLeavesTheSearchOpen) {
+    constexpr int kRecordWindow = 900;
+    RestoreMainWindowOperations();   // the real search window
+    TapKey(gui::VK_F5);
+    MainLoopPass(0);
+    ASSERT_TRUE(gui::IsWindow(WIN_SEARCH));
+    gui::SetGadgetText(GAD_SEARCH_TEXT, "nord");
+    gDispatch.DispatchMainGadgetEvent = [] {
+        gui::OpenWindow(kRecordWindow, 0, 0, 300, 200, "Adresse", gui::WF_TITLEBAR | gui::WF_SYSTEM_MENU, WIN_MAIN);
+        gui::SetActiveGadget(gui::StringGadget(gui::ANY, 5, 5, 200, 20, ""));
+        gui::RunModalWindow(kRecordWindow, [](int) { return true; });
+        gui::CloseWindow(kRecordWindow);
+    };
+    for (bool letGoInTheWindow : {true, false}) {
+        SCOPED_TRACE(letGoInTheWindow ? "let go in the window" : "let go after it closed");
+        DriveModalSteps(
+            [] {
+                gui::PostEvent(gui::EVENT_GADGET, WIN_MAIN, GAD_ADRESSE_LIST, gui::ET_LEFT_DOUBLE_CLICK);
+                MainLoopPass(50);
+            },
+            {InWindow(kRecordWindow, "Adresse", 1, [letGoInTheWindow] {
+                QWidget* window = gui::QtWidgetOfWindow(kRecordWindow);
+                SendKey(window, QEvent::KeyPress, Qt::Key_Escape, "\x1b");
+                if (letGoInTheWindow) SendKey(window, QEvent::KeyRelease, Qt::Key_Escape, "\x1b");
+            })},
+            [] { gui::CloseWindow(kRecordWindow); });
+        EXPECT_FALSE(gui::IsWindow(kRecordWindow));
+        if (!letGoInTheWindow) SendKey(gui::QtWidgetOfWindow(WIN_MAIN), QEvent::KeyRelease, Qt::Key_Escape, "\x1b");
+        RunUntilIdle();
+        EXPECT_TRUE(gui::IsWindow(WIN_SEARCH));
+        EXPECT_EQ(gui::GetGadgetText(GAD_SEARCH_TEXT), "nord");
+    }
+    // An Escape in another window that the main loop serves (the compose window, a hint) is that
+    // window's; one in the main window closes the search window.
+    gui::OpenWindow(kRecordWindow, 0, 0, 300, 200, "Hinweis", gui::WF_TITLEBAR | gui::WF_SYSTEM_MENU);
+    PressKeys(gui::QtWidgetOfWindow(kRecordWindow), {{Qt::Key_Escape, "\x1b"}});
+    RunUntilIdle();
+    EXPECT_TRUE(gui::IsWindow(WIN_SEARCH));
+    gui::CloseWindow(kRecordWindow);
+    PressKeys(gui::QtWidgetOfWindow(WIN_MAIN), {{Qt::Key_Escape, "\x1b"}});
+    RunUntilIdle();
+    EXPECT_FALSE(gui::IsWindow(WIN_SEARCH));
 }
 
 TEST_F(MainLoopTest, UpdateCheckThreadThenOneOfferTenSecondsLater) {

@@ -6,11 +6,13 @@
 #include "core/db.h"
 #include "core/numbers/gadgets_placeholder_form.h"
 #include "core/numbers/windows.h"
+#include "gui_input.h"
 #include "letter_fixture.h"
 #include "letters/placeholders.h"
 #include "modal_steps.h"
 #include "platform/gui/gui_core.h"
 #include "platform/gui/gui_gadgets.h"
+#include "platform/gui/gui_qt.h"
 #include "platform/gui/gui_requester.h"
 #include "scripted_responder.h"
 #include "users/rights.h"
@@ -137,6 +139,21 @@ TEST_F(VorlagenWindow, AnalysingFromTheWindowShowsTheTemplate) {
     gui::SetResponder(scripted);
     EXPECT_FALSE(progressUnderWarning);
     EXPECT_EQ(IsVorlage(other, 1), 1);
+}
+
+// The chooser with its one template and no row selected: Down selects that row and Return takes it.
+TEST_F(VorlagenWindow, ChooserWithOneTemplateTakesItByDownAndReturn) {
+    int64_t chosen = -1;
+    DriveModalSteps([&] { chosen = ChooseVorlage(); },
+                    {InWindow(WIN_VORLAGE_CHOOSER, "Vorlage auswählen ...", 1,
+                              [] {
+                                  ASSERT_EQ(gui::CountGadgetItems(GAD_VORLAGE_CHOOSER_LIST), 1);
+                                  EXPECT_EQ(gui::GetGadgetState(GAD_VORLAGE_CHOOSER_LIST), -1);
+                                  gui::SetActiveGadget(GAD_VORLAGE_CHOOSER_LIST);
+                                  PressKeys(gui::QtWidgetOfWindow(WIN_VORLAGE_CHOOSER), {{Qt::Key_Down, ""}, kReturnKey});
+                              })},
+                    [] { CloseBox(WIN_VORLAGE_CHOOSER); });
+    EXPECT_EQ(chosen, vorlageID_);
 }
 
 TEST_F(VorlagenWindow, ChooserGivesTheDoubleClickedTemplateOrNothing) {

@@ -3,7 +3,11 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QPoint>
+#include <QString>
 #include <QWidget>
+#include <functional>
 #include <map>
 #include <thread>
 #include <vector>
@@ -249,6 +253,49 @@ TEST_F(EventsTest, KeysOfOurWindowsFeedTheKeyStateAndTheHotKey) {
     send(QEvent::KeyPress, Qt::Key_2, Qt::ControlModifier, "2");
     send(QEvent::KeyRelease, Qt::Key_2, Qt::ControlModifier, "2");
     EXPECT_EQ(NextEvent(20), gui::EVENT_NONE);
+}
+
+// A key is taken once. A press in a dialog's loop is that loop's alone: once the loop ended, the
+// window below sees it neither pressed nor held. A press before the dialog's loop waits for the loop
+// it came in, and one that a pop-up took is for no loop.
+TEST_F(EventsTest, AKeyPressIsForTheLoopThatRanWhenItCame) {
+    auto send = [](int window, QEvent::Type type, int key) {
+        QKeyEvent e(type, key, Qt::NoModifier);
+        QApplication::sendEvent(gui::internal::WindowWidget(window), &e);
+    };
+    auto inDialogLoop = [](const std::function<void()>& body) {
+        gui::OpenWindow(WIN_B, 20, 20, 200, 100, "B", gui::WF_TITLEBAR | gui::WF_SYSTEM_MENU, WIN_A);
+        {
+            gui::ModalLoop modal(WIN_B);
+            body();
+        }
+        gui::CloseWindow(WIN_B);
+    };
+    inDialogLoop([&] { send(WIN_B, QEvent::KeyPress, Qt::Key_Escape); });   // closes the dialog as it is pressed
+    EXPECT_EQ(gui::GetAsyncKeyState(gui::VK_ESCAPE), 0) << "held still, but taken by the dialog";
+    send(WIN_A, QEvent::KeyRelease, Qt::Key_Escape);
+    EXPECT_EQ(gui::GetAsyncKeyState(gui::VK_ESCAPE), 0);
+
+    send(WIN_A, QEvent::KeyPress, Qt::Key_F5);
+    send(WIN_A, QEvent::KeyRelease, Qt::Key_F5);
+    inDialogLoop([&] {
+        EXPECT_EQ(gui::GetAsyncKeyState(gui::VK_F5), 0) << "pressed before the dialog's loop";
+        send(WIN_B, QEvent::KeyPress, Qt::Key_F4);
+        EXPECT_EQ(gui::GetAsyncKeyState(gui::VK_F4), gui::KEY_HELD | gui::KEY_PRESSED_SINCE_LAST_QUERY);
+        send(WIN_B, QEvent::KeyRelease, Qt::Key_F4);
+    });
+    EXPECT_EQ(gui::GetAsyncKeyState(gui::VK_F5), gui::KEY_PRESSED_SINCE_LAST_QUERY);
+
+    QMenu menu(gui::internal::WindowWidget(WIN_A));
+    menu.addAction(QStringLiteral("Eintrag"));
+    menu.popup(gui::internal::WindowWidget(WIN_A)->mapToGlobal(QPoint(10, 10)));
+    ASSERT_EQ(QApplication::activePopupWidget(), &menu);
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(&menu, &press);
+    EXPECT_FALSE(menu.isVisible());
+    EXPECT_EQ(gui::GetAsyncKeyState(gui::VK_ESCAPE), 0) << "the menu took it";
+    send(WIN_A, QEvent::KeyRelease, Qt::Key_Escape);
+    Drain();
 }
 
 TEST_F(EventsTest, WaitReturnsAfterItsTimeoutWithoutEvents) {

@@ -34,13 +34,15 @@ void CloseAll() {
         if (gui::IsWindow(window)) gui::CloseWindow(window);
 }
 
-// A chooser window with three rows whose item data are 10, 20 and 30.
-void OpenChooser(int owner = -1) {
+// A chooser window with three rows whose item data are 10, 20 and 30, in a list of that kind.
+void OpenChooser(int owner = -1, int listKind = gui::GK_LIST_ICON, unsigned takeFlags = 0) {
     gui::OpenWindow(WIN_DIALOG, 10, 10, 300, 200, "Wahl", gui::WF_TITLEBAR | gui::WF_SYSTEM_MENU, owner);
-    gui::ListIconGadget(GAD_LIST, 5, 5, 290, 150, "Name", 200, gui::LI_FULL_ROW_SELECT);
+    if (listKind == gui::GK_LIST_VIEW) gui::ListViewGadget(GAD_LIST, 5, 5, 290, 150);
+    else if (listKind == gui::GK_TREE) gui::TreeGadget(GAD_LIST, 5, 5, 290, 150);
+    else gui::ListIconGadget(GAD_LIST, 5, 5, 290, 150, "Name", 200, gui::LI_FULL_ROW_SELECT);
     for (int i = 1; i <= 3; ++i) gui::SetGadgetItemData(GAD_LIST, gui::AddGadgetItem(GAD_LIST, -1, "Zeile"), i * 10);
     gui::StringGadget(GAD_SEARCH, 5, 160, 100, 20, "");
-    gui::ButtonGadget(GAD_TAKE, 110, 160, 80, 25, "Übernehmen");
+    gui::ButtonGadget(GAD_TAKE, 110, 160, 80, 25, "Übernehmen", takeFlags);
     gui::ButtonGadget(GAD_CANCEL, 200, 160, 80, 25, "Abbrechen");
 }
 
@@ -203,6 +205,46 @@ TEST_F(ModalTest, EscapeLeavesAChooserAsItsCancelAndReturnTakesTheRow) {
                             gui::SetGadgetState(GAD_LIST, 1);
                             gui::SetActiveGadget(c.focus);
                             PressKeys(gui::QtWidgetOfWindow(WIN_DIALOG), {c.key});
+                        })},
+                        CloseAll);
+        EXPECT_EQ(result, c.expected);
+        CloseAll();
+    }
+}
+
+// The row that shows selected is the one keys act on. A list that takes the focus with none selected
+// has Qt's current row on its first row all the same: Down or Up then selects the first row, not the
+// one after Qt's, and Return takes it as a double click does. In a chooser that takes no double click,
+// Return goes to the default button.
+TEST_F(ModalTest, DownAndReturnInAChooserTakeTheRowThatShowsSelected) {
+    const KeyStroke down{Qt::Key_Down, ""}, up{Qt::Key_Up, ""};
+    struct Case {
+        const char* name;
+        int listKind;
+        int selectedRow;   // -1: none
+        bool takesDoubleClick;
+        std::vector<KeyStroke> keys;
+        int64_t expected;
+    };
+    const Case cases[] = {
+        {"list icon, Down", gui::GK_LIST_ICON, -1, true, {down, kReturnKey}, 10},
+        {"list icon, Up", gui::GK_LIST_ICON, -1, true, {up, kReturnKey}, 10},
+        {"list view, Down", gui::GK_LIST_VIEW, -1, true, {down, kReturnKey}, 10},
+        {"tree, Down", gui::GK_TREE, -1, true, {down, kReturnKey}, 10},
+        {"list icon, Down from the second row", gui::GK_LIST_ICON, 1, true, {down, kReturnKey}, 30},
+        {"no double click: Return presses the default button", gui::GK_LIST_ICON, -1, false, {down, kReturnKey}, 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OpenChooser(-1, c.listKind, c.takesDoubleClick ? 0u : unsigned(gui::BTN_DEFAULT));
+        gui::ListChooser chooser = Chooser();
+        chooser.takeOnDoubleClick = c.takesDoubleClick;
+        int64_t result = 0;
+        DriveModalSteps([&] { result = gui::RunListChooser(chooser, 99); },
+                        {Act([&c] {
+                            if (c.selectedRow >= 0) gui::SetGadgetState(GAD_LIST, c.selectedRow);
+                            gui::SetActiveGadget(GAD_LIST);
+                            PressKeys(gui::QtWidgetOfWindow(WIN_DIALOG), c.keys);
                         })},
                         CloseAll);
         EXPECT_EQ(result, c.expected);

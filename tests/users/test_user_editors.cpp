@@ -6,11 +6,17 @@
 #include <string>
 #include <vector>
 
+#include <QCursor>
+#include <QPoint>
+#include <QWidget>
+
 #include "core/db.h"
 #include "core/numbers/gadgets_users.h"
 #include "core/numbers/windows.h"
+#include "gui_input.h"
 #include "platform/gui/gui_core.h"
 #include "platform/gui/gui_gadgets.h"
+#include "platform/gui/gui_qt.h"
 #include "scripted_responder.h"
 #include "user_database.h"
 #include "users/login.h"
@@ -250,6 +256,47 @@ TEST_F(NutzerEditoren, FailedGroupSaveAndUserDeletionReturnZero) {
     EXPECT_EQ(DeleteNutzer(2), 0);
     EXPECT_EQ(Column("vorname", 2), "Eva");
     EXPECT_EQ(LinkedGroups(2), (std::vector<int64_t>{1}));
+}
+
+// A double click sets the right of the cell under the mouse pointer; Return on a rights row names no
+// cell and changes no right, though the pointer still stands on the row's name where it was clicked.
+TEST_F(NutzerEditoren, ReturnOnARightsRowChangesNoRight) {
+    std::vector<std::string> before, after;
+    auto rights = [](int row) {
+        return std::vector<std::string>{gui::GetGadgetItemText(GAD_GRUPPE_RECHTE, row, 1),
+                                        gui::GetGadgetItemText(GAD_GRUPPE_RECHTE, row, 2)};
+    };
+    int row = -1;
+    DriveModalSteps([] { EXPECT_EQ(EditNutzerGruppe(0), 0); },
+                    {InWindow(WIN_NUTZER_EDIT, "Neue Benutzergruppe", 1,
+                              [&] {
+                                  for (int r = 0; r < gui::CountGadgetItems(GAD_GRUPPE_RECHTE); ++r)
+                                      if (gui::GetGadgetItemText(GAD_GRUPPE_RECHTE, r, 0) == "Adressen") row = r;
+                                  ASSERT_GE(row, 0);
+                                  before = rights(row);
+                                  QWidget* list = WidgetOf(GAD_GRUPPE_RECHTE);
+                                  ASSERT_NE(list, nullptr);
+                                  int nameY = -1;
+                                  for (int y = 0; y < list->height() && nameY < 0; ++y) {
+                                      int cellRow = -1, cellColumn = -1;
+                                      if (gui::ListIconCellAt(GAD_GRUPPE_RECHTE, 20, y, cellRow, cellColumn) &&
+                                          cellRow == row && cellColumn == 0)
+                                          nameY = y;
+                                  }
+                                  ASSERT_GE(nameY, 0);
+                                  QCursor::setPos(list->mapToGlobal(QPoint(20, nameY)));
+                                  gui::SetGadgetState(GAD_GRUPPE_RECHTE, row);
+                                  gui::SetActiveGadget(GAD_GRUPPE_RECHTE);
+                                  PressKeys(gui::QtWidgetOfWindow(WIN_NUTZER_EDIT), {kReturnKey});
+                              }),
+                     InWindow(WIN_NUTZER_EDIT, "Neue Benutzergruppe", 1,
+                              [&] {
+                                  after = rights(row);
+                                  ClickGadget(WIN_NUTZER_EDIT, GAD_GRUPPE_SCHLIESSEN);
+                              })},
+                    [] { CloseBox(WIN_NUTZER_EDIT); });
+    EXPECT_EQ(before, (std::vector<std::string>{"x", "-"}));
+    EXPECT_EQ(after, before);
 }
 
 TEST_F(NutzerEditoren, AdministratorIsProtected) {

@@ -8,9 +8,11 @@
 #include "core/numbers/gadgets_users.h"
 #include "core/numbers/menus.h"
 #include "core/numbers/windows.h"
+#include "gui_input.h"
 #include "platform/gui/gui_core.h"
 #include "platform/gui/gui_gadgets.h"
 #include "platform/gui/gui_menu.h"
+#include "platform/gui/gui_qt.h"
 #include "modal_steps.h"
 #include "scripted_responder.h"
 #include "user_database.h"
@@ -159,6 +161,25 @@ TEST_F(NutzerFenster, ChooserReplacesTheListOnlyOnUebernehmen) {
         EXPECT_EQ(ids, c.expected) << c.button << " " << c.untick;
         EXPECT_FALSE(gui::IsWindow(WIN_CHOOSER));
     }
+}
+
+// The chooser takes no double click: Return on a selected row presses "Übernehmen", which takes the
+// ticked users.
+TEST_F(NutzerFenster, ReturnOnARowOfTheChooserPressesUebernehmen) {
+    AddUser(2, "Eva", "Muster");
+    AddUser(3, "", "Ohne", 0);
+    std::vector<int64_t> ids = {3};
+    DriveModalSteps([&] { EXPECT_EQ(ChooseNutzer(ids), 0); },
+                    {InWindow(WIN_CHOOSER, "Benutzer auswählen", 1,
+                              [] {
+                                  ASSERT_EQ(gui::GetGadgetItemData(GAD_CHOOSER_NUTZER_LIST, 0), 2);
+                                  gui::SetGadgetItemState(GAD_CHOOSER_NUTZER_LIST, 0, gui::ITEM_CHECKED | gui::ITEM_SELECTED);
+                                  gui::SetActiveGadget(GAD_CHOOSER_NUTZER_LIST);
+                                  PressKeys(gui::QtWidgetOfWindow(WIN_CHOOSER), {kReturnKey});
+                              })},
+                    [] { CloseBox(WIN_CHOOSER); });
+    EXPECT_EQ(ids, (std::vector<int64_t>{2, 3}));
+    EXPECT_FALSE(gui::IsWindow(WIN_CHOOSER));
 }
 
 }  // namespace
