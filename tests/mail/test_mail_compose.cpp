@@ -27,7 +27,9 @@
 #include "mail/compose.h"
 #include "mail/popups.h"
 #include "mail_sync_fixture.h"
+#include "platform/gui/gui_changes.h"
 #include "platform/gui/gui_gadgets.h"
+#include "platform/gui/gui_qt.h"
 #include "platform/gui/gui_menu.h"
 #include "platform/webview/webview.h"
 #include "widgets/select_gadget.h"
@@ -599,6 +601,31 @@ TEST_F(MailCompose, AttachmentRowsDeleteAndCloseDiscards) {
     EXPECT_EQ(gMailComposeWindow, 0);
     EXPECT_TRUE(gMailAttachmentList.empty());
     EXPECT_TRUE(gMailComposeTo.empty());
+}
+
+// Escape in the compose window closes it as its close box does. A typed subject is not thrown away
+// unasked: the close box asks whether to drop the mail, "Nein" keeps it with the subject, and Escape
+// asks the same, "Ja" closes it.
+TEST_F(MailCompose, EscapeClosesItAndATypedSubjectIsDroppedOnlyWhenTheUserSaysSo) {
+    ScriptedResponder responder;
+    const KeyStroke escape{Qt::Key_Escape, "\x1b"};
+    ASSERT_EQ(OpenMailComposeWindow(accountID_), 1);
+    gui::SetActiveGadget(GAD_COMPOSE_SUBJECT);
+    PressKeys(gui::QtWidgetOfWindow(gMailComposeWindow), {escape});
+    Pump("the compose window to close", [] { return gMailComposeWindow == 0; });
+
+    ASSERT_EQ(OpenMailComposeWindow(accountID_), 1);
+    ClickAndType(GAD_COMPOSE_SUBJECT, "Angebot");
+    responder.ExpectMessage(gui::kDropChangesTitle, "Die E-Mail wurde geändert. Sollen die Änderungen verworfen werden?",
+                            gui::ID_NO);
+    CloseBox(gMailComposeWindow);
+    Pump("the question", [&responder] { return responder.Pending() == 0; });
+    Pump("the posted event");
+    ASSERT_NE(gMailComposeWindow, 0);
+    EXPECT_EQ(gui::GetGadgetText(GAD_COMPOSE_SUBJECT), "Angebot");
+    responder.ExpectMessage(gui::kDropChangesTitle, "Die E-Mail wurde geändert.", gui::ID_YES);
+    PressKeys(gui::QtWidgetOfWindow(gMailComposeWindow), {escape});
+    Pump("the compose window to close", [] { return gMailComposeWindow == 0; });
 }
 
 TEST_F(MailCompose, AttachmentsThatFailAreLeftOffOneByOne) {
