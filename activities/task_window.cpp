@@ -142,6 +142,7 @@ void ShowStored(int64_t aufgabeID) {
     RowGuard_Take(gDB, aufgabeID, kSavedRows, sStored);
     RowSnapshot_Load(sStored, kSavedColumns, sShown);
     ShowTask(sShown);
+    gui::ClearUserChanges(WIN_AUFGABE);
 }
 
 void ShowPage(int item) {

@@ -163,6 +163,7 @@ void ShowStored(int64_t terminID) {
     RowGuard_Take(gDB, terminID, kSavedRows, sStored);
     RowSnapshot_Load(sStored, kSavedColumns, sShown);
     ShowTermin(sShown);
+    gui::ClearUserChanges(WIN_TERMIN);
 }
 
 void ShowPage(bool remark) {

@@ -141,6 +141,7 @@ void ShowStored(EingangsrechnungData& record) {
     RowSnapshot_Load(sStored, kSavedColumns, record);
     record.dokumentPfad.clear();
     ShowRecord(record);
+    gui::ClearUserChanges(WIN_EINGANGSRECHNUNG);
 }
 
 void ClearSupplierField() {

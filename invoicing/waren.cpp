@@ -114,6 +114,7 @@ bool ShowStored(int64_t wareID) {
     WareData w = *listed;
     RowSnapshot_Load(sStored, kSavedColumns, w);
     ShowWare(w);
+    gui::ClearUserChanges(WIN_WARE);
     return true;
 }
 

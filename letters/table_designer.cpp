@@ -191,7 +191,7 @@ bool HandleDesignerButton(int gadget) {
         }
         break;
     case GAD_TABLE_SCHLIESSEN:
-        return MayDropDesignedTable();
+        return true;
     default:
         break;
     }

@@ -250,6 +250,7 @@ void ShowStored(int64_t adrID) {
     RowGuard_Take(gDB, adrID, SavedRows(), sStored);
     FillFields(adrID);
     LoadAdresseBemerkung(adrID, GAD_ADRESSE_BEMERKUNG);
+    gui::ClearUserChanges(WIN_ADRESSE);
 }
 
 // ---------------------------------------------------------------- the loop

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "activities/activities.h"
+#include "app/main_loop.h"
 #include "app/main_window.h"
 #include "core/db.h"
 #include "core/numbers/gadgets_address_window.h"
@@ -171,6 +172,15 @@ TEST_F(CloseQuestionTest, YesSavesAndARefusedSaveKeepsTheWindowOpen) {
                     [] { gui::CloseWindow(WIN_ANGEBOT); });
     EXPECT_TRUE(stayed) << "a refused save keeps the window with what was typed";
     EXPECT_EQ(Rows("Angebote"), quotes);
+}
+
+// Escape in "Hinweis zur Bedienung", which the main loop runs, closes it as its close box does.
+TEST_F(CloseQuestionTest, EscapeClosesTheUsageHint) {
+    ASSERT_TRUE(gui::IsWindow(WIN_HINT)) << "a new database shows the hint";
+    PressKeys(gui::QtWidgetOfWindow(WIN_HINT), {kEscape});
+    for (int pass = 0; pass < 200 && gui::IsWindow(WIN_HINT) && gui::HasPendingEvent(); ++pass) MainLoopPass(5);
+    EXPECT_FALSE(gui::IsWindow(WIN_HINT));
+    EXPECT_TRUE(gui::IsWindow(WIN_MAIN)) << "the one Escape closes nothing else";
 }
 
 }   // namespace
