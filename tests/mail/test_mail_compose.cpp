@@ -750,6 +750,8 @@ TEST_F(MailCompose, OpenedFromInsideAnEditWindowItStandsOverItTakesInputAndOutli
     EXPECT_EQ(gui::ParentWindow(gMailComposeWindow), WIN_MAIN);
     ClickAndType(GAD_COMPOSE_SUBJECT, " Welt");
     EXPECT_EQ(gui::GetGadgetText(GAD_COMPOSE_SUBJECT), "Hallo Welt");
+    ScriptedResponder responder;   // the typed mail goes only when the user says so
+    responder.ExpectMessage(gui::kDropChangesTitle, "Die E-Mail wurde geändert.", gui::ID_YES);
     gui::PostEvent(gui::EVENT_CLOSE_WINDOW, gMailComposeWindow, 0);
     Pump("the compose window to close", [] { return gMailComposeWindow == 0; });
     gui::CloseWindow(WIN_MAIN);
