@@ -16,6 +16,7 @@
 #include "core/numbers/menus.h"
 #include "core/numbers/windows.h"
 #include "platform/clock/clock.h"
+#include "platform/gui/gui_changes.h"
 #include "platform/gui/gui_core.h"
 #include "platform/gui/gui_gadgets.h"
 #include "platform/gui/gui_menu.h"
@@ -250,8 +251,13 @@ int EditVerlauf(int64_t verlaufID, int64_t adrID, int64_t projID, int64_t rechtM
         gui::RunModalWindow(WIN_VERLAUF, [&](int event) {
             if (event == gui::EVENT_GADGET) OnGadget(verlaufID, rechtModul, result);
             else if (event == gui::EVENT_MENU) OnMenu(verlaufID, rechtModul);
+            else if (event == gui::EVENT_CLOSE_WINDOW)
+                return !gui::MayCloseWindow(WIN_VERLAUF, GAD_VERLAUF_SPEICHERN, "Die Aktivität", [&] {
+                    if (SaveVerlauf(verlaufID, rechtModul) == 1) result = 1;
+                    return result == 1;
+                });
             return result < 0;
-        }, gui::MODAL_GADGETS | gui::MODAL_OTHER_EVENTS | gui::MODAL_HOT_KEYS);
+        }, gui::MODAL_GADGETS | gui::MODAL_OTHER_EVENTS | gui::MODAL_HOT_KEYS | gui::MODAL_CLOSE_EVENTS);
         if (result < 0) result = 0;
     } else {
         // The set-up's own events end here with their handlers; what the user gave the dialog

@@ -16,6 +16,7 @@
 #include "core/record_kinds.h"
 #include "core/row_guard.h"
 #include "platform/clock/clock.h"
+#include "platform/gui/gui_changes.h"
 #include "platform/gui/gui_core.h"
 #include "platform/gui/gui_draw.h"
 #include "platform/gui/gui_gadgets.h"
@@ -141,6 +142,7 @@ void ShowStored(int64_t aufgabeID) {
     RowGuard_Take(gDB, aufgabeID, kSavedRows, sStored);
     RowSnapshot_Load(sStored, kSavedColumns, sShown);
     ShowTask(sShown);
+    gui::ClearUserChanges(WIN_AUFGABE);
 }
 
 void ShowPage(int item) {
@@ -168,7 +170,12 @@ void OnSelectField(int gadget, int type) {
 
 int RunWindow(int64_t aufgabeID) {
     int result = 0;
-    gui::RunModalWindow(WIN_AUFGABE, [&](int) {
+    gui::RunModalWindow(WIN_AUFGABE, [&](int event) {
+        if (event == gui::EVENT_CLOSE_WINDOW)
+            return !gui::MayCloseWindow(WIN_AUFGABE, GAD_AUFGABE_SPEICHERN, "Die Aufgabe", [&] {
+                if (SaveAufgabe(aufgabeID) == 1) result = 1;
+                return result == 1;
+            });
         const int gadget = gui::EventGadget();
         if (gadget == GAD_AUFGABE_TAB_BEMERKUNG || gadget == GAD_AUFGABE_TAB_DATENFELDER) {
             ShowPage(gadget);
@@ -182,7 +189,7 @@ int RunWindow(int64_t aufgabeID) {
             if (DeleteAufgabe(aufgabeID) == 1) result = 1;
         }
         return result == 0;
-    }, gui::MODAL_GADGETS | gui::MODAL_HOT_KEYS);
+    }, gui::MODAL_GADGETS | gui::MODAL_HOT_KEYS | gui::MODAL_CLOSE_EVENTS);
     return result;
 }
 

@@ -17,6 +17,7 @@
 #include "core/numbers/gadgets_termin_window.h"
 #include "core/numbers/windows.h"
 #include "platform/clock/clock.h"
+#include "platform/gui/gui_changes.h"
 #include "platform/gui/gui_core.h"
 #include "platform/gui/gui_draw.h"
 #include "platform/gui/gui_gadgets.h"
@@ -162,6 +163,7 @@ void ShowStored(int64_t terminID) {
     RowGuard_Take(gDB, terminID, kSavedRows, sStored);
     RowSnapshot_Load(sStored, kSavedColumns, sShown);
     ShowTermin(sShown);
+    gui::ClearUserChanges(WIN_TERMIN);
 }
 
 void ShowPage(bool remark) {
@@ -399,10 +401,15 @@ int EditTermin(int64_t terminID, int64_t presetDate, std::vector<TerminData>& li
     if (CheckRecht(RECHT_PROJEKTE, 0, 0) == RECHTSTUFE_KEINE) gui::DisableGadget(GAD_TERMIN_PROJEKT, true);
 
     int result = -1;
-    gui::RunModalWindow(WIN_TERMIN, [&](int) {
+    gui::RunModalWindow(WIN_TERMIN, [&](int event) {
+        if (event == gui::EVENT_CLOSE_WINDOW)
+            return !gui::MayCloseWindow(WIN_TERMIN, GAD_TERMIN_SPEICHERN, "Der Termin", [&] {
+                if (SaveTermin(terminID) == 1) result = 1;
+                return result == 1;
+            });
         OnGadget(terminID, result);
         return result < 0;
-    }, gui::MODAL_GADGETS | gui::MODAL_HOT_KEYS);
+    }, gui::MODAL_GADGETS | gui::MODAL_HOT_KEYS | gui::MODAL_CLOSE_EVENTS);
     if (result < 0) result = 0;
 
     SelectGadget_Free(GAD_TERMIN_ADRESSE);

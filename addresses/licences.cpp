@@ -16,6 +16,7 @@
 #include "core/numbers/gadgets_address_window.h"
 #include "core/numbers/windows.h"
 #include "platform/clock/clock.h"
+#include "platform/gui/gui_changes.h"
 #include "platform/gui/gui_core.h"
 #include "platform/gui/gui_gadgets.h"
 #include "platform/gui/gui_modal.h"
@@ -229,12 +230,15 @@ int EditKundenLizenz(int64_t licID, int64_t adrID) {
     bool saved = false;
     gui::RunModalWindow(
         WIN_LIZENZ,
-        [&](int) {
+        [&](int event) {
+            if (event == gui::EVENT_CLOSE_WINDOW)
+                return !gui::MayCloseWindow(WIN_LIZENZ, GAD_LIZENZ_SPEICHERN, "Die Lizenz",
+                                            [&] { return saved = SaveKundenLizenz(licID, adrID) == 1; });
             if (Clicked(GAD_LIZENZ_ABBRECHEN)) return false;
             if (Clicked(GAD_LIZENZ_SPEICHERN) && SaveKundenLizenz(licID, adrID) == 1) saved = true;
             return !saved;
         },
-        gui::MODAL_GADGETS | gui::MODAL_HOT_KEYS | gui::MODAL_KEEP_PENDING,
+        gui::MODAL_GADGETS | gui::MODAL_HOT_KEYS | gui::MODAL_KEEP_PENDING | gui::MODAL_CLOSE_EVENTS,
         // The toolkit sends no event for F4 in a text field: the key state is watched after every wait.
         [&](int event) {
             if (!saved) PollF4(event != gui::EVENT_NONE);

@@ -377,6 +377,7 @@ namespace {
 void OpenHintWindow() {
     gui::OpenWindow(WIN_HINT, gui::IGNORE, gui::IGNORE, 800, 600, "Hinweis zur Bedienung",
                     gui::WF_TITLEBAR | gui::WF_SYSTEM_MENU | gui::WF_TOOL | gui::WF_SCREEN_CENTERED, WIN_MAIN);
+    gui::CloseWindowOnEscape(WIN_HINT);
     gui::ImageGadget(gui::ANY, 0, 0, 800, 600, IMG_HINT);
 }
 

@@ -223,6 +223,11 @@ int EditToolbarEntries(int toolbar) {
     bool barChanged = false;
     int sourceRow = -1;   // the row being dragged, -1 while no drag started in the list
     gui::RunModalWindow(WIN_TOOLBAR_EDITOR, [&](int event) {
+        if (event == gui::EVENT_CLOSE_WINDOW)
+            return !gui::MayCloseWindow(WIN_TOOLBAR_EDITOR, GAD_TOOLBAR_EDITOR_UEBERNEHMEN, "Die Symbolleiste", [&] {
+                ApplyToolbarEditor(toolbar);
+                return barChanged = true;
+            });
         const int gadget = gui::EventGadget();
         if (event == gui::EVENT_GADGET && gui::EventType() == gui::ET_LEFT_CLICK) {
             if (gadget == GAD_TOOLBAR_EDITOR_SCHLIESSEN) return false;
@@ -240,11 +245,14 @@ int EditToolbarEntries(int toolbar) {
             }
         } else if (event == gui::EVENT_DROP && gadget == GAD_TOOLBAR_EDITOR_LIST &&
                    gui::EventDropFormat() == gui::DROP_PRIVATE && gui::EventDropPrivate() == kDragTypeToolbarEntry) {
-            if (sourceRow >= 0) MoveListItem(GAD_TOOLBAR_EDITOR_LIST, sourceRow, DropTargetRow());
+            if (sourceRow >= 0) {
+                MoveListItem(GAD_TOOLBAR_EDITOR_LIST, sourceRow, DropTargetRow());
+                gui::NoteUserChange(WIN_TOOLBAR_EDITOR);
+            }
             sourceRow = -1;
         }
         return true;
-    }, gui::MODAL_GADGETS | gui::MODAL_OTHER_EVENTS | gui::MODAL_HOT_KEYS | gui::MODAL_KEEP_PENDING);
+    }, gui::MODAL_GADGETS | gui::MODAL_OTHER_EVENTS | gui::MODAL_HOT_KEYS | gui::MODAL_KEEP_PENDING | gui::MODAL_CLOSE_EVENTS);
     gui::CloseWindow(WIN_TOOLBAR_EDITOR);
     if (barChanged) BlockToolbar_Resize(toolbar);
     return 0;

@@ -7,6 +7,7 @@
 #include "core/helpers.h"
 #include "core/numbers/gadgets_archive_access.h"
 #include "core/numbers/windows.h"
+#include "platform/gui/gui_changes.h"
 #include "platform/gui/gui_core.h"
 #include "platform/gui/gui_gadgets.h"
 #include "platform/gui/gui_modal.h"
@@ -76,11 +77,16 @@ int EditDokumentZugriff(int64_t docID) {
     DokumentZugriffData access;
     int result = 0;
     if (FillZugriffWindow(docID, document, access)) {
-        gui::RunModalWindow(WIN_DOKUMENT_ZUGRIFF, [&](int) {
+        gui::RunModalWindow(WIN_DOKUMENT_ZUGRIFF, [&](int event) {
+            if (event == gui::EVENT_CLOSE_WINDOW)
+                return !gui::MayCloseWindow(WIN_DOKUMENT_ZUGRIFF, GAD_DOKUMENT_ZUGRIFF_UEBERNEHMEN, "Der Zugriff", [&] {
+                    if (SaveDokumentZugriff(access) == 1) result = 1;
+                    return result == 1;
+                });
             if (Clicked(GAD_DOKUMENT_ZUGRIFF_ABBRECHEN)) return false;
             if (Clicked(GAD_DOKUMENT_ZUGRIFF_UEBERNEHMEN) && SaveDokumentZugriff(access) == 1) result = 1;
             return result == 0;
-        }, gui::MODAL_GADGETS | gui::MODAL_HOT_KEYS);
+        }, gui::MODAL_GADGETS | gui::MODAL_HOT_KEYS | gui::MODAL_CLOSE_EVENTS);
     }
     gui::CloseWindow(WIN_DOKUMENT_ZUGRIFF);
     return result;

@@ -310,7 +310,12 @@ int EditAngebotPos(int row, int64_t angebotID) {
     int result = 0;
     {
         bool close = false;
-        gui::RunModalWindow(window, [&](int) {
+        gui::RunModalWindow(window, [&](int event) {
+            if (event == gui::EVENT_CLOSE_WINDOW)
+                return !gui::MayCloseWindow(window, GAD_AP_UEBERNEHMEN, "Die Position", [&] {
+                    if (ApplyAngebotPos(row, angebotID) == 1) result = 1;
+                    return result == 1;
+                });
             const int gadget = gui::EventGadget();
             const int type = gui::EventType();
             switch (gadget) {
@@ -339,7 +344,7 @@ int EditAngebotPos(int row, int64_t angebotID) {
             default: break;
             }
             return !close;
-        });
+        }, gui::MODAL_GADGETS | gui::MODAL_CLOSE_EVENTS);
     }
     SelectGadget_Free(GAD_AP_WARE);
     if (gui::IsWindow(window)) gui::CloseWindow(window);

@@ -158,6 +158,7 @@ void ShowStored(AngebotWindowState& state) {
     else if (RowSnapshot_HasRow(sStored)) sStored.taken = false;   // not shown: a save must not take it as seen
     FillAngebotPosList(GAD_ANG_POS_LIST, state.angebotID);
     state.savedHeader = HeaderState();
+    gui::ClearUserChanges(WIN_ANGEBOT);
 }
 
 // The window's save; after a refusal that the user answered with loading the stored state, that
@@ -181,6 +182,7 @@ bool SaveChangesFirst(AngebotWindowState& state) {
     state.saved = true;
     state.positionsChanged = false;
     state.savedHeader = HeaderState();
+    gui::ClearUserChanges(WIN_ANGEBOT);
     return true;
 }
 
@@ -359,6 +361,16 @@ int EditAngebot(int64_t angebotID) {
     {
         bool close = false;
         gui::RunModalWindow(window, [&](int event) {
+            if (event == gui::EVENT_CLOSE_WINDOW) {
+                if (state.positionsChanged) gui::NoteUserChange(window);
+                return !gui::MayCloseWindow(window, GAD_ANG_SPEICHERN, "Das Angebot", [&] {
+                    const int64_t id = SaveFromWindow(state, state.zaehlerID, state.vorschlag);
+                    if (id <= 0) return false;
+                    savedID = id;
+                    changed = true;
+                    return true;
+                });
+            }
             const int gadget = gui::EventGadget();
             const int type = gui::EventType();
             switch (gadget) {
@@ -408,7 +420,7 @@ int EditAngebot(int64_t angebotID) {
             default: break;
             }
             return !close;
-        }, gui::MODAL_GADGETS | gui::MODAL_HOT_KEYS);
+        }, gui::MODAL_GADGETS | gui::MODAL_HOT_KEYS | gui::MODAL_CLOSE_EVENTS);
     }
     SelectGadget_Free(GAD_ANG_ADRESSE);
     SelectGadget_Free(GAD_ANG_PROJEKT);

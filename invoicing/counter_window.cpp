@@ -237,6 +237,9 @@ int EditZaehler(int64_t zaehlerID) {
                 RunPopupAction(ZaehlerPlaceholdersPopup(), gui::EventMenu(), 0);
                 return true;
             }
+            if (event == gui::EVENT_CLOSE_WINDOW)
+                return !gui::MayCloseWindow(window, GAD_ZAEHLER_UEBERNEHMEN, "Der Zähler",
+                                            [&] { return changed = SaveZaehler(zaehlerID) == 1; });
             if (event != gui::EVENT_GADGET) return true;
             switch (gui::EventGadget()) {
             case GAD_ZAEHLER_PLATZHALTER:
@@ -255,7 +258,7 @@ int EditZaehler(int64_t zaehlerID) {
             default: break;
             }
             return !close;
-        }, gui::MODAL_GADGETS | gui::MODAL_OTHER_EVENTS | gui::MODAL_HOT_KEYS);
+        }, gui::MODAL_GADGETS | gui::MODAL_OTHER_EVENTS | gui::MODAL_HOT_KEYS | gui::MODAL_CLOSE_EVENTS);
     }
     if (gui::IsWindow(window)) gui::CloseWindow(window);
     if (changed) LoadZaehlerList();

@@ -141,6 +141,7 @@ void ShowStored(EingangsrechnungData& record) {
     RowSnapshot_Load(sStored, kSavedColumns, record);
     record.dokumentPfad.clear();
     ShowRecord(record);
+    gui::ClearUserChanges(WIN_EINGANGSRECHNUNG);
 }
 
 void ClearSupplierField() {
@@ -167,7 +168,7 @@ void OnSupplierClick(EingangsrechnungData& record, int type) {
 }
 
 void OnAdresseEingeben(EingangsrechnungData& record) {
-    EditLieferantAdresse(record.adrNoID);
+    if (EditLieferantAdresse(record.adrNoID)) gui::NoteUserChange(WIN_EINGANGSRECHNUNG);
     if (record.adrNoID.empty() || (record.adrID == 0 && SelectGadget_GetValue(GAD_ER_LIEFERANT) == 0)) return;
     if (gui::MessageRequester("Gewählten Lieferant ersetzen",
                               "Sie haben für diese Eingangsrechnung bereits einen Lieferanten ausgewählt. Soll dieser "
@@ -244,29 +245,31 @@ bool EditLieferantAdresse(std::string& adrNoID) {
     bool taken = false;
     {
         bool close = false;
-        gui::RunModalWindow(window, [&](int) {
+        const auto take = [&] {
+            // A "|" would shift every later field of the stored text.
+            int bad = 0;
+            for (int field : kLieferantFelder)
+                if (bad == 0 && gui::GetGadgetText(field).find('|') != std::string::npos) bad = field;
+            if (bad != 0) {
+                ShowHinweis("Das Zeichen | ist in den Adressfeldern nicht erlaubt!", bad);
+                return false;
+            }
+            adrNoID = JoinLieferantAdresse();
+            return taken = true;
+        };
+        gui::RunModalWindow(window, [&](int event) {
+            if (event == gui::EVENT_CLOSE_WINDOW) return !gui::MayCloseWindow(window, GAD_LA_UEBERNEHMEN, "Die Adresse", take);
             switch (gui::EventGadget()) {
             case GAD_LA_LOESCHEN:
                 for (int field : kLieferantFelder) gui::SetGadgetText(field, "");
+                gui::NoteUserChange(window);
                 break;
-            case GAD_LA_UEBERNEHMEN: {
-                // A "|" would shift every later field of the stored text.
-                int bad = 0;
-                for (int field : kLieferantFelder)
-                    if (bad == 0 && gui::GetGadgetText(field).find('|') != std::string::npos) bad = field;
-                if (bad != 0) {
-                    ShowHinweis("Das Zeichen | ist in den Adressfeldern nicht erlaubt!", bad);
-                    break;
-                }
-                adrNoID = JoinLieferantAdresse();
-                taken = close = true;
-                break;
-            }
+            case GAD_LA_UEBERNEHMEN: close = take(); break;
             case GAD_LA_ABBRECHEN: close = true; break;
             default: break;
             }
             return !close;
-        });
+        }, gui::MODAL_GADGETS | gui::MODAL_CLOSE_EVENTS);
     }
     if (gui::IsWindow(window)) gui::CloseWindow(window);
     return taken;
@@ -394,7 +397,10 @@ int EditEingangsrechnung(int64_t eingangsrechnungID) {
     bool saved = false, deleted = false;
     {
         bool close = false;
-        gui::RunModalWindow(window, [&](int) {
+        gui::RunModalWindow(window, [&](int event) {
+            if (event == gui::EVENT_CLOSE_WINDOW)
+                return !gui::MayCloseWindow(window, GAD_ER_SPEICHERN, "Die Eingangsrechnung",
+                                            [&] { return saved = SaveEingangsrechnung(record) == 1; });
             const int gadget = gui::EventGadget();
             const int type = gui::EventType();
             const bool button = (type == gui::ET_LEFT_CLICK || type == gui::ET_RIGHT_CLICK);
@@ -422,7 +428,7 @@ int EditEingangsrechnung(int64_t eingangsrechnungID) {
             default: break;
             }
             return !close;
-        });
+        }, gui::MODAL_GADGETS | gui::MODAL_CLOSE_EVENTS);
     }
     for (int field : {GAD_ER_LIEFERANT, GAD_ER_DOKUMENT, GAD_ER_PROJEKT}) SelectGadget_Free(field);
     if (gui::IsWindow(window)) gui::CloseWindow(window);

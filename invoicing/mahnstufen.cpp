@@ -249,6 +249,11 @@ int EditMahnstufe(int64_t mahnstufeID) {
     {
         bool close = false;
         gui::RunModalWindow(window, [&](int event) {
+            if (event == gui::EVENT_CLOSE_WINDOW)
+                return !gui::MayCloseWindow(window, GAD_MAHNSTUFE_SPEICHERN, "Die Mahnstufe", [&] {
+                    if (SaveMahnstufe(mahnstufeID) == 1) result = 1;
+                    return result == 1;
+                });
             switch (gui::EventGadget()) {
             case GAD_MAHNSTUFE_ABBRECHEN: close = true; break;
             case GAD_MAHNSTUFE_SPEICHERN:
@@ -273,7 +278,7 @@ int EditMahnstufe(int64_t mahnstufeID) {
             default: break;
             }
             return !close;
-        }, gui::MODAL_GADGETS | gui::MODAL_HOT_KEYS);
+        }, gui::MODAL_GADGETS | gui::MODAL_HOT_KEYS | gui::MODAL_CLOSE_EVENTS);
     }
     SelectGadget_Free(GAD_MAHNSTUFE_VORLAGE);
     if (gui::IsWindow(window)) gui::CloseWindow(window);

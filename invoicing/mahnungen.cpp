@@ -246,21 +246,25 @@ int EditMahnung(int64_t rechnungID, int64_t mahnstufeID, int64_t mahnungID) {
     int result = 0;
     if (open) {
         bool close = false;
+        // The window stays open after a save, with nothing left unsaved.
+        const auto save = [&] {
+            const bool isNew = mahnungID == 0;
+            const int64_t saved = SaveMahnung(mahnungID, rechnungID, mahnstufeID);
+            if (saved <= 0) return false;
+            mahnungID = saved;
+            result = 1;
+            if (isNew && levelHasTemplate) gui::DisableGadget(GAD_MAHNUNG_SCHREIBEN, false);
+            gui::ClearUserChanges(window);
+            return true;
+        };
         gui::RunModalWindow(window, [&](int event) {
+            if (event == gui::EVENT_CLOSE_WINDOW)
+                return !gui::MayCloseWindow(window, GAD_MAHNUNG_SPEICHERN, "Die Mahnung", save);
             const int gadget = gui::EventGadget();
             const int type = gui::EventType();
             switch (gadget) {
             case GAD_MAHNUNG_SCHLIESSEN: close = true; break;
-            case GAD_MAHNUNG_SPEICHERN: {
-                const bool isNew = mahnungID == 0;
-                const int64_t saved = SaveMahnung(mahnungID, rechnungID, mahnstufeID);
-                if (saved > 0) {
-                    mahnungID = saved;
-                    result = 1;
-                    if (isNew && levelHasTemplate) gui::DisableGadget(GAD_MAHNUNG_SCHREIBEN, false);
-                }
-                break;
-            }
+            case GAD_MAHNUNG_SPEICHERN: save(); break;
             case GAD_MAHNUNG_LOESCHEN:
                 if (mahnungID >= 1 && DeleteMahnung(mahnungID) == 1) close = true, result = 1;
                 break;
@@ -305,7 +309,7 @@ int EditMahnung(int64_t rechnungID, int64_t mahnstufeID, int64_t mahnungID) {
             default: break;
             }
             return !close;
-        }, gui::MODAL_GADGETS | gui::MODAL_HOT_KEYS);
+        }, gui::MODAL_GADGETS | gui::MODAL_HOT_KEYS | gui::MODAL_CLOSE_EVENTS);
     }
     for (int gadget : {GAD_MAHNUNG_ADRESSE, GAD_MAHNUNG_PROJEKT, GAD_MAHNUNG_ZWEIG}) SelectGadget_Free(gadget);
     if (gui::IsWindow(window)) gui::CloseWindow(window);

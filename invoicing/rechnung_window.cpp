@@ -211,6 +211,7 @@ void OnPositionDoubleClick() {
     const int64_t key = row >= 0 ? gui::GetGadgetItemData(GAD_RECHNUNG_POS_LIST, row) : 0;
     if (CheckRecht(RECHT_RECHNUNGEN, 1, 1) != RECHTSTUFE_VOLL) return;
     if (EditRechnungPos(key) == 1) {
+        gui::NoteUserChange(WIN_RECHNUNG);
         FillRechnungPosList();
         SumRechnungPositions();
     }
@@ -256,6 +257,7 @@ void ShowStoredRechnung() {
     ShowRechnung(gWindow.record);
     FillRechnungPosList();
     SumRechnungPositions();
+    gui::ClearUserChanges(WIN_RECHNUNG);
 }
 
 int64_t RechnungPosKey(const RechnungPosData& position) {
@@ -379,7 +381,16 @@ int EditRechnung(int64_t rechnungID, int64_t adrID, int64_t projID) {
     int result = 0;
     {
         bool close = false;
-        gui::RunModalWindow(window, [&](int) {
+        gui::RunModalWindow(window, [&](int event) {
+            if (event == gui::EVENT_CLOSE_WINDOW) {
+                // The custom fields' window is part of the invoice's work.
+                if (gWindow.datenfeldWindow != 0 && gui::WindowHoldsUserChanges(gWindow.datenfeldWindow))
+                    gui::NoteUserChange(window);
+                return !gui::MayCloseWindow(window, GAD_RECHNUNG_SAVE, "Die Rechnung", [&] {
+                    if (SaveRechnung(gWindow.rechnungID, record) == 1) result = 1;
+                    return result == 1;
+                });
+            }
             const int gadget = gui::EventGadget();
             const int type = gui::EventType();
             switch (gadget) {
@@ -412,7 +423,7 @@ int EditRechnung(int64_t rechnungID, int64_t adrID, int64_t projID) {
             default: break;
             }
             return !close;
-        }, gui::MODAL_GADGETS | gui::MODAL_HOT_KEYS);
+        }, gui::MODAL_GADGETS | gui::MODAL_HOT_KEYS | gui::MODAL_CLOSE_EVENTS);
     }
     CloseRechnungWindow();
     gRechnungStored = RowSnapshot{};
@@ -540,7 +551,12 @@ int EditRechnungPos(int64_t key) {
     int result = 0;
     {
         bool close = false;
-        gui::RunModalWindow(window, [&](int) {
+        gui::RunModalWindow(window, [&](int event) {
+            if (event == gui::EVENT_CLOSE_WINDOW)
+                return !gui::MayCloseWindow(window, GAD_RECHNUNG_POS_OK, "Die Position", [&] {
+                    if (ApplyRechnungPos(key) == 1) result = 1;
+                    return result == 1;
+                });
             const int type = gui::EventType();
             switch (gui::EventGadget()) {
             case GAD_RECHNUNG_POS_CANCEL: close = true; break;
@@ -561,7 +577,7 @@ int EditRechnungPos(int64_t key) {
             default: break;
             }
             return !close;
-        });
+        }, gui::MODAL_GADGETS | gui::MODAL_CLOSE_EVENTS);
     }
     if (gui::IsWindow(window)) gui::CloseWindow(window);
     return result;

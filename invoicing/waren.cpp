@@ -114,6 +114,7 @@ bool ShowStored(int64_t wareID) {
     WareData w = *listed;
     RowSnapshot_Load(sStored, kSavedColumns, w);
     ShowWare(w);
+    gui::ClearUserChanges(WIN_WARE);
     return true;
 }
 
@@ -359,6 +360,8 @@ int EditWare(int64_t wareID) {
         gui::FlushWindowEvents();
     } else {
         gui::RunModalWindow(window, [&](int event) {
+            if (event == gui::EVENT_CLOSE_WINDOW)
+                return !gui::MayCloseWindow(window, GAD_WARE_SAVE, "Die Ware", [&] { return saved = SaveWare(wareID) == 1; });
             switch (gui::EventGadget()) {
             case GAD_WARE_NETTO:
             case GAD_WARE_MWST:
@@ -379,7 +382,7 @@ int EditWare(int64_t wareID) {
             default: break;
             }
             return !close;
-        }, gui::MODAL_GADGETS | gui::MODAL_HOT_KEYS);
+        }, gui::MODAL_GADGETS | gui::MODAL_HOT_KEYS | gui::MODAL_CLOSE_EVENTS);
     }
     if (gDatenfeldRefUsed[DFREF_WAREN] == 1) FreeDatenfeldPanel(window);
     BlockToolbar_Free(GAD_WARE_TABS);

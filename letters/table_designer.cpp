@@ -13,6 +13,7 @@
 #include "core/numbers/windows.h"
 #include "letters/popups.h"
 #include "letters/word_table_layouts.h"
+#include "platform/gui/gui_changes.h"
 #include "platform/gui/gui_core.h"
 #include "platform/gui/gui_draw.h"
 #include "platform/gui/gui_gadgets.h"
@@ -135,6 +136,7 @@ void AskNewColumn() {
     gWordTable.Header.push_back(NewCell(title, width));
     gWordTable.Daten.push_back(NewCell("", width));
     gWordTable.Footer.push_back(NewCell("", width));
+    gui::NoteUserChange(WIN_TABLE_LAYOUT);
     WordTable_Draw();
 }
 
@@ -152,21 +154,34 @@ void LayoutDesignerWindow() {
     WordTable_Draw();
 }
 
+bool SaveDesignedTable() {
+    if (WordTable_Save() != 1) return false;
+    gui::ClearUserChanges(WIN_TABLE_LAYOUT);
+    return true;
+}
+
+// Before the table shown gives way to another one or the designer closes: true when it may.
+bool MayDropDesignedTable() { return gui::MayCloseWindow(WIN_TABLE_LAYOUT, GAD_TABLE_SPEICHERN, "Die Tabelle", SaveDesignedTable); }
+
 // Returns true when the designer is to close.
 bool HandleDesignerButton(int gadget) {
     switch (gadget) {
     case GAD_TABLE_SPEICHERN:
-        WordTable_Save();
+        SaveDesignedTable();
         WordTable_Draw();
         break;
     case GAD_TABLE_OEFFNEN:
+        if (!MayDropDesignedTable()) break;
         if (const int64_t chosen = WordTable_Choose(); chosen != 0) {
             WordTable_Load(chosen);
+            gui::ClearUserChanges(WIN_TABLE_LAYOUT);
             WordTable_Draw();
         }
         break;
     case GAD_TABLE_NEU:
+        if (!MayDropDesignedTable()) break;
         WordTable_Reset();
+        gui::ClearUserChanges(WIN_TABLE_LAYOUT);
         WordTable_Draw();
         break;
     case GAD_TABLE_LOESCHEN:
@@ -310,11 +325,13 @@ int WordTable_OnCanvasEvent(int eventType) {
         if (result == 1) {
             for (std::vector<WordTableCellDef>* row : {&gWordTable.Daten, &gWordTable.Footer})
                 if (i < row->size()) (*row)[i].widthProzent = gWordTable.Header[i].widthProzent;
+            gui::NoteUserChange(WIN_TABLE_LAYOUT);
             WordTable_Draw();
             break;
         }
         if (result == -1) {
             DeleteColumn(i);
+            gui::NoteUserChange(WIN_TABLE_LAYOUT);
             WordTable_Draw();
             break;
         }
@@ -323,7 +340,10 @@ int WordTable_OnCanvasEvent(int eventType) {
         std::vector<WordTableCellDef>& row = pass == 0 ? gWordTable.Daten : gWordTable.Footer;
         for (size_t i = 0; i < row.size(); ++i) {
             if (!Holds(row[i].Cell, x, y)) continue;
-            if (WordTable_EditCell(row[i], 1, static_cast<int64_t>(i), count, pass == 0 ? 1 : 0) == 1) WordTable_Draw();
+            if (WordTable_EditCell(row[i], 1, static_cast<int64_t>(i), count, pass == 0 ? 1 : 0) == 1) {
+                gui::NoteUserChange(WIN_TABLE_LAYOUT);
+                WordTable_Draw();
+            }
             break;
         }
     }
@@ -338,6 +358,12 @@ int WordTable_EditCell(WordTableCellDef& cell, int mode, int64_t columnIndex, in
             RunPopupAction(TablePlaceholdersPopup(), gui::EventMenu(), 0);
             return true;
         }
+        if (event == gui::EVENT_CLOSE_WINDOW)
+            return !gui::MayCloseWindow(WIN_TABLE_CELL, GAD_CELL_UEBERNEHMEN, "Die Zelle", [&] {
+                ApplyCellEditor(cell);
+                result = 1;
+                return true;
+            });
         if (event != gui::EVENT_GADGET || gui::EventType() != gui::ET_LEFT_CLICK) return true;
         switch (gui::EventGadget()) {
         case GAD_CELL_ABBRECHEN: return false;
@@ -353,7 +379,8 @@ int WordTable_EditCell(WordTableCellDef& cell, int mode, int64_t columnIndex, in
             return true;
         default: return true;
         }
-    }, gui::MODAL_GADGETS | gui::MODAL_OTHER_EVENTS | gui::MODAL_HOT_KEYS | gui::MODAL_KEEP_PENDING);
+    }, gui::MODAL_GADGETS | gui::MODAL_OTHER_EVENTS | gui::MODAL_HOT_KEYS | gui::MODAL_KEEP_PENDING |
+           gui::MODAL_CLOSE_EVENTS);
     ColorGadget_Free(GAD_CELL_FARBE);
     gui::CloseWindow(WIN_TABLE_CELL);
     return result;
@@ -372,6 +399,7 @@ int WordTable_OpenDesigner() {
     WordTable_Reset();
     WordTable_Draw();
     gui::RunModalWindow(WIN_TABLE_LAYOUT, [](int event) {
+        if (event == gui::EVENT_CLOSE_WINDOW) return !MayDropDesignedTable();
         if (event == gui::EVENT_SIZE_WINDOW) {
             LayoutDesignerWindow();
         } else if (event == gui::EVENT_GADGET) {
@@ -379,7 +407,8 @@ int WordTable_OpenDesigner() {
             else if (gui::EventType() == gui::ET_LEFT_CLICK) return !HandleDesignerButton(gui::EventGadget());
         }
         return true;
-    }, gui::MODAL_GADGETS | gui::MODAL_OTHER_EVENTS | gui::MODAL_HOT_KEYS | gui::MODAL_KEEP_PENDING);
+    }, gui::MODAL_GADGETS | gui::MODAL_OTHER_EVENTS | gui::MODAL_HOT_KEYS | gui::MODAL_KEEP_PENDING |
+           gui::MODAL_CLOSE_EVENTS);
     WordTable_Reset();
     gui::CloseWindow(WIN_TABLE_LAYOUT);
     return 0;

@@ -15,6 +15,7 @@
 #include "letters/placeholders.h"
 #include "letters/vorlage_settings.h"
 #include "letters/vorschau_pages.h"
+#include "platform/gui/gui_changes.h"
 #include "platform/gui/gui_core.h"
 #include "platform/gui/gui_draw.h"
 #include "platform/gui/gui_gadgets.h"
@@ -79,6 +80,13 @@ bool IsWordFile(const std::string& path) {
 }
 
 // Handles one gadget event; false when the window is to close.
+// The presets the window shows, stored; true when saved.
+bool SaveSettingsOfWindow() {
+    if (gVorlageDokumentID < 1 || !MayEdit() || SaveVorlageSettings(gVorlageDokumentID) != 1) return false;
+    gui::ClearUserChanges(WIN_VORLAGE);
+    return true;
+}
+
 bool OnVorlagenGadget(int gadget, int type) {
     if (gadget == GAD_VORLAGE_SCHLIESSEN && type == gui::ET_LEFT_CLICK) return false;
     if (gadget == GAD_VORLAGE_DATEN_LOESCHEN && type == gui::ET_LEFT_CLICK && gVorlageDokumentID >= 1) {
@@ -96,8 +104,8 @@ bool OnVorlagenGadget(int gadget, int type) {
             SelectGadget_SetValue(gadget, 0);
             SelectGadget_SetText(gadget, "Archivzweig auswählen ...");
         }
-    } else if (gadget == GAD_VORLAGE_SETTINGS_SPEICHERN && type == gui::ET_LEFT_CLICK && gVorlageDokumentID >= 1) {
-        if (MayEdit()) SaveVorlageSettings(gVorlageDokumentID);
+    } else if (gadget == GAD_VORLAGE_SETTINGS_SPEICHERN && type == gui::ET_LEFT_CLICK) {
+        SaveSettingsOfWindow();
     }
     return true;
 }
@@ -311,8 +319,15 @@ int OpenVorlagenWindow(int64_t analyseDocID, int64_t vorlageDocID) {
         }
     }
     // A window that may not stay open ends after its first wait.
-    gui::RunModalWindow(WIN_VORLAGE, [](int) { return OnVorlagenGadget(gui::EventGadget(), gui::EventType()); },
-                        gui::MODAL_GADGETS | gui::MODAL_HOT_KEYS, [&](int) { return !closeSoon; });
+    gui::RunModalWindow(
+        WIN_VORLAGE,
+        [](int event) {
+            if (event == gui::EVENT_CLOSE_WINDOW)
+                return !gui::MayCloseWindow(WIN_VORLAGE, GAD_VORLAGE_SETTINGS_SPEICHERN, "Die Voreinstellung der Vorlage",
+                                            SaveSettingsOfWindow);
+            return OnVorlagenGadget(gui::EventGadget(), gui::EventType());
+        },
+        gui::MODAL_GADGETS | gui::MODAL_HOT_KEYS | gui::MODAL_CLOSE_EVENTS, [&](int) { return !closeSoon; });
     SelectGadget_Free(GAD_VORLAGE_ARCHIVPFAD);
     gui::UnbindGadgetEvent(GAD_VORSCHAU_CANVAS);
     gui::CloseWindow(WIN_VORLAGE);

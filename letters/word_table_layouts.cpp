@@ -275,7 +275,7 @@ int WordTable_Save() {
         if (stored) gWordTable.XMLDataID = DB_LastInsertID(gDB);
     }
     if (!stored) DB_ShowError("Die Daten konnten nicht in der Datenbank gepeichert werden!\r");
-    return 0;
+    return stored ? 1 : 0;
 }
 
 int WordTable_Delete() {

@@ -25,7 +25,7 @@ bool WordTable_FromXml(const std::string& xml, WordTableStructure& layout, std::
 int WordTable_Reset();
 // Loads the stored layout into gWordTable (nothing for an ID below 1); 0.
 int WordTable_Load(int64_t layoutID);
-// Stores gWordTable, asking for a name while it has none; 0.
+// Stores gWordTable, asking for a name while it has none; 1 when stored, else 0.
 int WordTable_Save();
 // 1 when the user confirmed deleting the loaded stored layout, else 0.
 int WordTable_Delete();

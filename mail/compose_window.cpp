@@ -20,6 +20,7 @@
 #include "mail/compose.h"
 #include "mail/mail.h"
 #include "mail/popups.h"
+#include "platform/gui/gui_changes.h"
 #include "platform/gui/gui_core.h"
 #include "platform/gui/gui_gadgets.h"
 #include "platform/gui/gui_menu.h"
@@ -248,6 +249,7 @@ int OpenMailComposeWindow(int64_t accountID) {
                                        parent);
     if (window <= 0) return 0;
     gMailComposeWindow = window;
+    gui::CloseWindowOnEscape(window);
     tSendBusy = false;
     CreateGadgets();
     for (int field : kRecipientFields) Autocomplete_Register(field, SuggestMailRecipients, ApplyMailRecipientSuggestion);
@@ -280,7 +282,8 @@ int HandleMailComposeEvent(int event) {
     switch (event) {
     case gui::EVENT_CLOSE_WINDOW:
         if (gui::EventWindow() != gMailComposeWindow) return 0;
-        CloseComposeWindow();
+        // A mail is not saved: what was typed goes only when the user says so.
+        if (gui::MayCloseWindow(gMailComposeWindow, -1, "Die E-Mail", {})) CloseComposeWindow();
         return 1;
     case gui::EVENT_GADGET: OnGadget(); break;
     case gui::EVENT_DROP: OnDrop(); break;

@@ -20,6 +20,7 @@
 #include "mail/mail.h"
 #include "mail/mail_cache.h"
 #include "mail/password_crypto.h"
+#include "platform/gui/gui_changes.h"
 #include "platform/gui/gui_core.h"
 #include "platform/gui/gui_gadgets.h"
 #include "platform/gui/gui_requester.h"
@@ -265,7 +266,10 @@ int PrepareMailSend(const std::string& editorHtml) {
     RemoveWorkFolder(workFolder);
     if (sent == 1) gMailAttachmentList.clear();
     ProgressWin_Close();
-    if (sent == 1 && gMailComposeWindow != 0) gui::PostEvent(gui::EVENT_CLOSE_WINDOW, gMailComposeWindow, 0);
+    if (sent == 1 && gMailComposeWindow != 0) {
+        gui::ClearUserChanges(gMailComposeWindow);   // sent: nothing typed is lost when it closes
+        gui::PostEvent(gui::EVENT_CLOSE_WINDOW, gMailComposeWindow, 0);
+    }
     return sent;
 }
 

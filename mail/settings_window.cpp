@@ -12,6 +12,7 @@
 #include "core/progress_windows.h"
 #include "mail/mail.h"
 #include "mail/password_crypto.h"
+#include "platform/gui/gui_changes.h"
 #include "platform/gui/gui_core.h"
 #include "platform/gui/gui_gadgets.h"
 #include "platform/gui/gui_modal.h"
@@ -118,7 +119,9 @@ void CreateWindow() {
     gui::ButtonGadget(GAD_MAILSET_CLOSE, 570, 435, 100, 25, "Schließen");
 }
 
+// After the form was filled anew: what the user changes from now on is unsaved work.
 void SetEditing(bool editing) {
+    gui::ClearUserChanges(WIN_MAIL_SETTINGS);
     gui::DisableGadget(GAD_MAILSET_ACCOUNT_LIST, editing);
     gui::DisableGadget(GAD_MAILSET_SAVE, !editing);
     gui::SetGadgetText(GAD_MAILSET_CLOSE, editing ? "Abbrechen" : "Schließen");
@@ -152,7 +155,19 @@ void OnUsersClicked() {
     MailAccountData* account = FindMailAccount(gSettingsAccountID);
     if (!account) return;
     ChooseNutzer(account->userIDs);
+    gui::NoteUserChange(WIN_MAIL_SETTINGS);
     SelectGadget_SetText(GAD_MAILSET_USERS, UsersText(account->userIDs.size()));
+}
+
+bool SaveForm() {
+    const int64_t id = SaveMailAccount(gSettingsAccountID);
+    if (id <= 0) return false;
+    gSettingsAccountID = id;
+    LoadMailAccountList(1);
+    FillMailAccountList(GAD_MAILSET_ACCOUNT_LIST);
+    FillMailPageAccounts();   // offered on the E-Mails page at once, a new name too
+    gui::ClearUserChanges(WIN_MAIL_SETTINGS);
+    return true;
 }
 
 void OnGadget(bool& leave) {
@@ -172,16 +187,7 @@ void OnGadget(bool& leave) {
         if (gui::GetGadgetText(GAD_MAILSET_CLOSE) == "Schließen") leave = true;
         else ResetForm();
         break;
-    case GAD_MAILSET_SAVE: {
-        const int64_t id = SaveMailAccount(gSettingsAccountID);
-        if (id > 0) {
-            gSettingsAccountID = id;
-            LoadMailAccountList(1);
-            FillMailAccountList(GAD_MAILSET_ACCOUNT_LIST);
-            FillMailPageAccounts();   // offered on the E-Mails page at once, a new name too
-        }
-        break;
-    }
+    case GAD_MAILSET_SAVE: SaveForm(); break;
     case GAD_MAILSET_DELETE:
         if (gSettingsAccountID != 0 && DeleteMailAccount(gSettingsAccountID) == 1) {
             LoadMailAccountList(0);
@@ -201,7 +207,9 @@ void OnGadget(bool& leave) {
     case GAD_MAILSET_CHOOSE_TEMPLATE: {
         const std::string path = gui::OpenFileRequester("HTML Datei auswählen", gui::GetGadgetText(GAD_MAILSET_TEMPLATE),
                                                         "HTML Dateien (*.html)|*.html");
-        if (!path.empty()) gui::SetGadgetText(GAD_MAILSET_TEMPLATE, path);
+        if (path.empty()) break;
+        gui::SetGadgetText(GAD_MAILSET_TEMPLATE, path);
+        gui::NoteUserChange(WIN_MAIL_SETTINGS);
         break;
     }
     case GAD_MAILSET_PIN:
@@ -434,10 +442,12 @@ int OpenMailSettingsWindow() {
     gui::SetWindowTitle(WIN_MAIL_SETTINGS, "E-Mail: Neuer Account");
     {
         bool leave = false;
-        gui::RunModalWindow(WIN_MAIL_SETTINGS, [&](int) {
+        gui::RunModalWindow(WIN_MAIL_SETTINGS, [&](int event) {
+            if (event == gui::EVENT_CLOSE_WINDOW)
+                return !gui::MayCloseWindow(WIN_MAIL_SETTINGS, GAD_MAILSET_SAVE, "Der E-Mail-Account", SaveForm);
             OnGadget(leave);
             return !leave;
-        }, gui::MODAL_GADGETS | gui::MODAL_HOT_KEYS | gui::MODAL_KEEP_PENDING);
+        }, gui::MODAL_GADGETS | gui::MODAL_HOT_KEYS | gui::MODAL_KEEP_PENDING | gui::MODAL_CLOSE_EVENTS);
     }
     SelectGadget_Free(GAD_MAILSET_USERS);
     gui::CloseWindow(WIN_MAIL_SETTINGS);

@@ -9,6 +9,7 @@
 #include "core/helpers.h"
 #include "core/numbers/gadgets_datenfelder.h"
 #include "core/numbers/windows.h"
+#include "platform/gui/gui_changes.h"
 #include "platform/gui/gui_core.h"
 #include "platform/gui/gui_draw.h"
 #include "platform/gui/gui_gadgets.h"
@@ -62,6 +63,7 @@ void EnableBedingung(bool on) {
 void ChooseColour(int gadget) {
     const int64_t colour = gui::ColorRequester(gui::GetGadgetData(gadget));
     if (colour < 0) return;
+    gui::NoteUserChange(WIN_DATENFELD_DEF_EDIT);
     SetColourButton(gadget, gui::GadgetX(gadget), gui::GadgetY(gadget), colour);
     EnableBedingung(gui::GetGadgetState(GAD_DATENFELD_BEDINGUNG) != 0);
 }
@@ -174,7 +176,12 @@ bool HasVollesRecht() {
 
 int RunEditor(int64_t defID) {
     int result = 0;
-    gui::RunModalWindow(WIN_DATENFELD_DEF_EDIT, [&](int) {
+    gui::RunModalWindow(WIN_DATENFELD_DEF_EDIT, [&](int event) {
+        if (event == gui::EVENT_CLOSE_WINDOW)
+            return !gui::MayCloseWindow(WIN_DATENFELD_DEF_EDIT, GAD_DATENFELD_SPEICHERN, "Das Datenfeld", [&] {
+                if (SaveDatenfeldDef(defID) == 1) result = 1;
+                return result == 1;
+            });
         const int gadget = gui::EventGadget();
         const int type = gui::EventType();
         if (gadget == GAD_DATENFELD_BEDINGUNG) {
@@ -187,7 +194,7 @@ int RunEditor(int64_t defID) {
         else if (gadget == GAD_DATENFELD_LOESCHEN && defID >= 1 && DeleteDatenfeldDef(defID) == 1) result = 1;
         else if (gadget == GAD_DATENFELD_TEXTFARBE || gadget == GAD_DATENFELD_HINTERGRUND) ChooseColour(gadget);
         return result == 0;
-    }, gui::MODAL_GADGETS | gui::MODAL_HOT_KEYS | gui::MODAL_KEEP_PENDING, [](int) {
+    }, gui::MODAL_GADGETS | gui::MODAL_HOT_KEYS | gui::MODAL_KEEP_PENDING | gui::MODAL_CLOSE_EVENTS, [](int) {
         Help_CheckF1();
         return true;
     });

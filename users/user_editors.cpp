@@ -6,6 +6,7 @@
 #include "core/helpers.h"
 #include "core/numbers/gadgets_users.h"
 #include "core/numbers/windows.h"
+#include "platform/gui/gui_changes.h"
 #include "platform/gui/gui_core.h"
 #include "platform/gui/gui_draw.h"
 #include "platform/gui/gui_gadgets.h"
@@ -230,7 +231,12 @@ int EditNutzer(int64_t userID) {
     FillNutzerGruppenList(GAD_NUTZER_GRUPPEN_LIST, groupIDs);
 
     int result = 0;
-    gui::RunModalWindow(WIN_NUTZER_EDIT, [&](int) {
+    gui::RunModalWindow(WIN_NUTZER_EDIT, [&](int event) {
+        if (event == gui::EVENT_CLOSE_WINDOW)
+            return !gui::MayCloseWindow(WIN_NUTZER_EDIT, GAD_NUTZER_SPEICHERN, "Der Benutzer", [&] {
+                if (SaveNutzer(userID, TickedGruppen()) == 1) result = 1;
+                return result == 1;
+            });
         const int gadget = gui::EventGadget();
         if (gadget == GAD_NUTZER_AKTIV) {
             SetAktivText();
@@ -246,7 +252,7 @@ int EditNutzer(int64_t userID) {
             ToggleGruppenPanel();
         }
         return result == 0;
-    }, gui::MODAL_GADGETS | gui::MODAL_HOT_KEYS | gui::MODAL_KEEP_PENDING);
+    }, gui::MODAL_GADGETS | gui::MODAL_HOT_KEYS | gui::MODAL_KEEP_PENDING | gui::MODAL_CLOSE_EVENTS);
     gui::CloseWindow(WIN_NUTZER_EDIT);
     return result;
 }
@@ -362,7 +368,12 @@ int EditNutzerGruppe(int64_t groupID) {
     ShowGruppenRolle(GAD_GRUPPE_RECHTE, role);
 
     int result = 0;
-    gui::RunModalWindow(WIN_NUTZER_EDIT, [&](int) {
+    gui::RunModalWindow(WIN_NUTZER_EDIT, [&](int event) {
+        if (event == gui::EVENT_CLOSE_WINDOW)
+            return !gui::MayCloseWindow(WIN_NUTZER_EDIT, GAD_GRUPPE_SPEICHERN, "Die Benutzergruppe", [&] {
+                if (SaveNutzerGruppe(groupID, role) == 1) result = 1;
+                return result == 1;
+            });
         const int gadget = gui::EventGadget();
         const int type = gui::EventType();
         if (gadget == GAD_GRUPPE_RECHTE && type == gui::ET_LEFT_DOUBLE_CLICK) {
@@ -373,6 +384,7 @@ int EditNutzerGruppe(int64_t groupID) {
             if (cell.y != row) return true;   // the click's row is no longer under the mouse
             const std::string character = cell.x == 1 ? "x" : cell.x == 2 ? "r" : "-";
             role = SetRolleChar(role, gui::GetGadgetItemData(GAD_GRUPPE_RECHTE, row), character);
+            gui::NoteUserChange(WIN_NUTZER_EDIT);
             ShowGruppenRolle(GAD_GRUPPE_RECHTE, role);
         } else if (type != gui::ET_LEFT_CLICK) {
             return true;
@@ -386,7 +398,7 @@ int EditNutzerGruppe(int64_t groupID) {
             ShowRechteHilfe();
         }
         return result == 0;
-    }, gui::MODAL_GADGETS | gui::MODAL_HOT_KEYS | gui::MODAL_KEEP_PENDING);
+    }, gui::MODAL_GADGETS | gui::MODAL_HOT_KEYS | gui::MODAL_KEEP_PENDING | gui::MODAL_CLOSE_EVENTS);
     gui::CloseWindow(WIN_NUTZER_EDIT);
     return result;
 }

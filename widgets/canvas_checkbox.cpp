@@ -184,6 +184,7 @@ int CanvasCheckbox_FreeWindow(int window) {
 void CanvasCheckbox_OnClick() {
     if (CanvasCheckboxData* r = FirstRecord(gui::EventGadget())) {
         r->state = 1 - r->state;
+        gui::NoteUserChange(gui::EventWindow());
         CanvasCheckbox_Draw(r);
     }
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/gui/gui_changes.h"
 #include "platform/gui/gui_core.h"
 #include "platform/gui/gui_draw.h"
 #include "platform/gui/gui_gadgets.h"
@@ -75,6 +76,7 @@ void ColorGadget_OnClick() {
     // The requester runs a loop of its own; look the record up again in case it changed meanwhile.
     if ((r = FirstRecord(gadget))) {
         r->colour = chosen;
+        gui::NoteUserChange(gui::EventWindow());
         ColorGadget_Draw(r);
     }
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/gui/gui_changes.h"
 #include "platform/gui/gui_core.h"
 #include "platform/gui/gui_gadgets.h"
 #include "platform/gui/gui_modal.h"
@@ -164,30 +165,37 @@ int RowEdit_ShowDialog(int list) {
     r->cancelButton = gui::ButtonGadget(gui::ANY, width - 110, buttonY, kButtonWidth, kButtonHeight, "Abbrechen");
 
     int result = 0;
-    gui::RunModalWindow(dialog, [&](int) {
+    // The row's save with its checks: true when saved.
+    const auto save = [&] {
+        for (const RowEditColumnData& c : r->columns)
+            if (c.fieldType == ROWEDIT_FIELD_DATE && gui::RefuseTypedDate((int)c.fieldGadget, c.label)) return false;
+        if (r->saveProc && r->saveProc(rowID) == 1) result = 1;
+        return result == 1;
+    };
+    gui::RunModalWindow(dialog, [&](int event) {
         // The procedures may change the registry, so the record is looked up afresh each time.
         r = RowEdit_Find(list);
         if (!r || r->dialog != dialog) return false;
+        if (event == gui::EVENT_CLOSE_WINDOW) return !gui::MayCloseWindow(dialog, r->saveButton, "Der Eintrag", save);
         const int gadget = gui::EventGadget();
         if (gadget == r->cancelButton) return false;
-        if (gadget == r->saveButton)
-            for (const RowEditColumnData& c : r->columns)
-                if (c.fieldType == ROWEDIT_FIELD_DATE && gui::RefuseTypedDate((int)c.fieldGadget, c.label))
-                    return true;
-        if (gadget == r->saveButton || gadget == r->deleteButton) {
-            RowEditProc proc = gadget == r->saveButton ? r->saveProc : r->deleteProc;
-            if (proc && proc(rowID) == 1) result = 1;
+        if (gadget == r->saveButton) return !save();
+        if (gadget == r->deleteButton) {
+            if (r->deleteProc && r->deleteProc(rowID) == 1) result = 1;
             return result == 0;
         }
         for (const RowEditColumnData& c : r->columns) {
             if (c.fieldGadget != gadget || c.fieldType != ROWEDIT_FIELD_BUTTON || !c.buttonProc) continue;
             RowEditButtonProc proc = c.buttonProc;
             std::optional<std::string> caption = proc(list, rowID, gui::GetGadgetText(gadget));
-            if (caption && gui::IsGadget(gadget)) gui::SetGadgetText(gadget, *caption);
+            if (caption && gui::IsGadget(gadget)) {
+                gui::SetGadgetText(gadget, *caption);
+                gui::NoteUserChange(dialog);
+            }
             break;
         }
         return true;
-    }, gui::MODAL_GADGETS | gui::MODAL_HOT_KEYS | gui::MODAL_KEEP_PENDING);
+    }, gui::MODAL_GADGETS | gui::MODAL_HOT_KEYS | gui::MODAL_KEEP_PENDING | gui::MODAL_CLOSE_EVENTS);
     r = RowEdit_Find(list);
     if (r && r->dialog == dialog) ForgetDialog(*r);
     if (gui::IsWindow(dialog)) gui::CloseWindow(dialog);

@@ -1,5 +1,6 @@
 #include "widgets/select_gadget.h"
 
+#include "platform/gui/gui_changes.h"
 #include "platform/gui/gui_core.h"
 #include "platform/gui/gui_draw.h"
 #include "platform/gui/gui_gadgets.h"
@@ -123,7 +124,10 @@ std::string SelectGadget_GetText(int gadget) {
 }
 
 int SelectGadget_SetValue(int gadget, int64_t value) {
-    if (SelectGadgetData* r = SelectGadget_Find(gadget)) r->value = value;
+    SelectGadgetData* r = SelectGadget_Find(gadget);
+    if (!r || r->value == value) return 0;
+    r->value = value;
+    gui::NoteValueSetInLoop(gadget);
     return 0;
 }
 

@@ -24,6 +24,7 @@
 #include "core/row_guard.h"
 #include "core/screenshot.h"
 #include "mail/mail.h"
+#include "platform/gui/gui_changes.h"
 #include "platform/gui/gui_core.h"
 #include "platform/gui/gui_draw.h"
 #include "platform/gui/gui_gadgets.h"
@@ -249,6 +250,7 @@ void ShowStored(int64_t adrID) {
     RowGuard_Take(gDB, adrID, SavedRows(), sStored);
     FillFields(adrID);
     LoadAdresseBemerkung(adrID, GAD_ADRESSE_BEMERKUNG);
+    gui::ClearUserChanges(WIN_ADRESSE);
 }
 
 // ---------------------------------------------------------------- the loop
@@ -279,6 +281,15 @@ void OnMark(WindowState& state) {
     if (mark < 0) return;
     ShowMark(mark, "");
     state.changed = true;
+}
+
+// The close box and Escape: typed work is saved, thrown away or kept open as the user answers.
+bool MayClose(WindowState& state) {
+    return gui::MayCloseWindow(WIN_ADRESSE, GAD_ADRESSE_SPEICHERN, "Die Adresse", [&] {
+        if (SaveAdresse(state.adrID) != 1) return false;
+        state.changed = true;
+        return true;
+    });
 }
 
 void OnGadget(WindowState& state, bool& close) {
@@ -332,6 +343,7 @@ void RunLoop(WindowState& state) {
     gui::ModalLoop modal(WIN_ADRESSE);
     gui::FlushWindowEvents();
     gui::GetAsyncKeyState(gui::VK_F4);   // a press before the window opened is not for it
+    gui::ClearUserChanges(WIN_ADRESSE);   // filled: what the user changes from now on is work
     bool close = false;
     while (!close) {
         const int event = gui::WaitWindowEvent(10);
@@ -343,7 +355,7 @@ void RunLoop(WindowState& state) {
         if (event == gui::EVENT_HOTKEY) {
             if (gui::EventHotKey() == HOTKEY_SCREENSHOT) SaveScreenshot();   // the whole screen at its real size
         } else if (gui::EventWindow() == WIN_ADRESSE && !gui::IsInputToHiddenGadget()) {
-            if (event == gui::EVENT_CLOSE_WINDOW) close = true;
+            if (event == gui::EVENT_CLOSE_WINDOW) close = MayClose(state);
             else if (event == gui::EVENT_GADGET) OnGadget(state, close);
             else if (event == gui::EVENT_MENU) AdressePanes_HandleMenu(state.adrID, gui::EventMenu());
             else if (event == gui::EVENT_DROP) AdressePanes_HandleDrop(state.adrID, gui::EventGadget());

@@ -27,6 +27,7 @@
 #include "core/screenshot.h"
 #include "mail/mail.h"
 #include "platform/clock/clock.h"
+#include "platform/gui/gui_changes.h"
 #include "platform/gui/gui_core.h"
 #include "platform/gui/gui_draw.h"
 #include "platform/gui/gui_gadgets.h"
@@ -209,6 +210,7 @@ bool IsTabItem(int gadget) {
 // Runs the window's loop; true when the project was saved.
 bool RunWindowLoop(int64_t projID) {
     gui::ModalLoop modal(WIN_PROJEKT);
+    gui::ClearUserChanges(WIN_PROJEKT);   // filled: what the user changes from now on is work
     for (;;) {
         const int event = gui::WaitWindowEvent(10);
         if (event == gui::EVENT_NONE) continue;
@@ -223,7 +225,13 @@ bool RunWindowLoop(int64_t projID) {
         }
         if (gui::EventWindow() != WIN_PROJEKT) continue;
         if (gui::IsInputToHiddenGadget()) continue;   // given to a tab that was left meanwhile
-        if (event == gui::EVENT_CLOSE_WINDOW) return false;
+        if (event == gui::EVENT_CLOSE_WINDOW) {
+            bool saved = false;
+            if (gui::MayCloseWindow(WIN_PROJEKT, GAD_PROJEKT_SPEICHERN, "Das Projekt",
+                                    [&] { return saved = SaveProjekt(projID) == 1; }))
+                return saved;
+            continue;
+        }
         if (event == gui::EVENT_MENU) {
             ProjektPanes_OnMenu(gui::EventMenu(), projID);
             continue;

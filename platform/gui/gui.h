@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/clock/clock.h"
+#include "platform/gui/gui_changes.h"
 #include "platform/gui/gui_core.h"
 #include "platform/gui/gui_draw.h"
 #include "platform/gui/gui_gadgets.h"

@@ -485,7 +485,8 @@ int InnermostModalWindow() {
 
 void ToplevelWindow::keyPressEvent(QKeyEvent* e) {
     const bool escape = e->key() == Qt::Key_Escape && !(e->modifiers() & ~Qt::KeypadModifier);
-    if (!escape || gEscapeForPopup || number_ != InnermostModalWindow()) return QWidget::keyPressEvent(e);
+    const bool closes = number_ == InnermostModalWindow() || ClosesOnEscape(this);
+    if (!escape || gEscapeForPopup || !closes) return QWidget::keyPressEvent(e);
     e->accept();
     if (e->isAutoRepeat()) return;
     Event ev;
@@ -1397,6 +1398,8 @@ QWidget* CurrentParentWidget(const char* operation) {
 }
 
 void Post(const Event& ev) { Enqueue(ev); }
+
+bool DeliveringUserInput() { return tUserInputDepth > 0; }
 
 int WindowNumberOf(const QWidget* widget) {
     if (!widget) return -1;

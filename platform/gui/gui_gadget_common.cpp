@@ -189,6 +189,7 @@ void PostGadgetEvent(int gadget, int type, int64_t data) {
 void PostGadgetEventFull(Event ev) {
     ev.kind = EVENT_GADGET;
     ev.window = WindowOfGadget(ev.gadget);
+    if (ev.userInput || DeliveringUserInput()) NoteGadgetEventOfUser(ev.gadget, ev.type);
     Post(ev);
 }
 

@@ -107,6 +107,13 @@ void PostGadgetEventFull(Event ev);   // ev.gadget set; window filled in
 // (ev.gadget set), whose menu opens at the screen point given.
 void PostKeyboardRightClick(Event ev, QPoint menuAt);
 void Post(const Event& ev);
+// Whether Qt is delivering the user's own input (a key, a click, a drop) on this thread now.
+bool DeliveringUserInput();
+// Work the user changed (gui_changes): a gadget event that arose from the user's input, a box in a
+// list ticked by the user; whether Escape closes a window of no modal loop.
+void NoteGadgetEventOfUser(int gadget, int type);
+void NoteTickOfUser(int gadget);
+bool ClosesOnEscape(const QWidget* window);
 // The window number that a widget belongs to (its top-level window), -1 when none of ours.
 int WindowNumberOf(const QWidget* widget);
 QWidget* WindowWidget(int window);

@@ -662,7 +662,10 @@ public:
         model_ = new ListIconModel();
         model_->setParent(view_);
         model_->checkboxes = (flags & LI_CHECKBOXES) != 0;
-        model_->userTicked = [this] { selectionChangedByView(); };
+        model_->userTicked = [this] {
+            NoteTickOfUser(number);
+            selectionChangedByView();
+        };
         view_->setModel(model_);
         view_->setItemDelegate(new ListIconDelegate((flags & LI_FULL_ROW_SELECT) != 0, view_));
 
@@ -1169,6 +1172,7 @@ public:
         QObject::connect(view_->selectionModel(), &QItemSelectionModel::selectionChanged, view_.data(),
                          [this] { selectionChangedByView(); });
         QObject::connect(view_.data(), &QTreeWidget::itemChanged, view_.data(), [this](QTreeWidgetItem*, int) {
+            if (!quiet) NoteTickOfUser(number);
             selectionChangedByView();   // only a user's tick gets here unquieted
         });
     }

@@ -1,5 +1,6 @@
 #include "platform/gui/gui_modal.h"
 
+#include "platform/gui/gui_changes.h"
 #include "platform/gui/gui_core.h"
 #include "platform/gui/gui_gadgets.h"
 #include "platform/gui/gui_requester.h"
@@ -19,7 +20,7 @@ bool HandOn(int window, int event, const std::function<bool(int event)>& onEvent
         return true;
     }
     if (event == EVENT_NONE || EventWindow() != window) return true;
-    if (event == EVENT_CLOSE_WINDOW) return false;
+    if (event == EVENT_CLOSE_WINDOW) return (events & MODAL_CLOSE_EVENTS) && onEvent(event);
     const unsigned wanted = event == EVENT_GADGET ? MODAL_GADGETS : MODAL_OTHER_EVENTS;
     return !(events & wanted) || onEvent(event);
 }
@@ -32,6 +33,7 @@ void RunModalWindow(int window, const std::function<bool(int event)>& onEvent, u
                     const std::function<bool(int event)>& afterEachWait) {
     ModalLoop modal(window);   // shows the window, modal, when it is due
     if (!(events & MODAL_KEEP_PENDING)) FlushWindowEvents();
+    if (events & MODAL_CLOSE_EVENTS) ClearUserChanges(window);
     while (IsWindow(window)) {
         const int event = WaitWindowEvent(10);
         if (!HandOn(window, event, onEvent, events)) break;

@@ -13,6 +13,9 @@ enum ModalEvents : unsigned {
     MODAL_OTHER_EVENTS = 2,   // the window's other events: menus, timers, drops, size ...
     MODAL_HOT_KEYS = 4,       // window-less hot key events go to the modal hot key handler
     MODAL_KEEP_PENDING = 8,   // the loop also sees what was queued before it started
+    MODAL_CLOSE_EVENTS = 16,  // the close box and Escape reach onEvent as EVENT_CLOSE_WINDOW; true keeps
+                              // the window open (see MayCloseWindow); what filling the window noted as
+                              // changes before the loop is cleared
 };
 
 // Inside a ModalLoop, drops what the set-up left queued (FlushWindowEvents, which keeps what the user

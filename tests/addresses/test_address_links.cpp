@@ -232,6 +232,7 @@ TEST_F(AddressLinks, TypeChooserListsTypesByIdAndKeepsTheCurrentTypeWhenCancelle
 }
 
 TEST_F(AddressLinks, TypeFieldOpensTheChooserOnItsButtonAndClearsOnARightClick) {
+    ScriptedResponder responder;
     const int buttonX = 290;   // inside the 30 px button at the right end of the 300 px field
     const int64_t result = EditLink(
         1, 0,
@@ -251,20 +252,24 @@ TEST_F(AddressLinks, TypeFieldOpensTheChooserOnItsButtonAndClearsOnARightClick) 
              ClickCanvasAt(WIN_ADRESSE_LINK, GAD_ADRLINK_TYP, buttonX, gui::ET_RIGHT_CLICK);
              ClickCanvasAt(WIN_ADRESSE_LINK, GAD_ADRLINK_ZIEL, buttonX, gui::ET_RIGHT_CLICK);
          }),
-         InDialog([] {
+         InDialog([&responder] {
              EXPECT_EQ(SelectGadget_GetValue(GAD_ADRLINK_TYP), 0);
              EXPECT_EQ(SelectGadget_GetText(GAD_ADRLINK_TYP), "Bitte auswählen ...");
              EXPECT_EQ(SelectGadget_GetValue(GAD_ADRLINK_ZIEL), 0);
              EXPECT_EQ(SelectGadget_GetText(GAD_ADRLINK_ZIEL), "Adresse auswählen ...");
+             // A type chosen is the user's change, also when taken away again: the close box asks.
+             responder.ExpectMessage(gui::kSaveChangesTitle, "Die Verknüpfung wurde geändert.", gui::ID_NO);
              CloseBox(WIN_ADRESSE_LINK);
          })});
     EXPECT_EQ(result, 0);
+    EXPECT_EQ(responder.Pending(), 0u);
     EXPECT_EQ(SelectGadget_Find(GAD_ADRLINK_TYP), nullptr) << "the fields are freed with the dialog";
 }
 
 // From the keyboard: Tab goes from the target field to the type field, whose Return and Space open
 // the type chooser as a click on its button does; Tab then leaves it for the check box.
 TEST_F(AddressLinks, TypeFieldReachedByTabOpensTheChooserOnReturnAndSpace) {
+    ScriptedResponder responder;
     auto press = [](const KeyStroke& key) { PressKeys(WidgetOf(GAD_ADRLINK_ZIEL), {key}); };
     auto chooseFirstType = [] {
         gui::SetGadgetState(GAD_ADRLINK_TYP_CHOOSER_LIST, 0);
@@ -287,14 +292,16 @@ TEST_F(AddressLinks, TypeFieldReachedByTabOpensTheChooserOnReturnAndSpace) {
              press(kSpaceKey);
          }),
          InWindow(WIN_ADRESSE_CHOOSER, kTypeChooser, 2, chooseFirstType),
-         InDialog([=] {
+         InDialog([&] {
              EXPECT_EQ(SelectGadget_GetValue(GAD_ADRLINK_TYP), 1) << "Space opened the chooser too";
              gui::SetActiveGadget(GAD_ADRLINK_TYP);
              press(kTabKey);
              EXPECT_EQ(gui::GetActiveGadget(), GAD_ADRLINK_NUR_VERKNUEPFUNG);
+             responder.ExpectMessage(gui::kSaveChangesTitle, "Die Verknüpfung wurde geändert.", gui::ID_NO);
              CloseBox(WIN_ADRESSE_LINK);
          })});
     EXPECT_EQ(result, 0);
+    EXPECT_EQ(responder.Pending(), 0u);
 }
 
 TEST_F(AddressLinks, TabListsTheAddressesOwnLinksWithTheirTargets) {

@@ -225,6 +225,7 @@ TEST_F(ToolbarConfigTest, DropWithoutADragFromTheListMovesNothing) {
     EXPECT_EQ(CurrentBar(), kDefaultBar);
 }
 
+// "Schließen" drops what was changed; the close box asks first, and "Nein" drops it too.
 TEST_F(ToolbarConfigTest, ClosingWithoutTakeOverDropsAllChanges) {
     const std::string bytes = "main|\r\n";
     WriteFile(bytes);
@@ -235,12 +236,16 @@ TEST_F(ToolbarConfigTest, ClosingWithoutTakeOverDropsAllChanges) {
 
     for (const bool closeBox : {false, true}) {
         SCOPED_TRACE(closeBox ? "close box" : "Schließen");
+        if (closeBox)
+            responder.ExpectMessage(gui::kSaveChangesTitle,
+                                    "Die Symbolleiste wurde geändert. Sollen die Änderungen gespeichert werden?", gui::ID_NO);
         RunEditor([closeBox] {
             Untick(4);
             DragRow(0, 5);
             if (closeBox) gui::PostEvent(gui::EVENT_CLOSE_WINDOW, WIN_TOOLBAR_EDITOR, 0);
             else Click(GAD_TOOLBAR_EDITOR_SCHLIESSEN);
         });
+        EXPECT_EQ(responder.Pending(), 0u);
         EXPECT_EQ(CurrentBar(), kDefaultBar);
         EXPECT_EQ(ReadFile(), bytes);
         ASSERT_EQ(gToolbarConfig.size(), 1u);

@@ -11,6 +11,7 @@
 #include "archive/document_window.h"
 #include "core/numbers/main_window.h"
 #include "document_window_fixture.h"
+#include "platform/gui/gui_changes.h"
 #include "scripted_responder.h"
 
 namespace {
@@ -85,7 +86,11 @@ TEST_F(ImportWindow, WithoutAddressProjectOrBranchNothingIsImportedAndTheWindowS
                              }),
                              Press(GAD_DOKUMENT_UEBERNEHMEN),
                              Check([] { EXPECT_EQ(SelectGadget_GetValue(GAD_DOKUMENT_ADRESS_AKTE), 8); }),
-                             InAnyDokumentWindow([] { CloseBox(WIN_DOKUMENT_EDIT); })});
+                             // The folders set are the user's choice: the close box asks, "Nein" drops it.
+                             InAnyDokumentWindow([&responder] {
+                                 responder.ExpectMessage(gui::kSaveChangesTitle, "Das Dokument wurde geändert.", gui::ID_NO);
+                                 CloseBox(WIN_DOKUMENT_EDIT);
+                             })});
     EXPECT_EQ(result, 0);
     EXPECT_EQ(responder.Pending(), 0u);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Dok_Archiv;"), 0);

@@ -13,6 +13,7 @@
 #include "file_bytes.h"
 #include "gui_input.h"
 #include "invoicing/rechnung_window.h"
+#include "platform/gui/gui_changes.h"
 #include "platform/process/process.h"
 #include "rechnung_fixture.h"
 #include "scripted_responder.h"
@@ -712,6 +713,7 @@ TEST_F(RechnungWindow, PresetsOfTheRecordWindowsFillTheNewInvoice) {
     ASSERT_TRUE(DB_Update(gDB, "DELETE FROM Counter_data;"));
     AddAddress(4, "Beispiel GmbH");
     AddProject(9, "Umbau Nord");
+    ScriptedResponder responder;
     DriveModalSteps([] { EditRechnung(0, 4, 9); },
                     {InInvoice("Neue Rechnung",
                                [] {
@@ -724,12 +726,15 @@ TEST_F(RechnungWindow, PresetsOfTheRecordWindowsFillTheNewInvoice) {
                                    ClickCanvasAt(WIN_RECHNUNG, GAD_RECHNUNG_ADRESSE, 310, gui::ET_RIGHT_CLICK);
                                }),
                      InInvoice("Neue Rechnung",
-                               [] {
+                               [&responder] {
                                    EXPECT_EQ(SelectGadget_GetValue(GAD_RECHNUNG_ADRESSE), 0);
                                    EXPECT_EQ(SelectGadget_GetText(GAD_RECHNUNG_ADRESSE), "Adresse auswählen ...");
+                                   // The address taken away is the user's change: the close box asks.
+                                   responder.ExpectMessage(gui::kSaveChangesTitle, "Die Rechnung wurde geändert.", gui::ID_NO);
                                    CloseBox(WIN_RECHNUNG);
                                })},
                     CloseAll);
+    EXPECT_EQ(responder.Pending(), 0u);
 }
 
 TEST_F(RechnungWindow, ALinkedDocumentOpensAndStaysLinked) {

@@ -11,6 +11,7 @@
 #include "core/numbers/menus.h"
 #include "core/numbers/resources.h"
 #include "core/numbers/windows.h"
+#include "gui_input.h"
 #include "gui_wait.h"
 #include "letters/border_editor.h"
 #include "letters/popups.h"
@@ -18,6 +19,7 @@
 #include "letters/word_table_layouts.h"
 #include "modal_steps.h"
 #include "platform/gui/gui.h"
+#include "platform/gui/gui_qt.h"
 #include "scripted_responder.h"
 #include "tests/users/user_database.h"
 
@@ -70,7 +72,12 @@ protected:
             steps.push_back(InDesigner([] { ClickAddColumn(); }));
         }
         for (Step& step : more) steps.push_back(std::move(step));
-        steps.push_back(InDesigner([] { CloseBox(WIN_TABLE_LAYOUT); }));
+        steps.push_back(InDesigner([&responder] {
+            // A table changed and not saved is asked about; "Nein" drops it.
+            if (gui::WindowHoldsUserChanges(WIN_TABLE_LAYOUT))
+                responder.ExpectMessage(gui::kSaveChangesTitle, "Die Tabelle wurde geändert.", gui::ID_NO);
+            CloseBox(WIN_TABLE_LAYOUT);
+        }));
         DriveModalSteps([] { WordTable_OpenDesigner(); }, steps, CloseAll);
     }
 };
@@ -93,6 +100,7 @@ TEST_F(TableDesigner, AddColumnTitledEmptyOrCancelled) {
                          header = gWordTable.Header;
                          daten = gWordTable.Daten;
                          footer = gWordTable.Footer;
+                         responder.ExpectMessage(gui::kSaveChangesTitle, "Die Tabelle wurde geändert.", gui::ID_NO);
                          CloseBox(WIN_TABLE_LAYOUT);
                      })},
                     CloseAll);
@@ -241,6 +249,45 @@ TEST_F(TableDesigner, SavedLayoutShowsItsIdAndReopensThroughTheChooser) {
                          ClickGadget(WIN_TABLE_LAYOUT, GAD_TABLE_SCHLIESSEN);
                      })},
                     CloseAll);
+}
+
+// A column added is work: "Neu" and Escape ask before the table goes, "Abbrechen" keeps the designer
+// with the column, "Nein" closes it unsaved. Without a change Escape closes the designer at once.
+TEST_F(TableDesigner, AnAddedColumnIsAskedAboutBeforeNeuOrEscapeDropIt) {
+    ScriptedResponder responder;
+    const KeyStroke escape{Qt::Key_Escape, "\x1b"};
+    const auto pressEscape = [&escape] { PressKeys(gui::QtWidgetOfWindow(WIN_TABLE_LAYOUT), {escape}); };
+    DriveModalSteps([] { WordTable_OpenDesigner(); }, {InDesigner(pressEscape)}, CloseAll);
+    EXPECT_FALSE(gui::IsWindow(WIN_TABLE_LAYOUT)) << "closed at once";
+
+    const int64_t layouts = [] {
+        EXPECT_TRUE(DB_Query(gDB, "SELECT COUNT(*) FROM XML_Data;"));
+        const int64_t count = DB_NextRow(gDB) ? DB_GetInt(gDB, 0) : -1;
+        DB_Finish(gDB);
+        return count;
+    }();
+    size_t columnsKept = 0;
+    responder.Expect(gui::REQ_INPUT, "Neue Spalte", "", Typed("Menge"));
+    DriveModalSteps([] { WordTable_OpenDesigner(); },
+                    {InDesigner([] { ClickAddColumn(); }),
+                     InDesigner([&responder] {
+                         responder.ExpectMessage(gui::kSaveChangesTitle,
+                                                 "Die Tabelle wurde geändert. Sollen die Änderungen gespeichert werden?",
+                                                 gui::ID_CANCEL);
+                         ClickGadget(WIN_TABLE_LAYOUT, GAD_TABLE_NEU);
+                     }),
+                     InDesigner([&] {
+                         columnsKept = gWordTable.Header.size();
+                         responder.ExpectMessage(gui::kSaveChangesTitle, "Die Tabelle wurde geändert.", gui::ID_NO);
+                         pressEscape();
+                     })},
+                    CloseAll);
+    EXPECT_EQ(columnsKept, 1u) << "Abbrechen keeps the table";
+    EXPECT_FALSE(gui::IsWindow(WIN_TABLE_LAYOUT)) << "Nein closes the designer";
+    EXPECT_TRUE(DB_Query(gDB, "SELECT COUNT(*) FROM XML_Data;"));
+    EXPECT_EQ(DB_NextRow(gDB) ? DB_GetInt(gDB, 0) : -1, layouts) << "nothing saved";
+    DB_Finish(gDB);
+    EXPECT_EQ(responder.Pending(), 0u);
 }
 
 class BorderEditor : public ::testing::Test {

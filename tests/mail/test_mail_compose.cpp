@@ -27,7 +27,9 @@
 #include "mail/compose.h"
 #include "mail/popups.h"
 #include "mail_sync_fixture.h"
+#include "platform/gui/gui_changes.h"
 #include "platform/gui/gui_gadgets.h"
+#include "platform/gui/gui_qt.h"
 #include "platform/gui/gui_menu.h"
 #include "platform/webview/webview.h"
 #include "widgets/autocomplete.h"
@@ -602,6 +604,31 @@ TEST_F(MailCompose, AttachmentRowsDeleteAndCloseDiscards) {
     EXPECT_TRUE(gMailComposeTo.empty());
 }
 
+// Escape in the compose window closes it as its close box does. A typed subject is not thrown away
+// unasked: the close box asks whether to drop the mail, "Nein" keeps it with the subject, and Escape
+// asks the same, "Ja" closes it.
+TEST_F(MailCompose, EscapeClosesItAndATypedSubjectIsDroppedOnlyWhenTheUserSaysSo) {
+    ScriptedResponder responder;
+    const KeyStroke escape{Qt::Key_Escape, "\x1b"};
+    ASSERT_EQ(OpenMailComposeWindow(accountID_), 1);
+    gui::SetActiveGadget(GAD_COMPOSE_SUBJECT);
+    PressKeys(gui::QtWidgetOfWindow(gMailComposeWindow), {escape});
+    Pump("the compose window to close", [] { return gMailComposeWindow == 0; });
+
+    ASSERT_EQ(OpenMailComposeWindow(accountID_), 1);
+    ClickAndType(GAD_COMPOSE_SUBJECT, "Angebot");
+    responder.ExpectMessage(gui::kDropChangesTitle, "Die E-Mail wurde geändert. Sollen die Änderungen verworfen werden?",
+                            gui::ID_NO);
+    CloseBox(gMailComposeWindow);
+    Pump("the question", [&responder] { return responder.Pending() == 0; });
+    Pump("the posted event");
+    ASSERT_NE(gMailComposeWindow, 0);
+    EXPECT_EQ(gui::GetGadgetText(GAD_COMPOSE_SUBJECT), "Angebot");
+    responder.ExpectMessage(gui::kDropChangesTitle, "Die E-Mail wurde geändert.", gui::ID_YES);
+    PressKeys(gui::QtWidgetOfWindow(gMailComposeWindow), {escape});
+    Pump("the compose window to close", [] { return gMailComposeWindow == 0; });
+}
+
 TEST_F(MailCompose, AttachmentsThatFailAreLeftOffOneByOne) {
     ASSERT_EQ(OpenMailComposeWindow(accountID_), 1);
     gui::SetGadgetText(GAD_COMPOSE_TO, "anna@example.org");
@@ -724,6 +751,8 @@ TEST_F(MailCompose, OpenedFromInsideAnEditWindowItStandsOverItTakesInputAndOutli
     EXPECT_EQ(gui::ParentWindow(gMailComposeWindow), WIN_MAIN);
     ClickAndType(GAD_COMPOSE_SUBJECT, " Welt");
     EXPECT_EQ(gui::GetGadgetText(GAD_COMPOSE_SUBJECT), "Hallo Welt");
+    ScriptedResponder responder;   // the typed mail goes only when the user says so
+    responder.ExpectMessage(gui::kDropChangesTitle, "Die E-Mail wurde geändert.", gui::ID_YES);
     gui::PostEvent(gui::EVENT_CLOSE_WINDOW, gMailComposeWindow, 0);
     Pump("the compose window to close", [] { return gMailComposeWindow == 0; });
     gui::CloseWindow(WIN_MAIN);

@@ -12,6 +12,7 @@
 #include "platform/gui/gui.h"
 #include "gui_input.h"
 #include "modal_steps.h"
+#include "scripted_responder.h"
 #include "widgets/row_edit.h"
 
 namespace {
@@ -198,6 +199,7 @@ TEST_F(RowEditTest, OnlyColumnsNamedBetweenBarsBecomeFields) {
 }
 
 TEST_F(RowEditTest, CloseBoxCallsNothingAndButtonFieldsAskTheOwnerForTheirCaption) {
+    ScriptedResponder responder;
     int calls = 0;
     auto count = [&](int64_t) {
         ++calls;
@@ -232,10 +234,13 @@ TEST_F(RowEditTest, CloseBoxCallsNothingAndButtonFieldsAskTheOwnerForTheirCaptio
         }},
         {"the owner asked again", [&] { return asked.size() == 2; }, [&](RowEditData& r) {
             EXPECT_EQ(RowEdit_GetFieldText(list, 2), "tag.png") << "no text keeps the caption";
+            // The caption the owner gave is the user's change: the close box asks, "Nein" drops it.
+            responder.ExpectMessage(gui::kSaveChangesTitle, "Der Eintrag wurde geändert.", gui::ID_NO);
             gui::PostEvent(gui::EVENT_CLOSE_WINDOW, (int)r.dialog, -1);
         }},
     });
     EXPECT_EQ(result, 0);
+    EXPECT_EQ(responder.Pending(), 0u);
     EXPECT_EQ(calls, 0);
     EXPECT_EQ(asked, (std::vector<std::string>{"kunde.png", "tag.png"}));
     EXPECT_EQ(seen.fieldTexts, (std::vector<std::string>{"Kunde", "kunde.png"}));
