@@ -686,8 +686,9 @@ TEST(MailMime, BrokenStructureAndUndeclaredCharsetsKeepTheText) {
 }
 
 // A header that is not quite a header costs its broken lines, never the mail: lines before the first
-// field that are no fields are dropped; a line of blanks continues a field where the next line does
-// (obsolete folding) and ends the header elsewhere; what still does not parse shows its raw text.
+// field that are no fields are dropped; a line of blanks continues a field where indented lines and
+// then a further field follow it (obsolete folding) and ends the header elsewhere, before an indented
+// text too; what still does not parse shows its raw text.
 TEST(MailMime, ABrokenHeaderCostsOnlyItsBrokenLines) {
     struct Case {
         const char* name;
@@ -706,7 +707,15 @@ TEST(MailMime, ABrokenHeaderCostsOnlyItsBrokenLines) {
         {"junk before a field with blanks before its colon", "001\nFrom : A <a@b.c>\nSubject: x\n\nHi\n", "A", "x", "", "Hi"},
         {"tab-only line inside a field", folded + "\t\r\n" + after, "A", "s", "21 Nov 2002 15:22:57 +1300", "Body"},
         {"blank-only lines inside a field", folded + " \r\n \t\r\n" + after, "A", "s", "21 Nov 2002 15:22:57 +1300", "Body"},
+        {"a field folded twice after blank-only lines", folded + " \r\n\t<x@y>\r\n \r\n" + after, "A", "s", "21 Nov 2002 15:22:57 +1300", "Body"},
         {"blank line before the text", "From: A <a@b.c>\r\nSubject: s\r\n \r\nText\r\n", "A", "s", "", "Text"},
+        {"blank line before an indented greeting",
+         "From: A <a@b.c>\r\nSubject: Hallo\r\n \r\n    Sehr geehrte Damen und Herren,\r\n\r\nText.\r\n", "A", "Hallo", "",
+         "    Sehr geehrte Damen und Herren,\n\nText."},
+        {"blank line before a table indented to its end", "From: A <a@b.c>\r\nSubject: Tabelle\r\n \r\n\tA\t1\r\n\tB\t2\r\n", "A",
+         "Tabelle", "", "\tA\t1\n\tB\t2"},
+        {"blank line before indented lines and a line that is no field",
+         "From: A <a@b.c>\r\nSubject: s\r\n\t\r\n eingerückt\r\nkein Feld\r\n", "A", "s", "", " eingerückt\nkein Feld"},
         {"blank line before an empty one", "From: A <a@b.c>\r\nSubject: s\r\n \r\n\r\nText\r\n", "A", "s", "", "Text"},
         {"blank line opening a part's header", "From: A <a@b.c>\r\nSubject: s\r\nContent-Type: multipart/mixed; boundary=b\r\n\r\n"
          "--b\r\n \r\n  eingerückt\r\n--b--\r\n", "A", "s", "", "  eingerückt"},
