@@ -1,6 +1,7 @@
 // The fetch's side of a mail parse worker (see parse_worker.cpp).
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -9,14 +10,26 @@
 
 namespace maillib {
 
+// How long a worker may take for a batch, from the start of sending it to the end of its answer:
+// baseMs, and perMiBMs for each MiB of mails begun. A worker's first batch includes its start, and a
+// busy machine may hold a process back for seconds; a MiB takes GMime some ten milliseconds.
+struct MailParseDeadlineRule {
+    int64_t baseMs = 10000;
+    int64_t perMiBMs = 1000;
+};
+std::chrono::milliseconds MailParseDeadline(uint64_t batchBytes);
+// Tests shorten or lengthen it. Returns the rule before.
+MailParseDeadlineRule SetMailParseDeadline(const MailParseDeadlineRule& rule);
+
 // ParseMailWithOwnText into the mail's parsed fields; a parse that throws leaves it unparsed.
 void ParseOneFetchedMail(FetchedMail& mail);
 
 // One worker process, started at the first batch. Parse parses every mail of a batch: in the worker,
-// else (no worker set, it does not start, or it fails; then it is not asked again) on this thread.
+// else (no worker set, it does not start, or it fails; then it is killed and not asked again) on this
+// thread.
 class MailParseWorker {
 public:
-    MailParseWorker() = default;
+    MailParseWorker();
     ~MailParseWorker();
     MailParseWorker(const MailParseWorker&) = delete;
     MailParseWorker& operator=(const MailParseWorker&) = delete;
@@ -26,6 +39,7 @@ public:
 private:
     bool Start();
     void End();
+    const uint64_t endedBefore_;   // EndMailParseWorkers's count when this was made
     int64_t program_ = 0;
     int connection_ = -1;
     bool tried_ = false;

@@ -255,12 +255,7 @@ bool WaitProgram(int64_t handle, int timeoutMs) {
     }
 }
 
-bool KillProgram(int64_t handle) {
-    StartedProgram p;
-    if (!Snapshot(handle, p)) return false;
-    if (p.ended) return true;
-    kill(p.pid, SIGTERM);
-    if (WaitProgram(handle, KILL_GRACE_MS)) return true;
+bool KillProgramAtOnce(int64_t handle) {
     {
         std::lock_guard<std::mutex> lock(gLock);
         auto it = gPrograms.find(handle);
@@ -269,6 +264,15 @@ bool KillProgram(int64_t handle) {
         if (!it->second.ended) kill(it->second.pid, SIGKILL);
     }
     return WaitProgram(handle, 5000);
+}
+
+bool KillProgram(int64_t handle) {
+    StartedProgram p;
+    if (!Snapshot(handle, p)) return false;
+    if (p.ended) return true;
+    kill(p.pid, SIGTERM);
+    if (WaitProgram(handle, KILL_GRACE_MS)) return true;
+    return KillProgramAtOnce(handle);
 }
 
 namespace {

@@ -48,6 +48,8 @@ int ProgramEndSignal(int64_t handle);
 bool WaitProgram(int64_t handle, int timeoutMs);
 // Asks the program to end (SIGTERM); after a short grace it is killed (SIGKILL). true when it has ended.
 bool KillProgram(int64_t handle);
+// Kills the program (SIGKILL) without a grace and waits until it has ended. true when it has ended.
+bool KillProgramAtOnce(int64_t handle);
 // For a program started with RUN_OWN_GROUP: ends it and everything it started in its group
 // (SIGTERM, after a short grace SIGKILL), also when the leader itself has already ended. true when
 // the leader has ended; its exit status stays readable.
