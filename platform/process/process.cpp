@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <charconv>
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -127,6 +128,34 @@ bool SetOwnEnvironmentVariable(const std::string& name, const std::string& value
     if (setenv(name.c_str(), value.c_str(), 1) != 0) return false;
     gUserValues.try_emplace(name, std::move(before));   // the first change only: later ones are ours
     return true;
+}
+
+std::string OwnExecutableFolder() {
+    std::error_code error;
+    const std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error || !executable.is_absolute()) return "";
+    std::string folder = executable.parent_path().string();
+    if (folder.empty() || folder.back() != '/') folder += '/';
+    return folder;
+}
+
+namespace {
+std::mutex gHelperFolderLock;
+std::string gHelperFolder;   // "": bin/ beside the executable
+}  // namespace
+
+void SetOwnHelperFolder(const std::string& folder) {
+    std::lock_guard<std::mutex> lock(gHelperFolderLock);
+    gHelperFolder = folder;
+}
+
+std::string OwnHelperProgram(const std::string& name) {
+    {
+        std::lock_guard<std::mutex> lock(gHelperFolderLock);
+        if (!gHelperFolder.empty()) return gHelperFolder + name;
+    }
+    const std::string folder = OwnExecutableFolder();
+    return folder.empty() ? "" : folder + "bin/" + name;
 }
 
 std::vector<std::string> ChildEnvironment() {

@@ -222,6 +222,22 @@ TEST_F(ProcessTest, KillingAtOnceEndsAProgramThatIgnoresTerminationAndReapsIt) {
     EXPECT_FALSE(proc::KillProgramAtOnce(h)) << "an unknown handle";
 }
 
+// The program's own helpers are found beside its executable, whatever the current folder holds;
+// test programs name their tree's.
+TEST_F(ProcessTest, OwnHelpersStandBesideTheExecutable) {
+    const std::string exeFolder = fs::canonical("/proc/self/exe").parent_path().string() + "/";
+    EXPECT_EQ(proc::OwnExecutableFolder(), exeFolder);
+    const fs::path before = fs::current_path();
+    fs::create_directories(dir_ + "/bin");
+    fs::current_path(dir_);
+    proc::SetOwnHelperFolder("");
+    EXPECT_EQ(proc::OwnHelperProgram("mailparse"), exeFolder + "bin/mailparse");
+    proc::SetOwnHelperFolder(dir_ + "/Baum/bin/");
+    EXPECT_EQ(proc::OwnHelperProgram("pdftopng"), dir_ + "/Baum/bin/pdftopng");
+    proc::SetOwnHelperFolder(TestBinDir() + "/../run/bin/");   // as the test programs start
+    fs::current_path(before);
+}
+
 TEST_F(ProcessTest, ClosingARunningProgramLeavesItRunningAndReapsItWhenItEnds) {
     const std::string marker = dir_ + "/done";
     // The program notes its process id (renamed into place as its last step) and ends.
