@@ -12,6 +12,7 @@
 // answer must come by the batch's deadline and stay within what a parse of the batch can make. A
 // worker that fails either is killed and the program parses the batch itself.
 #include "platform/mail/parse_worker_internal.h"
+#include "platform/mail/parse_worker.h"
 
 #include <fcntl.h>
 #include <limits.h>

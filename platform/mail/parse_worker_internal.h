@@ -1,7 +1,6 @@
 // The fetch's side of a mail parse worker (see parse_worker.cpp).
 #pragma once
 
-#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -9,17 +8,6 @@
 #include "platform/mail/mail_lib.h"
 
 namespace maillib {
-
-// How long a worker may take for a batch, from the start of sending it to the end of its answer:
-// baseMs, and perMiBMs for each MiB of mails begun. A worker's first batch includes its start, and a
-// busy machine may hold a process back for seconds; a MiB takes GMime some ten milliseconds.
-struct MailParseDeadlineRule {
-    int64_t baseMs = 10000;
-    int64_t perMiBMs = 1000;
-};
-std::chrono::milliseconds MailParseDeadline(uint64_t batchBytes);
-// Tests shorten or lengthen it. Returns the rule before.
-MailParseDeadlineRule SetMailParseDeadline(const MailParseDeadlineRule& rule);
 
 // ParseMailWithOwnText into the mail's parsed fields; a parse that throws leaves it unparsed.
 void ParseOneFetchedMail(FetchedMail& mail);

@@ -17,7 +17,7 @@
 
 #include "file_bytes.h"
 #include "platform/mail/mail_lib.h"
-#include "platform/mail/parse_worker_internal.h"
+#include "platform/mail/parse_worker.h"
 
 class FakeParseWorkers {
 public:

@@ -1102,8 +1102,8 @@ TEST(MailParseWorker, AWorkerThatHangsOrAnswersBeyondTheBatchIsKilledAndTheBatch
     FakeParseWorkers fakes;
     const struct {
         const char* how;
-        int64_t deadlineMs;   // an answer beyond the bounds is not waited for
-    } cases[] = {{"silent", 500}, {"reading", 500}, {"oversized", 100 * kWaitBoundMs}};
+        int64_t deadlineMs;   // time for the worker to start on a busy machine; an answer beyond the bounds is not waited for
+    } cases[] = {{"silent", 2000}, {"reading", 2000}, {"oversized", 100 * kWaitBoundMs}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.how);
         fakes.Use(c.how);
