@@ -45,6 +45,7 @@
 #include "platform/clock/clock.h"
 #include "platform/gui/gui.h"
 #include "platform/mail/mail_lib.h"
+#include "platform/process/process.h"
 #include "users/datenfelder.h"
 #include "users/rights.h"
 #include "users/user_switch.h"
@@ -117,7 +118,8 @@ void SetUpFolders() {
 
     const std::string cwd = CurrentDirectory();
     gBinDir = cwd + "bin/";
-    maillib::SetMailParseWorker(gBinDir + "mailparse");
+    // The program's own helpers stand beside it, not wherever it was started from.
+    maillib::SetMailParseWorker(proc::OwnHelperProgram("mailparse"));
     gPluginDir = cwd + "plugins/";
     gHilfeDir = cwd + "Hilfe/";
     gSettingsFile = gDataDir + "settings.txt";

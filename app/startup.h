@@ -13,7 +13,8 @@ void ShutdownApp();
 
 // The first steps of InitApp: gDevMode, the data folder gDataDir (created when missing; a "Fehler"
 // box when that fails), the temporary folder gTempDir (this run's own, see core/temp_folders.h), gBinDir, gPluginDir, gHilfeDir (below the
-// current directory, neither created nor checked) and gSettingsFile.
+// current directory, neither created nor checked) and gSettingsFile; the mail parse worker beside the
+// executable.
 void SetUpFolders();
 // The folder that holds the data folder, ending with "/": $APPDATA when set and not empty, else
 // $XDG_DATA_HOME when it is an absolute path, else ~/.local/share.

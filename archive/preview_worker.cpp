@@ -248,7 +248,7 @@ std::vector<std::vector<uint8_t>> PreviewImage_FromPdf(const std::string& path, 
     const bool stopped = stop && stop->load();
     timedOut = pageFiles.empty() && !stopped && std::chrono::steady_clock::now() - started >= limit;
     // The tool ran and nothing came of this PDF. A tool that is not there says nothing about the file.
-    const bool toolThere = access((gBinDir + "pdftopng").c_str(), X_OK) == 0;
+    const bool toolThere = access(PdfPageTool().c_str(), X_OK) == 0;
     unusable = pages.empty() && !stopped && !timedOut && !folder.empty() && toolThere;
     return pages;
 }

@@ -19,6 +19,8 @@
 
 PdfToolLimits gPdfToolLimits;
 
+std::string PdfPageTool() { return proc::OwnHelperProgram("pdftopng"); }
+
 namespace {
 
 constexpr int kMaxPages = 1000;
@@ -39,7 +41,7 @@ std::string TempRoot() { return gTempDir.empty() ? std::string("/tmp/") : gTempD
 // Runs the tool and watches it: a page finished resets the no-progress timer; a stop request, no page
 // for too long or too long a run kill it.
 bool RunPdfTool(const std::string& pdf, const std::string& root, const std::atomic<bool>* stop) {
-    const int64_t tool = proc::RunProgram(gBinDir + "pdftopng", {"-q", pdf, root}, "", proc::RUN_HIDE_OUTPUT);
+    const int64_t tool = proc::RunProgram(PdfPageTool(), {"-q", pdf, root}, "", proc::RUN_HIDE_OUTPUT);
     if (tool == 0) return false;
     using Clock = std::chrono::steady_clock;
     const auto started = Clock::now();

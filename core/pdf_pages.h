@@ -1,4 +1,5 @@
-// PDF pages as PNG files through our tool bin/pdftopng, and as numbered images for the interface thread.
+// PDF pages as PNG files through our tool bin/pdftopng (beside the program), and as numbered images for
+// the interface thread.
 #pragma once
 
 #include <atomic>
@@ -12,6 +13,9 @@ struct PdfToolLimits {
     int totalMs = 600000;
 };
 extern PdfToolLimits gPdfToolLimits;   // tests lower them
+
+// The page tool's path: the program's own, beside its executable.
+std::string PdfPageTool();
 
 // Thread-safe. Renders every page (at most 1000) into a fresh private folder below gTempDir as
 // baseName-000001.png ... and returns the page files in page order; none when the tool failed, timed out,

@@ -12,7 +12,7 @@
 extern int gDevMode;              // 1 when a non-empty "isDev.txt" lies in the current directory
 extern std::string gDataDir;      // per-user data folder, ends with "/"
 extern std::string gTempDir;      // the program's temporary folder, ends with "/"
-extern std::string gBinDir;       // current directory + "bin/"
+extern std::string gBinDir;       // current directory + "bin/": data (SQL, web pages); the helper programs stand beside the executable
 extern std::string gPluginDir;    // current directory + "plugins/"
 extern std::string gHilfeDir;     // current directory + "Hilfe/"
 extern std::string gSettingsFile; // gDataDir + "settings.txt"

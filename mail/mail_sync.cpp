@@ -518,6 +518,9 @@ int StartMailSync(int64_t accountID, int mode) {
 
 void StopMailSync() {
     gSyncStop = true;
+    // The parse workers are not told of the stop: killed, they leave their batches to the sync's own
+    // parse at once rather than at their deadline.
+    maillib::EndMailParseWorkers();
     if (gSyncThread.joinable()) gSyncThread.join();
     gSyncRunning = false;
 }

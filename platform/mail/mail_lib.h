@@ -208,12 +208,16 @@ bool ImapFetchParsed(ImapState& imap, const std::vector<int64_t>& uids, size_t b
 // Where many mails are fetched, the fetch parses them in processes of this program (a worker that
 // runs ServeMailParseRequests on its stdin and stdout), several side by side, as GMime's parsers in
 // threads of one process hinder each other; "" (the start) parses in the fetch's own threads. Where
-// the program is missing or a worker fails, the fetch parses the rest itself.
+// the program is missing or a worker fails (it ends, misses a batch's deadline or answers beyond what
+// the batch can give; it is then killed), the fetch parses that batch and the rest itself.
 void SetMailParseWorker(const std::string& program);
+// Kills the workers running now: the batches they hold are parsed by the fetches themselves, which
+// start no further worker. For a stop that must not wait for a worker's deadline.
+void EndMailParseWorkers();
 // The worker's side: answers the fetch's requests until its input ends (true) or breaks (false).
 bool ServeMailParseRequests(int in, int out);
-// Parses the mails as the fetch does: in one worker when one is set, else (or from where it fails)
-// here. Returns how many the worker parsed.
+// Parses the mails as the fetch does: in one worker when one is set, else (or when it fails) here.
+// Returns how many the worker parsed.
 size_t ParseFetchedMails(std::vector<FetchedMail>& mails);
 
 // ---------------------------------------------------------------- SMTP

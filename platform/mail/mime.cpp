@@ -202,11 +202,12 @@ const std::string& WithHeaderFieldsCut(const std::string& raw, std::string& stor
 }
 
 // A header block (the mail's own, each part's, each enclosed mail's) ends at the first line that is
-// empty, or that holds nothing but blanks where the line after such lines continues nothing: old
-// mail programs wrote the line after the header with a blank in it. The parser would take that line
-// for a continued field and the text after it for more header, so that the text is lost. Lines of
-// blanks before a line that starts with a blank fold the field (obsolete folding). Only so many
-// nested multiparts are followed for the headers of their parts.
+// empty, or that holds nothing but blanks: old mail programs wrote the line after the header with a
+// blank in it. The parser would take that line for a continued field and the text after it for more
+// header, so that the text is lost. Lines of blanks fold the field (obsolete folding) only where
+// lines that start with a blank follow them and a field follows those: the header goes on after
+// them. An indented text after the header (a greeting, a table) is followed by an empty line or by
+// nothing. Only so many nested multiparts are followed for the headers of their parts.
 constexpr size_t kMultipartDepth = 64;
 
 bool IsBlankLine(std::string_view line) {
@@ -264,6 +265,35 @@ size_t AfterBlankLines(std::string_view text, size_t from) {
     return from;
 }
 
+// Whether a line opens a header field as the parser reads one: a name of bytes that are neither
+// blanks, control characters nor the colon, blanks at most, then the colon.
+bool IsFieldLine(std::string_view line) {
+    size_t at = 0;
+    while (at < line.size() && line[at] != ':' && static_cast<unsigned char>(line[at]) > ' ' && line[at] != '\x7F') ++at;
+    if (at == 0) return false;
+    while (at < line.size() && (line[at] == ' ' || line[at] == '\t')) ++at;
+    return at < line.size() && line[at] == ':';
+}
+
+// Where the first line at or after from starts that does not start with a blank (text.size() at the
+// end): the end of a run of folded lines.
+size_t AfterIndentedLines(std::string_view text, size_t from) {
+    while (from < text.size() && (text[from] == ' ' || text[from] == '\t')) {
+        const size_t newline = text.find('\n', from);
+        from = newline == std::string_view::npos ? text.size() : newline + 1;
+    }
+    return from;
+}
+
+// Whether the line at from opens a header field.
+bool StartsWithField(std::string_view text, size_t from) {
+    if (from >= text.size()) return false;
+    const size_t newline = text.find('\n', from);
+    std::string_view line = text.substr(from, (newline == std::string_view::npos ? text.size() : newline) - from);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    return IsFieldLine(line);
+}
+
 // The lines of blanks in text that end a header block, as [start, end) without their line ends. One
 // pass over the lines (text starts with a header, not with a blank); a mail without any line of
 // blanks is not looked at further.
@@ -283,6 +313,7 @@ std::vector<std::pair<size_t, size_t>> BlankHeaderEnds(std::string_view text) {
     bool hasType = false;        // the block has a Content-Type field
     bool inTypeField = false;    // the line before belongs to that field
     bool inField = false;        // a field of the block has begun: a folded line continues it
+    size_t foldsUntil = 0;       // the end of the last run of blank and indented lines that folds
     std::string typeValue;
     for (size_t start = 0; start < text.size();) {
         const size_t newline = text.find('\n', start);
@@ -313,10 +344,18 @@ std::vector<std::pair<size_t, size_t>> BlankHeaderEnds(std::string_view text) {
         }
         if (IsBlankLine(line)) {
             if (!line.empty()) {
-                const size_t after = AfterBlankLines(text, next);
-                if (inField && after < text.size() && (text[after] == ' ' || text[after] == '\t')) {   // folded
-                    start = after;
+                if (inField && start < foldsUntil) {   // inside a run already known to fold
+                    start = next;
                     continue;
+                }
+                const size_t after = AfterBlankLines(text, next);
+                if (inField && after < text.size() && (text[after] == ' ' || text[after] == '\t')) {
+                    const size_t runEnd = AfterIndentedLines(text, after);
+                    if (StartsWithField(text, runEnd)) {   // folded
+                        foldsUntil = runEnd;
+                        start = after;
+                        continue;
+                    }
                 }
                 ends.push_back({start, start + line.size()});
             }
@@ -341,16 +380,6 @@ std::vector<std::pair<size_t, size_t>> BlankHeaderEnds(std::string_view text) {
         start = next;
     }
     return ends;
-}
-
-// Whether a line opens a header field as the parser reads one: a name of bytes that are neither
-// blanks, control characters nor the colon, blanks at most, then the colon.
-bool IsFieldLine(std::string_view line) {
-    size_t at = 0;
-    while (at < line.size() && line[at] != ':' && static_cast<unsigned char>(line[at]) > ' ' && line[at] != '\x7F') ++at;
-    if (at == 0) return false;
-    while (at < line.size() && (line[at] == ' ' || line[at] == '\t')) ++at;
-    return at < line.size() && line[at] == ':';
 }
 
 // Where the mail's first header field starts: the parser gives up on a whole mail whose first line

@@ -13,10 +13,11 @@ namespace maillib {
 void ParseOneFetchedMail(FetchedMail& mail);
 
 // One worker process, started at the first batch. Parse parses every mail of a batch: in the worker,
-// else (no worker set, it does not start, or it fails; then it is not asked again) on this thread.
+// else (no worker set, it does not start, or it fails; then it is killed and not asked again) on this
+// thread.
 class MailParseWorker {
 public:
-    MailParseWorker() = default;
+    MailParseWorker();
     ~MailParseWorker();
     MailParseWorker(const MailParseWorker&) = delete;
     MailParseWorker& operator=(const MailParseWorker&) = delete;
@@ -26,6 +27,7 @@ public:
 private:
     bool Start();
     void End();
+    const uint64_t endedBefore_;   // EndMailParseWorkers's count when this was made
     int64_t program_ = 0;
     int connection_ = -1;
     bool tried_ = false;

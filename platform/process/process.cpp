@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <charconv>
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -127,6 +128,34 @@ bool SetOwnEnvironmentVariable(const std::string& name, const std::string& value
     if (setenv(name.c_str(), value.c_str(), 1) != 0) return false;
     gUserValues.try_emplace(name, std::move(before));   // the first change only: later ones are ours
     return true;
+}
+
+std::string OwnExecutableFolder() {
+    std::error_code error;
+    const std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error || !executable.is_absolute()) return "";
+    std::string folder = executable.parent_path().string();
+    if (folder.empty() || folder.back() != '/') folder += '/';
+    return folder;
+}
+
+namespace {
+std::mutex gHelperFolderLock;
+std::string gHelperFolder;   // "": bin/ beside the executable
+}  // namespace
+
+void SetOwnHelperFolder(const std::string& folder) {
+    std::lock_guard<std::mutex> lock(gHelperFolderLock);
+    gHelperFolder = folder;
+}
+
+std::string OwnHelperProgram(const std::string& name) {
+    {
+        std::lock_guard<std::mutex> lock(gHelperFolderLock);
+        if (!gHelperFolder.empty()) return gHelperFolder + name;
+    }
+    const std::string folder = OwnExecutableFolder();
+    return folder.empty() ? "" : folder + "bin/" + name;
 }
 
 std::vector<std::string> ChildEnvironment() {
@@ -255,12 +284,7 @@ bool WaitProgram(int64_t handle, int timeoutMs) {
     }
 }
 
-bool KillProgram(int64_t handle) {
-    StartedProgram p;
-    if (!Snapshot(handle, p)) return false;
-    if (p.ended) return true;
-    kill(p.pid, SIGTERM);
-    if (WaitProgram(handle, KILL_GRACE_MS)) return true;
+bool KillProgramAtOnce(int64_t handle) {
     {
         std::lock_guard<std::mutex> lock(gLock);
         auto it = gPrograms.find(handle);
@@ -269,6 +293,15 @@ bool KillProgram(int64_t handle) {
         if (!it->second.ended) kill(it->second.pid, SIGKILL);
     }
     return WaitProgram(handle, 5000);
+}
+
+bool KillProgram(int64_t handle) {
+    StartedProgram p;
+    if (!Snapshot(handle, p)) return false;
+    if (p.ended) return true;
+    kill(p.pid, SIGTERM);
+    if (WaitProgram(handle, KILL_GRACE_MS)) return true;
+    return KillProgramAtOnce(handle);
 }
 
 namespace {

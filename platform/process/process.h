@@ -19,6 +19,16 @@ bool SetOwnEnvironmentVariable(const std::string& name, const std::string& value
 // SetOwnEnvironmentVariable as the user gave it; "NAME=value" texts.
 std::vector<std::string> ChildEnvironment();
 
+// The folder of this program's own executable, with a slash at its end; "" when the system does not
+// tell it.
+std::string OwnExecutableFolder();
+// This program's own helper programs stand in bin/ beside its executable, wherever it was started
+// from: the path of the helper of that name; "" when the executable's folder is unknown.
+std::string OwnHelperProgram(const std::string& name);
+// Test programs name the folder of their tree's helpers (with a slash at its end); "" restores bin/
+// beside the executable.
+void SetOwnHelperFolder(const std::string& folder);
+
 enum RunFlags : unsigned {
     RUN_WAIT = 1u << 0,          // return only after the program has ended (the handle stays valid)
     RUN_HIDE_OUTPUT = 1u << 1,   // the program's stdout and stderr go to /dev/null
@@ -48,6 +58,8 @@ int ProgramEndSignal(int64_t handle);
 bool WaitProgram(int64_t handle, int timeoutMs);
 // Asks the program to end (SIGTERM); after a short grace it is killed (SIGKILL). true when it has ended.
 bool KillProgram(int64_t handle);
+// Kills the program (SIGKILL) without a grace and waits until it has ended. true when it has ended.
+bool KillProgramAtOnce(int64_t handle);
 // For a program started with RUN_OWN_GROUP: ends it and everything it started in its group
 // (SIGTERM, after a short grace SIGKILL), also when the leader itself has already ended. true when
 // the leader has ended; its exit status stays readable.

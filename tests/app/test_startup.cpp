@@ -10,12 +10,15 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "app/entry.h"
 #include "app/startup.h"
 #include "core/db.h"
 #include "core/settings.h"
 #include "core/temp_folders.h"
+#include "platform/mail/mail_lib.h"
 #include "platform/process/process.h"
 #include "scripted_responder.h"
 #include "file_bytes.h"
@@ -116,6 +119,22 @@ TEST_F(StartupTest, DataFolderChoice) {
         EXPECT_EQ(gTempDir.back(), '/');
         EXPECT_TRUE(fs::is_directory(gTempDir)) << gTempDir;
     }
+}
+
+// The program's own helpers are its own wherever it was started from: a bin/mailparse in the current
+// folder (the user's home, say) never runs.
+TEST_F(StartupTest, TheMailParseWorkerIsTheProgramsOwnWhateverTheCurrentFolder) {
+    SetEnv("APPDATA", root);
+    const std::string ran = root + "/fremder Arbeiter lief";
+    fs::create_directories(work + "/bin");
+    WriteBytes(work + "/bin/mailparse", "#!/bin/sh\ntouch '" + ran + "'\nexit 1\n");
+    fs::permissions(work + "/bin/mailparse", fs::perms::owner_all);
+    SetUpFolders();
+    std::vector<maillib::FetchedMail> mails(1);
+    mails[0].message.raw = "From: A <a@b.c>\r\nSubject: eigener Arbeiter\r\n\r\nText\r\n";
+    EXPECT_EQ(maillib::ParseFetchedMails(mails), 1u) << "the program's own worker parsed it";
+    EXPECT_EQ(mails[0].mail.subject, "eigener Arbeiter");
+    EXPECT_FALSE(fs::exists(ran));
 }
 
 TEST_F(StartupTest, AFileInPlaceOfTheDataFolderIsReportedAndStartGoesOn) {

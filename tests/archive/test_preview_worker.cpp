@@ -20,6 +20,7 @@
 #include "core/settings.h"
 #include "gui_wait.h"
 #include "platform/imagecodec/imagecodec.h"
+#include "platform/process/process.h"
 #include "preview_images.h"
 
 namespace fs = std::filesystem;
@@ -83,6 +84,7 @@ protected:
         gTempDir = savedTemp_;
         gBinDir = savedBin_;
         gPreviewTiming = savedTiming_;
+        proc::SetOwnHelperFolder(RunBinDir());
         gPdfToolLimits = savedLimits_;
         gArchivPfad = saved_.archiv;
         PublishArchivPfad();
@@ -282,7 +284,7 @@ TEST_F(PreviewWorker, HangingPdfToolIsKilledAndItsDocumentWaitsForTheNextStart) 
     fs::create_directories(stubBin);
     WriteBytes(stubBin + "pdftopng", "#!/bin/sh\necho run >> '" + dir_ + "/runs'\nexec sleep 60\n");
     fs::permissions(stubBin + "pdftopng", fs::perms::owner_all);
-    gBinDir = stubBin;
+    proc::SetOwnHelperFolder(stubBin);
     gPdfToolLimits = {5000, 10000};   // long enough for the stub to start on a busy machine
     gPreviewTiming = {0, 0, 0};
     Store(1, "hängt.pdf", "00000001.pdf", MakeGreyPdf({100}));

@@ -16,6 +16,7 @@
 #include "core/db.h"
 #include "core/open_databases.h"
 #include "core/settings.h"
+#include "platform/process/process.h"
 #include "tests/support/zip_entries.h"
 
 // The sample template with its body `pages` times, a page break between the copies.
@@ -43,6 +44,7 @@ inline bool SetUpLetterBench(const char* name, std::string& dir, std::string& de
     std::filesystem::create_directories(dir + "/Archiv");
     gTempDir = dir + "/temp/";
     gBinDir = exeDir + "/../run/bin/";
+    proc::SetOwnHelperFolder(gBinDir);
     gArchivPfad = dir + "/Archiv/";
     demo = exeDir + "/../run/Hilfe/" + kSampleTemplateFile;
     std::ifstream in(gBinDir + DB_INIT_FILE);

@@ -22,6 +22,7 @@
 #include "core/settings.h"
 #include "platform/gui/gui.h"
 #include "platform/imagecodec/imagecodec.h"
+#include "platform/process/process.h"
 #include "tests/support/preview_images.h"
 #include "bench_data.h"
 #include "bench_support.h"
@@ -66,6 +67,7 @@ int main(int argc, char** argv) {
     fs::create_directories(dir + "/temp");
     gTempDir = dir + "/temp/";
     gBinDir = fs::read_symlink("/proc/self/exe").parent_path().string() + "/../run/bin/";
+    proc::SetOwnHelperFolder(gBinDir);
 
     const DbHandle thumbs = NewBenchDatabase(dir + "/thumbs.db", DB_THUMBS_INIT_FILE);
     const DbHandle main = NewBenchDatabase(dir + "/main.db");

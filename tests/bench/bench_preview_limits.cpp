@@ -17,6 +17,7 @@
 #include "archive/preview_worker.h"
 #include "core/settings.h"
 #include "platform/imagecodec/imagecodec.h"
+#include "platform/process/process.h"
 #include "tests/support/preview_images.h"
 #include "tests/support/pdf_fixture.cpp"   // MakeGreyPdf; the bench links no test support
 #include "bench_support.h"
@@ -57,6 +58,7 @@ int Render(const std::string& file) {
 int main(int argc, char** argv) {
     const std::string self = fs::read_symlink("/proc/self/exe").string();
     gBinDir = fs::path(self).parent_path().string() + "/../run/bin/";
+    proc::SetOwnHelperFolder(gBinDir);
     if (argc == 4 && std::strcmp(argv[1], "--render") == 0) {
         gTempDir = argv[3];
         return Render(argv[2]);

@@ -67,10 +67,11 @@ protected:
         gTempDir = savedTemp_;
         gBinDir = savedBin_;
         gPdfToolLimits = savedLimits_;
+        proc::SetOwnHelperFolder(RunBinDir());
         fs::remove_all(dir_);
     }
     int RunTool(const std::vector<std::string>& args) {
-        const int64_t tool = proc::RunProgram(gBinDir + "pdftopng", args, "", proc::RUN_WAIT | proc::RUN_HIDE_OUTPUT);
+        const int64_t tool = proc::RunProgram(PdfPageTool(), args, "", proc::RUN_WAIT | proc::RUN_HIDE_OUTPUT);
         EXPECT_NE(tool, 0);
         const int code = proc::ProgramExitCode(tool);
         proc::CloseProgram(tool);
@@ -159,7 +160,7 @@ TEST_F(PdfPages, AToolThatHangsIsKilledAndAStopEndsTheWait) {
     fs::create_directories(stubBin);
     ASSERT_TRUE(WriteBytes(stubBin + "pdftopng", "#!/bin/sh\necho $$ > '" + started + "'\nexec sleep 60\n"));
     fs::permissions(stubBin + "pdftopng", fs::perms::owner_all);
-    gBinDir = stubBin;
+    proc::SetOwnHelperFolder(stubBin);
     // A wait that does not end as it should is ended by killing the tool, and fails the test.
     const auto killTool = [&] {
         const std::string pid = ReadBytes(started);

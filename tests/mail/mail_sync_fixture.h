@@ -118,6 +118,22 @@ protected:
             maillib::ImapLogout(*imap);
         }
     }
+    // Fills the folder up to at least wanted mails of 2 KB each; returns how many it holds.
+    static size_t FillWithMassMail(const std::string& folder, size_t wanted) {
+        if (Search(folder, "ALL").size() < wanted) {
+            maillib::ImapConnection imap = Server("INBOX");
+            EXPECT_TRUE(imap);
+            if (!imap) return 0;
+            std::string error;
+            for (size_t i = Search(folder, "ALL").size(); i < wanted; ++i) {
+                std::string raw = "From: post@example.org\r\nSubject: Massenpost " + std::to_string(i) + "\r\n\r\n";
+                for (int line = 0; line < 26; ++line) raw += std::string(76, 'x') + "\r\n";
+                EXPECT_TRUE(maillib::ImapAppend(*imap, folder, raw, false, error)) << error;
+            }
+            maillib::ImapLogout(*imap);
+        }
+        return Search(folder, "ALL").size();
+    }
     int64_t CachedRows(const std::string& folder) {
         int64_t n = -1;
         if (DB_Query(gMailDB, "SELECT COUNT(*) FROM Mails WHERE accountFolder=?;", {folder})) {

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "arriving_mails.h"
+#include "fake_parse_workers.h"
 #include "file_bytes.h"
 #include "gui_wait.h"
 #include "mail_env.h"
@@ -686,8 +687,9 @@ TEST(MailMime, BrokenStructureAndUndeclaredCharsetsKeepTheText) {
 }
 
 // A header that is not quite a header costs its broken lines, never the mail: lines before the first
-// field that are no fields are dropped; a line of blanks continues a field where the next line does
-// (obsolete folding) and ends the header elsewhere; what still does not parse shows its raw text.
+// field that are no fields are dropped; a line of blanks continues a field where indented lines and
+// then a further field follow it (obsolete folding) and ends the header elsewhere, before an indented
+// text too; what still does not parse shows its raw text.
 TEST(MailMime, ABrokenHeaderCostsOnlyItsBrokenLines) {
     struct Case {
         const char* name;
@@ -706,7 +708,15 @@ TEST(MailMime, ABrokenHeaderCostsOnlyItsBrokenLines) {
         {"junk before a field with blanks before its colon", "001\nFrom : A <a@b.c>\nSubject: x\n\nHi\n", "A", "x", "", "Hi"},
         {"tab-only line inside a field", folded + "\t\r\n" + after, "A", "s", "21 Nov 2002 15:22:57 +1300", "Body"},
         {"blank-only lines inside a field", folded + " \r\n \t\r\n" + after, "A", "s", "21 Nov 2002 15:22:57 +1300", "Body"},
+        {"a field folded twice after blank-only lines", folded + " \r\n\t<x@y>\r\n \r\n" + after, "A", "s", "21 Nov 2002 15:22:57 +1300", "Body"},
         {"blank line before the text", "From: A <a@b.c>\r\nSubject: s\r\n \r\nText\r\n", "A", "s", "", "Text"},
+        {"blank line before an indented greeting",
+         "From: A <a@b.c>\r\nSubject: Hallo\r\n \r\n    Sehr geehrte Damen und Herren,\r\n\r\nText.\r\n", "A", "Hallo", "",
+         "    Sehr geehrte Damen und Herren,\n\nText."},
+        {"blank line before a table indented to its end", "From: A <a@b.c>\r\nSubject: Tabelle\r\n \r\n\tA\t1\r\n\tB\t2\r\n", "A",
+         "Tabelle", "", "\tA\t1\n\tB\t2"},
+        {"blank line before indented lines and a line that is no field",
+         "From: A <a@b.c>\r\nSubject: s\r\n\t\r\n eingerückt\r\nkein Feld\r\n", "A", "s", "", " eingerückt\nkein Feld"},
         {"blank line before an empty one", "From: A <a@b.c>\r\nSubject: s\r\n \r\n\r\nText\r\n", "A", "s", "", "Text"},
         {"blank line opening a part's header", "From: A <a@b.c>\r\nSubject: s\r\nContent-Type: multipart/mixed; boundary=b\r\n\r\n"
          "--b\r\n \r\n  eingerückt\r\n--b--\r\n", "A", "s", "", "  eingerückt"},
@@ -1058,42 +1068,76 @@ TEST(MailMime, EveryTextPartReachesTheBodyOnce) {
 // (pictures, attachments, signed, broken, none at all); where the worker is missing or ends at once, the
 // program parses every mail itself.
 TEST(MailParseWorker, GivesWhatTheOwnParseGivesAndIsStoodInForWhenItFails) {
-    std::vector<FetchedMail> mails;
     std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(std::string(ORVANE_SOURCE_DIR) + "/tests/fuzz/corpus/mime")) {
-        names.push_back(entry.path().filename().string());
-        mails.emplace_back().message.raw = ReadBytes(entry.path().string());
-    }
-    names.push_back("(leer)");
-    mails.emplace_back();
+    const std::vector<FetchedMail> mails = CorpusMails(names);
     ASSERT_GT(mails.size(), 10u);
-    std::vector<FetchedMail> own = mails;
-    for (FetchedMail& mail : own) mail.parsed = ParseMailWithOwnText(mail.message.raw, mail.mail, mail.parseError);
+    const std::vector<FetchedMail> own = ParsedHere(mails);
     EXPECT_FALSE(own.back().parsed);
 
     const std::string worker = (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "../run/bin/mailparse").string();
     ASSERT_TRUE(std::filesystem::exists(worker));
     for (const auto& [program, answered] : {std::pair{worker, mails.size()}, {std::string("/bin/true"), size_t(0)},
                                             {std::string("/gibt/es/nicht/mailparse"), size_t(0)}}) {
+        SCOPED_TRACE(program);
         SetMailParseWorker(program);
         std::vector<FetchedMail> parsed = mails;
-        EXPECT_EQ(ParseFetchedMails(parsed), answered) << program;
-        for (size_t i = 0; i < mails.size(); ++i) {
-            const ParsedMail& a = parsed[i].mail;
-            const ParsedMail& b = own[i].mail;
-            EXPECT_EQ(parsed[i].parsed, own[i].parsed) << program << " " << names[i];
-            EXPECT_EQ(parsed[i].parseError, own[i].parseError) << names[i];
-            EXPECT_EQ(std::tie(a.fromName, a.fromAddress, a.subject, a.date, a.bodyHTML, a.bodyPLAIN),
-                      std::tie(b.fromName, b.fromAddress, b.subject, b.date, b.bodyHTML, b.bodyPLAIN))
-                << program << " " << names[i];
-            ASSERT_EQ(a.attachments.size(), b.attachments.size()) << names[i];
-            for (size_t k = 0; k < a.attachments.size(); ++k)
-                EXPECT_EQ(std::tie(a.attachments[k].name, a.attachments[k].size), std::tie(b.attachments[k].name, b.attachments[k].size));
-            ASSERT_EQ(a.inlineParts.size(), b.inlineParts.size()) << names[i];
-            for (size_t k = 0; k < a.inlineParts.size(); ++k)
-                EXPECT_EQ(std::tie(a.inlineParts[k].contentId, a.inlineParts[k].mimeType, a.inlineParts[k].bytes),
-                          std::tie(b.inlineParts[k].contentId, b.inlineParts[k].mimeType, b.inlineParts[k].bytes));
-        }
+        EXPECT_EQ(ParseFetchedMails(parsed), answered);
+        ExpectParsedAsHere(parsed, own, names);
     }
     SetMailParseWorker(worker);
+}
+
+// A worker that never answers, or announces a field beyond anything the batch can give, costs the
+// fetch at most the batch's deadline: it is killed and reaped, and the program parses every mail of
+// the batch itself. Among the mails one of 4 MiB, more than the connection holds: a worker that does
+// not read is waited for by that deadline, too.
+TEST(MailParseWorker, AWorkerThatHangsOrAnswersBeyondTheBatchIsKilledAndTheBatchParsedHere) {
+    std::vector<std::string> names;
+    std::vector<FetchedMail> mails = CorpusMails(names);
+    std::string big = "From: A <a@b.c>\r\nSubject: groß\r\n\r\n";
+    while (big.size() < (size_t(4) << 20)) big += std::string(76, 'x') + "\r\n";
+    mails.emplace_back().message.raw = big;
+    names.push_back("4 MiB");
+    const std::vector<FetchedMail> own = ParsedHere(mails);
+    FakeParseWorkers fakes;
+    const struct {
+        const char* how;
+        int64_t deadlineMs;   // time for the worker to start on a busy machine; an answer beyond the bounds is not waited for
+    } cases[] = {{"silent", 2000}, {"reading", 2000}, {"oversized", 100 * kWaitBoundMs}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        fakes.Use(c.how);
+        SetMailParseDeadline({c.deadlineMs, 0});
+        std::vector<FetchedMail> parsed = mails;
+        size_t answered = 1;
+        CallWithin("the parse of the batch", [&] { answered = ParseFetchedMails(parsed); }, [&] { fakes.Kill(c.how); });
+        EXPECT_EQ(answered, 0u);
+        ExpectParsedAsHere(parsed, own, names);
+        EXPECT_NE(fakes.Started(c.how), 0);
+        EXPECT_TRUE(fakes.Gone(c.how));
+    }
+}
+
+// The sync's stop does not wait for a worker's deadline: the workers running are killed, and their
+// batches parsed by the program.
+TEST(MailParseWorker, EndingTheWorkersEndsTheirWaitAtOnce) {
+    std::vector<std::string> names;
+    const std::vector<FetchedMail> mails = CorpusMails(names);
+    const std::vector<FetchedMail> own = ParsedHere(mails);
+    FakeParseWorkers fakes;
+    fakes.Use("reading");
+    SetMailParseDeadline({100 * kWaitBoundMs, 0});
+    std::vector<FetchedMail> parsed = mails;
+    std::atomic<bool> done{false};
+    std::thread fetch([&] {
+        ParseFetchedMails(parsed);
+        done = true;
+    });
+    WaitUntilPolling("the worker's start", [&] { return fakes.Started("reading") != 0; });
+    EndMailParseWorkers();
+    const bool ended = WaitUntilPolling("the end of the parse", [&] { return done.load(); });
+    if (!ended) fakes.Kill("reading");
+    fetch.join();
+    ExpectParsedAsHere(parsed, own, names);
+    EXPECT_TRUE(fakes.Gone("reading"));
 }

@@ -18,6 +18,7 @@
 #include "platform/clock/clock.h"
 #include "platform/gui/gui_draw.h"
 #include "arriving_mails.h"
+#include "fake_parse_workers.h"
 #include "mail_sync_fixture.h"
 #include "relay_proxy.h"
 
@@ -413,19 +414,9 @@ TEST_F(MailSync, TheTileIsAtLeast120WideAnd36High) {
 // came, and the next refresh fetches the rest.
 TEST_F(MailSync, AnInterruptedSyncSaysHowManyMailsCameAndTheNextOneResumes) {
     const std::string folder = "Trash";
-    const size_t wanted = 250;   // 2 KB each: the relay's limit falls into the second batch of 100
-    if (Search(folder, "ALL").size() < wanted) {
-        maillib::ImapConnection imap = Server("INBOX");
-        ASSERT_TRUE(imap);
-        std::string error;
-        for (size_t i = Search(folder, "ALL").size(); i < wanted; ++i) {
-            std::string raw = "From: post@example.org\r\nSubject: Massenpost " + std::to_string(i) + "\r\n\r\n";
-            for (int line = 0; line < 26; ++line) raw += std::string(76, 'x') + "\r\n";
-            ASSERT_TRUE(maillib::ImapAppend(*imap, folder, raw, false, error)) << error;
-        }
-        maillib::ImapLogout(*imap);
-    }
-    const size_t total = Search(folder, "ALL").size();
+    // 2 KB each: the relay's limit falls into the second batch of 100
+    const size_t total = FillWithMassMail(folder, 250);
+    ASSERT_GE(total, 250u);
     const struct {
         const char* name;
         RelayProxy::Failure failure;
@@ -491,6 +482,33 @@ TEST_F(MailSync, AnInterruptedSyncSaysHowManyMailsCameAndTheNextOneResumes) {
     }
     EXPECT_GT(Account().fetchedMails.size(), 0u);
     EXPECT_LT(Account().fetchedMails.size(), total);
+}
+
+// A parse worker that answers beyond its batch costs the sync no mail, and one that hangs holds up
+// neither the sync's stop (the program's end) nor outlives it.
+TEST_F(MailSync, AFailingParseWorkerCostsTheSyncNoMailAndItsStopNoWait) {
+    const std::string folder = "Trash";
+    const size_t total = FillWithMassMail(folder, 250);   // three batches: parsed in workers
+    ASSERT_GE(total, 250u);
+    FakeParseWorkers fakes;
+    maillib::SetMailParseDeadline({100 * kWaitBoundMs, 0});   // only a stop or the bounds end a wait in time
+
+    fakes.Use("oversized");
+    {
+        ScriptedResponder responder;   // no box
+        SyncPage(folder);
+    }
+    EXPECT_EQ(CachedRows(folder), static_cast<int64_t>(total));
+    EXPECT_TRUE(fakes.Gone("oversized"));
+
+    CloseMailCache();
+    for (const char* suffix : {"", "-wal", "-shm"}) std::remove((MailCachePath(accountID_) + suffix).c_str());
+    fakes.Use("silent");
+    OpenMailAccountView(accountID_, 1, folder);
+    ASSERT_TRUE(WaitUntilPolling("a worker's start", [&] { return fakes.Started("silent") != 0; }, kSyncBoundMs));
+    CallWithin("the end of the stopped sync", [] { StopMailSync(); }, [&] { fakes.Kill("silent"); });
+    EXPECT_FALSE(MailSyncRunning());
+    EXPECT_TRUE(fakes.Gone("silent"));
 }
 
 // The tile's turn uses the account as the settings window left it: a corrected password at the next

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -205,6 +206,36 @@ TEST_F(ProcessTest, ProgramThatIgnoresTerminationIsKilledAfterTheGrace) {
     EXPECT_TRUE(proc::KillProgram(h));
     EXPECT_EQ(proc::ProgramEndSignal(h), SIGKILL);
     proc::CloseProgram(h);
+}
+
+TEST_F(ProcessTest, KillingAtOnceEndsAProgramThatIgnoresTerminationAndReapsIt) {
+    const std::string trapSet = dir_ + "/trap-set";
+    int64_t h = proc::RunProgram("/bin/sh", {"-c", "trap '' TERM; echo $$ > \"$0.tmp\"; mv \"$0.tmp\" \"$0\"; while :; do sleep 0.05; done", trapSet});
+    ASSERT_NE(h, 0);
+    ASSERT_TRUE(WaitForFile(trapSet));
+    const pid_t pid = (pid_t)std::stol(ReadFile(trapSet));
+    EXPECT_TRUE(proc::KillProgramAtOnce(h));
+    EXPECT_EQ(proc::ProgramEndSignal(h), SIGKILL);
+    EXPECT_TRUE(kill(pid, 0) != 0 && errno == ESRCH) << "reaped, no zombie: " << pid;
+    EXPECT_TRUE(proc::KillProgramAtOnce(h)) << "an ended program is ended";
+    proc::CloseProgram(h);
+    EXPECT_FALSE(proc::KillProgramAtOnce(h)) << "an unknown handle";
+}
+
+// The program's own helpers are found beside its executable, whatever the current folder holds;
+// test programs name their tree's.
+TEST_F(ProcessTest, OwnHelpersStandBesideTheExecutable) {
+    const std::string exeFolder = fs::canonical("/proc/self/exe").parent_path().string() + "/";
+    EXPECT_EQ(proc::OwnExecutableFolder(), exeFolder);
+    const fs::path before = fs::current_path();
+    fs::create_directories(dir_ + "/bin");
+    fs::current_path(dir_);
+    proc::SetOwnHelperFolder("");
+    EXPECT_EQ(proc::OwnHelperProgram("mailparse"), exeFolder + "bin/mailparse");
+    proc::SetOwnHelperFolder(dir_ + "/Baum/bin/");
+    EXPECT_EQ(proc::OwnHelperProgram("pdftopng"), dir_ + "/Baum/bin/pdftopng");
+    proc::SetOwnHelperFolder(TestBinDir() + "/../run/bin/");   // as the test programs start
+    fs::current_path(before);
 }
 
 TEST_F(ProcessTest, ClosingARunningProgramLeavesItRunningAndReapsItWhenItEnds) {
