@@ -186,10 +186,10 @@ TEST_F(HelpTest, F1ShowsTheLastLinkedPageOfTheFocusedGadgetAfterRelease) {
     int helpWindows = 0;
     std::vector<std::string> shown;
     gui::SetActiveGadget(GAD_ADRESS_TYP_LIST);
-    gui::SetKeyState(gui::VK_F1, true);
     DriveModalSteps(
         [] {
             gui::ModalLoop modal(kWindow);
+            gui::SetKeyState(gui::VK_F1, true);   // pressed in the dialog, whose loop the key is for
             Help_CheckF1();
         },
         {

@@ -118,6 +118,7 @@ protected:
     void TearDown() override {
         gMailEditorTimeoutMs = MAIL_EDITOR_TIMEOUT_MS;
         if (gMailComposeWindow != 0) {
+            gui::ClearUserChanges(gMailComposeWindow);   // what a test typed goes without the question
             gui::PostEvent(gui::EVENT_CLOSE_WINDOW, gMailComposeWindow, 0);
             Pump("the compose window to close", [] { return gMailComposeWindow == 0; });
         }
