@@ -11,6 +11,7 @@
 #include <atomic>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 #include "core/helpers.h"
 #include "core/numbers/gadgets_core.h"
@@ -199,7 +200,12 @@ TEST_F(ProgressWindowsTest, WorkRunsOnAWorkerWhileTheLoopDrawsItsReports) {
 
     EXPECT_FALSE(gui::IsWindow(WIN_PROGRESS));
     EXPECT_FALSE(ProgressWin_RunWork("Arbeit", [](const ProgressReport&) { throw std::runtime_error("kaputt"); }));
-    EXPECT_FALSE(gui::HasPendingEvent());
+    // The other window's activation, given away and back, may come in late from the window system;
+    // none of the work's own events may be left.
+    std::vector<int> leftOver;
+    for (int kind; (kind = gui::WaitWindowEvent(0)) != gui::EVENT_NONE;)
+        if (kind >= gui::EVENT_FIRST_CUSTOM) leftOver.push_back(kind);
+    EXPECT_TRUE(leftOver.empty());
     gui::UnbindGadgetEvent(button);
     gui::CloseWindow(kOther);
 }
