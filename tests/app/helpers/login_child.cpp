@@ -29,10 +29,13 @@ int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     gui::Init(argc, argv);
     child_output::LogRequestersAnsweringOk(gOutputPath);
+    // The timer only paces the look at the state. The user acts once the window's loop waits for
+    // input: what is posted while a window is still being set up is dropped with the set-up's events.
     QTimer user;
     bool loggedIn = false;
     bool reported = false;
     QObject::connect(&user, &QTimer::timeout, [&] {
+        if (!gui::IsWaitingForEvents()) return;
         if (!loggedIn && gui::IsWindow(WIN_LOGIN)) {
             loggedIn = true;
             AppendToOutput("LOGIN:" + gui::GetWindowTitle(WIN_LOGIN) + "\n");

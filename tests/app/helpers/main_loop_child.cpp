@@ -15,11 +15,13 @@ int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     gui::Init(argc, argv);
     child_output::LogRequestersAnsweringOk(argv[1]);
-    // Stands in for the user who closes the main window once it is shown.
+    // Stands in for the user who closes the main window once it is shown and the loop waits for input
+    // (a close posted while the window is still being built is dropped). The timer only paces the look.
     QTimer closeMain;
-    // Posted again and again: one posted while the window is still being built may be dropped.
     QObject::connect(&closeMain, &QTimer::timeout, [] {
-        if (gui::IsWindow(WIN_MAIN) && !gui::IsWindowHidden(WIN_MAIN)) gui::PostEvent(gui::EVENT_CLOSE_WINDOW, WIN_MAIN, 0);
+        if (gui::IsWindow(WIN_MAIN) && !gui::IsWindowHidden(WIN_MAIN) && gui::IsWaitingForEvents() &&
+            !gui::IsEventQueued(gui::EVENT_CLOSE_WINDOW, WIN_MAIN))
+            gui::PostEvent(gui::EVENT_CLOSE_WINDOW, WIN_MAIN, 0);
     });
     closeMain.start(50);
     RunProgramEntry(argc, argv);

@@ -16,10 +16,13 @@ int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     gui::Init(argc, argv);
     child_output::LogRequestersAnsweringOk(argv[1]);
-    // Stands in for the user who leaves the first-start wizard at once.
+    // Stands in for the user who leaves the first-start wizard at once, once its loop waits for input
+    // (a close posted while it is set up is dropped). The timer only paces the look.
     QTimer leaveWizard;
     QObject::connect(&leaveWizard, &QTimer::timeout, [] {
-        if (gui::IsWindow(WIN_FIRST_START)) gui::PostEvent(gui::EVENT_CLOSE_WINDOW, WIN_FIRST_START, 0);
+        if (gui::IsWindow(WIN_FIRST_START) && gui::IsWaitingForEvents() &&
+            !gui::IsEventQueued(gui::EVENT_CLOSE_WINDOW, WIN_FIRST_START))
+            gui::PostEvent(gui::EVENT_CLOSE_WINDOW, WIN_FIRST_START, 0);
     });
     leaveWizard.start(20);
     InitGlobalState();
