@@ -283,7 +283,8 @@ void HandlePageGadget(int gadget, int type) {
         else if (type == gui::ET_RIGHT_CLICK) gDispatch.UpdateDokumentZweigCommands();
         return;
     case GAD_MAIL_LIST:
-        if (type == gui::ET_LEFT_CLICK && HasSelectedRow(gadget)) {
+        // A row the keys select shows its mail as a click on it does: the mail on view is the row seen.
+        if ((type == gui::ET_LEFT_CLICK || type == gui::ET_CHANGE) && HasSelectedRow(gadget)) {
             const int64_t uid = SelectedRowID(gadget);
             if (uid > 0) {
                 gDispatch.ShowMailInView(ChosenMailAccount(), uid);

@@ -223,6 +223,8 @@ TEST_F(GadgetDispatchTest, PageGadgetsCallTheirOperations) {
         {GAD_MAIL_REFRESH, gui::ET_LEFT_CLICK, {"OpenMailAccountView(3, 1, \"\")"}},
         {GAD_MAIL_REFRESH, gui::ET_RIGHT_CLICK, {}},
         {GAD_MAIL_LIST, gui::ET_LEFT_CLICK, {"ShowMailInView(3, 501)"}},
+        {GAD_MAIL_LIST, gui::ET_CHANGE, {"ShowMailInView(3, 501)"}},   // the row chosen by the keys
+        {GAD_MAIL_LIST, gui::ET_RIGHT_CLICK, {}},
         {GAD_MAIL_FOLDERS, gui::ET_MOUSE_MOVE, {"HandleMailFolderEvent(13)"}},
         {GAD_MAIL_BODY, gui::ET_CHANGE, {"OpenMailBodyLink(165)"}},
         {GAD_EUER_BUTTON, gui::ET_LEFT_CLICK, {"OpenEuerDialog()"}},
