@@ -483,16 +483,15 @@ int InnermostModalWindow() {
     return -1;
 }
 
+bool EscapeClosesWindow(int number) {
+    return number >= 0 && (number == InnermostModalWindow() || ClosesOnEscape(WindowWidget(number)));
+}
+
 void ToplevelWindow::keyPressEvent(QKeyEvent* e) {
     const bool escape = e->key() == Qt::Key_Escape && !(e->modifiers() & ~Qt::KeypadModifier);
-    const bool closes = number_ == InnermostModalWindow() || ClosesOnEscape(this);
-    if (!escape || gEscapeForPopup || !closes) return QWidget::keyPressEvent(e);
+    if (!escape || gEscapeForPopup || !EscapeClosesWindow(number_)) return QWidget::keyPressEvent(e);
     e->accept();
-    if (e->isAutoRepeat()) return;
-    Event ev;
-    ev.kind = EVENT_CLOSE_WINDOW;
-    ev.window = number_;
-    Enqueue(ev);
+    if (!e->isAutoRepeat()) internal::CloseWindowByEscape(number_);
 }
 
 OwnerCheck gOwnerCheck;
@@ -620,6 +619,15 @@ bool WindowTypeNamesOwner(const QWidget* w) {
 }
 
 namespace internal {
+
+bool CloseWindowByEscape(int number) {
+    if (!EscapeClosesWindow(number)) return false;
+    Event ev;
+    ev.kind = EVENT_CLOSE_WINDOW;
+    ev.window = number;
+    Enqueue(ev);
+    return true;
+}
 
 bool BlocksAShownWindow(int window) {
     for (const auto& [n, rec] : gWindows) {

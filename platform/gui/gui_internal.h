@@ -114,6 +114,9 @@ bool DeliveringUserInput();
 void NoteGadgetEventOfUser(int gadget, int type);
 void NoteTickOfUser(int gadget);
 bool ClosesOnEscape(const QWidget* window);
+// An Escape that no control of the window took: the window of the innermost modal loop, or one that
+// closes on Escape, is asked to close as by its close box. False when Escape does not close it.
+bool CloseWindowByEscape(int window);
 // The window number that a widget belongs to (its top-level window), -1 when none of ours.
 int WindowNumberOf(const QWidget* widget);
 QWidget* WindowWidget(int window);

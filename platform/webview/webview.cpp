@@ -22,6 +22,7 @@
 #include <thread>
 
 #include "platform/gui/gui.h"
+#include "platform/gui/gui_changes.h"
 #include "platform/gui/gui_internal.h"
 
 namespace webview {
@@ -32,11 +33,17 @@ using gui::internal::Q;
 using gui::internal::S;
 using Clock = std::chrono::steady_clock;
 
+// What the page's own script writes to the console for its window: an Escape that reached no menu or
+// dialog of the editor (the page takes every Escape), and a change the user made to the text (the
+// layer sees no gadget change inside the page).
+constexpr const char* kEscapeUntaken = "orvane:escape";
+constexpr const char* kChangedByUser = "orvane:changed";
+
 // Stays on its page: no link, form or script takes it elsewhere, and nothing opens a window.
 class EditorPage final : public QWebEnginePage {
 public:
-    EditorPage(QWebEngineProfile* profile, QObject* parent, const QUrl& home)
-        : QWebEnginePage(profile, parent), home_(home) {}
+    EditorPage(QWebEngineProfile* profile, QObject* parent, const QUrl& home, int window)
+        : QWebEnginePage(profile, parent), home_(home), window_(window) {}
 
 protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType, bool isMainFrame) override {
@@ -49,13 +56,19 @@ protected:
         return url.scheme() == "about" || url.isEmpty();
     }
     QWebEnginePage* createWindow(WebWindowType) override { return nullptr; }
-    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString&, int, const QString&) override {}
+    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString& message, int,
+                                  const QString& source) override {
+        if (QUrl(source).adjusted(QUrl::RemoveFragment) != home_) return;
+        if (message == QLatin1String(kEscapeUntaken)) gui::internal::CloseWindowByEscape(window_);
+        else if (message == QLatin1String(kChangedByUser)) gui::NoteUserChange(window_);
+    }
 
 public:
     int refused() const { return refused_; }
 
 private:
     QUrl home_;
+    int window_;
     int refused_ = 0;
 };
 
@@ -138,7 +151,7 @@ std::string OpenView(int window, int x, int y, int width, int height, const std:
     rec.profile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
     rec.profile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
     rec.view = new QWebEngineView(parent);
-    rec.page = new EditorPage(rec.profile, rec.view, home);
+    rec.page = new EditorPage(rec.profile, rec.view, home, window);
     QWebEngineSettings* settings = rec.page->settings();
     settings->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
     settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);

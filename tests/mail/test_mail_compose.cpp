@@ -2,6 +2,9 @@
 // archive copies, the answered flag; the checks before sending; the editor with the account's template.
 #include <gtest/gtest.h>
 
+#include <QByteArray>
+#include <QWidget>
+
 #include <chrono>
 #include <filesystem>
 #include <set>
@@ -627,6 +630,50 @@ TEST_F(MailCompose, EscapeClosesItAndATypedSubjectIsDroppedOnlyWhenTheUserSaysSo
     EXPECT_EQ(gui::GetGadgetText(GAD_COMPOSE_SUBJECT), "Angebot");
     responder.ExpectMessage(gui::kDropChangesTitle, "Die E-Mail wurde geändert.", gui::ID_YES);
     PressKeys(gui::QtWidgetOfWindow(gMailComposeWindow), {escape});
+    Pump("the compose window to close", [] { return gMailComposeWindow == 0; });
+}
+
+// The editor page takes every key, Escape too. Escape there closes a window opened untouched as the
+// close box does; text typed into the editor is the user's work, and the window asks before it goes.
+TEST_F(MailCompose, EscapeInTheEditorClosesAndTypedTextIsNotDroppedUnasked) {
+    ScriptedResponder responder;
+    const KeyStroke escape{Qt::Key_Escape, "\x1b"};
+    auto focusEditor = [] {
+        QWidget* view = nullptr;
+        for (QWidget* w : gui::QtWidgetOfWindow(gMailComposeWindow)->findChildren<QWidget*>())
+            if (QByteArray(w->metaObject()->className()) == "QWebEngineView") view = w;
+        if (!view) return static_cast<QWidget*>(nullptr);
+        view->setFocus();
+        std::string json;
+        webview::RunScript(gMailComposeWindow, "hugerte.get(\"mytextarea\").focus();", json, 10000, nullptr);
+        return view;
+    };
+    auto editorText = [] {
+        bool ok = false;
+        return GetEditorHtml(ok);
+    };
+    ASSERT_EQ(OpenMailComposeWindow(accountID_), 1);
+    Pump("the template in the editor", [&] { return editorText().find("Pfad") != std::string::npos; });
+    QWidget* editor = focusEditor();
+    ASSERT_NE(editor, nullptr);
+    PressKeys(editor, {escape});
+    Pump("the compose window to close", [] { return gMailComposeWindow == 0; });
+
+    ASSERT_EQ(OpenMailComposeWindow(accountID_), 1);
+    Pump("the template in the editor", [&] { return editorText().find("Pfad") != std::string::npos; });
+    editor = focusEditor();
+    ASSERT_NE(editor, nullptr);
+    PressKeys(editor, {{Qt::Key_H, "H"}, {Qt::Key_I, "i"}});
+    Pump("the typed text in the editor", [&] { return editorText().find("Hi") != std::string::npos; });
+    responder.ExpectMessage(gui::kDropChangesTitle, "Die E-Mail wurde geändert. Sollen die Änderungen verworfen werden?",
+                            gui::ID_NO);
+    PressKeys(editor, {escape});
+    Pump("the question", [&responder] { return responder.Pending() == 0; });
+    Pump("the posted event");
+    ASSERT_NE(gMailComposeWindow, 0);
+    EXPECT_NE(editorText().find("Hi"), std::string::npos);
+    responder.ExpectMessage(gui::kDropChangesTitle, "Die E-Mail wurde geändert.", gui::ID_YES);
+    CloseBox(gMailComposeWindow);
     Pump("the compose window to close", [] { return gMailComposeWindow == 0; });
 }
 
