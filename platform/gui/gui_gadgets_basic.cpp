@@ -915,10 +915,13 @@ private:
         auto* action = new QWidgetAction(menu);
         action->setDefaultWidget(calendar);
         menu->addAction(action);
-        auto open = [this, menu, action] {
+        auto open = [this, menu, action, calendar] {
             if (menu->isVisible()) return;
             menu->popup(button_->mapToGlobal(QPoint(button_->width() - menu->sizeHint().width(), button_->height())));
-            menu->setActiveAction(action);   // gives the calendar the keyboard
+            menu->setActiveAction(action);
+            // The active action alone leaves the focus in the field under a window system, where the
+            // keys go to the focus widget: the month view takes it.
+            calendar->setFocus(Qt::PopupFocusReason);
         };
         box_->setCalendarOpener(open);
         link(QObject::connect(button_, &QToolButton::clicked, open));

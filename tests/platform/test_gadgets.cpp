@@ -943,6 +943,8 @@ TEST_F(GadgetTest, DateCalendarOpensByKeysAndItsMonthViewTakesThem) {
     // Saturday 17 May 2031: Right is Sunday the 18th, Down a week on, Page Down the month after.
     press(Qt::Key_F4);
     ASSERT_TRUE(menu->isVisible());
+    // The keyboard is the month view's: under a window system the keys go to the focus widget.
+    EXPECT_TRUE(calendar->isAncestorOf(QApplication::focusWidget()));
     press(Qt::Key_Right);
     press(Qt::Key_Down);
     press(Qt::Key_PageDown);

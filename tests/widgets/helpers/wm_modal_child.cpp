@@ -9,6 +9,7 @@
 
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
+#include <X11/keysym.h>
 
 #include <QApplication>
 #include <QDialog>
@@ -28,6 +29,7 @@
 #include "gui_wait.h"
 #include "modal_guard.h"
 #include "modal_steps.h"
+#include "platform/clock/clock.h"
 #include "platform/gui/gui.h"
 #include "platform/gui/gui_qt.h"
 #include "widgets/msg_box.h"
@@ -104,6 +106,36 @@ private:
     xcb_connection_t* connection_;
     xcb_window_t root_ = 0;
 };
+
+// The key code the X server gives a key symbol (a letter, XK_Right, ...), 0 when none.
+xcb_keycode_t KeyCodeOf(xcb_connection_t* connection, xcb_keysym_t symbol) {
+    const xcb_setup_t* setup = xcb_get_setup(connection);
+    const int count = setup->max_keycode - setup->min_keycode + 1;
+    std::unique_ptr<xcb_get_keyboard_mapping_reply_t, decltype(&free)> map(
+        xcb_get_keyboard_mapping_reply(connection, xcb_get_keyboard_mapping(connection, setup->min_keycode, count), nullptr),
+        &free);
+    if (!map) return 0;
+    const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(map.get());
+    for (int code = 0; code < count; ++code)
+        if (syms[code * map->keysyms_per_keycode] == symbol) return (xcb_keycode_t)(setup->min_keycode + code);
+    return 0;
+}
+
+// A press and release made by the X server itself, as the keyboard makes them: they go to whatever
+// holds the keyboard there (the focused window, a pop-up's grab), not to a widget the test names.
+void PressOnTheServer(xcb_keysym_t symbol) {
+    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(connection)) {
+        ADD_FAILURE() << "no X server to press the key on";
+    } else if (const xcb_keycode_t code = KeyCodeOf(connection, symbol)) {
+        xcb_test_fake_input(connection, XCB_KEY_PRESS, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        xcb_test_fake_input(connection, XCB_KEY_RELEASE, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));   // sent
+    } else {
+        ADD_FAILURE() << "no key for symbol " << symbol;
+    }
+    xcb_disconnect(connection);
+}
 
 xcb_window_t XIdOf(const QWidget* w) { return w ? (xcb_window_t)w->winId() : 0; }
 xcb_window_t XIdOf(int window) { return XIdOf(gui::QtWidgetOfWindow(window)); }
@@ -298,25 +330,12 @@ private:
         return attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE && focus && focus->focus == window_;
     }
 
-    xcb_keycode_t KeyCodeOf(char letter) {
-        const xcb_setup_t* setup = xcb_get_setup(connection_);
-        const int count = setup->max_keycode - setup->min_keycode + 1;
-        std::unique_ptr<xcb_get_keyboard_mapping_reply_t, decltype(&free)> map(
-            xcb_get_keyboard_mapping_reply(connection_, xcb_get_keyboard_mapping(connection_, setup->min_keycode, count), nullptr),
-            &free);
-        if (!map) return 0;
-        const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(map.get());
-        for (int code = 0; code < count; ++code)
-            if (syms[code * map->keysyms_per_keycode] == (xcb_keysym_t)letter) return (xcb_keycode_t)(setup->min_keycode + code);
-        return 0;
-    }
-
     void Run() {
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (!stop_ && !(sawFocused_ = MappedWithFocus()) && std::chrono::steady_clock::now() < until)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));   // paces the poll of the state
         for (const char* letter = kLetters; *letter && !stop_; ++letter) {
-            const xcb_keycode_t code = KeyCodeOf(*letter);
+            const xcb_keycode_t code = KeyCodeOf(connection_, (xcb_keysym_t)*letter);
             xcb_test_fake_input(connection_, XCB_KEY_PRESS, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
             xcb_test_fake_input(connection_, XCB_KEY_RELEASE, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
             xcb_flush(connection_);
@@ -367,6 +386,32 @@ TEST_F(WindowManagerTest, AModalWindowIsMappedOnceWhereAskedAndTakesEveryKeyType
         gui::CloseWindow(WIN_DIALOG);
         ASSERT_TRUE(WaitUntil("the owner active again", [this] { return OwnerActive(WIN_OWNER); }));
     }
+}
+
+// The calendar that drops down from a date field by the keys takes the keys as the window system
+// delivers them (to the widget with the focus): Right moves to the next day, Return takes it.
+TEST_F(WindowManagerTest, TheDateFieldsCalendarTakesTheKeys) {
+    const int64_t start = clk::MakeDate(2031, 5, 17);
+    gui::OpenWindow(WIN_DIALOG, 150, 150, 320, 200, "Neuer Termin", gui::WF_TITLEBAR | gui::WF_SYSTEM_MENU, WIN_OWNER);
+    const int date = gui::DateGadget(gui::ANY, 10, 10, 200, 24, "%dd.%mm.%yyyy", start);
+    gui::SetActiveGadget(date);
+    int64_t taken = -1;
+    WhenReady("the window with the field focused, its loop waiting",
+              [] { return gui::IsWaitingForEvents() && QApplication::activeWindow() == gui::QtWidgetOfWindow(WIN_DIALOG); },
+              [&] {
+                  PressOnTheServer(XK_F4);
+                  WhenReady("the calendar open", [] { return QApplication::activePopupWidget() != nullptr; }, [&] {
+                      PressOnTheServer(XK_Right);
+                      PressOnTheServer(XK_Return);
+                      WhenReady("the calendar closed", [] { return QApplication::activePopupWidget() == nullptr; }, [&] {
+                          taken = gui::GetGadgetState(date);
+                          gui::PostEvent(gui::EVENT_CLOSE_WINDOW, WIN_DIALOG, 0);
+                      });
+                  });
+              });
+    gui::RunModalWindow(WIN_DIALOG, [](int) { return true; });
+    EXPECT_EQ(taken, clk::MakeDate(2031, 5, 18));
+    gui::CloseWindow(WIN_DIALOG);
 }
 
 }  // namespace
