@@ -49,8 +49,7 @@ bool ShowWindowAndDraw(int window, int boundMs) {
         if (!Exposed(w)) std::this_thread::sleep_for(std::chrono::milliseconds(2));   // paces the poll
     }
     if (!Exposed(w)) return false;
-    w->repaint();
-    internal::SyncWithWindowSystem();
+    DrawWindowNow(window);
     return true;
 }
 
