@@ -176,9 +176,8 @@ int64_t Calendar_Create(int64_t gadget, double x, double y, double width, double
     cal.CreateHeight = (float)height;
     cal.ArrowMargin = std::lround(Calendar_ScaleY(8));
     if (date < 1) date = Date64_Make(-1, 0, 0, 0, 0, 0);
-    cal.ShownDate = cal.SelectedDate = date;
-    cal.ShownMonth = Date64_Month(date);
-    cal.ShownYear = Date64_Year(date);
+    cal.SelectedDate = date;
+    Calendar_ShowMonthOf(cal, date);
     cal.CreateFlags = flags;
     cal.RedrawOnChange = 1;
 
@@ -228,11 +227,16 @@ Date64 Calendar_GetDate(int64_t gadget) {
 int64_t Calendar_SetDate(int64_t gadget, Date64 date) {
     CalendarData* cal = Calendar_Find(gadget);
     if (!cal) return 0;
-    cal->ShownDate = cal->SelectedDate = date;
-    cal->ShownMonth = Date64_Month(date);
-    cal->ShownYear = Date64_Year(date);
+    cal->SelectedDate = date;
+    Calendar_ShowMonthOf(*cal, date);
     if (cal->RedrawOnChange) Calendar_Draw(*cal);
     return 0;
+}
+
+void Calendar_ShowMonthOf(CalendarData& cal, Date64 date) {
+    cal.ShownDate = date;
+    cal.ShownMonth = Date64_Month(date);
+    cal.ShownYear = Date64_Year(date);
 }
 
 // ---------------------------------------------------------------- caret thread

@@ -90,6 +90,8 @@ int64_t Calendar_Create(int64_t gadget, double x, double y, double width, double
 int64_t Calendar_SetAttribute(int64_t gadget, int64_t attribute, int64_t value);
 Date64 Calendar_GetDate(int64_t gadget);   // 0 for no calendar
 int64_t Calendar_SetDate(int64_t gadget, Date64 date);
+// Shows the month of date (ShownDate, ShownMonth, ShownYear); draws nothing.
+void Calendar_ShowMonthOf(CalendarData& cal, Date64 date);
 CalendarData* Calendar_Find(int64_t gadget);
 
 // ---------------------------------------------------------------- shared by the calendar's parts

@@ -32,9 +32,7 @@ void ShowCandidateMonth(CalendarData& cal, Date64 candidate) {
     Date64 shown = candidate;
     if (cal.MinDate && candidate < minStart) shown = minStart;
     else if (cal.MaxDate && candidate > maxStart) shown = maxStart;
-    cal.ShownDate = shown;
-    cal.ShownYear = Date64_Year(shown);
-    cal.ShownMonth = Date64_Month(shown);
+    Calendar_ShowMonthOf(cal, shown);
 }
 
 bool IsYear(const std::string& text) {
@@ -106,9 +104,7 @@ int64_t Calendar_MonthViewKey(CalendarData& cal, int64_t key) {
     if (to <= DATE64_FIRST) return 1;
     // A day, at midnight, as a click chooses it (the shown date may carry a time of day).
     cal.SelectedDate = WithinLimits(cal, Date64_Make(Date64_Year(to), Date64_Month(to), Date64_Day(to), 0, 0, 0));
-    cal.ShownDate = cal.SelectedDate;
-    cal.ShownMonth = Date64_Month(cal.SelectedDate);
-    cal.ShownYear = Date64_Year(cal.SelectedDate);
+    Calendar_ShowMonthOf(cal, cal.SelectedDate);
     Calendar_Draw(cal);
     return 1;
 }
@@ -370,11 +366,7 @@ int64_t Calendar_OnLeftUp() {
     if (Between(y, cal->ArrowY, cal->ArrowHeight)) {
         if (Between(x, cal->PrevArrowX, cal->ArrowWidth)) {
             const Date64 d = Date64_Add(cal->ShownDate, DATE64_MONTH, -1);
-            if (!(cal->MinDate && d < MonthStart(cal->MinDate))) {
-                cal->ShownDate = d;
-                cal->ShownMonth = Date64_Month(d);
-                cal->ShownYear = Date64_Year(d);
-            }
+            if (!(cal->MinDate && d < MonthStart(cal->MinDate))) Calendar_ShowMonthOf(*cal, d);
             Calendar_Draw(*cal);
             return 1;
         }
@@ -382,11 +374,7 @@ int64_t Calendar_OnLeftUp() {
             const Date64 d = Date64_Add(cal->ShownDate, DATE64_MONTH, 1);
             const bool beyond = cal->MaxDate && Date64_Year(d) * 12 + Date64_Month(d) >
                                                     Date64_Year(cal->MaxDate) * 12 + Date64_Month(cal->MaxDate);
-            if (!beyond) {
-                cal->ShownDate = d;
-                cal->ShownMonth = Date64_Month(d);
-                cal->ShownYear = Date64_Year(d);
-            }
+            if (!beyond) Calendar_ShowMonthOf(*cal, d);
             Calendar_Draw(*cal);
             return 1;
         }

@@ -156,11 +156,7 @@ int64_t DateEx_OnLeftButtonDown() {
 
 int64_t DateEx_OnLeftButtonUp() {
     if (!EventPicker()) return 0;
-    DateExData& r = *gDateExCurrent;
-    if (ButtonShown() && OverButton(MouseX())) {
-        if (r.PopupOpen) DateEx_HidePopup();
-        else DateEx_OpenPopup();
-    }
+    if (ButtonShown() && OverButton(MouseX())) TogglePopup();
     SetButtonState(0);
     return 0;
 }

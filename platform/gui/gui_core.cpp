@@ -88,18 +88,6 @@ int gCurrentListWindow = -1;
 int gActiveWindow = -1;
 bool gWaitingForEvents = false;
 
-// Marks what the program does while it processes Qt's events: waiting for the user, or its own work.
-class WaitingForEvents {
-public:
-    explicit WaitingForEvents(bool waiting) : previous_(gWaitingForEvents) { gWaitingForEvents = waiting; }
-    ~WaitingForEvents() { gWaitingForEvents = previous_; }
-    WaitingForEvents(const WaitingForEvents&) = delete;
-    WaitingForEvents& operator=(const WaitingForEvents&) = delete;
-
-private:
-    bool previous_;
-};
-
 std::mutex gQueueMutex;
 std::deque<Event> gQueue;
 Event gCurrent;
@@ -650,8 +638,8 @@ void ReportOwnerFault(const std::string& operation, const std::string& fault) {
 
 void ShowWindowsDue() { ShowDueWindows(); }
 
-ProgramWorks::ProgramWorks() : previous_(gWaitingForEvents) { gWaitingForEvents = false; }
-ProgramWorks::~ProgramWorks() { gWaitingForEvents = previous_; }
+WaitingForEvents::WaitingForEvents(bool waiting) : previous_(gWaitingForEvents) { gWaitingForEvents = waiting; }
+WaitingForEvents::~WaitingForEvents() { gWaitingForEvents = previous_; }
 
 void ShowWindowAndOwnersDue(int window) {
     std::vector<int> chain;

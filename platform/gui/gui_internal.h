@@ -222,14 +222,14 @@ void GiveActivationBack(QWidget* owner);
 // Shows the windows that the program opened or showed since it last waited (see OpenWindow), as a
 // dialog of Qt's own does before it stands over them.
 void ShowWindowsDue();
-// Marks the program's own work, not a wait for the user, while it lets Qt process events (see
-// IsWaitingForEvents).
-class ProgramWorks {
+// Marks what the program does while it lets Qt process events (see IsWaitingForEvents): waiting for
+// the user (true), or its own work (false).
+class WaitingForEvents {
 public:
-    ProgramWorks();
-    ~ProgramWorks();
-    ProgramWorks(const ProgramWorks&) = delete;
-    ProgramWorks& operator=(const ProgramWorks&) = delete;
+    explicit WaitingForEvents(bool waiting);
+    ~WaitingForEvents();
+    WaitingForEvents(const WaitingForEvents&) = delete;
+    WaitingForEvents& operator=(const WaitingForEvents&) = delete;
 
 private:
     bool previous_;

@@ -196,21 +196,20 @@ QString StartFolder() {
     return QDir::homePath();
 }
 
-// The default may be a folder ("/home/x/"), a path with a file name, or only a file name.
+// The default may be a folder ("/home/x/"), a path with a file name, only a file name, or nothing.
 void PlaceAtDefault(QFileDialog& dialog, const std::string& defaultFile) {
-    QString path = internal::Q(defaultFile);
-    if (path.endsWith('/')) {
-        dialog.setDirectory(path);
+    const QString path = internal::Q(defaultFile);
+    if (path.isEmpty()) {
+        dialog.setDirectory(StartFolder());
         return;
     }
-    QFileInfo info(path);
-    if (!path.isEmpty() && info.isDir()) {
+    const QFileInfo info(path);
+    if (path.endsWith('/') || info.isDir()) {
         dialog.setDirectory(path);
         return;
     }
     dialog.setDirectory(path.contains('/') ? info.absolutePath() : StartFolder());
-    if (!path.isEmpty())
-        dialog.selectFile(info.fileName());
+    dialog.selectFile(info.fileName());
 }
 
 RequesterAnswer ShowFileDialog(const RequesterCall& call, bool save) {

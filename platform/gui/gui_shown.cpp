@@ -39,7 +39,7 @@ constexpr QEventLoop::ProcessEventsFlags kDrawingOnly = QEventLoop::ExcludeUserI
 bool ShowWindowAndDraw(int window, int boundMs) {
     QWidget* w = QtWidgetOfWindow(window);
     if (!w) return false;
-    const internal::ProgramWorks working;
+    const internal::WaitingForEvents working(false);
     internal::ShowWindowAndOwnersDue(window);
     if (!w->isVisible()) return false;
     // A window manager maps the window in its frame and then has it exposed; offscreen that is at once.
@@ -49,8 +49,7 @@ bool ShowWindowAndDraw(int window, int boundMs) {
         if (!Exposed(w)) std::this_thread::sleep_for(std::chrono::milliseconds(2));   // paces the poll
     }
     if (!Exposed(w)) return false;
-    w->repaint();
-    internal::SyncWithWindowSystem();
+    DrawWindowNow(window);
     return true;
 }
 
@@ -63,7 +62,7 @@ void DrawWindowNow(int window) {
 
 bool RunKeepingWindowsDrawn(const std::function<void()>& work) {
     if (!IsInterfaceThread()) return RunCatching(work);
-    const internal::ProgramWorks working;
+    const internal::WaitingForEvents working(false);
     QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
     std::atomic<bool> finished{false};
     bool ran = false;

@@ -251,6 +251,17 @@ void AfterHeader(bool hasType, const std::string& value, bool inDigest, std::vec
         open.push_back({std::string("--") + boundary, g_mime_content_type_is_type(type.object, "multipart", "digest") != 0});
 }
 
+// The line that starts at from, without its line end; next: where the line after it starts
+// (text.size() after the last).
+std::string_view LineAt(std::string_view text, size_t from, size_t& next) {
+    const size_t newline = text.find('\n', from);
+    const size_t end = newline == std::string_view::npos ? text.size() : newline;
+    next = newline == std::string_view::npos ? text.size() : newline + 1;
+    std::string_view line = text.substr(from, end - from);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    return line;
+}
+
 // Where the first line at or after from starts that is no line of blanks with a blank in it
 // (text.size() at the end).
 size_t AfterBlankLines(std::string_view text, size_t from) {
@@ -287,11 +298,8 @@ size_t AfterIndentedLines(std::string_view text, size_t from) {
 
 // Whether the line at from opens a header field.
 bool StartsWithField(std::string_view text, size_t from) {
-    if (from >= text.size()) return false;
-    const size_t newline = text.find('\n', from);
-    std::string_view line = text.substr(from, (newline == std::string_view::npos ? text.size() : newline) - from);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    return IsFieldLine(line);
+    size_t next = 0;
+    return from < text.size() && IsFieldLine(LineAt(text, from, next));
 }
 
 // The lines of blanks in text that end a header block, as [start, end) without their line ends. One
@@ -316,10 +324,8 @@ std::vector<std::pair<size_t, size_t>> BlankHeaderEnds(std::string_view text) {
     size_t foldsUntil = 0;       // the end of the last run of blank and indented lines that folds
     std::string typeValue;
     for (size_t start = 0; start < text.size();) {
-        const size_t newline = text.find('\n', start);
-        const size_t next = newline == std::string_view::npos ? text.size() : newline + 1;
-        std::string_view line = text.substr(start, (newline == std::string_view::npos ? text.size() : newline) - start);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        size_t next = 0;
+        const std::string_view line = LineAt(text, start, next);
 
         // A boundary line of an open multipart, the innermost first, in a header or not.
         bool boundary = false;
@@ -387,13 +393,11 @@ std::vector<std::pair<size_t, size_t>> BlankHeaderEnds(std::string_view text) {
 // drops such lines further down. 0 when no field comes before the first empty line.
 size_t FirstFieldStart(const std::string& raw) {
     for (size_t start = 0; start < raw.size();) {
-        const size_t newline = raw.find('\n', start);
-        std::string_view line(raw.data() + start, (newline == std::string::npos ? raw.size() : newline) - start);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        size_t next = 0;
+        const std::string_view line = LineAt(raw, start, next);
         if (line.empty()) return 0;
         if (IsFieldLine(line)) return start;
-        if (newline == std::string::npos) return 0;
-        start = newline + 1;
+        start = next;
     }
     return 0;
 }

@@ -80,7 +80,7 @@ bool WaitReady(int fd, short events, const std::optional<Clock::time_point>& dea
         const int n = poll(&watched, 1, timeoutMs);
         if (n > 0) return true;   // ready, or an error or hang-up the next call reports
         if (n < 0 && errno != EINTR) return false;
-        if (n == 0 && !deadline) continue;
+        // Interrupted or timed out: the next round finds the deadline passed or waits on.
     }
 }
 

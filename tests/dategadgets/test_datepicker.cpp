@@ -269,13 +269,13 @@ TEST_F(DatePickerTest, KeysOpenTheCalendarAndWorkItsMonthView) {
     EXPECT_EQ(calendar.SelectedDate, Date64_Make(2024, 3, 16, 0, 0, 0));
     EXPECT_EQ(calendar.ShownMonth, 3);
     EXPECT_EQ(DateEx_GetDate(picker), start);
-    const std::vector<gui::Event> taken = press({Qt::Key_Return, "\r"});
+    const std::vector<gui::Event> taken = press(kReturnKey);
     EXPECT_EQ(Rec(picker).PopupOpen, 0);
     EXPECT_EQ(DateEx_GetDate(picker), Date64_Make(2024, 3, 16, 14, 30, 0));
     EXPECT_EQ(OfKind(taken, DATEEX_EVENT_CHANGE, picker).size(), 1u);
 
     press(f4);
-    const std::vector<gui::Event> escaped = press({Qt::Key_Escape, "\x1b"});
+    const std::vector<gui::Event> escaped = press(kEscapeKey);
     EXPECT_EQ(Rec(picker).PopupOpen, 0);
     EXPECT_TRUE(OfKind(escaped, gui::EVENT_CLOSE_WINDOW).empty());
     EXPECT_EQ(DateEx_GetDate(picker), Date64_Make(2024, 3, 16, 14, 30, 0));
@@ -293,16 +293,15 @@ TEST_F(DatePickerTest, TheButtonIsATabStopThatSpaceAndReturnPress) {
         PressKeys(inWindow, {k});
         TakeEvents();
     };
-    const KeyStroke tab{Qt::Key_Tab, "\t"};
-    const KeyStroke backTab{Qt::Key_Backtab, "", Qt::ShiftModifier};
+    const KeyStroke tab = kTabKey, backTab = kBackTabKey;
 
     press(tab);
     EXPECT_EQ(gui::GetActiveGadget(), picker);
     EXPECT_EQ(Rec(picker).ButtonFocused, 1);
-    for (const KeyStroke& presser : {KeyStroke{Qt::Key_Space, " "}, KeyStroke{Qt::Key_Return, "\r"}}) {
+    for (const KeyStroke& presser : {kSpaceKey, kReturnKey}) {
         press(presser);
         EXPECT_EQ(Rec(picker).PopupOpen, 1);
-        press({Qt::Key_Escape, "\x1b"});
+        press(kEscapeKey);
         EXPECT_EQ(Rec(picker).PopupOpen, 0);
     }
     EXPECT_EQ(DateEx_GetDate(picker), Date64_Make(2024, 4, 10, 0, 0, 0));
@@ -370,7 +369,6 @@ TEST_F(DatePickerTest, EscapeClosesAnOpenPopupAloneAndThenTheDialog) {
     // A dialog of its own, shown by its loop (and so modal from its first showing).
     const int dialog = gui::OpenWindow(gui::ANY, 60, 60, 300, 120, "Termin", gui::WF_TITLEBAR | gui::WF_SYSTEM_MENU, window);
     const int picker = (int)DateEx_Create(-1, 10, 10, 200, 24, "%dd.%mm.%yyyy", Date64_Make(2024, 5, 20, 0, 0, 0), 0, dialog);
-    const KeyStroke escape{Qt::Key_Escape, "\x1b"};
     bool loopEnded = false;
     DriveModalSteps([&] {
                         gui::RunModalWindow(dialog, [](int) { return true; });
@@ -382,7 +380,7 @@ TEST_F(DatePickerTest, EscapeClosesAnOpenPopupAloneAndThenTheDialog) {
                          DateEx_OpenPopup();   // as its button does
                          EXPECT_EQ(gui::GetGadgetAttribute(picker, gui::ATTR_CANVAS_KEEP_ESCAPE), 1);
                          gui::SetActiveGadget(picker);
-                         PressKeys(gui::QtWidgetOfWindow(dialog), {escape});
+                         PressKeys(gui::QtWidgetOfWindow(dialog), {kEscapeKey});
                          return true;
                      },
                      [&] {
@@ -390,7 +388,7 @@ TEST_F(DatePickerTest, EscapeClosesAnOpenPopupAloneAndThenTheDialog) {
                          EXPECT_TRUE(gui::IsWindowHidden((int)gDateExPopupWindow));
                          EXPECT_TRUE(gui::IsWindow(dialog));
                          EXPECT_EQ(gui::GetGadgetAttribute(picker, gui::ATTR_CANVAS_KEEP_ESCAPE), 0);
-                         PressKeys(gui::QtWidgetOfWindow(dialog), {escape});
+                         PressKeys(gui::QtWidgetOfWindow(dialog), {kEscapeKey});
                          return true;
                      }},
                     [dialog] { gui::PostEvent(gui::EVENT_CLOSE_WINDOW, dialog, 0); });

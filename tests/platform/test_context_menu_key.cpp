@@ -34,10 +34,7 @@ struct ContextKey {
 const ContextKey kMenuKey{"context-menu key", Qt::Key_Menu, Qt::NoModifier};
 const ContextKey kShiftF10{"Shift+F10", Qt::Key_F10, Qt::ShiftModifier};
 
-void Press(QWidget* inWindow, const ContextKey& k) {
-    SendKey(inWindow, QEvent::KeyPress, k.key, QString(), k.modifiers);
-    SendKey(inWindow, QEvent::KeyRelease, k.key, QString(), k.modifiers);
-}
+void Press(QWidget* inWindow, const ContextKey& k) { PressKeys(inWindow, {{k.key, QString(), k.modifiers}}); }
 
 class ContextMenuKeyTest : public ::testing::Test {
 protected:

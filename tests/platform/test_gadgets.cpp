@@ -907,8 +907,7 @@ TEST_F(GadgetTest, DateCalendarOpensByKeysAndItsMonthViewTakesThem) {
     ASSERT_NE(calendar, nullptr);
     QWidget* anyInWindow = WidgetOf(d);
     auto press = [&](int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, const QString& text = QString()) {
-        SendKey(anyInWindow, QEvent::KeyPress, key, text, modifiers);
-        SendKey(anyInWindow, QEvent::KeyRelease, key, text, modifiers);
+        PressKeys(anyInWindow, {{key, text, modifiers}});
     };
     // The window's own focus widget, which its keys reach (the headless platform leaves the window
     // inactive after a popup).

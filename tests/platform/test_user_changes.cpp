@@ -22,7 +22,6 @@ namespace {
 constexpr int WIN_FORM = 930;
 constexpr int GAD_NAME = 931, GAD_NOTE = 932, GAD_TICK = 933, GAD_KIND = 934, GAD_DAY = 935, GAD_FIND = 936;
 constexpr int GAD_SAVE = 937;
-const KeyStroke kEscape{Qt::Key_Escape, "\x1b"};
 
 void CloseForm() {
     if (gui::IsWindow(WIN_FORM)) gui::CloseWindow(WIN_FORM);
@@ -39,13 +38,6 @@ void OpenForm() {
     gui::DateGadget(GAD_DAY, 5, 145, 200, 20, "%dd.%mm.%yyyy", 0);
     gui::StringGadget(GAD_FIND, 5, 170, 200, 20, "");
     gui::ButtonGadget(GAD_SAVE, 5, 200, 100, 25, "Speichern");
-}
-
-void ClickInto(int gadget) {
-    QWidget* widget = WidgetOf(gadget);
-    const QPoint inside(8, widget->height() / 2);
-    SendMouse(widget, inside, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier, 700);
-    SendMouse(widget, inside, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, Qt::NoModifier, 50);
 }
 
 class UserChangesTest : public ::testing::Test {
@@ -73,7 +65,7 @@ TEST_F(UserChangesTest, WhatTheUserChangesIsNotedAndWhatTheProgramSetsIsNot) {
          }, false},
         {"name typed", [] { ClickAndType(GAD_NAME, "Meyer"); }, true},
         {"remark typed", [] { ClickAndType(GAD_NOTE, "Notiz"); }, true},
-        {"box ticked", [] { ClickInto(GAD_TICK); }, true},
+        {"box ticked", [] { LeftClick(WidgetOf(GAD_TICK), QPoint(8, WidgetOf(GAD_TICK)->height() / 2)); }, true},
         {"entry chosen by a key", [] {
              gui::SetActiveGadget(GAD_KIND);
              PressKeys(gui::QtWidgetOfWindow(WIN_FORM), {{Qt::Key_Down, ""}});
@@ -147,7 +139,7 @@ TEST_F(UserChangesTest, ClosingTypedWorkAsksAndEachAnswerDoesWhatItSays) {
             bool stillOpen = false;
             std::vector<Step> steps = {InWindow(WIN_FORM, "Formular", 1, [&] {
                 if (c.typed) ClickAndType(GAD_NAME, "Meyer");
-                if (escape) PressKeys(gui::QtWidgetOfWindow(WIN_FORM), {kEscape});
+                if (escape) PressKeys(gui::QtWidgetOfWindow(WIN_FORM), {kEscapeKey});
                 else CloseBox(WIN_FORM);
             })};
             if (!c.closes)
@@ -207,7 +199,7 @@ TEST_F(UserChangesTest, EscapeClosesAWindowOfTheMainLoopThatAsksForIt) {
         if (closesOnEscape) gui::CloseWindowOnEscape(WIN_FORM);
         QApplication::processEvents();
         gui::SetActiveGadget(GAD_SAVE);
-        PressKeys(gui::QtWidgetOfWindow(WIN_FORM), {kEscape});
+        PressKeys(gui::QtWidgetOfWindow(WIN_FORM), {kEscapeKey});
         EXPECT_EQ(gui::IsEventQueued(gui::EVENT_CLOSE_WINDOW, WIN_FORM), closesOnEscape);
         gui::FlushWindowEvents();
         while (gui::WindowEvent() != gui::EVENT_NONE) {

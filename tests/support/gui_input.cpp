@@ -65,15 +65,18 @@ void PressKeys(QWidget* anyInWindow, const std::vector<KeyStroke>& keys) {
     }
 }
 
+void LeftClick(QWidget* widget, QPoint inside) {
+    SendMouse(widget, inside, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier, 700);
+    SendMouse(widget, inside, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, Qt::NoModifier, 50);
+}
+
 void ClickAndType(int gadget, const QString& text) {
     QWidget* widget = WidgetOf(gadget);
     if (!widget) {
         ADD_FAILURE() << "no gadget " << gadget << " to click into";
         return;
     }
-    const QPoint inside(widget->width() / 2, widget->height() / 2);
-    SendMouse(widget, inside, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier, 700);
-    SendMouse(widget, inside, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, Qt::NoModifier, 50);
+    LeftClick(widget, QPoint(widget->width() / 2, widget->height() / 2));
     auto press = [widget](int key, const QString& typed) {
         SendKey(widget, QEvent::KeyPress, key, typed);
         SendKey(widget, QEvent::KeyRelease, key, typed);

@@ -29,8 +29,11 @@ inline const KeyStroke kTabKey{Qt::Key_Tab, "\t"};
 inline const KeyStroke kBackTabKey{Qt::Key_Backtab, "", Qt::ShiftModifier};   // Shift+Tab
 inline const KeyStroke kSpaceKey{Qt::Key_Space, " "};
 inline const KeyStroke kReturnKey{Qt::Key_Return, "\r"};
+inline const KeyStroke kEscapeKey{Qt::Key_Escape, "\x1b"};
 // Presses and releases each key in turn, as the window system delivers them to the window.
 void PressKeys(QWidget* anyInWindow, const std::vector<KeyStroke>& keys);
+// A user's left click at the point of the widget, as the window system delivers it.
+void LeftClick(QWidget* widget, QPoint inside);
 // A user's click into the gadget and what is typed then (End, the text, the Down arrow), delivered
 // through the window system to the gadget's window as if it held the keyboard focus: Qt hands them
 // on unless a modal window blocks that window.
