@@ -5,6 +5,7 @@
 
 #include "activities/activities.h"
 #include "core/db.h"
+#include "core/edit_window.h"
 #include "core/helpers.h"
 #include "core/numbers/gadgets_mail_settings.h"
 #include "core/numbers/main_window.h"
@@ -442,12 +443,11 @@ int OpenMailSettingsWindow() {
     gui::SetWindowTitle(WIN_MAIL_SETTINGS, "E-Mail: Neuer Account");
     {
         bool leave = false;
-        gui::RunModalWindow(WIN_MAIL_SETTINGS, [&](int event) {
-            if (event == gui::EVENT_CLOSE_WINDOW)
-                return !gui::MayCloseWindow(WIN_MAIL_SETTINGS, GAD_MAILSET_SAVE, "Der E-Mail-Account", SaveForm);
+        const CloseQuestion question{GAD_MAILSET_SAVE, "Der E-Mail-Account", SaveForm};
+        RunEditWindow(WIN_MAIL_SETTINGS, question, [&](int) {
             OnGadget(leave);
             return !leave;
-        }, gui::MODAL_GADGETS | gui::MODAL_HOT_KEYS | gui::MODAL_KEEP_PENDING | gui::MODAL_CLOSE_EVENTS);
+        }, gui::MODAL_GADGETS | gui::MODAL_HOT_KEYS | gui::MODAL_KEEP_PENDING);
     }
     SelectGadget_Free(GAD_MAILSET_USERS);
     gui::CloseWindow(WIN_MAIL_SETTINGS);
