@@ -2,6 +2,7 @@
 // dashboard and deleted. It runs its own loop and returns when closed.
 #include <algorithm>
 #include <cstdio>
+#include <vector>
 
 #include "activities/activities.h"
 #include "core/db.h"
@@ -155,8 +156,13 @@ void OnUsersClicked() {
     if (gSettingsAccountID <= 0 || gNutzerverwaltungAktiv == 0) return;
     MailAccountData* account = FindMailAccount(gSettingsAccountID);
     if (!account) return;
+    // Left with "Abbrechen", or with the same users ticked, the chooser changed nothing to save.
+    std::vector<int64_t> before = account->userIDs;
     ChooseNutzer(account->userIDs);
-    gui::NoteUserChange(WIN_MAIL_SETTINGS);
+    std::vector<int64_t> after = account->userIDs;
+    std::sort(before.begin(), before.end());
+    std::sort(after.begin(), after.end());
+    if (after != before) gui::NoteUserChange(WIN_MAIL_SETTINGS);
     SelectGadget_SetText(GAD_MAILSET_USERS, UsersText(account->userIDs.size()));
 }
 
