@@ -7,12 +7,12 @@
 #include "activities/activities.h"
 #include "activities/history.h"
 #include "core/db.h"
+#include "core/edit_window.h"
 #include "core/helpers.h"
 #include "core/numbers/gadgets_activities.h"
 #include "core/numbers/windows.h"
 #include "core/record_kinds.h"
 #include "core/settings.h"
-#include "platform/gui/gui_changes.h"
 #include "platform/gui/gui_core.h"
 #include "platform/gui/gui_gadgets.h"
 #include "platform/gui/gui_requester.h"
@@ -260,24 +260,19 @@ int ActionAssignment_EditAssignment(int64_t aaID) {
     SelectItemByData(GAD_ACTION_VERLAUF_TYP, action->verlaufTypID);
 
     int result = 0;
-    {
-        bool done = false;
-        // A failed save keeps the dialog open with the choice.
-        const auto save = [&] {
-            const int item = static_cast<int>(gui::GetGadgetState(GAD_ACTION_VERLAUF_TYP));
-            const int64_t typID = item < 0 ? 0 : gui::GetGadgetItemData(GAD_ACTION_VERLAUF_TYP, item);
-            if (ActionAssignment_Save(aaID, typID) == 1) result = 1;
-            return done = result == 1;
-        };
-        gui::RunModalWindow(WIN_ACTION_ASSIGN, [&](int event) {
-            if (event == gui::EVENT_CLOSE_WINDOW)
-                return !gui::MayCloseWindow(WIN_ACTION_ASSIGN, GAD_ACTION_UEBERNEHMEN, "Die Zuweisung", save);
-            if (gui::EventType() != gui::ET_LEFT_CLICK) return true;
-            if (gui::EventGadget() == GAD_ACTION_ABBRECHEN) return false;
-            if (gui::EventGadget() == GAD_ACTION_UEBERNEHMEN) save();
-            return !done;
-        }, gui::MODAL_GADGETS | gui::MODAL_CLOSE_EVENTS);
-    }
+    // A failed save keeps the dialog open with the choice.
+    const auto save = [&] {
+        const int item = static_cast<int>(gui::GetGadgetState(GAD_ACTION_VERLAUF_TYP));
+        const int64_t typID = item < 0 ? 0 : gui::GetGadgetItemData(GAD_ACTION_VERLAUF_TYP, item);
+        if (ActionAssignment_Save(aaID, typID) == 1) result = 1;
+        return result == 1;
+    };
+    RunEditWindow(WIN_ACTION_ASSIGN, {GAD_ACTION_UEBERNEHMEN, "Die Zuweisung", save}, [&](int) {
+        if (gui::EventType() != gui::ET_LEFT_CLICK) return true;
+        if (gui::EventGadget() == GAD_ACTION_ABBRECHEN) return false;
+        if (gui::EventGadget() == GAD_ACTION_UEBERNEHMEN) save();
+        return result != 1;
+    }, gui::MODAL_GADGETS);
     if (gui::IsWindow(WIN_ACTION_ASSIGN)) gui::CloseWindow(WIN_ACTION_ASSIGN);
     return result;
 }

@@ -9,6 +9,7 @@
 #include "activities/popups.h"
 #include "addresses/addresses.h"
 #include "core/db.h"
+#include "core/edit_window.h"
 #include "core/helpers.h"
 #include "core/iso_date.h"
 #include "core/numbers/gadgets_activities.h"
@@ -16,7 +17,6 @@
 #include "core/numbers/menus.h"
 #include "core/numbers/windows.h"
 #include "platform/clock/clock.h"
-#include "platform/gui/gui_changes.h"
 #include "platform/gui/gui_core.h"
 #include "platform/gui/gui_gadgets.h"
 #include "platform/gui/gui_menu.h"
@@ -248,16 +248,15 @@ int EditVerlauf(int64_t verlaufID, int64_t adrID, int64_t projID, int64_t rechtM
     }
 
     if (result < 0) {
-        gui::RunModalWindow(WIN_VERLAUF, [&](int event) {
+        const CloseQuestion question{GAD_VERLAUF_SPEICHERN, "Die Aktivität", [&] {
+            if (SaveVerlauf(verlaufID, rechtModul) == 1) result = 1;
+            return result == 1;
+        }};
+        RunEditWindow(WIN_VERLAUF, question, [&](int event) {
             if (event == gui::EVENT_GADGET) OnGadget(verlaufID, rechtModul, result);
             else if (event == gui::EVENT_MENU) OnMenu(verlaufID, rechtModul);
-            else if (event == gui::EVENT_CLOSE_WINDOW)
-                return !gui::MayCloseWindow(WIN_VERLAUF, GAD_VERLAUF_SPEICHERN, "Die Aktivität", [&] {
-                    if (SaveVerlauf(verlaufID, rechtModul) == 1) result = 1;
-                    return result == 1;
-                });
             return result < 0;
-        }, gui::MODAL_GADGETS | gui::MODAL_OTHER_EVENTS | gui::MODAL_HOT_KEYS | gui::MODAL_CLOSE_EVENTS);
+        }, gui::MODAL_GADGETS | gui::MODAL_OTHER_EVENTS | gui::MODAL_HOT_KEYS);
         if (result < 0) result = 0;
     } else {
         // The set-up's own events end here with their handlers; what the user gave the dialog

@@ -10,6 +10,7 @@
 #include "activities/termin_window.h"
 #include "addresses/addresses.h"
 #include "core/db.h"
+#include "core/edit_window.h"
 #include "core/helpers.h"
 #include "core/numbers/gadgets_task_window.h"
 #include "core/numbers/windows.h"
@@ -170,12 +171,11 @@ void OnSelectField(int gadget, int type) {
 
 int RunWindow(int64_t aufgabeID) {
     int result = 0;
-    gui::RunModalWindow(WIN_AUFGABE, [&](int event) {
-        if (event == gui::EVENT_CLOSE_WINDOW)
-            return !gui::MayCloseWindow(WIN_AUFGABE, GAD_AUFGABE_SPEICHERN, "Die Aufgabe", [&] {
-                if (SaveAufgabe(aufgabeID) == 1) result = 1;
-                return result == 1;
-            });
+    const CloseQuestion question{GAD_AUFGABE_SPEICHERN, "Die Aufgabe", [&] {
+        if (SaveAufgabe(aufgabeID) == 1) result = 1;
+        return result == 1;
+    }};
+    RunEditWindow(WIN_AUFGABE, question, [&](int) {
         const int gadget = gui::EventGadget();
         if (gadget == GAD_AUFGABE_TAB_BEMERKUNG || gadget == GAD_AUFGABE_TAB_DATENFELDER) {
             ShowPage(gadget);
@@ -189,7 +189,7 @@ int RunWindow(int64_t aufgabeID) {
             if (DeleteAufgabe(aufgabeID) == 1) result = 1;
         }
         return result == 0;
-    }, gui::MODAL_GADGETS | gui::MODAL_HOT_KEYS | gui::MODAL_CLOSE_EVENTS);
+    }, gui::MODAL_GADGETS | gui::MODAL_HOT_KEYS);
     return result;
 }
 

@@ -11,6 +11,7 @@
 #include "activities/date_field.h"
 #include "addresses/addresses.h"
 #include "core/db.h"
+#include "core/edit_window.h"
 #include "core/helpers.h"
 #include "core/iso_date.h"
 #include "core/row_guard.h"
@@ -401,15 +402,14 @@ int EditTermin(int64_t terminID, int64_t presetDate, std::vector<TerminData>& li
     if (CheckRecht(RECHT_PROJEKTE, 0, 0) == RECHTSTUFE_KEINE) gui::DisableGadget(GAD_TERMIN_PROJEKT, true);
 
     int result = -1;
-    gui::RunModalWindow(WIN_TERMIN, [&](int event) {
-        if (event == gui::EVENT_CLOSE_WINDOW)
-            return !gui::MayCloseWindow(WIN_TERMIN, GAD_TERMIN_SPEICHERN, "Der Termin", [&] {
-                if (SaveTermin(terminID) == 1) result = 1;
-                return result == 1;
-            });
+    const CloseQuestion question{GAD_TERMIN_SPEICHERN, "Der Termin", [&] {
+        if (SaveTermin(terminID) == 1) result = 1;
+        return result == 1;
+    }};
+    RunEditWindow(WIN_TERMIN, question, [&](int) {
         OnGadget(terminID, result);
         return result < 0;
-    }, gui::MODAL_GADGETS | gui::MODAL_HOT_KEYS | gui::MODAL_CLOSE_EVENTS);
+    }, gui::MODAL_GADGETS | gui::MODAL_HOT_KEYS);
     if (result < 0) result = 0;
 
     SelectGadget_Free(GAD_TERMIN_ADRESSE);

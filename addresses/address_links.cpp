@@ -6,11 +6,11 @@
 #include "addresses/address_marks_links.h"
 #include "addresses/addresses.h"
 #include "core/db.h"
+#include "core/edit_window.h"
 #include "core/helpers.h"
 #include "core/numbers/gadgets_address_links.h"
 #include "core/numbers/gadgets_addresses.h"
 #include "core/numbers/windows.h"
-#include "platform/gui/gui_changes.h"
 #include "platform/gui/gui_core.h"
 #include "platform/gui/gui_draw.h"
 #include "platform/gui/gui_gadgets.h"
@@ -192,12 +192,11 @@ int EditAdrLink(int64_t parentAdrID, int64_t linkID) {
     if (linkID > 0) LoadLinkIntoDialog(linkID);
 
     int result = -1;
-    gui::RunModalWindow(WIN_ADRESSE_LINK, [&](int event) {
-        if (event == gui::EVENT_CLOSE_WINDOW)
-            return !gui::MayCloseWindow(WIN_ADRESSE_LINK, GAD_ADRLINK_SPEICHERN, "Die Verknüpfung", [&] {
-                if (SaveAdrLink(parentAdrID, linkID) == 1) result = 1;
-                return result == 1;
-            });
+    const CloseQuestion question{GAD_ADRLINK_SPEICHERN, "Die Verknüpfung", [&] {
+        if (SaveAdrLink(parentAdrID, linkID) == 1) result = 1;
+        return result == 1;
+    }};
+    RunEditWindow(WIN_ADRESSE_LINK, question, [&](int) {
         const int gadget = gui::EventGadget();
         const int type = gui::EventType();
         if (Clicked(GAD_ADRLINK_ABBRECHEN)) {
@@ -218,7 +217,7 @@ int EditAdrLink(int64_t parentAdrID, int64_t linkID) {
                 SetTargetField(0);
         }
         return result < 0;
-    }, gui::MODAL_GADGETS | gui::MODAL_CLOSE_EVENTS);
+    }, gui::MODAL_GADGETS);
     if (result < 0) result = 0;
     SelectGadget_Free(GAD_ADRLINK_ZIEL);
     SelectGadget_Free(GAD_ADRLINK_TYP);

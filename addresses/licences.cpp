@@ -10,13 +10,13 @@
 #include "addresses/licences.h"
 #include "addresses/addresses.h"
 #include "core/db.h"
+#include "core/edit_window.h"
 #include "core/helpers.h"
 #include "core/iso_date.h"
 #include "core/numbers/gadgets_address_panes.h"
 #include "core/numbers/gadgets_address_window.h"
 #include "core/numbers/windows.h"
 #include "platform/clock/clock.h"
-#include "platform/gui/gui_changes.h"
 #include "platform/gui/gui_core.h"
 #include "platform/gui/gui_gadgets.h"
 #include "platform/gui/gui_modal.h"
@@ -228,17 +228,16 @@ int EditKundenLizenz(int64_t licID, int64_t adrID) {
     gui::GetAsyncKeyState(gui::VK_F4);   // a press before the dialog opened is not for it
 
     bool saved = false;
-    gui::RunModalWindow(
-        WIN_LIZENZ,
-        [&](int event) {
-            if (event == gui::EVENT_CLOSE_WINDOW)
-                return !gui::MayCloseWindow(WIN_LIZENZ, GAD_LIZENZ_SPEICHERN, "Die Lizenz",
-                                            [&] { return saved = SaveKundenLizenz(licID, adrID) == 1; });
+    const CloseQuestion question{GAD_LIZENZ_SPEICHERN, "Die Lizenz",
+                                 [&] { return saved = SaveKundenLizenz(licID, adrID) == 1; }};
+    RunEditWindow(
+        WIN_LIZENZ, question,
+        [&](int) {
             if (Clicked(GAD_LIZENZ_ABBRECHEN)) return false;
             if (Clicked(GAD_LIZENZ_SPEICHERN) && SaveKundenLizenz(licID, adrID) == 1) saved = true;
             return !saved;
         },
-        gui::MODAL_GADGETS | gui::MODAL_HOT_KEYS | gui::MODAL_KEEP_PENDING | gui::MODAL_CLOSE_EVENTS,
+        gui::MODAL_GADGETS | gui::MODAL_HOT_KEYS | gui::MODAL_KEEP_PENDING,
         // The toolkit sends no event for F4 in a text field: the key state is watched after every wait.
         [&](int event) {
             if (!saved) PollF4(event != gui::EVENT_NONE);

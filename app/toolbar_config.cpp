@@ -5,6 +5,7 @@
 #include <iterator>
 #include <limits>
 
+#include "core/edit_window.h"
 #include "core/helpers.h"
 #include "core/numbers/gadgets_toolbar.h"
 #include "core/numbers/main_window.h"
@@ -222,12 +223,11 @@ int EditToolbarEntries(int toolbar) {
 
     bool barChanged = false;
     int sourceRow = -1;   // the row being dragged, -1 while no drag started in the list
-    gui::RunModalWindow(WIN_TOOLBAR_EDITOR, [&](int event) {
-        if (event == gui::EVENT_CLOSE_WINDOW)
-            return !gui::MayCloseWindow(WIN_TOOLBAR_EDITOR, GAD_TOOLBAR_EDITOR_UEBERNEHMEN, "Die Symbolleiste", [&] {
-                ApplyToolbarEditor(toolbar);
-                return barChanged = true;
-            });
+    const CloseQuestion question{GAD_TOOLBAR_EDITOR_UEBERNEHMEN, "Die Symbolleiste", [&] {
+        ApplyToolbarEditor(toolbar);
+        return barChanged = true;
+    }};
+    RunEditWindow(WIN_TOOLBAR_EDITOR, question, [&](int event) {
         const int gadget = gui::EventGadget();
         if (event == gui::EVENT_GADGET && gui::EventType() == gui::ET_LEFT_CLICK) {
             if (gadget == GAD_TOOLBAR_EDITOR_SCHLIESSEN) return false;
@@ -252,7 +252,7 @@ int EditToolbarEntries(int toolbar) {
             sourceRow = -1;
         }
         return true;
-    }, gui::MODAL_GADGETS | gui::MODAL_OTHER_EVENTS | gui::MODAL_HOT_KEYS | gui::MODAL_KEEP_PENDING | gui::MODAL_CLOSE_EVENTS);
+    }, gui::MODAL_GADGETS | gui::MODAL_OTHER_EVENTS | gui::MODAL_HOT_KEYS | gui::MODAL_KEEP_PENDING);
     gui::CloseWindow(WIN_TOOLBAR_EDITOR);
     if (barChanged) BlockToolbar_Resize(toolbar);
     return 0;

@@ -4,10 +4,10 @@
 
 #include "archive/archive.h"
 #include "archive/document_window.h"
+#include "core/edit_window.h"
 #include "core/helpers.h"
 #include "core/numbers/gadgets_archive_access.h"
 #include "core/numbers/windows.h"
-#include "platform/gui/gui_changes.h"
 #include "platform/gui/gui_core.h"
 #include "platform/gui/gui_gadgets.h"
 #include "platform/gui/gui_modal.h"
@@ -77,16 +77,15 @@ int EditDokumentZugriff(int64_t docID) {
     DokumentZugriffData access;
     int result = 0;
     if (FillZugriffWindow(docID, document, access)) {
-        gui::RunModalWindow(WIN_DOKUMENT_ZUGRIFF, [&](int event) {
-            if (event == gui::EVENT_CLOSE_WINDOW)
-                return !gui::MayCloseWindow(WIN_DOKUMENT_ZUGRIFF, GAD_DOKUMENT_ZUGRIFF_UEBERNEHMEN, "Der Zugriff", [&] {
-                    if (SaveDokumentZugriff(access) == 1) result = 1;
-                    return result == 1;
-                });
+        const CloseQuestion question{GAD_DOKUMENT_ZUGRIFF_UEBERNEHMEN, "Der Zugriff", [&] {
+            if (SaveDokumentZugriff(access) == 1) result = 1;
+            return result == 1;
+        }};
+        RunEditWindow(WIN_DOKUMENT_ZUGRIFF, question, [&](int) {
             if (Clicked(GAD_DOKUMENT_ZUGRIFF_ABBRECHEN)) return false;
             if (Clicked(GAD_DOKUMENT_ZUGRIFF_UEBERNEHMEN) && SaveDokumentZugriff(access) == 1) result = 1;
             return result == 0;
-        }, gui::MODAL_GADGETS | gui::MODAL_HOT_KEYS | gui::MODAL_CLOSE_EVENTS);
+        }, gui::MODAL_GADGETS | gui::MODAL_HOT_KEYS);
     }
     gui::CloseWindow(WIN_DOKUMENT_ZUGRIFF);
     return result;

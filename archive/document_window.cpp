@@ -7,11 +7,11 @@
 #include "addresses/addresses.h"
 #include "archive/archive.h"
 #include "core/db.h"
+#include "core/edit_window.h"
 #include "core/helpers.h"
 #include "core/numbers/gadgets_archive_access.h"
 #include "core/numbers/gadgets_archive_windows.h"
 #include "core/numbers/windows.h"
-#include "platform/gui/gui_changes.h"
 #include "platform/gui/gui_core.h"
 #include "platform/gui/gui_gadgets.h"
 #include "platform/gui/gui_modal.h"
@@ -221,15 +221,13 @@ void FreeDokumentAssignmentFields() {
 
 int RunDokumentAssignmentWindow(const std::function<int()>& take) {
     int result = 0;
-    gui::RunModalWindow(WIN_DOKUMENT_EDIT, [&](int event) {
-        if (event == gui::EVENT_CLOSE_WINDOW)
-            return !gui::MayCloseWindow(WIN_DOKUMENT_EDIT, GAD_DOKUMENT_UEBERNEHMEN, "Das Dokument",
-                                        [&] { return (result = take()) == 1; });
+    const CloseQuestion question{GAD_DOKUMENT_UEBERNEHMEN, "Das Dokument", [&] { return (result = take()) == 1; }};
+    RunEditWindow(WIN_DOKUMENT_EDIT, question, [&](int) {
         if (Clicked(GAD_DOKUMENT_ABBRECHEN)) return false;
         if (Clicked(GAD_DOKUMENT_UEBERNEHMEN)) return (result = take()) != 1;
         HandleDokumentAssignmentClick(gui::EventGadget(), gui::EventType());
         return true;
-    }, gui::MODAL_GADGETS | gui::MODAL_HOT_KEYS | gui::MODAL_CLOSE_EVENTS);
+    }, gui::MODAL_GADGETS | gui::MODAL_HOT_KEYS);
     return result == 1 ? 1 : 0;
 }
 

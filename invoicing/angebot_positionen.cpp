@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/db.h"
+#include "core/edit_window.h"
 #include "core/helpers.h"
 #include "core/money.h"
 #include "core/numbers/gadgets_quotes.h"
@@ -310,12 +311,11 @@ int EditAngebotPos(int row, int64_t angebotID) {
     int result = 0;
     {
         bool close = false;
-        gui::RunModalWindow(window, [&](int event) {
-            if (event == gui::EVENT_CLOSE_WINDOW)
-                return !gui::MayCloseWindow(window, GAD_AP_UEBERNEHMEN, "Die Position", [&] {
-                    if (ApplyAngebotPos(row, angebotID) == 1) result = 1;
-                    return result == 1;
-                });
+        const CloseQuestion question{GAD_AP_UEBERNEHMEN, "Die Position", [&] {
+            if (ApplyAngebotPos(row, angebotID) == 1) result = 1;
+            return result == 1;
+        }};
+        RunEditWindow(window, question, [&](int) {
             const int gadget = gui::EventGadget();
             const int type = gui::EventType();
             switch (gadget) {
@@ -344,7 +344,7 @@ int EditAngebotPos(int row, int64_t angebotID) {
             default: break;
             }
             return !close;
-        }, gui::MODAL_GADGETS | gui::MODAL_CLOSE_EVENTS);
+        }, gui::MODAL_GADGETS);
     }
     SelectGadget_Free(GAD_AP_WARE);
     if (gui::IsWindow(window)) gui::CloseWindow(window);

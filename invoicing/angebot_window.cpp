@@ -7,6 +7,7 @@
 
 #include "addresses/addresses.h"
 #include "core/db.h"
+#include "core/edit_window.h"
 #include "core/helpers.h"
 #include "core/iso_date.h"
 #include "core/money.h"
@@ -360,17 +361,14 @@ int EditAngebot(int64_t angebotID) {
     int64_t savedID = 0, rechnungID = 0;
     {
         bool close = false;
-        gui::RunModalWindow(window, [&](int event) {
-            if (event == gui::EVENT_CLOSE_WINDOW) {
-                if (state.positionsChanged) gui::NoteUserChange(window);
-                return !gui::MayCloseWindow(window, GAD_ANG_SPEICHERN, "Das Angebot", [&] {
-                    const int64_t id = SaveFromWindow(state, state.zaehlerID, state.vorschlag);
-                    if (id <= 0) return false;
-                    savedID = id;
-                    changed = true;
-                    return true;
-                });
-            }
+        const CloseQuestion question{GAD_ANG_SPEICHERN, "Das Angebot", [&] {
+            const int64_t id = SaveFromWindow(state, state.zaehlerID, state.vorschlag);
+            if (id <= 0) return false;
+            savedID = id;
+            changed = true;
+            return true;
+        }};
+        RunEditWindow(window, question, [&](int) {
             const int gadget = gui::EventGadget();
             const int type = gui::EventType();
             switch (gadget) {
@@ -414,13 +412,14 @@ int EditAngebot(int64_t angebotID) {
                 }
                 if (EditAngebotPos(static_cast<int>(gui::GetGadgetState(GAD_ANG_POS_LIST)), state.angebotID) == 1) {
                     state.positionsChanged = true;
+                    gui::NoteUserChange(window);
                     FillAngebotPosList(GAD_ANG_POS_LIST, state.angebotID);
                 }
                 break;
             default: break;
             }
             return !close;
-        }, gui::MODAL_GADGETS | gui::MODAL_HOT_KEYS | gui::MODAL_CLOSE_EVENTS);
+        }, gui::MODAL_GADGETS | gui::MODAL_HOT_KEYS);
     }
     SelectGadget_Free(GAD_ANG_ADRESSE);
     SelectGadget_Free(GAD_ANG_PROJEKT);

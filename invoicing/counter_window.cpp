@@ -1,3 +1,4 @@
+#include "core/edit_window.h"
 #include "invoicing/counter_window.h"
 
 #include <memory>
@@ -232,14 +233,13 @@ int EditZaehler(int64_t zaehlerID) {
     bool changed = false;
     {
         bool close = false;
-        gui::RunModalWindow(window, [&](int event) {
+        const CloseQuestion question{GAD_ZAEHLER_UEBERNEHMEN, "Der Zähler",
+                                     [&] { return changed = SaveZaehler(zaehlerID) == 1; }};
+        RunEditWindow(window, question, [&](int event) {
             if (event == gui::EVENT_MENU) {
                 RunPopupAction(ZaehlerPlaceholdersPopup(), gui::EventMenu(), 0);
                 return true;
             }
-            if (event == gui::EVENT_CLOSE_WINDOW)
-                return !gui::MayCloseWindow(window, GAD_ZAEHLER_UEBERNEHMEN, "Der Zähler",
-                                            [&] { return changed = SaveZaehler(zaehlerID) == 1; });
             if (event != gui::EVENT_GADGET) return true;
             switch (gui::EventGadget()) {
             case GAD_ZAEHLER_PLATZHALTER:
@@ -258,7 +258,7 @@ int EditZaehler(int64_t zaehlerID) {
             default: break;
             }
             return !close;
-        }, gui::MODAL_GADGETS | gui::MODAL_OTHER_EVENTS | gui::MODAL_HOT_KEYS | gui::MODAL_CLOSE_EVENTS);
+        }, gui::MODAL_GADGETS | gui::MODAL_OTHER_EVENTS | gui::MODAL_HOT_KEYS);
     }
     if (gui::IsWindow(window)) gui::CloseWindow(window);
     if (changed) LoadZaehlerList();

@@ -10,6 +10,7 @@
 #include "addresses/addresses.h"
 #include "archive/archive.h"
 #include "core/db.h"
+#include "core/edit_window.h"
 #include "core/helpers.h"
 #include "core/int_date.h"
 #include "core/iso_date.h"
@@ -257,8 +258,8 @@ bool EditLieferantAdresse(std::string& adrNoID) {
             adrNoID = JoinLieferantAdresse();
             return taken = true;
         };
-        gui::RunModalWindow(window, [&](int event) {
-            if (event == gui::EVENT_CLOSE_WINDOW) return !gui::MayCloseWindow(window, GAD_LA_UEBERNEHMEN, "Die Adresse", take);
+        const CloseQuestion question{GAD_LA_UEBERNEHMEN, "Die Adresse", take};
+        RunEditWindow(window, question, [&](int) {
             switch (gui::EventGadget()) {
             case GAD_LA_LOESCHEN:
                 for (int field : kLieferantFelder) gui::SetGadgetText(field, "");
@@ -269,7 +270,7 @@ bool EditLieferantAdresse(std::string& adrNoID) {
             default: break;
             }
             return !close;
-        }, gui::MODAL_GADGETS | gui::MODAL_CLOSE_EVENTS);
+        }, gui::MODAL_GADGETS);
     }
     if (gui::IsWindow(window)) gui::CloseWindow(window);
     return taken;
@@ -397,10 +398,9 @@ int EditEingangsrechnung(int64_t eingangsrechnungID) {
     bool saved = false, deleted = false;
     {
         bool close = false;
-        gui::RunModalWindow(window, [&](int event) {
-            if (event == gui::EVENT_CLOSE_WINDOW)
-                return !gui::MayCloseWindow(window, GAD_ER_SPEICHERN, "Die Eingangsrechnung",
-                                            [&] { return saved = SaveEingangsrechnung(record) == 1; });
+        const CloseQuestion question{GAD_ER_SPEICHERN, "Die Eingangsrechnung",
+                                     [&] { return saved = SaveEingangsrechnung(record) == 1; }};
+        RunEditWindow(window, question, [&](int) {
             const int gadget = gui::EventGadget();
             const int type = gui::EventType();
             const bool button = (type == gui::ET_LEFT_CLICK || type == gui::ET_RIGHT_CLICK);
@@ -428,7 +428,7 @@ int EditEingangsrechnung(int64_t eingangsrechnungID) {
             default: break;
             }
             return !close;
-        }, gui::MODAL_GADGETS | gui::MODAL_CLOSE_EVENTS);
+        }, gui::MODAL_GADGETS);
     }
     for (int field : {GAD_ER_LIEFERANT, GAD_ER_DOKUMENT, GAD_ER_PROJEKT}) SelectGadget_Free(field);
     if (gui::IsWindow(window)) gui::CloseWindow(window);

@@ -1,3 +1,4 @@
+#include "core/edit_window.h"
 #include "invoicing/mahnstufen.h"
 
 #include <algorithm>
@@ -248,12 +249,11 @@ int EditMahnstufe(int64_t mahnstufeID) {
     int result = 0;
     {
         bool close = false;
-        gui::RunModalWindow(window, [&](int event) {
-            if (event == gui::EVENT_CLOSE_WINDOW)
-                return !gui::MayCloseWindow(window, GAD_MAHNSTUFE_SPEICHERN, "Die Mahnstufe", [&] {
-                    if (SaveMahnstufe(mahnstufeID) == 1) result = 1;
-                    return result == 1;
-                });
+        const CloseQuestion question{GAD_MAHNSTUFE_SPEICHERN, "Die Mahnstufe", [&] {
+            if (SaveMahnstufe(mahnstufeID) == 1) result = 1;
+            return result == 1;
+        }};
+        RunEditWindow(window, question, [&](int) {
             switch (gui::EventGadget()) {
             case GAD_MAHNSTUFE_ABBRECHEN: close = true; break;
             case GAD_MAHNSTUFE_SPEICHERN:
@@ -278,7 +278,7 @@ int EditMahnstufe(int64_t mahnstufeID) {
             default: break;
             }
             return !close;
-        }, gui::MODAL_GADGETS | gui::MODAL_HOT_KEYS | gui::MODAL_CLOSE_EVENTS);
+        }, gui::MODAL_GADGETS | gui::MODAL_HOT_KEYS);
     }
     SelectGadget_Free(GAD_MAHNSTUFE_VORLAGE);
     if (gui::IsWindow(window)) gui::CloseWindow(window);

@@ -1,3 +1,4 @@
+#include "core/edit_window.h"
 #include "invoicing/mahnungen.h"
 
 #include <cctype>
@@ -257,9 +258,8 @@ int EditMahnung(int64_t rechnungID, int64_t mahnstufeID, int64_t mahnungID) {
             gui::ClearUserChanges(window);
             return true;
         };
-        gui::RunModalWindow(window, [&](int event) {
-            if (event == gui::EVENT_CLOSE_WINDOW)
-                return !gui::MayCloseWindow(window, GAD_MAHNUNG_SPEICHERN, "Die Mahnung", save);
+        const CloseQuestion question{GAD_MAHNUNG_SPEICHERN, "Die Mahnung", save};
+        RunEditWindow(window, question, [&](int) {
             const int gadget = gui::EventGadget();
             const int type = gui::EventType();
             switch (gadget) {
@@ -309,7 +309,7 @@ int EditMahnung(int64_t rechnungID, int64_t mahnstufeID, int64_t mahnungID) {
             default: break;
             }
             return !close;
-        }, gui::MODAL_GADGETS | gui::MODAL_HOT_KEYS | gui::MODAL_CLOSE_EVENTS);
+        }, gui::MODAL_GADGETS | gui::MODAL_HOT_KEYS);
     }
     for (int gadget : {GAD_MAHNUNG_ADRESSE, GAD_MAHNUNG_PROJEKT, GAD_MAHNUNG_ZWEIG}) SelectGadget_Free(gadget);
     if (gui::IsWindow(window)) gui::CloseWindow(window);

@@ -1,5 +1,6 @@
 // The invoice window "Neue Rechnung" / "Rechnung: ..." with its positions, and the position dialog
 // "Rechnungs-Position". Positions are edited in gRechnungPosList and reach the database on save.
+#include "core/edit_window.h"
 #include "invoicing/rechnung_window.h"
 
 #include <algorithm>
@@ -381,15 +382,16 @@ int EditRechnung(int64_t rechnungID, int64_t adrID, int64_t projID) {
     int result = 0;
     {
         bool close = false;
+        const CloseQuestion question{GAD_RECHNUNG_SAVE, "Die Rechnung", [&] {
+            if (SaveRechnung(gWindow.rechnungID, record) == 1) result = 1;
+            return result == 1;
+        }};
         gui::RunModalWindow(window, [&](int event) {
             if (event == gui::EVENT_CLOSE_WINDOW) {
                 // The custom fields' window is part of the invoice's work.
                 if (gWindow.datenfeldWindow != 0 && gui::WindowHoldsUserChanges(gWindow.datenfeldWindow))
                     gui::NoteUserChange(window);
-                return !gui::MayCloseWindow(window, GAD_RECHNUNG_SAVE, "Die Rechnung", [&] {
-                    if (SaveRechnung(gWindow.rechnungID, record) == 1) result = 1;
-                    return result == 1;
-                });
+                return !MayCloseEditWindow(window, question);
             }
             const int gadget = gui::EventGadget();
             const int type = gui::EventType();
@@ -551,12 +553,11 @@ int EditRechnungPos(int64_t key) {
     int result = 0;
     {
         bool close = false;
-        gui::RunModalWindow(window, [&](int event) {
-            if (event == gui::EVENT_CLOSE_WINDOW)
-                return !gui::MayCloseWindow(window, GAD_RECHNUNG_POS_OK, "Die Position", [&] {
-                    if (ApplyRechnungPos(key) == 1) result = 1;
-                    return result == 1;
-                });
+        const CloseQuestion question{GAD_RECHNUNG_POS_OK, "Die Position", [&] {
+            if (ApplyRechnungPos(key) == 1) result = 1;
+            return result == 1;
+        }};
+        RunEditWindow(window, question, [&](int) {
             const int type = gui::EventType();
             switch (gui::EventGadget()) {
             case GAD_RECHNUNG_POS_CANCEL: close = true; break;
@@ -577,7 +578,7 @@ int EditRechnungPos(int64_t key) {
             default: break;
             }
             return !close;
-        }, gui::MODAL_GADGETS | gui::MODAL_CLOSE_EVENTS);
+        }, gui::MODAL_GADGETS);
     }
     if (gui::IsWindow(window)) gui::CloseWindow(window);
     return result;

@@ -1,3 +1,4 @@
+#include "core/edit_window.h"
 #include "invoicing/waren.h"
 
 #include <algorithm>
@@ -359,9 +360,8 @@ int EditWare(int64_t wareID) {
     if (close) {
         gui::FlushWindowEvents();
     } else {
-        gui::RunModalWindow(window, [&](int event) {
-            if (event == gui::EVENT_CLOSE_WINDOW)
-                return !gui::MayCloseWindow(window, GAD_WARE_SAVE, "Die Ware", [&] { return saved = SaveWare(wareID) == 1; });
+        const CloseQuestion question{GAD_WARE_SAVE, "Die Ware", [&] { return saved = SaveWare(wareID) == 1; }};
+        RunEditWindow(window, question, [&](int) {
             switch (gui::EventGadget()) {
             case GAD_WARE_NETTO:
             case GAD_WARE_MWST:
@@ -382,7 +382,7 @@ int EditWare(int64_t wareID) {
             default: break;
             }
             return !close;
-        }, gui::MODAL_GADGETS | gui::MODAL_HOT_KEYS | gui::MODAL_CLOSE_EVENTS);
+        }, gui::MODAL_GADGETS | gui::MODAL_HOT_KEYS);
     }
     if (gDatenfeldRefUsed[DFREF_WAREN] == 1) FreeDatenfeldPanel(window);
     BlockToolbar_Free(GAD_WARE_TABS);

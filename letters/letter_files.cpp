@@ -8,6 +8,8 @@
 #include "core/db.h"
 #include "core/settings.h"
 #include "core/temp_folders.h"
+#include "platform/gui/gui_core.h"
+#include "platform/word/word.h"
 
 namespace {
 
@@ -80,4 +82,16 @@ void RemoveFilesQuietly(const std::vector<std::string>& files) {
     std::error_code ignored;
     for (const std::string& file : files)
         if (!file.empty()) std::filesystem::remove(file, ignored);
+}
+
+int64_t StartWordKeepingDrawn(std::string& reason) {
+    return gui::CallKeepingWindowsDrawn([&] { return word::Start(reason); });
+}
+
+int64_t OpenInWordKeepingDrawn(int64_t app, const std::string& path, std::string& reason) {
+    return gui::CallKeepingWindowsDrawn([&] { return word::Open(app, path, reason); });
+}
+
+bool SaveFromWordKeepingDrawn(int64_t doc, const std::string& path, int format, std::string& reason) {
+    return gui::CallKeepingWindowsDrawn([&] { return word::SaveAs(doc, path, format, reason); });
 }

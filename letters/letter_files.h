@@ -26,3 +26,9 @@ bool DeleteArchivRows(const std::vector<int64_t>& ids, std::vector<std::string>&
 void RemoveFilesQuietly(const std::vector<std::string>& files);
 // The stored file of an archive row read straight from the table; "" when none.
 std::string ArchivRowPath(int64_t docID);
+
+// The converter's calls that take seconds, made from the interface thread, which keeps the windows drawn
+// meanwhile: word::Start, word::Open and word::SaveAs.
+int64_t StartWordKeepingDrawn(std::string& reason);
+int64_t OpenInWordKeepingDrawn(int64_t app, const std::string& path, std::string& reason);
+bool SaveFromWordKeepingDrawn(int64_t doc, const std::string& path, int format, std::string& reason);

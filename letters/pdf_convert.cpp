@@ -9,7 +9,6 @@
 #include "core/temp_folders.h"
 #include "letters/letter_files.h"
 #include "letters/letters.h"
-#include "platform/gui/gui_core.h"
 #include "platform/gui/gui_requester.h"
 #include "platform/word/word.h"
 
@@ -31,20 +30,20 @@ bool IsWordName(const std::string& name) {
 // Writes the PDF of the source into pdf; "" on success, else the reason (the message is shown).
 bool WritePdf(const std::string& source, const std::string& pdf) {
     std::string reason;
-    const int64_t app = gui::CallKeepingWindowsDrawn([&] { return word::Start(reason); });
+    const int64_t app = StartWordKeepingDrawn(reason);
     if (app == 0) {
         ShowFehler(word::StartFailedMessage(reason));
         return false;
     }
     ProgressWin_Update("Öffne Datei", 10);
-    const int64_t doc = gui::CallKeepingWindowsDrawn([&] { return word::Open(app, source, reason); });
+    const int64_t doc = OpenInWordKeepingDrawn(app, source, reason);
     if (doc == 0) {
         word::Quit(app);
         ShowFehler(word::OpenFailedMessage(reason));
         return false;
     }
     ProgressWin_Update("Erstelle PDF Datei", 60);
-    const bool saved = gui::CallKeepingWindowsDrawn([&] { return word::SaveAs(doc, pdf, word::FORMAT_PDF, reason); });
+    const bool saved = SaveFromWordKeepingDrawn(doc, pdf, word::FORMAT_PDF, reason);
     word::Close(doc);
     word::Quit(app);
     if (!saved || FileBytes(pdf) < 1) {

@@ -1,3 +1,4 @@
+#include "core/edit_window.h"
 #include "letters/table_designer.h"
 
 #include <cmath>
@@ -160,8 +161,10 @@ bool SaveDesignedTable() {
     return true;
 }
 
-// Before the table shown gives way to another one or the designer closes: true when it may.
-bool MayDropDesignedTable() { return gui::MayCloseWindow(WIN_TABLE_LAYOUT, GAD_TABLE_SPEICHERN, "Die Tabelle", SaveDesignedTable); }
+// Asked before the table shown gives way to another one or the designer closes.
+const CloseQuestion kDesignedTableQuestion{GAD_TABLE_SPEICHERN, "Die Tabelle", SaveDesignedTable};
+
+bool MayDropDesignedTable() { return MayCloseEditWindow(WIN_TABLE_LAYOUT, kDesignedTableQuestion); }
 
 // Returns true when the designer is to close.
 bool HandleDesignerButton(int gadget) {
@@ -353,17 +356,16 @@ int WordTable_OnCanvasEvent(int eventType) {
 int WordTable_EditCell(WordTableCellDef& cell, int mode, int64_t columnIndex, int64_t columnCount, int dataCell) {
     CreateCellEditor(cell, mode, columnIndex, columnCount, dataCell);
     int result = 0;
-    gui::RunModalWindow(WIN_TABLE_CELL, [&](int event) {
+    const CloseQuestion question{GAD_CELL_UEBERNEHMEN, "Die Zelle", [&] {
+        ApplyCellEditor(cell);
+        result = 1;
+        return true;
+    }};
+    RunEditWindow(WIN_TABLE_CELL, question, [&](int event) {
         if (event == gui::EVENT_MENU) {
             RunPopupAction(TablePlaceholdersPopup(), gui::EventMenu(), 0);
             return true;
         }
-        if (event == gui::EVENT_CLOSE_WINDOW)
-            return !gui::MayCloseWindow(WIN_TABLE_CELL, GAD_CELL_UEBERNEHMEN, "Die Zelle", [&] {
-                ApplyCellEditor(cell);
-                result = 1;
-                return true;
-            });
         if (event != gui::EVENT_GADGET || gui::EventType() != gui::ET_LEFT_CLICK) return true;
         switch (gui::EventGadget()) {
         case GAD_CELL_ABBRECHEN: return false;
@@ -379,8 +381,7 @@ int WordTable_EditCell(WordTableCellDef& cell, int mode, int64_t columnIndex, in
             return true;
         default: return true;
         }
-    }, gui::MODAL_GADGETS | gui::MODAL_OTHER_EVENTS | gui::MODAL_HOT_KEYS | gui::MODAL_KEEP_PENDING |
-           gui::MODAL_CLOSE_EVENTS);
+    }, gui::MODAL_GADGETS | gui::MODAL_OTHER_EVENTS | gui::MODAL_HOT_KEYS | gui::MODAL_KEEP_PENDING);
     ColorGadget_Free(GAD_CELL_FARBE);
     gui::CloseWindow(WIN_TABLE_CELL);
     return result;
@@ -398,8 +399,7 @@ int WordTable_OpenDesigner() {
     gui::ButtonGadget(GAD_TABLE_SCHLIESSEN, 690, 510, 100, 25, "Schließen");
     WordTable_Reset();
     WordTable_Draw();
-    gui::RunModalWindow(WIN_TABLE_LAYOUT, [](int event) {
-        if (event == gui::EVENT_CLOSE_WINDOW) return !MayDropDesignedTable();
+    RunEditWindow(WIN_TABLE_LAYOUT, kDesignedTableQuestion, [](int event) {
         if (event == gui::EVENT_SIZE_WINDOW) {
             LayoutDesignerWindow();
         } else if (event == gui::EVENT_GADGET) {
@@ -407,8 +407,7 @@ int WordTable_OpenDesigner() {
             else if (gui::EventType() == gui::ET_LEFT_CLICK) return !HandleDesignerButton(gui::EventGadget());
         }
         return true;
-    }, gui::MODAL_GADGETS | gui::MODAL_OTHER_EVENTS | gui::MODAL_HOT_KEYS | gui::MODAL_KEEP_PENDING |
-           gui::MODAL_CLOSE_EVENTS);
+    }, gui::MODAL_GADGETS | gui::MODAL_OTHER_EVENTS | gui::MODAL_HOT_KEYS | gui::MODAL_KEEP_PENDING);
     WordTable_Reset();
     gui::CloseWindow(WIN_TABLE_LAYOUT);
     return 0;

@@ -1,3 +1,4 @@
+#include "core/edit_window.h"
 #include "letters/vorlagen_window.h"
 
 #include <cstdint>
@@ -319,15 +320,9 @@ int OpenVorlagenWindow(int64_t analyseDocID, int64_t vorlageDocID) {
         }
     }
     // A window that may not stay open ends after its first wait.
-    gui::RunModalWindow(
-        WIN_VORLAGE,
-        [](int event) {
-            if (event == gui::EVENT_CLOSE_WINDOW)
-                return !gui::MayCloseWindow(WIN_VORLAGE, GAD_VORLAGE_SETTINGS_SPEICHERN, "Die Voreinstellung der Vorlage",
-                                            SaveSettingsOfWindow);
-            return OnVorlagenGadget(gui::EventGadget(), gui::EventType());
-        },
-        gui::MODAL_GADGETS | gui::MODAL_HOT_KEYS | gui::MODAL_CLOSE_EVENTS, [&](int) { return !closeSoon; });
+    const CloseQuestion question{GAD_VORLAGE_SETTINGS_SPEICHERN, "Die Voreinstellung der Vorlage", SaveSettingsOfWindow};
+    RunEditWindow(WIN_VORLAGE, question, [](int) { return OnVorlagenGadget(gui::EventGadget(), gui::EventType()); },
+                  gui::MODAL_GADGETS | gui::MODAL_HOT_KEYS, [&](int) { return !closeSoon; });
     SelectGadget_Free(GAD_VORLAGE_ARCHIVPFAD);
     gui::UnbindGadgetEvent(GAD_VORSCHAU_CANVAS);
     gui::CloseWindow(WIN_VORLAGE);

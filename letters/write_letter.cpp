@@ -16,7 +16,6 @@
 #include "letters/placeholders.h"
 #include "letters/word_table_layouts.h"
 #include "platform/clock/clock.h"
-#include "platform/gui/gui_core.h"
 #include "platform/gui/gui_gadgets.h"
 #include "platform/gui/gui_requester.h"
 #include "platform/process/process.h"
@@ -167,7 +166,7 @@ int CreateVorlageDokument(int64_t vorlageID, int preview) {
     ProgressGuard progress;
     ProgressWin_Update("Öffne Word-Vorlage", 5);
     std::string reason;
-    const int64_t app = gui::CallKeepingWindowsDrawn([&] { return word::Start(reason); });
+    const int64_t app = StartWordKeepingDrawn(reason);
     if (app == 0) {
         RemoveProgramTempFolder(folder);
         progress.Close();
@@ -175,7 +174,7 @@ int CreateVorlageDokument(int64_t vorlageID, int preview) {
         return 0;
     }
     ProgressWin_Update("Öffne Word-Vorlage", 10);
-    const int64_t doc = vorlagePfad.empty() ? 0 : gui::CallKeepingWindowsDrawn([&] { return word::Open(app, vorlagePfad, reason); });
+    const int64_t doc = vorlagePfad.empty() ? 0 : OpenInWordKeepingDrawn(app, vorlagePfad, reason);
     if (doc == 0) {
         word::Quit(app);
         RemoveProgramTempFolder(folder);
@@ -189,15 +188,15 @@ int CreateVorlageDokument(int64_t vorlageID, int preview) {
     bool saved = true;
     if (!gSchreibenAblage.wordDatei.empty()) {
         ProgressWin_Update("Erstelle WORD Datei", 60);
-        saved = gui::CallKeepingWindowsDrawn([&] { return word::SaveAs(doc, gSchreibenAblage.wordDatei, word::FORMAT_DOCX, reason); });
+        saved = SaveFromWordKeepingDrawn(doc, gSchreibenAblage.wordDatei, word::FORMAT_DOCX, reason);
     }
     if (saved && !gSchreibenAblage.pdfDatei.empty()) {
         ProgressWin_Update("Erstelle PDF Datei", 70);
-        saved = gui::CallKeepingWindowsDrawn([&] { return word::SaveAs(doc, gSchreibenAblage.pdfDatei, word::FORMAT_PDF, reason); });
+        saved = SaveFromWordKeepingDrawn(doc, gSchreibenAblage.pdfDatei, word::FORMAT_PDF, reason);
     }
     if (saved && showPdf) {
         ProgressWin_Update("Erstelle temporäre Kopie", 75);
-        saved = gui::CallKeepingWindowsDrawn([&] { return word::SaveAs(doc, tempPdf, word::FORMAT_PDF, reason); });
+        saved = SaveFromWordKeepingDrawn(doc, tempPdf, word::FORMAT_PDF, reason);
     }
     word::Close(doc);
     word::Quit(app);

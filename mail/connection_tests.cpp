@@ -3,6 +3,7 @@
 #include "core/numbers/gadgets_mail_settings.h"
 #include "core/progress_windows.h"
 #include "mail/mail.h"
+#include "mail/mail_cache.h"
 #include "platform/gui/gui_core.h"
 #include "platform/gui/gui_gadgets.h"
 #include "platform/gui/gui_requester.h"
@@ -98,8 +99,7 @@ int TestImapSettings() {
     maillib::ImapConnection imap = ConnectAndLogin(entries);
     if (!imap) return 0;
     InfoWin_SetText("Abmeldung vom Server ", 0, 0);
-    gui::RunKeepingWindowsDrawn([&] { maillib::ImapLogout(*imap); });
-    imap.reset();
+    LogOutKeepingWindowsDrawn(imap);
     InfoWin_Close();
     gui::MessageRequester("Verbindung okay", "OrVaNe konnte sich erfolgreich mit dem IMAP Server verbinden!",
                           gui::MB_ICONINFORMATION);
@@ -116,8 +116,7 @@ int FetchImapFolders() {
     std::vector<std::string> folders;
     std::string error;
     if (!gui::CallKeepingWindowsDrawn([&] { return maillib::ImapListFolders(*imap, folders, error); })) {
-        gui::RunKeepingWindowsDrawn([&] { maillib::ImapLogout(*imap); });
-        imap.reset();
+        LogOutKeepingWindowsDrawn(imap);
         ReportFailure("Abfrage nicht mölich", "Die Abfrage der Mailboxes war nicht möglich!", error);
         return 0;
     }
@@ -126,8 +125,7 @@ int FetchImapFolders() {
         gui::AddGadgetItem(GAD_MAILSET_SENT, -1, folder);
     }
     InfoWin_SetText("Abmeldung vom Server ", 0, 0);
-    gui::RunKeepingWindowsDrawn([&] { maillib::ImapLogout(*imap); });
-    imap.reset();
+    LogOutKeepingWindowsDrawn(imap);
     InfoWin_Close();
     return 0;
 }

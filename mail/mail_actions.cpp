@@ -98,6 +98,11 @@ maillib::ImapConnection ConnectToFolder(const MailAccountData& account, const st
     return imap;
 }
 
+void LogOutKeepingWindowsDrawn(maillib::ImapConnection& imap) {
+    gui::RunKeepingWindowsDrawn([&] { maillib::ImapLogout(*imap); });
+    imap.reset();
+}
+
 namespace {
 
 // The longest file name the file systems take, in bytes.

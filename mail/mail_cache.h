@@ -137,6 +137,8 @@ maillib::ServerValues ImapServerValues(const MailAccountData& account);
 // in error when one is given.
 maillib::ImapConnection ConnectToFolder(const MailAccountData& account, const std::string& folder, bool readOnly,
                                         std::string* error = nullptr);
+// Logs out and drops the connection; on the interface thread the windows stay drawn meanwhile.
+void LogOutKeepingWindowsDrawn(maillib::ImapConnection& imap);
 
 // ---------------------------------------------------------------- page and tiles
 // Fills the mail list from the account's mails (showAll 1) or its last fetched unread mails (0).

@@ -109,18 +109,18 @@ void CopyToSentFolder(const MailAccountData& account, const std::string& raw) {
     if (!gui::CallKeepingWindowsDrawn([&] { return maillib::ImapLogin(*imap, error); })) {
         ImapError("Der IMAP Server hat den Benutzer.Login abgewiesen! Bitte prüfen Sie Ihre Einstellungen!\r\r" +
                   std::string(kNotCopied) + error);
-        maillib::ImapLogout(*imap);
+        LogOutKeepingWindowsDrawn(imap);
         return;
     }
     ProgressWin_Update("E-Mail Kopie in Ausgang", 85);
     if (!gui::CallKeepingWindowsDrawn([&] { return maillib::ImapAppend(*imap, account.altOutBoxName, raw, true, error); })) {
         ImapError("Der IMAP Ausgangsordner / Sent-Ordner konnte nicht erreicht werden! Bitte prüfen Sie Ihre "
                   "Einstellungen!\r\r" + std::string(kNotCopied) + error);
-        maillib::ImapLogout(*imap);
+        LogOutKeepingWindowsDrawn(imap);
         return;
     }
     ProgressWin_Update("E-Mail Kopie in Ausgang", 90);
-    maillib::ImapLogout(*imap);
+    LogOutKeepingWindowsDrawn(imap);
 }
 
 // One copy per address, in the order "An", "CC", "BCC".

@@ -2,9 +2,11 @@
 // dashboard and deleted. It runs its own loop and returns when closed.
 #include <algorithm>
 #include <cstdio>
+#include <vector>
 
 #include "activities/activities.h"
 #include "core/db.h"
+#include "core/edit_window.h"
 #include "core/helpers.h"
 #include "core/numbers/gadgets_mail_settings.h"
 #include "core/numbers/main_window.h"
@@ -154,8 +156,13 @@ void OnUsersClicked() {
     if (gSettingsAccountID <= 0 || gNutzerverwaltungAktiv == 0) return;
     MailAccountData* account = FindMailAccount(gSettingsAccountID);
     if (!account) return;
+    // Left with "Abbrechen", or with the same users ticked, the chooser changed nothing to save.
+    std::vector<int64_t> before = account->userIDs;
     ChooseNutzer(account->userIDs);
-    gui::NoteUserChange(WIN_MAIL_SETTINGS);
+    std::vector<int64_t> after = account->userIDs;
+    std::sort(before.begin(), before.end());
+    std::sort(after.begin(), after.end());
+    if (after != before) gui::NoteUserChange(WIN_MAIL_SETTINGS);
     SelectGadget_SetText(GAD_MAILSET_USERS, UsersText(account->userIDs.size()));
 }
 
@@ -442,12 +449,11 @@ int OpenMailSettingsWindow() {
     gui::SetWindowTitle(WIN_MAIL_SETTINGS, "E-Mail: Neuer Account");
     {
         bool leave = false;
-        gui::RunModalWindow(WIN_MAIL_SETTINGS, [&](int event) {
-            if (event == gui::EVENT_CLOSE_WINDOW)
-                return !gui::MayCloseWindow(WIN_MAIL_SETTINGS, GAD_MAILSET_SAVE, "Der E-Mail-Account", SaveForm);
+        const CloseQuestion question{GAD_MAILSET_SAVE, "Der E-Mail-Account", SaveForm};
+        RunEditWindow(WIN_MAIL_SETTINGS, question, [&](int) {
             OnGadget(leave);
             return !leave;
-        }, gui::MODAL_GADGETS | gui::MODAL_HOT_KEYS | gui::MODAL_KEEP_PENDING | gui::MODAL_CLOSE_EVENTS);
+        }, gui::MODAL_GADGETS | gui::MODAL_HOT_KEYS | gui::MODAL_KEEP_PENDING);
     }
     SelectGadget_Free(GAD_MAILSET_USERS);
     gui::CloseWindow(WIN_MAIL_SETTINGS);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/db.h"
+#include "core/edit_window.h"
 #include "core/help.h"
 #include "core/helpers.h"
 #include "core/numbers/gadgets_datenfelder.h"
@@ -176,12 +177,11 @@ bool HasVollesRecht() {
 
 int RunEditor(int64_t defID) {
     int result = 0;
-    gui::RunModalWindow(WIN_DATENFELD_DEF_EDIT, [&](int event) {
-        if (event == gui::EVENT_CLOSE_WINDOW)
-            return !gui::MayCloseWindow(WIN_DATENFELD_DEF_EDIT, GAD_DATENFELD_SPEICHERN, "Das Datenfeld", [&] {
-                if (SaveDatenfeldDef(defID) == 1) result = 1;
-                return result == 1;
-            });
+    const CloseQuestion question{GAD_DATENFELD_SPEICHERN, "Das Datenfeld", [&] {
+        if (SaveDatenfeldDef(defID) == 1) result = 1;
+        return result == 1;
+    }};
+    RunEditWindow(WIN_DATENFELD_DEF_EDIT, question, [&](int) {
         const int gadget = gui::EventGadget();
         const int type = gui::EventType();
         if (gadget == GAD_DATENFELD_BEDINGUNG) {
@@ -194,7 +194,7 @@ int RunEditor(int64_t defID) {
         else if (gadget == GAD_DATENFELD_LOESCHEN && defID >= 1 && DeleteDatenfeldDef(defID) == 1) result = 1;
         else if (gadget == GAD_DATENFELD_TEXTFARBE || gadget == GAD_DATENFELD_HINTERGRUND) ChooseColour(gadget);
         return result == 0;
-    }, gui::MODAL_GADGETS | gui::MODAL_HOT_KEYS | gui::MODAL_KEEP_PENDING | gui::MODAL_CLOSE_EVENTS, [](int) {
+    }, gui::MODAL_GADGETS | gui::MODAL_HOT_KEYS | gui::MODAL_KEEP_PENDING, [](int) {
         Help_CheckF1();
         return true;
     });

@@ -1,3 +1,4 @@
+#include "core/edit_window.h"
 #include "users/user_editors.h"
 
 #include <algorithm>
@@ -231,12 +232,11 @@ int EditNutzer(int64_t userID) {
     FillNutzerGruppenList(GAD_NUTZER_GRUPPEN_LIST, groupIDs);
 
     int result = 0;
-    gui::RunModalWindow(WIN_NUTZER_EDIT, [&](int event) {
-        if (event == gui::EVENT_CLOSE_WINDOW)
-            return !gui::MayCloseWindow(WIN_NUTZER_EDIT, GAD_NUTZER_SPEICHERN, "Der Benutzer", [&] {
-                if (SaveNutzer(userID, TickedGruppen()) == 1) result = 1;
-                return result == 1;
-            });
+    const CloseQuestion question{GAD_NUTZER_SPEICHERN, "Der Benutzer", [&] {
+        if (SaveNutzer(userID, TickedGruppen()) == 1) result = 1;
+        return result == 1;
+    }};
+    RunEditWindow(WIN_NUTZER_EDIT, question, [&](int) {
         const int gadget = gui::EventGadget();
         if (gadget == GAD_NUTZER_AKTIV) {
             SetAktivText();
@@ -252,7 +252,7 @@ int EditNutzer(int64_t userID) {
             ToggleGruppenPanel();
         }
         return result == 0;
-    }, gui::MODAL_GADGETS | gui::MODAL_HOT_KEYS | gui::MODAL_KEEP_PENDING | gui::MODAL_CLOSE_EVENTS);
+    }, gui::MODAL_GADGETS | gui::MODAL_HOT_KEYS | gui::MODAL_KEEP_PENDING);
     gui::CloseWindow(WIN_NUTZER_EDIT);
     return result;
 }
@@ -368,12 +368,11 @@ int EditNutzerGruppe(int64_t groupID) {
     ShowGruppenRolle(GAD_GRUPPE_RECHTE, role);
 
     int result = 0;
-    gui::RunModalWindow(WIN_NUTZER_EDIT, [&](int event) {
-        if (event == gui::EVENT_CLOSE_WINDOW)
-            return !gui::MayCloseWindow(WIN_NUTZER_EDIT, GAD_GRUPPE_SPEICHERN, "Die Benutzergruppe", [&] {
-                if (SaveNutzerGruppe(groupID, role) == 1) result = 1;
-                return result == 1;
-            });
+    const CloseQuestion question{GAD_GRUPPE_SPEICHERN, "Die Benutzergruppe", [&] {
+        if (SaveNutzerGruppe(groupID, role) == 1) result = 1;
+        return result == 1;
+    }};
+    RunEditWindow(WIN_NUTZER_EDIT, question, [&](int) {
         const int gadget = gui::EventGadget();
         const int type = gui::EventType();
         if (gadget == GAD_GRUPPE_RECHTE && type == gui::ET_LEFT_DOUBLE_CLICK) {
@@ -398,7 +397,7 @@ int EditNutzerGruppe(int64_t groupID) {
             ShowRechteHilfe();
         }
         return result == 0;
-    }, gui::MODAL_GADGETS | gui::MODAL_HOT_KEYS | gui::MODAL_KEEP_PENDING | gui::MODAL_CLOSE_EVENTS);
+    }, gui::MODAL_GADGETS | gui::MODAL_HOT_KEYS | gui::MODAL_KEEP_PENDING);
     gui::CloseWindow(WIN_NUTZER_EDIT);
     return result;
 }

@@ -260,6 +260,24 @@ TEST_F(MailSettingsWindow, LinkedUsersAreChosenSavedAndKeptByASecondSave) {
     EXPECT_EQ(CountRows("SELECT COUNT(*) FROM LinkTbl_MailAccountUserID WHERE mailAccountID=? AND userID IN (4, 6);", {id}), 2);
 }
 
+// The user chooser left with "Abbrechen", or with the users linked already, changes nothing: the close
+// box then closes the form without a question.
+TEST_F(MailSettingsWindow, UsersChosenAsTheyWereAreNoChangeToAskAbout) {
+    const int64_t id = InsertAccount("Büro", "p", 1, 1);
+    LinkUser(id, 4);
+    ASSERT_TRUE(DB_Update(gDB, "INSERT INTO user_data (ID, vorname, nachname, aktiv) VALUES (4, 'Eva', 'Berg', 1), (6, 'Max', 'Ahrens', 1);"));
+    gNutzerverwaltungAktiv = 1;
+    gNutzerID = 1;
+    for (const int button : {GAD_CHOOSER_ABBRECHEN, GAD_CHOOSER_UEBERNEHMEN}) {
+        ScriptedResponder responder;   // a question fails the test
+        Run({In(kNew, [id] { OpenRow(id); }),
+             In("E-Mail: Büro", [] { ClickCanvasAt(WIN_MAIL_SETTINGS, GAD_MAILSET_USERS, 190, gui::ET_LEFT_CLICK); }),
+             InWindow(WIN_CHOOSER, "Benutzer auswählen", 2, [button] { ClickGadget(WIN_CHOOSER, button); }),
+             In("E-Mail: Büro", [] { CloseBox(WIN_MAIL_SETTINGS); })});
+    }
+    EXPECT_EQ(CountRows("SELECT COUNT(*) FROM LinkTbl_MailAccountUserID WHERE mailAccountID=? AND userID=4;", {id}), 1);
+}
+
 TEST_F(MailSettingsWindow, PinPutsTheAccountOnTheDashboardWithAMessage) {
     const int64_t id = InsertAccount("Büro", "p", 1, 1);
     // The tile takes its name from the account, as the program names it.
