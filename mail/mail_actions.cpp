@@ -87,13 +87,18 @@ maillib::ImapConnection ConnectToFolder(const MailAccountData& account, const st
         if (error) *error = kMailPasswordUnreadable;
         return nullptr;
     }
+    // A silent server keeps this up to its time-out: the windows stay drawn meanwhile.
     std::string reason;
-    maillib::ImapConnection imap = maillib::ImapConnect(ImapServerValues(account), reason);
-    maillib::ImapFolderInfo info;
-    if (imap && (!maillib::ImapLogin(*imap, reason) || !maillib::ImapOpenFolder(*imap, folder, readOnly, info, reason))) {
-        maillib::ImapLogout(*imap);
-        imap.reset();
-    }
+    maillib::ImapConnection imap = gui::CallKeepingWindowsDrawn([&] {
+        maillib::ImapConnection connection = maillib::ImapConnect(ImapServerValues(account), reason);
+        maillib::ImapFolderInfo info;
+        if (connection && (!maillib::ImapLogin(*connection, reason) ||
+                           !maillib::ImapOpenFolder(*connection, folder, readOnly, info, reason))) {
+            maillib::ImapLogout(*connection);
+            connection.reset();
+        }
+        return connection;
+    });
     if (!imap && error) *error = reason;
     return imap;
 }

@@ -2,11 +2,15 @@
 // toolbar's state, the compose presets of answering and forwarding, and closing.
 #include <gtest/gtest.h>
 
+#include <QObject>
+#include <QTimer>
+
 #include <string>
 #include <vector>
 
 #include "../support/gui_wait.h"
 #include "../support/html_view.h"
+#include "../support/loopback_listener.h"
 #include "../support/scripted_responder.h"
 #include "core/numbers/gadgets_designer.h"
 #include "core/numbers/gadgets_mail_compose.h"
@@ -121,6 +125,26 @@ protected:
 
     std::string oldBinDir_;
 };
+
+// An action's connection to a server that never answers waits up to the time-out on a worker: the
+// interface thread goes on drawing meanwhile.
+TEST_F(MailWindow, AConnectionToASilentServerLeavesTheWindowsDrawn) {
+    SilentListener silent;
+    MailAccountData account = *FindMailAccount(accountID_);
+    account.imap_port = silent.port;
+    account.useSSL = 0;
+    gMailTimeoutSeconds = 1;
+    int turns = 0;
+    QTimer turn;   // counts the interface thread's turns through its events
+    QObject::connect(&turn, &QTimer::timeout, [&turns] { ++turns; });
+    turn.start(0);
+    std::string error;
+    EXPECT_EQ(ConnectToFolder(account, "INBOX", true, &error), nullptr);
+    turn.stop();
+    gMailTimeoutSeconds = kMailTestTimeoutSeconds;
+    EXPECT_FALSE(error.empty());
+    EXPECT_GT(turns, 0) << "the interface thread stood still while the connection waited";
+}
 
 TEST_F(MailWindow, ClosedWindowIgnoresEvents) {
     gMailWindow = 0;
