@@ -613,10 +613,9 @@ TEST_F(MailCompose, AttachmentRowsDeleteAndCloseDiscards) {
 // asks the same, "Ja" closes it.
 TEST_F(MailCompose, EscapeClosesItAndATypedSubjectIsDroppedOnlyWhenTheUserSaysSo) {
     ScriptedResponder responder;
-    const KeyStroke escape{Qt::Key_Escape, "\x1b"};
     ASSERT_EQ(OpenMailComposeWindow(accountID_), 1);
     gui::SetActiveGadget(GAD_COMPOSE_SUBJECT);
-    PressKeys(gui::QtWidgetOfWindow(gMailComposeWindow), {escape});
+    PressKeys(gui::QtWidgetOfWindow(gMailComposeWindow), {kEscapeKey});
     Pump("the compose window to close", [] { return gMailComposeWindow == 0; });
 
     ASSERT_EQ(OpenMailComposeWindow(accountID_), 1);
@@ -629,7 +628,7 @@ TEST_F(MailCompose, EscapeClosesItAndATypedSubjectIsDroppedOnlyWhenTheUserSaysSo
     ASSERT_NE(gMailComposeWindow, 0);
     EXPECT_EQ(gui::GetGadgetText(GAD_COMPOSE_SUBJECT), "Angebot");
     responder.ExpectMessage(gui::kDropChangesTitle, "Die E-Mail wurde geändert.", gui::ID_YES);
-    PressKeys(gui::QtWidgetOfWindow(gMailComposeWindow), {escape});
+    PressKeys(gui::QtWidgetOfWindow(gMailComposeWindow), {kEscapeKey});
     Pump("the compose window to close", [] { return gMailComposeWindow == 0; });
 }
 
@@ -637,7 +636,6 @@ TEST_F(MailCompose, EscapeClosesItAndATypedSubjectIsDroppedOnlyWhenTheUserSaysSo
 // close box does; text typed into the editor is the user's work, and the window asks before it goes.
 TEST_F(MailCompose, EscapeInTheEditorClosesAndTypedTextIsNotDroppedUnasked) {
     ScriptedResponder responder;
-    const KeyStroke escape{Qt::Key_Escape, "\x1b"};
     auto focusEditor = [] {
         QWidget* view = nullptr;
         for (QWidget* w : gui::QtWidgetOfWindow(gMailComposeWindow)->findChildren<QWidget*>())
@@ -656,7 +654,7 @@ TEST_F(MailCompose, EscapeInTheEditorClosesAndTypedTextIsNotDroppedUnasked) {
     Pump("the template in the editor", [&] { return editorText().find("Pfad") != std::string::npos; });
     QWidget* editor = focusEditor();
     ASSERT_NE(editor, nullptr);
-    PressKeys(editor, {escape});
+    PressKeys(editor, {kEscapeKey});
     Pump("the compose window to close", [] { return gMailComposeWindow == 0; });
 
     ASSERT_EQ(OpenMailComposeWindow(accountID_), 1);
@@ -667,7 +665,7 @@ TEST_F(MailCompose, EscapeInTheEditorClosesAndTypedTextIsNotDroppedUnasked) {
     Pump("the typed text in the editor", [&] { return editorText().find("Hi") != std::string::npos; });
     responder.ExpectMessage(gui::kDropChangesTitle, "Die E-Mail wurde geändert. Sollen die Änderungen verworfen werden?",
                             gui::ID_NO);
-    PressKeys(editor, {escape});
+    PressKeys(editor, {kEscapeKey});
     Pump("the question", [&responder] { return responder.Pending() == 0; });
     Pump("the posted event");
     ASSERT_NE(gMailComposeWindow, 0);
