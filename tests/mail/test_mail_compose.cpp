@@ -114,6 +114,10 @@ protected:
         oldBinDir_ = gBinDir;
         gBinDir = std::string(ORVANE_SOURCE_DIR) + "/resources/bin/";
         BuildPopup(ComposeAttachmentsPopup());
+        // A temporary folder of the test's own: another run's mail folders in /tmp are none of its business.
+        oldTempDir_ = gTempDir;
+        gTempDir = (work_ / "lauf").string() + "/";
+        fs::create_directories(gTempDir);
         foldersBefore_ = MailWorkFolders();
         // The editor page loads slowly on a busy machine; a test of its limit sets it back.
         gMailEditorTimeoutMs = 60000;
@@ -133,6 +137,7 @@ protected:
         gMailComposeReplyFolder.clear();
         gBinDir = oldBinDir_;
         gArchivPfad = oldArchiv_;
+        gTempDir = oldTempDir_;
         fs::remove_all(work_);
         MailSyncDatabase::TearDown();
     }
@@ -206,6 +211,7 @@ protected:
     std::string templateFile_;
     std::string droppedFile_;
     std::string oldBinDir_;
+    std::string oldTempDir_;
     std::string oldArchiv_;
     std::set<std::string> foldersBefore_;
     int64_t offers_[2] = {};

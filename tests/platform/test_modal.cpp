@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -381,6 +383,41 @@ TEST_F(ModalTest, TheWindowOpenedLastIsTheActiveOneAtOnce) {
     // Closing it gives the activation back to the window it stood over.
     gui::CloseWindow(WIN_INNER);
     EXPECT_EQ(gui::GetActiveWindow(), WIN_DIALOG);
+}
+
+// When a window run over another closes, the window below gets the activation back from the window
+// system, which Qt delivers after its timers. The stand-in user, run from a timer, acts on the window
+// below only once it has it, as a user's keys come after it: a Tab there moves the focus among its
+// fields, and the field reached is the one with the focus.
+TEST_F(ModalTest, AStepAfterAnInnerWindowClosedFindsTheWindowBelowActive) {
+    constexpr unsigned kDialog = gui::WF_TITLEBAR | gui::WF_SYSTEM_MENU;
+    gui::OpenWindow(WIN_DIALOG, 10, 10, 300, 200, "Wahl", kDialog);
+    gui::StringGadget(GAD_SEARCH, 5, 5, 100, 20, "");
+    gui::StringGadget(GAD_FIRST_NAME, 5, 30, 100, 20, "");
+    gui::ButtonGadget(GAD_BUTTON, 5, 60, 80, 25, "Knopf");
+    int focusAfterTab = -1;
+    DriveModalSteps(
+        [&] {
+            gui::RunModalWindow(WIN_DIALOG, [&](int) {
+                if (gui::EventGadget() != GAD_BUTTON) return true;
+                gui::OpenWindow(WIN_INNER, 20, 20, 200, 100, "Innen", kDialog, WIN_DIALOG);
+                gui::RunModalWindow(WIN_INNER, [](int) { return true; });
+                gui::CloseWindow(WIN_INNER);
+                // The program then fills the window below, longer than the steps' timer takes to fire.
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                return true;
+            });
+        },
+        {Act([] { ClickGadget(WIN_DIALOG, GAD_BUTTON); }),
+         InWindow(WIN_INNER, "Innen", 2, [] { CloseBox(WIN_INNER); }),
+         Act([&] {
+             gui::SetActiveGadget(GAD_SEARCH);
+             PressKeys(gui::QtWidgetOfWindow(WIN_DIALOG), {kTabKey});
+             focusAfterTab = gui::GetActiveGadget();
+             CloseBox(WIN_DIALOG);
+         })},
+        CloseAll);
+    EXPECT_EQ(focusAfterTab, GAD_FIRST_NAME);
 }
 
 // A window that runs modally over other windows of ours without naming its owner would fall behind

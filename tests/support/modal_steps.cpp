@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <QVariant>
 #include <QWidget>
+#include <qpa/qwindowsysteminterface.h>
 
 #include <chrono>
 
@@ -21,6 +22,11 @@ using Clock = std::chrono::steady_clock;
 int64_t MsSince(Clock::time_point t) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t).count();
 }
+
+// Whether Qt has delivered what the window system queued for the program, such as the activation
+// given back to a window when the one over it closed. A step runs from a timer, which Qt fires before
+// it delivers that queue; a user's input comes behind it.
+bool WindowSystemDelivered() { return QWindowSystemInterface::windowSystemEventsQueued() == 0; }
 
 }  // namespace
 
@@ -96,6 +102,7 @@ void RunModalSteps(const std::function<void()>& body, const std::vector<ModalSte
         if (gui::HasPendingEvent() && !gui::IsWaitingForKeyRelease()) return;
         // Not while the program sets a window up or flushes what the set-up queued.
         if (!gui::IsWaitingForEvents() && !gui::IsWaitingForKeyRelease()) return;
+        if (!WindowSystemDelivered()) return;
         if (next >= steps.size()) return;
         const ModalStep& step = steps[next];
         if (step.ready && !step.ready()) return;
@@ -125,7 +132,7 @@ void WhenReady(const std::string& what, std::function<bool()> ready, std::functi
     timer->setInterval(10);
     QObject::connect(timer, &QTimer::timeout, [=] {
         const bool late = MsSince(start) >= kWaitBoundMs;
-        if (!late && !ready()) return;
+        if (!late && (!WindowSystemDelivered() || !ready())) return;
         timer->stop();
         timer->deleteLater();
         if (late) ADD_FAILURE() << "waited " << kWaitBoundMs / 1000 << " s in vain for " << what;

@@ -147,7 +147,15 @@ protected:
         ASSERT_TRUE(WaitUntil("a window manager on the display", [this] { return x.WindowManagerRuns(); }));
         gui::OpenWindow(WIN_OWNER, 100, 100, 500, 400, "Adressen",
                         gui::WF_TITLEBAR | gui::WF_SYSTEM_MENU | gui::WF_MINIMIZE_GADGET);
-        ASSERT_TRUE(WaitUntil("the owner managed and active", [this] { return OwnerActive(WIN_OWNER); }));
+        ASSERT_TRUE(WaitUntil("the owner managed", [this] { return x.Managed(XIdOf(WIN_OWNER)); }));
+        // A window manager still starting up as the owner maps need not focus it. Its first activation
+        // is not what these checks are about: the owner asks for it once more after a few seconds.
+        const auto askAgain = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!OwnerActive(WIN_OWNER) && std::chrono::steady_clock::now() < askAgain) gui::WaitWindowEvent(10);
+        if (!OwnerActive(WIN_OWNER)) gui::SetActiveWindow(WIN_OWNER);
+        ASSERT_TRUE(WaitUntil("the owner managed and active", [this] { return OwnerActive(WIN_OWNER); }))
+            << "the window manager's active window " << x.ActiveWindow() << ", the owner " << XIdOf(WIN_OWNER)
+            << ", Qt's active window the owner: " << (QApplication::activeWindow() == gui::QtWidgetOfWindow(WIN_OWNER));
     }
     void TearDown() override {
         for (int window : {WIN_INNER, WIN_DIALOG, WIN_OWNER})
