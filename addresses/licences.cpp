@@ -17,6 +17,7 @@
 #include "core/numbers/gadgets_address_window.h"
 #include "core/numbers/windows.h"
 #include "platform/clock/clock.h"
+#include "platform/gui/gui_changes.h"
 #include "platform/gui/gui_core.h"
 #include "platform/gui/gui_gadgets.h"
 #include "platform/gui/gui_modal.h"
@@ -83,17 +84,6 @@ void BuildDialog() {
     gui::EditorGadget(GAD_LIZENZ_BEMERKUNG, 10, 155, 310, 60, gui::ED_WORDWRAP);
     gui::ButtonGadget(GAD_LIZENZ_SPEICHERN, 115, 220, 100, 25, "Speichern");
     gui::ButtonGadget(GAD_LIZENZ_ABBRECHEN, 220, 220, 100, 25, "Abbrechen");
-}
-
-// F4 in the code field draws a new code once per press. The toolkit sends no event for a function
-// key in a text field, so a press since the last poll counts also after a wait without an event.
-void PollF4(bool afterEvent) {
-    const int key = gui::GetAsyncKeyState(gui::VK_F4);
-    const bool pressed = (key & gui::KEY_PRESSED_SINCE_LAST_QUERY) != 0;
-    const bool held = (key & gui::KEY_HELD) != 0;
-    if (!pressed && !(afterEvent && held)) return;
-    if (gui::GetActiveGadget() == GAD_LIZENZ_CODE) gui::SetGadgetText(GAD_LIZENZ_CODE, MakeKundenLizenzCode(16));
-    gui::WaitForKeyRelease(gui::VK_F4);
 }
 
 bool MayWrite() { return CheckRecht(RECHT_ADRESSEN, 1, 1) == RECHTSTUFE_VOLL; }
@@ -225,7 +215,6 @@ int EditKundenLizenz(int64_t licID, int64_t adrID) {
     }
     if (CheckRecht(RECHT_ADRESSEN, 0, 0) == RECHTSTUFE_LESEN) gui::DisableGadget(GAD_LIZENZ_SPEICHERN, true);
     gui::FlushWindowEvents();
-    gui::GetAsyncKeyState(gui::VK_F4);   // a press before the dialog opened is not for it
 
     bool saved = false;
     const CloseQuestion question{GAD_LIZENZ_SPEICHERN, "Die Lizenz",
@@ -238,9 +227,12 @@ int EditKundenLizenz(int64_t licID, int64_t adrID) {
             return !saved;
         },
         gui::MODAL_GADGETS | gui::MODAL_HOT_KEYS | gui::MODAL_KEEP_PENDING,
-        // The toolkit sends no event for F4 in a text field: the key state is watched after every wait.
+        // F4 in the code field draws a new code, which the user asked for.
         [&](int event) {
-            if (!saved) PollF4(event != gui::EVENT_NONE);
+            if (!saved && gui::IsKeyPress(event, WIN_LIZENZ, gui::VK_F4) && gui::EventGadget() == GAD_LIZENZ_CODE) {
+                gui::SetGadgetText(GAD_LIZENZ_CODE, MakeKundenLizenzCode(16));
+                gui::NoteValueSetInLoop(GAD_LIZENZ_CODE);
+            }
             return true;
         });
     gui::CloseWindow(WIN_LIZENZ);

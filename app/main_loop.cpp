@@ -2,7 +2,6 @@
 
 
 #include "activities/activities.h"
-#include "addresses/popups.h"
 #include "addresses/type_ahead.h"
 #include "app/app_operations.h"
 #include "app/gadget_dispatch.h"
@@ -14,7 +13,6 @@
 #include "core/helpers.h"
 #include "core/numbers/mail_timers.h"
 #include "core/numbers/main_window.h"
-#include "core/numbers/menus.h"
 #include "core/numbers/resources.h"
 #include "core/numbers/windows.h"
 #include "core/popup_table.h"
@@ -112,10 +110,18 @@ void HandleTimer() {
 
 // ---------------------------------------------------------------- keys
 
-void ActOnKey(int key) {
-    switch (key) {
+// F5 opens the search window, F9 offers to reload all data, from every window this loop runs. Escape
+// closes the search window when it was pressed there or in the main window; one pressed in another
+// window (a hint) is that window's. A key that a control, a pop-up or a window of its own took never
+// comes here.
+void HandleKey() {
+    if (gui::EventModifiers() != 0) return;
+    const int window = gui::EventWindow();
+    switch (gui::EventKey()) {
     case gui::VK_F5: gDispatch.OpenSearchWindow(); break;
-    case gui::VK_ESCAPE: gDispatch.CloseSearchWindow(); break;
+    case gui::VK_ESCAPE:
+        if (window == WIN_MAIN || window == WIN_SEARCH) gDispatch.CloseSearchWindow();
+        break;
     case gui::VK_F9:
         if (gui::MessageRequester("Daten neu laden", "Sollen alle Daten neu geladen werden?",
                                   gui::MB_YESNOCANCEL | gui::MB_ICONQUESTION) == gui::ID_YES)
@@ -125,51 +131,11 @@ void ActOnKey(int key) {
     }
 }
 
-// Escape closes the search window when it was pressed there or in the main window; one pressed in
-// another window this loop serves (the compose or mail window, a hint) is that window's.
-bool KeyIsForTheMainLoop(int key) {
-    if (key != gui::VK_ESCAPE) return true;
-    const int window = gui::KeyPressWindow(key);
-    return window < 0 || window == WIN_MAIN || window == WIN_SEARCH;
-}
-
-// The toolkit delivers no key message to the loop, so a key pressed in one of our windows since the
-// last poll stands for it: it is polled also in a pass without an event. A key merely held down counts
-// only after a handled event. A key that a window with a loop of its own took is not seen here.
-void PollKeys(bool afterEvent) {
-    for (int key : {gui::VK_F5, gui::VK_ESCAPE, gui::VK_F9}) {
-        const int state = gui::GetAsyncKeyState(key);
-        const bool pressedSinceLastPoll = (state & gui::KEY_PRESSED_SINCE_LAST_QUERY) != 0;
-        const bool held = (state & gui::KEY_HELD) != 0;
-        if (!pressedSinceLastPoll && !(afterEvent && held)) continue;
-        if (!KeyIsForTheMainLoop(key)) continue;
-        gui::WaitForKeyRelease(key);
-        ActOnKey(key);
-    }
-}
-
-// Keys are polled after a menu item of another window (the main window does not handle it) and after
-// these items of the main window's own popups.
-bool MenuItemPollsKeys(int item, bool handled) {
-    if (!handled) return true;
-    if (item == MENU_ADRESSE_DASHBOARD || item == MENU_DMS_SCHREIBEN || item == MENU_RECHNUNG_MAHNEN ||
-        item == MENU_ANGEBOT_DASHBOARD)
-        return true;
-    // The mark items: removing the mark and each mark type (an item whose data is its mark's ID).
-    if (const PopupAction* mark = FindPopupAction(AdressListPopup(), item);
-        mark && (item == MENU_MARKIERUNG_ENTFERNEN || mark->data != 0))
-        return true;
-    return FindPopupAction(MailListPopup(), item) || FindPopupAction(MailAttachmentsPopup(), item);
-}
-
 }  // namespace
 
 bool MainLoopPass(int waitMs) {
     const int kind = gui::WaitWindowEvent(waitMs);
-    if (kind == gui::EVENT_NONE) {
-        PollKeys(false);
-        return false;
-    }
+    if (kind == gui::EVENT_NONE) return false;
     // The compose window's events are its own: the rest of the loop does not see them.
     if (gMailComposeWindow != 0 && (gui::EventWindow() == gMailComposeWindow ||
                                     (kind == gui::EVENT_MENU && FindPopupAction(ComposeAttachmentsPopup(), gui::EventMenu())))) {
@@ -183,7 +149,6 @@ bool MainLoopPass(int waitMs) {
     if (gui::IsInputToHiddenGadget()) return false;   // given to a page that was left meanwhile
 
     bool quit = false;
-    bool pollKeys = true;
     switch (kind) {
     case gui::EVENT_CLOSE_WINDOW: {
         const int window = gui::EventWindow();
@@ -197,16 +162,9 @@ bool MainLoopPass(int waitMs) {
         else gDispatch.DispatchMainGadgetEvent();
         break;
     case gui::EVENT_DROP: HandleDrop(); break;
-    case gui::EVENT_MENU: {
-        const int item = gui::EventMenu();   // read first: a dialog the item opens takes events of its own
-        const bool handled = gDispatch.DispatchMainMenuEvent() != 0;
-        pollKeys = MenuItemPollsKeys(item, handled);
-        break;
-    }
-    case gui::EVENT_TIMER:
-        pollKeys = gui::EventTimer() != TIMER_UPDATE_CHECK;
-        HandleTimer();
-        break;
+    case gui::EVENT_MENU: gDispatch.DispatchMainMenuEvent(); break;
+    case gui::EVENT_TIMER: HandleTimer(); break;
+    case gui::EVENT_KEY: HandleKey(); break;
     case gui::EVENT_CHAR: gDispatch.TypeAheadSearch(gui::EventCharacter()); break;
     case gui::EVENT_LBUTTON_DOWN:
     case gui::EVENT_RBUTTON_DOWN: gTypeAheadBuffer.clear(); break;
@@ -214,7 +172,6 @@ bool MainLoopPass(int waitMs) {
     case EVENT_DASHBOARD_REQUEST: gDispatch.Dashboard_HandleRequests(); break;
     default: break;
     }
-    if (pollKeys) PollKeys(true);
     return quit;
 }
 

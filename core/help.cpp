@@ -112,10 +112,9 @@ int Help_MarkWindow(int window) {
     return bars;
 }
 
-int Help_CheckF1() {
-    if (gui::GetAsyncKeyState(gui::VK_F1) == 0) return 0;
-    gui::WaitForKeyRelease(gui::VK_F1);
-    const int gadget = gui::GetActiveGadget();
+int Help_CheckF1(int event) {
+    if (!gui::IsKeyPress(event, gui::ALL, gui::VK_F1)) return 0;
+    const int gadget = gui::EventGadget();
     if (gadget > 0) Help_Show(gadget);
     return 0;
 }

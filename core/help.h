@@ -40,8 +40,8 @@ int Help_FillList();
 // Marks the gadgets of a window that have a help page with an orange bar at their right edge, in the
 // current gadget list. Returns the number of bars.
 int Help_MarkWindow(int window);
-// Polled by dialog loops: when F1 was pressed, waits for its release and shows the page of the
-// focused gadget.
-int Help_CheckF1();
+// Given each event of a dialog's loop: F1 pressed in the dialog shows the page of the gadget that had
+// the focus.
+int Help_CheckF1(int event);
 // Shows the gadget's page in the window "Hilfe" until it is closed; nothing without a link.
 int Help_Show(int64_t gadget);

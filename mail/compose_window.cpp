@@ -278,7 +278,6 @@ const PopupTable& ComposeAttachmentsPopup() {
 
 int HandleMailComposeEvent(int event) {
     if (event == gui::EVENT_NONE || gMailComposeWindow == 0) return 0;
-    Autocomplete_PollKeys();
     switch (event) {
     case gui::EVENT_CLOSE_WINDOW:
         if (gui::EventWindow() != gMailComposeWindow) return 0;

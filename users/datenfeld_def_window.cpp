@@ -194,8 +194,8 @@ int RunEditor(int64_t defID) {
         else if (gadget == GAD_DATENFELD_LOESCHEN && defID >= 1 && DeleteDatenfeldDef(defID) == 1) result = 1;
         else if (gadget == GAD_DATENFELD_TEXTFARBE || gadget == GAD_DATENFELD_HINTERGRUND) ChooseColour(gadget);
         return result == 0;
-    }, gui::MODAL_GADGETS | gui::MODAL_HOT_KEYS | gui::MODAL_KEEP_PENDING, [](int) {
-        Help_CheckF1();
+    }, gui::MODAL_GADGETS | gui::MODAL_HOT_KEYS | gui::MODAL_KEEP_PENDING, [](int event) {
+        Help_CheckF1(event);
         return true;
     });
     return result;

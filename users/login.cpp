@@ -31,12 +31,10 @@ void OpenLoginWindow() {
     gui::SetActiveGadget(GAD_LOGIN_NAME);
 }
 
-// Return in one of the two fields logs in; held Return is waited out so that it does not reach the
-// window that gets the focus next.
-bool ReturnPressedInField() {
-    if (!(gui::GetAsyncKeyState(gui::VK_RETURN) & gui::KEY_HELD)) return false;
-    gui::WaitForKeyRelease(gui::VK_RETURN);
-    int focus = gui::GetActiveGadget();
+// Return in one of the two fields logs in.
+bool ReturnPressedInField(int event) {
+    if (!gui::IsKeyPress(event, WIN_LOGIN, gui::VK_RETURN)) return false;
+    const int focus = gui::EventGadget();
     return focus == GAD_LOGIN_NAME || focus == GAD_LOGIN_PASSWORD;
 }
 
@@ -88,7 +86,7 @@ int ShowLoginDialog() {
         result = CheckLogin();
         return false;
     }, gui::MODAL_GADGETS | gui::MODAL_HOT_KEYS | gui::MODAL_KEEP_PENDING, [&](int event) {
-        if (event == gui::EVENT_NONE || !ReturnPressedInField()) return true;
+        if (!ReturnPressedInField(event)) return true;
         result = CheckLogin();
         return false;
     });

@@ -299,8 +299,8 @@ int ShowTypeWindow(int kind) {
         if (gui::EventGadget() == layout.list && gui::EventType() == gui::ET_LEFT_DOUBLE_CLICK)
             RowEdit_ShowDialog(layout.list);
         return true;
-    }, gui::MODAL_GADGETS | gui::MODAL_HOT_KEYS | gui::MODAL_KEEP_PENDING, [&](int) {
-        if (layout.help) Help_CheckF1();
+    }, gui::MODAL_GADGETS | gui::MODAL_HOT_KEYS | gui::MODAL_KEEP_PENDING, [&](int event) {
+        if (layout.help) Help_CheckF1(event);
         return true;
     });
     RowEdit_Unregister(layout.list);

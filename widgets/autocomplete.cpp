@@ -13,10 +13,6 @@ namespace {
 
 bool PopupOpen(const AutocompleteData& r) { return r.popupWindow != 0 && gui::IsWindow((int)r.popupWindow); }
 
-bool FieldOrListHasFocus(const AutocompleteData& r, int focus) {
-    return focus >= 0 && (focus == r.field || (r.popupList != 0 && focus == r.popupList));
-}
-
 void OpenPopup(AutocompleteData& r) {
     const int field = (int)r.field;
     const int listWindow = gui::CurrentGadgetListWindow();
@@ -46,6 +42,15 @@ void MoveSelection(AutocompleteData& r, int key) {
     gui::SetGadgetState(list, next);
 }
 
+// While its list is open, the field's list takes Down, Up, Return and Escape: they are the list's,
+// and neither the field nor its window sees them. A Return right behind a Down is the list's too,
+// though the Down has not moved the selection yet: it takes the row the Down goes to.
+bool ListTakesKey(int field, int key, int modifiers) {
+    const AutocompleteData* r = Autocomplete_Find(field);
+    if (!r || !PopupOpen(*r) || modifiers != 0) return false;
+    return key == gui::VK_DOWN || key == gui::VK_UP || key == gui::VK_ESCAPE || key == gui::VK_RETURN;
+}
+
 }  // namespace
 
 AutocompleteData* Autocomplete_Find(int field) {
@@ -65,13 +70,19 @@ int Autocomplete_Register(int field, AutocompleteProvider provider, Autocomplete
     gAutocompleteList.push_back(std::move(record));
     gui::BindGadgetEvent(field, Autocomplete_OnFocus, gui::ET_FOCUS);
     gui::BindGadgetEvent(field, Autocomplete_OnChange, gui::ET_CHANGE);
+    gui::BindGadgetEvent(field, Autocomplete_OnKey, gui::ET_KEY_DOWN);
+    gui::TakeGadgetKeys(field, [field](int key, int modifiers) { return ListTakesKey(field, key, modifiers); });
     return 1;
 }
 
 int Autocomplete_Unregister(int field) {
     Autocomplete_ClosePopup(field);
     // The focus binding stays; it finds no record.
-    if (gui::IsGadget(field)) gui::UnbindGadgetEvent(field, gui::ET_CHANGE);
+    if (gui::IsGadget(field)) {
+        gui::UnbindGadgetEvent(field, gui::ET_CHANGE);
+        gui::UnbindGadgetEvent(field, gui::ET_KEY_DOWN);
+        gui::TakeGadgetKeys(field, {});
+    }
     std::erase_if(gAutocompleteList, [field](const AutocompleteData& r) { return r.field == field; });
     return 0;
 }
@@ -99,45 +110,24 @@ int Autocomplete_FillList(AutocompleteData* r) {
     return 0;
 }
 
-int Autocomplete_PollKeys() {
-    for (int key : {gui::VK_DOWN, gui::VK_UP, gui::VK_RETURN, gui::VK_ESCAPE})
-        if (gui::GetAsyncKeyState(key) != 0) Autocomplete_OnKey(key);
-    return 0;
-}
-
-// After a step the key's release is waited for: a held key would repeat the step on the next poll.
-void Autocomplete_OnKey(int key) {
-    const int focus = gui::GetActiveGadget();
-    if (focus < 0) return;
+void Autocomplete_OnKey() {
+    AutocompleteData* r = Autocomplete_Find(gui::EventGadget());
+    if (!r || !PopupOpen(*r)) return;
+    const int key = gui::EventKey();
     if (key == gui::VK_DOWN || key == gui::VK_UP) {
-        AutocompleteData* r = Autocomplete_Find(focus);
-        if (!r || !PopupOpen(*r)) return;
         MoveSelection(*r, key);
-        gui::WaitForKeyRelease(key);
         return;
     }
-    if (key != gui::VK_RETURN && key != gui::VK_ESCAPE) return;
-    for (AutocompleteData& r : gAutocompleteList) {
-        if (!FieldOrListHasFocus(r, focus)) continue;
-        if (key == gui::VK_ESCAPE) {
-            if (PopupOpen(r)) {
-                Autocomplete_ClosePopup((int)r.field);
-                return;
-            }
-            gui::WaitForKeyRelease(key);
-            continue;
-        }
-        const int selected = PopupOpen(r) ? (int)gui::GetGadgetState((int)r.popupList) : -1;
-        if (selected >= 0) {
-            if (!r.pick) return;   // nothing to take it: the popup stays
-            const int field = (int)r.field;
-            AutocompletePick pick = r.pick;
-            pick(field, (int)r.popupList, selected);
-            Autocomplete_ClosePopup(field);
-            return;
-        }
-        gui::WaitForKeyRelease(key);
+    const int field = (int)r->field;
+    if (key == gui::VK_ESCAPE) {
+        Autocomplete_ClosePopup(field);
+        return;
     }
+    const int selected = (int)gui::GetGadgetState((int)r->popupList);
+    if (key != gui::VK_RETURN || selected < 0 || !r->pick) return;
+    AutocompletePick pick = r->pick;   // a copy: the pick may unregister the field
+    pick(field, (int)r->popupList, selected);
+    Autocomplete_ClosePopup(field);
 }
 
 void Autocomplete_OnFocus() {

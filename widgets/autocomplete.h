@@ -4,7 +4,8 @@
 // for the typed text; Down and Up move through the rows, Enter or a
 // double click takes one through the caller's pick procedure, Esc closes the popup. The field's text
 // at the time it got the focus is the base text and is left out of the search, so that a field can
-// collect several entries. The keys are read from the GUI layer's key state when the owner polls.
+// collect several entries. While the list is open, its keys are taken before the field and its
+// window see them: an Escape that closes the list does only that.
 // User-interface thread only.
 #pragma once
 
@@ -37,14 +38,11 @@ constexpr int AUTOCOMPLETE_POPUP_HEIGHT = 200;
 int Autocomplete_Register(int field, AutocompleteProvider provider, AutocompletePick pick);
 // Closes the popup and drops the record; returns 0.
 int Autocomplete_Unregister(int field);
-// The owner's loop calls it for every event it handles: Down, Up, Enter and Esc, each when held or
-// pressed since the last poll, in this order. Returns 0.
-int Autocomplete_PollKeys();
 std::string Autocomplete_GetBaseText(int field);   // "" when not registered
 int Autocomplete_ClosePopup(int field);            // returns 0
 AutocompleteData* Autocomplete_Find(int field);    // the last record of that field, nullptr when none
 int Autocomplete_FillList(AutocompleteData* record);
-void Autocomplete_OnKey(int key);
+void Autocomplete_OnKey();   // the field's ET_KEY_DOWN: a key the open list took
 void Autocomplete_OnFocus();
 void Autocomplete_OnChange();
 void Autocomplete_OnListEvent();

@@ -320,18 +320,6 @@ void OnGadget(WindowState& state, bool& close) {
     }
 }
 
-// F4 runs the field action of the focused field once, after the key is released. The toolkit sends
-// no event for a function key in a text field, so a press since the last poll counts also after a
-// wait without an event; a key merely held counts only after an event.
-void PollF4(bool afterEvent) {
-    const int key = gui::GetAsyncKeyState(gui::VK_F4);
-    const bool pressed = (key & gui::KEY_PRESSED_SINCE_LAST_QUERY) != 0;
-    const bool held = (key & gui::KEY_HELD) != 0;
-    if (!pressed && !(afterEvent && held)) return;
-    gui::WaitForKeyRelease(gui::VK_F4);
-    ActionAssignment_RunFieldAction(gui::GetActiveGadget());
-}
-
 // A window opened from this one (a project, an appointment) sets the context to its record and resets
 // it when it closes: the address's own context is put back before the next field action.
 void RestoreActionContext(const WindowState& state) {
@@ -342,15 +330,11 @@ void RestoreActionContext(const WindowState& state) {
 void RunLoop(WindowState& state) {
     gui::ModalLoop modal(WIN_ADRESSE);
     gui::FlushWindowEvents();
-    gui::GetAsyncKeyState(gui::VK_F4);   // a press before the window opened is not for it
     gui::ClearUserChanges(WIN_ADRESSE);   // filled: what the user changes from now on is work
     bool close = false;
     while (!close) {
         const int event = gui::WaitWindowEvent(10);
-        if (event == gui::EVENT_NONE) {
-            PollF4(false);
-            continue;
-        }
+        if (event == gui::EVENT_NONE) continue;
         if (gMailComposeWindow != 0 && gui::EventWindow() == gMailComposeWindow) HandleMailComposeEvent(event);
         if (event == gui::EVENT_HOTKEY) {
             if (gui::EventHotKey() == HOTKEY_SCREENSHOT) SaveScreenshot();   // the whole screen at its real size
@@ -362,7 +346,8 @@ void RunLoop(WindowState& state) {
         }
         if (close) break;
         RestoreActionContext(state);
-        PollF4(true);
+        // F4 runs the field action of the field that had the focus.
+        if (gui::IsKeyPress(event, WIN_ADRESSE, gui::VK_F4)) ActionAssignment_RunFieldAction(gui::EventGadget());
     }
 }
 

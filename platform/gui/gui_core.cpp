@@ -110,22 +110,8 @@ thread_local int tUserInputDepth = 0;
 bool gEscapeSawPopup = false;    // set by the shortcut check of an Escape while a pop-up is open
 bool gEscapeForPopup = false;    // the Escape being delivered now closed a pop-up
 
-std::array<std::atomic<bool>, 256> gKeyHeld{};
-std::array<std::atomic<bool>, 256> gKeyPressed{};
-// A key press belongs to the loop that was innermost when it came (its key scope): only that loop
-// sees it, so the Escape that closed a dialog is not taken again by the loop below once the dialog's
-// loop ended. A press that a pop-up took belongs to no loop.
-struct KeyScope {
-    int window;   // -1: a requester's dialog
-    uint64_t serial;
-};
-std::vector<KeyScope> gKeyScopes;   // interface thread only
-uint64_t gLastKeyScopeSerial = 0;
-constexpr uint64_t kMainKeyScope = 0;
-constexpr uint64_t kNoLoopsKeyScope = UINT64_MAX;   // a press taken by a pop-up
-std::atomic<uint64_t> gInnermostKeyScope{kMainKeyScope};
-std::array<std::atomic<uint64_t>, 256> gKeyPressScope{};
-std::array<std::atomic<int>, 256> gKeyPressWindow{};   // the window of ours the press went to, -1: unknown
+// The owners that take keys of their gadgets before the gadgets do (TakeGadgetKeys).
+std::map<int, std::function<bool(int, int)>> gGadgetKeyTakers;
 
 struct HotKey {
     int modifiers;
@@ -341,6 +327,28 @@ bool TakeContextMenuKey(QObject* watched, QEvent* event) {
 
 // ---------------------------------------------------------------- raw input, keys, hot key
 
+// A key pressed in a gadget whose owner takes it goes no further: it is queued as the gadget's
+// ET_KEY_DOWN.
+bool TakenByGadgetOwner(QWidget* receiver, int virtualKey, int modifiers) {
+    if (!virtualKey || gGadgetKeyTakers.empty()) return false;
+    const int gadget = GadgetNumberOf(receiver);
+    auto it = gGadgetKeyTakers.find(gadget);
+    if (gadget < 0 || it == gGadgetKeyTakers.end()) return false;
+    // A copy: the owner may give the keys back while it is asked.
+    const std::function<bool(int, int)> takes = it->second;
+    if (!takes(virtualKey, modifiers)) return false;
+    Event ev;
+    ev.kind = EVENT_GADGET;
+    ev.window = WindowNumberOf(receiver);
+    ev.gadget = gadget;
+    ev.type = ET_KEY_DOWN;
+    ev.key = virtualKey;
+    ev.modifiers = modifiers;
+    ev.data = virtualKey;
+    Enqueue(ev);
+    return true;
+}
+
 class ApplicationFilter : public QObject {
 public:
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -356,10 +364,6 @@ public:
             break;
         case QEvent::MouseButtonPress:
             OnMousePress(watched, static_cast<QMouseEvent*>(event));
-            break;
-        case QEvent::ApplicationDeactivate:
-            // Keys held while the program loses the focus would otherwise stay held for ever.
-            for (auto& k : gKeyHeld) k = false;
             break;
         default:
             break;
@@ -399,14 +403,9 @@ private:
             gEscapeForPopup = gEscapeSawPopup || QApplication::activePopupWidget();
             gEscapeSawPopup = false;
         }
-        int vk = VirtualKeyFromQtKey(e->key());
-        if (e->type() == QEvent::KeyRelease) {
-            if (!e->isAutoRepeat() && vk) SetKeyState(vk, false);
-            return false;
-        }
-        const bool forPopup = QApplication::activePopupWidget() || (e->key() == Qt::Key_Escape && gEscapeForPopup);
-        if (vk && !e->isAutoRepeat()) RecordKeyPress(vk, forPopup, WindowNumberOf(static_cast<QWidget*>(watched)));
-        int mods = ModifiersFromQt(e->modifiers());
+        if (e->type() == QEvent::KeyRelease) return false;
+        const int vk = VirtualKeyFromQtKey(e->key());
+        const int mods = ModifiersFromQt(e->modifiers());
         for (const auto& [id, hk] : gHotKeys) {
             if (hk.vk == vk && hk.modifiers == mods) {
                 Event ev;
@@ -416,6 +415,7 @@ private:
                 return true;
             }
         }
+        if (!QApplication::activePopupWidget() && TakenByGadgetOwner(static_cast<QWidget*>(watched), vk, mods)) return true;
         QString text = e->text();
         if (!text.isEmpty() && !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
             Event ev;
@@ -458,6 +458,7 @@ bool IsUserInput(int kind) {
     case EVENT_LBUTTON_DOWN:
     case EVENT_RBUTTON_DOWN:
     case EVENT_HOTKEY:
+    case EVENT_KEY:
         return true;
     default:
         return false;
@@ -476,10 +477,22 @@ bool EscapeClosesWindow(int number) {
 }
 
 void ToplevelWindow::keyPressEvent(QKeyEvent* e) {
-    const bool escape = e->key() == Qt::Key_Escape && !(e->modifiers() & ~Qt::KeypadModifier);
-    if (!escape || gEscapeForPopup || !EscapeClosesWindow(number_)) return QWidget::keyPressEvent(e);
     e->accept();
-    if (!e->isAutoRepeat()) internal::CloseWindowByEscape(number_);
+    const bool escape = e->key() == Qt::Key_Escape && !(e->modifiers() & ~Qt::KeypadModifier);
+    if (escape && gEscapeForPopup) return;   // it closed a pop-up and is done
+    if (escape && EscapeClosesWindow(number_)) {
+        if (!e->isAutoRepeat()) internal::CloseWindowByEscape(number_);
+        return;
+    }
+    const int vk = VirtualKeyFromQtKey(e->key());
+    if (!vk || vk == VK_SHIFT || vk == VK_CONTROL || vk == VK_MENU || e->isAutoRepeat()) return;
+    Event ev;
+    ev.kind = EVENT_KEY;
+    ev.window = number_;
+    ev.gadget = GadgetNumberOf(focusWidget());
+    ev.key = vk;
+    ev.modifiers = ModifiersFromQt(e->modifiers());
+    Enqueue(ev);
 }
 
 OwnerCheck gOwnerCheck;
@@ -960,6 +973,8 @@ int EventTimer() { return gCurrent.timer; }
 int64_t EventData() { return gCurrent.data; }
 int EventCharacter() { return gCurrent.character; }
 int EventHotKey() { return gCurrent.hotkey; }
+int EventKey() { return gCurrent.key; }
+int EventModifiers() { return gCurrent.modifiers; }
 int EventDropFormat() { return gCurrent.dropFormat; }
 int EventDropAction() { return gCurrent.dropAction; }
 int EventDropPrivate() { return gCurrent.dropPrivateType; }
@@ -1012,7 +1027,6 @@ void UnbindGadgetEvent(int gadget, int type) { UnbindEvent(EVENT_GADGET, ALL, ga
 ModalLoop::ModalLoop(int window) : window_(window) {
     const int outer = InnermostModalWindow();
     gModalStack.push_back(window);
-    EnterKeyScope(window);
     ShowDueWindows();
     // Shown now, the window names its owner.
     const std::string fault = OwnerFault(window, outer);
@@ -1021,7 +1035,6 @@ ModalLoop::ModalLoop(int window) : window_(window) {
 }
 
 ModalLoop::~ModalLoop() {
-    LeaveKeyScope(window_);
     auto it = std::find(gModalStack.rbegin(), gModalStack.rend(), window_);
     if (it != gModalStack.rend()) gModalStack.erase(std::next(it).base());
     // Events kept for the loop below may be due now.
@@ -1421,6 +1434,7 @@ int GadgetNumberOf(const QWidget* widget) {
 }
 
 void ForgetBindingsOf(int window, int gadget) {
+    if (gadget >= 0) gGadgetKeyTakers.erase(gadget);
     std::erase_if(gBindings, [&](const Binding& b) {
         if (window >= 0 && b.window == window) return true;
         return gadget >= 0 && b.kind == EVENT_GADGET && b.object == gadget;
@@ -1467,79 +1481,21 @@ void RemoveWindowTimer(int window, int timer) {
 
 // ---------------------------------------------------------------- keys
 
-namespace internal {
-
-void EnterKeyScope(int window) {
-    // A window whose set-up runs in a loop of its own before its event loop is one scope.
-    const bool sameWindow = !gKeyScopes.empty() && window >= 0 && gKeyScopes.back().window == window;
-    gKeyScopes.push_back({window, sameWindow ? gKeyScopes.back().serial : ++gLastKeyScopeSerial});
-    gInnermostKeyScope = gKeyScopes.back().serial;
-}
-
-void LeaveKeyScope(int window) {
-    for (auto it = gKeyScopes.rbegin(); it != gKeyScopes.rend(); ++it) {
-        if (it->window != window) continue;
-        gKeyScopes.erase(std::next(it).base());
-        break;
+void TakeGadgetKeys(int gadget, std::function<bool(int virtualKey, int modifiers)> takes) {
+    if (!takes) {
+        gGadgetKeyTakers.erase(gadget);
+        return;
     }
-    gInnermostKeyScope = gKeyScopes.empty() ? kMainKeyScope : gKeyScopes.back().serial;
-}
-
-void RecordKeyPress(int virtualKey, bool takenByPopup, int window) {
-    if (virtualKey < 0 || virtualKey > 255) return;
-    const bool was = gKeyHeld[virtualKey].exchange(true);
-    if (was) return;
-    gKeyPressScope[virtualKey] = takenByPopup ? kNoLoopsKeyScope : gInnermostKeyScope.load();
-    gKeyPressWindow[virtualKey] = window;
-    gKeyPressed[virtualKey] = true;
-}
-
-}  // namespace internal
-
-int GetAsyncKeyState(int virtualKey) {
-    if (virtualKey < 0 || virtualKey > 255) return 0;
-    // Held or pressed, a key pressed for another loop is none of this one's.
-    if (gKeyPressScope[virtualKey].load() != gInnermostKeyScope.load()) return 0;
-    int r = gKeyHeld[virtualKey].load() ? KEY_HELD : 0;
-    if (gKeyPressed[virtualKey].exchange(false)) r |= KEY_PRESSED_SINCE_LAST_QUERY;
-    return r;
-}
-
-int KeyPressWindow(int virtualKey) {
-    if (virtualKey < 0 || virtualKey > 255) return -1;
-    return gKeyPressWindow[virtualKey].load();
-}
-
-namespace {
-std::atomic<int> gKeyReleaseWaitMs{KEY_RELEASE_WAIT_MS};
-std::atomic<int> gKeyReleaseWaits{0};
-}  // namespace
-
-bool IsWaitingForKeyRelease() { return gKeyReleaseWaits.load() > 0; }
-
-int SetKeyReleaseWaitMs(int ms) { return gKeyReleaseWaitMs.exchange(ms); }
-
-bool WaitForKeyRelease(int virtualKey) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(gKeyReleaseWaitMs.load());
-    ++gKeyReleaseWaits;
-    struct Done {
-        ~Done() { --gKeyReleaseWaits; }
-    } done;
-    while (virtualKey >= 0 && virtualKey <= 255 && gKeyHeld[virtualKey].load()) {
-        if (std::chrono::steady_clock::now() >= deadline) {
-            SetKeyState(virtualKey, false);
-            return false;
-        }
-        ProcessPendingInput(5);
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (!GadgetExists(gadget)) {
+        ReportMisuse("TakeGadgetKeys", "gadget " + std::to_string(gadget) + " does not exist");
+        return;
     }
-    return true;
+    gGadgetKeyTakers[gadget] = std::move(takes);
 }
 
-void SetKeyState(int virtualKey, bool held) {
-    if (virtualKey < 0 || virtualKey > 255) return;
-    if (held) internal::RecordKeyPress(virtualKey, false, -1);
-    else gKeyHeld[virtualKey] = false;
+bool IsKeyPress(int event, int window, int virtualKey) {
+    return event == EVENT_KEY && gCurrent.key == virtualKey && gCurrent.modifiers == 0 &&
+           (window == ALL || gCurrent.window == window);
 }
 
 int VirtualKeyFromQtKey(int qtKey) {

@@ -46,6 +46,9 @@ enum EventKind : int {
     EVENT_LBUTTON_DOWN = 11,  // raw: left mouse button pressed in one of our windows
     EVENT_RBUTTON_DOWN = 12,  // raw: right mouse button pressed in one of our windows
     EVENT_HOTKEY = 13,
+    EVENT_KEY = 14,           // a key pressed in one of our windows that no control, pop-up or
+                              // gadget's owner took (see TakeGadgetKeys): EventKey(), EventModifiers(),
+                              // EventGadget() the gadget that held the focus (-1: none)
     EVENT_FIRST_CUSTOM = 65536,  // the program's own events start here
 };
 
@@ -131,8 +134,8 @@ int WindowEvent();
 // (Event::userInput): a click or key given while a window is set up reaches the loop that follows,
 // which takes it when it is for its window and drops it when it is for a window it blocks.
 void FlushWindowEvents();
-// Lets the toolkit deliver pending input (a key release, say) for at most maxMs without taking any
-// event off the queue; for loops that wait on the key state.
+// Lets the toolkit deliver pending input for at most maxMs without taking any event off the queue
+// (what it delivers is queued for the loop that runs).
 void ProcessPendingInput(int maxMs);
 
 // The event that the last WaitWindowEvent/WindowEvent returned (or whose handler runs now).
@@ -145,6 +148,9 @@ int EventTimer();
 int64_t EventData();
 int EventCharacter();
 int EventHotKey();
+// The virtual key (VK_*) and modifiers (MOD_*) of EVENT_KEY and of a gadget's ET_KEY_DOWN / ET_KEY_UP.
+int EventKey();
+int EventModifiers();
 int EventDropFormat();
 int EventDropAction();
 int EventDropPrivate();
@@ -323,33 +329,21 @@ enum VirtualKey : int {
     VK_F1 = 112, VK_F2 = 113, VK_F3 = 114, VK_F4 = 115, VK_F5 = 116, VK_F6 = 117, VK_F7 = 118,
     VK_F8 = 119, VK_F9 = 120, VK_F10 = 121, VK_F11 = 122, VK_F12 = 123,
 };
-constexpr int KEY_HELD = 0x8000;
-constexpr int KEY_PRESSED_SINCE_LAST_QUERY = 0x0001;
-// Application-wide key state, fed by key events of our own windows only. Reading clears the
-// "pressed since last query" bit of that key. A key is taken once: a press belongs to the loop that
-// was innermost when it came (a ModalLoop, a requester's dialog, or the program's main loop when none
-// runs), and only that loop sees it, pressed or held; one that a pop-up took (a menu, a combo box's
-// list) is for none. Thread-safe.
-int GetAsyncKeyState(int virtualKey);
-// The window of ours that the key's last press went to, -1 when not known (SetKeyState) or none: a
-// loop that serves several windows acts on a key only where it is meant for it.
-int KeyPressWindow(int virtualKey);
-// The longest wait for a key's release. A release can go to no window of ours (a dialog that the
-// key's press closed, another program) and then never arrives.
-constexpr int KEY_RELEASE_WAIT_MS = 500;
-// Sets that bound (a test that lets go of the key from a later step on a busy machine); returns the
-// previous one.
-int SetKeyReleaseWaitMs(int ms);
-// Waits while the key is held, letting the toolkit deliver input without taking any event off the
-// queue, for at most the bound (KEY_RELEASE_WAIT_MS unless set). A release that has not come by then counts as lost: the key
-// is taken as released. true when the release came.
-bool WaitForKeyRelease(int virtualKey);
-// Thread-safe. True while WaitForKeyRelease waits: the running loop takes no events meanwhile, which
-// lets test drivers act without waiting for what they posted to be taken.
-bool IsWaitingForKeyRelease();
-// Feeds the key state as a key event of our windows would (tests, synthetic input): a press is for
-// the loop innermost now.
-void SetKeyState(int virtualKey, bool held);
+// Keys arrive one way: each press is one event, taken by the first that handles it. A pop-up (a
+// menu, a combo box's list, a calendar) takes the keys while it is open; then a gadget's owner that
+// asked for them (TakeGadgetKeys); then the control that has the focus; then the window: Escape closes
+// a window that closes on Escape (see CloseWindowOnEscape and the modal loops), and every other
+// press comes as EVENT_KEY to the loop that runs the window. A key held down gives one event.
+// A loop that asks whether a key was pressed asks the queue, never the keyboard's state.
+
+// The owner of a gadget takes the keys that `takes` answers true for, before the gadget and its
+// window see them (a suggestion list under a field: Down, Up, Return and Escape while it is open).
+// A taken press, held-down repeats included, arrives as EVENT_GADGET of the gadget with ET_KEY_DOWN,
+// for the handlers bound to it. `takes` is asked as the key arrives; an empty one gives the keys back.
+void TakeGadgetKeys(int gadget, std::function<bool(int virtualKey, int modifiers)> takes);
+// Whether the event a loop took (its kind) is the key, pressed without modifiers in the window (ALL:
+// in any window the loop runs).
+bool IsKeyPress(int event, int window, int virtualKey);
 // Maps a Qt key code to a virtual key (0 when unmapped).
 int VirtualKeyFromQtKey(int qtKey);
 

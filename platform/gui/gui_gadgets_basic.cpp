@@ -319,7 +319,7 @@ public:
         if (k->key() != Qt::Key_Return && k->key() != Qt::Key_Enter) return false;
         if (k->modifiers() & ~Qt::KeypadModifier) return false;
         if (!button_->isEnabled() || !button_->isVisibleTo(button_->window())) return false;
-        button_->click();
+        if (!k->isAutoRepeat()) button_->click();   // a held Return presses once
         return true;
     }
 

@@ -248,19 +248,4 @@ void AwaitWithdrawal(const QWidget* window);
 // only; elsewhere nothing).
 void TellOwnerToWindowManager(const QWidget* window, const QWidget* owner);
 
-// Key scopes (see GetAsyncKeyState): a loop of a window, or a requester's dialog (window -1), enters
-// one as it starts and leaves it as it ends; a key pressed meanwhile is for that loop only. A press
-// that a pop-up took (a menu, a combo box's list, a calendar) is for no loop.
-void EnterKeyScope(int window);
-void LeaveKeyScope(int window);
-void RecordKeyPress(int virtualKey, bool takenByPopup, int window);
-// Holds a key scope for a requester's dialog while it runs.
-class RequesterKeyScope {
-public:
-    RequesterKeyScope() { EnterKeyScope(-1); }
-    ~RequesterKeyScope() { LeaveKeyScope(-1); }
-    RequesterKeyScope(const RequesterKeyScope&) = delete;
-    RequesterKeyScope& operator=(const RequesterKeyScope&) = delete;
-};
-
 }  // namespace gui::internal

@@ -349,7 +349,6 @@ RequesterAnswer ShowRealRequester(const RequesterCall& call) {
     // The window the box stands over takes the focus back after it: left to itself, the window
     // manager (or the headless platform) hands it to any window, one that a loop blocks too.
     const QPointer<QWidget> owner = DialogParent();
-    const internal::RequesterKeyScope keys;   // the Escape or Return that answers it is its own
     switch (call.kind) {
     case REQ_MESSAGE: answer = ShowMessage(call); break;
     case REQ_INPUT: answer = ShowInput(call); break;

@@ -17,7 +17,9 @@
 #include "scripted_responder.h"
 #include "users/rights.h"
 #include "modal_steps.h"
+#include "gui_input.h"
 #include "gui_wait.h"
+#include "platform/gui/gui_qt.h"
 
 namespace {
 
@@ -123,8 +125,14 @@ TEST_F(Licences, GeneratedCodesUseTheAlphabetAndAreRedrawnWhileTaken) {
     EXPECT_EQ(IsKundenLizenzCodeFree("ABC"), 0);
 }
 
+// F4 as the window system delivers it to the focused field of the dialog.
+void SendF4(QEvent::Type type, bool repeat = false) {
+    QWidget* dialog = gui::QtWidgetOfWindow(WIN_LIZENZ);
+    if (repeat) SendKeyRepeat(dialog, Qt::Key_F4);
+    else SendKey(dialog, type, Qt::Key_F4, "");
+}
+
 TEST_F(Licences, NewLicenceStartsAMonthAheadTakesAnF4CodeAndStoresTrimmedTexts) {
-    HeldKeyWaitsForTheStep heldKey;
     const int64_t now = clk::Now();
     const int64_t due = OneMonthLater(clk::Year(now) * 10000 + clk::Month(now) * 100 + clk::Day(now));
     std::string drawn;
@@ -137,20 +145,21 @@ TEST_F(Licences, NewLicenceStartsAMonthAheadTakesAnF4CodeAndStoresTrimmedTexts) 
                       EXPECT_EQ(gui::GetGadgetState(GAD_LIZENZ_TEST), 0);
                       EXPECT_EQ(gui::GetGadgetState(GAD_LIZENZ_AKTIV), 0);
                       gui::SetActiveGadget(GAD_LIZENZ_PRODUKT);
-                      gui::SetKeyState(gui::VK_F4, true);
+                      SendF4(QEvent::KeyPress);
+                      SendF4(QEvent::KeyRelease);
                   }),
-         InDialog("Neue Lizenz",
-                  [] { gui::SetKeyState(gui::VK_F4, false); }),
          InDialog("Neue Lizenz",
                   [] {
                       EXPECT_EQ(gui::GetGadgetText(GAD_LIZENZ_CODE), "") << "F4 in the product field does nothing";
                       gui::SetActiveGadget(GAD_LIZENZ_CODE);
-                      gui::SetKeyState(gui::VK_F4, true);
+                      SendF4(QEvent::KeyPress);
                   }),
          InDialog("Neue Lizenz",
                   [&drawn] {
                       drawn = gui::GetGadgetText(GAD_LIZENZ_CODE);
-                      gui::SetKeyState(gui::VK_F4, false);
+                      SendF4(QEvent::KeyPress, true);   // held down: the window system repeats it
+                      SendF4(QEvent::KeyPress, true);
+                      SendF4(QEvent::KeyRelease);
                   }),
          InDialog("Neue Lizenz",
                   [&drawn] {

@@ -56,7 +56,6 @@ protected:
             imports.emplace_back(file, kunde, projekt);
             return int64_t{0};
         };
-        for (int key : {gui::VK_F5, gui::VK_ESCAPE, gui::VK_F9}) gui::GetAsyncKeyState(key);   // clear
     }
     void TearDown() override {
         if (gUpdateCheckThread.joinable()) gUpdateCheckThread.join();
@@ -74,9 +73,9 @@ protected:
         for (int pass = 0; pass < 20 && gui::IsWindow(WIN_MAIN); ++pass) MainLoopPass(5);
     }
 
-    static void TapKey(int key) {
-        gui::SetKeyState(key, true);
-        gui::SetKeyState(key, false);
+    // A key pressed and let go in the main window (or another), as the window system delivers it.
+    static void TapKey(int qtKey, int window = WIN_MAIN) {
+        PressKeys(gui::QtWidgetOfWindow(window), {{qtKey, ""}});
     }
 };
 
@@ -101,8 +100,8 @@ TEST_F(MainLoopTest, F9AsksAndReloadsOnYesOnly) {
         ScriptedResponder responder;
         responder.ExpectMessage("Daten neu laden", "Sollen alle Daten neu geladen werden?", answer,
                                 gui::MB_YESNOCANCEL | gui::MB_ICONQUESTION);
-        TapKey(gui::VK_F9);
-        MainLoopPass(0);
+        TapKey(Qt::Key_F9);
+        RunUntilIdle();
         EXPECT_EQ(reloads, expectedReloads) << answer;
         EXPECT_EQ(responder.Pending(), 0u);
     }
@@ -115,20 +114,20 @@ TEST_F(MainLoopTest, F9AsksAndReloadsOnYesOnly) {
 
 TEST_F(MainLoopTest, F5OpensTheSearchWindowAndEscClosesIt) {
     RestoreMainWindowOperations();   // the real search window
-    TapKey(gui::VK_F5);
-    MainLoopPass(0);
+    TapKey(Qt::Key_F5);
+    RunUntilIdle();
     ASSERT_TRUE(gui::IsWindow(WIN_SEARCH));
     EXPECT_EQ(gui::GetWindowTitle(WIN_SEARCH), "Suchen");
-    TapKey(gui::VK_F5);   // already open: stays as it is
-    MainLoopPass(0);
+    TapKey(Qt::Key_F5, WIN_SEARCH);   // already open: stays as it is
+    RunUntilIdle();
     EXPECT_TRUE(gui::IsWindow(WIN_SEARCH));
-    TapKey(gui::VK_ESCAPE);
+    TapKey(Qt::Key_Escape, WIN_SEARCH);
     RunUntilIdle();
     EXPECT_FALSE(gui::IsWindow(WIN_SEARCH));
 
     // The close box of the search window closes it as Esc does.
-    TapKey(gui::VK_F5);
-    MainLoopPass(0);
+    TapKey(Qt::Key_F5);
+    RunUntilIdle();
     ASSERT_TRUE(gui::IsWindow(WIN_SEARCH));
     gui::PostEvent(gui::EVENT_CLOSE_WINDOW, WIN_SEARCH, 0);
     MainLoopPass(50);
@@ -136,48 +135,28 @@ TEST_F(MainLoopTest, F5OpensTheSearchWindowAndEscClosesIt) {
     EXPECT_TRUE(gui::IsWindow(WIN_MAIN));
 }
 
-// After an item of another window's popup the main window has nothing to do, and the keys are polled;
-// after most of its own items they are not.
-TEST_F(MainLoopTest, KeysArePolledAfterMenuItemsTheMainWindowDoesNotHandle) {
+// A key is an event of its own: a menu item before or after it neither hides nor repeats it, and a
+// held key acts once.
+TEST_F(MainLoopTest, AKeyActsOnceBesideMenuItemsAndWhileHeld) {
     RecordSubsystems();   // the real dispatch, with the operations it would call recorded
-    const std::pair<int, bool> cases[] = {
-        {MENU_NUTZER_BEARBEITEN, true}, {MENU_VERLAUF_BEARBEITEN, true}, {MENU_ANHANG_LOESCHEN, true},
-        {MENU_RECORD_DMS_OEFFNEN, true}, {MENU_PH_RECHNUNG_POS, true},
-        {MENU_ADRESSE_NEU, false}, {MENU_WARE_NEU, false},
-        {MENU_ADRESSE_DASHBOARD, true},   // one of the main window's own that polls too
-    };
-    for (const auto& [item, polls] : cases) {
+    for (int item : {MENU_NUTZER_BEARBEITEN, MENU_ADRESSE_NEU, MENU_ADRESSE_DASHBOARD}) {
         SCOPED_TRACE("item " + std::to_string(item));
-        while (gui::WindowEvent() != gui::EVENT_NONE) {
-        }
-        for (int key : {gui::VK_F5, gui::VK_ESCAPE, gui::VK_F9}) gui::GetAsyncKeyState(key);
         searchOpened = 0;
-        TapKey(gui::VK_F5);
-        gui::Event menu;
-        menu.kind = gui::EVENT_MENU;
-        menu.window = WIN_MAIN;
-        menu.menuItem = item;
-        gui::PostEventFull(menu);
-        MainLoopPass(50);
-        ASSERT_EQ(gui::CurrentEvent().kind, gui::EVENT_MENU) << "the pass took another event";
-        EXPECT_EQ(searchOpened, polls ? 1 : 0);
+        gui::PostEvent(gui::EVENT_MENU, WIN_MAIN, item);
+        TapKey(Qt::Key_F5);
+        gui::PostEvent(gui::EVENT_MENU, WIN_MAIN, item);
+        RunUntilIdle();
+        EXPECT_EQ(searchOpened, 1);
     }
-}
-
-TEST_F(MainLoopTest, AHeldKeyActsOnceAfterItsRelease) {
-    HeldKeyWaitsForTheStep heldKey;
-    gui::SetKeyState(gui::VK_F5, true);
-    // The pass has handled timer 4 and polls the keys: it waits for F5's release.
-    WhenReady("timer 4 handled while F5 is held", [] { return watchTicks == 1; }, [] {
-        EXPECT_EQ(searchOpened, 0) << "nothing happens while the key is held";
-        gui::SetKeyState(gui::VK_F5, false);
-    });
-    gui::PostTimerEvent(WIN_MAIN, TIMER_PROCESS_WATCH);
-    MainLoopPass(50);
-    EXPECT_EQ(watchTicks, 1);
-    EXPECT_EQ(searchOpened, 1);
-    MainLoopPass(0);
-    EXPECT_EQ(searchOpened, 1);
+    searchOpened = 0;
+    QWidget* main = gui::QtWidgetOfWindow(WIN_MAIN);
+    SendKey(main, QEvent::KeyPress, Qt::Key_F5, "");
+    for (int repeat = 0; repeat < 3; ++repeat) SendKeyRepeat(main, Qt::Key_F5);
+    RunUntilIdle();
+    EXPECT_EQ(searchOpened, 1) << "held down";
+    SendKey(main, QEvent::KeyRelease, Qt::Key_F5, "");
+    RunUntilIdle();
+    EXPECT_EQ(searchOpened, 1) << "let go";
 }
 
 // One Escape does one thing. A row opened from the search (here a stand-in for the address window, a
@@ -186,8 +165,8 @@ TEST_F(MainLoopTest, AHeldKeyActsOnceAfterItsRelease) {
 TEST_F(MainLoopTest, EscapeThatClosesAWindowOpenedFromTheSearchLeavesTheSearchOpen) {
     constexpr int kRecordWindow = 900;
     RestoreMainWindowOperations();   // the real search window
-    TapKey(gui::VK_F5);
-    MainLoopPass(0);
+    TapKey(Qt::Key_F5);
+    RunUntilIdle();
     ASSERT_TRUE(gui::IsWindow(WIN_SEARCH));
     gui::SetGadgetText(GAD_SEARCH_TEXT, "nord");
     gDispatch.DispatchMainGadgetEvent = [] {

@@ -19,7 +19,9 @@
 #include "platform/gui/gui.h"
 #include "platform/process/process.h"
 #include "scripted_responder.h"
+#include "gui_input.h"
 #include "gui_wait.h"
+#include "platform/gui/gui_qt.h"
 
 namespace {
 
@@ -45,8 +47,6 @@ protected:
         proc::SetDesktopOpener(previousOpener_);
         gExtensionImages.clear();
         gHelpLinks.clear();
-        gui::SetKeyState(gui::VK_F1, false);
-        gui::GetAsyncKeyState(gui::VK_F1);
         for (int window : {kWindow, (int)WIN_HELP})
             if (gui::IsWindow(window)) gui::CloseWindow(window);
         gMarkdownViewList.clear();
@@ -165,8 +165,17 @@ TEST_F(HelpTest, LinkedGadgetsGetAnOrangeBarAtTheirRightEdge) {
     EXPECT_EQ(BarsAfter(probe2).size(), 2u);
 }
 
-TEST_F(HelpTest, F1ShowsTheLastLinkedPageOfTheFocusedGadgetAfterRelease) {
-    HeldKeyWaitsForTheStep heldKey;
+// F1 pressed in the dialog (held down too: the window system repeats it) as the window system
+// delivers it, and the dialog's loop given every event until the queue stays empty.
+void PressF1AndRunTheDialogsLoop(bool held) {
+    QWidget* dialog = gui::QtWidgetOfWindow(kWindow);
+    SendKey(dialog, QEvent::KeyPress, Qt::Key_F1, "");
+    if (held) SendKeyRepeat(dialog, Qt::Key_F1);
+    SendKey(dialog, QEvent::KeyRelease, Qt::Key_F1, "");
+    for (int event; (event = gui::WaitWindowEvent(30)) != gui::EVENT_NONE;) Help_CheckF1(event);
+}
+
+TEST_F(HelpTest, F1ShowsTheLastLinkedPageOfTheFocusedGadgetOncePerPress) {
     gHilfeDir = kShipped;
     Help_Register(GAD_ADRESS_TYP_LIST, "adressen_markierungs_felder.md");
     Help_Register(GAD_ADRESS_TYP_LIST, "adressen_typen.md");
@@ -174,31 +183,21 @@ TEST_F(HelpTest, F1ShowsTheLastLinkedPageOfTheFocusedGadgetAfterRelease) {
     gui::ListIconGadget(GAD_ADRESS_TYP_LIST, 10, 20, 200, 150, "", 26);
     const int button = gui::ButtonGadget(gui::ANY, 10, 200, 100, 25, "OK");
 
-    // No F1, or F1 on a gadget without a page: nothing opens.
-    gui::SetActiveGadget(GAD_ADRESS_TYP_LIST);
-    Help_CheckF1();
-    gui::SetActiveGadget(button);
-    gui::SetKeyState(gui::VK_F1, true);
-    gui::SetKeyState(gui::VK_F1, false);
-    Help_CheckF1();
-    EXPECT_FALSE(gui::IsWindow(WIN_HELP));
-
     int helpWindows = 0;
     std::vector<std::string> shown;
-    gui::SetActiveGadget(GAD_ADRESS_TYP_LIST);
     DriveModalSteps(
-        [] {
+        [button] {
             gui::ModalLoop modal(kWindow);
-            gui::SetKeyState(gui::VK_F1, true);   // pressed in the dialog, whose loop the key is for
-            Help_CheckF1();
+            // No F1, or F1 on a gadget without a page: nothing opens.
+            gui::SetActiveGadget(GAD_ADRESS_TYP_LIST);
+            for (int event; (event = gui::WaitWindowEvent(30)) != gui::EVENT_NONE;) Help_CheckF1(event);
+            gui::SetActiveGadget(button);
+            PressF1AndRunTheDialogsLoop(false);
+            EXPECT_FALSE(gui::IsWindow(WIN_HELP));
+            gui::SetActiveGadget(GAD_ADRESS_TYP_LIST);
+            PressF1AndRunTheDialogsLoop(true);
         },
         {
-            [&] {
-                // Held down: the help waits for the release.
-                EXPECT_FALSE(gui::IsWindow(WIN_HELP));
-                gui::SetKeyState(gui::VK_F1, false);
-                return true;
-            },
             InWindow(WIN_HELP, "Hilfe", 2,
                      [&] {
                          ++helpWindows;
@@ -210,11 +209,9 @@ TEST_F(HelpTest, F1ShowsTheLastLinkedPageOfTheFocusedGadgetAfterRelease) {
                      }),
         },
         [] { CloseBox(WIN_HELP); });
-    EXPECT_EQ(helpWindows, 1);
+    EXPECT_EQ(helpWindows, 1) << "once per press, held down too";
     EXPECT_FALSE(gui::IsWindow(WIN_HELP));
     ASSERT_FALSE(shown.empty());
     EXPECT_EQ(shown[0], "# Adress-Typen #");
     EXPECT_TRUE(gMarkdownViewList.empty()) << "the viewer goes with its window";
-    Help_CheckF1();
-    EXPECT_FALSE(gui::IsWindow(WIN_HELP)) << "once per press";
 }

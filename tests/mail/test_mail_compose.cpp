@@ -839,6 +839,53 @@ TEST_F(MailCompose, OpenedWithARecipientTheFocusStaysInTheSubjectAndNoListOpens)
     EXPECT_EQ(gui::GetGadgetItemText((int)to->popupList, 0), "anna@example.org [Albers]");
 }
 
+// The Escape that closes the suggestion list is the list's: the window stays, nothing is asked, and
+// the mail typed on is sent. A Return that takes a suggestion is the list's too.
+TEST_F(MailCompose, EscapeThatClosesTheSuggestionListLeavesTheMailToBeSent) {
+    ScriptedResponder responder;   // no question may come
+    ASSERT_EQ(OpenMailComposeWindow(accountID_), 1);
+    Pump("the template in the editor", [] {
+        bool ok = false;
+        return GetEditorHtml(ok).find("Pfad") != std::string::npos;
+    });
+    const AutocompleteData* to = Autocomplete_Find(GAD_COMPOSE_TO);
+    ASSERT_NE(to, nullptr);
+    gui::SetActiveGadget(GAD_COMPOSE_TO);
+    Pump("the focus to be handled");
+    TypeIntoFocusWindow("bob@example.org");
+    Pump("the suggestion list", [to] { return to->popupWindow != 0 && !gui::HasPendingEvent(); });
+    PressKeys(gui::QtWidgetOfWindow(gMailComposeWindow), {{Qt::Key_Down, ""}});
+    Pump("its row selected", [to] { return gui::GetGadgetState((int)to->popupList) == 0; });
+    PressKeys(gui::QtWidgetOfWindow(gMailComposeWindow), {kEscapeKey});
+    Pump("the list to close", [to] { return to->popupWindow == 0 && !gui::HasPendingEvent(); });
+    ASSERT_NE(gMailComposeWindow, 0) << "the list's Escape closed the compose window";
+    EXPECT_EQ(gui::GetGadgetText(GAD_COMPOSE_TO), "bob@example.org");
+
+    gui::SetActiveGadget(GAD_COMPOSE_CC);
+    Pump("the focus to be handled");
+    TypeIntoFocusWindow("ann");
+    Pump("the suggestion list", [] {
+        const AutocompleteData* cc = Autocomplete_Find(GAD_COMPOSE_CC);
+        return cc && cc->popupWindow != 0 && gui::CountGadgetItems((int)cc->popupList) == 1;
+    });
+    PressKeys(gui::QtWidgetOfWindow(gMailComposeWindow), {{Qt::Key_Down, ""}, kReturnKey});
+    Pump("the suggestion taken", [] { return gui::GetGadgetText(GAD_COMPOSE_CC) == "anna@example.org"; });
+
+    ClickAndType(GAD_COMPOSE_SUBJECT, "Angebot");
+    Pump("the typing to be handled");
+    const int before = ReceivedCount();
+    ClickSend();
+    Pump("the send", [] { return gMailComposeWindow == 0; });
+    ASSERT_EQ(ReceivedCount(), before + 1);
+    const std::string envelope = LastReceived(".json");
+    EXPECT_EQ(Occurrences(envelope, "\"bob@example.org\""), 1) << envelope;
+    EXPECT_EQ(Occurrences(envelope, "\"anna@example.org\""), 1) << envelope;
+    maillib::ParsedMail parsed;
+    std::string error;
+    ASSERT_TRUE(maillib::ParseMail(LastReceived(".eml"), parsed, error)) << error;
+    EXPECT_EQ(parsed.subject, "Angebot");
+}
+
 // The dashboard's "E-Mail senden" shortcut of an account deleted since: the click says so and opens
 // nothing, rather than a window that fails only at "Senden".
 TEST_F(MailCompose, AShortcutOfADeletedAccountOpensNothing) {

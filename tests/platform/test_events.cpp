@@ -15,6 +15,7 @@
 #include "gui_wait.h"
 #include "platform/gui/gui.h"
 #include "platform/gui/gui_internal.h"
+#include "platform/gui/gui_qt.h"
 
 namespace {
 
@@ -218,84 +219,130 @@ TEST_F(EventsTest, BorderlessPopupShownWithoutActivationLeavesActivationAndFocus
     }
 }
 
-TEST_F(EventsTest, KeysOfOurWindowsFeedTheKeyStateAndTheHotKey) {
-    QWidget* w = gui::internal::WindowWidget(WIN_A);
-    auto send = [&](QEvent::Type type, int key, Qt::KeyboardModifiers mods, const QString& text) {
-        QKeyEvent e(type, key, mods, text);
-        QApplication::sendEvent(w, &e);
-    };
-    EXPECT_EQ(gui::GetAsyncKeyState(gui::VK_F5), 0);
-    send(QEvent::KeyPress, Qt::Key_F5, Qt::NoModifier, "");
-    EXPECT_EQ(gui::GetAsyncKeyState(gui::VK_F5), gui::KEY_HELD | gui::KEY_PRESSED_SINCE_LAST_QUERY);
-    EXPECT_EQ(gui::GetAsyncKeyState(gui::VK_F5), gui::KEY_HELD);
-    send(QEvent::KeyRelease, Qt::Key_F5, Qt::NoModifier, "");
-    EXPECT_EQ(gui::GetAsyncKeyState(gui::VK_F5), 0);
-    // A quick press and release between two queries is still seen once.
-    send(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier, "");
-    send(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier, "");
-    EXPECT_EQ(gui::GetAsyncKeyState(gui::VK_ESCAPE), gui::KEY_PRESSED_SINCE_LAST_QUERY);
-    EXPECT_EQ(gui::GetAsyncKeyState(gui::VK_ESCAPE), 0);
-    Drain();
+void SendKeyTo(QWidget* receiver, QEvent::Type type, int key, Qt::KeyboardModifiers mods = Qt::NoModifier,
+               const QString& text = QString(), bool autoRepeat = false) {
+    static ulong stamp = 1000;
+    QKeyEvent e(type, key, mods, text, autoRepeat);
+    e.setTimestamp(++stamp);   // each press of its own, as the window system stamps them
+    QApplication::sendEvent(receiver, &e);
+}
 
-    send(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a");
+// The events that arrive until the queue stays empty, without activation, size and position.
+std::vector<gui::Event> TakeEvents() {
+    std::vector<gui::Event> events;
+    while (NextEvent(30) != gui::EVENT_NONE) events.push_back(gui::CurrentEvent());
+    return events;
+}
+
+TEST_F(EventsTest, AKeyNoControlTookArrivesOnceAsAnEventOfItsWindowBesideCharactersAndTheHotKey) {
+    QWidget* w = gui::internal::WindowWidget(WIN_A);
+    SendKeyTo(w, QEvent::KeyPress, Qt::Key_F5);
+    SendKeyTo(w, QEvent::KeyPress, Qt::Key_F5, Qt::NoModifier, QString(), true);   // held down
+    SendKeyTo(w, QEvent::KeyRelease, Qt::Key_F5);
+    std::vector<gui::Event> events = TakeEvents();
+    ASSERT_EQ(events.size(), 1u) << "a held key gives one event, its release none";
+    EXPECT_EQ(events[0].kind, gui::EVENT_KEY);
+    EXPECT_EQ(events[0].key, gui::VK_F5);
+    EXPECT_EQ(events[0].window, WIN_A);
+    EXPECT_EQ(events[0].gadget, -1) << "no gadget held the focus";
+
+    // Pressed in a field that does not take it, the key names the field.
+    const int field = gui::StringGadget(gui::ANY, 10, 10, 200, 22, "");
+    gui::SetActiveGadget(field);
+    Drain();
+    SendKeyTo(gui::QtWidgetOfGadget(field), QEvent::KeyPress, Qt::Key_F4, Qt::ShiftModifier);
+    events = TakeEvents();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].kind, gui::EVENT_KEY);
+    EXPECT_EQ(events[0].key, gui::VK_F4);
+    EXPECT_EQ(events[0].modifiers, gui::MOD_SHIFT);
+    EXPECT_EQ(events[0].gadget, field);
+    // A key the field takes is the field's alone.
+    SendKeyTo(gui::QtWidgetOfGadget(field), QEvent::KeyPress, Qt::Key_Left);
+    for (const gui::Event& e : TakeEvents()) EXPECT_NE(e.kind, gui::EVENT_KEY) << "Left moved the caret";
+    gui::FreeGadget(field);
+
+    SendKeyTo(w, QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a");
     ASSERT_EQ(NextEvent(kWaitBoundMs), gui::EVENT_CHAR);
     EXPECT_EQ(gui::EventCharacter(), 'a');
     EXPECT_EQ(gui::EventWindow(), WIN_A);
-    send(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier, "a");
+    SendKeyTo(w, QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier, "a");
+    Drain();
 
     ASSERT_TRUE(gui::RegisterHotKey(10, gui::MOD_CONTROL, gui::VK_2));
-    send(QEvent::KeyPress, Qt::Key_2, Qt::ControlModifier, "2");
+    SendKeyTo(w, QEvent::KeyPress, Qt::Key_2, Qt::ControlModifier, "2");
     ASSERT_EQ(NextEvent(kWaitBoundMs), gui::EVENT_HOTKEY);
     EXPECT_EQ(gui::EventHotKey(), 10);
-    EXPECT_EQ(NextEvent(20), gui::EVENT_NONE) << "the hot key must not also type a character";
-    send(QEvent::KeyRelease, Qt::Key_2, Qt::ControlModifier, "2");
+    EXPECT_EQ(NextEvent(20), gui::EVENT_NONE) << "the hot key must not also type a character or come as a key";
+    SendKeyTo(w, QEvent::KeyRelease, Qt::Key_2, Qt::ControlModifier, "2");
     gui::UnregisterHotKey(10);
-    send(QEvent::KeyPress, Qt::Key_2, Qt::ControlModifier, "2");
-    send(QEvent::KeyRelease, Qt::Key_2, Qt::ControlModifier, "2");
-    EXPECT_EQ(NextEvent(20), gui::EVENT_NONE);
+    SendKeyTo(w, QEvent::KeyPress, Qt::Key_2, Qt::ControlModifier, "2");
+    SendKeyTo(w, QEvent::KeyRelease, Qt::Key_2, Qt::ControlModifier, "2");
+    for (const gui::Event& e : TakeEvents()) EXPECT_NE(e.kind, gui::EVENT_HOTKEY);
 }
 
-// A key is taken once. A press in a dialog's loop is that loop's alone: once the loop ended, the
-// window below sees it neither pressed nor held. A press before the dialog's loop waits for the loop
-// it came in, and one that a pop-up took is for no loop.
-TEST_F(EventsTest, AKeyPressIsForTheLoopThatRanWhenItCame) {
-    auto send = [](int window, QEvent::Type type, int key) {
-        QKeyEvent e(type, key, Qt::NoModifier);
-        QApplication::sendEvent(gui::internal::WindowWidget(window), &e);
-    };
-    auto inDialogLoop = [](const std::function<void()>& body) {
-        gui::OpenWindow(WIN_B, 20, 20, 200, 100, "B", gui::WF_TITLEBAR | gui::WF_SYSTEM_MENU, WIN_A);
-        {
-            gui::ModalLoop modal(WIN_B);
-            body();
-        }
-        gui::CloseWindow(WIN_B);
-    };
-    inDialogLoop([&] { send(WIN_B, QEvent::KeyPress, Qt::Key_Escape); });   // closes the dialog as it is pressed
-    EXPECT_EQ(gui::GetAsyncKeyState(gui::VK_ESCAPE), 0) << "held still, but taken by the dialog";
-    send(WIN_A, QEvent::KeyRelease, Qt::Key_Escape);
-    EXPECT_EQ(gui::GetAsyncKeyState(gui::VK_ESCAPE), 0);
+// A key is taken once, by the first that handles it: a pop-up, then a gadget's owner that asked for
+// it, then the control, then the window. The Escape that closes a dialog is the dialog's.
+TEST_F(EventsTest, AKeyIsTakenOnceByThePopupTheGadgetsOwnerOrTheWindow) {
+    gui::CloseWindowOnEscape(WIN_A);
+    const int field = gui::StringGadget(gui::ANY, 10, 10, 200, 22, "");
+    gui::SetActiveGadget(field);
+    Drain();
+    QWidget* fieldWidget = gui::QtWidgetOfGadget(field);
 
-    send(WIN_A, QEvent::KeyPress, Qt::Key_F5);
-    send(WIN_A, QEvent::KeyRelease, Qt::Key_F5);
-    inDialogLoop([&] {
-        EXPECT_EQ(gui::GetAsyncKeyState(gui::VK_F5), 0) << "pressed before the dialog's loop";
-        send(WIN_B, QEvent::KeyPress, Qt::Key_F4);
-        EXPECT_EQ(gui::GetAsyncKeyState(gui::VK_F4), gui::KEY_HELD | gui::KEY_PRESSED_SINCE_LAST_QUERY);
-        send(WIN_B, QEvent::KeyRelease, Qt::Key_F4);
+    std::vector<int> asked;
+    gui::TakeGadgetKeys(field, [&asked](int key, int modifiers) {
+        asked.push_back(key);
+        return modifiers == 0 && (key == gui::VK_ESCAPE || key == gui::VK_DOWN);
     });
-    EXPECT_EQ(gui::GetAsyncKeyState(gui::VK_F5), gui::KEY_PRESSED_SINCE_LAST_QUERY);
+    int bound = 0;
+    gui::BindGadgetEvent(field, [&bound] { ++bound; }, gui::ET_KEY_DOWN);
+    SendKeyTo(fieldWidget, QEvent::KeyPress, Qt::Key_Escape);
+    SendKeyTo(fieldWidget, QEvent::KeyPress, Qt::Key_Down);
+    SendKeyTo(fieldWidget, QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier, QString(), true);
+    std::vector<gui::Event> events = TakeEvents();
+    ASSERT_EQ(events.size(), 3u) << "the owner's keys, a held one too, and nothing for the window";
+    for (size_t i = 0; i < events.size(); ++i) {
+        EXPECT_EQ(events[i].kind, gui::EVENT_GADGET);
+        EXPECT_EQ(events[i].gadget, field);
+        EXPECT_EQ(events[i].type, gui::ET_KEY_DOWN);
+        EXPECT_EQ(events[i].key, i == 0 ? gui::VK_ESCAPE : gui::VK_DOWN);
+    }
+    EXPECT_EQ(bound, 3);
+    EXPECT_EQ(asked, (std::vector<int>{gui::VK_ESCAPE, gui::VK_DOWN, gui::VK_DOWN}));
 
+    // Given back, Escape closes the window as its close box does.
+    gui::TakeGadgetKeys(field, {});
+    SendKeyTo(fieldWidget, QEvent::KeyPress, Qt::Key_Escape);
+    events = TakeEvents();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].kind, gui::EVENT_CLOSE_WINDOW);
+    EXPECT_EQ(events[0].window, WIN_A);
+
+    // A menu that is open takes the Escape that closes it, and nobody else sees it.
     QMenu menu(gui::internal::WindowWidget(WIN_A));
     menu.addAction(QStringLiteral("Eintrag"));
     menu.popup(gui::internal::WindowWidget(WIN_A)->mapToGlobal(QPoint(10, 10)));
     ASSERT_EQ(QApplication::activePopupWidget(), &menu);
-    QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-    QApplication::sendEvent(&menu, &press);
+    SendKeyTo(&menu, QEvent::KeyPress, Qt::Key_Escape);
     EXPECT_FALSE(menu.isVisible());
-    EXPECT_EQ(gui::GetAsyncKeyState(gui::VK_ESCAPE), 0) << "the menu took it";
-    send(WIN_A, QEvent::KeyRelease, Qt::Key_Escape);
-    Drain();
+    for (const gui::Event& e : TakeEvents())   // the field's focus goes and comes back
+        EXPECT_TRUE(e.kind == gui::EVENT_GADGET && e.type != gui::ET_KEY_DOWN) << "the menu took it, yet came " << e.kind;
+
+    // In a dialog's loop, the Escape closes the dialog, and the window below sees nothing of it.
+    gui::OpenWindow(WIN_B, 20, 20, 200, 100, "B", gui::WF_TITLEBAR | gui::WF_SYSTEM_MENU, WIN_A);
+    {
+        gui::ModalLoop modal(WIN_B);
+        Drain();
+        SendKeyTo(gui::internal::WindowWidget(WIN_B), QEvent::KeyPress, Qt::Key_Escape);
+        events = TakeEvents();
+        ASSERT_EQ(events.size(), 1u);
+        EXPECT_EQ(events[0].kind, gui::EVENT_CLOSE_WINDOW);
+        EXPECT_EQ(events[0].window, WIN_B);
+    }
+    gui::CloseWindow(WIN_B);
+    for (const gui::Event& e : TakeEvents())
+        EXPECT_TRUE(e.kind == gui::EVENT_GADGET && e.type != gui::ET_KEY_DOWN) << "after the dialog came " << e.kind;
 }
 
 TEST_F(EventsTest, WaitReturnsAfterItsTimeoutWithoutEvents) {

@@ -58,6 +58,11 @@ void SendKey(QWidget* anyInWindow, QEvent::Type type, int key, const QString& te
     qt_handleKeyEvent(anyInWindow->window()->windowHandle(), type, key, mods, text, false, 1);
 }
 
+void SendKeyRepeat(QWidget* anyInWindow, int key, const QString& text) {
+    ShownAsTheProgramWaits(anyInWindow->window());
+    qt_handleKeyEvent(anyInWindow->window()->windowHandle(), QEvent::KeyPress, key, Qt::NoModifier, text, true, 1);
+}
+
 void PressKeys(QWidget* anyInWindow, const std::vector<KeyStroke>& keys) {
     for (const KeyStroke& k : keys) {
         SendKey(anyInWindow, QEvent::KeyPress, k.key, k.text, k.modifiers);

@@ -19,6 +19,8 @@ void SendMouse(QWidget* w, QPoint p, QEvent::Type type, Qt::MouseButton button, 
                Qt::KeyboardModifiers mods, int advanceMs);
 void SendKey(QWidget* anyInWindow, QEvent::Type type, int key, const QString& text,
              Qt::KeyboardModifiers mods = Qt::NoModifier);
+// The window system's repeat of a key held down (no release between).
+void SendKeyRepeat(QWidget* anyInWindow, int key, const QString& text = QString());
 // A key as typed: Qt's key, the text it gives and the modifiers held.
 struct KeyStroke {
     int key;

@@ -34,12 +34,3 @@ bool WaitUntilPolling(const std::string& what, const std::function<bool()>& read
 void CallWithin(const std::string& what, const std::function<void()>& call, const std::function<void()>& release,
                 int boundMs = kWaitBoundMs);
 
-// A key that a later step lets go of: the program's short bound on waiting for a key's release would
-// take it as released before that step runs on a busy machine.
-struct HeldKeyWaitsForTheStep {
-    HeldKeyWaitsForTheStep() : previous(gui::SetKeyReleaseWaitMs(kWaitBoundMs)) {}
-    ~HeldKeyWaitsForTheStep() { gui::SetKeyReleaseWaitMs(previous); }
-    HeldKeyWaitsForTheStep(const HeldKeyWaitsForTheStep&) = delete;
-    HeldKeyWaitsForTheStep& operator=(const HeldKeyWaitsForTheStep&) = delete;
-    const int previous;
-};

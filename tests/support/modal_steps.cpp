@@ -97,11 +97,10 @@ void RunModalSteps(const std::function<void()>& body, const std::vector<ModalSte
             if (onStuck) onStuck();
             return;
         }
-        // A step acts on what the loop made of the previous ones; a loop that waits for a key's
-        // release takes nothing until a step lets go of the key.
-        if (gui::HasPendingEvent() && !gui::IsWaitingForKeyRelease()) return;
+        // A step acts on what the loop made of the previous ones.
+        if (gui::HasPendingEvent()) return;
         // Not while the program sets a window up or flushes what the set-up queued.
-        if (!gui::IsWaitingForEvents() && !gui::IsWaitingForKeyRelease()) return;
+        if (!gui::IsWaitingForEvents()) return;
         if (!WindowSystemDelivered()) return;
         if (next >= steps.size()) return;
         const ModalStep& step = steps[next];

@@ -16,7 +16,9 @@
 #include "users/rights.h"
 #include "users/settings_windows.h"
 #include "users/type_windows.h"
+#include "gui_input.h"
 #include "gui_wait.h"
+#include "platform/gui/gui_qt.h"
 
 namespace {
 
@@ -32,8 +34,6 @@ protected:
         gHilfeDir = std::string(ORVANE_SOURCE_DIR) + "/resources/Hilfe/";
     }
     void TearDown() override {
-        gui::SetKeyState(gui::VK_F1, false);
-        gui::GetAsyncKeyState(gui::VK_F1);
         gHelpLinks.clear();
         gHilfeDir = previousHilfeDir_;
         InitScriptDatabase::TearDown();
@@ -63,8 +63,7 @@ int BarsBesideTheList() {
 
 }  // namespace
 
-TEST_F(ContextHelp, F1OnTheAddressTypeListShowsItsPageOnceAfterRelease) {
-    HeldKeyWaitsForTheStep heldKey;
+TEST_F(ContextHelp, F1OnTheAddressTypeListShowsItsPageOncePerPress) {
     int helpWindows = 0;
     int bars = 0;
     std::vector<std::string> shown;
@@ -73,13 +72,12 @@ TEST_F(ContextHelp, F1OnTheAddressTypeListShowsItsPageOnceAfterRelease) {
                  [&] {
                      bars = BarsBesideTheList();
                      gui::SetActiveGadget(GAD_ADRESS_TYP_LIST);
-                     gui::SetKeyState(gui::VK_F1, true);
+                     // Held down, the window system repeats it.
+                     QWidget* dialog = gui::QtWidgetOfWindow(WIN_SETTINGS_DIALOG);
+                     SendKey(dialog, QEvent::KeyPress, Qt::Key_F1, "");
+                     SendKeyRepeat(dialog, Qt::Key_F1);
+                     SendKey(dialog, QEvent::KeyRelease, Qt::Key_F1, "");
                  }),
-        [&] {
-            EXPECT_FALSE(gui::IsWindow(WIN_HELP)) << "not while F1 is held";
-            gui::SetKeyState(gui::VK_F1, false);
-            return true;
-        },
         InWindow(WIN_HELP, "Hilfe", 2,
                  [&] {
                      ++helpWindows;

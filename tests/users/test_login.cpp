@@ -64,11 +64,8 @@ protected:
 enum class Finish { Anmelden, ReturnInPassword, ReturnInName, Abbrechen, CloseBox };
 
 // Runs the login window and, once its loop runs, types name and password and finishes as asked.
-// Return is let go of by a later step, once the window has taken what the press brought.
 int RunLogin(const std::string& name, const std::string& password, Finish finish) {
-    const bool byReturn = finish == Finish::ReturnInPassword || finish == Finish::ReturnInName;
     const int field = finish == Finish::ReturnInName ? GAD_LOGIN_NAME : GAD_LOGIN_PASSWORD;
-    HeldKeyWaitsForTheStep heldKey;
     std::vector<ModalStep> steps = {{"the login window", [] { return gui::IsWindow(WIN_LOGIN); }, [=] {
         EXPECT_EQ(gui::GetWindowTitle(WIN_LOGIN), "OrVaNe - Anmelden");
         gui::SetGadgetText(GAD_LOGIN_NAME, name);
@@ -87,12 +84,10 @@ int RunLogin(const std::string& name, const std::string& password, Finish finish
         case Finish::ReturnInName:
             gui::SetActiveGadget(field);
             SendKey(WidgetOf(field), QEvent::KeyPress, Qt::Key_Return, "\r");
+            SendKey(WidgetOf(field), QEvent::KeyRelease, Qt::Key_Return, "\r");
             break;
         }
     }}};
-    if (byReturn)
-        steps.push_back({"the press of Return handled", {},
-                         [field] { SendKey(WidgetOf(field), QEvent::KeyRelease, Qt::Key_Return, "\r"); }});
     int result = 0;
     RunModalSteps([&] { result = ShowLoginDialog(); }, steps,
                   [] { gui::PostEvent(gui::EVENT_CLOSE_WINDOW, WIN_LOGIN, 0); });

@@ -1,5 +1,5 @@
 // The suggestion popup of a string field: the search text without the base text, where the popup
-// opens, the keys read from the key state, the double click, and registering.
+// opens, the keys it takes before the field and the window, the double click, and registering.
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
@@ -60,11 +60,15 @@ protected:
             GadgetEvents();
         }
     }
-    // A key pressed and let go since the last poll, then the owner's poll.
-    void Press(int key) {
-        gui::SetKeyState(key, true);
-        gui::SetKeyState(key, false);
-        Autocomplete_PollKeys();
+    // A key pressed and let go in the window, as the window system delivers it to the focus; the
+    // window's own events that follow (a close, a key no one took) are kept in windowEvents.
+    void Press(int qtKey) {
+        PressKeys(gui::QtWidgetOfWindow(window), {{qtKey, qtKey == Qt::Key_Escape ? "\x1b" : ""}});
+        while (gui::WaitWindowEvent(30) != gui::EVENT_NONE) {
+            const gui::Event& e = gui::CurrentEvent();
+            if (e.window == window && (e.kind == gui::EVENT_CLOSE_WINDOW || e.kind == gui::EVENT_KEY))
+                windowEvents.push_back(e.kind == gui::EVENT_KEY ? e.key : -1);
+        }
     }
     // Tab brings the user to the field, which selects its text.
     void FocusAndType(const QString& text) {
@@ -79,6 +83,7 @@ protected:
     std::vector<std::string> rows = {"Bob Bauer", "Bobby Brown", "Bodo Berg"};
     std::vector<std::string> searches;
     std::vector<Pick> picks;
+    std::vector<int> windowEvents;   // EVENT_KEY's key, -1 for a close
 };
 
 TEST_F(AutocompleteTest, TheBaseTextIsLeftOutOfTheSearchAndThePopupOpensUnderTheField) {
@@ -114,32 +119,32 @@ TEST_F(AutocompleteTest, KeysMoveThroughTheRowsAndEnterTakesTheSelectedOne) {
     ASSERT_GT(list, 0);
     EXPECT_EQ(gui::GetGadgetState(list), -1);
 
-    Press(gui::VK_RETURN);
+    Press(Qt::Key_Return);
     EXPECT_TRUE(picks.empty()) << "Enter with no row selected calls nothing";
     EXPECT_TRUE(gui::IsWindow((int)Record().popupWindow));
 
     std::vector<int64_t> after;
     for (int i = 0; i < 4; ++i) {
-        Press(gui::VK_DOWN);
+        Press(Qt::Key_Down);
         after.push_back(gui::GetGadgetState(list));
     }
     EXPECT_EQ(after, (std::vector<int64_t>{0, 1, 2, 2}));
-    for (int i = 0; i < 3; ++i) Press(gui::VK_UP);
+    for (int i = 0; i < 3; ++i) Press(Qt::Key_Up);
     EXPECT_EQ(gui::GetGadgetState(list), 0);
-    Press(gui::VK_DOWN);
+    Press(Qt::Key_Down);
 
-    Press(gui::VK_RETURN);
+    Press(Qt::Key_Return);
     EXPECT_EQ(picks, (std::vector<Pick>{{field, list, 1}}));
     EXPECT_EQ(Record().popupWindow, 0);
     EXPECT_FALSE(gui::IsGadget(list));
 
     // Closed: Down and Esc do nothing; the next change opens a new popup, which Esc closes.
-    Press(gui::VK_DOWN);
-    Press(gui::VK_ESCAPE);
+    Press(Qt::Key_Down);
+    Press(Qt::Key_Escape);
     EXPECT_EQ(Record().popupWindow, 0);
     Type("o");
     ASSERT_NE(Record().popupWindow, 0);
-    Press(gui::VK_ESCAPE);
+    Press(Qt::Key_Escape);
     EXPECT_EQ(Record().popupWindow, 0);
     EXPECT_EQ(picks.size(), 1u);
 }
@@ -162,8 +167,8 @@ TEST_F(AutocompleteTest, TextTheProgramSetsOpensNoPopup) {
     Record().pick = [](int f, int, int) { gui::SetGadgetText(f, "Anna Bobby Brown"); };
     Type("b");
     ASSERT_NE(Record().popupWindow, 0);
-    Press(gui::VK_DOWN);
-    Press(gui::VK_RETURN);
+    Press(Qt::Key_Down);
+    Press(Qt::Key_Return);
     GadgetEvents();
     EXPECT_EQ(gui::GetGadgetText(field), "Anna Bobby Brown");
     EXPECT_EQ(Record().popupWindow, 0) << "the row taken opened the popup again";
@@ -173,43 +178,39 @@ TEST_F(AutocompleteTest, KeysReachOnlyAFieldWithTheFocus) {
     FocusAndType("B");
     gui::SetActiveGadget(other);
     GadgetEvents();
-    Press(gui::VK_DOWN);
+    Press(Qt::Key_Down);
     EXPECT_EQ(gui::GetGadgetState(List()), -1);
-    Press(gui::VK_ESCAPE);
+    Press(Qt::Key_Escape);
     EXPECT_NE(Record().popupWindow, 0);
 }
 
-// The poll waits for the key to be let go, so that the next poll does not take it again.
-TEST_F(AutocompleteTest, AHeldKeyStepsOnce) {
+// While the list is open its keys are its own: the Escape that closes it does not also close the
+// window, nor does the Return that takes a row press the window's default button. Closed, the keys
+// go on to the window again.
+TEST_F(AutocompleteTest, TheOpenListTakesItsKeysBeforeTheWindow) {
+    gui::CloseWindowOnEscape(window);
+    int defaultPressed = 0;
+    const int send = gui::ButtonGadget(gui::ANY, 290, 30, 80, 22, "Senden", gui::BTN_DEFAULT);
+    gui::BindGadgetEvent(send, [&defaultPressed] { ++defaultPressed; }, gui::ET_LEFT_CLICK);
     FocusAndType("B");
-    const int list = List();
-    ASSERT_GT(list, 0);
-    HeldKeyWaitsForTheStep heldKey;
-    auto released = std::make_shared<bool>(false);
-    // Let go of once the poll has stepped and waits.
-    WhenReady("the step down", [list] { return gui::GetGadgetState(list) == 0; }, [released] {
-        gui::SetKeyState(gui::VK_DOWN, false);
-        *released = true;
-    });
-    gui::SetKeyState(gui::VK_DOWN, true);
-    Autocomplete_PollKeys();
-    EXPECT_TRUE(*released) << "returned only once the key was let go";
-    WaitUntil("the key's release", [released] { return *released; });
-    Autocomplete_PollKeys();
-    EXPECT_EQ(gui::GetGadgetState(list), 0);
-}
+    ASSERT_NE(Record().popupWindow, 0);
+    Press(Qt::Key_Escape);
+    EXPECT_EQ(Record().popupWindow, 0);
+    EXPECT_TRUE(windowEvents.empty()) << "the list's Escape reached the window";
+    EXPECT_TRUE(gui::IsWindow(window));
 
-// A release that never reaches us (the dialog that the key's press closed took it): the wait ends
-// after its short bound and the key counts as released, so that the next poll does not wait again.
-// A wait without a bound fails the test: the key is let go of from another thread.
-TEST_F(AutocompleteTest, AReleaseThatNeverComesEndsTheWait) {
-    FocusAndType("B");
-    gui::SetKeyState(gui::VK_RETURN, true);
-    CallWithin("the poll to end without the key's release", [] { Autocomplete_PollKeys(); },
-               [] { gui::SetKeyState(gui::VK_RETURN, false); });
-    EXPECT_EQ(gui::GetAsyncKeyState(gui::VK_RETURN), 0);
-    EXPECT_TRUE(picks.empty());
-    EXPECT_NE(Record().popupWindow, 0);
+    Type("o");
+    Press(Qt::Key_Down);
+    Press(Qt::Key_Return);
+    EXPECT_EQ(picks.size(), 1u);
+    EXPECT_EQ(defaultPressed, 0) << "the list's Return pressed the default button";
+    EXPECT_TRUE(windowEvents.empty());
+
+    Press(Qt::Key_Return);
+    EXPECT_EQ(defaultPressed, 1) << "with the list closed, Return is the window's";
+    Press(Qt::Key_Escape);
+    EXPECT_EQ(windowEvents, std::vector<int>{-1}) << "with the list closed, Escape closes the window";
+    gui::FreeGadget(send);
 }
 
 TEST_F(AutocompleteTest, DoubleClickTakesTheRowOnceAndClosesThePopup) {

@@ -638,19 +638,22 @@ struct MailtoRecorder {
     const int64_t internalMail = gUseInternalMail2Send;
 };
 
-TEST_F(AddressWindow, F4InTheEmailFieldActsOnceAfterTheKeyIsReleased) {
-    HeldKeyWaitsForTheStep heldKey;
+// F4 as the window system delivers it to the field that has the focus: pressed, held down (the
+// system repeats it) and let go.
+void HoldF4InTheEmailField() {
+    gui::SetGadgetText(GAD_ADRESSE_EMAIL, "anna@albers.de");
+    gui::SetActiveGadget(GAD_ADRESSE_EMAIL);
+    QWidget* field = gui::QtWidgetOfGadget(GAD_ADRESSE_EMAIL);
+    SendKey(field, QEvent::KeyPress, Qt::Key_F4, "");
+    SendKeyRepeat(field, Qt::Key_F4);
+    SendKeyRepeat(field, Qt::Key_F4);
+    SendKey(field, QEvent::KeyRelease, Qt::Key_F4, "");
+}
+
+TEST_F(AddressWindow, F4InTheEmailFieldActsOnceWhileHeld) {
     MailtoRecorder mail;
     std::vector<std::string>& opened = mail.opened;
-    Run(1, {Do([] {
-                gui::SetGadgetText(GAD_ADRESSE_EMAIL, "anna@albers.de");
-                gui::SetActiveGadget(GAD_ADRESSE_EMAIL);
-                gui::SetKeyState(gui::VK_F4, true);
-            }),
-            Do([&] {
-                EXPECT_TRUE(opened.empty()) << "nothing while the key is held";
-                gui::SetKeyState(gui::VK_F4, false);
-            }),
+    Run(1, {Do(HoldF4InTheEmailField),
             [&] { return !opened.empty(); },
             Do([] { Gadget(GAD_ADRESSE_MARK_TEXT, gui::ET_NONE); }),   // more passes of the loop
             Click(GAD_ADRESSE_ABBRECHEN)});
@@ -661,7 +664,6 @@ TEST_F(AddressWindow, F4InTheEmailFieldActsOnceAfterTheKeyIsReleased) {
 // A project opened from the "Projekte" tab resets the context when it closes; the address window
 // puts its own back, so F4 still writes the address's entry.
 TEST_F(AddressWindow, F4AfterAProjectWindowWasOpenedFromTheProjectsTabStillWritesTheEntry) {
-    HeldKeyWaitsForTheStep heldKey;
     ASSERT_TRUE(DB_Update(gDB, "INSERT INTO Projekte (ID, name) VALUES (1, 'Umbau');"));
     ASSERT_TRUE(DB_Update(gDB, "INSERT INTO LinkTbl_ProjKunden (projID, kundenID) VALUES (1, 1);"));
     LoadProjekte();
@@ -682,12 +684,9 @@ TEST_F(AddressWindow, F4AfterAProjectWindowWasOpenedFromTheProjectsTabStillWrite
             [] {
                 if (gui::IsWindow(WIN_PROJEKT)) return false;
                 gui::SetActiveWindow(WIN_ADRESSE);   // as the user's click into it does
-                gui::SetGadgetText(GAD_ADRESSE_EMAIL, "anna@albers.de");
-                gui::SetActiveGadget(GAD_ADRESSE_EMAIL);
-                gui::SetKeyState(gui::VK_F4, true);
+                HoldF4InTheEmailField();
                 return true;
             },
-            Do([] { gui::SetKeyState(gui::VK_F4, false); }),
             [&] { return !opened.empty(); },
             Click(GAD_ADRESSE_ABBRECHEN)});
     EXPECT_EQ(opened, std::vector<std::string>{"mailto:anna@albers.de"});
@@ -697,7 +696,6 @@ TEST_F(AddressWindow, F4AfterAProjectWindowWasOpenedFromTheProjectsTabStillWrite
 // With mails written in the program and no account to send them, F4 in the e-mail field says so in a
 // box, rather than nothing while the keys typed next go on into the field; no entry is written.
 TEST_F(AddressWindow, F4WithInternalMailAndNoAccountSaysSo) {
-    HeldKeyWaitsForTheStep heldKey;
     MailtoRecorder mail;
     gUseInternalMail2Send = 1;
     gMailAccountList.clear();
@@ -707,12 +705,7 @@ TEST_F(AddressWindow, F4WithInternalMailAndNoAccountSaysSo) {
                             "Es ist kein aktiver E-Mail Account eingerichtet, der E-Mails versendet. Die E-Mail an "
                             "anna@albers.de kann nicht geschrieben werden.",
                             gui::ID_OK, gui::MB_OK | gui::MB_ICONINFORMATION);
-    Run(1, {Do([] {
-                gui::SetGadgetText(GAD_ADRESSE_EMAIL, "anna@albers.de");
-                gui::SetActiveGadget(GAD_ADRESSE_EMAIL);
-                gui::SetKeyState(gui::VK_F4, true);
-            }),
-            Do([] { gui::SetKeyState(gui::VK_F4, false); }),
+    Run(1, {Do(HoldF4InTheEmailField),
             [&] { return responder.Pending() == 0; },
             Click(GAD_ADRESSE_ABBRECHEN)});
     gRecordKinds.composeMail = nullptr;
