@@ -161,7 +161,7 @@ void OnSupplierClick(EingangsrechnungData& record, int type) {
         gui::MessageRequester("Lieferant ersetzen?",
                               "Für diese Rechnung wurde bereits ein Lieferant eingegeben. Soll dieser mit der "
                               "getätigten Auswahl ersetzt werden?",
-                              gui::MB_YESNO | gui::MB_ICONQUESTION) != gui::ID_YES)
+                              gui::MB_YESNO | gui::MB_ICONQUESTION | gui::MB_DEFBUTTON2) != gui::ID_YES)
         return;
     record.adrNoID.clear();
     SelectGadget_SetValue(GAD_ER_LIEFERANT, chosen);

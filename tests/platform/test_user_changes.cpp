@@ -7,6 +7,8 @@
 #include <vector>
 
 #include <QApplication>
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QEvent>
 #include <QWidget>
 
@@ -40,6 +42,22 @@ void OpenForm() {
     gui::ButtonGadget(GAD_SAVE, 5, 200, 100, 25, "Speichern");
 }
 
+// The program shows "zwei"; the user opens the list, goes down that many rows and takes the row with
+// Return.
+void ChooseInTheList(int downs) {
+    gui::SetGadgetState(GAD_KIND, 1);
+    auto* box = qobject_cast<QComboBox*>(WidgetOf(GAD_KIND));
+    ASSERT_NE(box, nullptr);
+    gui::SetActiveGadget(GAD_KIND);
+    box->showPopup();
+    std::vector<KeyStroke> keys(downs, KeyStroke{Qt::Key_Down, ""});
+    keys.push_back(kReturnKey);
+    PressKeys(gui::QtWidgetOfWindow(WIN_FORM), keys);
+    EXPECT_EQ(gui::GetGadgetState(GAD_KIND), 1 + downs);
+    EXPECT_FALSE(box->view()->isVisible());
+    EXPECT_EQ(TypesOf(GadgetEvents(GAD_KIND)), std::vector<int>{gui::ET_CHANGE}) << "the window hears of each choice";
+}
+
 class UserChangesTest : public ::testing::Test {
 protected:
     void TearDown() override { CloseForm(); }
@@ -70,6 +88,8 @@ TEST_F(UserChangesTest, WhatTheUserChangesIsNotedAndWhatTheProgramSetsIsNot) {
              gui::SetActiveGadget(GAD_KIND);
              PressKeys(gui::QtWidgetOfWindow(WIN_FORM), {{Qt::Key_Down, ""}});
          }, true},
+        {"the entry shown chosen again in the list", [] { ChooseInTheList(0); }, false},
+        {"another entry chosen in the list", [] { ChooseInTheList(1); }, true},
         {"date typed", [] { TypeIntoDate(GAD_DAY, "17.05.2024"); }, true},
         {"search typed", [] { ClickAndType(GAD_FIND, "nord"); }, false},
     };
@@ -178,7 +198,7 @@ TEST_F(UserChangesTest, AWindowWithoutASaveAsksToDropAndAReadOnlyOneAsksNothing)
     OpenForm();
     gui::NoteUserChange(WIN_FORM);
     responder_.ExpectMessage(gui::kDropChangesTitle, "Die E-Mail wurde geändert. Sollen die Änderungen verworfen werden?",
-                             gui::ID_NO, gui::MB_YESNO | gui::MB_ICONQUESTION);
+                             gui::ID_NO, gui::MB_YESNO | gui::MB_ICONQUESTION | gui::MB_DEFBUTTON2);
     EXPECT_FALSE(gui::MayCloseWindow(WIN_FORM, -1, "Die E-Mail", {}));
     responder_.ExpectMessage(gui::kDropChangesTitle, "Die E-Mail wurde geändert.", gui::ID_YES);
     EXPECT_TRUE(gui::MayCloseWindow(WIN_FORM, -1, "Die E-Mail", {}));
