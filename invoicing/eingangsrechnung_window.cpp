@@ -406,9 +406,7 @@ int EditEingangsrechnung(int64_t eingangsrechnungID) {
             const bool button = (type == gui::ET_LEFT_CLICK || type == gui::ET_RIGHT_CLICK);
             switch (gadget) {
             case GAD_ER_SCHLIESSEN: close = true; break;
-            case GAD_ER_SPEICHERN:
-                if (SaveEingangsrechnung(record) == 1) close = saved = true;
-                break;
+            case GAD_ER_SPEICHERN: close = question.save(); break;
             case GAD_ER_LOESCHEN:
                 if (record.ID != 0) {
                     EingangsrechnungData* listed = FindEingangsrechnung(record.ID);
