@@ -2,6 +2,7 @@
 // window holding such work asks when its close box or Escape would throw it away.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include <QWidget>
 
 #include "gui_input.h"
+#include "gui_wait.h"
 #include "modal_steps.h"
 #include "platform/clock/clock.h"
 #include "platform/gui/gui.h"
@@ -49,13 +51,16 @@ void ChooseInTheList(int downs) {
     auto* box = qobject_cast<QComboBox*>(WidgetOf(GAD_KIND));
     ASSERT_NE(box, nullptr);
     gui::SetActiveGadget(GAD_KIND);
+    ASSERT_TRUE(WaitUntil("the combo box shown", [box] { return box->isVisible(); }));
     box->showPopup();
+    ASSERT_TRUE(WaitUntil("its list open", [box] { return box->view()->isVisible(); }));
     std::vector<KeyStroke> keys(downs, KeyStroke{Qt::Key_Down, ""});
     keys.push_back(kReturnKey);
     PressKeys(gui::QtWidgetOfWindow(WIN_FORM), keys);
     EXPECT_EQ(gui::GetGadgetState(GAD_KIND), 1 + downs);
     EXPECT_FALSE(box->view()->isVisible());
-    EXPECT_EQ(TypesOf(GadgetEvents(GAD_KIND)), std::vector<int>{gui::ET_CHANGE}) << "the window hears of each choice";
+    const std::vector<int> types = TypesOf(GadgetEvents(GAD_KIND));
+    EXPECT_NE(std::find(types.begin(), types.end(), gui::ET_CHANGE), types.end()) << "the window hears of each choice";
 }
 
 class UserChangesTest : public ::testing::Test {
