@@ -105,13 +105,13 @@ void AddLink(int64_t verlaufID, int64_t rechtModul) {
     if (ChooseVerlaufLink(verlaufID, rechtModul) == 1) ReloadLinks(verlaufID);
 }
 
-void OnGadget(int64_t verlaufID, int64_t rechtModul, int& result) {
+void OnGadget(int64_t verlaufID, int64_t rechtModul, const CloseQuestion& question, int& result) {
     const int gadget = gui::EventGadget();
     const int type = gui::EventType();
     if (gadget == GAD_VERLAUF_SCHLIESSEN && type == gui::ET_LEFT_CLICK) {
         result = 0;
     } else if (gadget == GAD_VERLAUF_SPEICHERN && type == gui::ET_LEFT_CLICK) {
-        if (SaveVerlauf(verlaufID, rechtModul) == 1) result = 1;
+        question.save();
     } else if (gadget == GAD_VERLAUF_LOESCHEN && type == gui::ET_LEFT_CLICK) {
         if (verlaufID >= 1 && DeleteVerlauf(verlaufID, rechtModul) == 1) result = 1;
     } else if (gadget == GAD_VERLAUF_ADRESSE && SelectGadget_IsButtonHit(gadget)) {
@@ -253,7 +253,7 @@ int EditVerlauf(int64_t verlaufID, int64_t adrID, int64_t projID, int64_t rechtM
             return result == 1;
         }};
         RunEditWindow(WIN_VERLAUF, question, [&](int event) {
-            if (event == gui::EVENT_GADGET) OnGadget(verlaufID, rechtModul, result);
+            if (event == gui::EVENT_GADGET) OnGadget(verlaufID, rechtModul, question, result);
             else if (event == gui::EVENT_MENU) OnMenu(verlaufID, rechtModul);
             return result < 0;
         }, gui::MODAL_GADGETS | gui::MODAL_OTHER_EVENTS | gui::MODAL_HOT_KEYS);

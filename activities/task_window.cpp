@@ -184,7 +184,7 @@ int RunWindow(int64_t aufgabeID) {
         } else if (Clicked(GAD_AUFGABE_ABBRECHEN)) {
             return false;
         } else if (Clicked(GAD_AUFGABE_SPEICHERN)) {
-            if (SaveAufgabe(aufgabeID) == 1) result = 1;
+            question.save();
         } else if (Clicked(GAD_AUFGABE_LOESCHEN)) {
             if (DeleteAufgabe(aufgabeID) == 1) result = 1;
         }

@@ -174,14 +174,14 @@ void ShowPage(bool remark) {
 
 bool Clicked(int gadget) { return gui::EventGadget() == gadget && gui::EventType() == gui::ET_LEFT_CLICK; }
 
-// Handles one gadget event of the window; result becomes 1 after a save or delete.
-void OnGadget(int64_t terminID, int& result) {
+// Handles one gadget event of the window; result becomes 1 after a save (the question's) or delete.
+void OnGadget(int64_t terminID, const CloseQuestion& question, int& result) {
     const int gadget = gui::EventGadget();
     const int type = gui::EventType();
     if (Clicked(GAD_TERMIN_ABBRECHEN)) {
         result = 0;
     } else if (Clicked(GAD_TERMIN_SPEICHERN)) {
-        if (SaveTermin(terminID) == 1) result = 1;
+        question.save();
     } else if (Clicked(GAD_TERMIN_LOESCHEN)) {
         if (terminID >= 1 && DeleteTermin(terminID) == 1) result = 1;
     } else if (gadget == GAD_TERMIN_GANZTAEGIG) {
@@ -407,7 +407,7 @@ int EditTermin(int64_t terminID, int64_t presetDate, std::vector<TerminData>& li
         return result == 1;
     }};
     RunEditWindow(WIN_TERMIN, question, [&](int) {
-        OnGadget(terminID, result);
+        OnGadget(terminID, question, result);
         return result < 0;
     }, gui::MODAL_GADGETS | gui::MODAL_HOT_KEYS);
     if (result < 0) result = 0;

@@ -6,6 +6,7 @@
 #include "addresses/address_folders.h"
 #include "addresses/addresses.h"
 #include "core/db.h"
+#include "core/edit_window.h"
 #include "core/helpers.h"
 #include "core/numbers/gadgets_address_panes.h"
 #include "core/numbers/windows.h"
@@ -98,9 +99,13 @@ int EditAdressAkte(int64_t adrID, int64_t folderID) {
     gui::SetActiveGadget(GAD_ADRESS_AKTE_NAME);
 
     int result = 0;
-    gui::RunModalWindow(WIN_ADRESS_AKTE, [&](int) {
+    const CloseQuestion question{GAD_ADRESS_AKTE_SPEICHERN, "Die Adress-Akte", [&] {
+        if (SaveAdressAkte(adrID, folderID) == 1) result = 1;
+        return result == 1;
+    }};
+    RunEditWindow(WIN_ADRESS_AKTE, question, [&](int) {
         if (Clicked(GAD_ADRESS_AKTE_ABBRECHEN)) return false;
-        if (Clicked(GAD_ADRESS_AKTE_SPEICHERN) && SaveAdressAkte(adrID, folderID) == 1) result = 1;
+        if (Clicked(GAD_ADRESS_AKTE_SPEICHERN)) question.save();
         return result == 0;
     }, gui::MODAL_GADGETS | gui::MODAL_KEEP_PENDING);
     gui::CloseWindow(WIN_ADRESS_AKTE);

@@ -202,7 +202,7 @@ int EditAdrLink(int64_t parentAdrID, int64_t linkID) {
         if (Clicked(GAD_ADRLINK_ABBRECHEN)) {
             result = 0;
         } else if (Clicked(GAD_ADRLINK_SPEICHERN)) {
-            if (SaveAdrLink(parentAdrID, linkID) == 1) result = 1;
+            question.save();
         } else if (Clicked(GAD_ADRLINK_LOESCHEN)) {
             if (DeleteAdrLink(linkID) == 1) result = 1;
         } else if (gadget == GAD_ADRLINK_TYP && SelectGadget_IsButtonHit(gadget)) {

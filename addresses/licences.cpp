@@ -223,7 +223,7 @@ int EditKundenLizenz(int64_t licID, int64_t adrID) {
         WIN_LIZENZ, question,
         [&](int) {
             if (Clicked(GAD_LIZENZ_ABBRECHEN)) return false;
-            if (Clicked(GAD_LIZENZ_SPEICHERN) && SaveKundenLizenz(licID, adrID) == 1) saved = true;
+            if (Clicked(GAD_LIZENZ_SPEICHERN)) question.save();
             return !saved;
         },
         gui::MODAL_GADGETS | gui::MODAL_HOT_KEYS | gui::MODAL_KEEP_PENDING,

@@ -5,6 +5,7 @@
 #include "addresses/addresses.h"
 #include "addresses/project_folders.h"
 #include "core/db.h"
+#include "core/edit_window.h"
 #include "core/helpers.h"
 #include "core/numbers/gadgets_project_panes.h"
 #include "core/numbers/windows.h"
@@ -177,14 +178,20 @@ int EditProjektAkte(int64_t projID, int64_t folderID) {
     gui::SetActiveGadget(GAD_PROJEKT_AKTE_NAME);
 
     int result = 0;
-    gui::RunModalWindow(WIN_PROJEKT_AKTE, [&](int) {
+    const CloseQuestion question{GAD_PROJEKT_AKTE_SPEICHERN, "Die Projekt-Akte", [&] {
+        if (SaveProjektAkte(projID, folderID) == 1) result = 1;
+        return result == 1;
+    }};
+    RunEditWindow(WIN_PROJEKT_AKTE, question, [&](int) {
         if (gui::EventType() != gui::ET_LEFT_CLICK) return true;
         const int gadget = gui::EventGadget();
         if (gadget == GAD_PROJEKT_AKTE_ABBRECHEN) return false;
         if (gadget == GAD_PROJEKT_AKTE_ADRESSE && SelectGadget_IsButtonHit(GAD_PROJEKT_AKTE_ADRESSE) == 1) {
-            SetAddress(ChooseAdresse(SelectGadget_GetValue(GAD_PROJEKT_AKTE_ADRESSE), WIN_PROJEKT_AKTE));
-        } else if (gadget == GAD_PROJEKT_AKTE_SPEICHERN && SaveProjektAkte(projID, folderID) == 1) {
-            result = 1;
+            const int64_t current = SelectGadget_GetValue(GAD_PROJEKT_AKTE_ADRESSE);
+            const int64_t chosen = ChooseAdresse(current, WIN_PROJEKT_AKTE);
+            if (chosen != current) SetAddress(chosen);   // a cancelled choice changes nothing
+        } else if (gadget == GAD_PROJEKT_AKTE_SPEICHERN) {
+            question.save();
         }
         return result == 0;
     }, gui::MODAL_GADGETS | gui::MODAL_HOT_KEYS);

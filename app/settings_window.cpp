@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fstream>
 
+#include "core/edit_window.h"
 #include "core/helpers.h"
 #include "core/numbers/gadgets_settings.h"
 #include "core/numbers/windows.h"
@@ -84,17 +85,22 @@ void BuildWindow() {
     gui::FlushWindowEvents();
 }
 
+// A file or folder the user chose is the user's change.
+void TakeChosen(int field, const std::string& chosen) {
+    if (chosen.empty()) return;
+    SelectGadget_SetText(field, chosen);
+    gui::NoteValueSetInLoop(field);
+}
+
 void ChooseInto(int field, const std::string& title, const std::string& pattern) {
-    const std::string answer = gui::OpenFileRequester(title, SelectGadget_GetText(field), pattern);
-    if (!answer.empty()) SelectGadget_SetText(field, answer);
+    TakeChosen(field, gui::OpenFileRequester(title, SelectGadget_GetText(field), pattern));
 }
 
 void OnPictureField(int type) {
     if (!Ticked(GAD_SETTINGS_BG_IMAGE_ON)) return;
     if (type == gui::ET_LEFT_CLICK && SelectGadget_IsButtonHit(GAD_SETTINGS_BG_IMAGE)) {
-        const std::string answer = gui::OpenFileRequester("Bild auswählen", gDashboardBGImage,
-                                                          "Bilddateien (*.jpg, *.png, *.bmp)|*.jpg;*.png;*.bmp");
-        if (!answer.empty()) SelectGadget_SetText(GAD_SETTINGS_BG_IMAGE, answer);
+        TakeChosen(GAD_SETTINGS_BG_IMAGE, gui::OpenFileRequester("Bild auswählen", gDashboardBGImage,
+                                                                 "Bilddateien (*.jpg, *.png, *.bmp)|*.jpg;*.png;*.bmp"));
     } else if (type == gui::ET_LEFT_DOUBLE_CLICK && !SelectGadget_IsButtonHit(GAD_SETTINGS_BG_IMAGE)) {
         // The desktop's handler gets the path as one argument; no shell sees it.
         const std::string picture = SelectGadget_GetText(GAD_SETTINGS_BG_IMAGE);
@@ -102,9 +108,9 @@ void OnPictureField(int type) {
     }
 }
 
-// Every check runs and shows its own message; nothing is taken over unless all pass.
-void Save() {
-    if (CheckRecht(RECHT_EINSTELLUNGEN, 1, 1) != RECHTSTUFE_VOLL) return;
+// Every check runs and shows its own message; nothing is taken over unless all pass. True when saved.
+bool Save() {
+    if (CheckRecht(RECHT_EINSTELLUNGEN, 1, 1) != RECHTSTUFE_VOLL) return false;
     const bool pictureOn = Ticked(GAD_SETTINGS_BG_IMAGE_ON);
     const std::string picture = SelectGadget_GetText(GAD_SETTINGS_BG_IMAGE);
     const std::string dbFile = SelectGadget_GetText(GAD_SETTINGS_DB_FILE);
@@ -130,7 +136,7 @@ void Save() {
         gui::MessageRequester("Fehler", "Bitte wählen Sie ein gültiges DMS-Verzeichnis aus!", gui::MB_OK | gui::MB_ICONERROR);
         valid = false;
     }
-    if (!valid) return;
+    if (!valid) return false;
 
     gDashboardBGImage = pictureOn ? picture : "";
     gThumbnailPreview = Ticked(GAD_SETTINGS_PREVIEW_CLICK) ? 1 : 0;
@@ -145,7 +151,9 @@ void Save() {
         gui::MessageRequester("Hinweis", "Der Service zum Erstellen der Vorschaubilder tritt erst beim nächsten Programmstart in Kraft.",
                               gui::MB_OK | gui::MB_ICONINFORMATION);
     gThumbnailService = Ticked(GAD_SETTINGS_PREVIEW_SERVICE) ? 1 : 0;
-    SaveSettings();
+    if (!SaveSettings()) return false;
+    gui::ClearUserChanges(WIN_SETTINGS_DIALOG);
+    return true;
 }
 
 void OnGadget(int gadget, int type) {
@@ -159,7 +167,7 @@ void OnGadget(int gadget, int type) {
     case GAD_SETTINGS_ARCHIV_PFAD:
         if (type == gui::ET_LEFT_CLICK && SelectGadget_IsButtonHit(gadget)) {
             const std::string answer = gui::PathRequester("DMS-Pfad auswählen", SelectGadget_GetText(gadget));
-            if (!answer.empty()) SelectGadget_SetText(gadget, WithTrailingSlash(answer));
+            if (!answer.empty()) TakeChosen(gadget, WithTrailingSlash(answer));
         }
         break;
     case GAD_SETTINGS_DB_FILE:
@@ -199,7 +207,8 @@ int SwitchSettingsPage(int newPage, int oldPage) {
 int ShowSettingsDialog() {
     BuildWindow();
     int page = GAD_SETTINGS_PAGE_ALLGEMEIN;
-    gui::RunModalWindow(WIN_SETTINGS_DIALOG, [&](int event) {
+    const CloseQuestion question{GAD_SETTINGS_SAVE_ALLGEMEIN, "Eine Einstellung", Save};
+    RunEditWindow(WIN_SETTINGS_DIALOG, question, [&](int event) {
         if (event == gui::EVENT_GADGET) {
             OnGadget(gui::EventGadget(), gui::EventType());
         } else if (event == kSidebarEvent) {

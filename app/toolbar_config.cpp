@@ -231,11 +231,7 @@ int EditToolbarEntries(int toolbar) {
         const int gadget = gui::EventGadget();
         if (event == gui::EVENT_GADGET && gui::EventType() == gui::ET_LEFT_CLICK) {
             if (gadget == GAD_TOOLBAR_EDITOR_SCHLIESSEN) return false;
-            if (gadget == GAD_TOOLBAR_EDITOR_UEBERNEHMEN) {
-                ApplyToolbarEditor(toolbar);
-                barChanged = true;
-                return false;
-            }
+            if (gadget == GAD_TOOLBAR_EDITOR_UEBERNEHMEN) return !question.save();
         } else if (event == gui::EVENT_GADGET && gui::EventType() == gui::ET_DRAG_START &&
                    gadget == GAD_TOOLBAR_EDITOR_LIST) {
             const int selected = (int)gui::GetGadgetState(GAD_TOOLBAR_EDITOR_LIST);

@@ -83,7 +83,7 @@ int EditDokumentZugriff(int64_t docID) {
         }};
         RunEditWindow(WIN_DOKUMENT_ZUGRIFF, question, [&](int) {
             if (Clicked(GAD_DOKUMENT_ZUGRIFF_ABBRECHEN)) return false;
-            if (Clicked(GAD_DOKUMENT_ZUGRIFF_UEBERNEHMEN) && SaveDokumentZugriff(access) == 1) result = 1;
+            if (Clicked(GAD_DOKUMENT_ZUGRIFF_UEBERNEHMEN)) question.save();
             return result == 0;
         }, gui::MODAL_GADGETS | gui::MODAL_HOT_KEYS);
     }

@@ -224,7 +224,7 @@ int RunDokumentAssignmentWindow(const std::function<int()>& take) {
     const CloseQuestion question{GAD_DOKUMENT_UEBERNEHMEN, "Das Dokument", [&] { return (result = take()) == 1; }};
     RunEditWindow(WIN_DOKUMENT_EDIT, question, [&](int) {
         if (Clicked(GAD_DOKUMENT_ABBRECHEN)) return false;
-        if (Clicked(GAD_DOKUMENT_UEBERNEHMEN)) return (result = take()) != 1;
+        if (Clicked(GAD_DOKUMENT_UEBERNEHMEN)) return !question.save();
         HandleDokumentAssignmentClick(gui::EventGadget(), gui::EventType());
         return true;
     }, gui::MODAL_GADGETS | gui::MODAL_HOT_KEYS);

@@ -5,6 +5,7 @@
 #include "platform/gui/gui_modal.h"
 
 bool MayCloseEditWindow(int window, const CloseQuestion& question) {
+    if (question.partWindow != -1 && gui::WindowHoldsUserChanges(question.partWindow)) gui::NoteUserChange(window);
     return gui::MayCloseWindow(window, question.saveButton, question.what, question.save);
 }
 

@@ -6,11 +6,15 @@
 #include <string>
 
 // What an edit window asks at its close box and Escape (see gui::MayCloseWindow): its save button
-// (-1: none), what it holds ("Die Aufgabe") and its save, true when stored.
+// (-1: none), what it holds ("Die Aufgabe") and its save, true when stored (none: the question is
+// whether to throw the changes away). The window's save button calls the same save. partWindow, when
+// not -1, is a window of its own whose changes are part of this window's work (the custom fields
+// beside an invoice).
 struct CloseQuestion {
     int saveButton = -1;
     std::string what;
     std::function<bool()> save;
+    int partWindow = -1;
 };
 
 // True when the window may close: it holds no changes, or the user let them go or had them saved.

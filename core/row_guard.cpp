@@ -96,7 +96,7 @@ bool RowGuard_Refused(RowGuardResult result, const std::string& notSaved, const 
                                          "\r\rSoll der gespeicherte Stand in das Fenster geladen werden? Ihre Eingaben "
                                          "gehen dabei verloren.\rBei \"Nein\" bleibt das Fenster mit Ihren Eingaben "
                                          "offen; gespeichert wurde nichts.",
-                                     gui::MB_YESNO | gui::MB_ICONWARNING) == gui::ID_YES;
+                                     gui::MB_YESNO | gui::MB_ICONWARNING | gui::MB_DEFBUTTON2) == gui::ID_YES;
     case ROW_GONE:
         gui::MessageRequester("DB Fehler", notSaved + "\r" + goneText, gui::MB_OK | gui::MB_ICONERROR);
         return false;

@@ -328,12 +328,7 @@ int EditAngebotPos(int row, int64_t angebotID) {
                 if ((type == gui::ET_LEFT_CLICK || type == gui::ET_RIGHT_CLICK) && SelectGadget_IsButtonHit(gadget))
                     OnWareClick(type);
                 break;
-            case GAD_AP_UEBERNEHMEN:
-                if (ApplyAngebotPos(row, angebotID) == 1) {
-                    result = 1;
-                    close = true;
-                }
-                break;
+            case GAD_AP_UEBERNEHMEN: close = question.save(); break;
             case GAD_AP_LOESCHEN:
                 if (existing && RemovePosition(row)) {
                     result = 1;

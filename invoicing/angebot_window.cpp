@@ -373,14 +373,7 @@ int EditAngebot(int64_t angebotID) {
             const int type = gui::EventType();
             switch (gadget) {
             case GAD_ANG_ABBRECHEN: close = true; break;
-            case GAD_ANG_SPEICHERN: {
-                const int64_t id = SaveFromWindow(state, state.zaehlerID, state.vorschlag);
-                if (id > 0) {
-                    savedID = id;
-                    changed = close = true;
-                }
-                break;
-            }
+            case GAD_ANG_SPEICHERN: close = question.save(); break;
             case GAD_ANG_LOESCHEN:
                 if (DeleteAngebot(state.angebotID) == 1) changed = close = true;
                 break;

@@ -248,9 +248,7 @@ int EditZaehler(int64_t zaehlerID) {
                 if (gui::EventType() == gui::ET_CHANGE) UpdateZaehlerVorschau();
                 break;
             case GAD_ZAEHLER_PLATZHALTER_P: gui::DisplayPopupMenu(POPUP_ZAEHLER_PLACEHOLDERS, window); break;
-            case GAD_ZAEHLER_UEBERNEHMEN:
-                if (SaveZaehler(zaehlerID) == 1) close = changed = true;
-                break;
+            case GAD_ZAEHLER_UEBERNEHMEN: close = question.save(); break;
             case GAD_ZAEHLER_LOESCHEN:
                 if (zaehlerID > 0 && DeleteZaehler(zaehlerID) == 1) close = changed = true;
                 break;

@@ -161,7 +161,7 @@ void OnSupplierClick(EingangsrechnungData& record, int type) {
         gui::MessageRequester("Lieferant ersetzen?",
                               "Für diese Rechnung wurde bereits ein Lieferant eingegeben. Soll dieser mit der "
                               "getätigten Auswahl ersetzt werden?",
-                              gui::MB_YESNO | gui::MB_ICONQUESTION) != gui::ID_YES)
+                              gui::MB_YESNO | gui::MB_ICONQUESTION | gui::MB_DEFBUTTON2) != gui::ID_YES)
         return;
     record.adrNoID.clear();
     SelectGadget_SetValue(GAD_ER_LIEFERANT, chosen);
@@ -406,9 +406,7 @@ int EditEingangsrechnung(int64_t eingangsrechnungID) {
             const bool button = (type == gui::ET_LEFT_CLICK || type == gui::ET_RIGHT_CLICK);
             switch (gadget) {
             case GAD_ER_SCHLIESSEN: close = true; break;
-            case GAD_ER_SPEICHERN:
-                if (SaveEingangsrechnung(record) == 1) close = saved = true;
-                break;
+            case GAD_ER_SPEICHERN: close = question.save(); break;
             case GAD_ER_LOESCHEN:
                 if (record.ID != 0) {
                     EingangsrechnungData* listed = FindEingangsrechnung(record.ID);

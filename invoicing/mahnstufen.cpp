@@ -256,9 +256,7 @@ int EditMahnstufe(int64_t mahnstufeID) {
         RunEditWindow(window, question, [&](int) {
             switch (gui::EventGadget()) {
             case GAD_MAHNSTUFE_ABBRECHEN: close = true; break;
-            case GAD_MAHNSTUFE_SPEICHERN:
-                if (SaveMahnstufe(mahnstufeID) == 1) close = true, result = 1;
-                break;
+            case GAD_MAHNSTUFE_SPEICHERN: close = question.save(); break;
             case GAD_MAHNSTUFE_LOESCHEN:
                 if (mahnstufeID >= 1 && DeleteMahnstufe(mahnstufeID) == 1) close = true, result = 1;
                 break;

@@ -382,25 +382,18 @@ int EditRechnung(int64_t rechnungID, int64_t adrID, int64_t projID) {
     int result = 0;
     {
         bool close = false;
+        // The custom fields' window is part of the invoice's work.
         const CloseQuestion question{GAD_RECHNUNG_SAVE, "Die Rechnung", [&] {
             if (SaveRechnung(gWindow.rechnungID, record) == 1) result = 1;
             return result == 1;
-        }};
-        gui::RunModalWindow(window, [&](int event) {
-            if (event == gui::EVENT_CLOSE_WINDOW) {
-                // The custom fields' window is part of the invoice's work.
-                if (gWindow.datenfeldWindow != 0 && gui::WindowHoldsUserChanges(gWindow.datenfeldWindow))
-                    gui::NoteUserChange(window);
-                return !MayCloseEditWindow(window, question);
-            }
+        }, gWindow.datenfeldWindow != 0 ? gWindow.datenfeldWindow : -1};
+        RunEditWindow(window, question, [&](int) {
             const int gadget = gui::EventGadget();
             const int type = gui::EventType();
             switch (gadget) {
             case GAD_RECHNUNG_CANCEL: close = true; break;
             case GAD_RECHNUNG_DATENFELDER: ToggleDatenfeldWindow(); break;
-            case GAD_RECHNUNG_SAVE:
-                if (SaveRechnung(gWindow.rechnungID, record) == 1) close = true, result = 1;
-                break;
+            case GAD_RECHNUNG_SAVE: close = question.save(); break;
             case GAD_RECHNUNG_DELETE:
                 if (gWindow.rechnungID > 0 && DeleteRechnung(gWindow.rechnungID) == 1) close = true, result = 1;
                 break;
@@ -425,7 +418,7 @@ int EditRechnung(int64_t rechnungID, int64_t adrID, int64_t projID) {
             default: break;
             }
             return !close;
-        }, gui::MODAL_GADGETS | gui::MODAL_HOT_KEYS | gui::MODAL_CLOSE_EVENTS);
+        }, gui::MODAL_GADGETS | gui::MODAL_HOT_KEYS);
     }
     CloseRechnungWindow();
     gRechnungStored = RowSnapshot{};
@@ -561,9 +554,7 @@ int EditRechnungPos(int64_t key) {
             const int type = gui::EventType();
             switch (gui::EventGadget()) {
             case GAD_RECHNUNG_POS_CANCEL: close = true; break;
-            case GAD_RECHNUNG_POS_OK:
-                if (ApplyRechnungPos(key) == 1) close = true, result = 1;
-                break;
+            case GAD_RECHNUNG_POS_OK: close = question.save(); break;
             case GAD_RECHNUNG_POS_DELETE:
                 if (key != 0 && DeleteRechnungPos(key) == 1) close = true, result = 1;
                 break;

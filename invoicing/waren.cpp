@@ -375,9 +375,7 @@ int EditWare(int64_t wareID) {
                 gui::HideGadget(GAD_WARE_PANEL_BESCHREIBUNG, true);
                 gui::HideGadget(GAD_WARE_PANEL_FELDER, false);
                 break;
-            case GAD_WARE_SAVE:
-                if (SaveWare(wareID) == 1) close = saved = true;
-                break;
+            case GAD_WARE_SAVE: close = question.save(); break;
             case GAD_WARE_CANCEL: close = true; break;
             default: break;
             }

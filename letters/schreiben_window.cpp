@@ -7,6 +7,7 @@
 #include "addresses/addresses.h"
 #include "addresses/history_log.h"
 #include "archive/archive.h"
+#include "core/edit_window.h"
 #include "core/helpers.h"
 #include "core/money.h"
 #include "core/numbers/gadgets_activities.h"
@@ -183,6 +184,7 @@ void OnFolderSelector(int folderSelector, int recordSelector, int type) {
     const int64_t current = SelectGadget_GetValue(folderSelector);
     const int64_t folder = adresse ? ChooseAdressAkte(recordID, current, WIN_VORLAGE)
                                    : ChooseProjektAkte(recordID, current, WIN_VORLAGE);
+    if (folder == current) return;   // the choice was cancelled
     SelectGadget_SetValue(folderSelector, folder);
     SelectGadget_SetText(folderSelector, adresse ? GetAdressAkteText(folder) : GetProjektAkteText(folder, 0));
 }
@@ -263,8 +265,9 @@ bool OnSchreibenGadget(int64_t vorlageID, WriteOutcome& outcome) {
         }
     } else if (gadget == GAD_SCHREIBEN_ARCHIVPFAD && SelectGadget_IsButtonHit(gadget)) {
         if (type == gui::ET_LEFT_CLICK) {
-            const int64_t zweigID = ChooseDokumentZweig(SelectGadget_GetValue(gadget));
-            ClearSelector(gadget, zweigID, GetDokumentZweigName(zweigID));
+            const int64_t current = SelectGadget_GetValue(gadget);
+            const int64_t zweigID = ChooseDokumentZweig(current);
+            if (zweigID != current) ClearSelector(gadget, zweigID, GetDokumentZweigName(zweigID));
         } else if (type == gui::ET_RIGHT_CLICK) {
             ClearSelector(gadget, 0, kNoZweig);
         }
@@ -311,8 +314,9 @@ int WriteLetterWithPresets(int64_t vorlageID, const LetterPresets& presets) {
         LoadVorlageSettings(vorlageID, gVorlageSettings);
         ApplyVorlageSettings(gVorlageSettings, VORLAGE_SETTINGS_SCHREIBEN);
 
-        gui::RunModalWindow(WIN_VORLAGE, [&](int) { return OnSchreibenGadget(vorlageID, outcome); },
-                            gui::MODAL_GADGETS | gui::MODAL_HOT_KEYS);
+        // A letter not written saves nothing: the close box and Escape ask before the typed values go.
+        RunEditWindow(WIN_VORLAGE, {-1, "Das Schreiben", {}}, [&](int) { return OnSchreibenGadget(vorlageID, outcome); },
+                      gui::MODAL_GADGETS | gui::MODAL_HOT_KEYS);
     }
     FreePlatzhalterForm(GAD_SCHREIBEN_FORM);
     for (int selector : {GAD_SCHREIBEN_ARCHIVPFAD, GAD_SCHREIBEN_ADRESSAKTE, GAD_SCHREIBEN_PROJEKTAKTE})

@@ -372,10 +372,7 @@ int WordTable_EditCell(WordTableCellDef& cell, int mode, int64_t columnIndex, in
         case GAD_CELL_LOESCHEN:
             result = -1;
             return false;
-        case GAD_CELL_UEBERNEHMEN:
-            ApplyCellEditor(cell);
-            result = 1;
-            return false;
+        case GAD_CELL_UEBERNEHMEN: return !question.save();
         case GAD_CELL_PLATZHALTER:
             gui::DisplayPopupMenu(POPUP_TABLE_PLACEHOLDERS, WIN_TABLE_CELL);
             return true;

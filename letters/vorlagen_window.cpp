@@ -98,7 +98,9 @@ bool OnVorlagenGadget(int gadget, int type) {
             EditPlatzhalterLabel(gui::GetGadgetItemData(gadget, row), gVorlageDokumentID);
     } else if (gadget == GAD_VORLAGE_ARCHIVPFAD && SelectGadget_IsButtonHit(gadget)) {
         if (type == gui::ET_LEFT_CLICK) {
-            const int64_t zweigID = ChooseDokumentZweig(SelectGadget_GetValue(gadget));
+            const int64_t current = SelectGadget_GetValue(gadget);
+            const int64_t zweigID = ChooseDokumentZweig(current);
+            if (zweigID == current) return true;   // the choice was cancelled
             SelectGadget_SetValue(gadget, zweigID);
             SelectGadget_SetText(gadget, GetDokumentZweigName(zweigID));
         } else if (type == gui::ET_RIGHT_CLICK) {
@@ -319,6 +321,9 @@ int OpenVorlagenWindow(int64_t analyseDocID, int64_t vorlageDocID) {
             ClearVorlagenWindow();
         }
     }
+    // Without a template loaded the presets belong to none and cannot be stored: nothing to change,
+    // and so nothing to ask about at the close box.
+    if (gVorlageDokumentID < 1) DisableEditing();
     // A window that may not stay open ends after its first wait.
     const CloseQuestion question{GAD_VORLAGE_SETTINGS_SPEICHERN, "Die Voreinstellung der Vorlage", SaveSettingsOfWindow};
     RunEditWindow(WIN_VORLAGE, question, [](int) { return OnVorlagenGadget(gui::EventGadget(), gui::EventType()); },

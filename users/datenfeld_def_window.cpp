@@ -190,7 +190,7 @@ int RunEditor(int64_t defID) {
         }
         if (type != gui::ET_LEFT_CLICK) return true;
         if (gadget == GAD_DATENFELD_SCHLIESSEN) return false;
-        if (gadget == GAD_DATENFELD_SPEICHERN && SaveDatenfeldDef(defID) == 1) result = 1;
+        if (gadget == GAD_DATENFELD_SPEICHERN) question.save();
         else if (gadget == GAD_DATENFELD_LOESCHEN && defID >= 1 && DeleteDatenfeldDef(defID) == 1) result = 1;
         else if (gadget == GAD_DATENFELD_TEXTFARBE || gadget == GAD_DATENFELD_HINTERGRUND) ChooseColour(gadget);
         return result == 0;

@@ -245,7 +245,7 @@ int EditNutzer(int64_t userID) {
         } else if (gadget == GAD_NUTZER_ABBRECHEN) {
             return false;
         } else if (gadget == GAD_NUTZER_SPEICHERN) {
-            if (SaveNutzer(userID, TickedGruppen()) == 1) result = 1;
+            question.save();
         } else if (gadget == GAD_NUTZER_LOESCHEN) {
             if (userID >= 1 && DeleteNutzer(userID) == 1) result = 1;
         } else if (gadget == GAD_NUTZER_ZUWEISEN) {
@@ -390,7 +390,7 @@ int EditNutzerGruppe(int64_t groupID) {
         } else if (gadget == GAD_GRUPPE_SCHLIESSEN) {
             return false;
         } else if (gadget == GAD_GRUPPE_SPEICHERN) {
-            if (SaveNutzerGruppe(groupID, role) == 1) result = 1;
+            question.save();
         } else if (gadget == GAD_GRUPPE_LOESCHEN) {
             if (groupID >= 1 && DeleteNutzerGruppe(groupID) == 1) result = 1;
         } else if (gadget == GAD_GRUPPE_HILFE) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "core/edit_window.h"
 #include "platform/gui/gui_changes.h"
 #include "platform/gui/gui_core.h"
 #include "platform/gui/gui_gadgets.h"
@@ -165,21 +166,24 @@ int RowEdit_ShowDialog(int list) {
     r->cancelButton = gui::ButtonGadget(gui::ANY, width - 110, buttonY, kButtonWidth, kButtonHeight, "Abbrechen");
 
     int result = 0;
+    // The procedures may change the registry, so the record is looked up afresh each time.
+    const auto stillOpen = [&] {
+        r = RowEdit_Find(list);
+        return r && r->dialog == dialog;
+    };
     // The row's save with its checks: true when saved.
-    const auto save = [&] {
+    const CloseQuestion question{(int)r->saveButton, "Der Eintrag", [&] {
+        if (!stillOpen()) return false;
         for (const RowEditColumnData& c : r->columns)
             if (c.fieldType == ROWEDIT_FIELD_DATE && gui::RefuseTypedDate((int)c.fieldGadget, c.label)) return false;
         if (r->saveProc && r->saveProc(rowID) == 1) result = 1;
         return result == 1;
-    };
-    gui::RunModalWindow(dialog, [&](int event) {
-        // The procedures may change the registry, so the record is looked up afresh each time.
-        r = RowEdit_Find(list);
-        if (!r || r->dialog != dialog) return false;
-        if (event == gui::EVENT_CLOSE_WINDOW) return !gui::MayCloseWindow(dialog, r->saveButton, "Der Eintrag", save);
+    }};
+    RunEditWindow(dialog, question, [&](int) {
+        if (!stillOpen()) return false;
         const int gadget = gui::EventGadget();
         if (gadget == r->cancelButton) return false;
-        if (gadget == r->saveButton) return !save();
+        if (gadget == r->saveButton) return !question.save();
         if (gadget == r->deleteButton) {
             if (r->deleteProc && r->deleteProc(rowID) == 1) result = 1;
             return result == 0;
@@ -195,7 +199,7 @@ int RowEdit_ShowDialog(int list) {
             break;
         }
         return true;
-    }, gui::MODAL_GADGETS | gui::MODAL_HOT_KEYS | gui::MODAL_KEEP_PENDING | gui::MODAL_CLOSE_EVENTS);
+    }, gui::MODAL_GADGETS | gui::MODAL_HOT_KEYS | gui::MODAL_KEEP_PENDING);
     r = RowEdit_Find(list);
     if (r && r->dialog == dialog) ForgetDialog(*r);
     if (gui::IsWindow(dialog)) gui::CloseWindow(dialog);

@@ -14,6 +14,7 @@
 #include "addresses/licences.h"
 #include "archive/archive.h"
 #include "core/db.h"
+#include "core/edit_window.h"
 #include "core/helpers.h"
 #include "core/numbers/gadgets_address_window.h"
 #include "core/numbers/gadgets_addresses.h"
@@ -283,13 +284,16 @@ void OnMark(WindowState& state) {
     state.changed = true;
 }
 
+// The save of the button and of the close box's question; true when stored.
+bool SaveFromWindow(WindowState& state) {
+    if (SaveAdresse(state.adrID) != 1) return false;
+    state.changed = true;
+    return true;
+}
+
 // The close box and Escape: typed work is saved, thrown away or kept open as the user answers.
 bool MayClose(WindowState& state) {
-    return gui::MayCloseWindow(WIN_ADRESSE, GAD_ADRESSE_SPEICHERN, "Die Adresse", [&] {
-        if (SaveAdresse(state.adrID) != 1) return false;
-        state.changed = true;
-        return true;
-    });
+    return MayCloseEditWindow(WIN_ADRESSE, {GAD_ADRESSE_SPEICHERN, "Die Adresse", [&] { return SaveFromWindow(state); }});
 }
 
 void OnGadget(WindowState& state, bool& close) {
@@ -304,10 +308,7 @@ void OnGadget(WindowState& state, bool& close) {
     case GAD_ADRESSE_ABBRECHEN: close = true; break;
     case GAD_ADRESSE_SPEICHERN:
         if (type != gui::ET_LEFT_CLICK || state.readOnly) break;
-        if (SaveAdresse(state.adrID) == 1) {
-            state.changed = true;
-            close = true;
-        }
+        close = SaveFromWindow(state);
         break;
     case GAD_ADRESSE_MARK_ICON:
         if (type == gui::ET_LEFT_CLICK || type == gui::ET_RIGHT_CLICK) OnMark(state);

@@ -13,6 +13,7 @@
 #include "addresses/projects.h"
 #include "archive/archive.h"
 #include "core/db.h"
+#include "core/edit_window.h"
 #include "core/helpers.h"
 #include "core/int_date.h"
 #include "core/iso_date.h"
@@ -211,6 +212,8 @@ bool IsTabItem(int gadget) {
 bool RunWindowLoop(int64_t projID) {
     gui::ModalLoop modal(WIN_PROJEKT);
     gui::ClearUserChanges(WIN_PROJEKT);   // filled: what the user changes from now on is work
+    bool saved = false;
+    const CloseQuestion question{GAD_PROJEKT_SPEICHERN, "Das Projekt", [&] { return saved = SaveProjekt(projID) == 1; }};
     for (;;) {
         const int event = gui::WaitWindowEvent(10);
         if (event == gui::EVENT_NONE) continue;
@@ -226,10 +229,7 @@ bool RunWindowLoop(int64_t projID) {
         if (gui::EventWindow() != WIN_PROJEKT) continue;
         if (gui::IsInputToHiddenGadget()) continue;   // given to a tab that was left meanwhile
         if (event == gui::EVENT_CLOSE_WINDOW) {
-            bool saved = false;
-            if (gui::MayCloseWindow(WIN_PROJEKT, GAD_PROJEKT_SPEICHERN, "Das Projekt",
-                                    [&] { return saved = SaveProjekt(projID) == 1; }))
-                return saved;
+            if (MayCloseEditWindow(WIN_PROJEKT, question)) return saved;
             continue;
         }
         if (event == gui::EVENT_MENU) {
@@ -245,7 +245,7 @@ bool RunWindowLoop(int64_t projID) {
         const int type = gui::EventType();
         if (gadget == GAD_PROJEKT_ABBRECHEN && type == gui::ET_LEFT_CLICK) return false;
         if (gadget == GAD_PROJEKT_SPEICHERN && type == gui::ET_LEFT_CLICK) {
-            if (SaveProjekt(projID) == 1) return true;
+            if (question.save()) return true;
         } else if (IsTabItem(gadget)) {
             SwitchTab(gadget, projID);
         } else {

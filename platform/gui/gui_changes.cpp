@@ -79,7 +79,7 @@ bool MayCloseWindow(int window, int saveButton, const std::string& what, const s
     const std::string changed = what + " wurde geändert. ";
     if (!save)
         return MessageRequester(kDropChangesTitle, changed + "Sollen die Änderungen verworfen werden?",
-                                MB_YESNO | MB_ICONQUESTION) == ID_YES;
+                                MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == ID_YES;
     const int answer =
         MessageRequester(kSaveChangesTitle, changed + "Sollen die Änderungen gespeichert werden?", MB_YESNOCANCEL | MB_ICONQUESTION);
     if (answer == ID_NO) return true;

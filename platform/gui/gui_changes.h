@@ -27,7 +27,8 @@ void IgnoreUserChangesOf(int gadget);
 // True when the window may close: no changes, "Nein", or "Ja" and save() succeeded. A window whose
 // save button (-1: none) is disabled, for a user who may only read, holds nothing to save. A window
 // that saves nothing (no save given: a mail not sent) asks kDropChangesTitle, "<what> wurde geändert.
-// Sollen die Änderungen verworfen werden?" with Ja (the changes go) and Nein (the window stays).
+// Sollen die Änderungen verworfen werden?" with Ja (the changes go) and Nein (the window stays), Nein
+// the default. Each question's default button keeps the work.
 inline constexpr const char* kSaveChangesTitle = "Änderungen speichern?";
 inline constexpr const char* kDropChangesTitle = "Änderungen verwerfen?";
 bool MayCloseWindow(int window, int saveButton, const std::string& what, const std::function<bool()>& save);

@@ -1376,9 +1376,12 @@ public:
         box_->setIconSize(QSize(kIconSize, kIconSize));
         box_->setInsertPolicy(QComboBox::NoInsert);
         box_->setMaxVisibleItems(20);
-        // activated and textEdited come from the user only.
-        QObject::connect(box_.data(), &QComboBox::activated, box_.data(),
-                         [this](int) { PostGadgetEvent(number, ET_CHANGE); });
+        // activated and textEdited come from the user only; activated comes also for the entry shown
+        // already, and a change of index or text comes before it in the same delivery.
+        const auto moved = [this] { movedByUser_ = true; };
+        QObject::connect(box_.data(), &QComboBox::currentIndexChanged, box_.data(), moved);
+        QObject::connect(box_.data(), &QComboBox::currentTextChanged, box_.data(), moved);
+        QObject::connect(box_.data(), &QComboBox::activated, box_.data(), [this](int) { PostChoice(); });
         if (QLineEdit* edit = box_->lineEdit()) {
             edit->setCompleter(nullptr);
             QObject::connect(edit, &QLineEdit::textEdited, box_.data(),
@@ -1391,6 +1394,7 @@ public:
     bool reportsFocus() override { return editable_; }
 
     void setText(const std::string& text) override {
+        const ProgramSets sets(*this);
         if (editable_) {
             box_->setEditText(Q(text));
             return;
@@ -1400,11 +1404,13 @@ public:
     }
     std::string text() override { return S(box_->currentText()); }
     void setState(int64_t state) override {
+        const ProgramSets sets(*this);
         box_->setCurrentIndex(state >= 0 && state < box_->count() ? (int)state : -1);
     }
     int64_t state() override { return box_->currentIndex(); }
 
     int addItem(int position, const std::string& text, int image, int) override {
+        const ProgramSets sets(*this);
         const int count = box_->count();
         if (position < 0 || position > count) position = count;
         // Qt makes the first item current; the program expects no choice until it makes one.
@@ -1419,11 +1425,16 @@ public:
         return position;
     }
     void removeItem(int item) override {
+        const ProgramSets sets(*this);
         if (item >= 0 && item < box_->count()) box_->removeItem(item);
     }
-    void clearItems() override { box_->clear(); }
+    void clearItems() override {
+        const ProgramSets sets(*this);
+        box_->clear();
+    }
     int countItems() override { return box_->count(); }
     void setItemText(int item, const std::string& text, int) override {
+        const ProgramSets sets(*this);
         if (item >= 0 && item < box_->count()) box_->setItemText(item, Q(text));
     }
     std::string itemText(int item, int) override {
@@ -1446,8 +1457,32 @@ public:
     }
 
 private:
+    // What the program sets is no move of the user's.
+    struct ProgramSets {
+        ComboBoxGadgetImpl& combo;
+        ~ProgramSets() { combo.movedByUser_ = false; }
+    };
+
+    // The window hears of every choice (a goods entry chosen again sets its price again), but only
+    // one that changed the entry or the text is the user's change.
+    void PostChoice() {
+        const bool moved = movedByUser_;
+        movedByUser_ = false;
+        if (moved) {
+            PostGadgetEvent(number, ET_CHANGE);
+            return;
+        }
+        Event ev;
+        ev.kind = EVENT_GADGET;
+        ev.gadget = number;
+        ev.type = ET_CHANGE;
+        ev.window = WindowOfGadget(number);
+        Post(ev);
+    }
+
     static constexpr int kImageRole = Qt::UserRole + 1;   // the image number; the icon holds only pixels
     bool editable_;
+    bool movedByUser_ = false;   // the index or text changed since the program last set them
     QPointer<QComboBox> box_;
 };
 

@@ -136,11 +136,12 @@ RequesterAnswer ShowMessage(const RequesterCall& call) {
                     LabelText(call.text), QMessageBox::NoButton, DialogParent());
     box.setTextFormat(Qt::PlainText);
     const int closeResult = MessageCloseResult(call.flags);
+    const int defaultResult = MessageDefaultButton(call.flags);
     std::vector<std::pair<QAbstractButton*, int>> buttons;
     for (int result : MessageButtons(call.flags)) {
         QPushButton* button = box.addButton(internal::Q(MessageButtonText(result)), RoleOf(result));
         buttons.emplace_back(button, result);
-        if (buttons.size() == 1)
+        if (result == defaultResult)
             box.setDefaultButton(button);
         if (result == closeResult)
             box.setEscapeButton(button);
@@ -314,6 +315,11 @@ std::string MessageButtonText(int result) {
     case ID_NO: return "Nein";
     }
     return "";
+}
+
+int MessageDefaultButton(int flags) {
+    const std::vector<int> buttons = MessageButtons(flags);
+    return (flags & MB_DEFBUTTON2) && buttons.size() > 1 ? buttons[1] : buttons[0];
 }
 
 int MessageCloseResult(int flags) {

@@ -10,10 +10,12 @@
 
 namespace gui {
 
-// Buttons and icons of MessageRequester (combine one of each).
+// Buttons and icons of MessageRequester (combine one of each). Return presses the first button, or
+// the second with MB_DEFBUTTON2: a question whose "Ja" throws the user's work away has "Nein" there.
 enum MessageFlags : int {
     MB_OK = 0, MB_OKCANCEL = 1, MB_YESNOCANCEL = 3, MB_YESNO = 4,
     MB_ICONERROR = 0x10, MB_ICONQUESTION = 0x20, MB_ICONWARNING = 0x30, MB_ICONINFORMATION = 0x40,
+    MB_DEFBUTTON2 = 0x100,
 };
 constexpr int MB_BUTTON_MASK = 0x0F;
 constexpr int MB_ICON_MASK = 0xF0;
@@ -69,6 +71,8 @@ std::vector<std::string> FileDialogFilters(const std::string& pattern);
 // The buttons of a message box in the order shown, as ID_* results.
 std::vector<int> MessageButtons(int flags);
 std::string MessageButtonText(int result);   // German: "OK", "Abbrechen", "Ja", "Nein"
+// The button Return presses, as an ID_* result.
+int MessageDefaultButton(int flags);
 // The result when the box is closed without a button: Cancel, No for a Yes/No box, OK for an OK box.
 int MessageCloseResult(int flags);
 // The QMessageBox::Icon value for the icon flag (NoIcon without one).

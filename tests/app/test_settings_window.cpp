@@ -276,6 +276,55 @@ TEST_F(SettingsWindowTest, ReadOnlyRightCannotSave) {
     EXPECT_EQ(gThumbnailPreview, 0);
 }
 
+// A switch the user ticked: Escape asks; "Abbrechen" keeps the window with the tick, "Ja" saves and
+// closes it.
+TEST_F(SettingsWindowTest, EscapeAfterATickAsksAndYesSaves) {
+    ScriptedResponder responder;
+    const std::string question = "Eine Einstellung wurde geändert. Sollen die Änderungen gespeichert werden?";
+    bool kept = false;
+    const auto escape = [] { PressKeys(gui::QtWidgetOfWindow(WIN_SETTINGS_DIALOG), {kEscapeKey}); };
+    RunModalSteps([] { ShowSettingsDialog(); },
+                  {{"the settings window", {},
+                    [&] {
+                        QWidget* tick = WidgetOf(GAD_SETTINGS_PREVIEW_CLICK);
+                        LeftClick(tick, QPoint(8, tick->height() / 2));
+                        responder.ExpectMessage(gui::kSaveChangesTitle, question, gui::ID_CANCEL);
+                        escape();
+                    }},
+                   {"the first answer", [&] { return responder.Pending() == 0; },
+                    [&] {
+                        kept = gui::IsWindow(WIN_SETTINGS_DIALOG) && gui::GetGadgetState(GAD_SETTINGS_PREVIEW_CLICK) == 1;
+                        responder.ExpectMessage(gui::kSaveChangesTitle, question, gui::ID_YES);
+                        escape();
+                    }}},
+                  [] { gui::CloseWindow(WIN_SETTINGS_DIALOG); });
+    EXPECT_TRUE(kept) << "Abbrechen keeps the window with the tick";
+    EXPECT_FALSE(gui::IsWindow(WIN_SETTINGS_DIALOG));
+    EXPECT_EQ(gThumbnailPreview, 1);
+    EXPECT_NE(ReadBytes(gSettingsFile).find("ThumbnailPreview = 1\r\n"), std::string::npos);
+}
+
+// A database file taken from the chooser is the user's change too; "Nein" closes without a save.
+TEST_F(SettingsWindowTest, AChosenFileAsksAndNoLeavesTheSettings) {
+    MakeDatabase(dir + "neu.db");
+    ScriptedResponder responder;
+    RunModalSteps([] { ShowSettingsDialog(); },
+                  {{"the settings window", {}, [] { gui::PostEvent(65536, WIN_SETTINGS_DIALOG, 2); }},
+                   {"the database page", [] { return !gui::IsGadgetHidden(GAD_SETTINGS_PAGE_DATENBANK); },
+                    [&] {
+                        responder.ExpectOpenFile("Datenbank auswählen", dir + "neu.db")
+                            .ExpectMessage(gui::kSaveChangesTitle, "Eine Einstellung wurde geändert.", gui::ID_NO);
+                        ClickCanvasAt(WIN_SETTINGS_DIALOG, GAD_SETTINGS_DB_FILE, 410, gui::ET_LEFT_CLICK);
+                    }},
+                   {"the file taken", [&] { return SelectGadget_GetText(GAD_SETTINGS_DB_FILE) == dir + "neu.db"; },
+                    [] { CloseBox(WIN_SETTINGS_DIALOG); }}},
+                  [] { gui::CloseWindow(WIN_SETTINGS_DIALOG); });
+    EXPECT_EQ(responder.Pending(), 0u);
+    EXPECT_FALSE(gui::IsWindow(WIN_SETTINGS_DIALOG));
+    EXPECT_EQ(gDBFile, dir + "main.db");
+    EXPECT_EQ(ReadBytes(gSettingsFile), original);
+}
+
 TEST_F(SettingsWindowTest, ChoosersTakeOnlyWhatExists) {
     WriteBytes(dir + "text.db", "keine Datenbank");
     MakeDatabase(dir + "neu.db");

@@ -60,8 +60,8 @@ inline void ExpectOtherChangeKept(const EditWindowCase& c) {
     SecondWorkplace other(c.file);
     ScriptedResponder responder;
     const char* changed = "Der Datensatz wurde inzwischen an einem anderen Arbeitsplatz geändert.";
-    responder.ExpectMessage("Datensatz geändert", changed, gui::ID_NO, gui::MB_YESNO | gui::MB_ICONWARNING);
-    responder.ExpectMessage("Datensatz geändert", changed, gui::ID_YES, gui::MB_YESNO | gui::MB_ICONWARNING);
+    responder.ExpectMessage("Datensatz geändert", changed, gui::ID_NO, gui::MB_YESNO | gui::MB_ICONWARNING | gui::MB_DEFBUTTON2);
+    responder.ExpectMessage("Datensatz geändert", changed, gui::ID_YES, gui::MB_YESNO | gui::MB_ICONWARNING | gui::MB_DEFBUTTON2);
     DriveModalSteps(c.open,
                     {[&] {
                          other.Write(c.otherWrite);

@@ -225,7 +225,9 @@ TEST_F(Eingangsrechnungen, ASupplierAndAFreeAddressReplaceEachOtherOnlyWhenConfi
     AddAddress(4, "Schmidt", "Eva");
     ScriptedResponder responder;
     responder.ExpectMessage("Gewählten Lieferant ersetzen", "bereits einen Lieferanten ausgewählt", gui::ID_NO);
-    responder.ExpectMessage("Lieferant ersetzen?", "bereits ein Lieferant eingegeben", gui::ID_NO);
+    // The typed address goes on "Ja": Return keeps it.
+    responder.ExpectMessage("Lieferant ersetzen?", "bereits ein Lieferant eingegeben", gui::ID_NO,
+                            gui::MB_YESNO | gui::MB_ICONQUESTION | gui::MB_DEFBUTTON2);
     DriveModalSteps([] { EditEingangsrechnung(0); },
                     {InWindowStep([] { ClickCanvasAt(WIN_EINGANGSRECHNUNG, GAD_ER_LIEFERANT, 190, gui::ET_LEFT_CLICK); }),
                      TakeAddress(2, 4),

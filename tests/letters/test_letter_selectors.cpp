@@ -131,8 +131,10 @@ TEST_F(LetterSelectors, ChoosersFillTheSelectorsAndACancelledOneChangesNothing) 
         Answer(angebot, 3),
         Click(PLATZHALTER_ANGEBOT),
         Answer(angebot, 0),
-        Expect([] {
+        Expect([&responder] {
             EXPECT_EQ(Shown(PLATZHALTER_ANGEBOT), "3 A-3 | Umbau");
+            // The records chosen are the user's work: the close box asks before they go.
+            responder.ExpectMessage(gui::kDropChangesTitle, "Das Schreiben wurde geändert.", gui::ID_YES);
             CloseBox(WIN_VORLAGE);
         }),
     };

@@ -41,7 +41,9 @@
 #include "letters/placeholders.h"
 #include "letters/word_table_layouts.h"
 #include "modal_steps.h"
+#include "platform/gui/gui_changes.h"
 #include "platform/gui/gui_core.h"
+#include "platform/gui/gui_qt.h"
 #include "platform/gui/gui_requester.h"
 #include "platform/process/process.h"
 #include "scripted_responder.h"
@@ -123,6 +125,39 @@ bool InBoldRun(const std::string& xml, const std::string& text) {
 }
 
 }  // namespace
+
+// Escape without a value typed closes the letter window at once; with one typed it asks whether to
+// throw it away: "Nein", the default, keeps the window with the value, "Ja" closes it, writing nothing.
+TEST_F(LetterWriting, EscapeAsksBeforeTypedValuesGo) {
+    const auto escape = [] { PressKeys(gui::QtWidgetOfWindow(WIN_VORLAGE), {kEscapeKey}); };
+    const std::string title = "Vorlage: Vorlage.docx";
+    RunWindow({InWindow(WIN_VORLAGE, title, 1, escape)});
+
+    ScriptedResponder responder;
+    const std::string question = "Das Schreiben wurde geändert. Sollen die Änderungen verworfen werden?";
+    int betreff = 0;
+    bool kept = false;
+    RunWindow({InWindow(WIN_VORLAGE, title, 1,
+                        [&] {
+                            for (const PlatzhalterData& element : gPlatzhalterList)
+                                if (element.platzhalter == "{{Betreff}}") betreff = element.inputGadget;
+                            ASSERT_NE(betreff, 0);
+                            ClickAndType(betreff, "Angebot");
+                            responder.ExpectMessage(gui::kDropChangesTitle, question, gui::ID_NO,
+                                                    gui::MB_YESNO | gui::MB_ICONQUESTION | gui::MB_DEFBUTTON2);
+                            escape();
+                        }),
+               [&] {
+                   if (responder.Pending() != 0) return false;
+                   kept = gui::IsWindow(WIN_VORLAGE) && gui::GetGadgetText(betreff) == "Angebot";
+                   responder.ExpectMessage(gui::kDropChangesTitle, question, gui::ID_YES);
+                   escape();
+                   return true;
+               }});
+    EXPECT_TRUE(kept) << "Nein keeps the window with the value";
+    EXPECT_EQ(responder.Pending(), 0u);
+    EXPECT_TRUE(LetterRows().empty());
+}
 
 TEST_F(LetterWriting, FiledAsWordAndPdfWithAssignmentsHistoryAndOneCounterStep) {
     const std::string number = GetZaehlerNextText(zaehlerID_);
@@ -209,7 +244,11 @@ TEST_F(LetterWriting, AFailingConverterAndAPreviewFileNothingAndMoveNoCounter) {
                             EXPECT_TRUE(opened_.empty());
                             ClickGadget(WIN_VORLAGE, GAD_SCHREIBEN_PDF_VORSCHAU);
                         }),
-               InWindow(WIN_VORLAGE, "Vorlage: Vorlage.docx", 1, [&] { CloseBox(WIN_VORLAGE); })});
+               InWindow(WIN_VORLAGE, "Vorlage: Vorlage.docx", 1, [&] {
+                   // The letter is not written: the close box asks before the filled form goes.
+                   responder.ExpectMessage(gui::kDropChangesTitle, "Das Schreiben wurde geändert.", gui::ID_YES);
+                   CloseBox(WIN_VORLAGE);
+               })});
     EXPECT_TRUE(LetterRows().empty());
     EXPECT_EQ(Count("SELECT COUNT(*) FROM verlauf;"), 0);
     EXPECT_EQ(StoredZaehler(), 41);
@@ -320,6 +359,7 @@ TEST_F(LetterWriting, AFailedSecondImportTakesTheFirstCopyOutAgain) {
                         }),
                InWindow(WIN_VORLAGE, "Vorlage: Vorlage.docx", 1, [&] {
                    EXPECT_EQ(responder.Pending(), 0u);   // the second import was tried and failed
+                   responder.ExpectMessage(gui::kDropChangesTitle, "Das Schreiben wurde geändert.", gui::ID_YES);
                    CloseBox(WIN_VORLAGE);
                })});
     // The Word copy was filed in the same transaction as the PDF copy and went back with it.
@@ -470,11 +510,12 @@ TEST_F(LetterWriting, WithoutAViewerNothingIsLostSilently) {
                             [&] { ClickGadget(WIN_VORLAGE, GAD_SCHREIBEN_ERSTELLEN); }),
                    InWindow(WIN_VORLAGE, "Vorlage: Vorlage.docx", 1, [&] {
                        EXPECT_EQ(responder.Pending(), 0u);
+                       responder.ExpectMessage(gui::kDropChangesTitle, "Das Schreiben wurde geändert.", gui::ID_YES);
                        CloseBox(WIN_VORLAGE);
                    })});
         gui::SetResponder(scripted);
         setenv("PATH", savedPath.c_str(), 1);
-        EXPECT_EQ(progressShown, (std::vector<bool>{false, false}));
+        EXPECT_EQ(progressShown, (std::vector<bool>{false, false, false}));   // the two messages, then the close question
         EXPECT_EQ(StoredZaehler(), 41);
         EXPECT_EQ(Count("SELECT COUNT(*) FROM verlauf;"), 0);
         EXPECT_TRUE(LetterRows().empty());

@@ -141,6 +141,25 @@ TEST_F(VorlagenWindow, AnalysingFromTheWindowShowsTheTemplate) {
     EXPECT_EQ(IsVorlage(other, 1), 1);
 }
 
+// Without a template loaded the presets belong to none: they cannot be changed, and Escape closes the
+// window at once, with no question whose "Ja" could save nothing.
+TEST_F(VorlagenWindow, WithoutATemplateThePresetsAreOffAndEscapeAsksNothing) {
+    const int64_t plain = ImportDocx("Ohne.docx", TemplateEntries());
+    ScriptedResponder responder;
+    responder.ExpectMessage("Hinweis", "keine Vorlage-Daten vorhanden", gui::ID_OK);
+    DriveModalSteps([&] { OpenVorlagenWindow(0, plain); },
+                    {InWindow(WIN_VORLAGE, "Vorlagen", 1,
+                              [] {
+                                  EXPECT_TRUE(gui::IsGadgetDisabled(GAD_VORLAGE_SETTINGS_SPEICHERN));
+                                  QWidget* tick = WidgetOf(GAD_VORLAGE_WORD2ARCHIV);
+                                  LeftClick(tick, QPoint(8, tick->height() / 2));
+                                  PressKeys(gui::QtWidgetOfWindow(WIN_VORLAGE), {kEscapeKey});
+                              })},
+                    [] { gui::CloseWindow(WIN_VORLAGE); });
+    EXPECT_FALSE(gui::IsWindow(WIN_VORLAGE));
+    EXPECT_EQ(responder.Pending(), 0u);
+}
+
 // The chooser with its one template and no row selected: Down selects that row and Return takes it.
 TEST_F(VorlagenWindow, ChooserWithOneTemplateTakesItByDownAndReturn) {
     int64_t chosen = -1;

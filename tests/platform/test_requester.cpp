@@ -101,6 +101,15 @@ QAbstractButton* ButtonWithText(QMessageBox* box, const QString& text) {
     return nullptr;
 }
 
+gui::RequesterCall MessageCall(const std::string& title, const std::string& text, int flags) {
+    gui::RequesterCall call;
+    call.kind = gui::REQ_MESSAGE;
+    call.title = title;
+    call.text = text;
+    call.flags = flags;
+    return call;
+}
+
 class RequesterTest : public ::testing::Test {
 protected:
     // The real dialogs answer here, in place of the test programs' guard against unexpected ones.
@@ -299,19 +308,27 @@ TEST(RequesterMapping, MessageFlagsGiveButtonsIconAndCloseResult) {
         std::vector<int> buttons;
         int closeResult;
         QMessageBox::Icon icon;
+        int defaultButton;
     };
     const Case cases[] = {
-        {gui::MB_OK, {gui::ID_OK}, gui::ID_OK, QMessageBox::NoIcon},
-        {gui::MB_OKCANCEL | gui::MB_ICONERROR, {gui::ID_OK, gui::ID_CANCEL}, gui::ID_CANCEL, QMessageBox::Critical},
-        {gui::MB_YESNO | gui::MB_ICONQUESTION, {gui::ID_YES, gui::ID_NO}, gui::ID_NO, QMessageBox::Question},
+        {gui::MB_OK, {gui::ID_OK}, gui::ID_OK, QMessageBox::NoIcon, gui::ID_OK},
+        {gui::MB_OKCANCEL | gui::MB_ICONERROR, {gui::ID_OK, gui::ID_CANCEL}, gui::ID_CANCEL, QMessageBox::Critical,
+         gui::ID_OK},
+        {gui::MB_YESNO | gui::MB_ICONQUESTION, {gui::ID_YES, gui::ID_NO}, gui::ID_NO, QMessageBox::Question, gui::ID_YES},
         {gui::MB_YESNOCANCEL | gui::MB_ICONWARNING, {gui::ID_YES, gui::ID_NO, gui::ID_CANCEL}, gui::ID_CANCEL,
-         QMessageBox::Warning},
-        {gui::MB_OK | gui::MB_ICONINFORMATION, {gui::ID_OK}, gui::ID_OK, QMessageBox::Information},
+         QMessageBox::Warning, gui::ID_YES},
+        {gui::MB_OK | gui::MB_ICONINFORMATION, {gui::ID_OK}, gui::ID_OK, QMessageBox::Information, gui::ID_OK},
+        {gui::MB_YESNO | gui::MB_ICONQUESTION | gui::MB_DEFBUTTON2, {gui::ID_YES, gui::ID_NO}, gui::ID_NO,
+         QMessageBox::Question, gui::ID_NO},
+        {gui::MB_YESNOCANCEL | gui::MB_DEFBUTTON2, {gui::ID_YES, gui::ID_NO, gui::ID_CANCEL}, gui::ID_CANCEL,
+         QMessageBox::NoIcon, gui::ID_NO},
+        {gui::MB_OK | gui::MB_DEFBUTTON2, {gui::ID_OK}, gui::ID_OK, QMessageBox::NoIcon, gui::ID_OK},   // no second
     };
     for (const Case& c : cases) {
         EXPECT_EQ(gui::MessageButtons(c.flags), c.buttons) << c.flags;
         EXPECT_EQ(gui::MessageCloseResult(c.flags), c.closeResult) << c.flags;
         EXPECT_EQ(gui::MessageBoxIcon(c.flags), (int)c.icon) << c.flags;
+        EXPECT_EQ(gui::MessageDefaultButton(c.flags), c.defaultButton) << c.flags;
     }
     EXPECT_EQ(gui::MessageButtonText(gui::ID_OK), "OK");
     EXPECT_EQ(gui::MessageButtonText(gui::ID_CANCEL), "Abbrechen");
@@ -359,12 +376,8 @@ TEST_F(RequesterTest, RealMessageBoxShowsGermanButtonsAndMapsTheAnswer) {
                 box->close();
             }
         });
-        gui::RequesterCall call;
-        call.kind = gui::REQ_MESSAGE;
-        call.title = "Hinweis";
-        call.text = "<b>Kein</b> Text in Auszeichnung";
-        call.flags = c.flags;
-        EXPECT_EQ(gui::ShowRealRequester(call).button, c.expected);
+        EXPECT_EQ(gui::ShowRealRequester(MessageCall("Hinweis", "<b>Kein</b> Text in Auszeichnung", c.flags)).button,
+                  c.expected);
         shownButtons.sort();
         QStringList expectedButtons = c.buttons;
         expectedButtons.sort();
@@ -372,6 +385,35 @@ TEST_F(RequesterTest, RealMessageBoxShowsGermanButtonsAndMapsTheAnswer) {
         EXPECT_EQ(shownIcon, (int)c.icon);
         EXPECT_EQ(shownText, "<b>Kein</b> Text in Auszeichnung");
     }
+}
+
+// Return in a real box presses its default button: the first, or the second where the flags say so.
+TEST_F(RequesterTest, ReturnInARealMessageBoxPressesItsDefaultButton) {
+    struct Case {
+        int flags;
+        int expected;
+    };
+    const Case cases[] = {
+        {gui::MB_YESNO | gui::MB_ICONQUESTION, gui::ID_YES},
+        {gui::MB_YESNO | gui::MB_ICONQUESTION | gui::MB_DEFBUTTON2, gui::ID_NO},
+        {gui::MB_YESNOCANCEL | gui::MB_DEFBUTTON2, gui::ID_NO},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.flags);
+        WhenShown<QMessageBox>([](QMessageBox* box) { PressKeys(box, {kReturnKey}); });
+        EXPECT_EQ(gui::ShowRealRequester(MessageCall("Frage", "Weiter?", c.flags)).button, c.expected);
+    }
+
+    // The question before typed work goes without a save: Return keeps the window and the work.
+    gui::NoteUserChange(WIN_REQ);
+    QString asked;
+    WhenShown<QMessageBox>([&asked](QMessageBox* box) {
+        asked = box->windowTitle();
+        PressKeys(box, {kReturnKey});
+    });
+    EXPECT_FALSE(gui::MayCloseWindow(WIN_REQ, -1, "Die E-Mail", {}));
+    EXPECT_EQ(asked.toStdString(), gui::kDropChangesTitle);
+    EXPECT_TRUE(gui::WindowHoldsUserChanges(WIN_REQ));
 }
 
 // The program's texts break lines with "\r"; the real dialogs' labels show them as line breaks, and

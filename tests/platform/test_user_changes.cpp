@@ -2,15 +2,19 @@
 // window holding such work asks when its close box or Escape would throw it away.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include <QApplication>
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QEvent>
 #include <QWidget>
 
 #include "gui_input.h"
+#include "gui_wait.h"
 #include "modal_steps.h"
 #include "platform/clock/clock.h"
 #include "platform/gui/gui.h"
@@ -38,6 +42,25 @@ void OpenForm() {
     gui::DateGadget(GAD_DAY, 5, 145, 200, 20, "%dd.%mm.%yyyy", 0);
     gui::StringGadget(GAD_FIND, 5, 170, 200, 20, "");
     gui::ButtonGadget(GAD_SAVE, 5, 200, 100, 25, "Speichern");
+}
+
+// The program shows "zwei"; the user opens the list, goes down that many rows and takes the row with
+// Return.
+void ChooseInTheList(int downs) {
+    gui::SetGadgetState(GAD_KIND, 1);
+    auto* box = qobject_cast<QComboBox*>(WidgetOf(GAD_KIND));
+    ASSERT_NE(box, nullptr);
+    gui::SetActiveGadget(GAD_KIND);
+    ASSERT_TRUE(WaitUntil("the combo box shown", [box] { return box->isVisible(); }));
+    box->showPopup();
+    ASSERT_TRUE(WaitUntil("its list open", [box] { return box->view()->isVisible(); }));
+    std::vector<KeyStroke> keys(downs, KeyStroke{Qt::Key_Down, ""});
+    keys.push_back(kReturnKey);
+    PressKeys(gui::QtWidgetOfWindow(WIN_FORM), keys);
+    EXPECT_EQ(gui::GetGadgetState(GAD_KIND), 1 + downs);
+    EXPECT_FALSE(box->view()->isVisible());
+    const std::vector<int> types = TypesOf(GadgetEvents(GAD_KIND));
+    EXPECT_NE(std::find(types.begin(), types.end(), gui::ET_CHANGE), types.end()) << "the window hears of each choice";
 }
 
 class UserChangesTest : public ::testing::Test {
@@ -70,6 +93,8 @@ TEST_F(UserChangesTest, WhatTheUserChangesIsNotedAndWhatTheProgramSetsIsNot) {
              gui::SetActiveGadget(GAD_KIND);
              PressKeys(gui::QtWidgetOfWindow(WIN_FORM), {{Qt::Key_Down, ""}});
          }, true},
+        {"the entry shown chosen again in the list", [] { ChooseInTheList(0); }, false},
+        {"another entry chosen in the list", [] { ChooseInTheList(1); }, true},
         {"date typed", [] { TypeIntoDate(GAD_DAY, "17.05.2024"); }, true},
         {"search typed", [] { ClickAndType(GAD_FIND, "nord"); }, false},
     };
@@ -178,7 +203,7 @@ TEST_F(UserChangesTest, AWindowWithoutASaveAsksToDropAndAReadOnlyOneAsksNothing)
     OpenForm();
     gui::NoteUserChange(WIN_FORM);
     responder_.ExpectMessage(gui::kDropChangesTitle, "Die E-Mail wurde geändert. Sollen die Änderungen verworfen werden?",
-                             gui::ID_NO, gui::MB_YESNO | gui::MB_ICONQUESTION);
+                             gui::ID_NO, gui::MB_YESNO | gui::MB_ICONQUESTION | gui::MB_DEFBUTTON2);
     EXPECT_FALSE(gui::MayCloseWindow(WIN_FORM, -1, "Die E-Mail", {}));
     responder_.ExpectMessage(gui::kDropChangesTitle, "Die E-Mail wurde geändert.", gui::ID_YES);
     EXPECT_TRUE(gui::MayCloseWindow(WIN_FORM, -1, "Die E-Mail", {}));

@@ -16,6 +16,8 @@
 #include "core/numbers/gadgets_address_window.h"
 #include "core/numbers/windows.h"
 #include "platform/gui/gui.h"
+#include "gui_input.h"
+#include "platform/gui/gui_qt.h"
 #include "scripted_responder.h"
 #include "modal_steps.h"
 
@@ -204,6 +206,39 @@ TEST_F(AddressFolders, DialogCreatesChangesAndRefusesABlankName) {
               0);
     EXPECT_FALSE(gui::IsWindow(WIN_ADRESS_AKTE));
     EXPECT_EQ(Folders(), "1:Briefe:5;2:Verträge:5;3:Fremd:6;4:Rechnungen:0;");
+}
+
+// Escape without a change closes the dialog at once; with a name typed it asks: "Abbrechen" keeps the
+// dialog with the name, "Ja" stores the folder and closes it.
+TEST_F(AddressFolders, EscapeAsksBeforeATypedNameGoes) {
+    const auto escape = [] { PressKeys(gui::QtWidgetOfWindow(WIN_ADRESS_AKTE), {kEscapeKey}); };
+    const auto closeDialog = [] { gui::CloseWindow(WIN_ADRESS_AKTE); };
+    DriveModalSteps([] { EXPECT_EQ(EditAdressAkte(5, 1), 0); }, {InDialog("Adress-Akte: Briefe", escape)}, closeDialog);
+    EXPECT_FALSE(gui::IsWindow(WIN_ADRESS_AKTE));
+
+    ScriptedResponder responder;
+    const std::string question = "Die Adress-Akte wurde geändert. Sollen die Änderungen gespeichert werden?";
+    bool kept = false;
+    int result = -1;
+    DriveModalSteps([&] { result = EditAdressAkte(5, 0); },
+                    {InDialog("Neue Dokumenten-Akte",
+                              [&] {
+                                  ClickAndType(GAD_ADRESS_AKTE_NAME, "Angebote");
+                                  responder.ExpectMessage(gui::kSaveChangesTitle, question, gui::ID_CANCEL);
+                                  escape();
+                              }),
+                     [&] {
+                         if (responder.Pending() != 0) return false;
+                         kept = gui::IsWindow(WIN_ADRESS_AKTE) && gui::GetGadgetText(GAD_ADRESS_AKTE_NAME) == "Angebote";
+                         responder.ExpectMessage(gui::kSaveChangesTitle, question, gui::ID_YES);
+                         escape();
+                         return true;
+                     }},
+                    closeDialog);
+    EXPECT_TRUE(kept) << "Abbrechen keeps the dialog with the name";
+    EXPECT_EQ(result, 1);
+    EXPECT_FALSE(gui::IsWindow(WIN_ADRESS_AKTE));
+    EXPECT_EQ(Folders(), "1:Briefe:5;2:Verträge:0;3:Fremd:6;4:Angebote:5;");
 }
 
 TEST_F(AddressFolders, ChooserOffersEveryFolderAndKeepsTheCurrentOneOnCancel) {

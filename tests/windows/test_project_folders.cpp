@@ -18,6 +18,9 @@
 #include "modal_steps.h"
 #include "platform/gui/gui.h"
 #include "scripted_responder.h"
+#include "gui_input.h"
+#include "platform/gui/gui_qt.h"
+#include "core/numbers/gadgets_address_choosers.h"
 #include "users/rights.h"
 
 namespace {
@@ -236,6 +239,42 @@ TEST_F(ProjectFolders, DialogNeedsANameStoresItTrimmedAndMakesAGlobalFolderLocal
     while (DB_NextRow(gDB)) rows.push_back(DB_GetText(gDB, 0) + "|" + DB_GetText(gDB, 1) + "|" + DB_GetText(gDB, 2));
     DB_Finish(gDB);
     EXPECT_EQ(rows, (std::vector<std::string>{"Verträge|7|0", "O'Neil|7|0"}));
+}
+
+// The close box asks before a typed name goes: "Nein" closes without a folder. An address choice
+// that was cancelled changes nothing: Escape then closes at once.
+TEST_F(ProjectFolders, TheCloseBoxAsksBeforeATypedNameGoesAndACancelledChoiceIsNoChange) {
+    const auto closeAll = [] {
+        for (int window : {WIN_ADRESSE_CHOOSER, WIN_PROJEKT_AKTE})
+            if (gui::IsWindow(window)) gui::CloseWindow(window);
+    };
+    LoadProjektAkten(kProj);
+    const int64_t folders = gProjektAkten.size();
+    {
+        ScriptedResponder responder;
+        DriveModalSteps([] { EXPECT_EQ(EditProjektAkte(kProj, 0), 0); },
+                        {InDialog([&] {
+                            ClickAndType(GAD_PROJEKT_AKTE_NAME, "Pläne");
+                            responder.ExpectMessage(gui::kSaveChangesTitle,
+                                                    "Die Projekt-Akte wurde geändert. Sollen die Änderungen gespeichert "
+                                                    "werden?",
+                                                    gui::ID_NO);
+                            CloseBox(WIN_PROJEKT_AKTE);
+                        })},
+                        closeAll);
+        EXPECT_EQ(responder.Pending(), 0u);
+    }
+    EXPECT_FALSE(gui::IsWindow(WIN_PROJEKT_AKTE));
+    LoadProjektAkten(kProj);
+    EXPECT_EQ(static_cast<int64_t>(gProjektAkten.size()), folders) << "Nein stores nothing";
+
+    DriveModalSteps([] { EditProjektAkte(kProj, 0); },
+                    {InDialog([] { ClickCanvasAt(WIN_PROJEKT_AKTE, GAD_PROJEKT_AKTE_ADRESSE, 150, gui::ET_LEFT_CLICK); }),
+                     InWindow(WIN_ADRESSE_CHOOSER, "Eine Adresse auswählen", 2,
+                              [] { ClickGadget(WIN_ADRESSE_CHOOSER, GAD_ADRESSE_CHOOSER_ABBRECHEN); }),
+                     InDialog([] { PressKeys(gui::QtWidgetOfWindow(WIN_PROJEKT_AKTE), {kEscapeKey}); })},
+                    closeAll);
+    EXPECT_FALSE(gui::IsWindow(WIN_PROJEKT_AKTE));
 }
 
 }  // namespace
