@@ -43,6 +43,15 @@ constexpr int kRecipientFields[] = {GAD_COMPOSE_TO, GAD_COMPOSE_CC, GAD_COMPOSE_
 
 // Set from the click on "Senden" until its result: a second click meanwhile sends nothing.
 bool tSendBusy = false;
+// Set while the action that opened the window fills it (a document mailed from the archive comes along
+// as its attachment), until the window's handler takes an event: what is added meanwhile is no work of
+// the user.
+bool tFilledByItsOpening = false;
+
+// Something the user put into the mail or took out of it: the window asks before it throws it away.
+void NoteMailChangedByUser() {
+    if (gMailComposeWindow != 0 && !tFilledByItsOpening) gui::NoteUserChange(gMailComposeWindow);
+}
 
 std::string ExtensionOf(const std::string& name) {
     const size_t dot = name.find_last_of('.');
@@ -128,7 +137,10 @@ void DeleteAttachmentRow(int row) {
     auto it = std::find_if(gMailAttachmentList.begin(), gMailAttachmentList.end(), [&](const MailComposeAttachment& a) {
         return dokID < 1 ? (a.dokID == 0 && a.name == name) : a.dokID == dokID;
     });
-    if (it != gMailAttachmentList.end()) gMailAttachmentList.erase(it);
+    if (it != gMailAttachmentList.end()) {
+        gMailAttachmentList.erase(it);
+        NoteMailChangedByUser();
+    }
     FillMailAttachmentList(GAD_COMPOSE_ATTACHMENTS);
 }
 
@@ -251,6 +263,7 @@ int OpenMailComposeWindow(int64_t accountID) {
     gMailComposeWindow = window;
     gui::CloseWindowOnEscape(window);
     tSendBusy = false;
+    tFilledByItsOpening = true;
     CreateGadgets();
     for (int field : kRecipientFields) Autocomplete_Register(field, SuggestMailRecipients, ApplyMailRecipientSuggestion);
     FillMailAttachmentList(GAD_COMPOSE_ATTACHMENTS);
@@ -278,6 +291,7 @@ const PopupTable& ComposeAttachmentsPopup() {
 
 int HandleMailComposeEvent(int event) {
     if (event == gui::EVENT_NONE || gMailComposeWindow == 0) return 0;
+    tFilledByItsOpening = false;
     switch (event) {
     case gui::EVENT_CLOSE_WINDOW:
         if (gui::EventWindow() != gMailComposeWindow) return 0;
@@ -311,6 +325,7 @@ int AddMailAttachmentDokument(int64_t docID) {
     attachment.size = GetDokumentSize(docID);
     attachment.sizeText = FormatByteSize(attachment.size);
     gMailAttachmentList.push_back(attachment);
+    NoteMailChangedByUser();
     if (gMailComposeWindow != 0) FillMailAttachmentList(GAD_COMPOSE_ATTACHMENTS);
     return 0;
 }
@@ -318,6 +333,7 @@ int AddMailAttachmentDokument(int64_t docID) {
 int AddMailAttachmentFiles(const std::string& fileListText) {
     std::vector<std::string> paths;
     SplitString(fileListText, paths, "\n");
+    const size_t before = gMailAttachmentList.size();
     for (const std::string& path : paths) {
         std::error_code ec;
         if (path.empty() || !std::filesystem::is_regular_file(path, ec)) continue;
@@ -330,6 +346,7 @@ int AddMailAttachmentFiles(const std::string& fileListText) {
         attachment.sizeText = FormatByteSize(attachment.size);
         gMailAttachmentList.push_back(attachment);
     }
+    if (gMailAttachmentList.size() > before) NoteMailChangedByUser();
     if (gMailComposeWindow != 0) FillMailAttachmentList(GAD_COMPOSE_ATTACHMENTS);
     return 0;
 }
@@ -355,6 +372,7 @@ int ChooseMailRecipients(int field) {
         std::string text = current;
         if (!text.empty() && text.back() != ' ') text += ' ';
         gui::SetGadgetText(field, text + email + " ");
+        NoteMailChangedByUser();
     }
     return 0;
 }

@@ -206,8 +206,9 @@ const std::string& WithHeaderFieldsCut(const std::string& raw, std::string& stor
 // blank in it. The parser would take that line for a continued field and the text after it for more
 // header, so that the text is lost. Lines of blanks fold the field (obsolete folding) only where
 // lines that start with a blank follow them and a field follows those: the header goes on after
-// them. An indented text after the header (a greeting, a table) is followed by an empty line or by
-// nothing. Only so many nested multiparts are followed for the headers of their parts.
+// them and every line up to the header's end is a field or the continuation of one. An indented text
+// after the header (a greeting, a table) is followed by an empty line, by nothing or by a line that is
+// no field. Only so many nested multiparts are followed for the headers of their parts.
 constexpr size_t kMultipartDepth = 64;
 
 bool IsBlankLine(std::string_view line) {
@@ -296,10 +297,27 @@ size_t AfterIndentedLines(std::string_view text, size_t from) {
     return from;
 }
 
-// Whether the line at from opens a header field.
-bool StartsWithField(std::string_view text, size_t from) {
-    size_t next = 0;
-    return from < text.size() && IsFieldLine(LineAt(text, from, next));
+// Whether a line is a boundary line of one of the open multiparts.
+bool IsBoundaryLine(std::string_view line, const std::vector<OpenMultipart>& open) {
+    if (line.size() < 2 || line[0] != '-' || line[1] != '-') return false;
+    return std::any_of(open.begin(), open.end(), [line](const OpenMultipart& multipart) {
+        return IsDelimiterLine(line, multipart.delimiter, false) || IsDelimiterLine(line, multipart.delimiter, true);
+    });
+}
+
+// Whether the lines from from on, up to the header's end (the next line of blanks, a boundary line or
+// the end), open a field first and are all fields or lines that continue one: a header goes on there.
+// Where it stops: that end (text.size() at the end of the text), or where a line is neither.
+bool FieldsUpToHeaderEnd(std::string_view text, size_t from, const std::vector<OpenMultipart>& open, size_t& stop) {
+    bool first = true;
+    for (stop = from; stop < text.size(); first = false) {
+        size_t next = 0;
+        const std::string_view line = LineAt(text, stop, next);
+        if (IsBlankLine(line) || IsBoundaryLine(line, open)) return !first;
+        if (first ? !IsFieldLine(line) : line[0] != ' ' && line[0] != '\t' && !IsFieldLine(line)) return false;
+        stop = next;
+    }
+    return !first;
 }
 
 // The lines of blanks in text that end a header block, as [start, end) without their line ends. One
@@ -321,7 +339,7 @@ std::vector<std::pair<size_t, size_t>> BlankHeaderEnds(std::string_view text) {
     bool hasType = false;        // the block has a Content-Type field
     bool inTypeField = false;    // the line before belongs to that field
     bool inField = false;        // a field of the block has begun: a folded line continues it
-    size_t foldsUntil = 0;       // the end of the last run of blank and indented lines that folds
+    size_t foldsUntil = 0;       // the end of the last run of blank, indented and field lines that folds
     std::string typeValue;
     for (size_t start = 0; start < text.size();) {
         size_t next = 0;
@@ -356,9 +374,9 @@ std::vector<std::pair<size_t, size_t>> BlankHeaderEnds(std::string_view text) {
                 }
                 const size_t after = AfterBlankLines(text, next);
                 if (inField && after < text.size() && (text[after] == ' ' || text[after] == '\t')) {
-                    const size_t runEnd = AfterIndentedLines(text, after);
-                    if (StartsWithField(text, runEnd)) {   // folded
-                        foldsUntil = runEnd;
+                    size_t headerGoesOnUntil = 0;
+                    if (FieldsUpToHeaderEnd(text, AfterIndentedLines(text, after), open, headerGoesOnUntil)) {   // folded
+                        foldsUntil = headerGoesOnUntil;
                         start = after;
                         continue;
                     }

@@ -22,12 +22,15 @@
 #include "archive/archive.h"
 #include "core/db.h"
 #include "core/helpers.h"
+#include "core/numbers/gadgets_address_choosers.h"
 #include "core/numbers/gadgets_mail_compose.h"
 #include "core/numbers/gadgets_mail_settings.h"
 #include "core/numbers/menus.h"
+#include "core/numbers/resources.h"
 #include "core/numbers/windows.h"
 #include "core/settings.h"
 #include "mail/compose.h"
+#include "mail/mail.h"
 #include "mail/popups.h"
 #include "mail_sync_fixture.h"
 #include "platform/gui/gui_changes.h"
@@ -607,11 +610,114 @@ TEST_F(MailCompose, AttachmentRowsDeleteAndCloseDiscards) {
     EXPECT_EQ(gMailAttachmentList[0].dokID, offers_[1]);
 
     gMailComposeTo = "anna@example.org";
+    ScriptedResponder responder;
+    responder.ExpectMessage(gui::kDropChangesTitle, "Die E-Mail wurde geändert.", gui::ID_YES);
     gui::PostEvent(gui::EVENT_CLOSE_WINDOW, gMailComposeWindow, 0);
     Pump("the compose window to close", [] { return gMailComposeWindow == 0; });
     EXPECT_EQ(gMailComposeWindow, 0);
     EXPECT_TRUE(gMailAttachmentList.empty());
     EXPECT_TRUE(gMailComposeTo.empty());
+}
+
+// What the user puts into the mail or takes out of it besides typed text is work too: Escape asks
+// before it throws away a dropped file or document, a deleted attachment row or a recipient chosen
+// through "An:". What the opening puts in (a reply's recipient and subject, a forward's subject, a
+// document mailed from the archive) is none: untouched, the window closes unasked.
+TEST_F(MailCompose, EscapeAsksAfterAttachmentsOrChosenRecipientsButNotAfterTheOpeningsPresets) {
+    SyncPage();
+    ASSERT_FALSE(Account().mails.empty());
+    const MailData mail = Account().mails.front();
+    ASSERT_FALSE(mail.from_email.empty());
+    const auto open = [this] { ASSERT_EQ(OpenMailComposeWindow(accountID_), 1); };
+    // The archive's "E-Mail" on a document: the window opens, then takes the document.
+    const auto mailDocument = [this] {
+        ASSERT_EQ(OpenMailComposeWindow(accountID_), 1);
+        AddMailAttachmentDokument(offers_[0]);
+    };
+    const auto drop = [](int format, const std::string& files) {
+        gui::Event event;
+        event.kind = gui::EVENT_DROP;
+        event.window = gMailComposeWindow;
+        event.gadget = GAD_COMPOSE_ATTACHMENTS;
+        event.dropFormat = format;
+        event.dropPrivateType = DRAG_TYPE_DOKUMENT;
+        event.dropFiles = files;
+        gui::PostEventFull(event);
+        Pump("the drop");
+    };
+    const auto chooseRecipient = [](int64_t adrID, bool take) {
+        DriveModalSteps(
+            [] {
+                gui::PostEvent(gui::EVENT_GADGET, gMailComposeWindow, GAD_COMPOSE_TO_BUTTON, gui::ET_LEFT_CLICK);
+                Pump("the chooser to close");
+            },
+            {InWindow(WIN_ADRESSE_CHOOSER, "Adresse auswählen", 1,
+                      [adrID, take] {
+                          for (int row = 0; row < gui::CountGadgetItems(GAD_ADRESSE_CHOOSER_LIST); ++row)
+                              if (gui::GetGadgetItemData(GAD_ADRESSE_CHOOSER_LIST, row) == adrID)
+                                  gui::SetGadgetItemState(GAD_ADRESSE_CHOOSER_LIST, row, gui::ITEM_CHECKED);
+                          ClickGadget(WIN_ADRESSE_CHOOSER, take ? GAD_ADRESSE_CHOOSER_UEBERNEHMEN : GAD_ADRESSE_CHOOSER_ABBRECHEN);
+                      })},
+            [] { CloseBox(WIN_ADRESSE_CHOOSER); });
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> open;
+        std::function<void()> act;   // the user's, after the opening
+        bool asks;
+    };
+    const std::vector<Case> cases = {
+        {"a file dropped", open, [&] { drop(gui::DROP_FILES, droppedFile_); }, true},
+        {"a document dropped",
+         open,
+         [&] {
+             gDragDokumentID = offers_[1];
+             drop(gui::DROP_PRIVATE, "");
+         },
+         true},
+        {"a dropped file that is gone", open, [&] { drop(gui::DROP_FILES, (work_ / "fehlt.txt").string()); }, false},
+        {"a mailed document", mailDocument, {}, false},
+        {"a mailed document's row deleted", mailDocument,
+         [] {
+             gui::SetGadgetState(GAD_COMPOSE_ATTACHMENTS, 0);
+             gui::Event menu;
+             menu.kind = gui::EVENT_MENU;
+             menu.window = gMailComposeWindow;
+             menu.menuItem = MENU_ANHANG_LOESCHEN;
+             gui::PostEventFull(menu);
+             Pump("the row's deletion");
+         },
+         true},
+        {"a recipient chosen", open,
+         [&] {
+             chooseRecipient(11, true);
+             EXPECT_EQ(gui::GetGadgetText(GAD_COMPOSE_TO), "anna@example.org ");
+         },
+         true},
+        {"the recipient chooser cancelled", open, [&] { chooseRecipient(11, false); }, false},
+        {"a reply", [&] { RunMailPopupItem(MENU_MAIL_ANTWORTEN, accountID_, mail.UID); },
+         [&] {
+             EXPECT_EQ(gui::GetGadgetText(GAD_COMPOSE_TO), mail.from_email);
+             EXPECT_EQ(gui::GetGadgetText(GAD_COMPOSE_SUBJECT), "Re: " + mail.subject);
+         },
+         false},
+        {"a forward", [&] { RunMailPopupItem(MENU_MAIL_WEITERLEITEN, accountID_, mail.UID); },
+         [&] { EXPECT_EQ(gui::GetGadgetText(GAD_COMPOSE_SUBJECT), "Fw: " + mail.subject); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedResponder responder;
+        c.open();
+        ASSERT_NE(gMailComposeWindow, 0);
+        if (c.act) c.act();
+        if (c.asks)
+            responder.ExpectMessage(gui::kDropChangesTitle,
+                                    "Die E-Mail wurde geändert. Sollen die Änderungen verworfen werden?", gui::ID_YES);
+        gui::SetActiveGadget(GAD_COMPOSE_SUBJECT);
+        PressKeys(gui::QtWidgetOfWindow(gMailComposeWindow), {kEscapeKey});
+        Pump("the compose window to close", [] { return gMailComposeWindow == 0; });
+        ASSERT_EQ(gMailComposeWindow, 0);
+    }
 }
 
 // Escape in the compose window closes it as its close box does. A typed subject is not thrown away

@@ -717,6 +717,15 @@ TEST(MailMime, ABrokenHeaderCostsOnlyItsBrokenLines) {
          "Tabelle", "", "\tA\t1\n\tB\t2"},
         {"blank line before indented lines and a line that is no field",
          "From: A <a@b.c>\r\nSubject: s\r\n\t\r\n eingerückt\r\nkein Feld\r\n", "A", "s", "", " eingerückt\nkein Feld"},
+        {"blank line before an indented greeting, a line like a field and text",
+         "From: A <a@b.c>\r\nSubject: Angebot\r\n \r\n    Sehr geehrte Damen und Herren,\r\nBetreff: Ihre Anfrage\r\n"
+         "Mit freundlichen Gruessen\r\n", "A", "Angebot", "",
+         "    Sehr geehrte Damen und Herren,\nBetreff: Ihre Anfrage\nMit freundlichen Gruessen"},
+        {"blank line before a table, its sum and text", "From: A <a@b.c>\r\nSubject: Tabelle\r\n \r\n\tA\t1\r\n\tB\t2\r\nSumme: 3\r\n"
+         "Ende der Liste\r\n", "A", "Tabelle", "", "\tA\t1\n\tB\t2\nSumme: 3\nEnde der Liste"},
+        {"blank line folding where a part's header ends at its boundary",
+         "From: A <a@b.c>\r\nSubject: s\r\nContent-Type: multipart/mixed; boundary=b\r\n\r\n--b\r\nX-A: 1\r\n \r\n 2\r\n"
+         "Content-Type: text/plain\r\n--b\r\n\r\nTeil\r\n--b--\r\n", "A", "s", "", "Teil"},
         {"blank line before an empty one", "From: A <a@b.c>\r\nSubject: s\r\n \r\n\r\nText\r\n", "A", "s", "", "Text"},
         {"blank line opening a part's header", "From: A <a@b.c>\r\nSubject: s\r\nContent-Type: multipart/mixed; boundary=b\r\n\r\n"
          "--b\r\n \r\n  eingerückt\r\n--b--\r\n", "A", "s", "", "  eingerückt"},

@@ -613,6 +613,7 @@ INSTANTIATE_TEST_SUITE_P(
                  [] { return kMailHead + "Content-Type: multipart/mixed; boundary=\"fehlt\"\r\n\r\nSchöne Grüße\r\n"; }},
         MailCase{"SubjectFoldedOver4Megabytes", [] { return "Subject: " + Repeat("x\r\n ", 1u << 20) + "\r\n\r\nText"; }},
         MailCase{"HundredThousandHeaders", [] { return Repeat("X-A: b\r\n", 100000) + "\r\nText"; }},
+        MailCase{"HundredThousandFieldsFoldedAfterBlankLines", [] { return Repeat("X-A: b\r\n \r\n c\r\n", 100000) + "\r\nText"; }},
         MailCase{"Base64AttachmentOfGarbage",
                  [] {
                      return kMailHead + "Content-Type: multipart/mixed; boundary=\"g\"\r\n\r\n--g\r\nContent-Type: "
