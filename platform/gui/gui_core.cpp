@@ -653,6 +653,8 @@ void ReportOwnerFault(const std::string& operation, const std::string& fault) {
 
 void ShowWindowsDue() { ShowDueWindowsForAWait(); }
 
+void WakeForHeldInput() { WakeInterfaceThread(); }
+
 WaitingForEvents::WaitingForEvents(bool waiting) : previous_(gWaitingForEvents) { gWaitingForEvents = waiting; }
 WaitingForEvents::~WaitingForEvents() { gWaitingForEvents = previous_; }
 
@@ -816,8 +818,12 @@ void ProcessPendingToolkitWork() {
     QCoreApplication::processEvents(PassFlags());
 }
 
-// The program waits for the user: what it showed is filled.
-void EndSetUp() { gWindowBeingSetUp = false; }
+// The program waits for the user: what it showed is filled, and the input held meanwhile comes.
+void EndSetUp() {
+    if (!gWindowBeingSetUp) return;
+    gWindowBeingSetUp = false;
+    WakeForHeldInput();
+}
 
 }  // namespace
 
