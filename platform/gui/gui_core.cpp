@@ -810,7 +810,8 @@ int Deliver(Event&& e) {
 }
 
 QEventLoop::ProcessEventsFlags PassFlags() {
-    return gWindowBeingSetUp ? QEventLoop::ExcludeUserInputEvents : QEventLoop::AllEvents;
+    // A wait for a key's release takes the keys: the user ends it.
+    return gWindowBeingSetUp && !IsWaitingForKeyRelease() ? QEventLoop::ExcludeUserInputEvents : QEventLoop::AllEvents;
 }
 
 void ProcessPendingToolkitWork() {

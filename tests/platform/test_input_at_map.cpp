@@ -161,6 +161,7 @@ TEST(InputAtTheMap, KeysAndAClickMadeWhileTheProgramIsStoppedFromTheMapOnAreTake
         SCOPED_TRACE(show);
         std::string output;
         EXPECT_EQ(RunRounds(show, 50, output), 0) << output;
+        EXPECT_NE(output.find("taken in 50 of 50 rounds"), std::string::npos) << output;
     }
 }
 
