@@ -87,6 +87,11 @@ std::vector<ListContext> gListStack;
 int gCurrentListWindow = -1;
 int gActiveWindow = -1;
 bool gWaitingForEvents = false;
+// A window shown in the middle of the program's own work is still being filled: its gadgets may not
+// exist yet. Until the program next waits for the user, the passes of Qt's events that its work makes
+// leave the user's keys and clicks in the window system's queue, for the gadgets that stand there then.
+bool gWindowBeingSetUp = false;
+bool gShowingForAWait = false;   // shown as the program waits: complete, the user acts now
 
 std::mutex gQueueMutex;
 std::deque<Event> gQueue;
@@ -544,6 +549,7 @@ void ShowNow(int number, WindowRec& rec) {
         if (QWidget* owner = gWindows[rec.parent].widget; owner && owner->windowHandle())
             handle->setTransientParent(owner->windowHandle());
     }
+    if (!gShowingForAWait) gWindowBeingSetUp = true;
     const bool ready = w->ready;
     w->ready = false;
     AwaitWithdrawal(w);
@@ -578,6 +584,15 @@ void ShowDueWindows() {
     std::sort(due.begin(), due.end());
     for (const auto& [depth, number] : due)
         if (auto it = gWindows.find(number); it != gWindows.end()) ShowNow(number, it->second);
+}
+
+// Shows the due windows as the program waits for the user (or for a page, a requester's answer): the
+// program has filled them, so the input that comes now is theirs at once.
+void ShowDueWindowsForAWait() {
+    const bool before = gShowingForAWait;
+    gShowingForAWait = true;
+    ShowDueWindows();
+    gShowingForAWait = before;
 }
 
 void ReportOwnerFaultOnce(WindowRec& rec, const std::string& fault) {
@@ -649,7 +664,9 @@ void ReportOwnerFault(const std::string& operation, const std::string& fault) {
     if (gOwnerCheck) gOwnerCheck(operation + ": " + fault);
 }
 
-void ShowWindowsDue() { ShowDueWindows(); }
+void ShowWindowsDue() { ShowDueWindowsForAWait(); }
+
+void WakeForHeldInput() { WakeInterfaceThread(); }
 
 WaitingForEvents::WaitingForEvents(bool waiting) : previous_(gWaitingForEvents) { gWaitingForEvents = waiting; }
 WaitingForEvents::~WaitingForEvents() { gWaitingForEvents = previous_; }
@@ -805,9 +822,20 @@ int Deliver(Event&& e) {
     return gCurrent.kind;
 }
 
+QEventLoop::ProcessEventsFlags PassFlags() {
+    return gWindowBeingSetUp ? QEventLoop::ExcludeUserInputEvents : QEventLoop::AllEvents;
+}
+
 void ProcessPendingToolkitWork() {
     QCoreApplication::sendPostedEvents();
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    QCoreApplication::processEvents(PassFlags());
+}
+
+// The program waits for the user: what it showed is filled, and the input held meanwhile comes.
+void EndSetUp() {
+    if (!gWindowBeingSetUp) return;
+    gWindowBeingSetUp = false;
+    WakeForHeldInput();
 }
 
 }  // namespace
@@ -900,7 +928,8 @@ int MisuseCount() {
 int WaitWindowEvent(int timeoutMs) {
     const int64_t start = QDateTime::currentMSecsSinceEpoch();
     const WaitingForEvents waiting(true);
-    ShowDueWindows();
+    EndSetUp();
+    ShowDueWindowsForAWait();
     CheckQtModality();
     for (;;) {
         ProcessPendingToolkitWork();
@@ -915,13 +944,14 @@ int WaitWindowEvent(int timeoutMs) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         gWakeTimer->stop();
         // A window opened by what Qt's events ran (a timer's or a view's callback) shows while the wait goes on.
-        ShowDueWindows();
+        ShowDueWindowsForAWait();
     }
 }
 
 int WindowEvent() {
     const WaitingForEvents waiting(true);
-    ShowDueWindows();
+    EndSetUp();
+    ShowDueWindowsForAWait();
     CheckQtModality();
     ProcessPendingToolkitWork();
     FireDueTimers();
@@ -933,7 +963,7 @@ int WindowEvent() {
 void ProcessPendingInput(int maxMs) {
     const WaitingForEvents working(false);
     ShowDueWindows();
-    QCoreApplication::processEvents(QEventLoop::AllEvents, maxMs);
+    QCoreApplication::processEvents(PassFlags(), maxMs);
 }
 
 void FlushWindowEvents() {

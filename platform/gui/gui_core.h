@@ -130,12 +130,12 @@ int WaitWindowEvent(int timeoutMs = -1);
 int WindowEvent();
 // Lets the toolkit do pending work, runs the bound handlers of the pending events and drops the
 // events that the program's own work caused (changes from filling gadgets, sizes, activation).
-// Timer and posted custom events stay queued for their loop, and so does what the user did
-// (Event::userInput): a click or key given while a window is set up reaches the loop that follows,
-// which takes it when it is for its window and drops it when it is for a window it blocks.
+// Timer and posted custom events stay queued for their loop, and so does what the user did: a key or
+// click given while a window is set up (shown as the program works, until it next waits) stays with
+// the window system until the loop that follows waits, so that it reaches the gadgets made meanwhile.
 void FlushWindowEvents();
-// Lets the toolkit deliver pending input for at most maxMs without taking any event off the queue
-// (what it delivers is queued for the loop that runs).
+// Lets the toolkit do its pending work for at most maxMs without taking any event off the queue
+// (what it delivers is queued for the loop that runs). The user's input waits while a window is set up.
 void ProcessPendingInput(int maxMs);
 
 // The event that the last WaitWindowEvent/WindowEvent returned (or whose handler runs now).

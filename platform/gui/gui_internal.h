@@ -234,6 +234,9 @@ public:
 private:
     bool previous_;
 };
+// After passes of Qt's events that left the user's input queued: the next pass takes it only when the
+// event dispatcher is woken for it.
+void WakeForHeldInput();
 // Shows the window now when it is due, and before it the due windows that own it.
 void ShowWindowAndOwnersDue(int window);
 // Waits until the window system has done what was asked of it so far (X11: a round trip; elsewhere

@@ -48,6 +48,7 @@ bool ShowWindowAndDraw(int window, int boundMs) {
         QCoreApplication::processEvents(kDrawingOnly, 10);
         if (!Exposed(w)) std::this_thread::sleep_for(std::chrono::milliseconds(2));   // paces the poll
     }
+    internal::WakeForHeldInput();
     if (!Exposed(w)) return false;
     DrawWindowNow(window);
     return true;
@@ -74,6 +75,7 @@ bool RunKeepingWindowsDrawn(const std::function<void()>& work) {
     // A wake-up given before the wait begins ends that wait at once.
     while (!finished) QCoreApplication::processEvents(kDrawingOnly | QEventLoop::WaitForMoreEvents);
     worker.join();
+    internal::WakeForHeldInput();
     return ran;
 }
 

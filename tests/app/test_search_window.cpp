@@ -147,7 +147,9 @@ TEST_F(SearchWindowTest, NamedActionsSwitchPagesAndMarkTheirEntryWithoutARefresh
     EXPECT_EQ(gCurrentPage, GAD_PAGE_AUFGABEN);
     EXPECT_FALSE(gui::IsGadgetHidden(GAD_PAGE_AUFGABEN));
     EXPECT_TRUE(Selected(BAR_AUFGABEN));
-    EXPECT_EQ(gui::WindowEvent(), gui::EVENT_NONE) << "marking the entry posts no click";
+    // The pointer entering the page shown is all the loop gets: marking the entry posts no click.
+    for (int kind = gui::WindowEvent(); kind != gui::EVENT_NONE; kind = gui::WindowEvent())
+        EXPECT_TRUE(kind == gui::EVENT_GADGET && gui::EventType() == gui::ET_MOUSE_ENTER) << kind << " " << gui::EventType();
 
     RunTime_Swtich2Rechnung(0);
     EXPECT_EQ(gCurrentPage, GAD_PAGE_RECHNUNGEN);

@@ -7,6 +7,7 @@
 #include <QPoint>
 #include <QString>
 #include <QWidget>
+#include <QWindow>
 #include <functional>
 #include <map>
 #include <thread>
@@ -16,6 +17,7 @@
 #include "platform/gui/gui.h"
 #include "platform/gui/gui_internal.h"
 #include "platform/gui/gui_qt.h"
+#include <qpa/qwindowsysteminterface.h>
 
 namespace {
 
@@ -167,6 +169,16 @@ TEST_F(EventsTest, CloseBoxAsksTheProgramInsteadOfClosing) {
     EXPECT_TRUE(gui::IsWindow(WIN_A));
     gui::CloseWindow(WIN_A);
     EXPECT_FALSE(gui::IsWindow(WIN_A));
+}
+
+// The close box used while the program works with only its drawing going on (a splash's minimum time,
+// a progress window) waits in the window system's queue and comes at the program's next wait.
+TEST_F(EventsTest, TheCloseBoxUsedWhileTheProgramWorksComesAtItsNextWait) {
+    QWindow* handle = gui::internal::WindowWidget(WIN_A)->windowHandle();
+    ASSERT_NE(handle, nullptr);
+    gui::RunKeepingWindowsDrawn(
+        [handle] { QWindowSystemInterface::handleCloseEvent<QWindowSystemInterface::AsynchronousDelivery>(handle); });
+    EXPECT_EQ(NextEvent(kWaitBoundMs), gui::EVENT_CLOSE_WINDOW);
 }
 
 TEST_F(EventsTest, NumbersAreDynamicOrReplaced) {

@@ -53,6 +53,7 @@ pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>
 void End(pid_t pid) {
     if (pid == 0) return;
     kill(pid, SIGTERM);
+    kill(pid, SIGCONT);   // a stopped program ends only once it goes on
     int status = 0;
     waitpid(pid, &status, 0);
 }

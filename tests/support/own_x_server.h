@@ -31,6 +31,7 @@ public:
     ProgramOnDisplay& operator=(const ProgramOnDisplay&) = delete;
 
     bool Started() const { return pid_ != 0; }
+    pid_t Pid() const { return pid_; }
     // Its exit code once it has ended; -1 when it died by a signal or did not end within boundMs (it
     // is then killed).
     int Wait(int boundMs);
