@@ -183,9 +183,7 @@ protected:
     }
 
     void keyPressEvent(QKeyEvent* e) override {
-        if (!takesKeys()) return QFrame::keyPressEvent(e);
-        // Escape goes on to the window, which a dialog closes by, unless the canvas keeps it.
-        if (e->key() == Qt::Key_Escape && !keepsEscape) return QFrame::keyPressEvent(e);
+        if (!takesKeys() || GoesOnToTheWindow(e)) return QFrame::keyPressEvent(e);
         e->accept();
         Event base = make(ET_KEY_DOWN, mouseNow(), QGuiApplication::mouseButtons(), e->modifiers());
         int vk = VirtualKeyFromQtKey(e->key());
@@ -204,7 +202,7 @@ protected:
         }
     }
     void keyReleaseEvent(QKeyEvent* e) override {
-        if (!takesKeys() || (e->key() == Qt::Key_Escape && !keepsEscape)) return QFrame::keyReleaseEvent(e);
+        if (!takesKeys() || GoesOnToTheWindow(e)) return QFrame::keyReleaseEvent(e);
         e->accept();
         int vk = VirtualKeyFromQtKey(e->key());
         if (!vk || e->isAutoRepeat()) return;
@@ -229,6 +227,13 @@ protected:
 
 private:
     bool takesKeys() const { return flags_ & (CANVAS_KEYBOARD | CANVAS_TAB_STOP); }
+    // Escape goes on to the window, which a dialog closes by, unless the canvas keeps it; so do the
+    // function keys but F4, which opens a canvas's own list: F1, F5 and F9 are the window's and the
+    // program's, as they are in a text field.
+    bool GoesOnToTheWindow(const QKeyEvent* e) const {
+        if (e->key() == Qt::Key_Escape) return !keepsEscape;
+        return e->key() >= Qt::Key_F1 && e->key() <= Qt::Key_F35 && e->key() != Qt::Key_F4;
+    }
     static int DownType(Qt::MouseButton b) {
         return b == Qt::LeftButton ? ET_LEFT_BUTTON_DOWN
                : b == Qt::RightButton ? ET_RIGHT_BUTTON_DOWN

@@ -295,6 +295,24 @@ TEST_F(CanvasTest, ControlTabLeavesAKeyboardCanvasAndEscapeGoesOnUnlessKept) {
     EXPECT_EQ(keys, std::vector<int>{gui::VK_ESCAPE});
 }
 
+// The function keys are the window's, as in a text field (F5 opens the search from a canvas that has
+// the focus), but F4, which opens a canvas's own list.
+TEST_F(CanvasTest, FunctionKeysButF4GoOnToTheWindow) {
+    const auto [before, kc, after, w] = CanvasBetweenFields(gui::CANVAS_KEYBOARD, 100);
+    ASSERT_FALSE(HasFailure());
+    gui::SetActiveGadget(kc);
+    GadgetEvents();
+    PressKeys(w, {{Qt::Key_F5, ""}, {Qt::Key_F4, ""}, {Qt::Key_F1, ""}});
+    std::vector<int> canvasKeys, windowKeys;
+    while (gui::WaitWindowEvent(30) != gui::EVENT_NONE) {
+        const Event& e = gui::CurrentEvent();
+        if (e.kind == gui::EVENT_GADGET && e.gadget == kc && e.type == gui::ET_KEY_DOWN) canvasKeys.push_back(e.key);
+        if (e.kind == gui::EVENT_KEY) windowKeys.push_back(e.key);
+    }
+    EXPECT_EQ(canvasKeys, std::vector<int>{gui::VK_F4});
+    EXPECT_EQ(windowKeys, (std::vector<int>{gui::VK_F5, gui::VK_F1}));
+}
+
 TEST_F(CanvasTest, BackingImageFollowsTheSizeKeepingItsContent) {
     QImage* img = gui::internal::CanvasImage(canvas);
     ASSERT_NE(img, nullptr);

@@ -128,9 +128,15 @@ TEST_F(ContextMenuKeyTest, OnAFocusedCanvasTheKeysAreTheRightClickAtItsMiddle) {
         menu->hide();
     }
 
-    // F10 alone is a key the canvas reports as such.
+    // F10 alone is a plain key, which goes on to the window as every function key but F4 does.
     Press(widget, ContextKey{"F10", Qt::Key_F10, Qt::NoModifier});
-    EXPECT_EQ(TypesOf(GadgetEvents(canvas)), (std::vector<int>{gui::ET_KEY_DOWN, gui::ET_KEY_UP}));
+    std::vector<int> keys;
+    while (gui::WaitWindowEvent(30) != gui::EVENT_NONE) {
+        const gui::Event& e = gui::CurrentEvent();
+        if (e.kind == gui::EVENT_GADGET && e.gadget == canvas) ADD_FAILURE() << "the canvas had event " << e.type;
+        if (e.kind == gui::EVENT_KEY) keys.push_back(e.key);
+    }
+    EXPECT_EQ(keys, std::vector<int>{gui::VK_F10});
     EXPECT_EQ(ShownMenu(), nullptr);
     gui::SetActiveGadget(text);
     GadgetEvents();
