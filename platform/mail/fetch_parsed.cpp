@@ -53,6 +53,7 @@ size_t ParserCount(size_t batches) {
 
 // Made beforehand: a thread that runs out of memory says so without taking more.
 const std::string kNoMemory = "Zu wenig Arbeitsspeicher, um die E-Mails zu lesen.";
+const std::string kStopped = "Abgebrochen.";
 
 // Batches by number on their way from the fetchers through the parsers to the caller. A fetcher
 // claims the next number; a parser takes the lowest fetched batch; the caller takes the parsed ones in
@@ -242,8 +243,9 @@ bool FetchClaimed(ImapState& imap, const std::vector<int64_t>& uids, size_t batc
 
 // Parses fetched batches until none is left, in a worker process when apart. A mail whose parse
 // throws is kept unparsed, as one that does not parse; a batch that cannot be handed on ends the run
-// before it.
-void ParseFetched(BatchFlow& flow, bool apart) noexcept {
+// before it, as does the stop (its worker killed at once).
+void ParseFetched(BatchFlow& flow, bool apart, const std::atomic<bool>* stop) noexcept {
+    auto stopped = [stop] { return stop && stop->load(); };
     size_t index = 0;
     bool holding = false;
     try {
@@ -251,9 +253,13 @@ void ParseFetched(BatchFlow& flow, bool apart) noexcept {
         std::vector<FetchedMail> batch;
         while (flow.TakeToParse(index, batch)) {
             holding = true;
-            if (apart) worker.Parse(batch);
+            if (apart) worker.Parse(batch, stop);
             else
-                for (FetchedMail& mail : batch) ParseOneFetchedMail(mail);
+                for (size_t i = 0; i < batch.size() && !stopped(); ++i) ParseOneFetchedMail(batch[i]);
+            if (stopped()) {
+                flow.Lost(index, holding, kStopped);
+                return;
+            }
             flow.Parsed(index, std::move(batch));
             holding = false;
             batch.clear();
@@ -267,7 +273,7 @@ void ParseFetched(BatchFlow& flow, bool apart) noexcept {
 
 bool ImapFetchParsed(ImapState& imap, const std::vector<int64_t>& uids, size_t batchSize,
                      const std::function<void(FetchedMail&)>& sink, std::string& error,
-                     const ImapHelperOpener& openHelper) {
+                     const ImapHelperOpener& openHelper, const std::atomic<bool>* stop) {
     if (batchSize == 0) batchSize = 100;
     BindMailLibrary();
     const size_t batches = (uids.size() + batchSize - 1) / batchSize;
@@ -307,7 +313,7 @@ bool ImapFetchParsed(ImapState& imap, const std::vector<int64_t>& uids, size_t b
                 }
             });
         // A worker costs a process's start: worth it where there is more than one batch.
-        for (size_t i = 0; i < parsers; ++i) threads.list.emplace_back([&] { ParseFetched(flow, batches > 1); });
+        for (size_t i = 0; i < parsers; ++i) threads.list.emplace_back([&] { ParseFetched(flow, batches > 1, stop); });
     } catch (const std::exception&) {
         // The threads already started end with the flow.
         error = "Die E-Mails können nicht gelesen werden: das System startet keinen weiteren Thread.";

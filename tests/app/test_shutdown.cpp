@@ -9,9 +9,12 @@
 #include <string>
 #include <thread>
 
+#include "activities/activities.h"
+#include "activities/dashboard.h"
 #include "app/main_loop.h"
 #include "app/startup.h"
 #include "core/db.h"
+#include "core/open_databases.h"
 #include "core/process_watch.h"
 #include "core/settings.h"
 #include "core/temp_folders.h"
@@ -23,7 +26,11 @@
 #include "letters/letter_files.h"
 #include "loopback_listener.h"
 #include "mail/mail.h"
+#include "platform/clock/clock.h"
 #include "platform/gui/gui.h"
+#include "tests/mail/fake_imap_server.h"
+#include "tests/mail/fake_parse_workers.h"
+#include "users/rights.h"
 
 namespace fs = std::filesystem;
 
@@ -114,4 +121,53 @@ TEST(ShutdownTest, TheRunsTemporaryFilesGoWithIt) {
     EXPECT_TRUE(fs::is_empty(parent));
     gTempDir = savedTemp;
     fs::remove_all(parent);
+}
+
+// The program's end waits for no parse worker that hangs on a mail tile's batch: the tile's stop kills
+// it at once, long before the batch's deadline.
+TEST(ShutdownTest, AParseWorkerHangingOnAMailTilesBatchHoldsUpNoEnd) {
+    char pattern[] = "/tmp/orvane-shutdown-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string folder = std::string(pattern) + "/";
+    const std::string savedOpened = gOpenedDBFile, savedData = gDataDir;
+    gOpenedDBFile = folder + "main.db";   // the tile's mail cache lies beside it
+    gDataDir = folder;
+    FakeImapServer server("From: post@example.org\r\nSubject: Massenpost\r\n\r\nHallo\r\n", 250, false);   // three batches
+    MailAccountData account;
+    account.ID = 1;
+    account.name = "Büro";
+    account.login = "testuser";
+    account.pass = "secret";
+    account.imap_server = "localhost";
+    account.imap_port = server.port;
+    account.altInboxName = "INBOX";
+    account.isActive = 1;
+    gMailAccountList = {account};
+    gNutzerverwaltungAktiv = 0;
+    FakeParseWorkers fakes;
+    fakes.Use("silent");
+    maillib::SetMailParseDeadline({100 * kWaitBoundMs, 0});   // far beyond the wait below
+    clk::SetManual(0, clk::MakeDate(2026, 3, 2, 9, 0));
+    RegisterMailTiles([](int64_t) {});
+    DashboardItemData* tile = nullptr;
+    for (DashboardItemData& item : gDashboardItems)
+        if (item.name == "EMails: Büro") tile = &item;
+    ASSERT_TRUE(tile && tile->thread);
+    tile->thread->shown = true;
+    ASSERT_TRUE(WaitUntilPolling("a worker on the tile's batch", [&] {
+        if (fakes.Started("silent") != 0) return true;
+        clk::Advance(5000);   // past the tile's start delay
+        return false;
+    }));
+
+    CallWithin("the program's end", [] { ShutdownApp(); }, [&] { fakes.Kill("silent"); });
+
+    EXPECT_FALSE(tile->thread);
+    EXPECT_TRUE(fakes.Gone("silent"));
+    Dashboard_DeleteItem("EMails: Büro");
+    gMailAccountList.clear();
+    clk::SetReal();
+    gOpenedDBFile = savedOpened;
+    gDataDir = savedData;
+    fs::remove_all(folder);
 }

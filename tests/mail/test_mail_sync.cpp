@@ -18,6 +18,7 @@
 #include "platform/clock/clock.h"
 #include "platform/gui/gui_draw.h"
 #include "arriving_mails.h"
+#include "fake_imap_server.h"
 #include "fake_parse_workers.h"
 #include "mail_sync_fixture.h"
 #include "relay_proxy.h"
@@ -593,6 +594,34 @@ TEST_F(MailSync, EndingTheTilesEndsAQuietSyncWaitingOnASilentServer) {
         UnlockMailAccount(accountID_);
         Dashboard_DeleteItem("EMails: Büro");
     }
+    clk::SetReal();
+}
+
+// Removing a tile does not wait for a parse worker that hangs on the tile's batch: the stop of its
+// quiet sync kills the worker at once, long before the batch's deadline.
+TEST_F(MailSync, ATileIsRemovedAtOnceWhileAWorkerHangsOnItsBatch) {
+    FakeImapServer server("From: post@example.org\r\nSubject: Massenpost\r\n\r\nHallo\r\n", 250, false);   // three batches
+    ASSERT_TRUE(DB_Update(gDB, "UPDATE mail_accounts SET imap_port=?, useSSL=0 WHERE ID=?;", {int64_t(server.port), accountID_}));
+    LoadMailAccountList(1);
+    FakeParseWorkers fakes;
+    fakes.Use("silent");
+    maillib::SetMailParseDeadline({100 * kWaitBoundMs, 0});   // far beyond the wait below
+    clk::SetManual(0, clk::MakeDate(2026, 3, 2, 9, 0));
+    RegisterMailTiles([](int64_t) {});
+    DashboardItemData* tile = nullptr;
+    for (DashboardItemData& item : gDashboardItems)
+        if (item.name == "EMails: Büro") tile = &item;
+    ASSERT_TRUE(tile && tile->thread);
+    tile->thread->shown = true;
+    ASSERT_TRUE(WaitUntilPolling("a worker on the tile's batch", [&] {
+        if (fakes.Started("silent") != 0) return true;
+        clk::Advance(5000);   // past the tile's start delay
+        return false;
+    }));
+    CallWithin("the tile's removal", [] { Dashboard_DeleteItem("EMails: Büro"); }, [&] { fakes.Kill("silent"); });
+    EXPECT_TRUE(fakes.Gone("silent"));
+    EXPECT_TRUE(TryLockMailAccount(accountID_));   // its run is over
+    UnlockMailAccount(accountID_);
     clk::SetReal();
 }
 
