@@ -140,10 +140,6 @@ void FlagMailOnServer(const MailAccountData& account, const std::string& folder,
     LogOutKeepingWindowsDrawn(imap);
 }
 
-}  // namespace
-
-namespace {
-
 // The longest file name the file systems take, in bytes.
 constexpr size_t kMaxFileNameBytes = 255;
 // Beyond this the part after the last dot is no extension worth keeping.

@@ -53,7 +53,6 @@ size_t ParserCount(size_t batches) {
 
 // Made beforehand: a thread that runs out of memory says so without taking more.
 const std::string kNoMemory = "Zu wenig Arbeitsspeicher, um die E-Mails zu lesen.";
-const std::string kStopped = "Abgebrochen.";
 
 // Batches by number on their way from the fetchers through the parsers to the caller. A fetcher
 // claims the next number; a parser takes the lowest fetched batch; the caller takes the parsed ones in
@@ -243,9 +242,8 @@ bool FetchClaimed(ImapState& imap, const std::vector<int64_t>& uids, size_t batc
 
 // Parses fetched batches until none is left, in a worker process when apart. A mail whose parse
 // throws is kept unparsed, as one that does not parse; a batch that cannot be handed on ends the run
-// before it, as does the stop (its worker killed at once).
+// before it. The stop kills the worker at once: what is fetched is parsed here.
 void ParseFetched(BatchFlow& flow, bool apart, const std::atomic<bool>* stop) noexcept {
-    auto stopped = [stop] { return stop && stop->load(); };
     size_t index = 0;
     bool holding = false;
     try {
@@ -255,11 +253,7 @@ void ParseFetched(BatchFlow& flow, bool apart, const std::atomic<bool>* stop) no
             holding = true;
             if (apart) worker.Parse(batch, stop);
             else
-                for (size_t i = 0; i < batch.size() && !stopped(); ++i) ParseOneFetchedMail(batch[i]);
-            if (stopped()) {
-                flow.Lost(index, holding, kStopped);
-                return;
-            }
+                for (FetchedMail& mail : batch) ParseOneFetchedMail(mail);
             flow.Parsed(index, std::move(batch));
             holding = false;
             batch.clear();

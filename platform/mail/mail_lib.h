@@ -200,8 +200,8 @@ struct FetchedMail {
 // the same folder, that fetches batches beside the first; without it, or when it fails, the first
 // connection fetches them all. Only a failure of the first connection fails the call, and it ends the
 // helper's wait at once: the helper connection must watch the stop flag it is given (stopAlso).
-// stop, the flag the connections watch, also ends the parse at once: its workers are killed, not
-// waited for, and the call fails after the mails parsed by then.
+// stop, the flag the connections watch, also ends the waits for the parse workers at once: they are
+// killed, and the mails fetched by then parsed here.
 using ImapHelperOpener = std::function<ImapConnection(const std::atomic<bool>* stop)>;
 bool ImapFetchParsed(ImapState& imap, const std::vector<int64_t>& uids, size_t batchSize,
                      const std::function<void(FetchedMail&)>& sink, std::string& error,

@@ -394,7 +394,7 @@ size_t MailParseWorker::Parse(std::vector<FetchedMail>& batch, const std::atomic
             answered = 0;
         }
     }
-    for (size_t i = answered; i < batch.size() && !stopped(); ++i) ParseOneFetchedMail(batch[i]);
+    for (size_t i = answered; i < batch.size(); ++i) ParseOneFetchedMail(batch[i]);
     return answered;
 }
 

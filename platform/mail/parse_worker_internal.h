@@ -15,8 +15,8 @@ void ParseOneFetchedMail(FetchedMail& mail);
 
 // One worker process, started at the first batch. Parse parses every mail of a batch: in the worker,
 // else (no worker set, it does not start, or it fails; then it is killed and not asked again) on this
-// thread. stop, set by another thread, ends it at once: the worker is killed, not waited for, and the
-// mails not parsed by then are left so.
+// thread. stop, set by another thread, ends the wait for the worker at once: it is killed, and the
+// batch parsed here, as after a failure.
 class MailParseWorker {
 public:
     MailParseWorker();

@@ -30,6 +30,7 @@
 #include "platform/gui/gui.h"
 #include "tests/mail/fake_imap_server.h"
 #include "tests/mail/fake_parse_workers.h"
+#include "tests/mail/mail_tile_start.h"
 #include "users/rights.h"
 
 namespace fs = std::filesystem;
@@ -132,7 +133,7 @@ TEST(ShutdownTest, AParseWorkerHangingOnAMailTilesBatchHoldsUpNoEnd) {
     const std::string savedOpened = gOpenedDBFile, savedData = gDataDir;
     gOpenedDBFile = folder + "main.db";   // the tile's mail cache lies beside it
     gDataDir = folder;
-    FakeImapServer server("From: post@example.org\r\nSubject: Massenpost\r\n\r\nHallo\r\n", 250, false);   // three batches
+    FakeImapServer server(kSmallMail, kMailsOfThreeBatches, false);
     MailAccountData account;
     account.ID = 1;
     account.name = "Büro";
@@ -147,18 +148,9 @@ TEST(ShutdownTest, AParseWorkerHangingOnAMailTilesBatchHoldsUpNoEnd) {
     FakeParseWorkers fakes;
     fakes.Use("silent");
     maillib::SetMailParseDeadline({100 * kWaitBoundMs, 0});   // far beyond the wait below
-    clk::SetManual(0, clk::MakeDate(2026, 3, 2, 9, 0));
-    RegisterMailTiles([](int64_t) {});
-    DashboardItemData* tile = nullptr;
-    for (DashboardItemData& item : gDashboardItems)
-        if (item.name == "EMails: Büro") tile = &item;
-    ASSERT_TRUE(tile && tile->thread);
-    tile->thread->shown = true;
-    ASSERT_TRUE(WaitUntilPolling("a worker on the tile's batch", [&] {
-        if (fakes.Started("silent") != 0) return true;
-        clk::Advance(5000);   // past the tile's start delay
-        return false;
-    }));
+    DashboardItemData* tile =
+        StartMailTile("EMails: Büro", "a worker on the tile's batch", [&] { return fakes.Started("silent") != 0; });
+    ASSERT_TRUE(tile);
 
     CallWithin("the program's end", [] { ShutdownApp(); }, [&] { fakes.Kill("silent"); });
 
