@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <list>
 #include <string>
 #include <thread>
 
@@ -145,6 +146,15 @@ TEST(ShutdownTest, AParseWorkerHangingOnAMailTilesBatchHoldsUpNoEnd) {
     account.isActive = 1;
     gMailAccountList = {account};
     gNutzerverwaltungAktiv = 0;
+    // Earlier tests' tiles, whose data needs a database, wait aside; the test's own go with it.
+    struct TilesAside {
+        std::list<DashboardItemData> others;
+        TilesAside() { others.swap(gDashboardItems); }
+        ~TilesAside() {
+            Dashboard_KillThreads();
+            gDashboardItems.swap(others);
+        }
+    } aside;
     FakeParseWorkers fakes;
     fakes.Use("silent");
     maillib::SetMailParseDeadline({100 * kWaitBoundMs, 0});   // far beyond the wait below
@@ -156,7 +166,6 @@ TEST(ShutdownTest, AParseWorkerHangingOnAMailTilesBatchHoldsUpNoEnd) {
 
     EXPECT_FALSE(tile->thread);
     EXPECT_TRUE(fakes.Gone("silent"));
-    Dashboard_DeleteItem("EMails: Büro");
     gMailAccountList.clear();
     clk::SetReal();
     gOpenedDBFile = savedOpened;
