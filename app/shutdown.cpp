@@ -19,6 +19,8 @@
 void ShutdownApp() {
     StopProcessWatch();
     PreviewImage_StopThread();
+    // The tiles before the page's sync, which may wait for a tile's hold on its account; a mail
+    // synchronisation's stop ends its connections and parse workers at once.
     Dashboard_KillThreads();
     StopUpdateCheck();   // ends a request in flight at once
     if (gUpdateCheckThread.joinable()) gUpdateCheckThread.join();

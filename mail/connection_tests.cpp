@@ -75,14 +75,15 @@ maillib::ImapConnection ConnectAndLogin(const FormEntries& e) {
     InfoWin_SetText("Verbinde zum IMAP Server", 0, 0);
     std::string error;
     const maillib::ServerValues values = ImapValues(e);
-    maillib::ImapConnection imap = gui::CallKeepingWindowsDrawn([&] { return maillib::ImapConnect(values, error); });
+    maillib::ImapConnection imap;
+    CallServerKeepingWindowsDrawn([&] { return (imap = maillib::ImapConnect(values, error)) != nullptr; });
     if (!imap) {
         ReportFailure("Keine Verbindung zum IMAP Server", "Keine Verbindung zum IMAP Server", error);
         return nullptr;
     }
     InfoWin_SetText("Login: " + e.login, 0, 0);
-    if (!gui::CallKeepingWindowsDrawn([&] { return maillib::ImapLogin(*imap, error); })) {
-        imap.reset();
+    if (!CallServerKeepingWindowsDrawn([&] { return maillib::ImapLogin(*imap, error); })) {
+        LogOutKeepingWindowsDrawn(imap);
         ReportFailure("Login nicht möglich", "Login nicht möglich", error);
         return nullptr;
     }
@@ -115,7 +116,7 @@ int FetchImapFolders() {
     if (!imap) return 0;
     std::vector<std::string> folders;
     std::string error;
-    if (!gui::CallKeepingWindowsDrawn([&] { return maillib::ImapListFolders(*imap, folders, error); })) {
+    if (!CallServerKeepingWindowsDrawn([&] { return maillib::ImapListFolders(*imap, folders, error); })) {
         LogOutKeepingWindowsDrawn(imap);
         ReportFailure("Abfrage nicht mölich", "Die Abfrage der Mailboxes war nicht möglich!", error);
         return 0;
@@ -146,7 +147,7 @@ int TestSmtpSettings() {
     server.password = entries.password;
     server.timeoutSeconds = gMailTimeoutSeconds;
     std::string error;
-    if (gui::CallKeepingWindowsDrawn([&] { return maillib::SmtpTest(server, error); }))
+    if (CallServerKeepingWindowsDrawn([&] { return maillib::SmtpTest(server, error); }))
         gui::MessageRequester("Verbindung okay", "OrVaNe konnte sich erfolgreich mit dem SMTP Server verbinden!",
                               gui::MB_ICONINFORMATION);
     else

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -40,17 +41,6 @@ std::string FolderOfMail(const MailAccountData& account, int64_t uid) {
     return gCurrentMailFolder.empty() ? account.altInboxName : gCurrentMailFolder;
 }
 
-bool FetchRaw(maillib::ImapState& imap, int64_t uid, std::string& raw) {
-    std::string error;
-    bool got = false;
-    maillib::ImapFetchMessages(imap, {uid}, 1, [&](maillib::ImapMessage& message) {
-        if (message.uid != uid) return;
-        raw = std::move(message.raw);
-        got = true;
-    }, error);
-    return got;
-}
-
 }  // namespace
 
 maillib::ServerValues ImapServerValues(const MailAccountData& account) {
@@ -81,34 +71,74 @@ bool WritePrivateFile(const std::string& path, const std::string& bytes) {
     return close(fd) == 0;
 }
 
+bool CallServerKeepingWindowsDrawn(const std::function<bool()>& call) {
+    return gui::CallKeepingWindowsDrawn([&] { return call(); });
+}
+
 maillib::ImapConnection ConnectToFolder(const MailAccountData& account, const std::string& folder, bool readOnly,
                                         std::string* error) {
     if (account.passUnreadable) {
         if (error) *error = kMailPasswordUnreadable;
         return nullptr;
     }
-    // A silent server keeps this up to its time-out: the windows stay drawn meanwhile.
     std::string reason;
-    maillib::ImapConnection imap = gui::CallKeepingWindowsDrawn([&] {
-        maillib::ImapConnection connection = maillib::ImapConnect(ImapServerValues(account), reason);
+    maillib::ImapConnection imap;
+    CallServerKeepingWindowsDrawn([&] {
+        imap = maillib::ImapConnect(ImapServerValues(account), reason);
         maillib::ImapFolderInfo info;
-        if (connection && (!maillib::ImapLogin(*connection, reason) ||
-                           !maillib::ImapOpenFolder(*connection, folder, readOnly, info, reason))) {
-            maillib::ImapLogout(*connection);
-            connection.reset();
+        if (imap && (!maillib::ImapLogin(*imap, reason) || !maillib::ImapOpenFolder(*imap, folder, readOnly, info, reason))) {
+            maillib::ImapLogout(*imap);
+            imap.reset();
         }
-        return connection;
+        return imap != nullptr;
     });
     if (!imap && error) *error = reason;
     return imap;
 }
 
 void LogOutKeepingWindowsDrawn(maillib::ImapConnection& imap) {
-    gui::RunKeepingWindowsDrawn([&] { maillib::ImapLogout(*imap); });
+    // Dropped on the worker too: the goodbye of a secured connection waits for the server.
+    CallServerKeepingWindowsDrawn([&] {
+        if (imap) maillib::ImapLogout(*imap);
+        imap.reset();
+        return true;
+    });
     imap.reset();
 }
 
 namespace {
+
+// The whole message from its folder opened read-only, so that its flags stay; connected false when
+// no connection came.
+bool FetchRawFromServer(const MailAccountData& account, const std::string& folder, int64_t uid, std::string& raw,
+                        bool& connected) {
+    maillib::ImapConnection imap = ConnectToFolder(account, folder, true);
+    connected = imap != nullptr;
+    if (!imap) return false;
+    const bool fetched = CallServerKeepingWindowsDrawn([&] {
+        std::string error;
+        bool got = false;
+        maillib::ImapFetchMessages(*imap, {uid}, 1, [&](maillib::ImapMessage& message) {
+            if (message.uid != uid) return;
+            raw = std::move(message.raw);
+            got = true;
+        }, error);
+        return got;
+    });
+    LogOutKeepingWindowsDrawn(imap);
+    return fetched;
+}
+
+// Sets a flag of the mail in its folder on the server; a failure goes unsaid.
+void FlagMailOnServer(const MailAccountData& account, const std::string& folder, int64_t uid, const char* flag) {
+    maillib::ImapConnection imap = ConnectToFolder(account, folder, false);
+    if (!imap) return;
+    CallServerKeepingWindowsDrawn([&] {
+        std::string error;
+        return maillib::ImapStoreFlag(*imap, uid, flag, true, error);
+    });
+    LogOutKeepingWindowsDrawn(imap);
+}
 
 // The longest file name the file systems take, in bytes.
 constexpr size_t kMaxFileNameBytes = 255;
@@ -147,23 +177,14 @@ int MarkMailSeen(int64_t uid, int64_t accountID) {
                               gui::MB_OK | gui::MB_ICONERROR);
         return 0;
     }
-    maillib::ImapConnection imap = ConnectToFolder(*account, FolderOfMail(*account, uid), false);
-    if (!imap) return 0;
-    std::string error;
-    maillib::ImapStoreFlag(*imap, uid, "\\Seen", true, error);
-    maillib::ImapLogout(*imap);
+    FlagMailOnServer(*account, FolderOfMail(*account, uid), uid, "\\Seen");
     return 0;
 }
 
 int SetMailAnswered(int64_t accountID, int64_t uid, const std::string& folder) {
     MailAccountData* account = FindMailAccount(accountID);
     if (!account || uid <= 0) return 0;
-    const std::string where = folder.empty() ? FolderOfMail(*account, uid) : folder;
-    maillib::ImapConnection imap = ConnectToFolder(*account, where, false);
-    if (!imap) return 0;
-    std::string error;
-    maillib::ImapStoreFlag(*imap, uid, "\\Answered", true, error);
-    maillib::ImapLogout(*imap);
+    FlagMailOnServer(*account, folder.empty() ? FolderOfMail(*account, uid) : folder, uid, "\\Answered");
     return 0;
 }
 
@@ -176,13 +197,9 @@ int ArchiveMail(int64_t uid, int64_t accountID, int64_t adrID) {
     if (!account) return 0;
     const std::string folder = FolderOfMail(*account, uid);
     std::string raw;
-    bool fetched = false;
-    {
-        maillib::ImapConnection imap = ConnectToFolder(*account, folder, true);
-        if (!imap) return 0;
-        fetched = FetchRaw(*imap, uid, raw);
-        maillib::ImapLogout(*imap);
-    }
+    bool connected = false;
+    const bool fetched = FetchRawFromServer(*account, folder, uid, raw, connected);
+    if (!connected) return 0;
     std::string subject, from, datum;
     if (const MailData* mail = FindMail(*account, accountID, uid)) {
         subject = mail->subject;
@@ -205,11 +222,7 @@ int ArchiveMail(int64_t uid, int64_t accountID, int64_t adrID) {
     }
     if (docID > 0) {
         // The mail counts as read once it is safely in the archive.
-        if (maillib::ImapConnection imap = ConnectToFolder(*account, folder, false)) {
-            std::string error;
-            maillib::ImapStoreFlag(*imap, uid, "\\Seen", true, error);
-            maillib::ImapLogout(*imap);
-        }
+        FlagMailOnServer(*account, folder, uid, "\\Seen");
         gui::MessageRequester("E-Mail archiviert", "Die gewählte E-Mail wurde ins Archiv übertragen.",
                               gui::MB_OK | gui::MB_ICONINFORMATION);
     } else {
@@ -252,13 +265,9 @@ int OpenMailAttachment(int64_t accountID, int64_t uid, int64_t index, int open) 
         // A copy: the list may be loaded again while the server is asked.
         const std::vector<MailAttachementData> cached = mail->attachements;
         std::string raw;
-        bool fetched = false;
-        if (maillib::ImapConnection imap = ConnectToFolder(*account, FolderOfMail(*account, uid), true)) {
-            fetched = FetchRaw(*imap, uid, raw);
-            maillib::ImapLogout(*imap);
-        } else {
-            return 0;
-        }
+        bool connected = false;
+        const bool fetched = FetchRawFromServer(*account, FolderOfMail(*account, uid), uid, raw, connected);
+        if (!connected) return 0;
         maillib::ParsedMail parsed;
         std::string error, bytes;
         size_t position = 0;

@@ -98,22 +98,23 @@ void CopyToSentFolder(const MailAccountData& account, const std::string& raw) {
     ProgressWin_Update("E-Mail Kopie in Ausgang", 75);
     std::string error = account.passUnreadable ? kMailPasswordUnreadable : "";
     const maillib::ServerValues server = ImapServerValues(account);
-    maillib::ImapConnection imap =
-        account.passUnreadable ? nullptr : gui::CallKeepingWindowsDrawn([&] { return maillib::ImapConnect(server, error); });
+    maillib::ImapConnection imap;
+    if (!account.passUnreadable)
+        CallServerKeepingWindowsDrawn([&] { return (imap = maillib::ImapConnect(server, error)) != nullptr; });
     if (!imap) {
         ImapError("Es konnte keine Verbindung zum IMAP Server hergestellt werden! Bitte prüfen Sie Ihre Einstellungen!\r\r" +
                   std::string(kNotCopied) + error);
         return;
     }
     ProgressWin_Update("E-Mail Kopie in Ausgang", 80);
-    if (!gui::CallKeepingWindowsDrawn([&] { return maillib::ImapLogin(*imap, error); })) {
+    if (!CallServerKeepingWindowsDrawn([&] { return maillib::ImapLogin(*imap, error); })) {
         ImapError("Der IMAP Server hat den Benutzer.Login abgewiesen! Bitte prüfen Sie Ihre Einstellungen!\r\r" +
                   std::string(kNotCopied) + error);
         LogOutKeepingWindowsDrawn(imap);
         return;
     }
     ProgressWin_Update("E-Mail Kopie in Ausgang", 85);
-    if (!gui::CallKeepingWindowsDrawn([&] { return maillib::ImapAppend(*imap, account.altOutBoxName, raw, true, error); })) {
+    if (!CallServerKeepingWindowsDrawn([&] { return maillib::ImapAppend(*imap, account.altOutBoxName, raw, true, error); })) {
         ImapError("Der IMAP Ausgangsordner / Sent-Ordner konnte nicht erreicht werden! Bitte prüfen Sie Ihre "
                   "Einstellungen!\r\r" + std::string(kNotCopied) + error);
         LogOutKeepingWindowsDrawn(imap);
@@ -329,7 +330,7 @@ int SendMail(const std::string& subject, const std::string& html, int64_t accoun
     }
 
     ProgressWin_Update("Sende E-Mail", 60);
-    if (!gui::CallKeepingWindowsDrawn([&] { return maillib::SmtpSend(smtp, account.SMTPUser, envelope, raw, error); })) {
+    if (!CallServerKeepingWindowsDrawn([&] { return maillib::SmtpSend(smtp, account.SMTPUser, envelope, raw, error); })) {
         gui::MessageRequester("Mail Fehler", "Die E-Mail konnte nicht versandt werden!\r\r" + error,
                               gui::MB_OK | gui::MB_ICONERROR);
         return 0;

@@ -410,7 +410,7 @@ void RunMailSync(const MailSyncRequest& request, MailSyncOutcome& outcome, const
                "E-Mail: " + std::to_string(done) + " / " + std::to_string(total));
         batch.push_back(ToMailData(one, request.accountID, request.folder));
         if (batch.size() >= kFetchBatch) flush();
-    }, error, openHelper);
+    }, error, openHelper, request.server.stop);
     flush();
     toWriter.End();
     if (writer.joinable()) writer.join();
@@ -517,10 +517,7 @@ int StartMailSync(int64_t accountID, int mode) {
 }
 
 void StopMailSync() {
-    gSyncStop = true;
-    // The parse workers are not told of the stop: killed, they leave their batches to the sync's own
-    // parse at once rather than at their deadline.
-    maillib::EndMailParseWorkers();
+    gSyncStop = true;   // the sync's connections and parse workers end at once
     if (gSyncThread.joinable()) gSyncThread.join();
     gSyncRunning = false;
 }

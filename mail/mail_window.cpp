@@ -57,18 +57,21 @@ bool FetchBody(const MailAccountData& account, MailData& mail) {
     }
     bool fetched = false;
     maillib::ParsedMail parsed;
-    const bool ok = maillib::ImapFetchMessages(*imap, {mail.UID}, 1, [&](maillib::ImapMessage& message) {
-        if (message.uid != mail.UID) return;
-        std::string parseError;
-        fetched = maillib::ParseMailWithOwnText(message.raw, parsed, parseError);
-        if (!fetched) error = parseError;
-        else mail.inlineParts = std::move(parsed.inlineParts);
-    }, error);
-    maillib::ImapLogout(*imap);
+    const int64_t uid = mail.UID;
+    const bool ok = CallServerKeepingWindowsDrawn([&] {
+        return maillib::ImapFetchMessages(*imap, {uid}, 1, [&](maillib::ImapMessage& message) {
+            if (message.uid != uid) return;
+            std::string parseError;
+            fetched = maillib::ParseMailWithOwnText(message.raw, parsed, parseError);
+            if (!fetched) error = parseError;
+        }, error);
+    });
+    LogOutKeepingWindowsDrawn(imap);
     if (!ok || !fetched) {
         ShowMailError(error.empty() ? "Die E-Mail wurde auf dem Server nicht gefunden." : error);
         return false;
     }
+    mail.inlineParts = std::move(parsed.inlineParts);
     mail.bodyHTML = std::move(parsed.bodyHTML);
     mail.numAttachements = static_cast<int64_t>(parsed.attachments.size());
     mail.attachements.clear();
@@ -91,7 +94,10 @@ void Refresh() {
     if (!FindMailAccount(accountID)) return;
     InfoWin_Open("E-Mails aktualisieren");
     RefreshMailQuietRequest(accountID);
-    gui::RunKeepingWindowsDrawn([accountID] { SyncMailAccountQuiet(accountID); });
+    CallServerKeepingWindowsDrawn([accountID] {
+        SyncMailAccountQuiet(accountID);
+        return true;
+    });
     FillMailWindowList(GAD_MAILWIN_LIST, accountID);
     RedrawMailTile(accountID);
     DrawMailHeader(GAD_MAIL_HEADER, 0, 0);

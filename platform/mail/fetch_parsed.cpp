@@ -242,8 +242,8 @@ bool FetchClaimed(ImapState& imap, const std::vector<int64_t>& uids, size_t batc
 
 // Parses fetched batches until none is left, in a worker process when apart. A mail whose parse
 // throws is kept unparsed, as one that does not parse; a batch that cannot be handed on ends the run
-// before it.
-void ParseFetched(BatchFlow& flow, bool apart) noexcept {
+// before it. The stop kills the worker at once: what is fetched is parsed here.
+void ParseFetched(BatchFlow& flow, bool apart, const std::atomic<bool>* stop) noexcept {
     size_t index = 0;
     bool holding = false;
     try {
@@ -251,7 +251,7 @@ void ParseFetched(BatchFlow& flow, bool apart) noexcept {
         std::vector<FetchedMail> batch;
         while (flow.TakeToParse(index, batch)) {
             holding = true;
-            if (apart) worker.Parse(batch);
+            if (apart) worker.Parse(batch, stop);
             else
                 for (FetchedMail& mail : batch) ParseOneFetchedMail(mail);
             flow.Parsed(index, std::move(batch));
@@ -267,7 +267,7 @@ void ParseFetched(BatchFlow& flow, bool apart) noexcept {
 
 bool ImapFetchParsed(ImapState& imap, const std::vector<int64_t>& uids, size_t batchSize,
                      const std::function<void(FetchedMail&)>& sink, std::string& error,
-                     const ImapHelperOpener& openHelper) {
+                     const ImapHelperOpener& openHelper, const std::atomic<bool>* stop) {
     if (batchSize == 0) batchSize = 100;
     BindMailLibrary();
     const size_t batches = (uids.size() + batchSize - 1) / batchSize;
@@ -307,7 +307,7 @@ bool ImapFetchParsed(ImapState& imap, const std::vector<int64_t>& uids, size_t b
                 }
             });
         // A worker costs a process's start: worth it where there is more than one batch.
-        for (size_t i = 0; i < parsers; ++i) threads.list.emplace_back([&] { ParseFetched(flow, batches > 1); });
+        for (size_t i = 0; i < parsers; ++i) threads.list.emplace_back([&] { ParseFetched(flow, batches > 1, stop); });
     } catch (const std::exception&) {
         // The threads already started end with the flow.
         error = "Die E-Mails können nicht gelesen werden: das System startet keinen weiteren Thread.";

@@ -200,10 +200,12 @@ struct FetchedMail {
 // the same folder, that fetches batches beside the first; without it, or when it fails, the first
 // connection fetches them all. Only a failure of the first connection fails the call, and it ends the
 // helper's wait at once: the helper connection must watch the stop flag it is given (stopAlso).
+// stop, the flag the connections watch, also ends the waits for the parse workers at once: they are
+// killed, and the mails fetched by then parsed here.
 using ImapHelperOpener = std::function<ImapConnection(const std::atomic<bool>* stop)>;
 bool ImapFetchParsed(ImapState& imap, const std::vector<int64_t>& uids, size_t batchSize,
                      const std::function<void(FetchedMail&)>& sink, std::string& error,
-                     const ImapHelperOpener& openHelper = nullptr);
+                     const ImapHelperOpener& openHelper = nullptr, const std::atomic<bool>* stop = nullptr);
 
 // Where many mails are fetched, the fetch parses them in processes of this program (a worker that
 // runs ServeMailParseRequests on its stdin and stdout), several side by side, as GMime's parsers in

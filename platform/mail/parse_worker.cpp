@@ -22,6 +22,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
@@ -67,15 +68,21 @@ void PutText(std::string& out, const std::string& text) {
     out += text;
 }
 
-// Waits until fd is ready for events (or broken) by the deadline; none: no limit.
-bool WaitReady(int fd, short events, const std::optional<Clock::time_point>& deadline) {
+// How often a wait looks at its stop flag: the flag comes without a wake-up.
+constexpr int kStopLookMs = 50;
+
+// Waits until fd is ready for events (or broken) by the deadline; none: no limit. false once stop is
+// set, as past the deadline.
+bool WaitReady(int fd, short events, const std::optional<Clock::time_point>& deadline, const std::atomic<bool>* stop) {
     for (;;) {
+        if (stop && stop->load()) return false;
         int timeoutMs = -1;
         if (deadline) {
             const auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - Clock::now()).count();
             if (left <= 0) return false;
             timeoutMs = int(std::min<int64_t>(left, INT_MAX));
         }
+        if (stop) timeoutMs = timeoutMs < 0 ? kStopLookMs : std::min(timeoutMs, kStopLookMs);
         pollfd watched{fd, events, 0};
         const int n = poll(&watched, 1, timeoutMs);
         if (n > 0) return true;   // ready, or an error or hang-up the next call reports
@@ -88,16 +95,16 @@ bool SendAll(int fd, const std::string& bytes) {
     for (size_t sent = 0; sent < bytes.size();) {
         const ssize_t n = send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && WaitReady(fd, POLLOUT, std::nullopt)) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && WaitReady(fd, POLLOUT, std::nullopt, nullptr)) continue;
         if (n <= 0) return false;
         sent += size_t(n);
     }
     return true;
 }
 
-// Sends the pieces in their order by the deadline (on a descriptor that does not block). The pieces
-// are used up on the way.
-bool SendPieces(int fd, std::vector<iovec>& pieces, Clock::time_point deadline) {
+// Sends the pieces in their order by the deadline, unless stopped (on a descriptor that does not
+// block). The pieces are used up on the way.
+bool SendPieces(int fd, std::vector<iovec>& pieces, Clock::time_point deadline, const std::atomic<bool>* stop) {
     size_t first = 0;
     while (first < pieces.size()) {
         if (pieces[first].iov_len == 0) {
@@ -110,7 +117,7 @@ bool SendPieces(int fd, std::vector<iovec>& pieces, Clock::time_point deadline) 
         const ssize_t n = sendmsg(fd, &message, MSG_NOSIGNAL);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            if (!WaitReady(fd, POLLOUT, deadline)) return false;
+            if (!WaitReady(fd, POLLOUT, deadline, stop)) return false;
             continue;
         }
         if (n <= 0) return false;
@@ -126,13 +133,14 @@ bool SendPieces(int fd, std::vector<iovec>& pieces, Clock::time_point deadline) 
     return true;
 }
 
-// Reads numbers and texts from a descriptor through a buffer, by a deadline when one is given: no
-// text longer than longestText, all of them within the budget of bytes.
+// Reads numbers and texts from a descriptor through a buffer, by a deadline when one is given and
+// until a stop: no text longer than longestText, all of them within the budget of bytes.
 class Reader {
 public:
-    Reader(int fd, uint64_t longestText, uint64_t budget, std::optional<Clock::time_point> deadline = std::nullopt)
-        : fd_(fd), longestText_(longestText), budget_(budget), deadline_(deadline) {}
-    // false at the end of the input, on an error, past the deadline or the budget; EndedCleanly()
+    Reader(int fd, uint64_t longestText, uint64_t budget, std::optional<Clock::time_point> deadline = std::nullopt,
+           const std::atomic<bool>* stop = nullptr)
+        : fd_(fd), longestText_(longestText), budget_(budget), deadline_(deadline), stop_(stop) {}
+    // false at the end of the input, on an error, past the deadline or the budget, or stopped; EndedCleanly()
     // tells the first from the others when nothing of the value was read.
     bool Number(uint64_t& number) {
         char bytes[sizeof number];
@@ -173,7 +181,7 @@ private:
                 return true;
             }
             if (n < 0 && errno == EINTR) continue;
-            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && WaitReady(fd_, POLLIN, deadline_)) continue;
+            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && WaitReady(fd_, POLLIN, deadline_, stop_)) continue;
             ended_ = n == 0;
             return false;
         }
@@ -198,6 +206,7 @@ private:
     const uint64_t longestText_;
     uint64_t budget_;
     std::optional<Clock::time_point> deadline_;
+    const std::atomic<bool>* stop_;
     char buffer_[64 * 1024];
     size_t at_ = 0;
     size_t filled_ = 0;
@@ -354,9 +363,10 @@ bool MailParseWorker::Start() {
     return true;
 }
 
-size_t MailParseWorker::Parse(std::vector<FetchedMail>& batch) {
+size_t MailParseWorker::Parse(std::vector<FetchedMail>& batch, const std::atomic<bool>* stop) {
+    auto stopped = [stop] { return stop && stop->load(); };
     size_t answered = 0;
-    if (Start()) {
+    if (!stopped() && Start()) {
         try {
             // The count, then each mail's length and its own bytes.
             std::vector<uint64_t> numbers;
@@ -374,13 +384,13 @@ size_t MailParseWorker::Parse(std::vector<FetchedMail>& batch) {
             }
             const Clock::time_point deadline = Clock::now() + MailParseDeadline(sent);
             const uint64_t answerBound = kAnswerPerSentByte * sent + kAnswerPerMail * batch.size();
-            Reader reader(connection_, answerBound, answerBound, deadline);
-            if (SendPieces(connection_, pieces, deadline))
+            Reader reader(connection_, answerBound, answerBound, deadline, stop);
+            if (SendPieces(connection_, pieces, deadline, stop))
                 while (answered < batch.size() && ReadParsed(reader, batch[answered])) ++answered;
         } catch (const std::exception&) {
         }
         if (answered < batch.size()) {
-            End();   // a worker that failed once is not asked again
+            End();   // a worker that failed once, or was stopped, is not asked again
             answered = 0;
         }
     }

@@ -1,6 +1,7 @@
 // The fetch's side of a mail parse worker (see parse_worker.cpp).
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -14,7 +15,8 @@ void ParseOneFetchedMail(FetchedMail& mail);
 
 // One worker process, started at the first batch. Parse parses every mail of a batch: in the worker,
 // else (no worker set, it does not start, or it fails; then it is killed and not asked again) on this
-// thread.
+// thread. stop, set by another thread, ends the wait for the worker at once: it is killed, and the
+// batch parsed here, as after a failure.
 class MailParseWorker {
 public:
     MailParseWorker();
@@ -22,7 +24,7 @@ public:
     MailParseWorker(const MailParseWorker&) = delete;
     MailParseWorker& operator=(const MailParseWorker&) = delete;
     // Returns how many the worker parsed.
-    size_t Parse(std::vector<FetchedMail>& batch);
+    size_t Parse(std::vector<FetchedMail>& batch, const std::atomic<bool>* stop = nullptr);
 
 private:
     bool Start();

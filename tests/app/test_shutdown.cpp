@@ -6,12 +6,16 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <list>
 #include <string>
 #include <thread>
 
+#include "activities/activities.h"
+#include "activities/dashboard.h"
 #include "app/main_loop.h"
 #include "app/startup.h"
 #include "core/db.h"
+#include "core/open_databases.h"
 #include "core/process_watch.h"
 #include "core/settings.h"
 #include "core/temp_folders.h"
@@ -23,7 +27,12 @@
 #include "letters/letter_files.h"
 #include "loopback_listener.h"
 #include "mail/mail.h"
+#include "platform/clock/clock.h"
 #include "platform/gui/gui.h"
+#include "tests/mail/fake_imap_server.h"
+#include "tests/mail/fake_parse_workers.h"
+#include "tests/mail/mail_tile_start.h"
+#include "users/rights.h"
 
 namespace fs = std::filesystem;
 
@@ -114,4 +123,52 @@ TEST(ShutdownTest, TheRunsTemporaryFilesGoWithIt) {
     EXPECT_TRUE(fs::is_empty(parent));
     gTempDir = savedTemp;
     fs::remove_all(parent);
+}
+
+// The program's end waits for no parse worker that hangs on a mail tile's batch: the tile's stop kills
+// it at once, long before the batch's deadline.
+TEST(ShutdownTest, AParseWorkerHangingOnAMailTilesBatchHoldsUpNoEnd) {
+    char pattern[] = "/tmp/orvane-shutdown-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string folder = std::string(pattern) + "/";
+    const std::string savedOpened = gOpenedDBFile, savedData = gDataDir;
+    gOpenedDBFile = folder + "main.db";   // the tile's mail cache lies beside it
+    gDataDir = folder;
+    FakeImapServer server(kSmallMail, kMailsOfThreeBatches, false);
+    MailAccountData account;
+    account.ID = 1;
+    account.name = "Büro";
+    account.login = "testuser";
+    account.pass = "secret";
+    account.imap_server = "localhost";
+    account.imap_port = server.port;
+    account.altInboxName = "INBOX";
+    account.isActive = 1;
+    gMailAccountList = {account};
+    gNutzerverwaltungAktiv = 0;
+    // Earlier tests' tiles, whose data needs a database, wait aside; the test's own go with it.
+    struct TilesAside {
+        std::list<DashboardItemData> others;
+        TilesAside() { others.swap(gDashboardItems); }
+        ~TilesAside() {
+            Dashboard_KillThreads();
+            gDashboardItems.swap(others);
+        }
+    } aside;
+    FakeParseWorkers fakes;
+    fakes.Use("silent");
+    maillib::SetMailParseDeadline({100 * kWaitBoundMs, 0});   // far beyond the wait below
+    DashboardItemData* tile =
+        StartMailTile("EMails: Büro", "a worker on the tile's batch", [&] { return fakes.Started("silent") != 0; });
+    ASSERT_TRUE(tile);
+
+    CallWithin("the program's end", [] { ShutdownApp(); }, [&] { fakes.Kill("silent"); });
+
+    EXPECT_FALSE(tile->thread);
+    EXPECT_TRUE(fakes.Gone("silent"));
+    gMailAccountList.clear();
+    clk::SetReal();
+    gOpenedDBFile = savedOpened;
+    gDataDir = savedData;
+    fs::remove_all(folder);
 }

@@ -6,12 +6,15 @@
 #include <QBuffer>
 #include <QByteArray>
 #include <QImage>
+#include <QObject>
 #include <QString>
+#include <QTimer>
 
 #include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <string>
 #include <thread>
@@ -35,6 +38,8 @@
 #include "platform/gui/gui_draw.h"
 #include "platform/gui/gui_gadgets.h"
 #include "arriving_mails.h"
+#include "fake_imap_server.h"
+#include "mail/mail_window.h"
 #include "mail/popups.h"
 #include "mail_sync_fixture.h"
 #include "platform/process/process.h"
@@ -599,6 +604,62 @@ TEST_F(MailActions, MarkingReadSetsTheServerFlagOnlyAndKeepsTheList) {
     responder.ExpectMessage("Fehler", "Das Mail-Account-Objekt konnte nicht initialisiert werden!", gui::ID_OK,
                             gui::MB_ICONERROR);
     MarkMailSeen(uid, 999);
+}
+
+// Every call to the server that a mail action makes on the interface thread, after its connection too,
+// waits with the windows drawn: against a server that holds each command after SELECT until the
+// interface thread has turned while it waited, every one is answered; one made on the interface thread
+// would wait in vain until the time-out.
+TEST_F(MailActions, EveryServerCallOfAnActionLeavesTheWindowsDrawn) {
+    MailData* mail = nullptr;
+    for (MailData& m : Account().mails)
+        if (m.subject == "Report with two attachments") mail = &m;
+    ASSERT_NE(mail, nullptr);
+    const int64_t uid = mail->UID;
+    FakeImapServer server(WithCrlf(SeedFile("2-two-attachments.eml")), 1, true);
+    ASSERT_NE(server.port, 0);
+    Account().imap_port = server.port;
+    Account().useSSL = 0;
+    gMailTimeoutSeconds = 5;   // what a held call waits on the interface thread before it fails
+    QTimer turn;               // a turn of the interface thread through its events
+    QObject::connect(&turn, &QTimer::timeout, [&server] {
+        if (!server.Holding().empty()) server.Release();
+    });
+    turn.start(0);
+    const struct {
+        const char* action;
+        std::function<void()> run;
+        std::vector<std::string> calls;
+    } cases[] = {
+        {"Als gelesen markieren", [&] { MarkMailSeen(uid, accountID_); }, {"UID STORE", "LOGOUT"}},
+        {"beantwortet", [&] { SetMailAnswered(accountID_, uid, "INBOX"); }, {"UID STORE", "LOGOUT"}},
+        {"Anhang", [&] { EXPECT_EQ(OpenMailAttachment(accountID_, uid, 0, 0), 1); }, {"UID FETCH", "LOGOUT"}},
+        {"archivieren",
+         [&] {
+             ScriptedResponder responder;
+             responder.ExpectMessage("E-Mail archiviert", "Die gewählte E-Mail wurde ins Archiv übertragen.", gui::ID_OK,
+                                     gui::MB_ICONINFORMATION);
+             ArchiveMail(uid, accountID_, 1);
+         },
+         {"UID FETCH", "LOGOUT", "UID STORE", "LOGOUT"}},
+        {"anzeigen",
+         [&] {
+             mail->bodyHTML.clear();
+             mail->bodyPLAIN.clear();
+             MailWindow_ShowBody(accountID_, uid, 0);
+             EXPECT_FALSE(mail->bodyHTML.empty() && mail->bodyPLAIN.empty());
+         },
+         {"UID FETCH", "LOGOUT"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.action);
+        const size_t before = server.Released().size();
+        c.run();
+        const std::vector<std::string> released = server.Released();
+        EXPECT_EQ(std::vector<std::string>(released.begin() + long(before), released.end()), c.calls);
+    }
+    turn.stop();
+    gMailTimeoutSeconds = kMailTestTimeoutSeconds;
 }
 
 namespace {

@@ -18,7 +18,9 @@
 #include "platform/clock/clock.h"
 #include "platform/gui/gui_draw.h"
 #include "arriving_mails.h"
+#include "fake_imap_server.h"
 #include "fake_parse_workers.h"
+#include "mail_tile_start.h"
 #include "mail_sync_fixture.h"
 #include "relay_proxy.h"
 
@@ -566,26 +568,16 @@ TEST_F(MailSync, ATileFollowsTheAccountThroughTheSettingsWindow) {
 // connection and never answers, over TLS and before STARTTLS alike.
 TEST_F(MailSync, EndingTheTilesEndsAQuietSyncWaitingOnASilentServer) {
     gMailTimeoutSeconds = 3000;   // a stop that did not work would hang past the test's time limit
-    clk::SetManual(0, clk::MakeDate(2026, 3, 2, 9, 0));
     for (const bool ssl : {true, false}) {
         SCOPED_TRACE(ssl ? "TLS" : "STARTTLS");
         SilentListener silent;
         ASSERT_TRUE(DB_Update(gDB, "UPDATE mail_accounts SET imap_port=?, useSSL=? WHERE ID=?;",
                               {int64_t(silent.port), ssl ? 1 : 0, accountID_}));
         LoadMailAccountList(1);
-        RegisterMailTiles([](int64_t) {});
-        DashboardItemData* tile = nullptr;
-        for (DashboardItemData& item : gDashboardItems)
-            if (item.name == "EMails: Büro") tile = &item;
-        ASSERT_TRUE(tile && tile->thread);
-        tile->thread->shown = true;
-        // Past the first tile's start delay, however soon its worker begins to wait.
         pollfd waiting{silent.fd, POLLIN, 0};
-        ASSERT_TRUE(WaitUntilPolling("the tile's connection to the silent server", [&] {
-            if (poll(&waiting, 1, 50) == 1) return true;
-            clk::Advance(5000);
-            return false;
-        }));
+        DashboardItemData* tile = StartMailTile("EMails: Büro", "the tile's connection to the silent server",
+                                                [&] { return poll(&waiting, 1, 50) == 1; });
+        ASSERT_TRUE(tile);
         // A stop that does not work is released by closing the connection, so the test fails instead of hanging.
         CallWithin("the end of the tile's sync", [] { Dashboard_KillThreads(); }, [&] { silent.Accepted(); });
         EXPECT_FALSE(tile->thread);
@@ -593,6 +585,23 @@ TEST_F(MailSync, EndingTheTilesEndsAQuietSyncWaitingOnASilentServer) {
         UnlockMailAccount(accountID_);
         Dashboard_DeleteItem("EMails: Büro");
     }
+    clk::SetReal();
+}
+
+// Removing a tile does not wait for a parse worker that hangs on the tile's batch: the stop of its
+// quiet sync kills the worker at once, long before the batch's deadline.
+TEST_F(MailSync, ATileIsRemovedAtOnceWhileAWorkerHangsOnItsBatch) {
+    FakeImapServer server(kSmallMail, kMailsOfThreeBatches, false);
+    ASSERT_TRUE(DB_Update(gDB, "UPDATE mail_accounts SET imap_port=?, useSSL=0 WHERE ID=?;", {int64_t(server.port), accountID_}));
+    LoadMailAccountList(1);
+    FakeParseWorkers fakes;
+    fakes.Use("silent");
+    maillib::SetMailParseDeadline({100 * kWaitBoundMs, 0});   // far beyond the wait below
+    ASSERT_TRUE(StartMailTile("EMails: Büro", "a worker on the tile's batch", [&] { return fakes.Started("silent") != 0; }));
+    CallWithin("the tile's removal", [] { Dashboard_DeleteItem("EMails: Büro"); }, [&] { fakes.Kill("silent"); });
+    EXPECT_TRUE(fakes.Gone("silent"));
+    EXPECT_TRUE(TryLockMailAccount(accountID_));   // its run is over
+    UnlockMailAccount(accountID_);
     clk::SetReal();
 }
 
