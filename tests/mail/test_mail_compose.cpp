@@ -179,6 +179,12 @@ protected:
         WriteBytes(source.string(), bytes);
         return ImportDokument(source.string(), 0, 0, 0, 0, 0, 0);
     }
+    // The first attachment row deleted through the list's popup, as the user does.
+    static void DeleteFirstAttachmentRow() {
+        gui::SetGadgetState(GAD_COMPOSE_ATTACHMENTS, 0);
+        gui::PostEvent(gui::EVENT_MENU, gMailComposeWindow, MENU_ANHANG_LOESCHEN);
+        Pump("the row's deletion");
+    }
     void ClickSend() { gui::PostEvent(gui::EVENT_GADGET, gMailComposeWindow, GAD_COMPOSE_SEND, gui::ET_LEFT_CLICK); }
 
     // Opens the window with the template in the editor and the three test attachments.
@@ -599,13 +605,7 @@ TEST_F(MailCompose, AttachmentRowsDeleteAndCloseDiscards) {
     EXPECT_EQ(gui::GetGadgetItemText(GAD_COMPOSE_ATTACHMENTS, 1, 1), "Angebot.pdf");
     EXPECT_EQ(gui::GetGadgetItemData(GAD_COMPOSE_ATTACHMENTS, 1), offers_[1]);
 
-    gui::SetGadgetState(GAD_COMPOSE_ATTACHMENTS, 0);
-    gui::Event menu;
-    menu.kind = gui::EVENT_MENU;
-    menu.window = gMailComposeWindow;
-    menu.menuItem = MENU_ANHANG_LOESCHEN;
-    gui::PostEventFull(menu);
-    Pump("the posted event");
+    DeleteFirstAttachmentRow();
     ASSERT_EQ(gMailAttachmentList.size(), 1u);
     EXPECT_EQ(gMailAttachmentList[0].dokID, offers_[1]);
 
@@ -678,15 +678,7 @@ TEST_F(MailCompose, EscapeAsksAfterAttachmentsOrChosenRecipientsButNotAfterTheOp
         {"a dropped file that is gone", open, [&] { drop(gui::DROP_FILES, (work_ / "fehlt.txt").string()); }, false},
         {"a mailed document", mailDocument, {}, false},
         {"a mailed document's row deleted", mailDocument,
-         [] {
-             gui::SetGadgetState(GAD_COMPOSE_ATTACHMENTS, 0);
-             gui::Event menu;
-             menu.kind = gui::EVENT_MENU;
-             menu.window = gMailComposeWindow;
-             menu.menuItem = MENU_ANHANG_LOESCHEN;
-             gui::PostEventFull(menu);
-             Pump("the row's deletion");
-         },
+         [] { DeleteFirstAttachmentRow(); },
          true},
         {"a recipient chosen", open,
          [&] {
