@@ -17,6 +17,7 @@
 #include <QTimer>
 #include <QTranslator>
 #include <QWindow>
+#include <qpa/qwindowsysteminterface.h>
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -93,6 +94,49 @@ bool gWaitingForEvents = false;
 bool gWindowBeingSetUp = false;
 bool gShowingForAWait = false;   // shown as the program waits: complete, the user acts now
 
+// Type-ahead. Keys typed right after an input that may open a window (a key no control took, a double
+// click, a button, a menu, a drop) belong to the window it opens, however late the program gets to it:
+// until the program has answered that input, and then until the window it opened has the focus (at
+// most kTypeAheadBoundMs), keys wait, those Qt has read already here and those still with the window
+// system alike. Then they go to that window in the order typed; with no new window, where they were
+// typed. The window system delivers them to the window behind until the window manager has moved the
+// focus, and that one would take them (a list's search) or drop them (it is blocked). A window manager
+// that holds a click while it decides on the focus sends it on after the keys typed meanwhile: so keys
+// that arrive in a pass of the toolkit wait for the pass's end, and then for a click the window system
+// still holds, and go by their time against the input that opens a window. Clicks keep their place.
+constexpr int64_t kTypeAheadBoundMs = 2000;
+enum class TypeAhead {
+    IDLE,
+    PASS,              // keys arrived in the running pass; a click arriving after them may be older
+    POINTER_PENDING,   // the window system holds a click made before them
+    SYNCING,           // what the window system sent before a mark of ours is still coming
+    ANSWERING,         // the program has yet to answer an input that may open a window
+    AWAITING_FOCUS,    // it opened gTypeAheadTarget, which has not got the focus yet
+};
+struct HeldKey {
+    QPointer<QWidget> receiver;
+    QEvent::Type type;
+    int key;
+    Qt::KeyboardModifiers modifiers;
+    QString text;
+    bool autoRepeat;
+    ushort count;
+    ulong timestamp;
+    bool typedBeforeTheOpening = false;   // goes where it was typed even when a window opens
+};
+TypeAhead gTypeAhead = TypeAhead::IDLE;
+int64_t gTypeAheadSince = 0;          // steady ms: when the current state began
+std::vector<int> gShownForTypeAhead;  // windows shown or raised with activation while ANSWERING
+int gTypeAheadTarget = -1;
+std::deque<HeldKey> gHeldKeys;
+bool gReplayingKeys = false;
+int gToolkitPassDepth = 0;            // inside our passes of Qt's events
+int gPressesDelivered = 0;            // mouse presses Qt has delivered to our windows
+int gPressesBeforePending = 0;
+uint32_t gMarkSent = 0;
+void ReleaseKeysTypedBefore(ulong time);
+void WaitForClicksBeforeTheKeys();
+
 std::mutex gQueueMutex;
 std::deque<Event> gQueue;
 Event gCurrent;
@@ -107,8 +151,20 @@ std::mutex gMisuseMutex;
 std::string gLastMisuse;
 int gMisuseCount = 0;
 
-// How deep Qt is in delivering the user's own input on this thread (see Application::notify).
+// How deep Qt is in delivering the user's own input on this thread (see Application::notify), and the
+// window system's time of the input event being delivered.
 thread_local int tUserInputDepth = 0;
+thread_local ulong tUserInputTime = 0;
+// How deep Qt is in delivering events at all, and the kind of the outermost one: a key that the
+// window system queued is delivered on its own, one that a timer's or a posted call's code hands on
+// is delivered inside that.
+thread_local int tDeliveryDepth = 0;
+thread_local QEvent::Type tOutermostDelivery = QEvent::None;
+
+bool DeliveringQueuedKey() {
+    return tOutermostDelivery == QEvent::KeyPress || tOutermostDelivery == QEvent::KeyRelease ||
+           tOutermostDelivery == QEvent::ShortcutOverride;
+}
 
 // An Escape that closed a pop-up (a combo box's list) before its key press was delivered: Qt closes
 // the list on the shortcut check that comes first, and the press then reaches the window.
@@ -134,12 +190,59 @@ void WakeInterfaceThread() {
     if (QAbstractEventDispatcher* d = QAbstractEventDispatcher::instance(gUiThread)) d->wakeUp();
 }
 
+int64_t SteadyMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// What the user does that the program may answer with a window: a function key or a combination with
+// Ctrl or Alt that no control took (a letter that none took opens nothing), a hot key, a menu, a drop,
+// a double click, a key a gadget's owner took, a button.
+bool MayOpenWindow(const Event& ev) {
+    switch (ev.kind) {
+    case EVENT_KEY:
+        return (ev.key >= VK_F1 && ev.key <= VK_F12) || (ev.modifiers & (MOD_CONTROL | MOD_ALT));
+    case EVENT_HOTKEY:
+    case EVENT_MENU:
+    case EVENT_DROP:
+        return true;
+    case EVENT_GADGET:
+        if (ev.type == ET_LEFT_DOUBLE_CLICK || ev.type == ET_KEY_DOWN) return true;
+        if (ev.type != ET_LEFT_CLICK) return false;
+        switch (GadgetKindOf(ev.gadget)) {
+        case GK_BUTTON:
+        case GK_BUTTON_IMAGE:
+        case GK_HYPERLINK:
+        case GK_IMAGE:
+        case GK_CANVAS:
+            return true;
+        default:
+            return false;   // a row chosen, a box ticked
+        }
+    default:
+        return false;
+    }
+}
+
+// Keys held for the end of a pass or for a click the window system holds, typed before the input that
+// opens a window, still go where they were typed; the later ones are the window's.
+void ArmTypeAhead(ulong inputTime) {
+    if (gTypeAhead == TypeAhead::PASS || gTypeAhead == TypeAhead::POINTER_PENDING || gTypeAhead == TypeAhead::SYNCING)
+        for (HeldKey& key : gHeldKeys) key.typedBeforeTheOpening = key.timestamp <= inputTime;
+    gTypeAhead = TypeAhead::ANSWERING;
+    gTypeAheadSince = SteadyMs();
+    gTypeAheadTarget = -1;
+    gShownForTypeAhead.clear();
+}
+
 void Enqueue(const Event& ev) {
+    // Qt delivers the user's input on the interface thread only.
+    const bool opensTypeAhead = tUserInputDepth > 0 && MayOpenWindow(ev);
     {
         std::lock_guard<std::mutex> lock(gQueueMutex);
         gQueue.push_back(ev);
         gQueue.back().userInput = ev.userInput || tUserInputDepth > 0;
     }
+    if (opensTypeAhead) ArmTypeAhead(tUserInputTime);
     WakeInterfaceThread();
 }
 
@@ -178,11 +281,22 @@ class Application : public QApplication {
 public:
     Application(int& argc, char** argv) : QApplication(argc, argv) {}
     bool notify(QObject* receiver, QEvent* event) override {
+        if (tDeliveryDepth == 0) tOutermostDelivery = event->type();
+        ++tDeliveryDepth;
+        struct Delivered {
+            ~Delivered() { --tDeliveryDepth; }
+        } delivered;
         if (!IsUserInputDelivery(event)) return QApplication::notify(receiver, event);
         ++tUserInputDepth;
+        const ulong outerTime = tUserInputTime;
+        if (event->isInputEvent()) tUserInputTime = static_cast<QInputEvent*>(event)->timestamp();
         struct Leave {
-            ~Leave() { --tUserInputDepth; }
-        } leave;
+            ulong outerTime;
+            ~Leave() {
+                --tUserInputDepth;
+                tUserInputTime = outerTime;
+            }
+        } leave{outerTime};
         return QApplication::notify(receiver, event);
     }
 };
@@ -358,6 +472,10 @@ class ApplicationFilter : public QObject {
 public:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (IsBlockedInput(watched, event)) return true;
+        // At the window, before Qt moves the focus to what is clicked.
+        if (IsClick(event) && watched->isWindowType())
+            ReleaseKeysTypedBefore(static_cast<QMouseEvent*>(event)->timestamp());
+        if (HoldForTypeAhead(watched, event)) return true;
         if (TakeContextMenuKey(watched, event)) return true;
         switch (event->type()) {
         case QEvent::KeyPress:
@@ -386,6 +504,31 @@ private:
         if (event->type() == QEvent::Close) return false;   // the close box asks the program, which decides
         const int window = WindowNumberOf(static_cast<QWidget*>(watched));
         return window >= 0 && BlockedByModalLoop(window);
+    }
+
+    static bool IsClick(const QEvent* event) {
+        return event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease ||
+               event->type() == QEvent::MouseButtonDblClick;
+    }
+
+    // A key that the window system sends in a pass of ours waits for the pass's end, and with it the
+    // keys after it until the type-ahead lets them go (see gTypeAhead). Its shortcut check is taken too,
+    // so that no shortcut of the window behind acts on it.
+    static bool HoldForTypeAhead(QObject* watched, QEvent* event) {
+        if (gReplayingKeys || !watched->isWidgetType()) return false;
+        const QEvent::Type type = event->type();
+        if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::ShortcutOverride) return false;
+        auto* receiver = static_cast<QWidget*>(watched);
+        if (WindowNumberOf(receiver) < 0) return false;   // a requester or pop-up of Qt's own takes its keys
+        // Only what the window system queued: a key handed on directly by code acts at once.
+        if (gToolkitPassDepth == 0 || !DeliveringQueuedKey()) return false;
+        if (gTypeAhead == TypeAhead::IDLE) gTypeAhead = TypeAhead::PASS;
+        auto* key = static_cast<QKeyEvent*>(event);
+        key->accept();
+        if (type == QEvent::ShortcutOverride) return true;
+        gHeldKeys.push_back({receiver, type, key->key(), key->modifiers(), key->text(), key->isAutoRepeat(),
+                             (ushort)key->count(), key->timestamp()});
+        return true;
     }
 
     // Qt hands one input event to several receivers (window, widget, parents); count it once.
@@ -438,6 +581,7 @@ private:
         if (e == lastMouse_ && e->timestamp() == lastMouseTime_) return;
         lastMouse_ = e;
         lastMouseTime_ = e->timestamp();
+        ++gPressesDelivered;
         if (e->button() != Qt::LeftButton && e->button() != Qt::RightButton) return;
         Event ev;
         ev.kind = e->button() == Qt::LeftButton ? EVENT_LBUTTON_DOWN : EVENT_RBUTTON_DOWN;
@@ -533,6 +677,10 @@ bool BlockedByModalLoop(int window) { return !gModalStack.empty() && !WindowOwne
 
 Qt::WindowModality QtModalityFor(int window) { return RunsModalLoop(window) ? Qt::ApplicationModal : Qt::NonModal; }
 
+void NoteActivatedForTypeAhead(int window) {
+    if (gTypeAhead == TypeAhead::ANSWERING) gShownForTypeAhead.push_back(window);
+}
+
 // Qt and the window manager learn a window's modality when it is shown, and taking a shown window down
 // to change it loses what is typed meanwhile and, under some window managers, its place. So a window
 // is shown once, when its modality is known: when its loop starts, or when the program next waits.
@@ -567,6 +715,7 @@ void ShowNow(int number, WindowRec& rec) {
         RaiseWindow(w);
         w->activateWindow();
         gActiveWindow = number;
+        NoteActivatedForTypeAhead(number);
     }
 }
 
@@ -823,12 +972,154 @@ int Deliver(Event&& e) {
 }
 
 QEventLoop::ProcessEventsFlags PassFlags() {
-    return gWindowBeingSetUp ? QEventLoop::ExcludeUserInputEvents : QEventLoop::AllEvents;
+    const bool keysWaitForAWindow = gTypeAhead == TypeAhead::ANSWERING || gTypeAhead == TypeAhead::AWAITING_FOCUS;
+    return gWindowBeingSetUp || keysWaitForAWindow ? QEventLoop::ExcludeUserInputEvents : QEventLoop::AllEvents;
+}
+
+// Whether the window system has processed a mouse press that has not reached us yet.
+bool ClickHeldByWindowSystem() {
+    Qt::MouseButtons onServer;
+    return ButtonsDownOnServer(onServer) && (onServer & ~QGuiApplication::mouseButtons());
+}
+
+// The click the window system held has come, its release too.
+bool HeldClickArrived() {
+    Qt::MouseButtons onServer;
+    return !ButtonsDownOnServer(onServer) ||
+           (gPressesDelivered > gPressesBeforePending && onServer == QGuiApplication::mouseButtons());
+}
+
+bool TypeAheadAnswerQueued() {
+    std::lock_guard<std::mutex> lock(gQueueMutex);
+    return std::any_of(gQueue.begin(), gQueue.end(), [](const Event& e) { return e.userInput && MayOpenWindow(e); });
+}
+
+// The window the program opened for the keys: the last one shown or raised with activation since
+// they began to wait that is still there; -1 when none.
+int TypeAheadWindow() {
+    for (auto it = gShownForTypeAhead.rbegin(); it != gShownForTypeAhead.rend(); ++it) {
+        auto rec = gWindows.find(*it);
+        if (rec != gWindows.end() && rec->second.widget && rec->second.widget->isVisible()) return *it;
+    }
+    return -1;
+}
+
+// Gives the held keys on, in the order typed: to the window opened for them (to the widget that has
+// its focus), else each to the window it was typed in. A key among them that may open a window in
+// turn holds the rest for that one. The window system's held input comes at the next pass.
+// Hands a held key to the window as the window system hands keys: its shortcut check, then the widget
+// that has its focus.
+void ReplayKey(const HeldKey& key, QWidget* window) {
+    if (!window || !window->windowHandle()) return;
+    gReplayingKeys = true;
+    QWindowSystemInterface::handleKeyEvent<QWindowSystemInterface::SynchronousDelivery>(
+        window->windowHandle(), key.timestamp, key.type, key.key, key.modifiers, key.text, key.autoRepeat, key.count);
+    gReplayingKeys = false;
+}
+
+void ReleaseHeldKeys(int target) {
+    std::deque<HeldKey> keys;
+    keys.swap(gHeldKeys);
+    gTypeAhead = TypeAhead::IDLE;
+    gTypeAheadTarget = -1;
+    gShownForTypeAhead.clear();
+    const QPointer<QWidget> targetWidget = target >= 0 ? WindowWidget(target) : nullptr;
+    while (!keys.empty()) {
+        const HeldKey key = std::move(keys.front());
+        keys.pop_front();
+        ReplayKey(key, target >= 0 && !key.typedBeforeTheOpening ? targetWidget.data()
+                       : key.receiver                              ? key.receiver->window()
+                                                                   : nullptr);
+        if (gTypeAhead != TypeAhead::IDLE) {
+            gHeldKeys = std::move(keys);
+            break;
+        }
+    }
+    WakeInterfaceThread();
+}
+
+// A click about to be delivered: the keys held for the end of the pass or for a click the window
+// system held that were typed before it go first, where they were typed, so that the click acts
+// after them. Within the window system's millisecond, what came first stays first.
+void ReleaseKeysTypedBefore(ulong time) {
+    const auto waitingForClicks = [] {
+        return gTypeAhead == TypeAhead::PASS || gTypeAhead == TypeAhead::POINTER_PENDING || gTypeAhead == TypeAhead::SYNCING;
+    };
+    while (waitingForClicks() && !gHeldKeys.empty() && gHeldKeys.front().timestamp <= time) {
+        const HeldKey key = std::move(gHeldKeys.front());
+        gHeldKeys.pop_front();
+        ReplayKey(key, key.receiver ? key.receiver->window() : nullptr);
+    }
+}
+
+// At each wait: once the program has answered the input, the keys go to the window it opened as soon
+// as that has the focus, or at the bound.
+void AdvanceTypeAhead() {
+    if (gTypeAhead == TypeAhead::IDLE) return;
+    const int64_t now = SteadyMs();
+    if (gTypeAhead == TypeAhead::PASS || gTypeAhead == TypeAhead::POINTER_PENDING || gTypeAhead == TypeAhead::SYNCING) {
+        if (now - gTypeAheadSince >= kTypeAheadBoundMs) return ReleaseHeldKeys(-1);
+        return WaitForClicksBeforeTheKeys();
+    }
+    if (gTypeAhead == TypeAhead::ANSWERING) {
+        if (TypeAheadAnswerQueued() && now - gTypeAheadSince < kTypeAheadBoundMs) return;
+        gTypeAheadTarget = TypeAheadWindow();
+        if (gTypeAheadTarget < 0) return ReleaseHeldKeys(-1);
+        gTypeAhead = TypeAhead::AWAITING_FOCUS;
+        gTypeAheadSince = now;
+    }
+    const QWidget* target = WindowWidget(gTypeAheadTarget);
+    if (!target || !target->isVisible()) return ReleaseHeldKeys(-1);
+    if (QApplication::activeWindow() == target || now - gTypeAheadSince >= kTypeAheadBoundMs)
+        ReleaseHeldKeys(gTypeAheadTarget);
+}
+
+// How long a wait may sleep before the type-ahead's bound is up; -1: no bound.
+int64_t MsUntilTypeAheadBound() {
+    if (gTypeAhead == TypeAhead::IDLE || gTypeAhead == TypeAhead::ANSWERING) return -1;
+    return std::max<int64_t>(1, kTypeAheadBoundMs - (SteadyMs() - gTypeAheadSince));
+}
+
+// Keys that arrived in a pass wait on while the window system holds a click made before them, and
+// until what it sent before has come (a click let go by the window manager may be on its way); then,
+// unless a click among them opened a window, they go where they were typed.
+void WaitForClicksBeforeTheKeys() {
+    const auto syncThenRelease = [] {
+        QWidget* window = gHeldKeys.empty() || !gHeldKeys.front().receiver ? nullptr : gHeldKeys.front().receiver->window();
+        if (!SendMarkThroughWindowSystem(window, ++gMarkSent)) return ReleaseHeldKeys(-1);
+        gTypeAhead = TypeAhead::SYNCING;
+    };
+    switch (gTypeAhead) {
+    case TypeAhead::PASS:
+        gTypeAheadSince = SteadyMs();
+        if (!ClickHeldByWindowSystem()) return syncThenRelease();
+        gTypeAhead = TypeAhead::POINTER_PENDING;
+        gPressesBeforePending = gPressesDelivered;
+        return;
+    case TypeAhead::POINTER_PENDING:
+        if (HeldClickArrived()) syncThenRelease();
+        return;
+    case TypeAhead::SYNCING:
+        if (LastMarkSeen() == gMarkSent && QWindowSystemInterface::windowSystemEventsQueued() == 0) ReleaseHeldKeys(-1);
+        return;
+    default:
+        return;
+    }
+}
+
+void EndOfToolkitPass() { WaitForClicksBeforeTheKeys(); }
+
+// A pass of Qt's events: what the window system and Qt have queued is delivered.
+void RunToolkitPass(QEventLoop::ProcessEventsFlags flags, int maxMs = -1) {
+    ++gToolkitPassDepth;
+    if (maxMs < 0) QCoreApplication::processEvents(flags);
+    else QCoreApplication::processEvents(flags, maxMs);
+    if (--gToolkitPassDepth == 0) EndOfToolkitPass();
 }
 
 void ProcessPendingToolkitWork() {
     QCoreApplication::sendPostedEvents();
-    QCoreApplication::processEvents(PassFlags());
+    RunToolkitPass(PassFlags());
 }
 
 // The program waits for the user: what it showed is filled, and the input held meanwhile comes.
@@ -892,6 +1183,9 @@ void Shutdown() {
         std::lock_guard<std::mutex> lock(gQueueMutex);
         gQueue.clear();
     }
+    gTypeAhead = TypeAhead::IDLE;
+    gHeldKeys.clear();
+    gShownForTypeAhead.clear();
 }
 
 bool IsInterfaceThread() { return gUiThread && QThread::currentThread() == gUiThread; }
@@ -932,6 +1226,7 @@ int WaitWindowEvent(int timeoutMs) {
     ShowDueWindowsForAWait();
     CheckQtModality();
     for (;;) {
+        AdvanceTypeAhead();
         ProcessPendingToolkitWork();
         FireDueTimers();
         Event e;
@@ -940,8 +1235,10 @@ int WaitWindowEvent(int timeoutMs) {
         if (remaining <= 0) return EVENT_NONE;
         int64_t nextTimer = MsUntilNextTimer();
         if (nextTimer >= 0 && nextTimer < remaining) remaining = nextTimer;
+        const int64_t typeAheadBound = MsUntilTypeAheadBound();
+        if (typeAheadBound >= 0 && typeAheadBound < remaining) remaining = typeAheadBound;
         gWakeTimer->start((int)std::max<int64_t>(1, remaining));
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        RunToolkitPass(QEventLoop::WaitForMoreEvents | PassFlags());
         gWakeTimer->stop();
         // A window opened by what Qt's events ran (a timer's or a view's callback) shows while the wait goes on.
         ShowDueWindowsForAWait();
@@ -953,6 +1250,7 @@ int WindowEvent() {
     EndSetUp();
     ShowDueWindowsForAWait();
     CheckQtModality();
+    AdvanceTypeAhead();
     ProcessPendingToolkitWork();
     FireDueTimers();
     Event e;
@@ -963,7 +1261,7 @@ int WindowEvent() {
 void ProcessPendingInput(int maxMs) {
     const WaitingForEvents working(false);
     ShowDueWindows();
-    QCoreApplication::processEvents(PassFlags(), maxMs);
+    RunToolkitPass(PassFlags(), maxMs);
 }
 
 void FlushWindowEvents() {
@@ -1262,6 +1560,7 @@ void HideWindow(int number, bool hide, bool noActivate) {
             RaiseWindow(r->widget);
             r->widget->activateWindow();
             gActiveWindow = number;
+            NoteActivatedForTypeAhead(number);
         }
         return;
     }
@@ -1341,6 +1640,7 @@ void SetActiveWindow(int number) {
     RaiseWindow(r->widget);
     r->widget->activateWindow();
     gActiveWindow = number;
+    if (r->widget->isVisible()) NoteActivatedForTypeAhead(number);
 }
 
 int GetActiveWindow() {

@@ -250,5 +250,14 @@ void AwaitWithdrawal(const QWidget* window);
 // A shown window's owner changed: the window manager learns it now, not only at the next show (X11
 // only; elsewhere nothing).
 void TellOwnerToWindowManager(const QWidget* window, const QWidget* owner);
+// The mouse buttons the window system holds down now, for the pointer events it has processed, which
+// may be more than those delivered to us: a window manager that holds a click while it decides on the
+// focus sends it on later, after keys typed meanwhile. False where it cannot be asked (not X11).
+bool ButtonsDownOnServer(Qt::MouseButtons& buttons);
+// Sends a mark through the window system to the window: it comes back after every event the window
+// system sent before it, and LastMarkSeen() is its serial once Qt has taken it. False where it cannot
+// be sent (not X11).
+bool SendMarkThroughWindowSystem(const QWidget* window, uint32_t serial);
+uint32_t LastMarkSeen();
 
 }  // namespace gui::internal

@@ -1,11 +1,14 @@
 // The part of the X11 protocol with the window manager that Qt leaves out.
 #include <xcb/xcb.h>
 
+#include <QAbstractNativeEventFilter>
+#include <QByteArray>
 #include <QGuiApplication>
 #include <QWidget>
 #include <QtGui/qguiapplication_platform.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -97,6 +100,66 @@ void TellOwnerToWindowManager(const QWidget* window, const QWidget* owner) {
     else
         xcb_delete_property(connection, xid, XCB_ATOM_WM_TRANSIENT_FOR);
     xcb_flush(connection);
+}
+
+namespace {
+
+xcb_atom_t gMarkAtom = XCB_ATOM_NONE;
+uint32_t gLastMarkSeen = 0;
+
+// Takes our marks out of the window system's events as Qt reads them, in their order.
+class MarkFilter : public QAbstractNativeEventFilter {
+public:
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+        if (type != "xcb_generic_event_t" || gMarkAtom == XCB_ATOM_NONE) return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if ((event->response_type & 0x7f) != XCB_CLIENT_MESSAGE) return false;
+        const auto* mark = reinterpret_cast<const xcb_client_message_event_t*>(event);
+        if (mark->type != gMarkAtom) return false;
+        gLastMarkSeen = mark->data.data32[0];
+        return true;
+    }
+};
+
+}  // namespace
+
+bool SendMarkThroughWindowSystem(const QWidget* window, uint32_t serial) {
+    xcb_connection_t* connection = Connection();
+    if (!connection || !window || !window->windowHandle()) return false;
+    if (gMarkAtom == XCB_ATOM_NONE) {
+        static const char kName[] = "_ORVANE_INPUT_MARK";
+        Reply<xcb_intern_atom_reply_t> reply(
+            xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, sizeof kName - 1, kName), nullptr), &std::free);
+        if (!reply) return false;
+        gMarkAtom = reply->atom;
+        qApp->installNativeEventFilter(new MarkFilter);   // lives as long as the application
+    }
+    xcb_client_message_event_t mark{};
+    mark.response_type = XCB_CLIENT_MESSAGE;
+    mark.format = 32;
+    mark.window = (xcb_window_t)window->winId();
+    mark.type = gMarkAtom;
+    mark.data.data32[0] = serial;
+    // No event mask: the window system sends it to the client that made the window, us.
+    xcb_send_event(connection, 0, mark.window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&mark));
+    xcb_flush(connection);
+    return true;
+}
+
+uint32_t LastMarkSeen() { return gLastMarkSeen; }
+
+bool ButtonsDownOnServer(Qt::MouseButtons& buttons) {
+    xcb_connection_t* connection = Connection();
+    if (!connection) return false;
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    Reply<xcb_query_pointer_reply_t> pointer(xcb_query_pointer_reply(connection, xcb_query_pointer(connection, root), nullptr),
+                                             &std::free);
+    if (!pointer) return false;
+    buttons = Qt::NoButton;
+    if (pointer->mask & XCB_KEY_BUT_MASK_BUTTON_1) buttons |= Qt::LeftButton;
+    if (pointer->mask & XCB_KEY_BUT_MASK_BUTTON_2) buttons |= Qt::MiddleButton;
+    if (pointer->mask & XCB_KEY_BUT_MASK_BUTTON_3) buttons |= Qt::RightButton;
+    return true;
 }
 
 void SyncWithWindowSystem() {

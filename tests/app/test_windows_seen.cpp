@@ -1,6 +1,8 @@
 // What the program opens right before work that takes no events is on screen while the work runs, as
 // a window manager sees it: the checks run in a child program (helpers/wm_seen_child.cpp) on an Xvfb
-// of its own under openbox, which reads the X server while the program works.
+// of its own under openbox, which reads the X server while the program works. Keys typed at once after
+// the input that opens a window go to that window (helpers/type_ahead_child.cpp, typed through the X
+// server).
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
@@ -94,5 +96,26 @@ TEST_F(WindowsSeenTest, TheSplashIsOnScreenWhileTheStartOpensTheDatabases) {
 // "Teste Zugang" of the mail account form is mapped, taken on and drawn with its text while the
 // program waits for an IMAP server that accepts and never answers.
 TEST_F(WindowsSeenTest, TesteZugangIsOnScreenWhileTheServerKeepsSilent) { CheckUnderWindowManager("imap"); }
+
+// Keys typed at once after the key or double click that opens a window arrive in that window, in order,
+// and none in the window behind: the search window (F5), a new address (a double click on the list's
+// empty space) and an address opened from the list, each with a name typed and with Escape, while the
+// program is held from the opening input on and while the window manager is.
+TEST_F(WindowsSeenTest, KeysTypedAtOnceAfterTheInputThatOpensAWindowGoToIt) {
+    const OwnXServer server;
+    ASSERT_FALSE(server.display.empty()) << "Xvfb did not start";
+    ProgramOnDisplay windowManager(server.display, {"openbox", "--sm-disable"});
+    ASSERT_TRUE(windowManager.Started()) << "openbox did not start";
+    int exitCode = -1;
+    {
+        ProgramOnDisplay child(server.display, {(TestBinDir() / "type_ahead_child").string(), RunDir()},
+                               {"QT_QPA_PLATFORM=xcb", "TMPDIR=" + (root / "tmp").string(),
+                                "ORVANE_WM_PID=" + std::to_string(windowManager.Pid())},
+                               (root / "output.txt").string());
+        ASSERT_TRUE(child.Started());
+        exitCode = child.Wait(240000);
+    }
+    EXPECT_EQ(exitCode, 0) << ReadText(root / "output.txt");
+}
 
 }  // namespace

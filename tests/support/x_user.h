@@ -1,0 +1,111 @@
+// The user at a real X server's keyboard and mouse, on a connection of its own, for the few tests that
+// type and click through the window system (XTest): the X server sends the input where the focus and
+// the pointer are, as it does for a person.
+#pragma once
+
+#include <xcb/xcb.h>
+#include <xcb/xtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <thread>
+
+class XUser {
+public:
+    explicit XUser(const std::string& display = "")
+        : connection_(xcb_connect(display.empty() ? nullptr : display.c_str(), nullptr)) {
+        if (xcb_connection_has_error(connection_)) return;
+        root_ = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root;
+    }
+    ~XUser() { xcb_disconnect(connection_); }
+    XUser(const XUser&) = delete;
+    XUser& operator=(const XUser&) = delete;
+
+    bool Usable() const { return root_ != 0; }
+
+    xcb_window_t Focus() {
+        Reply<xcb_get_input_focus_reply_t> focus(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
+        return focus ? focus->focus : 0;
+    }
+
+    // A key symbol (XK_*, a Latin-1 letter is its own) pressed and let go; an upper-case letter with
+    // Shift held. False when the keyboard has no key for it.
+    bool Tap(xcb_keysym_t symbol) {
+        const bool upper = symbol >= 'A' && symbol <= 'Z';
+        const xcb_keycode_t code = KeyCodeOf(upper ? symbol + ('a' - 'A') : symbol);
+        const xcb_keycode_t shift = KeyCodeOf(kShiftL);
+        if (code == 0 || (upper && shift == 0)) return false;
+        if (upper) Fake(XCB_KEY_PRESS, shift);
+        Fake(XCB_KEY_PRESS, code);
+        Fake(XCB_KEY_RELEASE, code);
+        if (upper) Fake(XCB_KEY_RELEASE, shift);
+        return true;
+    }
+    bool Type(const std::string& letters) {
+        for (char letter : letters)
+            if (!Tap((xcb_keysym_t)(unsigned char)letter)) return false;
+        return true;
+    }
+
+    // The pointer moved to the point of the screen and the left button clicked, twice for a double click.
+    void Click(int rootX, int rootY, int times = 1) {
+        xcb_test_fake_input(connection_, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, root_, (int16_t)rootX, (int16_t)rootY, 0);
+        for (int i = 0; i < times; ++i) {
+            Fake(XCB_BUTTON_PRESS, 1);
+            Fake(XCB_BUTTON_RELEASE, 1);
+        }
+    }
+    // A click at the point of a window, in its own coordinates. False when the window is gone.
+    bool ClickInWindow(xcb_window_t window, int x, int y) {
+        Reply<xcb_translate_coordinates_reply_t> at(xcb_translate_coordinates_reply(
+            connection_, xcb_translate_coordinates(connection_, window, root_, (int16_t)x, (int16_t)y), nullptr));
+        if (!at) return false;
+        Click(at->dst_x, at->dst_y);
+        return true;
+    }
+
+    // Waits (at most 10 s) until the X server has every mouse button up: a window manager that takes
+    // a click before it lets it through has let it through.
+    bool WaitForButtonsUp() {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        for (;;) {
+            Reply<xcb_query_pointer_reply_t> pointer(xcb_query_pointer_reply(connection_, xcb_query_pointer(connection_, root_), nullptr));
+            const uint16_t buttons = XCB_KEY_BUT_MASK_BUTTON_1 | XCB_KEY_BUT_MASK_BUTTON_2 | XCB_KEY_BUT_MASK_BUTTON_3;
+            if (pointer && !(pointer->mask & buttons)) return true;
+            if (std::chrono::steady_clock::now() >= until) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));   // paces the questions
+        }
+    }
+
+    // What was sent is done once the X server answers a request behind it.
+    void Sync() { std::free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr)); }
+
+    static constexpr xcb_keysym_t kF5 = 0xffc2, kEscape = 0xff1b, kReturn = 0xff0d, kShiftL = 0xffe1;
+
+private:
+    template <typename T>
+    struct Reply : std::unique_ptr<T, decltype(&std::free)> {
+        explicit Reply(T* reply) : std::unique_ptr<T, decltype(&std::free)>(reply, &std::free) {}
+    };
+
+    void Fake(uint8_t type, uint8_t detail) {
+        xcb_test_fake_input(connection_, type, detail, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    }
+
+    xcb_keycode_t KeyCodeOf(xcb_keysym_t symbol) {
+        const xcb_setup_t* setup = xcb_get_setup(connection_);
+        const int count = setup->max_keycode - setup->min_keycode + 1;
+        Reply<xcb_get_keyboard_mapping_reply_t> map(
+            xcb_get_keyboard_mapping_reply(connection_, xcb_get_keyboard_mapping(connection_, setup->min_keycode, count), nullptr));
+        if (!map) return 0;
+        const xcb_keysym_t* symbols = xcb_get_keyboard_mapping_keysyms(map.get());
+        for (int code = 0; code < count; ++code)
+            if (symbols[code * map->keysyms_per_keycode] == symbol) return (xcb_keycode_t)(setup->min_keycode + code);
+        return 0;
+    }
+
+    xcb_connection_t* connection_;
+    xcb_window_t root_ = 0;
+};
