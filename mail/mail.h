@@ -167,6 +167,9 @@ extern int64_t gDragDokumentID;
     OP(void, HandleMailSyncDone, (int64_t accountID))                                                 \
     OP(int, DrawMailSyncProgress, ())                                                                 \
     OP(void, HandleMailQuietSyncDone, (int64_t accountID))                                            \
+    /* Says stop to the page synchronisation without waiting for it (shutdown, before anything is  \
+       waited for): it starts no run until StopMailSync has joined it. */                            \
+    OP(void, RequestMailSyncStop, ())                                                                 \
     /* Ends and joins a running page synchronisation (shutdown, before gMailDB closes). */           \
     OP(void, StopMailSync, ())                                                                        \
     /* text already in lower case. */                                                                 \
