@@ -187,11 +187,7 @@ void DeleteDokumentRow(int64_t row, int64_t) {
 
 void OpenDokumentRow(int64_t row, int64_t) { gDispatch.OpenDokument(row); }
 void SaveDokumentRow(int64_t row, int64_t) { gDispatch.SaveDokumentCopyAs(row); }
-void MailDokumentRow(int64_t row, int64_t) {
-    // Only a compose window that is open now takes the document; otherwise it would wait in the
-    // attachment list and ride along with some later, unrelated mail.
-    if (gDispatch.OpenMailComposeWindow(0) == 1) gDispatch.AddMailAttachmentDokument(row);
-}
+void MailDokumentRow(int64_t row, int64_t) { gDispatch.ComposeMailWithDokument(row); }
 void VorlageForDokumentRow(int64_t row, int64_t) {
     if (gDispatch.IsVorlage(row, 1)) gDispatch.OpenVorlagenWindow(0, row);
     else gDispatch.OpenVorlagenWindow(row, 0);

@@ -79,7 +79,6 @@ void ProcessWatch_AskNextAction(int64_t archivID) {
     } else if (choice == 1) {
         gDispatch.SaveDokumentCopyAs(archivID);
     } else if (choice == 2) {
-        gDispatch.AddMailAttachmentDokument(archivID);
-        gDispatch.OpenMailComposeWindow(0);
+        gDispatch.ComposeMailWithDokument(archivID);
     }
 }

@@ -17,11 +17,13 @@
 #include "mail/mail.h"
 
 void ShutdownApp() {
+    // Every mail synchronisation hears its stop before any is waited for: a page sync that waits for a
+    // tile's hold on its account would otherwise begin a new run once the ended tile lets go. A stop
+    // ends a synchronisation's connections and parse workers at once.
+    gDispatch.RequestMailSyncStop();
     StopProcessWatch();
     PreviewImage_StopThread();
-    // The tiles before the page's sync, which may wait for a tile's hold on its account; a mail
-    // synchronisation's stop ends its connections and parse workers at once.
-    Dashboard_KillThreads();
+    Dashboard_KillThreads();   // asks every tile first, then joins them
     StopUpdateCheck();   // ends a request in flight at once
     if (gUpdateCheckThread.joinable()) gUpdateCheckThread.join();
     if (gExtensionImageThread.joinable()) gExtensionImageThread.join();

@@ -14,7 +14,7 @@ struct MailComposeAttachment {
     std::string sizeText;
 };
 
-// Attachments in the order they were added; they wait for the next window while none is open.
+// The open compose window's attachments in the order they were added; empty while none is open.
 extern std::vector<MailComposeAttachment> gMailAttachmentList;
 // The check box "Kopie der E-Mail in Adresse speichern" as it was when "Senden" was pressed.
 extern int64_t gMailComposeCopyToAdressen;
@@ -28,6 +28,7 @@ inline int gMailEditorTimeoutMs = MAIL_EDITOR_TIMEOUT_MS;   // tests on a busy m
 
 // ---------------------------------------------------------------- compose window (compose_window.cpp)
 // fileListText: full paths separated by line feeds; empty, missing and empty files are skipped.
+// Nothing while no compose window is open.
 int AddMailAttachmentFiles(const std::string& fileListText);
 int FillMailAttachmentList(int listGadget);
 int ChooseMailRecipients(int field);

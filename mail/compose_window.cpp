@@ -102,13 +102,19 @@ void CreateWebView() {
                           gui::MB_OK | gui::MB_ICONERROR);
 }
 
-void CloseComposeWindow() {
+// The presets and attachments belong to one window: the one that closes, or the one whose opening
+// failed. Kept, they would go into the next mail the user writes, to whoever that goes.
+void DropComposeState() {
     gMailComposeTo.clear();
     gMailComposeQuote.clear();
     gMailComposeSubject.clear();
     gMailComposeReplyUID = 0;
     gMailComposeReplyFolder.clear();
     gMailAttachmentList.clear();
+}
+
+void CloseComposeWindow() {
+    DropComposeState();
     const int window = gMailComposeWindow;
     CloseMailComposeWebView();
     gui::RemoveWindowTimer(window, TIMER_MAIL_COMPOSE);
@@ -230,8 +236,10 @@ int ComposeMailTo(const std::string& to) {
     return OpenMailComposeWindow(account);
 }
 
-int OpenMailComposeWindow(int64_t accountID) {
-    if (gMailComposeWindow != 0) return 1;
+namespace {
+
+// The compose window for the account (0: the user chooses one); 1 when it opened.
+int OpenNewComposeWindow(int64_t accountID) {
     if (accountID == 0) accountID = ChooseMailAccount();
     if (accountID == 0) {
         gui::MessageRequester("Fehlender Account",
@@ -266,7 +274,7 @@ int OpenMailComposeWindow(int64_t accountID) {
     tFilledByItsOpening = true;
     CreateGadgets();
     for (int field : kRecipientFields) Autocomplete_Register(field, SuggestMailRecipients, ApplyMailRecipientSuggestion);
-    FillMailAttachmentList(GAD_COMPOSE_ATTACHMENTS);
+    gMailAttachmentList.clear();   // a new mail starts without attachments
     LoadMailAccountList(0);
     gui::SetGadgetData(GAD_COMPOSE_TO, accountID);
     if (!gMailComposeTo.empty()) gui::SetGadgetText(GAD_COMPOSE_TO, gMailComposeTo);
@@ -277,6 +285,21 @@ int OpenMailComposeWindow(int64_t accountID) {
     if (gMailComposeWindow == 0) return 0;
     gui::AddWindowTimer(window, TIMER_MAIL_COMPOSE, 2000);
     SizeMailComposeWebView();
+    return 1;
+}
+
+}  // namespace
+
+int OpenMailComposeWindow(int64_t accountID) {
+    if (gMailComposeWindow != 0) return 1;
+    const int opened = OpenNewComposeWindow(accountID);
+    if (opened != 1) DropComposeState();
+    return opened;
+}
+
+int ComposeMailWithDokument(int64_t docID) {
+    if (OpenMailComposeWindow(0) != 1) return 0;
+    AddMailAttachmentDokument(docID);
     return 1;
 }
 
@@ -318,7 +341,7 @@ int HandleMailComposeEvent(int event) {
 }
 
 int AddMailAttachmentDokument(int64_t docID) {
-    if (docID <= 0) return 0;
+    if (docID <= 0 || gMailComposeWindow == 0) return 0;   // without a window it would wait for a later mail
     MailComposeAttachment attachment;
     attachment.dokID = docID;
     attachment.name = GetDokumentName(docID);
@@ -326,11 +349,12 @@ int AddMailAttachmentDokument(int64_t docID) {
     attachment.sizeText = FormatByteSize(attachment.size);
     gMailAttachmentList.push_back(attachment);
     NoteMailChangedByUser();
-    if (gMailComposeWindow != 0) FillMailAttachmentList(GAD_COMPOSE_ATTACHMENTS);
+    FillMailAttachmentList(GAD_COMPOSE_ATTACHMENTS);
     return 0;
 }
 
 int AddMailAttachmentFiles(const std::string& fileListText) {
+    if (gMailComposeWindow == 0) return 0;
     std::vector<std::string> paths;
     SplitString(fileListText, paths, "\n");
     const size_t before = gMailAttachmentList.size();
@@ -347,7 +371,7 @@ int AddMailAttachmentFiles(const std::string& fileListText) {
         gMailAttachmentList.push_back(attachment);
     }
     if (gMailAttachmentList.size() > before) NoteMailChangedByUser();
-    if (gMailComposeWindow != 0) FillMailAttachmentList(GAD_COMPOSE_ATTACHMENTS);
+    FillMailAttachmentList(GAD_COMPOSE_ATTACHMENTS);
     return 0;
 }
 

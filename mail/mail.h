@@ -86,7 +86,9 @@ struct MailAccountData {
 
 extern std::vector<MailAccountData> gMailAccountList;
 
-// Compose presets: recipient, subject, quote inserted when sending, UID of the answered mail.
+// Compose presets: recipient, subject, quote inserted when sending, UID of the answered mail. They are
+// for the window that OpenMailComposeWindow opens next: a call that fails drops them; while a window is
+// open they wait and go when it closes.
 extern std::string gMailComposeTo;
 extern std::string gMailComposeSubject;
 extern std::string gMailComposeQuote;
@@ -167,14 +169,21 @@ extern int64_t gDragDokumentID;
     OP(void, HandleMailSyncDone, (int64_t accountID))                                                 \
     OP(int, DrawMailSyncProgress, ())                                                                 \
     OP(void, HandleMailQuietSyncDone, (int64_t accountID))                                            \
+    /* Says stop to the page synchronisation without waiting for it (shutdown, before anything is  \
+       waited for): it starts no run until StopMailSync has joined it. */                            \
+    OP(void, RequestMailSyncStop, ())                                                                 \
     /* Ends and joins a running page synchronisation (shutdown, before gMailDB closes). */           \
     OP(void, StopMailSync, ())                                                                        \
     /* text already in lower case. */                                                                 \
     FN(int, FilterMailList, (const std::string& text))                                                \
     /* Sees every event of the main loop first while a compose window is open; 1 when it closed it. */ \
     OP(int, HandleMailComposeEvent, (int event))                                                      \
-    /* Adds the archive document to the attachments of the compose window. */                         \
-    OP(int, AddMailAttachmentDokument, (int64_t docID))                                               \
+    /* Adds the archive document to the attachments of the open compose window; nothing while none \
+       is open. */                                                                                    \
+    FN(int, AddMailAttachmentDokument, (int64_t docID))                                               \
+    /* "E-Mail" on an archive document: opens the compose window (the user chooses the account) and  \
+       attaches the document to it; no window, no attachment. 1 when the window is open. */          \
+    OP(int, ComposeMailWithDokument, (int64_t docID))                                                 \
     /* Opens the compose window; accountID 0 lets the user choose. 1 when it is open. */              \
     OP(int, OpenMailComposeWindow, (int64_t accountID))                                              \
     /* The account to send with: the first active one sending by SMTP that the user may use; 0 = none. */ \

@@ -140,6 +140,7 @@ std::map<int64_t, int> gLockWaiters;
 // ---------------------------------------------------------------- page synchronisation state
 std::mutex gSyncMutex;
 std::thread gSyncThread;
+// Said by a stop and held until StopMailSync has joined the sync: no run starts meanwhile.
 std::atomic<bool> gSyncStop{false};
 std::atomic<bool> gSyncRunning{false};
 std::map<int64_t, MailSyncOutcome> gSyncOutcomes;        // page results waiting for timer 6
@@ -487,7 +488,7 @@ bool MailSyncRunning() { return gSyncRunning.load(); }
 
 int StartMailSync(int64_t accountID, int mode) {
     MailAccountData* account = FindMailAccount(accountID);
-    if (!account || gSyncRunning.load()) return 0;
+    if (!account || gSyncRunning.load() || gSyncStop.load()) return 0;
     if (gSyncThread.joinable()) gSyncThread.join();
     MailSyncRequest request = RequestFor(*account, BuildMailAddressIndex());
     request.mode = mode;
@@ -499,11 +500,11 @@ int StartMailSync(int64_t accountID, int mode) {
     account->fetchedMails.clear();
     for (int gadget : {GAD_MAIL_ACCOUNT, GAD_MAIL_REFRESH, GAD_MAIL_FILTER, GAD_MAIL_FOLDERS})
         if (gui::IsGadget(gadget)) gui::DisableGadget(gadget, true);
-    gSyncStop = false;
     gSyncRunning = true;
     gSyncThread = std::thread([request]() {
         MailSyncOutcome outcome;
         LockMailAccountWait(request.accountID);
+        // A stop said while a tile held the account (the program's end) leaves the run unbegun.
         if (!gSyncStop.load()) RunMailSync(request, outcome, SetProgress, SetInfo);
         UnlockMailAccount(request.accountID);
         {
@@ -516,10 +517,15 @@ int StartMailSync(int64_t accountID, int mode) {
     return 1;
 }
 
-void StopMailSync() {
+void RequestMailSyncStop() {
     gSyncStop = true;   // the sync's connections and parse workers end at once
+}
+
+void StopMailSync() {
+    RequestMailSyncStop();
     if (gSyncThread.joinable()) gSyncThread.join();
     gSyncRunning = false;
+    gSyncStop = false;   // joined: a later start is a new sync
 }
 
 void HandleMailSyncDone(int64_t accountID) {

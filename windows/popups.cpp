@@ -13,10 +13,7 @@ const RecordPopupContext* tContext = nullptr;   // while an item runs
 
 void OpenDokumentRow(int64_t doc, int64_t) { OpenDokument(doc); }
 void SaveDokumentRow(int64_t doc, int64_t) { SaveDokumentCopyAs(doc); }
-void MailDokumentRow(int64_t doc, int64_t) {
-    OpenMailComposeWindow(0);
-    AddMailAttachmentDokument(doc);
-}
+void MailDokumentRow(int64_t doc, int64_t) { ComposeMailWithDokument(doc); }
 void EditDokumentRow(int64_t doc, int64_t) {
     if (tContext->fullRight() && EditDokument(doc) == 1) tContext->dokumentChanged(false);
 }

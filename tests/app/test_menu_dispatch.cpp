@@ -137,6 +137,7 @@ TEST_F(MenuDispatchTest, PopupItemsCallTheOperationWithTheSelectedRow) {
         {MENU_DMS_ZWEIG_LOESCHEN, {"DeleteDokumentZweig()"}},
         {MENU_DMS_OEFFNEN, {"OpenDokument(111)"}},
         {MENU_DMS_SPEICHERN_UNTER, {"SaveDokumentCopyAs(111)"}},
+        {MENU_DMS_MAIL, {"ComposeMailWithDokument(111)"}},   // attached only to a window that opened
         {MENU_DMS_VORLAGE, {"IsVorlage(111, 1)", "OpenVorlagenWindow(111, 0)"}},
         {MENU_DMS_SCHREIBEN, {"OpenVorlageSchreiben(111)"}},
         {MENU_DMS_BEARBEITEN, {"EditDokument(111)"}},
@@ -265,12 +266,6 @@ TEST_F(MenuDispatchTest, ALetterFromAPopupPresetsJustTheRecordsOfItsRow) {
     }
     gui::SetGadgetState(GAD_RECHNUNG_LIST, 0);   // group row: no letter at all
     EXPECT_EQ(Choose(MENU_RECHNUNG_SCHREIBEN), Calls{});
-}
-
-TEST_F(MenuDispatchTest, ArchiveDocumentGoesOnlyIntoAnOpenComposeWindow) {
-    EXPECT_EQ(Choose(MENU_DMS_MAIL), Calls{"OpenMailComposeWindow(0)"});
-    gCallResults["OpenMailComposeWindow"] = 1;
-    EXPECT_EQ(Choose(MENU_DMS_MAIL), (Calls{"OpenMailComposeWindow(0)", "AddMailAttachmentDokument(111)"}));
 }
 
 TEST_F(MenuDispatchTest, TemplatePinnedToTheDashboardIsConfirmed) {

@@ -19,6 +19,7 @@
 #include "platform/gui/gui.h"
 #include "platform/gui/gui_qt.h"
 #include "platform/process/process.h"
+#include "gui_input.h"
 #include "gui_wait.h"
 #include "modal_guard.h"
 #include "modal_steps.h"
@@ -274,6 +275,33 @@ TEST_F(ProcessWatchTest, NextActionAsksInAMessageBox) {
     EXPECT_TRUE(text.ends_with("] weiter verfahren werden?")) << text;
     EXPECT_EQ(width, 300);
     EXPECT_EQ(gMsgBoxFonts.isSet, 1);
+    EXPECT_TRUE(gMsgBoxList.empty());
+}
+
+std::vector<int64_t> tMailedDokumente;
+
+// "Per E-Mail versenden" hands the document to the mail's one way of mailing a document, which attaches
+// it only to a compose window that opened; nothing is added beforehand.
+TEST_F(ProcessWatchTest, MailChoiceComposesAMailWithTheDocument) {
+    MailAccountData account;
+    account.isActive = 1;
+    gMailAccountList = {account};
+    const DispatchOperations saved = gDispatch;
+    gDispatch.GetDokumentName = [](int64_t) { return std::string("brief.pdf"); };
+    gDispatch.ComposeMailWithDokument = [](int64_t id) {
+        tMailedDokumente.push_back(id);
+        return 0;
+    };
+    tMailedDokumente.clear();
+    const auto closeBox = [] {
+        if (!gMsgBoxList.empty()) gui::QtWidgetOfWindow((int)gMsgBoxList.back().window)->close();
+    };
+    RunModalSteps([] { ProcessWatch_AskNextAction(77); },
+                  {{"the choice box", [] { return !gMsgBoxList.empty(); },
+                    [] { PressKeys(WidgetOf((int)gMsgBoxList.back().canvas), {kTabKey, kTabKey, kSpaceKey}); }}},
+                  closeBox);
+    gDispatch = saved;
+    EXPECT_EQ(tMailedDokumente, std::vector<int64_t>{77});
     EXPECT_TRUE(gMsgBoxList.empty());
 }
 

@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <list>
 #include <string>
@@ -15,6 +16,7 @@
 #include "app/main_loop.h"
 #include "app/startup.h"
 #include "core/db.h"
+#include "core/extension_images.h"
 #include "core/open_databases.h"
 #include "core/process_watch.h"
 #include "core/settings.h"
@@ -27,6 +29,7 @@
 #include "letters/letter_files.h"
 #include "loopback_listener.h"
 #include "mail/mail.h"
+#include "mail/mail_cache.h"
 #include "platform/clock/clock.h"
 #include "platform/gui/gui.h"
 #include "tests/mail/fake_imap_server.h"
@@ -125,50 +128,86 @@ TEST(ShutdownTest, TheRunsTemporaryFilesGoWithIt) {
     fs::remove_all(parent);
 }
 
+// A mail tile's run under way on account 1 of a fake server, its batch on a parse worker that hangs
+// until it is killed: the tile holds the account until its stop.
+class MailShutdown : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/orvane-shutdown-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        folder_ = std::string(pattern) + "/";
+        savedOpened_ = gOpenedDBFile;
+        savedData_ = gDataDir;
+        gOpenedDBFile = folder_ + "main.db";   // the tile's mail cache lies beside it
+        gDataDir = folder_;
+        MailAccountData account;
+        account.ID = 1;
+        account.name = "Büro";
+        account.login = "testuser";
+        account.pass = "secret";
+        account.imap_server = "localhost";
+        account.imap_port = server_.port;
+        account.altInboxName = "INBOX";
+        account.isActive = 1;
+        gMailAccountList = {account};
+        gNutzerverwaltungAktiv = 0;
+        // Earlier tests' tiles, whose data needs a database, wait aside; the test's own go with it.
+        otherTiles_.swap(gDashboardItems);
+        fakes_.Use("silent");
+        maillib::SetMailParseDeadline({100 * kWaitBoundMs, 0});   // far beyond the waits of the tests
+        tile_ = StartMailTile("EMails: Büro", "a worker on the tile's batch", [this] { return fakes_.Started("silent") != 0; });
+        ASSERT_TRUE(tile_);
+    }
+    void TearDown() override {
+        Dashboard_KillThreads();
+        gDashboardItems.swap(otherTiles_);
+        while (gui::WaitWindowEvent(0) != 0) {}   // timer events posted without a main window
+        gMailAccountList.clear();
+        clk::SetReal();
+        gOpenedDBFile = savedOpened_;
+        gDataDir = savedData_;
+        fs::remove_all(folder_);
+    }
+    // The program's end; a worker still hanging is killed after the bound, so that the test fails
+    // instead of hanging.
+    void EndTheProgram() {
+        CallWithin("the program's end", [] { ShutdownApp(); }, [this] { fakes_.Kill("silent"); });
+    }
+
+    FakeImapServer server_{kSmallMail, kMailsOfThreeBatches, false};
+    FakeParseWorkers fakes_;
+    DashboardItemData* tile_ = nullptr;
+    std::list<DashboardItemData> otherTiles_;
+    std::string folder_, savedOpened_, savedData_;
+};
+
 // The program's end waits for no parse worker that hangs on a mail tile's batch: the tile's stop kills
 // it at once, long before the batch's deadline.
-TEST(ShutdownTest, AParseWorkerHangingOnAMailTilesBatchHoldsUpNoEnd) {
-    char pattern[] = "/tmp/orvane-shutdown-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const std::string folder = std::string(pattern) + "/";
-    const std::string savedOpened = gOpenedDBFile, savedData = gDataDir;
-    gOpenedDBFile = folder + "main.db";   // the tile's mail cache lies beside it
-    gDataDir = folder;
-    FakeImapServer server(kSmallMail, kMailsOfThreeBatches, false);
-    MailAccountData account;
-    account.ID = 1;
-    account.name = "Büro";
-    account.login = "testuser";
-    account.pass = "secret";
-    account.imap_server = "localhost";
-    account.imap_port = server.port;
-    account.altInboxName = "INBOX";
-    account.isActive = 1;
-    gMailAccountList = {account};
-    gNutzerverwaltungAktiv = 0;
-    // Earlier tests' tiles, whose data needs a database, wait aside; the test's own go with it.
-    struct TilesAside {
-        std::list<DashboardItemData> others;
-        TilesAside() { others.swap(gDashboardItems); }
-        ~TilesAside() {
-            Dashboard_KillThreads();
-            gDashboardItems.swap(others);
-        }
-    } aside;
-    FakeParseWorkers fakes;
-    fakes.Use("silent");
-    maillib::SetMailParseDeadline({100 * kWaitBoundMs, 0});   // far beyond the wait below
-    DashboardItemData* tile =
-        StartMailTile("EMails: Büro", "a worker on the tile's batch", [&] { return fakes.Started("silent") != 0; });
-    ASSERT_TRUE(tile);
+TEST_F(MailShutdown, AParseWorkerHangingOnAMailTilesBatchHoldsUpNoEnd) {
+    EndTheProgram();
+    EXPECT_FALSE(tile_->thread);
+    EXPECT_TRUE(fakes_.Gone("silent"));
+}
 
-    CallWithin("the program's end", [] { ShutdownApp(); }, [&] { fakes.Kill("silent"); });
+// The program's end while a page sync waits for the tile's hold on its account: the page sync hears
+// its stop before the ended tile lets go, and begins no run (whose connection would keep the end
+// waiting while it looks up the server's name).
+TEST_F(MailShutdown, APageSyncWaitingForATilesHoldStartsNoRun) {
+    ASSERT_EQ(StartMailSync(1, 1), 1);
+    ASSERT_TRUE(WaitUntilPolling("the page sync waiting for the tile's hold", [] { return MailAccountLockWaiters(1) == 1; }));
+    const int connections = server_.Connections();   // the tile's
+    // A slow step of the end after the tiles: time for a page sync that has not heard its stop to
+    // connect once the tile let go.
+    gExtensionImageThread = std::jthread([this, connections] {
+        const auto bound = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitBoundMs);
+        while (MailSyncRunning() && server_.Connections() == connections && std::chrono::steady_clock::now() < bound)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    });
 
-    EXPECT_FALSE(tile->thread);
-    EXPECT_TRUE(fakes.Gone("silent"));
-    gMailAccountList.clear();
-    clk::SetReal();
-    gOpenedDBFile = savedOpened;
-    gDataDir = savedData;
-    fs::remove_all(folder);
+    EndTheProgram();
+
+    EXPECT_FALSE(MailSyncRunning());
+    EXPECT_EQ(server_.Connections(), connections) << "the page sync began a run during the end";
+    EXPECT_TRUE(fakes_.Gone("silent"));
+    HandleMailSyncDone(1);   // its result, as the main loop would take it: nothing to tell
 }

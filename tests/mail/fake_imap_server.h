@@ -58,6 +58,8 @@ public:
     }
     // The FETCH commands asked so far.
     int Fetches() const { return fetches_.load(); }
+    // The connections accepted so far.
+    int Connections() const { return connections_.load(); }
 
 private:
     void Run() {
@@ -66,6 +68,7 @@ private:
             if (poll(&waiting, 1, 50) <= 0) continue;
             const int client = accept(listener_, nullptr, nullptr);
             if (client < 0) continue;
+            ++connections_;
             Serve(client);
             close(client);
         }
@@ -194,6 +197,7 @@ private:
     std::atomic<bool> ending_{false};
     std::atomic<bool> release_{false};
     std::atomic<int> fetches_{0};
+    std::atomic<int> connections_{0};
     std::mutex mutex_;
     std::string holding_;
     std::vector<std::string> released_;

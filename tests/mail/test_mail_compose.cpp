@@ -818,6 +818,8 @@ TEST_F(MailCompose, AttachmentsThatFailAreLeftOffOneByOne) {
     EXPECT_TRUE(ArchivedAfter(missing).empty());   // the box was not ticked
 }
 
+// What no window took goes with no later mail: "E-Mail" on an archive document, a reply's presets and
+// a dropped file are not put aside while no compose window is open, and the next mail starts empty.
 TEST_F(MailCompose, OpensOnlyForAnAccountTheUserMayUseAndOnlyOnce) {
     // Two accounts to send from: without an account the choice comes up, and cancelled it gives none.
     InsertAccount("Privat", "p", 1, 1);
@@ -826,7 +828,7 @@ TEST_F(MailCompose, OpensOnlyForAnAccountTheUserMayUseAndOnlyOnce) {
         ScriptedResponder responder;
         responder.ExpectMessage("Fehlender Account", "Ihne die Angabe eines E-Mail Accounts", gui::ID_OK);
         int opened = -1;
-        DriveModalSteps([&opened] { opened = OpenMailComposeWindow(0); },
+        DriveModalSteps([&opened, this] { opened = ComposeMailWithDokument(offers_[0]); },
                         {InWindow(WIN_CHOOSER, "E-Mail Account auswählen", 1,
                                   [] {
                                       EXPECT_EQ(gui::CountGadgetItems(GAD_CHOOSER_ACCOUNT_LIST), 2);
@@ -834,22 +836,40 @@ TEST_F(MailCompose, OpensOnlyForAnAccountTheUserMayUseAndOnlyOnce) {
                                   })},
                         [] { CloseBox(WIN_CHOOSER); });
         EXPECT_EQ(opened, 0);
+        EXPECT_TRUE(gMailAttachmentList.empty());
         gNutzerverwaltungAktiv = 1;
         gNutzerID = 5;
+        gMailComposeTo = "kunde@example.org";
+        gMailComposeSubject = "Re: Frage";
+        gMailComposeQuote = "Frage";
+        gMailComposeReplyUID = 4;
+        gMailComposeReplyFolder = "INBOX";
         responder.ExpectMessage("Fehler", "Ihr Benutzer-Account ist nicht mit diesem E-Mail Account verknüpft!", gui::ID_OK);
         EXPECT_EQ(OpenMailComposeWindow(accountID_), 0);
     }
     EXPECT_EQ(gMailComposeWindow, 0);
+    EXPECT_EQ(gMailComposeTo + gMailComposeSubject + gMailComposeQuote + gMailComposeReplyFolder, "");
+    EXPECT_EQ(gMailComposeReplyUID, 0);
+    AddMailAttachmentDokument(offers_[1]);
+    AddMailAttachmentFiles(droppedFile_);
+    EXPECT_TRUE(gMailAttachmentList.empty());
+
     LinkUser(accountID_, 5);
     gMailComposeSubject = "Vorgabe";
     ASSERT_EQ(OpenMailComposeWindow(accountID_), 1);
     const int window = gMailComposeWindow;
+    EXPECT_EQ(gui::GetGadgetText(GAD_COMPOSE_TO), "");
     EXPECT_EQ(gui::GetGadgetText(GAD_COMPOSE_SUBJECT), "Vorgabe");
     EXPECT_EQ(gui::GetGadgetState(GAD_COMPOSE_COPY), 1);
+    EXPECT_EQ(gui::CountGadgetItems(GAD_COMPOSE_ATTACHMENTS), 0);
     gMailComposeSubject = "Später";
     EXPECT_EQ(OpenMailComposeWindow(accountID_), 1);
     EXPECT_EQ(gMailComposeWindow, window);
     EXPECT_EQ(gui::GetGadgetText(GAD_COMPOSE_SUBJECT), "Vorgabe");
+    // Open, the window takes the document at once.
+    EXPECT_EQ(ComposeMailWithDokument(offers_[1]), 1);
+    ASSERT_EQ(gui::CountGadgetItems(GAD_COMPOSE_ATTACHMENTS), 1);
+    EXPECT_EQ(gui::GetGadgetItemData(GAD_COMPOSE_ATTACHMENTS, 0), offers_[1]);
 }
 
 // Opened from inside an edit window that runs its own loop (F4 in an address's e-mail field), the

@@ -170,6 +170,28 @@ TEST_F(ProjectPanes, DocumentsPaneListsUnfiledDocumentsAndImportsDroppedFiles) {
     EXPECT_EQ(DokumentRows(), rows);
 }
 
+// "Via E-Mail versenden" with no mail account to choose: no compose window opens, and the document is
+// not kept for the next mail the user writes.
+TEST_F(ProjectPanes, MailingADocumentWithoutAComposeWindowKeepsNoAttachment) {
+    ASSERT_GT(ImportDokument(archive_->Source("angebot.pdf", "%PDF"), 0, kProj, 0, 0, 0, 0), 0);
+    gMailAccountList.clear();
+    gMailAttachmentList.clear();
+    ScriptedResponder responder;
+    responder.ExpectMessage("Fehlender Account", "Ihne die Angabe eines E-Mail Accounts", gui::ID_OK);
+    const int list = GAD_PROJEKT_DOKUMENTE_LIST;
+    Edit({Tab(GAD_PROJEKT_TAB_DOKUMENTE),
+          Until([list] { return gui::CountGadgetItems(list) == 1; }),
+          In([list] {
+              gui::SetGadgetState(list, 0);
+              ClickGadget(WIN_PROJEKT, list, gui::ET_RIGHT_CLICK);
+          }),
+          Until([] { return gui::LastDisplayedMenu() == POPUP_RECORD_DMS; }),
+          In([] { EXPECT_TRUE(gui::ChooseMenuItem(POPUP_RECORD_DMS, MENU_RECORD_DMS_MAIL)); }),
+          Until([&responder] { return responder.Pending() == 0; })});
+    EXPECT_EQ(gMailComposeWindow, 0);
+    EXPECT_TRUE(gMailAttachmentList.empty());
+}
+
 TEST_F(ProjectPanes, FolderPaneHidesRestrictedDocumentsAndItsItemsReachOnlyListedOnes) {
     ASSERT_TRUE(DB_Update(gDB, "INSERT INTO Dok_Archiv (ID, datei_name, datei_datum, projID, projAktenID) VALUES "
                                "(41, 'geheim.pdf', '', 7, 1);"));
