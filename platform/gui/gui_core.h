@@ -341,6 +341,10 @@ enum VirtualKey : int {
 // A taken press, held-down repeats included, arrives as EVENT_GADGET of the gadget with ET_KEY_DOWN,
 // for the handlers bound to it. `takes` is asked as the key arrives; an empty one gives the keys back.
 void TakeGadgetKeys(int gadget, std::function<bool(int virtualKey, int modifiers)> takes);
+// For a taken key that the owner, by the time it handles it, cannot use any more (its list closed
+// meanwhile): the press goes on to the gadget, and from there to its window, as if the owner had
+// never taken it. The owner is not asked about it again.
+void PassTakenKeyOn(int gadget, int virtualKey, int modifiers);
 // Whether the event a loop took (its kind) is the key, pressed without modifiers in the window (ALL:
 // in any window the loop runs).
 bool IsKeyPress(int event, int window, int virtualKey);

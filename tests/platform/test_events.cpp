@@ -357,6 +357,46 @@ TEST_F(EventsTest, AKeyIsTakenOnceByThePopupTheGadgetsOwnerOrTheWindow) {
         EXPECT_TRUE(e.kind == gui::EVENT_GADGET && e.type != gui::ET_KEY_DOWN) << "after the dialog came " << e.kind;
 }
 
+// An owner that took a key it can no longer use by the time it handles it passes the key on: the field
+// and its window get it as if it had never been taken (Return presses the default button, Escape
+// closes the window), the owner is not asked about it again and keeps taking the keys after it.
+TEST_F(EventsTest, ATakenKeyPassedOnReachesTheFieldAndItsWindowAsIfNeverTaken) {
+    gui::CloseWindowOnEscape(WIN_A);
+    const int field = gui::StringGadget(gui::ANY, 10, 10, 200, 22, "");
+    const int button = gui::ButtonGadget(gui::ANY, 10, 40, 80, 22, "OK", gui::BTN_DEFAULT);
+    gui::SetActiveGadget(field);
+    Drain();
+    int asked = 0;
+    gui::TakeGadgetKeys(field, [&asked](int key, int) { return ++asked, key == gui::VK_RETURN || key == gui::VK_ESCAPE; });
+    gui::BindGadgetEvent(field, [] { gui::PassTakenKeyOn(gui::EventGadget(), gui::EventKey(), gui::EventModifiers()); },
+                         gui::ET_KEY_DOWN);
+    QWidget* fieldWidget = gui::QtWidgetOfGadget(field);
+    const auto kinds = [](const std::vector<gui::Event>& events, int gadget) {
+        std::vector<int> found;   // the kinds of the events about the window and the button
+        for (const gui::Event& e : events)
+            if (e.kind != gui::EVENT_GADGET || e.gadget == gadget) found.push_back(e.kind);
+        return found;
+    };
+
+    SendKeyTo(fieldWidget, QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
+    EXPECT_EQ(kinds(TakeEvents(), button), (std::vector<int>{gui::EVENT_CHAR, gui::EVENT_GADGET}))
+        << "the default button pressed once";
+    EXPECT_EQ(asked, 1);
+    SendKeyTo(fieldWidget, QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier, "\x1b");
+    std::vector<gui::Event> events = TakeEvents();
+    EXPECT_EQ(kinds(events, button), (std::vector<int>{gui::EVENT_CHAR, gui::EVENT_CLOSE_WINDOW}));
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(events.back().window, WIN_A);
+
+    gui::UnbindGadgetEvent(field, gui::ET_KEY_DOWN);
+    SendKeyTo(fieldWidget, QEvent::KeyPress, Qt::Key_Escape);
+    events = TakeEvents();
+    ASSERT_EQ(events.size(), 1u) << "the owner takes the next key again";
+    EXPECT_EQ(events[0].type, gui::ET_KEY_DOWN);
+    EXPECT_EQ(asked, 3);
+    gui::TakeGadgetKeys(field, {});
+}
+
 TEST_F(EventsTest, WaitReturnsAfterItsTimeoutWithoutEvents) {
     auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(NextEvent(50), gui::EVENT_NONE);
