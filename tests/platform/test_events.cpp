@@ -2,14 +2,21 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCursor>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPoint>
 #include <QString>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <map>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -179,6 +186,44 @@ TEST_F(EventsTest, TheCloseBoxUsedWhileTheProgramWorksComesAtItsNextWait) {
     gui::RunKeepingWindowsDrawn(
         [handle] { QWindowSystemInterface::handleCloseEvent<QWindowSystemInterface::AsynchronousDelivery>(handle); });
     EXPECT_EQ(NextEvent(kWaitBoundMs), gui::EVENT_CLOSE_WINDOW);
+}
+
+// While the program waits on a worker its windows show the busy pointer, and after the wait, also one
+// whose work failed, the pointer is as it was: normal, or still busy inside a wait around it.
+TEST_F(EventsTest, AWaitOnAWorkerShowsTheBusyPointerUntilItEnds) {
+    const auto busy = [] {
+        const QCursor* pointer = QGuiApplication::overrideCursor();
+        return pointer && pointer->shape() == Qt::WaitCursor;
+    };
+    std::atomic<int> looks{0};
+    std::vector<bool> seenWhileWaiting;
+    QTimer look;   // the interface thread looks while it keeps the windows drawn
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        seenWhileWaiting.push_back(busy());
+        ++looks;
+    });
+    look.start(0);
+    for (bool fails : {false, true}) {
+        SCOPED_TRACE(fails ? "failed" : "done");
+        looks = 0;
+        seenWhileWaiting.clear();
+        const bool ran = gui::RunKeepingWindowsDrawn([&looks, fails] {
+            const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+            while (looks < 2 && std::chrono::steady_clock::now() < bound) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            if (fails) throw std::runtime_error("no answer");
+        });
+        EXPECT_EQ(ran, !fails);
+        ASSERT_GE(seenWhileWaiting.size(), 2u);
+        EXPECT_EQ(std::count(seenWhileWaiting.begin(), seenWhileWaiting.end(), false), 0);
+        EXPECT_FALSE(busy());
+    }
+    look.stop();
+    {
+        const gui::BusyPointer outer;
+        gui::RunKeepingWindowsDrawn([] {});
+        EXPECT_TRUE(busy()) << "a wait inside another leaves the outer one's pointer";
+    }
+    EXPECT_FALSE(busy());
 }
 
 TEST_F(EventsTest, NumbersAreDynamicOrReplaced) {
