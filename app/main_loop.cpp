@@ -110,10 +110,10 @@ void HandleTimer() {
 
 // ---------------------------------------------------------------- keys
 
-// F5 opens the search window, F9 offers to reload all data, from every window this loop runs. Escape
-// closes the search window when it was pressed there or in the main window; one pressed in another
-// window (a hint) is that window's. A key that a control, a pop-up or a window of its own took never
-// comes here.
+// F5 opens the search window, F9 offers to reload all data, from every window this loop runs, also
+// from those whose other events are their own (the compose and the mail window). Escape closes the
+// search window when it was pressed there or in the main window; one pressed in another window (a
+// hint) is that window's. A key that a control, a pop-up or a window of its own took never comes here.
 void HandleKey() {
     if (gui::EventModifiers() != 0) return;
     const int window = gui::EventWindow();
@@ -136,7 +136,11 @@ void HandleKey() {
 bool MainLoopPass(int waitMs) {
     const int kind = gui::WaitWindowEvent(waitMs);
     if (kind == gui::EVENT_NONE) return false;
-    // The compose window's events are its own: the rest of the loop does not see them.
+    if (kind == gui::EVENT_KEY) {   // no window's handler takes keys: they are the loop's
+        HandleKey();
+        return false;
+    }
+    // The compose window's other events are its own: the rest of the loop does not see them.
     if (gMailComposeWindow != 0 && (gui::EventWindow() == gMailComposeWindow ||
                                     (kind == gui::EVENT_MENU && FindPopupAction(ComposeAttachmentsPopup(), gui::EventMenu())))) {
         gDispatch.HandleMailComposeEvent(kind);
@@ -164,7 +168,6 @@ bool MainLoopPass(int waitMs) {
     case gui::EVENT_DROP: HandleDrop(); break;
     case gui::EVENT_MENU: gDispatch.DispatchMainMenuEvent(); break;
     case gui::EVENT_TIMER: HandleTimer(); break;
-    case gui::EVENT_KEY: HandleKey(); break;
     case gui::EVENT_CHAR: gDispatch.TypeAheadSearch(gui::EventCharacter()); break;
     case gui::EVENT_LBUTTON_DOWN:
     case gui::EVENT_RBUTTON_DOWN: gTypeAheadBuffer.clear(); break;

@@ -134,8 +134,9 @@ void HandleMailQuietSyncDone(int64_t accountID);
 // The account's IMAP connection values.
 maillib::ServerValues ImapServerValues(const MailAccountData& account);
 // Every call to a mail server made on the interface thread goes through here: call runs on a worker
-// while the windows stay drawn, since a server that stalls keeps it up to the mail time-out. Its
-// result, false when it ended by an exception. call must not touch the interface.
+// while the windows stay drawn and show the busy pointer, since a server that stalls keeps it up to
+// the mail time-out. Its result, false when it ended by an exception. call must not touch the
+// interface.
 bool CallServerKeepingWindowsDrawn(const std::function<bool()>& call);
 // Connected, logged in and the folder opened (readOnly: examined); nullptr on failure, with the reason
 // in error when one is given.

@@ -112,8 +112,13 @@ int Autocomplete_FillList(AutocompleteData* r) {
 
 void Autocomplete_OnKey() {
     AutocompleteData* r = Autocomplete_Find(gui::EventGadget());
-    if (!r || !PopupOpen(*r)) return;
     const int key = gui::EventKey();
+    // Taken while the list was open, the key comes after it closed (a second Escape or Return typed
+    // at once): the list cannot use it, and the field and its window get it as if it had never been.
+    if (!r || !PopupOpen(*r)) {
+        if (gui::IsGadget(gui::EventGadget())) gui::PassTakenKeyOn(gui::EventGadget(), key, gui::EventModifiers());
+        return;
+    }
     if (key == gui::VK_DOWN || key == gui::VK_UP) {
         MoveSelection(*r, key);
         return;

@@ -5,7 +5,8 @@
 // double click takes one through the caller's pick procedure, Esc closes the popup. The field's text
 // at the time it got the focus is the base text and is left out of the search, so that a field can
 // collect several entries. While the list is open, its keys are taken before the field and its
-// window see them: an Escape that closes the list does only that.
+// window see them: an Escape that closes the list does only that. A key taken while the list was open
+// that comes once it has closed goes on to the field and its window.
 // User-interface thread only.
 #pragma once
 

@@ -1823,6 +1823,59 @@ void TakeGadgetKeys(int gadget, std::function<bool(int virtualKey, int modifiers
     gGadgetKeyTakers[gadget] = std::move(takes);
 }
 
+namespace {
+
+// The key of the keyboard that gives the virtual key: the first Qt key that maps to it, looked for
+// among the keys with a name of their own, then the digits, letters and the space.
+int QtKeyFromVirtualKey(int virtualKey) {
+    const std::pair<int, int> ranges[] = {{Qt::Key_Escape, Qt::Key_F12}, {Qt::Key_0, Qt::Key_9},
+                                          {Qt::Key_A, Qt::Key_Z}, {Qt::Key_Space, Qt::Key_Space}};
+    for (const auto& [first, last] : ranges)
+        for (int qtKey = first; qtKey <= last; ++qtKey)
+            if (VirtualKeyFromQtKey(qtKey) == virtualKey) return qtKey;
+    return 0;
+}
+
+Qt::KeyboardModifiers QtModifiersOf(int modifiers) {
+    Qt::KeyboardModifiers m;
+    if (modifiers & MOD_ALT) m |= Qt::AltModifier;
+    if (modifiers & MOD_CONTROL) m |= Qt::ControlModifier;
+    if (modifiers & MOD_SHIFT) m |= Qt::ShiftModifier;
+    return m;
+}
+
+// The text the keyboard gives with the key, as far as it has one.
+QString TextOfKey(int qtKey, int modifiers) {
+    if (modifiers & (MOD_CONTROL | MOD_ALT)) return QString();
+    switch (qtKey) {
+    case Qt::Key_Return: return QStringLiteral("\r");
+    case Qt::Key_Escape: return QStringLiteral("\x1b");
+    case Qt::Key_Tab: return QStringLiteral("\t");
+    case Qt::Key_Backspace: return QStringLiteral("\b");
+    default: break;
+    }
+    if (qtKey > 0xff) return QString();
+    const QChar c(qtKey);
+    return QString(modifiers & MOD_SHIFT ? c.toUpper() : c.toLower());
+}
+
+}  // namespace
+
+void PassTakenKeyOn(int gadget, int virtualKey, int modifiers) {
+    GadgetImpl* g = FindGadget(gadget, "PassTakenKeyOn");
+    const int qtKey = QtKeyFromVirtualKey(virtualKey);
+    if (!g || !qtKey) return;
+    QWidget* target = g->focusWidget();
+    // The owner is left out for this one press and keeps the keys that come after it.
+    auto owner = gGadgetKeyTakers.extract(gadget);
+    QKeyEvent press(QEvent::KeyPress, qtKey, QtModifiersOf(modifiers), TextOfKey(qtKey, modifiers));
+    // A stamp no press of the window system carries (those count from the start of the program or of
+    // the display), so that the press is not taken for one already seen.
+    press.setTimestamp(static_cast<ulong>(QDateTime::currentMSecsSinceEpoch()));
+    QCoreApplication::sendEvent(target, &press);
+    if (!owner.empty() && GadgetExists(gadget) && !gGadgetKeyTakers.count(gadget)) gGadgetKeyTakers.insert(std::move(owner));
+}
+
 bool IsKeyPress(int event, int window, int virtualKey) {
     return event == EVENT_KEY && gCurrent.key == virtualKey && gCurrent.modifiers == 0 &&
            (window == ALL || gCurrent.window == window);

@@ -264,10 +264,10 @@ bool ShowWindowAndDraw(int number, int boundMs = 5000);
 // work that processes no events.
 void DrawWindowNow(int number);
 // Runs work on a worker thread while this, the interface thread, keeps the shown windows drawn; for a
-// wait of seconds (a network call, a program that converts a file). Meanwhile the program's events and
-// timers wait, and what the user does waits in the window system, for the program's next wait. work
-// must not touch the interface. False when it ended by an exception. Called off the interface thread,
-// it runs work there.
+// wait of seconds (a network call, a program that converts a file). Meanwhile the program's windows
+// show the busy pointer, the program's events and timers wait, and what the user does waits in the
+// window system, for the program's next wait. work must not touch the interface. False when it ended
+// by an exception. Called off the interface thread, it runs work there.
 bool RunKeepingWindowsDrawn(const std::function<void()>& work);
 // The same for a call with a result: its result, or the type's default (a failure) when it ended by
 // an exception.
@@ -277,6 +277,15 @@ auto CallKeepingWindowsDrawn(const Call& call) -> decltype(call()) {
     RunKeepingWindowsDrawn([&] { result = call(); });
     return result;
 }
+// While one lives, the program's windows show the busy pointer, as the desktop's programs do while
+// they make the user wait; nested ones balance. Interface thread only.
+class BusyPointer {
+public:
+    BusyPointer();
+    ~BusyPointer();
+    BusyPointer(const BusyPointer&) = delete;
+    BusyPointer& operator=(const BusyPointer&) = delete;
+};
 bool IsWindow(int number);
 void SetWindowTitle(int number, const std::string& title);
 std::string GetWindowTitle(int number);
@@ -341,6 +350,10 @@ enum VirtualKey : int {
 // A taken press, held-down repeats included, arrives as EVENT_GADGET of the gadget with ET_KEY_DOWN,
 // for the handlers bound to it. `takes` is asked as the key arrives; an empty one gives the keys back.
 void TakeGadgetKeys(int gadget, std::function<bool(int virtualKey, int modifiers)> takes);
+// For a taken key that the owner, by the time it handles it, cannot use any more (its list closed
+// meanwhile): the press goes on to the gadget, and from there to its window, as if the owner had
+// never taken it. The owner is not asked about it again.
+void PassTakenKeyOn(int gadget, int virtualKey, int modifiers);
 // Whether the event a loop took (its kind) is the key, pressed without modifiers in the window (ALL:
 // in any window the loop runs).
 bool IsKeyPress(int event, int window, int virtualKey);

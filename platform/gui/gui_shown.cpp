@@ -2,7 +2,9 @@
 // would show only at the next wait, after the work, and a shown one would not draw what changed.
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
+#include <QCursor>
 #include <QEventLoop>
+#include <QGuiApplication>
 #include <QWidget>
 #include <QWindow>
 
@@ -61,9 +63,13 @@ void DrawWindowNow(int window) {
     internal::SyncWithWindowSystem();
 }
 
+BusyPointer::BusyPointer() { QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor)); }
+BusyPointer::~BusyPointer() { QGuiApplication::restoreOverrideCursor(); }
+
 bool RunKeepingWindowsDrawn(const std::function<void()>& work) {
     if (!IsInterfaceThread()) return RunCatching(work);
     const internal::WaitingForEvents working(false);
+    const BusyPointer busy;
     QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
     std::atomic<bool> finished{false};
     bool ran = false;

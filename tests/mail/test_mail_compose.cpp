@@ -171,6 +171,17 @@ protected:
             if (gMailComposeWindow != 0 && gui::EventWindow() == gMailComposeWindow) HandleMailComposeEvent(kind);
         });
     }
+    // Typed into the recipients as the user does, until the suggestion list shows; the field's record,
+    // nullptr when it has none.
+    static const AutocompleteData* TypeRecipients(const QString& text) {
+        const AutocompleteData* to = Autocomplete_Find(GAD_COMPOSE_TO);
+        if (!to) return nullptr;
+        gui::SetActiveGadget(GAD_COMPOSE_TO);
+        Pump("the focus to be handled");
+        TypeIntoFocusWindow(text);
+        Pump("the suggestion list", [to] { return to->popupWindow != 0 && !gui::HasPendingEvent(); });
+        return to;
+    }
     int64_t LastDocumentID() { return CountRows("SELECT IFNULL(MAX(ID), 0) FROM Dok_Archiv;"); }
     // Files "Angebot.pdf" with these bytes in the archive; its ID.
     int64_t FileOffer(size_t folder, const std::string& bytes) {
@@ -966,12 +977,8 @@ TEST_F(MailCompose, EscapeThatClosesTheSuggestionListLeavesTheMailToBeSent) {
         bool ok = false;
         return GetEditorHtml(ok).find("Pfad") != std::string::npos;
     });
-    const AutocompleteData* to = Autocomplete_Find(GAD_COMPOSE_TO);
+    const AutocompleteData* to = TypeRecipients("bob@example.org");
     ASSERT_NE(to, nullptr);
-    gui::SetActiveGadget(GAD_COMPOSE_TO);
-    Pump("the focus to be handled");
-    TypeIntoFocusWindow("bob@example.org");
-    Pump("the suggestion list", [to] { return to->popupWindow != 0 && !gui::HasPendingEvent(); });
     PressKeys(gui::QtWidgetOfWindow(gMailComposeWindow), {{Qt::Key_Down, ""}});
     Pump("its row selected", [to] { return gui::GetGadgetState((int)to->popupList) == 0; });
     PressKeys(gui::QtWidgetOfWindow(gMailComposeWindow), {kEscapeKey});
@@ -1002,6 +1009,24 @@ TEST_F(MailCompose, EscapeThatClosesTheSuggestionListLeavesTheMailToBeSent) {
     std::string error;
     ASSERT_TRUE(maillib::ParseMail(LastReceived(".eml"), parsed, error)) << error;
     EXPECT_EQ(parsed.subject, "Angebot");
+}
+
+// Two Escapes typed at once into the recipients while the suggestion list shows: the first closes the
+// list, the second, handled once it has closed, is the window's as if there had been no list, and the
+// window, which holds the typed recipient, asks before it goes.
+TEST_F(MailCompose, ASecondEscapeTypedAtOnceAsksToDropTheMail) {
+    ScriptedResponder responder;
+    ASSERT_EQ(OpenMailComposeWindow(accountID_), 1);
+    const AutocompleteData* to = TypeRecipients("bob");
+    ASSERT_NE(to, nullptr);
+    responder.ExpectMessage(gui::kDropChangesTitle, "Die E-Mail wurde geändert. Sollen die Änderungen verworfen werden?",
+                            gui::ID_NO);
+    PressKeys(gui::QtWidgetOfWindow(gMailComposeWindow), {kEscapeKey, kEscapeKey});
+    Pump("the question", [&responder] { return responder.Pending() == 0; });
+    Pump("the keys to be handled");
+    EXPECT_EQ(to->popupWindow, 0);
+    ASSERT_NE(gMailComposeWindow, 0) << "\"Nein\" keeps the mail";
+    EXPECT_EQ(gui::GetGadgetText(GAD_COMPOSE_TO), "bob");
 }
 
 // The dashboard's "E-Mail senden" shortcut of an account deleted since: the click says so and opens

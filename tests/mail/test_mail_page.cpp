@@ -5,6 +5,8 @@
 
 #include <QBuffer>
 #include <QByteArray>
+#include <QCursor>
+#include <QGuiApplication>
 #include <QImage>
 #include <QObject>
 #include <QString>
@@ -607,9 +609,10 @@ TEST_F(MailActions, MarkingReadSetsTheServerFlagOnlyAndKeepsTheList) {
 }
 
 // Every call to the server that a mail action makes on the interface thread, after its connection too,
-// waits with the windows drawn: against a server that holds each command after SELECT until the
-// interface thread has turned while it waited, every one is answered; one made on the interface thread
-// would wait in vain until the time-out.
+// waits with the windows drawn and the busy pointer shown: against a server that holds each command
+// after SELECT until the interface thread has turned while it waited, every one is answered, the
+// pointer busy meanwhile and normal after the action; one made on the interface thread would wait in
+// vain until the time-out.
 TEST_F(MailActions, EveryServerCallOfAnActionLeavesTheWindowsDrawn) {
     MailData* mail = nullptr;
     for (MailData& m : Account().mails)
@@ -622,8 +625,13 @@ TEST_F(MailActions, EveryServerCallOfAnActionLeavesTheWindowsDrawn) {
     Account().useSSL = 0;
     gMailTimeoutSeconds = 5;   // what a held call waits on the interface thread before it fails
     QTimer turn;               // a turn of the interface thread through its events
-    QObject::connect(&turn, &QTimer::timeout, [&server] {
-        if (!server.Holding().empty()) server.Release();
+    std::set<std::string> heldWithoutBusyPointer;
+    QObject::connect(&turn, &QTimer::timeout, [&server, &heldWithoutBusyPointer] {
+        const std::string held = server.Holding();
+        if (held.empty()) return;
+        const QCursor* pointer = QGuiApplication::overrideCursor();
+        if (!pointer || pointer->shape() != Qt::WaitCursor) heldWithoutBusyPointer.insert(held);
+        server.Release();
     });
     turn.start(0);
     const struct {
@@ -654,9 +662,12 @@ TEST_F(MailActions, EveryServerCallOfAnActionLeavesTheWindowsDrawn) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.action);
         const size_t before = server.Released().size();
+        heldWithoutBusyPointer.clear();
         c.run();
         const std::vector<std::string> released = server.Released();
         EXPECT_EQ(std::vector<std::string>(released.begin() + long(before), released.end()), c.calls);
+        EXPECT_EQ(heldWithoutBusyPointer, std::set<std::string>{}) << "held with the normal pointer";
+        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << "the pointer stays busy after the action";
     }
     turn.stop();
     gMailTimeoutSeconds = kMailTestTimeoutSeconds;

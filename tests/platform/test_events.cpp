@@ -2,14 +2,21 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCursor>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPoint>
 #include <QString>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <map>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -179,6 +186,44 @@ TEST_F(EventsTest, TheCloseBoxUsedWhileTheProgramWorksComesAtItsNextWait) {
     gui::RunKeepingWindowsDrawn(
         [handle] { QWindowSystemInterface::handleCloseEvent<QWindowSystemInterface::AsynchronousDelivery>(handle); });
     EXPECT_EQ(NextEvent(kWaitBoundMs), gui::EVENT_CLOSE_WINDOW);
+}
+
+// While the program waits on a worker its windows show the busy pointer, and after the wait, also one
+// whose work failed, the pointer is as it was: normal, or still busy inside a wait around it.
+TEST_F(EventsTest, AWaitOnAWorkerShowsTheBusyPointerUntilItEnds) {
+    const auto busy = [] {
+        const QCursor* pointer = QGuiApplication::overrideCursor();
+        return pointer && pointer->shape() == Qt::WaitCursor;
+    };
+    std::atomic<int> looks{0};
+    std::vector<bool> seenWhileWaiting;
+    QTimer look;   // the interface thread looks while it keeps the windows drawn
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        seenWhileWaiting.push_back(busy());
+        ++looks;
+    });
+    look.start(0);
+    for (bool fails : {false, true}) {
+        SCOPED_TRACE(fails ? "failed" : "done");
+        looks = 0;
+        seenWhileWaiting.clear();
+        const bool ran = gui::RunKeepingWindowsDrawn([&looks, fails] {
+            const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+            while (looks < 2 && std::chrono::steady_clock::now() < bound) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            if (fails) throw std::runtime_error("no answer");
+        });
+        EXPECT_EQ(ran, !fails);
+        ASSERT_GE(seenWhileWaiting.size(), 2u);
+        EXPECT_EQ(std::count(seenWhileWaiting.begin(), seenWhileWaiting.end(), false), 0);
+        EXPECT_FALSE(busy());
+    }
+    look.stop();
+    {
+        const gui::BusyPointer outer;
+        gui::RunKeepingWindowsDrawn([] {});
+        EXPECT_TRUE(busy()) << "a wait inside another leaves the outer one's pointer";
+    }
+    EXPECT_FALSE(busy());
 }
 
 TEST_F(EventsTest, NumbersAreDynamicOrReplaced) {
@@ -355,6 +400,46 @@ TEST_F(EventsTest, AKeyIsTakenOnceByThePopupTheGadgetsOwnerOrTheWindow) {
     gui::CloseWindow(WIN_B);
     for (const gui::Event& e : TakeEvents())
         EXPECT_TRUE(e.kind == gui::EVENT_GADGET && e.type != gui::ET_KEY_DOWN) << "after the dialog came " << e.kind;
+}
+
+// An owner that took a key it can no longer use by the time it handles it passes the key on: the field
+// and its window get it as if it had never been taken (Return presses the default button, Escape
+// closes the window), the owner is not asked about it again and keeps taking the keys after it.
+TEST_F(EventsTest, ATakenKeyPassedOnReachesTheFieldAndItsWindowAsIfNeverTaken) {
+    gui::CloseWindowOnEscape(WIN_A);
+    const int field = gui::StringGadget(gui::ANY, 10, 10, 200, 22, "");
+    const int button = gui::ButtonGadget(gui::ANY, 10, 40, 80, 22, "OK", gui::BTN_DEFAULT);
+    gui::SetActiveGadget(field);
+    Drain();
+    int asked = 0;
+    gui::TakeGadgetKeys(field, [&asked](int key, int) { return ++asked, key == gui::VK_RETURN || key == gui::VK_ESCAPE; });
+    gui::BindGadgetEvent(field, [] { gui::PassTakenKeyOn(gui::EventGadget(), gui::EventKey(), gui::EventModifiers()); },
+                         gui::ET_KEY_DOWN);
+    QWidget* fieldWidget = gui::QtWidgetOfGadget(field);
+    const auto kinds = [](const std::vector<gui::Event>& events, int gadget) {
+        std::vector<int> found;   // the kinds of the events about the window and the button
+        for (const gui::Event& e : events)
+            if (e.kind != gui::EVENT_GADGET || e.gadget == gadget) found.push_back(e.kind);
+        return found;
+    };
+
+    SendKeyTo(fieldWidget, QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
+    EXPECT_EQ(kinds(TakeEvents(), button), (std::vector<int>{gui::EVENT_CHAR, gui::EVENT_GADGET}))
+        << "the default button pressed once";
+    EXPECT_EQ(asked, 1);
+    SendKeyTo(fieldWidget, QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier, "\x1b");
+    std::vector<gui::Event> events = TakeEvents();
+    EXPECT_EQ(kinds(events, button), (std::vector<int>{gui::EVENT_CHAR, gui::EVENT_CLOSE_WINDOW}));
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(events.back().window, WIN_A);
+
+    gui::UnbindGadgetEvent(field, gui::ET_KEY_DOWN);
+    SendKeyTo(fieldWidget, QEvent::KeyPress, Qt::Key_Escape);
+    events = TakeEvents();
+    ASSERT_EQ(events.size(), 1u) << "the owner takes the next key again";
+    EXPECT_EQ(events[0].type, gui::ET_KEY_DOWN);
+    EXPECT_EQ(asked, 3);
+    gui::TakeGadgetKeys(field, {});
 }
 
 TEST_F(EventsTest, WaitReturnsAfterItsTimeoutWithoutEvents) {

@@ -62,8 +62,10 @@ protected:
     }
     // A key pressed and let go in the window, as the window system delivers it to the focus; the
     // window's own events that follow (a close, a key no one took) are kept in windowEvents.
-    void Press(int qtKey) {
-        PressKeys(gui::QtWidgetOfWindow(window), {{qtKey, qtKey == Qt::Key_Escape ? "\x1b" : ""}});
+    void Press(int qtKey) { PressInOnePass({{qtKey, qtKey == Qt::Key_Escape ? "\x1b" : ""}}); }
+    // Keys typed one after the other before the program handles the first of them.
+    void PressInOnePass(const std::vector<KeyStroke>& keys) {
+        PressKeys(gui::QtWidgetOfWindow(window), keys);
         while (gui::WaitWindowEvent(30) != gui::EVENT_NONE) {
             const gui::Event& e = gui::CurrentEvent();
             if (e.window == window && (e.kind == gui::EVENT_CLOSE_WINDOW || e.kind == gui::EVENT_KEY))
@@ -76,6 +78,14 @@ protected:
         GadgetEvents();
         Type(text);
     }
+    // The window closes on Escape and has a default button, as a dialog; the button's presses are
+    // counted. Its number.
+    int MakeDialog() {
+        gui::CloseWindowOnEscape(window);
+        const int send = gui::ButtonGadget(gui::ANY, 290, 30, 80, 22, "Senden", gui::BTN_DEFAULT);
+        gui::BindGadgetEvent(send, [this] { ++defaultPressed; }, gui::ET_LEFT_CLICK);
+        return send;
+    }
     AutocompleteData& Record() { return *Autocomplete_Find(field); }
     int List() { return (int)Record().popupList; }
 
@@ -84,6 +94,7 @@ protected:
     std::vector<std::string> searches;
     std::vector<Pick> picks;
     std::vector<int> windowEvents;   // EVENT_KEY's key, -1 for a close
+    int defaultPressed = 0;
 };
 
 TEST_F(AutocompleteTest, TheBaseTextIsLeftOutOfTheSearchAndThePopupOpensUnderTheField) {
@@ -188,10 +199,7 @@ TEST_F(AutocompleteTest, KeysReachOnlyAFieldWithTheFocus) {
 // window, nor does the Return that takes a row press the window's default button. Closed, the keys
 // go on to the window again.
 TEST_F(AutocompleteTest, TheOpenListTakesItsKeysBeforeTheWindow) {
-    gui::CloseWindowOnEscape(window);
-    int defaultPressed = 0;
-    const int send = gui::ButtonGadget(gui::ANY, 290, 30, 80, 22, "Senden", gui::BTN_DEFAULT);
-    gui::BindGadgetEvent(send, [&defaultPressed] { ++defaultPressed; }, gui::ET_LEFT_CLICK);
+    const int send = MakeDialog();
     FocusAndType("B");
     ASSERT_NE(Record().popupWindow, 0);
     Press(Qt::Key_Escape);
@@ -210,6 +218,28 @@ TEST_F(AutocompleteTest, TheOpenListTakesItsKeysBeforeTheWindow) {
     EXPECT_EQ(defaultPressed, 1) << "with the list closed, Return is the window's";
     Press(Qt::Key_Escape);
     EXPECT_EQ(windowEvents, std::vector<int>{-1}) << "with the list closed, Escape closes the window";
+    gui::FreeGadget(send);
+}
+
+// Keys typed at once are all taken while the list is open, but handled after the first closed it:
+// those the closed list cannot use go on as if there had been no list. A second Return presses the
+// default button, a second Escape closes the window.
+TEST_F(AutocompleteTest, KeysThatComeAfterTheListClosedGoOnToTheWindow) {
+    const int send = MakeDialog();
+    FocusAndType("B");
+    ASSERT_NE(Record().popupWindow, 0);
+    PressInOnePass({{Qt::Key_Down, ""}, kReturnKey, kReturnKey});
+    ASSERT_EQ(picks.size(), 1u);
+    EXPECT_EQ(picks[0].index, 0) << "the row the Down went to";
+    EXPECT_EQ(Record().popupWindow, 0);
+    EXPECT_EQ(defaultPressed, 1) << "the second Return was lost";
+
+    Type("o");
+    ASSERT_NE(Record().popupWindow, 0);
+    PressInOnePass({kEscapeKey, kEscapeKey});
+    EXPECT_EQ(Record().popupWindow, 0);
+    EXPECT_EQ(windowEvents, std::vector<int>{-1}) << "the second Escape did not close the window";
+    EXPECT_EQ(defaultPressed, 1);
     gui::FreeGadget(send);
 }
 
