@@ -17,6 +17,7 @@
 #include <QModelIndex>
 #include <QWidget>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -25,6 +26,7 @@
 #include <fstream>
 #include <functional>
 #include <mutex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -194,10 +196,16 @@ void Open(XUser& user, const Case& c, int x, int y) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
 }
 
-void TypeKeys(XUser& user, const std::string& keys) {
-    for (char key : keys)
+// The keys, all at once or paced as a person types (paceMs between two).
+void TypeKeys(XUser& user, const std::string& keys, int paceMs = 0) {
+    for (char key : keys) {
         if (!(key == '\x1b' ? user.Tap(XUser::kEscape) : user.Tap((xcb_keysym_t)(unsigned char)key)))
             Fail(std::string("no key for ") + key);
+        if (paceMs > 0) {
+            user.Sync();
+            std::this_thread::sleep_for(std::chrono::milliseconds(paceMs));
+        }
+    }
 }
 
 // The window system has given the main window the focus: keys go there now.
@@ -228,7 +236,11 @@ void RunCase(XUser& user, pid_t windowManager, const Case& c, const std::string&
         return Fail(name + ": the main window is not ready");
     if (!onList) return Fail(name + ": no place on the list for it");
     const auto opened = [&] { return c.window == WIN_SEARCH ? gSearchOpened > searchBefore : gAddressesOpened > addressesBefore; };
-    if (way == "busy") {
+    if (way == "paced") {   // for a walk on a loaded machine: the program and the window manager as they are
+        Open(user, c, x, y);
+        TypeKeys(user, c.keys, 30);
+        user.Sync();
+    } else if (way == "busy") {
         if (!HoldProgram()) return Fail(name + ": the program could not be held");
         Open(user, c, x, y);
         TypeKeys(user, c.keys);
@@ -276,14 +288,29 @@ void RunCase(XUser& user, pid_t windowManager, const Case& c, const std::string&
     CloseCaseWindow(c);
 }
 
+// ORVANE_TYPE_AHEAD_WAYS (default "busy unmapped") and ORVANE_TYPE_AHEAD_ROUNDS (default 1) let a
+// person walk the cases more often and paced ("paced"); each case's count of rounds without a fault is
+// printed.
 void RunUser(pid_t windowManager) {
     XUser user;
+    const char* waysSet = std::getenv("ORVANE_TYPE_AHEAD_WAYS");
+    const char* roundsSet = std::getenv("ORVANE_TYPE_AHEAD_ROUNDS");
+    std::istringstream waysText(waysSet && *waysSet ? waysSet : "busy unmapped");
+    const int rounds = roundsSet ? std::max(1, std::atoi(roundsSet)) : 1;
     if (!user.Usable()) Fail("no connection to the X server");
     else if (!WaitForState([] { return MainWindowActive() && AddressList() && AddressList()->isVisible(); }))
         Fail("the main window with its address list did not come up");
     else
-        for (const char* way : {"busy", "unmapped"})
-            for (const Case& c : kCases) RunCase(user, windowManager, c, way);
+        for (std::string way; waysText >> way;)
+            for (const Case& c : kCases) {
+                int held = 0;
+                for (int round = 0; round < rounds; ++round) {
+                    const int failuresBefore = gFailures;
+                    RunCase(user, windowManager, c, way);
+                    held += gFailures == failuresBefore;
+                }
+                std::printf("%s (%s): %d of %d\n", c.name, way.c_str(), held, rounds);
+            }
     gui::PostEvent(gui::EVENT_CLOSE_WINDOW, WIN_MAIN, 0);
 }
 
