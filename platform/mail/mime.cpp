@@ -205,10 +205,12 @@ const std::string& WithHeaderFieldsCut(const std::string& raw, std::string& stor
 // empty, or that holds nothing but blanks: old mail programs wrote the line after the header with a
 // blank in it. The parser would take that line for a continued field and the text after it for more
 // header, so that the text is lost. Lines of blanks fold the field (obsolete folding) only where
-// lines that start with a blank follow them and a field follows those: the header goes on after
-// them and every line up to the header's end is a field or the continuation of one. An indented text
-// after the header (a greeting, a table) is followed by an empty line, by nothing or by a line that is
-// no field. Only so many nested multiparts are followed for the headers of their parts.
+// lines that start with a blank follow them and the header goes on after those: a field follows and
+// every line up to the header's end is a field or the continuation of one, or a field the mail is read
+// by (MIME-Version, Content-Type, Content-Transfer-Encoding) comes before the header's end, past
+// further old folds and broken lines, which cost only themselves. An indented text after the header
+// (a greeting, a table) is followed by an empty line, by nothing or by lines that are no such fields.
+// Only so many nested multiparts are followed for the headers of their parts.
 constexpr size_t kMultipartDepth = 64;
 
 bool IsBlankLine(std::string_view line) {
@@ -287,6 +289,25 @@ bool IsFieldLine(std::string_view line) {
     return at < line.size() && line[at] == ':';
 }
 
+// The name of the field a line opens, without the blanks before its colon; empty where the line opens
+// none.
+std::string_view FieldName(std::string_view line) {
+    if (!IsFieldLine(line)) return {};
+    std::string_view name = line.substr(0, line.find(':'));
+    while (name.back() == ' ' || name.back() == '\t') name.remove_suffix(1);
+    return name;
+}
+
+bool IsNamed(std::string_view name, std::string_view wanted) {
+    return name.size() == wanted.size() && g_ascii_strncasecmp(name.data(), wanted.data(), name.size()) == 0;
+}
+
+// Whether a line opens a field that decides how the mail or part is read.
+bool IsMimeFieldLine(std::string_view line) {
+    const std::string_view name = FieldName(line);
+    return IsNamed(name, "MIME-Version") || IsNamed(name, "Content-Type") || IsNamed(name, "Content-Transfer-Encoding");
+}
+
 // Where the first line at or after from starts that does not start with a blank (text.size() at the
 // end): the end of a run of folded lines.
 size_t AfterIndentedLines(std::string_view text, size_t from) {
@@ -320,6 +341,35 @@ bool FieldsUpToHeaderEnd(std::string_view text, size_t from, const std::vector<O
     return !first;
 }
 
+// The lines from from on up to the header's end as read past old folds: an empty line, a line of
+// blanks that no indented line follows, a line that starts with "--" (a boundary line, also of a
+// multipart whose type is read only at the header's end) or the end. Where that end starts
+// (text.size() at the end), and where the last line among them starts that opens a MIME field
+// (npos: none does). What ends the walk is the line alone, so that one walk answers for every line
+// of blanks it passed.
+struct MimeFieldWalk {
+    size_t end = 0;
+    size_t lastField = std::string_view::npos;
+};
+
+MimeFieldWalk WalkToHeaderEnd(std::string_view text, size_t from) {
+    MimeFieldWalk walk;
+    for (walk.end = from; walk.end < text.size();) {
+        size_t next = 0;
+        const std::string_view line = LineAt(text, walk.end, next);
+        if (IsBlankLine(line)) {
+            const size_t after = line.empty() ? text.size() : AfterBlankLines(text, next);
+            if (after >= text.size() || (text[after] != ' ' && text[after] != '\t')) return walk;
+            walk.end = after;
+            continue;
+        }
+        if (line.size() >= 2 && line[0] == '-' && line[1] == '-') return walk;
+        if (IsMimeFieldLine(line)) walk.lastField = walk.end;
+        walk.end = next;
+    }
+    return walk;
+}
+
 // The lines of blanks in text that end a header block, as [start, end) without their line ends. One
 // pass over the lines (text starts with a header, not with a blank); a mail without any line of
 // blanks is not looked at further.
@@ -340,6 +390,7 @@ std::vector<std::pair<size_t, size_t>> BlankHeaderEnds(std::string_view text) {
     bool inTypeField = false;    // the line before belongs to that field
     bool inField = false;        // a field of the block has begun: a folded line continues it
     size_t foldsUntil = 0;       // the end of the last run of blank, indented and field lines that folds
+    MimeFieldWalk mimeWalk;      // the last walk to a header's end, for the lines of blanks it passed
     std::string typeValue;
     for (size_t start = 0; start < text.size();) {
         size_t next = 0;
@@ -375,8 +426,12 @@ std::vector<std::pair<size_t, size_t>> BlankHeaderEnds(std::string_view text) {
                 const size_t after = AfterBlankLines(text, next);
                 if (inField && after < text.size() && (text[after] == ' ' || text[after] == '\t')) {
                     size_t headerGoesOnUntil = 0;
-                    if (FieldsUpToHeaderEnd(text, AfterIndentedLines(text, after), open, headerGoesOnUntil)) {   // folded
-                        foldsUntil = headerGoesOnUntil;
+                    const bool onlyFields = FieldsUpToHeaderEnd(text, AfterIndentedLines(text, after), open, headerGoesOnUntil);
+                    if (start >= mimeWalk.end) mimeWalk = WalkToHeaderEnd(text, next);
+                    const bool mimeFieldFollows = mimeWalk.lastField != std::string_view::npos && mimeWalk.lastField > start;
+                    if (onlyFields || mimeFieldFollows) {   // folded
+                        if (onlyFields) foldsUntil = headerGoesOnUntil;
+                        if (mimeFieldFollows) foldsUntil = std::max(foldsUntil, mimeWalk.lastField);
                         start = after;
                         continue;
                     }
@@ -391,14 +446,10 @@ std::vector<std::pair<size_t, size_t>> BlankHeaderEnds(std::string_view text) {
             if (inTypeField && typeValue.size() < kHeaderFieldLimit) typeValue.append(line.substr(0, kHeaderFieldLimit - typeValue.size()));
         } else {
             inField = true;
-            const size_t colon = line.find(':');
-            std::string_view name = line.substr(0, colon == std::string_view::npos ? 0 : colon);
-            while (!name.empty() && (name.back() == ' ' || name.back() == '\t')) name.remove_suffix(1);
-            inTypeField = colon != std::string_view::npos && name.size() == 12 &&
-                          g_ascii_strncasecmp(name.data(), "Content-Type", name.size()) == 0;
+            inTypeField = IsNamed(FieldName(line), "Content-Type");
             if (inTypeField) {   // the last such field counts, as for the parser
                 hasType = true;
-                typeValue.assign(line.substr(colon + 1, kHeaderFieldLimit));
+                typeValue.assign(line.substr(line.find(':') + 1, kHeaderFieldLimit));
             }
         }
         start = next;

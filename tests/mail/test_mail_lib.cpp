@@ -688,8 +688,9 @@ TEST(MailMime, BrokenStructureAndUndeclaredCharsetsKeepTheText) {
 
 // A header that is not quite a header costs its broken lines, never the mail: lines before the first
 // field that are no fields are dropped; a line of blanks continues a field where indented lines and
-// then a further field follow it (obsolete folding) and ends the header elsewhere, before an indented
-// text too; what still does not parse shows its raw text.
+// then a further field follow it (obsolete folding), or where a field the mail is read by follows
+// them with broken lines between, and ends the header elsewhere, before an indented text too; what
+// still does not parse shows its raw text.
 TEST(MailMime, ABrokenHeaderCostsOnlyItsBrokenLines) {
     struct Case {
         const char* name;
@@ -698,10 +699,18 @@ TEST(MailMime, ABrokenHeaderCostsOnlyItsBrokenLines) {
         std::string subject;
         std::string date;
         std::string text;
+        std::vector<std::pair<std::string, int64_t>> attachments = {};   // name, decoded size
     };
     const std::string rest = "From: A <a@b.c>\r\nSubject: x\r\n\r\nHi\r\n";
     const std::string folded = "Subject: s\r\nReferences: <a@b>\r\n";
     const std::string after = "\t<c@d>\r\nFrom: A <a@b.c>\r\nDate: 21 Nov 2002 15:22:57 +1300\r\n\r\nBody\r\n";
+    // A header folded the old way, MIME fields below it, and the mail's parts.
+    const std::string oldFold = "From: A <a@b.c>\r\nSubject: Bericht\r\n \r\n fortgesetzt\r\nX-Mailer: Alt 1.0\r\n";
+    const std::string mime = "MIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=\"b\"\r\n";
+    const std::string pdf = "Content-Type: application/pdf; name=\"a.pdf\"\r\nContent-Disposition: attachment; filename=\"a.pdf\"\r\n"
+                            "Content-Transfer-Encoding: base64\r\n";
+    const std::string parts = "\r\n--b\r\nContent-Type: text/plain\r\n\r\nText\r\n--b\r\n" + pdf + "\r\nJVBERi0=\r\n--b--\r\n";
+    const std::vector<std::pair<std::string, int64_t>> thePdf = {{"a.pdf", 5}};
     const std::vector<Case> cases = {
         {"junk first line", "001\r\n" + rest, "A", "x", "", "Hi"},
         {"junk lines of every kind", ">From a@b.c Mon Jan  1 00:00:00 2001\r\nX Y: z\r\n\x01:\r\n:x\r\n  \r\n 001\r\n" + rest, "A", "x", "", "Hi"},
@@ -729,6 +738,25 @@ TEST(MailMime, ABrokenHeaderCostsOnlyItsBrokenLines) {
         {"blank line before an empty one", "From: A <a@b.c>\r\nSubject: s\r\n \r\n\r\nText\r\n", "A", "s", "", "Text"},
         {"blank line opening a part's header", "From: A <a@b.c>\r\nSubject: s\r\nContent-Type: multipart/mixed; boundary=b\r\n\r\n"
          "--b\r\n \r\n  eingerückt\r\n--b--\r\n", "A", "s", "", "  eingerückt"},
+        {"an old fold, a broken line and the MIME fields", oldFold + "kaputte Zeile ohne Doppelpunkt\r\n" + mime + parts, "A",
+         "Bericht  fortgesetzt", "", "Text", thePdf},
+        {"an old fold, an address wrapped without an indent and the MIME fields",
+         oldFold + "To: x@y.z, u@v.w,\r\nq@r.s\r\n" + mime + parts, "A", "Bericht  fortgesetzt", "", "Text", thePdf},
+        {"an old fold, an mbox From line and the MIME fields",
+         oldFold + ">From a@b.c Mon Jan  1 00:00:00 2001\r\n" + mime + parts, "A", "Bericht  fortgesetzt", "", "Text", thePdf},
+        {"an old fold, a broken line, a second old fold and the MIME fields",
+         oldFold + "kaputt\r\n\t\r\n weiter\r\n" + mime + parts, "A", "Bericht  fortgesetzt", "", "Text", thePdf},
+        {"an old fold, a broken line and a part's MIME fields",
+         "From: A <a@b.c>\r\nSubject: Teil\r\n" + mime + "\r\n--b\r\nContent-Type: text/plain\r\n\r\nText\r\n--b\r\n"
+         "Content-Disposition: attachment;\r\n \r\n filename=\"a.pdf\"\r\nkaputt\r\nContent-Type: application/pdf\r\n"
+         "Content-Transfer-Encoding: base64\r\n\r\nJVBERi0=\r\n--b--\r\n", "A", "Teil", "", "Text", thePdf},
+        {"MIME fields after an old fold, then a line of blanks, a greeting, a line like a field and text",
+         "From: A <a@b.c>\r\nSubject: Angebot\r\n \r\n fortgesetzt\r\nkaputt\r\nContent-Type: text/plain\r\n \r\n"
+         "    Sehr geehrte Damen und Herren,\r\nBetreff: Ihre Anfrage\r\nMit freundlichen Gruessen\r\n", "A",
+         "Angebot  fortgesetzt", "", "    Sehr geehrte Damen und Herren,\nBetreff: Ihre Anfrage\nMit freundlichen Gruessen"},
+        {"an old fold before an indented preamble and the first part",
+         "From: A <a@b.c>\r\nSubject: s\r\n" + mime + " \r\n Vorwort\r\n--b\r\nContent-Type: text/plain\r\n\r\nText\r\n--b\r\n" + pdf +
+         "\r\nJVBERi0=\r\n--b--\r\n", "A", "s", "", "Text", thePdf},
         {"no header field at all", "Hallo Welt,\r\nkein Kopf.\r\n\r\nText\r\n", "", "", "", "Hallo Welt,\nkein Kopf.\n\nText"},
         {"junk before the empty line", "001\r\n\r\nFrom: A <a@b.c>\r\n", "", "", "", "001\n\nFrom: A <a@b.c>"},
     };
@@ -746,6 +774,9 @@ TEST(MailMime, ABrokenHeaderCostsOnlyItsBrokenLines) {
             EXPECT_EQ(mail.date, c.date);
             EXPECT_EQ(mail.bodyPLAIN, c.text);
             EXPECT_EQ(HtmlToText(mail.bodyHTML), c.text.substr(c.text.find_first_not_of(' ')));   // as the view shows it
+            std::vector<std::pair<std::string, int64_t>> attachments;
+            for (const MailAttachmentInfo& attachment : mail.attachments) attachments.emplace_back(attachment.name, attachment.size);
+            EXPECT_EQ(attachments, c.attachments);
         }
     }
     // Nothing to show: refused with the reason.
