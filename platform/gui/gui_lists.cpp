@@ -1394,7 +1394,7 @@ public:
     bool reportsFocus() override { return editable_; }
 
     void setText(const std::string& text) override {
-        const ProgramSets sets(*this);
+        const ProgramSets sets{*this};
         if (editable_) {
             box_->setEditText(Q(text));
             return;
@@ -1404,13 +1404,13 @@ public:
     }
     std::string text() override { return S(box_->currentText()); }
     void setState(int64_t state) override {
-        const ProgramSets sets(*this);
+        const ProgramSets sets{*this};
         box_->setCurrentIndex(state >= 0 && state < box_->count() ? (int)state : -1);
     }
     int64_t state() override { return box_->currentIndex(); }
 
     int addItem(int position, const std::string& text, int image, int) override {
-        const ProgramSets sets(*this);
+        const ProgramSets sets{*this};
         const int count = box_->count();
         if (position < 0 || position > count) position = count;
         // Qt makes the first item current; the program expects no choice until it makes one.
@@ -1425,16 +1425,16 @@ public:
         return position;
     }
     void removeItem(int item) override {
-        const ProgramSets sets(*this);
+        const ProgramSets sets{*this};
         if (item >= 0 && item < box_->count()) box_->removeItem(item);
     }
     void clearItems() override {
-        const ProgramSets sets(*this);
+        const ProgramSets sets{*this};
         box_->clear();
     }
     int countItems() override { return box_->count(); }
     void setItemText(int item, const std::string& text, int) override {
-        const ProgramSets sets(*this);
+        const ProgramSets sets{*this};
         if (item >= 0 && item < box_->count()) box_->setItemText(item, Q(text));
     }
     std::string itemText(int item, int) override {
