@@ -1107,14 +1107,12 @@ void WaitForClicksBeforeTheKeys() {
     }
 }
 
-void EndOfToolkitPass() { WaitForClicksBeforeTheKeys(); }
-
 // A pass of Qt's events: what the window system and Qt have queued is delivered.
 void RunToolkitPass(QEventLoop::ProcessEventsFlags flags, int maxMs = -1) {
     ++gToolkitPassDepth;
     if (maxMs < 0) QCoreApplication::processEvents(flags);
     else QCoreApplication::processEvents(flags, maxMs);
-    if (--gToolkitPassDepth == 0) EndOfToolkitPass();
+    if (--gToolkitPassDepth == 0) WaitForClicksBeforeTheKeys();
 }
 
 void ProcessPendingToolkitWork() {

@@ -7,6 +7,7 @@
 #include <xcb/xtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -31,14 +32,15 @@ public:
     }
 
     // A key symbol (XK_*, a Latin-1 letter is its own) pressed and let go; an upper-case letter with
-    // Shift held. False when the keyboard has no key for it.
-    bool Tap(xcb_keysym_t symbol) {
+    // Shift held. The X server itself holds the press back by afterMs after what was sent before, as
+    // a person's pace between two keys. False when the keyboard has no key for it.
+    bool Tap(xcb_keysym_t symbol, uint32_t afterMs = 0) {
         const bool upper = symbol >= 'A' && symbol <= 'Z';
         const xcb_keycode_t code = KeyCodeOf(upper ? symbol + ('a' - 'A') : symbol);
         const xcb_keycode_t shift = KeyCodeOf(kShiftL);
         if (code == 0 || (upper && shift == 0)) return false;
-        if (upper) Fake(XCB_KEY_PRESS, shift);
-        Fake(XCB_KEY_PRESS, code);
+        if (upper) Fake(XCB_KEY_PRESS, shift, afterMs);
+        Fake(XCB_KEY_PRESS, code, upper ? 0 : afterMs);
         Fake(XCB_KEY_RELEASE, code);
         if (upper) Fake(XCB_KEY_RELEASE, shift);
         return true;
@@ -90,8 +92,9 @@ private:
         explicit Reply(T* reply) : std::unique_ptr<T, decltype(&std::free)>(reply, &std::free) {}
     };
 
-    void Fake(uint8_t type, uint8_t detail) {
-        xcb_test_fake_input(connection_, type, detail, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    // XTest's time is a delay the server waits before it makes the event; 0 (CurrentTime): none.
+    void Fake(uint8_t type, uint8_t detail, uint32_t afterMs = 0) {
+        xcb_test_fake_input(connection_, type, detail, afterMs, XCB_NONE, 0, 0, 0);
     }
 
     xcb_keycode_t KeyCodeOf(xcb_keysym_t symbol) {

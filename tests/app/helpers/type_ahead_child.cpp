@@ -187,24 +187,20 @@ const std::vector<Case> kCases = {
     {"a double click on an address, then Escape", "Müller", "\x1b", WIN_ADRESSE, "", true},
 };
 
-// The opening input: F5, or a double click at the point found beforehand. The keys follow at once, yet
-// in a later millisecond of the X server's clock, as a person's do.
+// The opening input: F5, or a double click at the point found beforehand.
 void Open(XUser& user, const Case& c, int x, int y) {
     if (std::string(c.opener) == "F5") user.Tap(XUser::kF5);
     else user.Click(x, y, 2);
-    user.Sync();
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
 }
 
-// The keys, all at once or paced as a person types (paceMs between two).
-void TypeKeys(XUser& user, const std::string& keys, int paceMs = 0) {
+// The keys at once after it, yet, as a person's, in a later millisecond of the X server's clock (the
+// server holds the first back by 2 ms); paced, each paceMs after the one before.
+void TypeKeys(XUser& user, const std::string& keys, uint32_t paceMs = 0) {
+    bool first = true;
     for (char key : keys) {
-        if (!(key == '\x1b' ? user.Tap(XUser::kEscape) : user.Tap((xcb_keysym_t)(unsigned char)key)))
-            Fail(std::string("no key for ") + key);
-        if (paceMs > 0) {
-            user.Sync();
-            std::this_thread::sleep_for(std::chrono::milliseconds(paceMs));
-        }
+        const xcb_keysym_t symbol = key == '\x1b' ? XUser::kEscape : (xcb_keysym_t)(unsigned char)key;
+        if (!user.Tap(symbol, first ? std::max<uint32_t>(paceMs, 2) : paceMs)) Fail(std::string("no key for ") + key);
+        first = false;
     }
 }
 
@@ -239,7 +235,7 @@ void RunCase(XUser& user, pid_t windowManager, const Case& c, const std::string&
     if (way == "paced") {   // for a walk on a loaded machine: the program and the window manager as they are
         Open(user, c, x, y);
         TypeKeys(user, c.keys, 30);
-        user.Sync();
+        user.Sync();   // returns once the server has made the last key
     } else if (way == "busy") {
         if (!HoldProgram()) return Fail(name + ": the program could not be held");
         Open(user, c, x, y);
