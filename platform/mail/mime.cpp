@@ -209,7 +209,10 @@ const std::string& WithHeaderFieldsCut(const std::string& raw, std::string& stor
 // every line up to the header's end is a field or the continuation of one, or a field the mail is read
 // by (MIME-Version, Content-Type, Content-Transfer-Encoding) comes before the header's end, past
 // further old folds and broken lines, which cost only themselves. An indented text after the header
-// (a greeting, a table) is followed by an empty line, by nothing or by lines that are no such fields.
+// (a greeting, a table) is followed by an empty line, by nothing, by lines that are no such fields or
+// by prose: where a line of words that is no field comes right after the indented lines, the line of
+// blanks before them ends the header, whatever fields the letter quotes further down. A line without
+// a blank in it (the rest of an address wrapped without an indent, a stray word) is no prose.
 // Only so many nested multiparts are followed for the headers of their parts.
 constexpr size_t kMultipartDepth = 64;
 
@@ -341,12 +344,19 @@ bool FieldsUpToHeaderEnd(std::string_view text, size_t from, const std::vector<O
     return !first;
 }
 
+// Whether a line that does not start with a blank reads as a line of a letter: it opens no field and
+// holds words, a blank between two of its characters.
+bool ReadsAsProse(std::string_view line) {
+    const size_t last = line.find_last_not_of(" \t");
+    return last != std::string_view::npos && line.find_first_of(" \t") < last && !IsFieldLine(line);
+}
+
 // The lines from from on up to the header's end as read past old folds: an empty line, a line of
-// blanks that no indented line follows, a line that starts with "--" (a boundary line, also of a
-// multipart whose type is read only at the header's end) or the end. Where that end starts
-// (text.size() at the end), and where the last line among them starts that opens a MIME field
-// (npos: none does). What ends the walk is the line alone, so that one walk answers for every line
-// of blanks it passed.
+// blanks that no indented line follows or whose indented lines prose follows, a line that starts
+// with "--" (a boundary line, also of a multipart whose type is read only at the header's end) or the
+// end. Where that end starts (text.size() at the end), and where the last line among them starts that
+// opens a MIME field (npos: none does). What ends the walk are the lines from there on alone, so that
+// one walk answers for every line of blanks it passed.
 struct MimeFieldWalk {
     size_t end = 0;
     size_t lastField = std::string_view::npos;
@@ -360,7 +370,10 @@ MimeFieldWalk WalkToHeaderEnd(std::string_view text, size_t from) {
         if (IsBlankLine(line)) {
             const size_t after = line.empty() ? text.size() : AfterBlankLines(text, next);
             if (after >= text.size() || (text[after] != ' ' && text[after] != '\t')) return walk;
-            walk.end = after;
+            const size_t afterIndented = AfterIndentedLines(text, after);
+            size_t lineAfterThat = 0;
+            if (ReadsAsProse(LineAt(text, afterIndented, lineAfterThat))) return walk;
+            walk.end = afterIndented;
             continue;
         }
         if (line.size() >= 2 && line[0] == '-' && line[1] == '-') return walk;
@@ -427,7 +440,7 @@ std::vector<std::pair<size_t, size_t>> BlankHeaderEnds(std::string_view text) {
                 if (inField && after < text.size() && (text[after] == ' ' || text[after] == '\t')) {
                     size_t headerGoesOnUntil = 0;
                     const bool onlyFields = FieldsUpToHeaderEnd(text, AfterIndentedLines(text, after), open, headerGoesOnUntil);
-                    if (start >= mimeWalk.end) mimeWalk = WalkToHeaderEnd(text, next);
+                    if (start >= mimeWalk.end) mimeWalk = WalkToHeaderEnd(text, start);
                     const bool mimeFieldFollows = mimeWalk.lastField != std::string_view::npos && mimeWalk.lastField > start;
                     if (onlyFields || mimeFieldFollows) {   // folded
                         if (onlyFields) foldsUntil = headerGoesOnUntil;

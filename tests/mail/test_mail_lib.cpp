@@ -689,8 +689,9 @@ TEST(MailMime, BrokenStructureAndUndeclaredCharsetsKeepTheText) {
 // A header that is not quite a header costs its broken lines, never the mail: lines before the first
 // field that are no fields are dropped; a line of blanks continues a field where indented lines and
 // then a further field follow it (obsolete folding), or where a field the mail is read by follows
-// them with broken lines between, and ends the header elsewhere, before an indented text too; what
-// still does not parse shows its raw text.
+// them with broken lines between, and ends the header elsewhere, before an indented text too and
+// where prose follows the indented lines, whatever fields the letter quotes; what still does not
+// parse shows its raw text.
 TEST(MailMime, ABrokenHeaderCostsOnlyItsBrokenLines) {
     struct Case {
         const char* name;
@@ -757,6 +758,31 @@ TEST(MailMime, ABrokenHeaderCostsOnlyItsBrokenLines) {
         {"an old fold before an indented preamble and the first part",
          "From: A <a@b.c>\r\nSubject: s\r\n" + mime + " \r\n Vorwort\r\n--b\r\nContent-Type: text/plain\r\n\r\nText\r\n--b\r\n" + pdf +
          "\r\nJVBERi0=\r\n--b--\r\n", "A", "s", "", "Text", thePdf},
+        // Prose after an indented greeting ends the header at the line of blanks, even where the
+        // letter quotes the fields a mail is read by.
+        {"a line of blanks, a greeting and a letter that quotes MIME fields",
+         "From: A <a@b.c>\r\nSubject: Frage zu Kopfzeilen\r\n \r\n  Hallo Herr Meier,\r\nunser Server schickt diese Zeilen mit:\r\n"
+         "Content-Type: text/plain; charset=iso-8859-1\r\nContent-Transfer-Encoding: base64\r\n\r\nKoennen Sie das pruefen?\r\n"
+         "Gruss A\r\n", "A", "Frage zu Kopfzeilen", "",
+         "  Hallo Herr Meier,\nunser Server schickt diese Zeilen mit:\nContent-Type: text/plain; charset=iso-8859-1\n"
+         "Content-Transfer-Encoding: base64\n\nKoennen Sie das pruefen?\nGruss A"},
+        {"a part's text after a line of blanks that quotes a MIME-Version line",
+         "From: A <a@b.c>\r\nSubject: Anleitung\r\n" + mime + "\r\n--b\r\nContent-Type: text/plain; charset=utf-8\r\n \r\n  Hallo,\r\n"
+         "bitte schreiben Sie über jede Mail\r\nMIME-Version: 1.0\r\nund dann die Felder.\r\n--b\r\n" + pdf + "\r\nJVBERi0=\r\n--b--\r\n",
+         "A", "Anleitung", "", "  Hallo,\nbitte schreiben Sie über jede Mail\nMIME-Version: 1.0\nund dann die Felder.", thePdf},
+        {"a letter whose second paragraph after a line of blanks quotes a Content-Type",
+         "From: A <a@b.c>\r\nSubject: Rueckfrage\r\n \r\n  Guten Tag Frau Schulz,\r\nvielen Dank fuer Ihre Antwort.\r\n \r\n"
+         "  Eine Frage noch: in Ihrer Mail steht\r\nContent-Type: text/html\r\nobwohl sie nur Text enthaelt.\r\n", "A", "Rueckfrage", "",
+         "  Guten Tag Frau Schulz,\nvielen Dank fuer Ihre Antwort.\n \n  Eine Frage noch: in Ihrer Mail steht\nContent-Type: text/html\n"
+         "obwohl sie nur Text enthaelt."},
+        {"a whole MIME header, a line of blanks and a letter that quotes a Content-Transfer-Encoding",
+         "From: A <a@b.c>\r\nSubject: Zeichensatz\r\nMIME-Version: 1.0\r\nContent-Type: text/plain; charset=utf-8\r\n"
+         "Content-Transfer-Encoding: 8bit\r\n \r\n  Guten Tag,\r\nin Ihrer Mail stand zuletzt:\r\nContent-Transfer-Encoding: base64\r\n"
+         "\r\nViele Grüße\r\n", "A", "Zeichensatz", "",
+         "  Guten Tag,\nin Ihrer Mail stand zuletzt:\nContent-Transfer-Encoding: base64\n\nViele Grüße"},
+        {"an old fold, a field, then a line of blanks, a greeting and a letter that quotes MIME fields",
+         oldFold + " \r\n  Hallo Herr Meier,\r\nunser Server schickt:\r\n" + mime + "\r\nText\r\n", "A", "Bericht  fortgesetzt", "",
+         "  Hallo Herr Meier,\nunser Server schickt:\nMIME-Version: 1.0\nContent-Type: multipart/mixed; boundary=\"b\"\n\nText"},
         {"no header field at all", "Hallo Welt,\r\nkein Kopf.\r\n\r\nText\r\n", "", "", "", "Hallo Welt,\nkein Kopf.\n\nText"},
         {"junk before the empty line", "001\r\n\r\nFrom: A <a@b.c>\r\n", "", "", "", "001\n\nFrom: A <a@b.c>"},
     };
