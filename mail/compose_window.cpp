@@ -232,11 +232,39 @@ int ComposeMailTo(const std::string& to) {
                               gui::MB_OK | gui::MB_ICONINFORMATION);
         return 0;
     }
-    gMailComposeTo = to;
-    return OpenMailComposeWindow(account);
+    MailComposePresets presets;
+    presets.to = to;
+    return ComposeNewMail(account, presets);
 }
 
 namespace {
+
+// Raised over a running edit window whose loop blocks it, it would only hide that window.
+bool ComposeWindowTakesInput() {
+    if (gui::ModalLoopDepth() == 0) return true;
+    const int active = gui::GetActiveWindow();
+    for (int window = gMailComposeWindow; window >= 0; window = gui::ParentWindow(window))
+        if (window == active) return true;
+    return false;
+}
+
+void BringComposeWindowToFront() {
+    if (!ComposeWindowTakesInput()) return;
+    if (gui::GetWindowState(gMailComposeWindow) == gui::WS_MINIMIZE) gui::SetWindowState(gMailComposeWindow, gui::WS_NORMAL);
+    gui::SetActiveWindow(gMailComposeWindow);
+}
+
+// One mail at a time: a new one while another is being written would take over that one's quote and
+// answered mail. The open window comes to the front and the user learns why nothing new opened.
+bool RefusedWhileComposing() {
+    if (gMailComposeWindow == 0) return false;
+    BringComposeWindowToFront();
+    gui::MessageRequester("Hinweis",
+                          "Es wird bereits eine E-Mail geschrieben. Bitte senden oder schließen Sie diese zuerst, "
+                          "bevor Sie eine neue E-Mail beginnen.",
+                          gui::MB_OK | gui::MB_ICONINFORMATION);
+    return true;
+}
 
 // The compose window for the account (0: the user chooses one); 1 when it opened.
 int OpenNewComposeWindow(int64_t accountID) {
@@ -291,14 +319,26 @@ int OpenNewComposeWindow(int64_t accountID) {
 }  // namespace
 
 int OpenMailComposeWindow(int64_t accountID) {
-    if (gMailComposeWindow != 0) return 1;
+    if (RefusedWhileComposing()) return 0;
     const int opened = OpenNewComposeWindow(accountID);
     if (opened != 1) DropComposeState();
     return opened;
 }
 
+int ComposeNewMail(int64_t accountID, const MailComposePresets& presets) {
+    if (RefusedWhileComposing()) return 0;
+    gMailComposeTo = presets.to;
+    gMailComposeSubject = presets.subject;
+    gMailComposeQuote = presets.quote;
+    gMailComposeReplyUID = presets.replyUID;
+    gMailComposeReplyFolder = presets.replyFolder;
+    return OpenMailComposeWindow(accountID);
+}
+
 int ComposeMailWithDokument(int64_t docID) {
-    if (OpenMailComposeWindow(0) != 1) return 0;
+    // A document goes into the mail being written: adding attachments changes nothing else of it.
+    if (gMailComposeWindow != 0) BringComposeWindowToFront();
+    else if (OpenMailComposeWindow(0) != 1) return 0;
     AddMailAttachmentDokument(docID);
     return 1;
 }

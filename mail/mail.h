@@ -86,18 +86,30 @@ struct MailAccountData {
 
 extern std::vector<MailAccountData> gMailAccountList;
 
-// Compose presets: recipient, subject, quote inserted when sending, UID of the answered mail. They are
-// for the window that OpenMailComposeWindow opens next: a call that fails drops them; while a window is
-// open they wait and go when it closes.
+// Compose presets: recipient, subject, quote inserted when sending, UID of the answered mail and its
+// folder (the UID means that mail only there). They belong to one compose window: set right before it
+// opens (ComposeNewMail), read by it (the fields at opening, quote and answered mail at sending), and
+// dropped when it closes or fails to open. While a window is open nothing sets them: a second reply
+// would otherwise send its quote to the first one's recipient and flag the wrong mail answered.
 extern std::string gMailComposeTo;
 extern std::string gMailComposeSubject;
 extern std::string gMailComposeQuote;
 extern int64_t gMailComposeReplyUID;
-// The compose window of the default account with the recipient filled in; nothing without a
-// default account (the registry's mail).
-int ComposeMailTo(const std::string& to);
-// The folder of the mail being answered: its UID means that mail only there.
 extern std::string gMailComposeReplyFolder;
+struct MailComposePresets {
+    std::string to;
+    std::string subject;
+    std::string quote;
+    int64_t replyUID = 0;
+    std::string replyFolder;
+};
+// A new mail from the account (0: the user chooses) with these presets; 1 when its window opened.
+// While a compose window is open it opens nothing and changes nothing of that window's mail: that
+// window comes to the front and the user is told to send or close it first; 0.
+int ComposeNewMail(int64_t accountID, const MailComposePresets& presets);
+// A new mail of the default account to that recipient (ComposeNewMail); nothing without a default
+// account (the registry's mail).
+int ComposeMailTo(const std::string& to);
 // Window number of the open compose window, 0 when none is open.
 extern int gMailComposeWindow;
 // The separate mail window (mail_window.h): its number, 0 while it is not open.
@@ -181,10 +193,11 @@ extern int64_t gDragDokumentID;
     /* Adds the archive document to the attachments of the open compose window; nothing while none \
        is open. */                                                                                    \
     FN(int, AddMailAttachmentDokument, (int64_t docID))                                               \
-    /* "E-Mail" on an archive document: opens the compose window (the user chooses the account) and  \
-       attaches the document to it; no window, no attachment. 1 when the window is open. */          \
+    /* "E-Mail" on an archive document: attaches it to the open compose window, else opens one (the \
+       user chooses the account) and attaches it there; no window, no attachment. 1 when attached. */ \
     OP(int, ComposeMailWithDokument, (int64_t docID))                                                 \
-    /* Opens the compose window; accountID 0 lets the user choose. 1 when it is open. */              \
+    /* Opens the compose window with the presets as they stand; accountID 0 lets the user choose.    \
+       1 when it opened; while one is open, as ComposeNewMail. */                                     \
     OP(int, OpenMailComposeWindow, (int64_t accountID))                                              \
     /* The account to send with: the first active one sending by SMTP that the user may use; 0 = none. */ \
     FN(int64_t, GetDefaultMailAccount, ())                                                            \

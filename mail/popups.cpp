@@ -28,19 +28,17 @@ const MailData* PopupMail(int64_t uid) {
 // The compose window opens also when the mail is not found, but not without its account.
 void ReplyOrForward(int64_t uid, bool reply) {
     if (!FindMailAccount(tAccountID)) return;
+    MailComposePresets presets;
     if (const MailData* mail = PopupMail(uid)) {
-        gMailComposeQuote = maillib::MailBodyText(mail->bodyHTML, mail->bodyPLAIN);
+        presets.quote = maillib::MailBodyText(mail->bodyHTML, mail->bodyPLAIN);
+        presets.subject = (reply ? "Re: " : "Fw: ") + mail->subject;
         if (reply) {
-            gMailComposeTo = mail->from_email;
-            gMailComposeSubject = "Re: " + mail->subject;
-            gMailComposeReplyUID = uid;
-            gMailComposeReplyFolder = mail->accountFolder;
-        } else {
-            gMailComposeTo.clear();
-            gMailComposeSubject = "Fw: " + mail->subject;
+            presets.to = mail->from_email;
+            presets.replyUID = uid;
+            presets.replyFolder = mail->accountFolder;
         }
     }
-    OpenMailComposeWindow(tAccountID);
+    ComposeNewMail(tAccountID, presets);
 }
 
 void Answer(int64_t uid, int64_t) { ReplyOrForward(uid, true); }

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <string>
 #include <thread>
@@ -454,6 +455,96 @@ TEST_F(MailCompose, TheAnsweredFlagGoesToTheRepliedMailsOwnFolder) {
     clearFlags();   // as they were, for the next run
 }
 
+// "Antworten" or "Weiterleiten" on mail B while a mail is being written opens nothing: that window comes
+// to the front with a hint, and the server gets that mail as it was written, with its own quote and
+// recipient and nothing of B; only the mail it answers is flagged answered.
+TEST_F(MailCompose, ASecondReplyOrForwardChangesNothingOfTheMailBeingWritten) {
+    SyncPage();
+    MailData a, b;   // a plain text from bob, an HTML-only offer from the shop
+    for (const MailData& mail : Account().mails) {
+        if (mail.subject == "Plain text only") a = mail;
+        if (mail.subject == "Ihr Angebot – 99 €") b = mail;
+    }
+    ASSERT_GT(a.UID, 0);
+    ASSERT_GT(b.UID, 0);
+    ASSERT_EQ(a.from_email, "bob@example.org");
+    const auto answered = [](int64_t uid) {
+        for (const maillib::ImapMessage& m : Fetch("INBOX"))
+            if (m.uid == uid) return std::find(m.flags.begin(), m.flags.end(), "\\Answered") != m.flags.end();
+        return false;
+    };
+    const auto clearAnswered = [&a, &b] {   // the seeded mails as they were, for the next case and run
+        if (maillib::ImapConnection imap = Server("INBOX", false)) {
+            std::string error;
+            for (int64_t uid : {a.UID, b.UID}) maillib::ImapStoreFlag(*imap, uid, "\\Answered", false, error);
+            maillib::ImapLogout(*imap);
+        }
+    };
+    clearAnswered();
+    // The list the user picks B in has the focus then.
+    const int mailList = gui::OpenWindow(gui::ANY, 0, 0, 400, 300, "E-Mails", gui::WF_TITLEBAR);
+
+    struct Case {
+        const char* what;
+        bool replyToA;   // else a new mail to carl
+        int second;
+    } cases[] = {
+        {"Antworten während einer Antwort", true, MENU_MAIL_ANTWORTEN},
+        {"Weiterleiten während einer Antwort", true, MENU_MAIL_WEITERLEITEN},
+        {"Antworten während einer neuen E-Mail", false, MENU_MAIL_ANTWORTEN},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.replyToA) {
+            ASSERT_EQ(RunMailPopupItem(MENU_MAIL_ANTWORTEN, accountID_, a.UID), 1);
+        } else {
+            ASSERT_EQ(OpenMailComposeWindow(accountID_), 1);
+            gui::SetGadgetText(GAD_COMPOSE_TO, "carl@example.net");
+            gui::SetGadgetText(GAD_COMPOSE_SUBJECT, "Neuigkeiten");
+        }
+        const int window = gMailComposeWindow;
+        ASSERT_NE(window, 0);
+        ASSERT_TRUE(webview::HasView(window));
+        LoadMailTemplate(accountID_);   // with the reply marker
+        const std::string to = c.replyToA ? "bob@example.org" : "carl@example.net";
+        const std::string subject = c.replyToA ? "Re: Plain text only" : "Neuigkeiten";
+        ASSERT_EQ(gui::GetGadgetText(GAD_COMPOSE_TO), to);
+        ASSERT_EQ(gui::GetGadgetText(GAD_COMPOSE_SUBJECT), subject);
+
+        gui::SetActiveWindow(mailList);
+        {
+            ScriptedResponder responder;
+            responder.ExpectMessage("Hinweis", "Es wird bereits eine E-Mail geschrieben.", gui::ID_OK);
+            EXPECT_EQ(RunMailPopupItem(c.second, accountID_, b.UID), 1);
+        }
+        EXPECT_EQ(gMailComposeWindow, window);
+        EXPECT_EQ(gui::GetActiveWindow(), window);
+        EXPECT_EQ(gui::GetGadgetText(GAD_COMPOSE_TO), to);
+        EXPECT_EQ(gui::GetGadgetText(GAD_COMPOSE_SUBJECT), subject);
+
+        const int before = ReceivedCount();
+        ClickSend();
+        Pump("the send");
+        ASSERT_EQ(ReceivedCount(), before + 1);
+        EXPECT_EQ(gMailComposeWindow, 0);
+        const std::string envelope = LastReceived(".json");
+        EXPECT_NE(envelope.find("\"" + to + "\""), std::string::npos) << envelope;
+        EXPECT_EQ(envelope.find(b.from_email), std::string::npos) << envelope;
+        maillib::ParsedMail parsed;
+        std::string error;
+        ASSERT_TRUE(maillib::ParseMail(LastReceived(".eml"), parsed, error)) << error;
+        EXPECT_EQ(parsed.subject, subject);
+        EXPECT_EQ(parsed.bodyHTML.find("Just a plain text line.<br/>Second line.") != std::string::npos, c.replyToA)
+            << parsed.bodyHTML;
+        EXPECT_EQ(parsed.bodyHTML.find("Ursprüngliche Nachricht") != std::string::npos, c.replyToA);
+        for (const char* ofB : {"Angebot", "Freitag"}) EXPECT_EQ(parsed.bodyHTML.find(ofB), std::string::npos) << ofB;
+        EXPECT_EQ(answered(a.UID), c.replyToA);
+        EXPECT_FALSE(answered(b.UID));
+        clearAnswered();
+    }
+    gui::CloseWindow(mailList);
+}
+
 TEST_F(MailCompose, RecipientChecksSendNothing) {
     struct Case {
         const char* to;
@@ -873,10 +964,33 @@ TEST_F(MailCompose, OpensOnlyForAnAccountTheUserMayUseAndOnlyOnce) {
     EXPECT_EQ(gui::GetGadgetText(GAD_COMPOSE_SUBJECT), "Vorgabe");
     EXPECT_EQ(gui::GetGadgetState(GAD_COMPOSE_COPY), 1);
     EXPECT_EQ(gui::CountGadgetItems(GAD_COMPOSE_ATTACHMENTS), 0);
-    gMailComposeSubject = "Später";
-    EXPECT_EQ(OpenMailComposeWindow(accountID_), 1);
+    // While it is open no other mail opens (a dashboard shortcut, F4 in an address, a reply) and
+    // nothing of this one changes; the user is told why.
+    const std::function<int()> otherMails[] = {
+        [this] { return OpenMailComposeWindow(accountID_); },
+        [] { return ComposeMailTo("kunde@example.org"); },
+        [this] {
+            MailComposePresets reply;
+            reply.to = "kunde@example.org";
+            reply.subject = "Re: Frage";
+            reply.quote = "Frage";
+            reply.replyUID = 4;
+            reply.replyFolder = "INBOX";
+            return ComposeNewMail(accountID_, reply);
+        },
+    };
+    for (const std::function<int()>& otherMail : otherMails) {
+        ScriptedResponder responder;
+        responder.ExpectMessage("Hinweis", "Es wird bereits eine E-Mail geschrieben.", gui::ID_OK,
+                                gui::MB_OK | gui::MB_ICONINFORMATION);
+        EXPECT_EQ(otherMail(), 0);
+    }
     EXPECT_EQ(gMailComposeWindow, window);
+    EXPECT_EQ(gui::GetGadgetText(GAD_COMPOSE_TO), "");
     EXPECT_EQ(gui::GetGadgetText(GAD_COMPOSE_SUBJECT), "Vorgabe");
+    EXPECT_EQ(gMailComposeTo + gMailComposeQuote + gMailComposeReplyFolder, "");
+    EXPECT_EQ(gMailComposeSubject, "Vorgabe");
+    EXPECT_EQ(gMailComposeReplyUID, 0);
     // Open, the window takes the document at once.
     EXPECT_EQ(ComposeMailWithDokument(offers_[1]), 1);
     ASSERT_EQ(gui::CountGadgetItems(GAD_COMPOSE_ATTACHMENTS), 1);

@@ -265,13 +265,18 @@ TEST_F(MailWindow, AnswerAndForwardSetTheComposePresets) {
     EXPECT_EQ(gMailComposeReplyFolder, "INBOX");
     ExpectCompose(mail->from_email, "Re: " + subject);
 
-    // With the answer still open, the forward's presets wait and the open window stays as it is.
+    // With the answer still open, the forward opens nothing and leaves the answer's presets alone.
     const int answerWindow = gMailComposeWindow;
-    Gadget(GAD_MAILWIN_WEITERLEITEN);
-    EXPECT_EQ(gMailComposeTo, "");
-    EXPECT_EQ(gMailComposeSubject, "Fw: " + subject);
+    {
+        ScriptedResponder responder;
+        responder.ExpectMessage("Hinweis", "Es wird bereits eine E-Mail geschrieben.", gui::ID_OK);
+        Gadget(GAD_MAILWIN_WEITERLEITEN);
+    }
+    EXPECT_EQ(gMailComposeTo, mail->from_email);
+    EXPECT_EQ(gMailComposeSubject, "Re: " + subject);
     EXPECT_EQ(gMailComposeQuote, mail->bodyPLAIN);
-    EXPECT_EQ(gMailComposeReplyUID, mail->UID);   // left as the answer set it
+    EXPECT_EQ(gMailComposeReplyUID, mail->UID);
+    EXPECT_EQ(gMailComposeReplyFolder, "INBOX");
     EXPECT_EQ(gMailComposeWindow, answerWindow);
     ExpectCompose(mail->from_email, "Re: " + subject);
 
