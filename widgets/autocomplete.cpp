@@ -11,6 +11,27 @@ std::list<AutocompleteData> gAutocompleteList;
 
 namespace {
 
+// What stands between the entries a field collects.
+constexpr const char* kEntrySeparators = " ,;";
+
+// The base text the field holds now. The text it had on getting the focus stays the base as long as
+// the field has begun with it at every look since, also where typing went on right behind it. Once
+// the user took that text apart, only whole entries count: the field's text up to the separator
+// before the word being typed (trailing blanks ignored), without its trailing blanks. It is worked
+// out from the field each time, so undo, paste or the program's text need no event of their own.
+std::string HeldBaseText(AutocompleteData& r) {
+    const std::string text = gui::GetGadgetText((int)r.field);
+    if (r.baseHeld && text.starts_with(r.baseText)) return r.baseText;
+    r.baseHeld = false;
+    const size_t wordEnd = text.find_last_not_of(' ');
+    if (wordEnd == std::string::npos) return "";
+    const size_t separator = text.find_last_of(kEntrySeparators, wordEnd);
+    if (separator == std::string::npos) return "";
+    size_t end = separator + 1;
+    while (end > 0 && text[end - 1] == ' ') --end;
+    return text.substr(0, end);
+}
+
 bool PopupOpen(const AutocompleteData& r) { return r.popupWindow != 0 && gui::IsWindow((int)r.popupWindow); }
 
 void OpenPopup(AutocompleteData& r) {
@@ -46,8 +67,13 @@ void MoveSelection(AutocompleteData& r, int key) {
 // and neither the field nor its window sees them. A Return right behind a Down is the list's too,
 // though the Down has not moved the selection yet: it takes the row the Down goes to.
 bool ListTakesKey(int field, int key, int modifiers) {
-    const AutocompleteData* r = Autocomplete_Find(field);
-    if (!r || !PopupOpen(*r) || modifiers != 0) return false;
+    AutocompleteData* r = Autocomplete_Find(field);
+    if (!r) return false;
+    // Asked as each key arrives, before the field sees it: the field's text then is what the keys
+    // before made of it. The change events, handled later, show only the end of keys typed at once
+    // (the text selected and deleted, then typed anew from the same start).
+    HeldBaseText(*r);
+    if (!PopupOpen(*r) || modifiers != 0) return false;
     return key == gui::VK_DOWN || key == gui::VK_UP || key == gui::VK_ESCAPE || key == gui::VK_RETURN;
 }
 
@@ -89,7 +115,7 @@ int Autocomplete_Unregister(int field) {
 
 std::string Autocomplete_GetBaseText(int field) {
     AutocompleteData* r = Autocomplete_Find(field);
-    return r ? r->baseText : std::string();
+    return r ? HeldBaseText(*r) : std::string();
 }
 
 int Autocomplete_ClosePopup(int field) {
@@ -139,16 +165,15 @@ void Autocomplete_OnFocus() {
     AutocompleteData* r = Autocomplete_Find(gui::EventGadget());
     if (!r) return;
     r->baseText = gui::GetGadgetText((int)r->field);
+    r->baseHeld = true;
     gui::SetGadgetAttribute((int)r->field, gui::ATTR_STRING_CARET, -1);
 }
 
 void Autocomplete_OnChange() {
     AutocompleteData* r = Autocomplete_Find(gui::EventGadget());
     if (!r) return;
-    std::string search = gui::GetGadgetText((int)r->field);
-    if (!r->baseText.empty() && search.compare(0, r->baseText.size(), r->baseText) == 0)
-        search.erase(0, r->baseText.size());
-    r->searchText = TrimSpaces(search);
+    const std::string base = HeldBaseText(*r);
+    r->searchText = TrimSpaces(gui::GetGadgetText((int)r->field).substr(base.size()));
     // The list opens on what the user types into the field that holds the focus: the program's own
     // filling (a preset recipient, a taken suggestion) must neither cover the fields below nor pull
     // the focus back into this one.

@@ -4,7 +4,10 @@
 // for the typed text; Down and Up move through the rows, Enter or a
 // double click takes one through the caller's pick procedure, Esc closes the popup. The field's text
 // at the time it got the focus is the base text and is left out of the search, so that a field can
-// collect several entries. While the list is open, its keys are taken before the field and its
+// collect several entries; once the user takes that text apart (selects it and types over it, cuts,
+// pastes, deletes into it), the base is the whole entries the field still holds before the word being
+// typed, so that a row taken replaces that word and brings back nothing the field no longer holds.
+// While the list is open, its keys are taken before the field and its
 // window see them: an Escape that closes the list does only that. A key taken while the list was open
 // that comes once it has closed goes on to the field and its window.
 // User-interface thread only.
@@ -29,6 +32,7 @@ struct AutocompleteData {
     AutocompletePick pick;
     AutocompleteProvider provider;
     std::string baseText;       // the field's text when it last got the focus
+    bool baseHeld = true;       // the field has begun with baseText every time it was looked at since
 };
 
 extern std::list<AutocompleteData> gAutocompleteList;
@@ -39,7 +43,8 @@ constexpr int AUTOCOMPLETE_POPUP_HEIGHT = 200;
 int Autocomplete_Register(int field, AutocompleteProvider provider, AutocompletePick pick);
 // Closes the popup and drops the record; returns 0.
 int Autocomplete_Unregister(int field);
-std::string Autocomplete_GetBaseText(int field);   // "" when not registered
+// The base text as the field holds it now (see above); "" when not registered.
+std::string Autocomplete_GetBaseText(int field);
 int Autocomplete_ClosePopup(int field);            // returns 0
 AutocompleteData* Autocomplete_Find(int field);    // the last record of that field, nullptr when none
 int Autocomplete_FillList(AutocompleteData* record);

@@ -3,13 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
+#include <QClipboard>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QWidget>
 
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "core/helpers.h"
 #include "platform/gui/gui.h"
 #include "platform/gui/gui_qt.h"
 #include "gui_input.h"
@@ -86,6 +89,24 @@ protected:
         gui::BindGadgetEvent(send, [this] { ++defaultPressed; }, gui::ET_LEFT_CLICK);
         return send;
     }
+    // Each key handled before the next comes.
+    void PressOneByOne(const std::vector<KeyStroke>& keys) {
+        for (const KeyStroke& key : keys) PressInOnePass({key});
+    }
+    // The user's way into a field: a click.
+    void Click(int gadget) {
+        QWidget* w = WidgetOf(gadget);
+        LeftClick(w, QPoint(w->width() / 2, w->height() / 2));
+        GadgetEvents();
+    }
+    // A pick as a recipient field's: what the field held before the word being typed, a blank and
+    // the row's text.
+    void PickAfterTheBaseText() {
+        Record().pick = [this](int f, int list, int index) {
+            picks.push_back({f, list, index});
+            gui::SetGadgetText(f, TrimSpaces(Autocomplete_GetBaseText(f) + " " + gui::GetGadgetItemText(list, index)));
+        };
+    }
     AutocompleteData& Record() { return *Autocomplete_Find(field); }
     int List() { return (int)Record().popupList; }
 
@@ -117,7 +138,8 @@ TEST_F(AutocompleteTest, TheBaseTextIsLeftOutOfTheSearchAndThePopupOpensUnderThe
     EXPECT_EQ(gui::GadgetWidth(List()), 250);
     EXPECT_EQ(gui::CountGadgetItems(List()), 3);
 
-    // A text that no longer begins with the base text is searched whole, without blanks around it.
+    // A text that no longer begins with the base text is searched from its last entry on, without
+    // blanks around it.
     gui::SetGadgetText(field, "  Bert  ");
     GadgetEvents();
     EXPECT_EQ(searches.back(), "Bert");
@@ -241,6 +263,91 @@ TEST_F(AutocompleteTest, KeysThatComeAfterTheListClosedGoOnToTheWindow) {
     EXPECT_EQ(windowEvents, std::vector<int>{-1}) << "the second Escape did not close the window";
     EXPECT_EQ(defaultPressed, 1);
     gui::FreeGadget(send);
+}
+
+std::vector<KeyStroke> Typed(const QString& text) {
+    std::vector<KeyStroke> keys;
+    for (QChar c : text) keys.push_back({c.toUpper().unicode(), QString(c)});
+    return keys;
+}
+std::vector<KeyStroke> operator+(std::vector<KeyStroke> a, const std::vector<KeyStroke>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+const KeyStroke kSelectAll{Qt::Key_A, "\x01", Qt::ControlModifier};
+const KeyStroke kCut{Qt::Key_X, "\x18", Qt::ControlModifier};
+const KeyStroke kPaste{Qt::Key_V, "\x16", Qt::ControlModifier};
+const KeyStroke kUndo{Qt::Key_Z, "\x1a", Qt::ControlModifier};
+const KeyStroke kBackspace{Qt::Key_Backspace, "\b"};
+const KeyStroke kEnd{Qt::Key_End, ""};
+
+// Typed, given up with Escape, come back to, emptied and typed anew: the row taken is all the field
+// holds, nothing of the text deleted comes back.
+TEST_F(AutocompleteTest, ARowTakenAfterTheFieldWasEmptiedIsAllItHolds) {
+    rows = {"eva.beispiel@example.org"};
+    PickAfterTheBaseText();
+    gui::SetGadgetText(field, "");
+    GadgetEvents();
+    Click(field);
+    PressOneByOne(Typed("kund"));
+    Press(Qt::Key_Escape);
+    ASSERT_EQ(Record().popupWindow, 0);
+    Click(other);
+    Click(field);
+    PressOneByOne({kSelectAll, kBackspace});
+    ASSERT_EQ(gui::GetGadgetText(field), "");
+    PressOneByOne(Typed("eva"));
+    Press(Qt::Key_Down);
+    Press(Qt::Key_Return);
+    ASSERT_EQ(picks.size(), 1u);
+    EXPECT_EQ(gui::GetGadgetText(field), "eva.beispiel@example.org");
+}
+
+// Every way the user or the program changes the field's text after it got the focus: a row taken
+// replaces the word being typed and keeps what the field holds now, no more and no less.
+TEST_F(AutocompleteTest, ARowTakenKeepsWhatTheFieldHoldsNow) {
+    struct Case {
+        const char* what;
+        std::vector<KeyStroke> keys;
+        std::string expected;
+        bool onePass = false;              // all keys typed before the program handles the first
+        const char* programSets = nullptr;  // a text the program sets before the keys
+    };
+    const std::string eva = "eva.beispiel@example.org";
+    const std::vector<Case> cases = {
+        {"typed on behind it", Typed(" eva"), "anna@example.org kund " + eva},
+        {"all selected and deleted", std::vector{kSelectAll, kBackspace} + Typed("eva"), eva},
+        {"all selected and typed over", std::vector{kSelectAll} + Typed("eva"), eva},
+        {"all cut", std::vector{kSelectAll, kCut} + Typed("eva"), eva},
+        {"pasted over all", std::vector{kSelectAll, kPaste} + Typed("eva"), "bob@example.org " + eva},
+        {"deleted into the last word", std::vector{kBackspace} + Typed("x"), "anna@example.org " + eva},
+        {"deleted and typed anew at once", std::vector{kSelectAll, kBackspace} + Typed("anna@example.org kunde"),
+         "anna@example.org " + eva, true},
+        {"deleted and brought back by undo", std::vector{kSelectAll, kBackspace, kUndo, kEnd} + Typed(" eva"),
+         "anna@example.org kund " + eva},
+        {"set empty by the program", Typed("eva"), eva, false, ""},
+    };
+    rows = {eva};
+    PickAfterTheBaseText();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Click(other);
+        gui::SetGadgetText(field, "anna@example.org kund");
+        GadgetEvents();
+        Click(field);
+        QGuiApplication::clipboard()->setText("bob@example.org ");
+        if (c.programSets) {
+            gui::SetGadgetText(field, c.programSets);
+            GadgetEvents();
+        }
+        if (c.onePass) PressInOnePass(c.keys);
+        else PressOneByOne(c.keys);
+        ASSERT_NE(Record().popupWindow, 0);
+        Press(Qt::Key_Down);
+        Press(Qt::Key_Return);
+        EXPECT_EQ(gui::GetGadgetText(field), c.expected);
+        Autocomplete_ClosePopup(field);
+    }
 }
 
 TEST_F(AutocompleteTest, DoubleClickTakesTheRowOnceAndClosesThePopup) {
