@@ -7,9 +7,11 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <set>
 
+#include "app/app_operations.h"
 #include "app/process_watch_questions.h"
 #include "archive/archive.h"
 #include "core/numbers/resources.h"
@@ -25,6 +27,7 @@
 #include "modal_steps.h"
 #include "scripted_responder.h"
 #include "users/rights.h"
+#include "widgets/msg_box.h"
 
 namespace {
 
@@ -53,8 +56,10 @@ protected:
     void SetUp() override {
         clk::SetReal();
         Reset();
+        savedDispatch = gDispatch;
     }
     void TearDown() override {
+        gDispatch = savedDispatch;
         StopProcessWatch();
         for (int64_t program : running) proc::KillProgram(program);
         Reset();
@@ -70,7 +75,20 @@ protected:
         gNutzerID = 0;
     }
     std::vector<int64_t> running;
+    DispatchOperations savedDispatch;
 };
+
+// Asks what to do next with document 77 and runs act once the choice box waits for the user. The box
+// is declared as expected: the guard would close one it does not know of, whenever it looks first.
+void DriveChoiceBox(const std::function<void(const MsgBoxData& box)>& act) {
+    ExpectMessageBoxes expected;
+    const auto closeBox = [] {
+        if (!gMsgBoxList.empty()) gui::QtWidgetOfWindow((int)gMsgBoxList.back().window)->close();
+    };
+    RunModalSteps([] { ProcessWatch_AskNextAction(77); },
+                  {{"the choice box", [] { return !gMsgBoxList.empty(); }, [&] { act(gMsgBoxList.back()); }}},
+                  closeBox);
+}
 
 // As the main loop will: timer 4 of the main window every second hands the findings over.
 TEST_F(ProcessWatchTest, EndedProgramBringsTheQuestionOnTimer4) {
@@ -249,26 +267,16 @@ TEST_F(ProcessWatchTest, MailChoiceOnlyWithAUsableAccount) {
 // The choice box, driven headless: its title, width, text and the shared fonts; closing it does nothing.
 TEST_F(ProcessWatchTest, NextActionAsksInAMessageBox) {
     gMsgBoxFonts = MsgBoxFontsData{};
-    ExpectMessageBoxes expected;
     std::string title, text;
     int64_t width = 0;
-    const auto closeBox = [] {
-        if (!gMsgBoxList.empty()) gui::QtWidgetOfWindow((int)gMsgBoxList.back().window)->close();
-    };
     // No database here: the archive answers the document's name.
-    const DispatchOperations saved = gDispatch;
     gDispatch.GetDokumentName = [](int64_t id) { return id == 77 ? std::string("brief.pdf") : std::string(); };
-    RunModalSteps([] { ProcessWatch_AskNextAction(77); },
-                  {{"the choice box", [] { return !gMsgBoxList.empty(); },
-                    [&] {
-                        const MsgBoxData& box = gMsgBoxList.back();
-                        title = gui::GetWindowTitle((int)box.window);
-                        text = box.text;
-                        width = gui::WindowWidth((int)box.window);
-                        closeBox();
-                    }}},
-                  closeBox);
-    gDispatch = saved;
+    DriveChoiceBox([&](const MsgBoxData& box) {
+        title = gui::GetWindowTitle((int)box.window);
+        text = box.text;
+        width = gui::WindowWidth((int)box.window);
+        gui::QtWidgetOfWindow((int)box.window)->close();
+    });
     EXPECT_EQ(title, "Weitere Aktion ausführen?");
     EXPECT_EQ(text, "Wie soll mit der Datei [brief.pdf] weiter verfahren werden?");
     EXPECT_EQ(text.rfind("Wie soll mit der Datei [", 0), 0u) << text;
@@ -286,21 +294,14 @@ TEST_F(ProcessWatchTest, MailChoiceComposesAMailWithTheDocument) {
     MailAccountData account;
     account.isActive = 1;
     gMailAccountList = {account};
-    const DispatchOperations saved = gDispatch;
     gDispatch.GetDokumentName = [](int64_t) { return std::string("brief.pdf"); };
     gDispatch.ComposeMailWithDokument = [](int64_t id) {
         tMailedDokumente.push_back(id);
         return 0;
     };
     tMailedDokumente.clear();
-    const auto closeBox = [] {
-        if (!gMsgBoxList.empty()) gui::QtWidgetOfWindow((int)gMsgBoxList.back().window)->close();
-    };
-    RunModalSteps([] { ProcessWatch_AskNextAction(77); },
-                  {{"the choice box", [] { return !gMsgBoxList.empty(); },
-                    [] { PressKeys(WidgetOf((int)gMsgBoxList.back().canvas), {kTabKey, kTabKey, kSpaceKey}); }}},
-                  closeBox);
-    gDispatch = saved;
+    // From the first button, Tab twice reaches the third, "Per E-Mail versenden".
+    DriveChoiceBox([](const MsgBoxData& box) { PressKeys(WidgetOf((int)box.canvas), {kTabKey, kTabKey, kSpaceKey}); });
     EXPECT_EQ(tMailedDokumente, std::vector<int64_t>{77});
     EXPECT_TRUE(gMsgBoxList.empty());
 }

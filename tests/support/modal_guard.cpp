@@ -4,8 +4,11 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QObject>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -78,17 +81,33 @@ class WatchReset : public testing::EmptyTestEventListener {
     void OnTestStart(const testing::TestInfo&) override { gWatch = Watch{}; }
 };
 
-void Check(Watch& watch) {
-    if (gMessageBoxSource && gExpectedBoxes == 0) {
-        std::string title, text;
-        const int box = gMessageBoxSource(title, text);
-        if (box >= 0 && box != gReportedBox) {
-            ADD_FAILURE() << "Unexpected message box: \"" << title << "\" / \"" << text << "\"";
-            gReportedBox = box;
-        }
-        // A close posted before the box's own loop ran is dropped: it is posted again while the box stays.
-        if (box >= 0 && !gui::IsEventQueued(gui::EVENT_CLOSE_WINDOW, box)) gui::PostEvent(gui::EVENT_CLOSE_WINDOW, box, 0);
+void CheckMessageBox() {
+    if (!gMessageBoxSource || gExpectedBoxes > 0) return;
+    std::string title, text;
+    const int box = gMessageBoxSource(title, text);
+    if (box >= 0 && box != gReportedBox) {
+        ADD_FAILURE() << "Unexpected message box: \"" << title << "\" / \"" << text << "\"";
+        gReportedBox = box;
     }
+    // A close posted before the box's own loop ran is dropped: it is posted again while the box stays.
+    if (box >= 0 && !gui::IsEventQueued(gui::EVENT_CLOSE_WINDOW, box)) gui::PostEvent(gui::EVENT_CLOSE_WINDOW, box, 0);
+}
+
+// Looks at the message box the moment a window is shown, before any step of the test can act in it:
+// a box the test did not declare fails every run, not only the runs where a step comes late.
+class ShowWatch : public QObject {
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show && watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow())
+            CheckMessageBox();
+        return false;
+    }
+};
+
+ShowWatch* gShowWatch = nullptr;
+
+void Check(Watch& watch) {
+    CheckMessageBox();
 
     // The window in front that waits for the user: a dialog of Qt's own, or the innermost modal loop's.
     const int depth = gui::ModalLoopDepth();
@@ -129,10 +148,14 @@ void InstallModalGuard() {
     gWatchTimer->setInterval(50);
     QObject::connect(gWatchTimer, &QTimer::timeout, [] { Check(gWatch); });
     gWatchTimer->start();
+    gShowWatch = new ShowWatch();
+    QCoreApplication::instance()->installEventFilter(gShowWatch);
 }
 
 void RemoveModalGuard() {
     gui::SetOwnerCheck({});
+    delete gShowWatch;   // its destruction removes the filter
+    gShowWatch = nullptr;
     delete gWatchTimer;
     gWatchTimer = nullptr;
     gui::SetResponder({});

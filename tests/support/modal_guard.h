@@ -3,7 +3,8 @@
 // and is answered or closed so that the test goes on instead of hanging.
 // - A requester (message, input, file, folder, colour) that no ScriptedResponder expects is answered
 //   as if closed.
-// - A message box of widgets/msg_box while no ExpectMessageBoxes lives is closed.
+// - A message box of widgets/msg_box while no ExpectMessageBoxes lives fails the test as it is shown,
+//   before a step of the test could act in it, and is closed.
 // - Any other modal window that stays in front for kModalStallMs with nobody acting is closed: since it
 //   came in front, or since the test's driver last acted in it (TestActed), whichever is later. A step
 //   of a test that drives a dialog waits kWaitBoundMs at most for its state; one left alone would wait

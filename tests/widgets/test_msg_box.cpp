@@ -319,6 +319,32 @@ TEST(ModalGuard, AnUnexpectedMessageBoxFailsTheTestNamingItAndIsClosed) {
     EXPECT_TRUE(gMsgBoxList.empty());
 }
 
+// Also a box that a step answers at once, before the guard's next look, is reported: the guard looks
+// as the box is shown, so a box the test forgot to declare fails every run, not only a slow one.
+TEST(ModalGuard, AnUndeclaredBoxAnsweredAtOnceStillFailsTheTest) {
+    testing::TestPartResultArray failures;
+    {
+        testing::ScopedFakeTestPartResultReporter intercept(
+            testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &failures);
+        for (int i = 1; i <= 5; i++) {
+            std::vector<MsgBoxButtonData> buttons = Buttons(1);
+            RunModalSteps([&] { MsgBox_Show("Unerwartet " + std::to_string(i), "Gleich beantwortet", 200, buttons); },
+                          {Then([] { PressKeys(WidgetOf((int)gMsgBoxList.back().canvas), {kSpaceKey}); })},
+                          [] {
+                              if (!gMsgBoxList.empty()) CloseBox();
+                          });
+        }
+    }
+    for (int i = 1; i <= 5; i++) {
+        const std::string expected = "Unexpected message box: \"Unerwartet " + std::to_string(i) + "\"";
+        bool reported = false;
+        for (int f = 0; f < failures.size(); f++)
+            reported = reported || std::string(failures.GetTestPartResult(f).message()).find(expected) != std::string::npos;
+        EXPECT_TRUE(reported) << "box " << i << " was answered without a failure";
+    }
+    EXPECT_TRUE(gMsgBoxList.empty());
+}
+
 TEST(MsgBoxWrapTest, WrapsAtSpacesMeasuredInTheDrawingFont) {
     const int image = gui::CreateImage(gui::ANY, 10, 10);
     const int font = gui::LoadFont(gui::ANY, "Verdana", 10);
