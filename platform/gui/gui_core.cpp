@@ -5,6 +5,7 @@
 #include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QCursor>
+#include <QDialog>
 #include <QDateTime>
 #include <QKeyEvent>
 #include <QLibraryInfo>
@@ -25,10 +26,12 @@
 #include <clocale>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <iterator>
 #include <map>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -94,48 +97,7 @@ bool gWaitingForEvents = false;
 bool gWindowBeingSetUp = false;
 bool gShowingForAWait = false;   // shown as the program waits: complete, the user acts now
 
-// Type-ahead. Keys typed right after an input that may open a window (a key no control took, a double
-// click, a button, a menu, a drop) belong to the window it opens, however late the program gets to it:
-// until the program has answered that input, and then until the window it opened has the focus (at
-// most kTypeAheadBoundMs), keys wait, those Qt has read already here and those still with the window
-// system alike. Then they go to that window in the order typed; with no new window, where they were
-// typed. The window system delivers them to the window behind until the window manager has moved the
-// focus, and that one would take them (a list's search) or drop them (it is blocked). A window manager
-// that holds a click while it decides on the focus sends it on after the keys typed meanwhile: so keys
-// that arrive in a pass of the toolkit wait for the pass's end, and then for a click the window system
-// still holds, and go by their time against the input that opens a window. Clicks keep their place.
-constexpr int64_t kTypeAheadBoundMs = 2000;
-enum class TypeAhead {
-    IDLE,
-    PASS,              // keys arrived in the running pass; a click arriving after them may be older
-    POINTER_PENDING,   // the window system holds a click made before them
-    SYNCING,           // what the window system sent before a mark of ours is still coming
-    ANSWERING,         // the program has yet to answer an input that may open a window
-    AWAITING_FOCUS,    // it opened gTypeAheadTarget, which has not got the focus yet
-};
-struct HeldKey {
-    QPointer<QWidget> receiver;
-    QEvent::Type type;
-    int key;
-    Qt::KeyboardModifiers modifiers;
-    QString text;
-    bool autoRepeat;
-    ushort count;
-    ulong timestamp;
-    bool typedBeforeTheOpening = false;   // goes where it was typed even when a window opens
-};
-TypeAhead gTypeAhead = TypeAhead::IDLE;
-int64_t gTypeAheadSince = 0;          // steady ms: when the current state began
-std::vector<int> gShownForTypeAhead;  // windows shown or raised with activation while ANSWERING
-int gTypeAheadTarget = -1;
-std::deque<HeldKey> gHeldKeys;
-bool gReplayingKeys = false;
 int gToolkitPassDepth = 0;            // inside our passes of Qt's events
-int gPressesDelivered = 0;            // mouse presses Qt has delivered to our windows
-int gPressesBeforePending = 0;
-uint32_t gMarkSent = 0;
-void ReleaseKeysTypedBefore(ulong time);
-void WaitForClicksBeforeTheKeys();
 
 std::mutex gQueueMutex;
 std::deque<Event> gQueue;
@@ -161,10 +123,6 @@ thread_local ulong tUserInputTime = 0;
 thread_local int tDeliveryDepth = 0;
 thread_local QEvent::Type tOutermostDelivery = QEvent::None;
 
-bool DeliveringQueuedKey() {
-    return tOutermostDelivery == QEvent::KeyPress || tOutermostDelivery == QEvent::KeyRelease ||
-           tOutermostDelivery == QEvent::ShortcutOverride;
-}
 
 // An Escape that closed a pop-up (a combo box's list) before its key press was delivered: Qt closes
 // the list on the shortcut check that comes first, and the press then reaches the window.
@@ -190,13 +148,10 @@ void WakeInterfaceThread() {
     if (QAbstractEventDispatcher* d = QAbstractEventDispatcher::instance(gUiThread)) d->wakeUp();
 }
 
-int64_t SteadyMs() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
 // What the user does that the program may answer with a window: a function key or a combination with
 // Ctrl or Alt that no control took (a letter that none took opens nothing), a hot key, a menu, a drop,
-// a double click, a key a gadget's owner took, a button.
+// a close request (a window with changes asks first), a double click, a right click (its menu), a key a
+// gadget's owner took, a button.
 bool MayOpenWindow(const Event& ev) {
     switch (ev.kind) {
     case EVENT_KEY:
@@ -204,9 +159,10 @@ bool MayOpenWindow(const Event& ev) {
     case EVENT_HOTKEY:
     case EVENT_MENU:
     case EVENT_DROP:
+    case EVENT_CLOSE_WINDOW:
         return true;
     case EVENT_GADGET:
-        if (ev.type == ET_LEFT_DOUBLE_CLICK || ev.type == ET_KEY_DOWN) return true;
+        if (ev.type == ET_LEFT_DOUBLE_CLICK || ev.type == ET_RIGHT_CLICK || ev.type == ET_KEY_DOWN) return true;
         if (ev.type != ET_LEFT_CLICK) return false;
         switch (GadgetKindOf(ev.gadget)) {
         case GK_BUTTON:
@@ -221,17 +177,6 @@ bool MayOpenWindow(const Event& ev) {
     default:
         return false;
     }
-}
-
-// Keys held for the end of a pass or for a click the window system holds, typed before the input that
-// opens a window, still go where they were typed; the later ones are the window's.
-void ArmTypeAhead(ulong inputTime) {
-    if (gTypeAhead == TypeAhead::PASS || gTypeAhead == TypeAhead::POINTER_PENDING || gTypeAhead == TypeAhead::SYNCING)
-        for (HeldKey& key : gHeldKeys) key.typedBeforeTheOpening = key.timestamp <= inputTime;
-    gTypeAhead = TypeAhead::ANSWERING;
-    gTypeAheadSince = SteadyMs();
-    gTypeAheadTarget = -1;
-    gShownForTypeAhead.clear();
 }
 
 void Enqueue(const Event& ev) {
@@ -441,6 +386,7 @@ bool TakeContextMenuKey(QObject* watched, QEvent* event) {
     QContextMenuEvent menu(QContextMenuEvent::Keyboard, at, target->mapToGlobal(at), key->modifiers());
     QCoreApplication::sendEvent(target, &menu);
     keyTaken = menu.isAccepted() ? key->key() : 0;
+    if (menu.isAccepted()) ArmTypeAhead(key->timestamp());   // the keys after it are for the menu
     return menu.isAccepted();
 }
 
@@ -476,6 +422,7 @@ public:
         if (IsClick(event) && watched->isWindowType())
             ReleaseKeysTypedBefore(static_cast<QMouseEvent*>(event)->timestamp());
         if (HoldForTypeAhead(watched, event)) return true;
+        if (ComposeDeadKey(watched, event)) return true;
         if (TakeContextMenuKey(watched, event)) return true;
         switch (event->type()) {
         case QEvent::KeyPress:
@@ -509,26 +456,6 @@ private:
     static bool IsClick(const QEvent* event) {
         return event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease ||
                event->type() == QEvent::MouseButtonDblClick;
-    }
-
-    // A key that the window system sends in a pass of ours waits for the pass's end, and with it the
-    // keys after it until the type-ahead lets them go (see gTypeAhead). Its shortcut check is taken too,
-    // so that no shortcut of the window behind acts on it.
-    static bool HoldForTypeAhead(QObject* watched, QEvent* event) {
-        if (gReplayingKeys || !watched->isWidgetType()) return false;
-        const QEvent::Type type = event->type();
-        if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::ShortcutOverride) return false;
-        auto* receiver = static_cast<QWidget*>(watched);
-        if (WindowNumberOf(receiver) < 0) return false;   // a requester or pop-up of Qt's own takes its keys
-        // Only what the window system queued: a key handed on directly by code acts at once.
-        if (gToolkitPassDepth == 0 || !DeliveringQueuedKey()) return false;
-        if (gTypeAhead == TypeAhead::IDLE) gTypeAhead = TypeAhead::PASS;
-        auto* key = static_cast<QKeyEvent*>(event);
-        key->accept();
-        if (type == QEvent::ShortcutOverride) return true;
-        gHeldKeys.push_back({receiver, type, key->key(), key->modifiers(), key->text(), key->isAutoRepeat(),
-                             (ushort)key->count(), key->timestamp()});
-        return true;
     }
 
     // Qt hands one input event to several receivers (window, widget, parents); count it once.
@@ -565,10 +492,12 @@ private:
         }
         if (!QApplication::activePopupWidget() && TakenByGadgetOwner(static_cast<QWidget*>(watched), vk, mods)) return true;
         QString text = e->text();
-        if (!text.isEmpty() && !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+        const int window = WindowNumberOf(static_cast<QWidget*>(watched));
+        // A letter typed into a dialog of Qt's own (a question's "n") is that dialog's alone.
+        if (window >= 0 && !text.isEmpty() && !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
             Event ev;
             ev.kind = EVENT_CHAR;
-            ev.window = WindowNumberOf(static_cast<QWidget*>(watched));
+            ev.window = window;
             ev.gadget = GadgetNumberOf(static_cast<QWidget*>(watched));
             ev.character = (int)text.toUcs4().value(0);
             Enqueue(ev);
@@ -581,7 +510,7 @@ private:
         if (e == lastMouse_ && e->timestamp() == lastMouseTime_) return;
         lastMouse_ = e;
         lastMouseTime_ = e->timestamp();
-        ++gPressesDelivered;
+        NotePressDeliveredForTypeAhead();
         if (e->button() != Qt::LeftButton && e->button() != Qt::RightButton) return;
         Event ev;
         ev.kind = e->button() == Qt::LeftButton ? EVENT_LBUTTON_DOWN : EVENT_RBUTTON_DOWN;
@@ -677,9 +606,7 @@ bool BlockedByModalLoop(int window) { return !gModalStack.empty() && !WindowOwne
 
 Qt::WindowModality QtModalityFor(int window) { return RunsModalLoop(window) ? Qt::ApplicationModal : Qt::NonModal; }
 
-void NoteActivatedForTypeAhead(int window) {
-    if (gTypeAhead == TypeAhead::ANSWERING) gShownForTypeAhead.push_back(window);
-}
+void NoteActivatedForTypeAhead(int window) { NoteShownForTypeAhead(WindowWidget(window)); }
 
 // Qt and the window manager learn a window's modality when it is shown, and taking a shown window down
 // to change it loses what is typed meanwhile and, under some window managers, its place. So a window
@@ -972,139 +899,7 @@ int Deliver(Event&& e) {
 }
 
 QEventLoop::ProcessEventsFlags PassFlags() {
-    const bool keysWaitForAWindow = gTypeAhead == TypeAhead::ANSWERING || gTypeAhead == TypeAhead::AWAITING_FOCUS;
-    return gWindowBeingSetUp || keysWaitForAWindow ? QEventLoop::ExcludeUserInputEvents : QEventLoop::AllEvents;
-}
-
-// Whether the window system has processed a mouse press that has not reached us yet.
-bool ClickHeldByWindowSystem() {
-    Qt::MouseButtons onServer;
-    return ButtonsDownOnServer(onServer) && (onServer & ~QGuiApplication::mouseButtons());
-}
-
-// The click the window system held has come, its release too.
-bool HeldClickArrived() {
-    Qt::MouseButtons onServer;
-    return !ButtonsDownOnServer(onServer) ||
-           (gPressesDelivered > gPressesBeforePending && onServer == QGuiApplication::mouseButtons());
-}
-
-bool TypeAheadAnswerQueued() {
-    std::lock_guard<std::mutex> lock(gQueueMutex);
-    return std::any_of(gQueue.begin(), gQueue.end(), [](const Event& e) { return e.userInput && MayOpenWindow(e); });
-}
-
-// The window the program opened for the keys: the last one shown or raised with activation since
-// they began to wait that is still there; -1 when none.
-int TypeAheadWindow() {
-    for (auto it = gShownForTypeAhead.rbegin(); it != gShownForTypeAhead.rend(); ++it) {
-        auto rec = gWindows.find(*it);
-        if (rec != gWindows.end() && rec->second.widget && rec->second.widget->isVisible()) return *it;
-    }
-    return -1;
-}
-
-// Gives the held keys on, in the order typed: to the window opened for them (to the widget that has
-// its focus), else each to the window it was typed in. A key among them that may open a window in
-// turn holds the rest for that one. The window system's held input comes at the next pass.
-// Hands a held key to the window as the window system hands keys: its shortcut check, then the widget
-// that has its focus.
-void ReplayKey(const HeldKey& key, QWidget* window) {
-    if (!window || !window->windowHandle()) return;
-    gReplayingKeys = true;
-    QWindowSystemInterface::handleKeyEvent<QWindowSystemInterface::SynchronousDelivery>(
-        window->windowHandle(), key.timestamp, key.type, key.key, key.modifiers, key.text, key.autoRepeat, key.count);
-    gReplayingKeys = false;
-}
-
-void ReleaseHeldKeys(int target) {
-    std::deque<HeldKey> keys;
-    keys.swap(gHeldKeys);
-    gTypeAhead = TypeAhead::IDLE;
-    gTypeAheadTarget = -1;
-    gShownForTypeAhead.clear();
-    const QPointer<QWidget> targetWidget = target >= 0 ? WindowWidget(target) : nullptr;
-    while (!keys.empty()) {
-        const HeldKey key = std::move(keys.front());
-        keys.pop_front();
-        ReplayKey(key, target >= 0 && !key.typedBeforeTheOpening ? targetWidget.data()
-                       : key.receiver                              ? key.receiver->window()
-                                                                   : nullptr);
-        if (gTypeAhead != TypeAhead::IDLE) {
-            gHeldKeys = std::move(keys);
-            break;
-        }
-    }
-    WakeInterfaceThread();
-}
-
-// A click about to be delivered: the keys held for the end of the pass or for a click the window
-// system held that were typed before it go first, where they were typed, so that the click acts
-// after them. Within the window system's millisecond, what came first stays first.
-void ReleaseKeysTypedBefore(ulong time) {
-    const auto waitingForClicks = [] {
-        return gTypeAhead == TypeAhead::PASS || gTypeAhead == TypeAhead::POINTER_PENDING || gTypeAhead == TypeAhead::SYNCING;
-    };
-    while (waitingForClicks() && !gHeldKeys.empty() && gHeldKeys.front().timestamp <= time) {
-        const HeldKey key = std::move(gHeldKeys.front());
-        gHeldKeys.pop_front();
-        ReplayKey(key, key.receiver ? key.receiver->window() : nullptr);
-    }
-}
-
-// At each wait: once the program has answered the input, the keys go to the window it opened as soon
-// as that has the focus, or at the bound.
-void AdvanceTypeAhead() {
-    if (gTypeAhead == TypeAhead::IDLE) return;
-    const int64_t now = SteadyMs();
-    if (gTypeAhead == TypeAhead::PASS || gTypeAhead == TypeAhead::POINTER_PENDING || gTypeAhead == TypeAhead::SYNCING) {
-        if (now - gTypeAheadSince >= kTypeAheadBoundMs) return ReleaseHeldKeys(-1);
-        return WaitForClicksBeforeTheKeys();
-    }
-    if (gTypeAhead == TypeAhead::ANSWERING) {
-        if (TypeAheadAnswerQueued() && now - gTypeAheadSince < kTypeAheadBoundMs) return;
-        gTypeAheadTarget = TypeAheadWindow();
-        if (gTypeAheadTarget < 0) return ReleaseHeldKeys(-1);
-        gTypeAhead = TypeAhead::AWAITING_FOCUS;
-        gTypeAheadSince = now;
-    }
-    const QWidget* target = WindowWidget(gTypeAheadTarget);
-    if (!target || !target->isVisible()) return ReleaseHeldKeys(-1);
-    if (QApplication::activeWindow() == target || now - gTypeAheadSince >= kTypeAheadBoundMs)
-        ReleaseHeldKeys(gTypeAheadTarget);
-}
-
-// How long a wait may sleep before the type-ahead's bound is up; -1: no bound.
-int64_t MsUntilTypeAheadBound() {
-    if (gTypeAhead == TypeAhead::IDLE || gTypeAhead == TypeAhead::ANSWERING) return -1;
-    return std::max<int64_t>(1, kTypeAheadBoundMs - (SteadyMs() - gTypeAheadSince));
-}
-
-// Keys that arrived in a pass wait on while the window system holds a click made before them, and
-// until what it sent before has come (a click let go by the window manager may be on its way); then,
-// unless a click among them opened a window, they go where they were typed.
-void WaitForClicksBeforeTheKeys() {
-    const auto syncThenRelease = [] {
-        QWidget* window = gHeldKeys.empty() || !gHeldKeys.front().receiver ? nullptr : gHeldKeys.front().receiver->window();
-        if (!SendMarkThroughWindowSystem(window, ++gMarkSent)) return ReleaseHeldKeys(-1);
-        gTypeAhead = TypeAhead::SYNCING;
-    };
-    switch (gTypeAhead) {
-    case TypeAhead::PASS:
-        gTypeAheadSince = SteadyMs();
-        if (!ClickHeldByWindowSystem()) return syncThenRelease();
-        gTypeAhead = TypeAhead::POINTER_PENDING;
-        gPressesBeforePending = gPressesDelivered;
-        return;
-    case TypeAhead::POINTER_PENDING:
-        if (HeldClickArrived()) syncThenRelease();
-        return;
-    case TypeAhead::SYNCING:
-        if (LastMarkSeen() == gMarkSent && QWindowSystemInterface::windowSystemEventsQueued() == 0) ReleaseHeldKeys(-1);
-        return;
-    default:
-        return;
-    }
+    return gWindowBeingSetUp || TypeAheadHoldsInput() ? QEventLoop::ExcludeUserInputEvents : QEventLoop::AllEvents;
 }
 
 // A pass of Qt's events: what the window system and Qt have queued is delivered.
@@ -1112,7 +907,7 @@ void RunToolkitPass(QEventLoop::ProcessEventsFlags flags, int maxMs = -1) {
     ++gToolkitPassDepth;
     if (maxMs < 0) QCoreApplication::processEvents(flags);
     else QCoreApplication::processEvents(flags, maxMs);
-    if (--gToolkitPassDepth == 0) WaitForClicksBeforeTheKeys();
+    if (--gToolkitPassDepth == 0) TypeAheadPassEnded();
 }
 
 void ProcessPendingToolkitWork() {
@@ -1143,8 +938,12 @@ static void LoadQtGermanTranslation() {
 bool Init(int& argc, char** argv) {
     PrepareWebEngine();
     if (!QApplication::instance()) {
+        const char* module = std::getenv("QT_IM_MODULE");
+        const std::string moduleBefore = module ? module : "";
+        const bool ownDeadKeys = TakeOverDeadKeys();
         if (argc <= 0 || !argv) new Application(gArgc, gArgv);
         else new Application(argc, argv);
+        StartDeadKeys(ownDeadKeys, module ? moduleBefore.c_str() : nullptr);
         // Qt has set the C library's locale from the desktop. Our own conversions never depend on
         // it, but the libraries beneath (libharu, poppler, GMime, SQLite) shall write and read
         // numbers with a point on every desktop.
@@ -1181,9 +980,7 @@ void Shutdown() {
         std::lock_guard<std::mutex> lock(gQueueMutex);
         gQueue.clear();
     }
-    gTypeAhead = TypeAhead::IDLE;
-    gHeldKeys.clear();
-    gShownForTypeAhead.clear();
+    ResetTypeAhead();
 }
 
 bool IsInterfaceThread() { return gUiThread && QThread::currentThread() == gUiThread; }
@@ -1224,7 +1021,7 @@ int WaitWindowEvent(int timeoutMs) {
     ShowDueWindowsForAWait();
     CheckQtModality();
     for (;;) {
-        AdvanceTypeAhead();
+        AdvanceTypeAhead(true);
         ProcessPendingToolkitWork();
         FireDueTimers();
         Event e;
@@ -1248,7 +1045,7 @@ int WindowEvent() {
     EndSetUp();
     ShowDueWindowsForAWait();
     CheckQtModality();
-    AdvanceTypeAhead();
+    AdvanceTypeAhead(true);
     ProcessPendingToolkitWork();
     FireDueTimers();
     Event e;
@@ -1259,6 +1056,8 @@ int WindowEvent() {
 void ProcessPendingInput(int maxMs) {
     const WaitingForEvents working(false);
     ShowDueWindows();
+    // A window still being filled gets its keys once the program waits for the user.
+    if (!gWindowBeingSetUp) AdvanceTypeAhead(false);
     RunToolkitPass(PassFlags(), maxMs);
 }
 
@@ -1737,6 +1536,43 @@ QWidget* CurrentParentWidget(const char* operation) {
 void Post(const Event& ev) { Enqueue(ev); }
 
 bool DeliveringUserInput() { return tUserInputDepth > 0; }
+
+bool DeliveringQueuedKey() {
+    return tOutermostDelivery == QEvent::KeyPress || tOutermostDelivery == QEvent::KeyRelease ||
+           tOutermostDelivery == QEvent::ShortcutOverride;
+}
+
+bool InToolkitPass() { return gToolkitPassDepth > 0; }
+
+bool UserInputQueuedThatMayOpenWindow() {
+    std::lock_guard<std::mutex> lock(gQueueMutex);
+    return std::any_of(gQueue.begin(), gQueue.end(), [](const Event& e) { return e.userInput && MayOpenWindow(e); });
+}
+
+// As QDialog::exec, in passes of ours: the type-ahead advances in them, so the keys typed after the
+// input that opened the dialog reach it, and the toolkit's own loop never runs the program's input
+// past the keys still held.
+int ExecDialog(QDialog& dialog) {
+    const WaitingForEvents waiting(true);
+    EndSetUp();   // the program waits for the user's answer
+    const QPointer<QDialog> guard(&dialog);
+    const bool wasShowModal = dialog.testAttribute(Qt::WA_ShowModal);
+    dialog.setAttribute(Qt::WA_ShowModal, true);
+    dialog.setResult(0);
+    dialog.show();
+    NoteShownForTypeAhead(&dialog);
+    while (guard && guard->isVisible()) {
+        AdvanceTypeAhead(true);
+        if (!guard || !guard->isVisible()) break;
+        const int64_t bound = MsUntilTypeAheadBound();
+        if (bound >= 0) gWakeTimer->start((int)bound);
+        RunToolkitPass(QEventLoop::WaitForMoreEvents | PassFlags());
+        gWakeTimer->stop();
+    }
+    if (!guard) return QDialog::Rejected;
+    dialog.setAttribute(Qt::WA_ShowModal, wasShowModal);
+    return dialog.result();
+}
 
 int WindowNumberOf(const QWidget* widget) {
     if (!widget) return -1;

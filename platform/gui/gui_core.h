@@ -137,6 +137,9 @@ void FlushWindowEvents();
 // Lets the toolkit do its pending work for at most maxMs without taking any event off the queue
 // (what it delivers is queued for the loop that runs). The user's input waits while a window is set up.
 void ProcessPendingInput(int maxMs);
+// How many times keys typed have waited for a click that the window system held over one of our
+// windows (a window manager that holds a click while it decides on the focus): for tests.
+int TypeAheadWaitsForClicks();
 
 // The event that the last WaitWindowEvent/WindowEvent returned (or whose handler runs now).
 const Event& CurrentEvent();

@@ -12,6 +12,7 @@
 #include <memory>
 
 class QMimeData;
+class QDialog;
 #include <string>
 #include <vector>
 
@@ -251,13 +252,51 @@ void AwaitWithdrawal(const QWidget* window);
 // only; elsewhere nothing).
 void TellOwnerToWindowManager(const QWidget* window, const QWidget* owner);
 // The mouse buttons the window system holds down now, for the pointer events it has processed, which
-// may be more than those delivered to us: a window manager that holds a click while it decides on the
-// focus sends it on later, after keys typed meanwhile. False where it cannot be asked (not X11).
-bool ButtonsDownOnServer(Qt::MouseButtons& buttons);
+// may be more than those delivered to us (a window manager that holds a click while it decides on the
+// focus sends it on later, after keys typed meanwhile), and where the pointer is on the screen. False
+// where it cannot be asked (not X11).
+bool PointerOnServer(Qt::MouseButtons& buttons, QPoint& at);
+// The window system's time of the last input event Qt has read from it (X11), 0 where unknown.
+ulong LastInputTimeOfWindowSystem();
 // Sends a mark through the window system to the window: it comes back after every event the window
 // system sent before it, and LastMarkSeen() is its serial once Qt has taken it. False where it cannot
 // be sent (not X11).
 bool SendMarkThroughWindowSystem(const QWidget* window, uint32_t serial);
 uint32_t LastMarkSeen();
+
+// The type-ahead (gui_type_ahead.cpp): keys typed right after an input that may open a window go to
+// that window. An input that may open one was queued (its window system time); the application's
+// filter offers every event, true when held; a click is about to be delivered (its time); a mouse
+// press was delivered; a window was shown or raised with activation, a requester's dialog or a popup
+// menu shown; whether the passes of Qt's events leave the user's input with the window system now.
+void ArmTypeAhead(ulong inputTime);
+bool HoldForTypeAhead(QObject* watched, QEvent* event);
+void ReleaseKeysTypedBefore(ulong time);
+void NotePressDeliveredForTypeAhead();
+void NoteShownForTypeAhead(QWidget* window);
+bool TypeAheadHoldsInput();
+// At every wait: the held input goes on once the window opened for it has the focus. programWaits is
+// false for a wait in the middle of the program's own work, which has not answered the input yet
+// unless it has shown a window.
+void AdvanceTypeAhead(bool programWaits);
+// How long a wait may sleep before the type-ahead's bound is up; -1: no bound.
+int64_t MsUntilTypeAheadBound();
+// The outermost pass of Qt's events ended.
+void TypeAheadPassEnded();
+void ResetTypeAhead();
+// For it, from the core: inside a pass of ours; Qt delivers a key the window system queued (not one
+// that code hands on); the queue holds input of the user that may open a window.
+bool InToolkitPass();
+bool DeliveringQueuedKey();
+bool UserInputQueuedThatMayOpenWindow();
+// Dead keys (gui_dead_keys.cpp), composed as keys are delivered. Before the application object: Qt's
+// own compose step stays off where ours takes its place (X11, no other input method chosen); after it,
+// the setting the user had comes back (moduleBefore, nullptr: none) and ours starts. The application's
+// filter offers every event that the type-ahead did not hold; true when a dead key took it.
+bool TakeOverDeadKeys();
+void StartDeadKeys(bool tookOver, const char* moduleBefore);
+bool ComposeDeadKey(QObject* watched, QEvent* event);
+// Runs a dialog of Qt's own as QDialog::exec does, in a wait of ours that lets the type-ahead reach it.
+int ExecDialog(QDialog& dialog);
 
 }  // namespace gui::internal

@@ -273,6 +273,7 @@ void DisplayPopupMenu(int menu, int window, int x, int y) {
     m->popup(at);
     if (byKeyboard)
         if (QAction* first = FirstChoosableItem(m)) m->setActiveAction(first);
+    internal::NoteShownForTypeAhead(m);   // the keys typed after the right click are the menu's
 }
 
 bool ChooseMenuItem(int menu, int item) {

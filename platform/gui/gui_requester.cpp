@@ -139,14 +139,15 @@ RequesterAnswer ShowMessage(const RequesterCall& call) {
     const int defaultResult = MessageDefaultButton(call.flags);
     std::vector<std::pair<QAbstractButton*, int>> buttons;
     for (int result : MessageButtons(call.flags)) {
-        QPushButton* button = box.addButton(internal::Q(MessageButtonText(result)), RoleOf(result));
+        // Its first letter marked: typed, it presses the button, as desktop message boxes do.
+        QPushButton* button = box.addButton(QLatin1Char('&') + internal::Q(MessageButtonText(result)), RoleOf(result));
         buttons.emplace_back(button, result);
         if (result == defaultResult)
             box.setDefaultButton(button);
         if (result == closeResult)
             box.setEscapeButton(button);
     }
-    box.exec();
+    internal::ExecDialog(box);
     RequesterAnswer answer;
     answer.button = closeResult;
     for (const auto& [button, result] : buttons)
@@ -165,7 +166,7 @@ RequesterAnswer ShowInput(const RequesterCall& call) {
     dialog.setOkButtonText(QStringLiteral("OK"));
     dialog.setCancelButtonText(QStringLiteral("Abbrechen"));
     RequesterAnswer answer;
-    if (dialog.exec() == QDialog::Accepted) {
+    if (internal::ExecDialog(dialog) == QDialog::Accepted) {
         answer.button = ID_OK;
         answer.text = internal::S(dialog.textValue());
     }
@@ -236,7 +237,7 @@ RequesterAnswer ShowFileDialog(const RequesterCall& call, bool save) {
     }
     PlaceAtDefault(dialog, call.defaultText);
     RequesterAnswer answer;
-    if (dialog.exec() == QDialog::Accepted) {
+    if (internal::ExecDialog(dialog) == QDialog::Accepted) {
         QStringList files = dialog.selectedFiles();
         if (!files.isEmpty()) {
             RememberChosenFolder(files.first(), false);
@@ -255,7 +256,7 @@ RequesterAnswer ShowPathDialog(const RequesterCall& call) {
     dialog.setOption(QFileDialog::ShowDirsOnly, true);
     dialog.setDirectory(call.defaultText.empty() ? StartFolder() : internal::Q(call.defaultText));
     RequesterAnswer answer;
-    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
+    if (internal::ExecDialog(dialog) == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
         QString folder = dialog.selectedFiles().first();
         RememberChosenFolder(folder, true);
         if (!folder.endsWith('/'))
@@ -270,7 +271,7 @@ RequesterAnswer ShowColorDialog(const RequesterCall& call) {
     QColorDialog dialog(internal::ToQColor(call.colour), DialogParent());
     dialog.setWindowTitle(call.title.empty() ? QStringLiteral("Farbe wählen") : internal::Q(call.title));
     RequesterAnswer answer;
-    if (dialog.exec() == QDialog::Accepted) {
+    if (internal::ExecDialog(dialog) == QDialog::Accepted) {
         answer.button = ID_OK;
         answer.colour = internal::FromQColor(dialog.selectedColor());
     }

@@ -4,7 +4,9 @@
 #include <QAbstractNativeEventFilter>
 #include <QByteArray>
 #include <QGuiApplication>
+#include <QPoint>
 #include <QWidget>
+#include <qpa/qplatformnativeinterface.h>
 #include <QtGui/qguiapplication_platform.h>
 
 #include <chrono>
@@ -148,7 +150,7 @@ bool SendMarkThroughWindowSystem(const QWidget* window, uint32_t serial) {
 
 uint32_t LastMarkSeen() { return gLastMarkSeen; }
 
-bool ButtonsDownOnServer(Qt::MouseButtons& buttons) {
+bool PointerOnServer(Qt::MouseButtons& buttons, QPoint& at) {
     xcb_connection_t* connection = Connection();
     if (!connection) return false;
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
@@ -159,7 +161,15 @@ bool ButtonsDownOnServer(Qt::MouseButtons& buttons) {
     if (pointer->mask & XCB_KEY_BUT_MASK_BUTTON_1) buttons |= Qt::LeftButton;
     if (pointer->mask & XCB_KEY_BUT_MASK_BUTTON_2) buttons |= Qt::MiddleButton;
     if (pointer->mask & XCB_KEY_BUT_MASK_BUTTON_3) buttons |= Qt::RightButton;
+    const qreal ratio = qApp->devicePixelRatio();
+    at = QPoint(qRound(pointer->root_x / ratio), qRound(pointer->root_y / ratio));
     return true;
+}
+
+ulong LastInputTimeOfWindowSystem() {
+    if (!Connection()) return 0;
+    QPlatformNativeInterface* native = QGuiApplication::platformNativeInterface();
+    return native ? (ulong) reinterpret_cast<quintptr>(native->nativeResourceForIntegration("apptime")) : 0;
 }
 
 void SyncWithWindowSystem() {

@@ -98,9 +98,13 @@ TEST_F(WindowsSeenTest, TheSplashIsOnScreenWhileTheStartOpensTheDatabases) {
 TEST_F(WindowsSeenTest, TesteZugangIsOnScreenWhileTheServerKeepsSilent) { CheckUnderWindowManager("imap"); }
 
 // Keys typed at once after the key or double click that opens a window arrive in that window, in order,
-// and none in the window behind: the search window (F5), a new address (a double click on the list's
-// empty space) and an address opened from the list, each with a name typed and with Escape, while the
-// program is held from the opening input on and while the window manager is.
+// and none in the window behind: the search window (F5, a name with dead-key letters too), a new
+// address (a double click on the list's empty space) and an address opened from the list, each with a
+// name typed and with Escape, while the program is held from the opening input on and while the window
+// manager is. Keys typed after the input that opens a question or a menu answer it: Escape in a new
+// address with a name, then Return or "n"; F9, then Return; the menu key on a row, then Down and
+// Return. A subject typed right after F4 in an address shows whole while the compose window's editor
+// loads, and the close box ends that load. A button held on the main window's title bar adds no wait.
 TEST_F(WindowsSeenTest, KeysTypedAtOnceAfterTheInputThatOpensAWindowGoToIt) {
     const OwnXServer server;
     ASSERT_FALSE(server.display.empty()) << "Xvfb did not start";
@@ -113,7 +117,7 @@ TEST_F(WindowsSeenTest, KeysTypedAtOnceAfterTheInputThatOpensAWindowGoToIt) {
                                 "ORVANE_WM_PID=" + std::to_string(windowManager.Pid())},
                                (root / "output.txt").string());
         ASSERT_TRUE(child.Started());
-        exitCode = child.Wait(240000);
+        exitCode = child.Wait(420000);
     }
     EXPECT_EQ(exitCode, 0) << ReadText(root / "output.txt");
 }

@@ -94,9 +94,12 @@ void WhenShown(std::function<void(T*)> act) {
     timer->start(10);
 }
 
+// The button's text as shown, without the mark of the letter that presses it.
+QString ShownText(const QAbstractButton* button) { return QString(button->text()).remove(QLatin1Char('&')); }
+
 QAbstractButton* ButtonWithText(QMessageBox* box, const QString& text) {
     for (QAbstractButton* b : box->buttons())
-        if (b->text() == text)
+        if (ShownText(b) == text)
             return b;
     return nullptr;
 }
@@ -364,7 +367,7 @@ TEST_F(RequesterTest, RealMessageBoxShowsGermanButtonsAndMapsTheAnswer) {
         int shownIcon = -1;
         WhenShown<QMessageBox>([&](QMessageBox* box) {
             for (QAbstractButton* b : box->buttons())
-                shownButtons << b->text();
+                shownButtons << ShownText(b);
             shownText = box->text();
             shownIcon = box->icon();
             if (QString(c.click).isEmpty()) {
@@ -387,7 +390,8 @@ TEST_F(RequesterTest, RealMessageBoxShowsGermanButtonsAndMapsTheAnswer) {
     }
 }
 
-// Return in a real box presses its default button: the first, or the second where the flags say so.
+// Return in a real box presses its default button: the first, or the second where the flags say so; a
+// button's first letter presses that button.
 TEST_F(RequesterTest, ReturnInARealMessageBoxPressesItsDefaultButton) {
     struct Case {
         int flags;
@@ -402,6 +406,15 @@ TEST_F(RequesterTest, ReturnInARealMessageBoxPressesItsDefaultButton) {
         SCOPED_TRACE(c.flags);
         WhenShown<QMessageBox>([](QMessageBox* box) { PressKeys(box, {kReturnKey}); });
         EXPECT_EQ(gui::ShowRealRequester(MessageCall("Frage", "Weiter?", c.flags)).button, c.expected);
+    }
+
+    // A button's first letter, typed, presses it.
+    const std::vector<std::pair<KeyStroke, int>> letters = {
+        {{Qt::Key_J, "j"}, gui::ID_YES}, {{Qt::Key_N, "n"}, gui::ID_NO}, {{Qt::Key_A, "a"}, gui::ID_CANCEL}};
+    for (const auto& [letter, expected] : letters) {
+        SCOPED_TRACE(letter.text.toStdString());
+        WhenShown<QMessageBox>([letter = letter](QMessageBox* box) { PressKeys(box, {letter}); });
+        EXPECT_EQ(gui::ShowRealRequester(MessageCall("Frage", "Weiter?", gui::MB_YESNOCANCEL)).button, expected);
     }
 
     // The question before typed work goes without a save: Return keeps the window and the work.

@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <vector>
@@ -98,8 +99,11 @@ void CheckMessageBox() {
 class ShowWatch : public QObject {
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Show && watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow())
-            CheckMessageBox();
+        // The type first, then the receiver only by its address: the web engine's own objects carry no
+        // type information.
+        if (event->type() != QEvent::Show) return false;
+        const QWidgetList windows = QApplication::topLevelWidgets();
+        if (std::any_of(windows.begin(), windows.end(), [watched](const QWidget* w) { return w == watched; })) CheckMessageBox();
         return false;
     }
 };

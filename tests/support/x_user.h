@@ -9,9 +9,11 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 class XUser {
 public:
@@ -59,6 +61,51 @@ public:
             Fake(XCB_BUTTON_RELEASE, 1);
         }
     }
+    // The left button pressed at the point of the screen and held, until LetGo.
+    void PressAt(int rootX, int rootY) {
+        xcb_test_fake_input(connection_, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, root_, (int16_t)rootX, (int16_t)rootY, 0);
+        Fake(XCB_BUTTON_PRESS, 1);
+    }
+    void LetGo() { Fake(XCB_BUTTON_RELEASE, 1); }
+
+    // Gives the keyboard a key for the symbol where it has none, as a German keyboard has its dead keys:
+    // a key code without symbols gets it. False when none is free.
+    bool AddKeyFor(xcb_keysym_t symbol) {
+        if (KeyCodeOf(symbol) != 0) return true;
+        const xcb_setup_t* setup = xcb_get_setup(connection_);
+        const int count = setup->max_keycode - setup->min_keycode + 1;
+        Reply<xcb_get_keyboard_mapping_reply_t> map(
+            xcb_get_keyboard_mapping_reply(connection_, xcb_get_keyboard_mapping(connection_, setup->min_keycode, count), nullptr));
+        if (!map) return false;
+        const int perCode = map->keysyms_per_keycode;
+        const xcb_keysym_t* symbols = xcb_get_keyboard_mapping_keysyms(map.get());
+        for (int code = count - 1; code > 8; --code) {
+            bool empty = true;
+            for (int level = 0; level < perCode; ++level) empty = empty && symbols[code * perCode + level] == 0;
+            if (!empty) continue;
+            std::vector<xcb_keysym_t> row((size_t)perCode, 0);
+            row[0] = symbol;
+            xcb_change_keyboard_mapping(connection_, 1, (xcb_keycode_t)(setup->min_keycode + code), (uint8_t)perCode, row.data());
+            Sync();
+            return KeyCodeOf(symbol) != 0;
+        }
+        return false;
+    }
+
+    // The window manager's answer to a click on the window's close box: it asks the window to close.
+    void AskToClose(xcb_window_t window) {
+        const xcb_atom_t protocols = Atom("WM_PROTOCOLS"), deleteWindow = Atom("WM_DELETE_WINDOW");
+        xcb_client_message_event_t ask{};
+        ask.response_type = XCB_CLIENT_MESSAGE;
+        ask.format = 32;
+        ask.window = window;
+        ask.type = protocols;
+        ask.data.data32[0] = deleteWindow;
+        ask.data.data32[1] = XCB_CURRENT_TIME;
+        xcb_send_event(connection_, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&ask));
+        Sync();
+    }
+
     // A click at the point of a window, in its own coordinates. False when the window is gone.
     bool ClickInWindow(xcb_window_t window, int x, int y) {
         Reply<xcb_translate_coordinates_reply_t> at(xcb_translate_coordinates_reply(
@@ -84,7 +131,9 @@ public:
     // What was sent is done once the X server answers a request behind it.
     void Sync() { std::free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr)); }
 
-    static constexpr xcb_keysym_t kF5 = 0xffc2, kEscape = 0xff1b, kReturn = 0xff0d, kShiftL = 0xffe1;
+    static constexpr xcb_keysym_t kF4 = 0xffc1, kF5 = 0xffc2, kF9 = 0xffc6, kEscape = 0xff1b, kReturn = 0xff0d,
+                                  kShiftL = 0xffe1, kDown = 0xff54, kMenu = 0xff67, kDeadGrave = 0xfe50,
+                                  kDeadAcute = 0xfe51, kDeadCircumflex = 0xfe52;
 
 private:
     template <typename T>
@@ -95,6 +144,12 @@ private:
     // XTest's time is a delay the server waits before it makes the event; 0 (CurrentTime): none.
     void Fake(uint8_t type, uint8_t detail, uint32_t afterMs = 0) {
         xcb_test_fake_input(connection_, type, detail, afterMs, XCB_NONE, 0, 0, 0);
+    }
+
+    xcb_atom_t Atom(const char* name) {
+        Reply<xcb_intern_atom_reply_t> reply(
+            xcb_intern_atom_reply(connection_, xcb_intern_atom(connection_, 0, (uint16_t)std::strlen(name), name), nullptr));
+        return reply ? reply->atom : (xcb_atom_t)XCB_ATOM_NONE;
     }
 
     xcb_keycode_t KeyCodeOf(xcb_keysym_t symbol) {

@@ -6,7 +6,11 @@
 // until every key is with the X server (all of it comes in one pass), and "unmapped", the window
 // manager held from the input until the keys are typed (the window is shown but has no focus yet, so
 // the X server sends the keys to the window behind). Every key must arrive in the new window, in order,
-// and none in the main window behind it. argv[1]: the program's runnable tree, its current directory.
+// and none in the main window behind it. Then, on the held program: keys typed after the input that
+// opens a question or a menu answer that (Escape with work, F9, the menu key), a subject with dead-key
+// letters typed after F4 shows while the compose window's editor loads (its page here never ends
+// loading) and the close box ends that load, and a button held on the title bar holds no key back.
+// argv[1]: the program's runnable tree, its current directory.
 // Exit code 0 when every case held; what failed goes to standard error.
 #include <signal.h>
 #include <stdlib.h>
@@ -14,6 +18,8 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QMessageBox>
+#include <QMetaObject>
 #include <QModelIndex>
 #include <QWidget>
 
@@ -39,9 +45,15 @@
 #include "app/page_switching.h"
 #include "app/startup.h"
 #include "core/db.h"
+#include "core/settings.h"
+#include "core/numbers/gadgets_address_window.h"
 #include "core/numbers/gadgets_app.h"
+#include "core/numbers/gadgets_mail_compose.h"
 #include "core/numbers/main_window.h"
+#include "core/numbers/menus.h"
 #include "core/numbers/windows.h"
+#include "mail/compose.h"
+#include "mail/mail.h"
 #include "platform/clock/clock.h"
 #include "platform/gui/gui.h"
 #include "platform/gui/gui_qt.h"
@@ -115,20 +127,40 @@ void ReleaseProgram() {
     gChanged.notify_all();
 }
 
-// Asks the interface thread until the state holds, at most 10 s.
-bool WaitForState(const std::function<bool()>& state) {
+// Runs work on the interface thread in its next pass of the toolkit's events, also one in the middle of
+// the program's own work or of a requester (a question, a page that loads); false when not within 10 s.
+bool InAnyPass(const std::function<void()>& work) {
+    auto done = std::make_shared<bool>(false);
+    QMetaObject::invokeMethod(qApp, [work, done] {
+        work();
+        std::lock_guard<std::mutex> lock(gMutex);
+        *done = true;
+        gChanged.notify_all();
+    }, Qt::QueuedConnection);
+    std::unique_lock<std::mutex> lock(gMutex);
+    return gChanged.wait_for(lock, std::chrono::seconds(10), [&] { return *done; });
+}
+
+// Asks the interface thread until the state holds, at most 10 s: between two of its events, or (ask
+// InAnyPass) in any pass.
+bool WaitForState(const std::function<bool()>& state, bool (*ask)(const std::function<void()>&) = OnInterfaceThread) {
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (std::chrono::steady_clock::now() < until) {
         bool holds = false;
-        if (OnInterfaceThread([&] { holds = state(); }) && holds) return true;
+        if (ask([&] { holds = state(); }) && holds) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));   // paces the questions
     }
     return false;
 }
 
+bool WaitInAnyPass(const std::function<bool()>& state) { return WaitForState(state, InAnyPass); }
+
 // ---------------------------------------------------------------- what the program did
 
-int gSearchOpened = 0, gAddressesOpened = 0;
+int gSearchOpened = 0, gAddressesOpened = 0, gReloads = 0;
+int64_t gLastEdited = -1;    // the address the last address window opened with (0: a new one)
+bool gRealQuestions = false;   // the questions of the cases of questions are the real ones
+int (*gReloadAllData)() = nullptr;
 int gSelectionAtOpen = -2;   // the address list's selected row as the window opened for the keys
 std::string gTyped;          // what the new window's focused field held when the check looked
 int (*gOpenSearchWindow)() = nullptr;
@@ -185,6 +217,7 @@ const std::vector<Case> kCases = {
     {"a double click on the empty list, then a name", "", "Schmidt", WIN_ADRESSE, "Schmidt"},
     {"a double click on an address, then Shift+Z, z", "Müller", "Zz", WIN_ADRESSE, "HerrZz"},
     {"a double click on an address, then Escape", "Müller", "\x1b", WIN_ADRESSE, "", true},
+    {"F5, then a name with dead keys", "F5", "André Ménard", WIN_SEARCH, "André Ménard"},
 };
 
 // The opening input: F5, or a double click at the point found beforehand.
@@ -193,13 +226,27 @@ void Open(XUser& user, const Case& c, int x, int y) {
     else user.Click(x, y, 2);
 }
 
+// What a German keyboard types for the text: a letter with an accent is its dead key, then the letter.
+std::vector<xcb_keysym_t> Keystrokes(const std::string& text) {
+    std::vector<xcb_keysym_t> keys;
+    for (const char32_t c : QString::fromStdString(text).toStdU32String()) {
+        switch (c) {
+        case U'\x1b': keys.push_back(XUser::kEscape); break;
+        case U'é': keys.insert(keys.end(), {XUser::kDeadAcute, 'e'}); break;
+        case U'ê': keys.insert(keys.end(), {XUser::kDeadCircumflex, 'e'}); break;
+        case U'à': keys.insert(keys.end(), {XUser::kDeadGrave, 'a'}); break;
+        default: keys.push_back((xcb_keysym_t)c); break;
+        }
+    }
+    return keys;
+}
+
 // The keys at once after it, yet, as a person's, in a later millisecond of the X server's clock (the
 // server holds the first back by 2 ms); paced, each paceMs after the one before.
-void TypeKeys(XUser& user, const std::string& keys, uint32_t paceMs = 0) {
+void TypeKeys(XUser& user, const std::string& text, uint32_t paceMs = 0) {
     bool first = true;
-    for (char key : keys) {
-        const xcb_keysym_t symbol = key == '\x1b' ? XUser::kEscape : (xcb_keysym_t)(unsigned char)key;
-        if (!user.Tap(symbol, first ? std::max<uint32_t>(paceMs, 2) : paceMs)) Fail(std::string("no key for ") + key);
+    for (const xcb_keysym_t symbol : Keystrokes(text)) {
+        if (!user.Tap(symbol, first ? std::max<uint32_t>(paceMs, 2) : paceMs)) Fail("no key for " + std::to_string(symbol));
         first = false;
     }
 }
@@ -284,9 +331,221 @@ void RunCase(XUser& user, pid_t windowManager, const Case& c, const std::string&
     CloseCaseWindow(c);
 }
 
+// ---------------------------------------------------------------- questions, menus, the compose window
+
+// Keys typed at once after the opening input, as a held program gets them (all in one pass) or paced as
+// a person types on a loaded machine.
+void OpenAndType(XUser& user, const std::string& way, const std::function<void()>& open, const std::string& text,
+                 const std::vector<xcb_keysym_t>& keys = {}) {
+    const bool held = way != "paced" && HoldProgram();
+    if (way != "paced" && !held) Fail("the program could not be held");
+    open();
+    const uint32_t pace = way == "paced" ? 30 : 0;
+    TypeKeys(user, text, pace);
+    for (const xcb_keysym_t key : keys)
+        if (!user.Tap(key, std::max<uint32_t>(pace, 2))) Fail("no key for " + std::to_string(key));
+    user.Sync();
+    if (held) ReleaseProgram();
+}
+
+bool NoQuestionOpen() { return QApplication::activeModalWidget() == nullptr || !qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); }
+
+// What the user sees, for a failure's message.
+std::string Seen() {
+    std::string seen;
+    InAnyPass([&] {
+        QWidget* active = QApplication::activeWindow();
+        seen = " (active: " + (active ? active->windowTitle().toStdString() : std::string("none")) +
+               (QApplication::activePopupWidget() ? ", a popup open" : "") + ")";
+    });
+    return seen;
+}
+
+// What a failed case leaves open goes, so that the next case starts on the main window.
+void CloseWhatIsLeft() {
+    const bool realQuestions = gRealQuestions;
+    gRealQuestions = false;   // the window's own question, if it asks, answered "Nein"
+    InAnyPass([] {
+        if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) box->reject();
+    });
+    OnInterfaceThread([] {
+        for (int window : {gMailComposeWindow, (int)WIN_ADRESSE, (int)WIN_SEARCH})
+            if (window > 0 && gui::IsWindow(window)) gui::PostEvent(gui::EVENT_CLOSE_WINDOW, window, 0);
+    });
+    WaitForState([] { return !gui::IsWindow(WIN_ADRESSE) && !gui::IsWindow(WIN_SEARCH) && gMailComposeWindow == 0; });
+    gRealQuestions = realQuestions;
+}
+
+int64_t AddressCount() {
+    int64_t count = -1;
+    OnInterfaceThread([&] {
+        DbRows rows(gDB, "SELECT COUNT(*) AS n FROM Kunden;");
+        if (rows.Next()) count = rows.Int("n");
+    });
+    return count;
+}
+
+// Escape in "Neue Adresse" with a name typed asks "Änderungen speichern?"; the key typed at once after
+// it answers: Return its default button ("Ja": saved), "n" its "Nein" (closed, nothing saved). Nothing
+// reaches the window behind the question.
+void RunQuestionCase(XUser& user, const std::string& way, xcb_keysym_t answer, bool saves) {
+    const std::string name = std::string("Escape in a new address with a name, then ") + (saves ? "Return" : "\"n\"") + " (" + way + ")";
+    // "Neue Adresse" from the list's menu: how it opens is not what this case is about.
+    if (!WaitForState(MainWindowActive) || !OnInterfaceThread([&] {
+            gui::SetGadgetState(GAD_ADRESSE_LIST, -1);
+            gTypeAheadBuffer.clear();
+            gui::PostEvent(gui::EVENT_MENU, WIN_MAIN, MENU_ADRESSE_NEU);
+        }))
+        return Fail(name + ": the main window is not ready");
+    if (!WaitForState([] {
+            return WindowOpen(WIN_ADRESSE) && QApplication::activeWindow() == gui::QtWidgetOfWindow(WIN_ADRESSE);
+        }))
+        return Fail(name + ": \"Neue Adresse\" did not open" + Seen()), CloseWhatIsLeft();
+    OnInterfaceThread([] { gui::SetActiveGadget(GAD_ADRESSE_NAME); });
+    TypeKeys(user, "Test", 20);
+    user.Sync();
+    if (!WaitForState([] { return FocusedText() == "Test"; })) return Fail(name + ": the name was not typed"), CloseWhatIsLeft();
+    const int64_t before = AddressCount();
+    OpenAndType(user, way, [&] { user.Tap(XUser::kEscape, 2); }, "", {answer});
+    if (!WaitInAnyPass([] { return !gui::IsWindow(WIN_ADRESSE) && NoQuestionOpen(); })) {
+        Fail(name + ": the window or its question is still open" + Seen());
+        return CloseWhatIsLeft();
+    }
+    const int64_t after = AddressCount();
+    if (after != before + (saves ? 1 : 0))
+        Fail(name + ": " + std::to_string(after - before) + " addresses saved, not " + (saves ? "1" : "0"));
+    std::string behind;
+    OnInterfaceThread([&] { behind = gTypeAheadBuffer; });
+    if (!behind.empty()) Fail(name + ": the main window's search took \"" + behind + "\"");
+}
+
+// F9 asks "Daten neu laden"; the Return typed at once after it answers "Ja", and opens no address behind.
+void RunReloadCase(XUser& user, const std::string& way) {
+    const std::string name = "F9, then Return (" + way + ")";
+    const int reloadsBefore = gReloads, openedBefore = gAddressesOpened;
+    if (!WaitForState(MainWindowActive) || !OnInterfaceThread([&] {
+            gui::SetGadgetState(GAD_ADRESSE_LIST, RowOf(AddressList(), "Müller"));
+            gui::SetActiveGadget(GAD_ADRESSE_LIST);
+        }))
+        return Fail(name + ": the main window is not ready");
+    OpenAndType(user, way, [&] { user.Tap(XUser::kF9, 2); }, "", {XUser::kReturn});
+    if (!WaitInAnyPass([&] { return gReloads > reloadsBefore && NoQuestionOpen(); }))
+        Fail(name + ": the data was not reloaded" + Seen());
+    if (!WaitForState([] { return MainWindowActive(); }) || gAddressesOpened != openedBefore)
+        Fail(name + ": the Return opened the address behind the question");
+    CloseWhatIsLeft();
+}
+
+// The context-menu key on an address row opens its menu with "Neue Adresse" first; Down and Return
+// typed at once after it choose the second item, "Adresse bearbeiten".
+void RunMenuCase(XUser& user, const std::string& way) {
+    const std::string name = "the menu key on a row, then Down and Return (" + way + ")";
+    const int openedBefore = gAddressesOpened;
+    int64_t mueller = -1;
+    if (!WaitForState(MainWindowActive) || !OnInterfaceThread([&] {
+            const int row = RowOf(AddressList(), "Müller");
+            gui::SetGadgetState(GAD_ADRESSE_LIST, row);
+            gui::SetActiveGadget(GAD_ADRESSE_LIST);
+            mueller = row >= 0 ? gui::GetGadgetItemData(GAD_ADRESSE_LIST, row) : -1;
+        }) || mueller <= 0)
+        return Fail(name + ": the main window is not ready");
+    OpenAndType(user, way, [&] { user.Tap(XUser::kMenu, 2); }, "", {XUser::kDown, XUser::kReturn});
+    if (!WaitForState([&] { return gAddressesOpened > openedBefore && WindowOpen(WIN_ADRESSE); }))
+        Fail(name + ": no address window opened");
+    else if (gLastEdited != mueller)
+        Fail(name + ": the address window opened for " + std::to_string(gLastEdited) + ", not Müller's " + std::to_string(mueller));
+    CloseWhatIsLeft();
+}
+
+// F4 in an address's e-mail field opens the compose window, whose editor loads (here: a page that never
+// ends loading). A subject with dead-key letters typed at once after F4 shows whole and in order while
+// the editor still loads, and the close box ends the load and the window.
+void RunComposeCase(XUser& user, const std::string& way) {
+    const std::string name = "F4 in an address, then a subject with dead keys (" + way + ")";
+    const std::string subject = "Crêpe Café à la carte";
+    int x = 0, y = 0;
+    bool onList = false;
+    if (!WaitForState(MainWindowActive) || !OnInterfaceThread([&] { onList = PointOnList("Müller", x, y); }) || !onList)
+        return Fail(name + ": the main window is not ready");
+    user.Click(x, y, 2);
+    user.Sync();
+    if (!WaitForState([] {
+            return WindowOpen(WIN_ADRESSE) && QApplication::activeWindow() == gui::QtWidgetOfWindow(WIN_ADRESSE);
+        }) ||
+        !OnInterfaceThread([] { gui::SetActiveGadget(GAD_ADRESSE_EMAIL); }))
+        return Fail(name + ": the address did not open" + Seen()), CloseWhatIsLeft();
+    OpenAndType(user, way, [&] { user.Tap(XUser::kF4, 2); }, subject);
+    std::string shown;
+    const bool whole = WaitInAnyPass([&] {
+        shown = gMailComposeWindow > 0 && gui::IsGadget(GAD_COMPOSE_SUBJECT) ? gui::GetGadgetText(GAD_COMPOSE_SUBJECT) : "";
+        return shown == subject;
+    });
+    if (!whole) Fail(name + ": while the editor loads the subject reads \"" + shown + "\"");
+    xcb_window_t compose = 0;
+    InAnyPass([&] {
+        if (QWidget* w = gMailComposeWindow > 0 ? gui::QtWidgetOfWindow(gMailComposeWindow) : nullptr) compose = (xcb_window_t)w->winId();
+    });
+    if (compose == 0) return Fail(name + ": no compose window"), CloseWhatIsLeft();
+    user.AskToClose(compose);
+    if (!WaitInAnyPass([] { return gMailComposeWindow == 0; })) Fail(name + ": the close box did not end the editor's load");
+    CloseWhatIsLeft();
+}
+
+// A button held on the window manager's frame of the main window never comes to the program: the keys
+// typed meanwhile do not wait for it.
+void RunHeldButtonCase(XUser& user) {
+    const std::string name = "a key typed with the button held on the title bar";
+    int x = 0, y = 0;
+    int waitsBefore = 0;
+    if (!WaitForState(MainWindowActive) || !OnInterfaceThread([&] {
+            QWidget* main = gui::QtWidgetOfWindow(WIN_MAIN);
+            const QRect frame = main->frameGeometry(), client = main->geometry();
+            x = frame.center().x();
+            y = (frame.top() + client.top()) / 2;
+            if (client.top() <= frame.top()) x = -1;
+            gui::SetGadgetState(GAD_ADRESSE_LIST, -1);
+            gui::SetActiveGadget(GAD_ADRESSE_LIST);
+            gTypeAheadBuffer.clear();
+            waitsBefore = gui::TypeAheadWaitsForClicks();
+        }))
+        return Fail(name + ": the main window is not ready");
+    if (x < 0) return Fail(name + ": the main window has no title bar");
+    user.PressAt(x, y);
+    user.Sync();
+    TypeKeys(user, "z", 2);
+    user.Sync();
+    std::string typed;
+    int waits = 0;
+    WaitForState([&] {
+        typed = gTypeAheadBuffer;
+        waits = gui::TypeAheadWaitsForClicks();
+        return typed == "z";
+    });
+    user.LetGo();
+    user.Sync();
+    if (typed != "z") Fail(name + ": the list's search took \"" + typed + "\"");
+    if (waits != waitsBefore) Fail(name + ": the key waited for the held button");
+    OnInterfaceThread([] { gTypeAheadBuffer.clear(); });
+}
+
+// The cases of questions, menus and the compose window, each in the ways "busy" and "paced".
+struct Walk {
+    const char* name;
+    std::function<void(XUser&, const std::string&)> run;
+};
+const std::vector<Walk> kQuestionCases = {
+    {"Escape in a new address with a name, then Return", [](XUser& u, const std::string& w) { RunQuestionCase(u, w, XUser::kReturn, true); }},
+    {"Escape in a new address with a name, then \"n\"", [](XUser& u, const std::string& w) { RunQuestionCase(u, w, 'n', false); }},
+    {"F9, then Return", RunReloadCase},
+    {"the menu key on a row, then Down and Return", RunMenuCase},
+    {"F4 in an address, then a subject with dead keys", RunComposeCase},
+};
+
 // ORVANE_TYPE_AHEAD_WAYS (default "busy unmapped") and ORVANE_TYPE_AHEAD_ROUNDS (default 1) let a
-// person walk the cases more often and paced ("paced"); each case's count of rounds without a fault is
-// printed.
+// person walk the cases more often and paced ("paced"), ORVANE_TYPE_AHEAD_ADDRESSES with that many more
+// addresses; each case's count of rounds without a fault is printed.
 void RunUser(pid_t windowManager) {
     XUser user;
     const char* waysSet = std::getenv("ORVANE_TYPE_AHEAD_WAYS");
@@ -297,16 +556,24 @@ void RunUser(pid_t windowManager) {
     else if (!WaitForState([] { return MainWindowActive() && AddressList() && AddressList()->isVisible(); }))
         Fail("the main window with its address list did not come up");
     else
-        for (std::string way; waysText >> way;)
-            for (const Case& c : kCases) {
+        for (std::string way; waysText >> way;) {
+            const auto count = [&](const char* name, const std::function<void()>& run) {
                 int held = 0;
                 for (int round = 0; round < rounds; ++round) {
                     const int failuresBefore = gFailures;
-                    RunCase(user, windowManager, c, way);
+                    run();
                     held += gFailures == failuresBefore;
                 }
-                std::printf("%s (%s): %d of %d\n", c.name, way.c_str(), held, rounds);
-            }
+                std::printf("%s (%s): %d of %d\n", name, way.c_str(), held, rounds);
+                std::fflush(stdout);
+            };
+            for (const Case& c : kCases) count(c.name, [&] { RunCase(user, windowManager, c, way); });
+            if (way == "unmapped") continue;   // a question or menu is shown by the program, not mapped late
+            gRealQuestions = true;
+            for (const Walk& c : kQuestionCases) count(c.name, [&] { c.run(user, way); });
+            gRealQuestions = false;
+            if (way == "busy") count("a key typed with the button held on the title bar", [&] { RunHeldButtonCase(user); });
+        }
     gui::PostEvent(gui::EVENT_CLOSE_WINDOW, WIN_MAIN, 0);
 }
 
@@ -329,20 +596,36 @@ int main(int argc, char** argv) {
     if (argc < 2 || chdir(argv[1]) != 0 || !wm) return 64;
     std::string root;
     if (!MakeDataFolder(root)) return 65;
+    {
+        // A German keyboard's dead keys, before the program reads the keyboard.
+        XUser keyboard;
+        for (const xcb_keysym_t dead : {XUser::kDeadAcute, XUser::kDeadGrave, XUser::kDeadCircumflex})
+            if (!keyboard.AddKeyFor(dead)) Fail("no key for a dead key");
+    }
     gui::Init(argc, argv);
     // The splash's wait costs no time; the keys' own bound runs on the real clock.
     clk::SetManual(100000, clk::MakeDate(2024, 5, 17, 10, 0, 0));
     gui::SetResponder([](const gui::RequesterCall& call) {
+        // The questions that keys typed ahead answer are the real ones, shown as to a user.
+        if (gRealQuestions && (call.title == "Änderungen speichern?" || call.title == "Daten neu laden"))
+            return gui::ShowRealRequester(call);
         gui::RequesterAnswer answer;
         answer.button = gui::ID_NO;   // "Änderungen speichern?" as a case's window closes: nothing is kept
-        if (call.title != "Änderungen speichern?") Fail("unexpected requester \"" + call.title + "\": " + call.text);
+        if (call.title == "Änderungen verwerfen?") answer.button = gui::ID_YES;   // the mail with its subject goes
+        else if (call.title != "Änderungen speichern?") Fail("unexpected requester \"" + call.title + "\": " + call.text);
         return answer;
     });
     InitGlobalState();
     InitApp();
-    for (const char* row : {"'Herr', 'Hans', 'Müller'", "NULL, NULL, 'Nordlicht Bürotechnik GmbH'", "NULL, NULL, 'Zander'",
-                            "NULL, NULL, 'Schulz'"})
-        if (!DB_Update(gDB, std::string("INSERT INTO Kunden (anrede, vorname, name) VALUES (") + row + ");"))
+    for (const char* row : {"'Herr', 'Hans', 'Müller', 'hans.mueller@example.org'",
+                            "NULL, NULL, 'Nordlicht Bürotechnik GmbH', NULL", "NULL, NULL, 'Zander', NULL",
+                            "NULL, NULL, 'Schulz', NULL"})
+        if (!DB_Update(gDB, std::string("INSERT INTO Kunden (anrede, vorname, name, email) VALUES (") + row + ");"))
+            Fail("an address could not be stored");
+    // ORVANE_TYPE_AHEAD_ADDRESSES more, for a walk where the list's search takes its time.
+    const char* moreSet = std::getenv("ORVANE_TYPE_AHEAD_ADDRESSES");
+    for (int more = moreSet ? std::atoi(moreSet) : 0, i = 0; i < more; ++i)
+        if (!DB_Update(gDB, "INSERT INTO Kunden (name, ort) VALUES ('Kunde " + std::to_string(i) + "', 'Köln');"))
             Fail("an address could not be stored");
     BuildMainWindow();
     if (gui::IsWindow(WIN_SPLASH)) gui::CloseWindow(WIN_SPLASH);
@@ -351,12 +634,26 @@ int main(int argc, char** argv) {
     gui::BindEvent(EVENT_HOLD, HoldHere);
     gOpenSearchWindow = gDispatch.OpenSearchWindow;
     gDispatch.OpenSearchWindow = [] { return ++gSearchOpened, gOpenSearchWindow(); };
+    gReloadAllData = gDispatch.ReloadAllData;
+    gDispatch.ReloadAllData = [] { return ++gReloads, gReloadAllData(); };
     gEditAdresse = gDispatch.EditAdresse;
     gDispatch.EditAdresse = [](int64_t id) {
         ++gAddressesOpened;
+        gLastEdited = id;
         gSelectionAtOpen = (int)gui::GetGadgetState(GAD_ADRESSE_LIST);
         return gEditAdresse(id);
     };
+    // F4 in an address writes a mail from the program, over an account that sends; the editor's page
+    // never ends loading, as on a machine so busy that the load outlasts the typing.
+    gUseInternalMail2Send = 1;
+    if (!DB_Update(gDB, "INSERT INTO mail_accounts (name, login, isActive, useSMTP, SMTPHost, SMTPPort) "
+                        "VALUES ('Büro', 'buero@example.org', 1, 1, '127.0.0.1', 25);"))
+        Fail("the mail account could not be stored");
+    LoadMailAccountList(0);
+    std::filesystem::create_directories(root + "/bin/web");
+    std::ofstream(root + "/bin/web/orvane_vorlage.html") << "<html><head><script>for (;;) {}</script></head><body></body></html>";
+    gBinDir = root + "/bin/";
+    gMailEditorTimeoutMs = 20000;
     std::thread user(RunUser, (pid_t)std::atoi(wm));
     RunMainEventLoop();
     user.join();

@@ -1,0 +1,330 @@
+// Type-ahead: what the user types right after an input that opens a window goes to that window, in the
+// order typed, however late the program gets to it.
+//
+// What opens: a function key or a combination with Ctrl or Alt that no control took, a hot key, a menu
+// item, a drop, a double click, a right click or the context-menu key, a close request (the close box,
+// or Escape, which may ask "Änderungen speichern?"), a key a gadget's owner took, a button
+// (MayOpenWindow in gui_core decides; ArmTypeAhead is called as such an input is queued).
+//
+// What waits: from then until the program has answered that input, and then until the window it opened
+// has the focus (at most kBoundMs), every key and every text of the input method (a dead key's
+// character): those Qt has read already are held here, those still with the window system stay there
+// (the toolkit's passes leave the user's input queued meanwhile). A window counts as opened for the
+// keys when it is shown or raised with activation meanwhile: a window of ours, a requester's dialog,
+// a popup menu.
+//
+// Where it goes: to that window (the widget that has its focus, or the menu) in the order typed; with
+// no window opened, where it was typed, or, when that window is gone, to the one active now.
+//
+// The window system may also be late. Keys that arrive in a pass of the toolkit wait for the pass's
+// end, and then for a click the window system still holds over one of our windows (a window manager
+// that holds a click while it decides on the focus sends it on after the keys typed meanwhile), and for
+// a mark sent through the window system, which comes back after everything it sent before. A click
+// that arrives meanwhile first lets through the keys typed before it, so clicks keep their place.
+#include <QApplication>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QWidget>
+#include <QWindow>
+#include <qpa/qwindowsysteminterface.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <vector>
+
+#include "platform/gui/gui_internal.h"
+
+namespace gui::internal {
+
+namespace {
+
+constexpr int64_t kBoundMs = 2000;
+
+enum class State {
+    IDLE,
+    PASS,              // input arrived in the running pass; a click arriving after it may be older
+    POINTER_PENDING,   // the window system holds a click made before it
+    SYNCING,           // what the window system sent before a mark of ours is still coming
+    ANSWERING,         // the program has yet to answer an input that may open a window
+    AWAITING_FOCUS,    // it opened gTarget, which has not got the focus yet
+};
+
+// A key, or the text an input method made of keys (a dead key and a letter), as it was delivered.
+struct HeldInput {
+    QPointer<QObject> receiver;
+    QPointer<QWidget> window;   // the receiver's window when it was held
+    ulong timestamp = 0;
+    QEvent::Type type = QEvent::None;
+    int key = 0;
+    Qt::KeyboardModifiers modifiers;
+    QString text;
+    bool autoRepeat = false;
+    ushort count = 1;
+    quint32 nativeScanCode = 0, nativeVirtualKey = 0, nativeModifiers = 0;   // a dead key is known by them
+    std::shared_ptr<QInputMethodEvent> composed;   // set for an input method's text
+    bool typedBeforeTheOpening = false;            // goes where it was typed even when a window opens
+};
+
+State gState = State::IDLE;
+int64_t gSince = 0;                          // steady ms: when the current state began
+std::vector<QPointer<QWidget>> gShown;       // windows shown or raised with activation while ANSWERING
+QPointer<QWidget> gTarget;
+std::deque<HeldInput> gHeld;
+bool gReplaying = false;
+int gPressesDelivered = 0;                   // mouse presses Qt has delivered to our windows
+int gPressesBeforePending = 0;
+int gWaitsForClicks = 0;
+uint32_t gMarkSent = 0;
+ulong gLastHeldTime = 0;
+
+int64_t SteadyMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+bool WaitingForClicks() { return gState == State::PASS || gState == State::POINTER_PENDING || gState == State::SYNCING; }
+
+// In the order typed: after everything held that was typed at or before it. An input method's text is
+// made while the window system's events are read, before the keys read with it reach us.
+void Hold(HeldInput input) {
+    gLastHeldTime = std::max(gLastHeldTime, input.timestamp);
+    auto at = std::find_if(gHeld.rbegin(), gHeld.rend(), [&](const HeldInput& h) { return h.timestamp <= input.timestamp; });
+    gHeld.insert(at.base(), std::move(input));
+}
+
+// Whether the window system has processed a press over one of our windows that has not reached us
+// yet; a button held on another client or on the window manager's frame never comes to us.
+bool ClickHeldByWindowSystem() {
+    Qt::MouseButtons onServer;
+    QPoint at;
+    if (!PointerOnServer(onServer, at) || !(onServer & ~QGuiApplication::mouseButtons())) return false;
+    return QApplication::topLevelAt(at) != nullptr;
+}
+
+// The click the window system held has come, its release too.
+bool HeldClickArrived() {
+    Qt::MouseButtons onServer;
+    QPoint at;
+    return !PointerOnServer(onServer, at) ||
+           (gPressesDelivered > gPressesBeforePending && onServer == QGuiApplication::mouseButtons());
+}
+
+// The window the program opened for the keys: the last one shown or raised with activation since
+// they began to wait that is still there; nullptr when none.
+QWidget* OpenedWindow() {
+    for (auto it = gShown.rbegin(); it != gShown.rend(); ++it)
+        if (*it && (*it)->isVisible()) return *it;
+    return nullptr;
+}
+
+bool HasFocus(const QWidget* window) {
+    return QApplication::activePopupWidget() == window || QApplication::activeWindow() == window;
+}
+
+// Where input typed into a window goes when it is let through there: that window, or, when it has
+// gone meanwhile, the one the user is in now.
+QWidget* WhereTyped(const HeldInput& input) {
+    if (input.window && input.window->isVisible()) return input.window;
+    if (QWidget* active = QApplication::activeWindow()) return active;
+    const int program = GetActiveWindow();
+    return program >= 0 ? WindowWidget(program) : nullptr;
+}
+
+// Hands held input to a window as the window system hands it: a key through its shortcut check to
+// the widget that has the focus (or the open popup), the input method's text to the focused object.
+void Replay(const HeldInput& input, QWidget* window, bool toItsReceiver) {
+    if (!window || !window->windowHandle()) return;
+    gReplaying = true;
+    if (input.composed) {
+        QObject* to = toItsReceiver && input.receiver ? input.receiver.data() : window->windowHandle()->focusObject();
+        if (to) {
+            const std::unique_ptr<QInputMethodEvent> copy(input.composed->clone());
+            QCoreApplication::sendEvent(to, copy.get());
+        }
+    } else {
+        // Delivered at once, as the window system's own keys are.
+        QWindowSystemInterface::setSynchronousWindowSystemEvents(true);
+        QWindowSystemInterface::handleExtendedKeyEvent(window->windowHandle(), input.timestamp, input.type, input.key,
+                                                       input.modifiers, input.nativeScanCode, input.nativeVirtualKey,
+                                                       input.nativeModifiers, input.text, input.autoRepeat, input.count);
+        QWindowSystemInterface::setSynchronousWindowSystemEvents(false);
+    }
+    gReplaying = false;
+}
+
+// Gives the held input on, in the order typed: to the window opened for it, else each where it was
+// typed. A key among it that opens a window in turn holds the rest for that one. The window system's
+// held input comes at the next pass.
+void Release(QWidget* target) {
+    std::deque<HeldInput> held;
+    held.swap(gHeld);
+    gState = State::IDLE;
+    gTarget = nullptr;
+    gShown.clear();
+    const QPointer<QWidget> to = target;
+    while (!held.empty()) {
+        const HeldInput input = std::move(held.front());
+        held.pop_front();
+        const bool toTarget = target && !input.typedBeforeTheOpening;
+        if (toTarget) Replay(input, to, false);
+        else Replay(input, WhereTyped(input), input.window && input.window->isVisible());
+        if (gState != State::IDLE) {
+            for (HeldInput& rest : held) gHeld.push_back(std::move(rest));
+            break;
+        }
+    }
+    WakeForHeldInput();
+}
+
+void SyncThenRelease() {
+    QWidget* window = gHeld.empty() ? nullptr : WhereTyped(gHeld.front());
+    if (!SendMarkThroughWindowSystem(window, ++gMarkSent)) return Release(nullptr);
+    gState = State::SYNCING;
+}
+
+}  // namespace
+
+void ArmTypeAhead(ulong inputTime) {
+    if (WaitingForClicks())
+        for (HeldInput& input : gHeld) input.typedBeforeTheOpening = input.timestamp <= inputTime;
+    gState = State::ANSWERING;
+    gSince = SteadyMs();
+    gTarget = nullptr;
+    gShown.clear();
+}
+
+bool HoldForTypeAhead(QObject* watched, QEvent* event) {
+    // The type first: the receiver of other events may be an object of the web engine's own, which
+    // carries no type information, or one being destroyed.
+    const QEvent::Type type = event->type();
+    const bool key = type == QEvent::KeyPress || type == QEvent::KeyRelease || type == QEvent::ShortcutOverride;
+    if ((!key && type != QEvent::InputMethod) || gReplaying) return false;
+    if (key) {
+        if (!watched->isWidgetType()) return false;
+        auto* receiver = static_cast<QWidget*>(watched);
+        if (WindowNumberOf(receiver) < 0) return false;   // a requester or pop-up of Qt's own takes its keys
+        // Only what the window system queued: a key handed on directly by code acts at once.
+        if (!InToolkitPass() || !DeliveringQueuedKey()) return false;
+        if (gState == State::IDLE) gState = State::PASS;
+        auto* keyEvent = static_cast<QKeyEvent*>(event);
+        keyEvent->accept();
+        if (type == QEvent::ShortcutOverride) return true;   // no shortcut of the window behind acts on it
+        HeldInput input;
+        input.receiver = receiver;
+        input.window = receiver->window();
+        input.timestamp = keyEvent->timestamp();
+        input.type = type;
+        input.key = keyEvent->key();
+        input.modifiers = keyEvent->modifiers();
+        input.text = keyEvent->text();
+        input.autoRepeat = keyEvent->isAutoRepeat();
+        input.count = (ushort)keyEvent->count();
+        input.nativeScanCode = keyEvent->nativeScanCode();
+        input.nativeVirtualKey = keyEvent->nativeVirtualKey();
+        input.nativeModifiers = keyEvent->nativeModifiers();
+        Hold(std::move(input));
+        return true;
+    }
+    // An input method's text: its place is among the keys held, so it waits while they do, or while it
+    // arrives in a pass as they would.
+    auto* composed = static_cast<QInputMethodEvent*>(event);
+    if (composed->commitString().isEmpty() && composed->preeditString().isEmpty()) return false;
+    if (watched != QGuiApplication::focusObject()) return false;   // sent by code, not by the input method
+    if (gHeld.empty() && gState == State::IDLE && !InToolkitPass()) return false;
+    if (gState == State::IDLE) gState = State::PASS;
+    HeldInput input;
+    input.receiver = watched;
+    input.window = QApplication::focusWidget() ? QApplication::focusWidget()->window() : nullptr;
+    const ulong made = LastInputTimeOfWindowSystem();
+    input.timestamp = made ? made : gLastHeldTime;
+    input.composed.reset(composed->clone());
+    Hold(std::move(input));
+    composed->accept();
+    return true;
+}
+
+void ReleaseKeysTypedBefore(ulong time) {
+    while (WaitingForClicks() && !gHeld.empty() && gHeld.front().timestamp <= time) {
+        const HeldInput input = std::move(gHeld.front());
+        gHeld.pop_front();
+        Replay(input, WhereTyped(input), input.window && input.window->isVisible());
+    }
+}
+
+void NotePressDeliveredForTypeAhead() { ++gPressesDelivered; }
+
+void NoteShownForTypeAhead(QWidget* window) {
+    if (gState == State::ANSWERING && window) gShown.push_back(window);
+}
+
+bool TypeAheadHoldsInput() { return gState == State::ANSWERING || gState == State::AWAITING_FOCUS; }
+
+void AdvanceTypeAhead(bool programWaits) {
+    if (gState == State::IDLE) return;
+    const int64_t now = SteadyMs();
+    if (WaitingForClicks()) {
+        if (now - gSince >= kBoundMs) return Release(nullptr);
+        return TypeAheadPassEnded();
+    }
+    if (gState == State::ANSWERING) {
+        QWidget* opened = OpenedWindow();
+        // In the middle of its work the program has not answered yet, unless it has shown the window.
+        if (!opened && !programWaits) return;
+        if (UserInputQueuedThatMayOpenWindow() && now - gSince < kBoundMs) return;
+        if (!opened) return Release(nullptr);
+        gTarget = opened;
+        gState = State::AWAITING_FOCUS;
+        gSince = now;
+    }
+    if (!gTarget || !gTarget->isVisible()) return Release(nullptr);
+    if (HasFocus(gTarget) || now - gSince >= kBoundMs) Release(gTarget);
+}
+
+int64_t MsUntilTypeAheadBound() {
+    if (gState == State::IDLE || gState == State::ANSWERING) return -1;
+    return std::max<int64_t>(1, kBoundMs - (SteadyMs() - gSince));
+}
+
+// Input that arrived in a pass waits on while the window system holds a click made before it over one
+// of our windows, and until what it sent before has come (a click let go by the window manager may be
+// on its way); then, unless a click among it opened a window, it goes where it was typed.
+void TypeAheadPassEnded() {
+    switch (gState) {
+    case State::PASS:
+        gSince = SteadyMs();
+        if (!ClickHeldByWindowSystem()) return SyncThenRelease();
+        gState = State::POINTER_PENDING;
+        gPressesBeforePending = gPressesDelivered;
+        ++gWaitsForClicks;
+        return;
+    case State::POINTER_PENDING:
+        if (HeldClickArrived()) SyncThenRelease();
+        return;
+    case State::SYNCING:
+        if (LastMarkSeen() == gMarkSent && QWindowSystemInterface::windowSystemEventsQueued() == 0) Release(nullptr);
+        return;
+    default:
+        return;
+    }
+}
+
+void ResetTypeAhead() {
+    gState = State::IDLE;
+    gHeld.clear();
+    gShown.clear();
+    gTarget = nullptr;
+}
+
+}  // namespace gui::internal
+
+namespace gui {
+
+int TypeAheadWaitsForClicks() { return internal::gWaitsForClicks; }
+
+}  // namespace gui
