@@ -543,9 +543,21 @@ const std::vector<Walk> kQuestionCases = {
     {"F4 in an address, then a subject with dead keys", RunComposeCase},
 };
 
+// Whether the case is one ORVANE_TYPE_AHEAD_ONLY names (parts of case names, separated by "|"; unset:
+// every case).
+bool Walked(const std::string& name) {
+    const char* only = std::getenv("ORVANE_TYPE_AHEAD_ONLY");
+    if (!only || !*only) return true;
+    std::istringstream parts(only);
+    for (std::string part; std::getline(parts, part, '|');)
+        if (!part.empty() && name.find(part) != std::string::npos) return true;
+    return false;
+}
+
 // ORVANE_TYPE_AHEAD_WAYS (default "busy unmapped") and ORVANE_TYPE_AHEAD_ROUNDS (default 1) let a
 // person walk the cases more often and paced ("paced"), ORVANE_TYPE_AHEAD_ADDRESSES with that many more
-// addresses; each case's count of rounds without a fault is printed.
+// addresses and ORVANE_TYPE_AHEAD_ONLY some of the cases; each case's count of rounds without a fault is
+// printed.
 void RunUser(pid_t windowManager) {
     XUser user;
     const char* waysSet = std::getenv("ORVANE_TYPE_AHEAD_WAYS");
@@ -558,6 +570,7 @@ void RunUser(pid_t windowManager) {
     else
         for (std::string way; waysText >> way;) {
             const auto count = [&](const char* name, const std::function<void()>& run) {
+                if (!Walked(name)) return;
                 int held = 0;
                 for (int round = 0; round < rounds; ++round) {
                     const int failuresBefore = gFailures;
