@@ -757,6 +757,8 @@ void ShowWindowAndOwnersDue(int window) {
 void GiveActivationBack(QWidget* owner) {
     if (!owner || !owner->isVisible()) return;
     owner->activateWindow();
+    // The window that went may have been active to Qt alone, the window manager late with it.
+    ConfirmFocusOnServer(owner);
     if (const int number = WindowNumberOf(owner); number >= 0) gActiveWindow = number;
 }
 
@@ -1320,9 +1322,7 @@ void CloseWindow(int number) {
     ForgetListsOfWindow(number);
     if (gCurrentListWindow == number) gCurrentListWindow = parent >= 0 && gWindows.count(parent) ? parent : -1;
     if (gActiveWindow >= 0) {
-        if (WindowRec* r = FindWindowRec(gActiveWindow, "CloseWindow")) {
-            if (r->widget && r->widget->isVisible()) r->widget->activateWindow();
-        }
+        if (WindowRec* r = FindWindowRec(gActiveWindow, "CloseWindow")) internal::GiveActivationBack(r->widget);
     }
 }
 

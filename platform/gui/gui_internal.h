@@ -251,6 +251,12 @@ void AwaitWithdrawal(const QWidget* window);
 // A shown window's owner changed: the window manager learns it now, not only at the next show (X11
 // only; elsewhere nothing).
 void TellOwnerToWindowManager(const QWidget* window, const QWidget* owner);
+// Qt learns the focus from the X server's FocusIn events, but takes its own request to activate a
+// window as done at once. Such a window that goes before the window manager moved the focus to it
+// leaves the focus where it was, so no FocusIn follows, and Qt's wait for one ends with no window of
+// ours active (inactive colours, no caret) while the keys go to the window behind. When the server's
+// focus is on `window`, tells Qt so as the server would (X11 only; elsewhere nothing).
+void ConfirmFocusOnServer(const QWidget* window);
 // The mouse buttons the window system holds down now, for the pointer events it has processed, which
 // may be more than those delivered to us (a window manager that holds a click while it decides on the
 // focus sends it on later, after keys typed meanwhile), and where the pointer is on the screen. False

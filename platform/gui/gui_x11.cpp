@@ -104,6 +104,27 @@ void TellOwnerToWindowManager(const QWidget* window, const QWidget* owner) {
     xcb_flush(connection);
 }
 
+void ConfirmFocusOnServer(const QWidget* window) {
+    xcb_connection_t* connection = Connection();
+    if (!connection || !window || !window->isVisible() || !window->internalWinId()) return;
+    const auto xid = (xcb_window_t)window->internalWinId();
+    // Held against other clients, so that the focus cannot move between the question and the event.
+    xcb_grab_server(connection);
+    Reply<xcb_get_input_focus_reply_t> focus(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr),
+                                             &std::free);
+    if (focus && focus->focus == xid) {
+        xcb_focus_in_event_t focusIn{};
+        focusIn.response_type = XCB_FOCUS_IN;
+        focusIn.detail = XCB_NOTIFY_DETAIL_NONLINEAR;
+        focusIn.event = xid;
+        focusIn.mode = XCB_NOTIFY_MODE_NORMAL;
+        // No event mask: the window system sends it to the client that made the window, us.
+        xcb_send_event(connection, 0, xid, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&focusIn));
+    }
+    xcb_ungrab_server(connection);
+    xcb_flush(connection);
+}
+
 namespace {
 
 xcb_atom_t gMarkAtom = XCB_ATOM_NONE;

@@ -262,8 +262,10 @@ void CloseCaseWindow(const Case& c) {
         if (c.window == WIN_SEARCH) gDispatch.CloseSearchWindow();
         else if (gui::IsWindow(c.window)) gui::PostEvent(gui::EVENT_CLOSE_WINDOW, c.window, 0);
     });
-    if (!WaitForState([&] { return !gui::IsWindow(c.window) && MainWindowActive(); }))
+    if (!WaitForState([&] { return !gui::IsWindow(c.window); }))
         Fail(std::string(c.name) + ": the window did not close");
+    else if (!WaitForState(MainWindowActive))
+        Fail(std::string(c.name) + ": the main window did not become active again after the window closed");
 }
 
 void RunCase(XUser& user, pid_t windowManager, const Case& c, const std::string& way) {
