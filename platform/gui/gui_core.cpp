@@ -369,9 +369,9 @@ bool IsContextMenuKey(const QKeyEvent* e) {
 bool TakeContextMenuKey(QObject* watched, QEvent* event) {
     static int keyTaken = 0;   // the key whose press opened a menu: its release is no key either
     if (event->type() == QEvent::ContextMenu)
-        return !watched->isWidgetType() &&
+        return !IsWidgetObject(watched) &&
                static_cast<QContextMenuEvent*>(event)->reason() == QContextMenuEvent::Keyboard;
-    if ((event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease) || !watched->isWidgetType())
+    if ((event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease) || !IsWidgetObject(watched))
         return false;
     auto* key = static_cast<QKeyEvent*>(event);
     if (event->type() == QEvent::KeyRelease) {
@@ -419,7 +419,7 @@ public:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (IsBlockedInput(watched, event)) return true;
         // At the window, before Qt moves the focus to what is clicked.
-        if (IsClick(event) && watched->isWindowType())
+        if (IsClick(event) && IsWindowObject(watched))
             ReleaseKeysTypedBefore(static_cast<QMouseEvent*>(event)->timestamp());
         if (HoldForTypeAhead(watched, event)) return true;
         if (ComposeDeadKey(watched, event)) return true;
@@ -447,7 +447,7 @@ private:
     static bool IsBlockedInput(QObject* watched, QEvent* event) {
         // The receiver is looked at only for input: the web engine's own objects, built without type
         // information, get other events too.
-        if (gModalStack.empty() || !IsUserInputDelivery(event) || !watched->isWidgetType()) return false;
+        if (gModalStack.empty() || !IsUserInputDelivery(event) || !IsWidgetObject(watched)) return false;
         if (event->type() == QEvent::Close) return false;   // the close box asks the program, which decides
         const int window = WindowNumberOf(static_cast<QWidget*>(watched));
         return window >= 0 && BlockedByModalLoop(window);
@@ -467,7 +467,7 @@ private:
     ulong lastMouseTime_ = 0;
 
     bool OnKey(QObject* watched, QKeyEvent* e) {
-        if (!watched->isWidgetType()) return false;
+        if (!IsWidgetObject(watched)) return false;
         if (e == lastKey_ && e->timestamp() == lastKeyTime_ && e->key() == lastKeyCode_ && e->type() == lastKeyType_)
             return false;
         lastKey_ = e;
@@ -506,7 +506,7 @@ private:
     }
 
     void OnMousePress(QObject* watched, QMouseEvent* e) {
-        if (!watched->isWidgetType()) return;
+        if (!IsWidgetObject(watched)) return;
         if (e == lastMouse_ && e->timestamp() == lastMouseTime_) return;
         lastMouse_ = e;
         lastMouseTime_ = e->timestamp();
@@ -1536,6 +1536,9 @@ QWidget* CurrentParentWidget(const char* operation) {
 void Post(const Event& ev) { Enqueue(ev); }
 
 bool DeliveringUserInput() { return tUserInputDepth > 0; }
+
+__attribute__((no_sanitize("vptr"))) bool IsWidgetObject(const QObject* object) { return object->isWidgetType(); }
+__attribute__((no_sanitize("vptr"))) bool IsWindowObject(const QObject* object) { return object->isWindowType(); }
 
 bool DeliveringQueuedKey() {
     return tOutermostDelivery == QEvent::KeyPress || tOutermostDelivery == QEvent::KeyRelease ||

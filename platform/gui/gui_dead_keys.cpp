@@ -78,7 +78,7 @@ void StartDeadKeys(bool tookOver, const char* moduleBefore) {
 }
 
 bool ComposeDeadKey(QObject* watched, QEvent* event) {
-    if (!gState || event->type() != QEvent::KeyPress || !watched->isWidgetType()) return false;
+    if (!gState || event->type() != QEvent::KeyPress || !IsWidgetObject(watched)) return false;
     auto* key = static_cast<QKeyEvent*>(event);
     // Qt hands a press to the widget that has the focus and, while none takes it, to its parents: it is
     // fed once, where it first arrives.

@@ -37,7 +37,7 @@ class FocusFilter : public QObject {
 public:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() != QEvent::FocusIn && event->type() != QEvent::FocusOut) return false;
-        if (!watched->isWidgetType()) return false;
+        if (!IsWidgetObject(watched)) return false;
         int number = GadgetNumberOf(static_cast<QWidget*>(watched));
         GadgetImpl* g = PeekGadget(number);
         if (!g || !g->reportsFocus()) return false;

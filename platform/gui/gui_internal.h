@@ -270,6 +270,12 @@ ulong LastInputTimeOfWindowSystem();
 bool SendMarkThroughWindowSystem(const QWidget* window, uint32_t serial);
 uint32_t LastMarkSeen();
 
+// Whether an object that an event goes to is a widget, or a window of Qt's, read from QObject's own
+// flags: valid for every QObject, also for the web engine's own, which carry no type information that
+// UndefinedBehaviorSanitizer could check a member call against (it would report every such call).
+bool IsWidgetObject(const QObject* object);
+bool IsWindowObject(const QObject* object);
+
 // The type-ahead (gui_type_ahead.cpp): keys typed right after an input that may open a window go to
 // that window. An input that may open one was queued (its window system time); the application's
 // filter offers every event, true when held; a click is about to be delivered (its time); a mouse

@@ -206,7 +206,7 @@ bool HoldForTypeAhead(QObject* watched, QEvent* event) {
     const bool key = type == QEvent::KeyPress || type == QEvent::KeyRelease || type == QEvent::ShortcutOverride;
     if ((!key && type != QEvent::InputMethod) || gReplaying) return false;
     if (key) {
-        if (!watched->isWidgetType()) return false;
+        if (!IsWidgetObject(watched)) return false;
         auto* receiver = static_cast<QWidget*>(watched);
         if (WindowNumberOf(receiver) < 0) return false;   // a requester or pop-up of Qt's own takes its keys
         // Only what the window system queued: a key handed on directly by code acts at once.
