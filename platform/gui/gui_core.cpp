@@ -26,7 +26,6 @@
 #include <clocale>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <deque>
 #include <iterator>
 #include <map>
@@ -940,12 +939,10 @@ static void LoadQtGermanTranslation() {
 bool Init(int& argc, char** argv) {
     PrepareWebEngine();
     if (!QApplication::instance()) {
-        const char* module = std::getenv("QT_IM_MODULE");
-        const std::string moduleBefore = module ? module : "";
-        const bool ownDeadKeys = TakeOverDeadKeys();
+        TakeOverDeadKeys();
         if (argc <= 0 || !argv) new Application(gArgc, gArgv);
         else new Application(argc, argv);
-        StartDeadKeys(ownDeadKeys, module ? moduleBefore.c_str() : nullptr);
+        StartDeadKeys();
         // Qt has set the C library's locale from the desktop. Our own conversions never depend on
         // it, but the libraries beneath (libharu, poppler, GMime, SQLite) shall write and read
         // numbers with a point on every desktop.

@@ -38,6 +38,9 @@ struct StateFree {
 std::unique_ptr<xkb_context, ContextFree> gContext;
 std::unique_ptr<xkb_compose_table, TableFree> gTable;
 std::unique_ptr<xkb_compose_state, StateFree> gState;
+bool gTookOver = false;
+bool gModuleWasSet = false;
+std::string gModuleBefore;   // the user's QT_IM_MODULE, given back once Qt has read ours
 
 
 // The locale whose compose table applies, as the C library and Qt's own step read it.
@@ -62,13 +65,16 @@ bool TakeOverDeadKeys() {
     const bool onX11 = platform && *platform ? std::string(platform).rfind("xcb", 0) == 0 : !std::getenv("WAYLAND_DISPLAY");
     // An input method the user chose (for other scripts) keeps its keys.
     if (!onX11 || (module && *module && std::string(module) != "compose")) return false;
-    return setenv("QT_IM_MODULE", "none", 1) == 0;
+    gModuleWasSet = module != nullptr;
+    gModuleBefore = module ? module : "";
+    gTookOver = setenv("QT_IM_MODULE", "none", 1) == 0;
+    return gTookOver;
 }
 
-void StartDeadKeys(bool tookOver, const char* moduleBefore) {
-    if (!tookOver) return;
+void StartDeadKeys() {
+    if (!gTookOver) return;
     // The programs the program starts get the user's setting.
-    if (moduleBefore) setenv("QT_IM_MODULE", moduleBefore, 1);
+    if (gModuleWasSet) setenv("QT_IM_MODULE", gModuleBefore.c_str(), 1);
     else unsetenv("QT_IM_MODULE");
     if (QGuiApplication::platformName() != QLatin1String("xcb")) return;
     gContext.reset(xkb_context_new(XKB_CONTEXT_NO_FLAGS));

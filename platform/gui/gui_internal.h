@@ -303,10 +303,10 @@ bool DeliveringQueuedKey();
 bool UserInputQueuedThatMayOpenWindow();
 // Dead keys (gui_dead_keys.cpp), composed as keys are delivered. Before the application object: Qt's
 // own compose step stays off where ours takes its place (X11, no other input method chosen); after it,
-// the setting the user had comes back (moduleBefore, nullptr: none) and ours starts. The application's
-// filter offers every event that the type-ahead did not hold; true when a dead key took it.
+// the setting the user had comes back and ours starts. The application's filter offers every event
+// that the type-ahead did not hold; true when a dead key took it.
 bool TakeOverDeadKeys();
-void StartDeadKeys(bool tookOver, const char* moduleBefore);
+void StartDeadKeys();
 bool ComposeDeadKey(QObject* watched, QEvent* event);
 // Runs a dialog of Qt's own as QDialog::exec does, in a wait of ours that lets the type-ahead reach it.
 int ExecDialog(QDialog& dialog);

@@ -158,6 +158,8 @@ void Replay(const HeldInput& input, QWidget* window, bool toItsReceiver) {
     gReplaying = false;
 }
 
+void ReplayWhereTyped(const HeldInput& input) { Replay(input, WhereTyped(input), input.window && input.window->isVisible()); }
+
 // Gives the held input on, in the order typed: to the window opened for it, else each where it was
 // typed. A key among it that opens a window in turn holds the rest for that one. The window system's
 // held input comes at the next pass.
@@ -173,7 +175,7 @@ void Release(QWidget* target) {
         held.pop_front();
         const bool toTarget = target && !input.typedBeforeTheOpening;
         if (toTarget) Replay(input, to, false);
-        else Replay(input, WhereTyped(input), input.window && input.window->isVisible());
+        else ReplayWhereTyped(input);
         if (gState != State::IDLE) {
             for (HeldInput& rest : held) gHeld.push_back(std::move(rest));
             break;
@@ -200,8 +202,7 @@ void ArmTypeAhead(ulong inputTime) {
 }
 
 bool HoldForTypeAhead(QObject* watched, QEvent* event) {
-    // The type first: the receiver of other events may be an object of the web engine's own, which
-    // carries no type information, or one being destroyed.
+    // The type first: most events are none of these, and the receiver is looked at only for those that are.
     const QEvent::Type type = event->type();
     const bool key = type == QEvent::KeyPress || type == QEvent::KeyRelease || type == QEvent::ShortcutOverride;
     if ((!key && type != QEvent::InputMethod) || gReplaying) return false;
@@ -253,7 +254,7 @@ void ReleaseKeysTypedBefore(ulong time) {
     while (WaitingForClicks() && !gHeld.empty() && gHeld.front().timestamp <= time) {
         const HeldInput input = std::move(gHeld.front());
         gHeld.pop_front();
-        Replay(input, WhereTyped(input), input.window && input.window->isVisible());
+        ReplayWhereTyped(input);
     }
 }
 
