@@ -97,6 +97,7 @@ bool gWindowBeingSetUp = false;
 bool gShowingForAWait = false;   // shown as the program waits: complete, the user acts now
 
 int gToolkitPassDepth = 0;            // inside our passes of Qt's events
+int gDialogsRunning = 0;              // dialogs of Qt's own that ExecDialog runs
 
 std::mutex gQueueMutex;
 std::deque<Event> gQueue;
@@ -756,6 +757,7 @@ void ShowWindowAndOwnersDue(int window) {
 void GiveActivationBack(QWidget* owner) {
     if (!owner || !owner->isVisible()) return;
     owner->activateWindow();
+    NoteShownForTypeAhead(owner);   // the keys typed after the window that went are its
     // The window that went may have been active to Qt alone, the window manager late with it.
     ConfirmFocusOnServer(owner);
     if (const int number = WindowNumberOf(owner); number >= 0) gActiveWindow = number;
@@ -1545,13 +1547,15 @@ bool DeliveringQueuedKey() {
 bool InToolkitPass() { return gToolkitPassDepth > 0; }
 
 bool UserInputQueuedThatMayOpenWindow() {
+    if (gDialogsRunning > 0) return false;   // the program takes none of it before the dialog is answered
     std::lock_guard<std::mutex> lock(gQueueMutex);
     return std::any_of(gQueue.begin(), gQueue.end(), [](const Event& e) { return e.userInput && MayOpenWindow(e); });
 }
 
 // As QDialog::exec, in passes of ours: the type-ahead advances in them, so the keys typed after the
 // input that opened the dialog reach it, and the toolkit's own loop never runs the program's input
-// past the keys still held.
+// past the keys still held. The user's answer opens the type-ahead in turn: the keys typed after it
+// are for what the program does next (a window it opens, or the one behind, once that has the focus).
 int ExecDialog(QDialog& dialog) {
     const WaitingForEvents waiting(true);
     EndSetUp();   // the program waits for the user's answer
@@ -1559,6 +1563,17 @@ int ExecDialog(QDialog& dialog) {
     const bool wasShowModal = dialog.testAttribute(Qt::WA_ShowModal);
     dialog.setAttribute(Qt::WA_ShowModal, true);
     dialog.setResult(0);
+    struct Running {
+        QMetaObject::Connection answered;
+        Running() { ++gDialogsRunning; }
+        ~Running() {
+            --gDialogsRunning;
+            QObject::disconnect(answered);
+        }
+    } running;
+    running.answered = QObject::connect(&dialog, &QDialog::finished, [] {
+        if (tUserInputDepth > 0) ArmTypeAhead(tUserInputTime);
+    });
     dialog.show();
     NoteShownForTypeAhead(&dialog);
     while (guard && guard->isVisible()) {

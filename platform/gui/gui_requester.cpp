@@ -2,16 +2,19 @@
 // interface thread. The real responder shows Qt dialogs with German texts.
 #include "platform/gui/gui_requester.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QColorDialog>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QInputDialog>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QMetaObject>
 #include <QPointer>
 #include <QPushButton>
+#include <QShortcutEvent>
 #include <mutex>
 
 #include "platform/gui/gui_internal.h"
@@ -131,9 +134,38 @@ QMessageBox::ButtonRole RoleOf(int result) {
     return QMessageBox::AcceptRole;
 }
 
+// A question answered by a button's letter, typed alone or with Alt, is answered at once: Qt's box
+// shows the click for a tenth of a second first, and the keys typed meanwhile reach the box, which
+// drops them, instead of what comes after the answer.
+class MessageBox : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+
+    void AnswerAtOnce(QAbstractButton* button) { button->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Shortcut && !static_cast<QShortcutEvent*>(event)->isAmbiguous())
+            if (auto* button = qobject_cast<QAbstractButton*>(watched); button && button->isEnabled()) {
+                button->click();
+                return true;
+            }
+        return QMessageBox::eventFilter(watched, event);
+    }
+    void keyPressEvent(QKeyEvent* e) override {
+        if (!(e->modifiers() & (Qt::AltModifier | Qt::ControlModifier | Qt::MetaModifier)))
+            for (QAbstractButton* button : buttons())
+                if (button->isEnabled() && !button->shortcut().isEmpty() && button->shortcut()[0].key() == e->key()) {
+                    button->click();
+                    return;
+                }
+        QMessageBox::keyPressEvent(e);
+    }
+};
+
 RequesterAnswer ShowMessage(const RequesterCall& call) {
-    QMessageBox box(static_cast<QMessageBox::Icon>(MessageBoxIcon(call.flags)), internal::Q(call.title),
-                    LabelText(call.text), QMessageBox::NoButton, DialogParent());
+    MessageBox box(static_cast<QMessageBox::Icon>(MessageBoxIcon(call.flags)), internal::Q(call.title),
+                   LabelText(call.text), QMessageBox::NoButton, DialogParent());
     box.setTextFormat(Qt::PlainText);
     const int closeResult = MessageCloseResult(call.flags);
     const int defaultResult = MessageDefaultButton(call.flags);
@@ -141,6 +173,7 @@ RequesterAnswer ShowMessage(const RequesterCall& call) {
     for (int result : MessageButtons(call.flags)) {
         // Its first letter marked: typed, it presses the button, as desktop message boxes do.
         QPushButton* button = box.addButton(QLatin1Char('&') + internal::Q(MessageButtonText(result)), RoleOf(result));
+        box.AnswerAtOnce(button);
         buttons.emplace_back(button, result);
         if (result == defaultResult)
             box.setDefaultButton(button);

@@ -6,15 +6,20 @@
 // or Escape, which may ask "Änderungen speichern?"), a key a gadget's owner took, a button
 // (MayOpenWindow in gui_core decides; ArmTypeAhead is called as such an input is queued).
 //
+// A question answered (its dialog closed by a key, a click or its close box) opens too: the program
+// answers it with a window, or by going back to the window behind (ExecDialog in gui_core).
+//
 // What waits: from then until the program has answered that input, and then until the window it opened
-// has the focus (at most kBoundMs), every key and every text of the input method (a dead key's
-// character): those Qt has read already are held here, those still with the window system stay there
-// (the toolkit's passes leave the user's input queued meanwhile). A window counts as opened for the
-// keys when it is shown or raised with activation meanwhile: a window of ours, a requester's dialog,
-// a popup menu.
+// has the focus (at most kBoundMs), every key and every text of an input method, typed into a window
+// of ours or into a dialog of Qt's own: those Qt has read already are held here, those still with the
+// window system stay there (the toolkit's passes leave the user's input queued meanwhile). A window
+// counts as opened for the keys when it is shown, raised or given the activation back meanwhile: a
+// window of ours, a requester's dialog, a popup menu. A dead key's character is made as the key that
+// ends it is delivered (gui_dead_keys), so it goes with that key and is never held apart from it.
 //
 // Where it goes: to that window (the widget that has its focus, or the menu) in the order typed; with
-// no window opened, where it was typed, or, when that window is gone, to the one active now.
+// no window opened, where it was typed, or, when that window is gone or a modal one blocks it, to the
+// one active now.
 //
 // The window system may also be late. Keys that arrive in a pass of the toolkit wait for the pass's
 // end, and then for a click the window system still holds over one of our windows (a window manager
@@ -30,6 +35,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <QWindow>
+#include <QtGui/private/qguiapplication_p.h>
 #include <qpa/qwindowsysteminterface.h>
 
 #include <algorithm>
@@ -127,13 +133,21 @@ bool HasFocus(const QWidget* window) {
     return QApplication::activePopupWidget() == window || QApplication::activeWindow() == window;
 }
 
+// Whether keys handed to the window reach it: Qt drops those for a window that a modal one blocks.
+bool TakesInput(const QWidget* window) {
+    if (!window || !window->isVisible()) return false;
+    QWindow* handle = window->windowHandle();
+    return handle && !QGuiApplicationPrivate::instance()->isWindowBlocked(handle);
+}
+
 // Where input typed into a window goes when it is let through there: that window, or, when it has
-// gone meanwhile, the one the user is in now.
+// gone meanwhile or a modal window now blocks it, the one the user is in now.
 QWidget* WhereTyped(const HeldInput& input) {
-    if (input.window && input.window->isVisible()) return input.window;
-    if (QWidget* active = QApplication::activeWindow()) return active;
+    if (TakesInput(input.window)) return input.window;
+    if (QWidget* active = QApplication::activeWindow(); TakesInput(active)) return active;
     const int program = GetActiveWindow();
-    return program >= 0 ? WindowWidget(program) : nullptr;
+    if (QWidget* active = program >= 0 ? WindowWidget(program) : nullptr; TakesInput(active)) return active;
+    return QApplication::activeModalWidget();
 }
 
 // Hands held input to a window as the window system hands it: a key through its shortcut check to
@@ -158,7 +172,10 @@ void Replay(const HeldInput& input, QWidget* window, bool toItsReceiver) {
     gReplaying = false;
 }
 
-void ReplayWhereTyped(const HeldInput& input) { Replay(input, WhereTyped(input), input.window && input.window->isVisible()); }
+void ReplayWhereTyped(const HeldInput& input) {
+    QWidget* window = WhereTyped(input);
+    Replay(input, window, window == input.window);
+}
 
 // Gives the held input on, in the order typed: to the window opened for it, else each where it was
 // typed. A key among it that opens a window in turn holds the rest for that one. The window system's
@@ -209,7 +226,9 @@ bool HoldForTypeAhead(QObject* watched, QEvent* event) {
     if (key) {
         if (!IsWidgetObject(watched)) return false;
         auto* receiver = static_cast<QWidget*>(watched);
-        if (WindowNumberOf(receiver) < 0) return false;   // a requester or pop-up of Qt's own takes its keys
+        // A dialog or pop-up of Qt's own takes its keys, but for those typed after an input that is
+        // being answered: they are for what the program does with it.
+        if (WindowNumberOf(receiver) < 0 && !TypeAheadHoldsInput()) return false;
         // Only what the window system queued: a key handed on directly by code acts at once.
         if (!InToolkitPass() || !DeliveringQueuedKey()) return false;
         if (gState == State::IDLE) gState = State::PASS;
@@ -233,11 +252,15 @@ bool HoldForTypeAhead(QObject* watched, QEvent* event) {
         return true;
     }
     // An input method's text: its place is among the keys held, so it waits while they do, or while it
-    // arrives in a pass as they would.
+    // arrives in a pass as they would. A dead key's character, made as the key that ends it is
+    // delivered, belongs to that key, which has been held or let through already.
+    if (DeliveringQueuedKey()) return false;
     auto* composed = static_cast<QInputMethodEvent*>(event);
     if (composed->commitString().isEmpty() && composed->preeditString().isEmpty()) return false;
     if (watched != QGuiApplication::focusObject()) return false;   // sent by code, not by the input method
     if (gHeld.empty() && gState == State::IDLE && !InToolkitPass()) return false;
+    const QWidget* focus = QApplication::focusWidget();
+    if ((!focus || WindowNumberOf(focus) < 0) && !TypeAheadHoldsInput()) return false;   // as the keys there
     if (gState == State::IDLE) gState = State::PASS;
     HeldInput input;
     input.receiver = watched;
@@ -288,7 +311,7 @@ void AdvanceTypeAhead(bool programWaits) {
 }
 
 int64_t MsUntilTypeAheadBound() {
-    if (gState == State::IDLE || gState == State::ANSWERING) return -1;
+    if (gState == State::IDLE) return -1;
     return std::max<int64_t>(1, kBoundMs - (SteadyMs() - gSince));
 }
 

@@ -103,7 +103,8 @@ TEST_F(WindowsSeenTest, TesteZugangIsOnScreenWhileTheServerKeepsSilent) { CheckU
 // name typed and with Escape, while the program is held from the opening input on and while the window
 // manager is. Keys typed after the input that opens a question or a menu answer it: Escape in a new
 // address with a name, then Return or "n"; F9, then Return; the menu key on a row, then Down and
-// Return. A subject typed right after F4 in an address shows whole while the compose window's editor
+// Return. The keys typed right after a question's letter go where the answer leads: back into the
+// field after "a" or Alt+A ("Abbrechen"), into the search that F5 opens after "n". A subject typed right after F4 in an address shows whole while the compose window's editor
 // loads, and the close box ends that load. A button held on the main window's title bar adds no wait.
 TEST_F(WindowsSeenTest, KeysTypedAtOnceAfterTheInputThatOpensAWindowGoToIt) {
     const OwnXServer server;

@@ -10,7 +10,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -22,21 +21,9 @@
 
 namespace {
 
-std::filesystem::path TestBinDir() {
-    const char* bin = std::getenv("ORVANE_TEST_BIN");
-    return (bin && *bin) ? std::filesystem::path(bin) : std::filesystem::read_symlink("/proc/self/exe").parent_path();
-}
-
-std::string FileText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 // The state letter of a child process that has not been reaped: 'T' stopped, 'Z' ended; 0 when gone.
 char ProcessState(pid_t pid) {
-    const std::string stat = FileText("/proc/" + std::to_string(pid) + "/stat");
+    const std::string stat = WholeFileText("/proc/" + std::to_string(pid) + "/stat");
     const size_t end = stat.rfind(')');   // the program's name may hold anything
     return end != std::string::npos && end + 2 < stat.size() ? stat[end + 2] : 0;
 }
@@ -55,7 +42,7 @@ int RunRounds(const std::string& show, int rounds, std::string& output) {
     const std::string report = std::string(folder) + "/report.txt", childOutput = std::string(folder) + "/output.txt";
     int exitCode = -1;
     {
-        ProgramOnDisplay child(server.display, {(TestBinDir() / "input_at_map_child").string()},
+        ProgramOnDisplay child(server.display, {TestProgramFolder() + "/input_at_map_child"},
                                {"QT_QPA_PLATFORM=xcb", "ORVANE_MAP_REPORT=" + report, "ORVANE_MAP_ROUNDS=" + std::to_string(rounds),
                                 "ORVANE_MAP_SHOW=" + show},
                                childOutput);
@@ -67,7 +54,7 @@ int RunRounds(const std::string& show, int rounds, std::string& output) {
                                   [&] { return (state = ProcessState(child.Pid())) == 'T' || state == 'Z' || state == 0; }) ||
                 state != 'T')
                 break;
-            std::istringstream lines(FileText(report));
+            std::istringstream lines(WholeFileText(report));
             std::string word, lastWindow;
             for (int line = 0; line < round && lines >> word >> lastWindow;) ++line;
             const xcb_window_t window = (xcb_window_t)std::strtoul(lastWindow.c_str(), nullptr, 10);
@@ -81,7 +68,7 @@ int RunRounds(const std::string& show, int rounds, std::string& output) {
         }
         exitCode = child.Wait(kWaitBoundMs * 3);
     }
-    output = FileText(childOutput);
+    output = WholeFileText(childOutput);
     std::filesystem::remove_all(folder);
     return exitCode;
 }

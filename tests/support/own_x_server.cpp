@@ -12,7 +12,11 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 
 extern char** environ;
 
@@ -109,4 +113,16 @@ int ProgramOnDisplay::Wait(int boundMs) {
     }
     pid_ = 0;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string TestProgramFolder() {
+    const char* bin = std::getenv("ORVANE_TEST_BIN");
+    return (bin && *bin) ? std::string(bin) : std::filesystem::read_symlink("/proc/self/exe").parent_path().string();
+}
+
+std::string WholeFileText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
 }

@@ -39,3 +39,8 @@ public:
 private:
     pid_t pid_ = 0;
 };
+
+// The folder of the test programs and the children they start (ORVANE_TEST_BIN, else this program's).
+std::string TestProgramFolder();
+// A file's whole text, "" when it cannot be read: a child's output, say.
+std::string WholeFileText(const std::string& path);

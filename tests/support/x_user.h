@@ -6,6 +6,7 @@
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -47,9 +48,50 @@ public:
         if (upper) Fake(XCB_KEY_RELEASE, shift);
         return true;
     }
+    // The key of the symbol pressed while the modifier's key (kAltL, kShiftL) is held.
+    bool TapWith(xcb_keysym_t modifier, xcb_keysym_t symbol, uint32_t afterMs = 0) {
+        const xcb_keycode_t held = KeyCodeOf(modifier), code = KeyCodeOf(symbol);
+        if (held == 0 || code == 0) return false;
+        Fake(XCB_KEY_PRESS, held, afterMs);
+        Fake(XCB_KEY_PRESS, code);
+        Fake(XCB_KEY_RELEASE, code);
+        Fake(XCB_KEY_RELEASE, held);
+        return true;
+    }
     bool Type(const std::string& letters) {
         for (char letter : letters)
             if (!Tap((xcb_keysym_t)(unsigned char)letter)) return false;
+        return true;
+    }
+
+    // What a German keyboard types for the text: a letter with an accent is its dead key, then the
+    // letter; Escape, Return and Backspace are their keys ("\x1b", "\r", "\b").
+    static std::vector<xcb_keysym_t> Keystrokes(const std::u32string& text) {
+        std::vector<xcb_keysym_t> keys;
+        for (const char32_t c : text) {
+            switch (c) {
+            case U'\x1b': keys.push_back(kEscape); break;
+            case U'\r': keys.push_back(kReturn); break;
+            case U'\b': keys.push_back(kBackSpace); break;
+            case U'\u00b4': keys.push_back(kDeadAcute); break;
+            case U'\u00e9': keys.insert(keys.end(), {kDeadAcute, 'e'}); break;
+            case U'\u00e8': keys.insert(keys.end(), {kDeadGrave, 'e'}); break;
+            case U'\u00ea': keys.insert(keys.end(), {kDeadCircumflex, 'e'}); break;
+            case U'\u00eb': keys.insert(keys.end(), {kDeadDiaeresis, 'e'}); break;
+            case U'\u00e0': keys.insert(keys.end(), {kDeadGrave, 'a'}); break;
+            default: keys.push_back((xcb_keysym_t)c); break;
+            }
+        }
+        return keys;
+    }
+    // Types the keystrokes, each paceMs after the one before (the first at least 2 ms after what was
+    // sent before, in a later millisecond of the server's clock). False when a key is missing.
+    bool TypeKeystrokes(const std::vector<xcb_keysym_t>& keys, uint32_t paceMs = 0) {
+        bool first = true;
+        for (const xcb_keysym_t symbol : keys) {
+            if (!Tap(symbol, first ? std::max<uint32_t>(paceMs, 2) : paceMs)) return false;
+            first = false;
+        }
         return true;
     }
 
@@ -133,7 +175,8 @@ public:
 
     static constexpr xcb_keysym_t kF4 = 0xffc1, kF5 = 0xffc2, kF9 = 0xffc6, kEscape = 0xff1b, kReturn = 0xff0d,
                                   kShiftL = 0xffe1, kDown = 0xff54, kMenu = 0xff67, kDeadGrave = 0xfe50,
-                                  kDeadAcute = 0xfe51, kDeadCircumflex = 0xfe52;
+                                  kDeadAcute = 0xfe51, kDeadCircumflex = 0xfe52, kDeadDiaeresis = 0xfe57,
+                                  kAltL = 0xffe9, kBackSpace = 0xff08, kF2 = 0xffbf, kF3 = 0xffc0;
 
 private:
     template <typename T>

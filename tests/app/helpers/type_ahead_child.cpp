@@ -7,7 +7,8 @@
 // manager held from the input until the keys are typed (the window is shown but has no focus yet, so
 // the X server sends the keys to the window behind). Every key must arrive in the new window, in order,
 // and none in the main window behind it. Then, on the held program: keys typed after the input that
-// opens a question or a menu answer that (Escape with work, F9, the menu key), a subject with dead-key
+// opens a question or a menu answer that (Escape with work, F9, the menu key), the keys typed right
+// after a question's letter go where the answer leads (also at 30 ms a key), a subject with dead-key
 // letters typed after F4 shows while the compose window's editor loads (its page here never ends
 // loading) and the close box ends that load, and a button held on the title bar holds no key back.
 // argv[1]: the program's runnable tree, its current directory.
@@ -19,7 +20,6 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QMessageBox>
-#include <QMetaObject>
 #include <QModelIndex>
 #include <QWidget>
 
@@ -49,6 +49,7 @@
 #include "core/numbers/gadgets_address_window.h"
 #include "core/numbers/gadgets_app.h"
 #include "core/numbers/gadgets_mail_compose.h"
+#include "core/numbers/gadgets_task_window.h"
 #include "core/numbers/main_window.h"
 #include "core/numbers/menus.h"
 #include "core/numbers/windows.h"
@@ -57,6 +58,7 @@
 #include "platform/clock/clock.h"
 #include "platform/gui/gui.h"
 #include "platform/gui/gui_qt.h"
+#include "interface_thread.h"
 #include "x_user.h"
 
 namespace {
@@ -127,30 +129,10 @@ void ReleaseProgram() {
     gChanged.notify_all();
 }
 
-// Runs work on the interface thread in its next pass of the toolkit's events, also one in the middle of
-// the program's own work or of a requester (a question, a page that loads); false when not within 10 s.
-bool InAnyPass(const std::function<void()>& work) {
-    auto done = std::make_shared<bool>(false);
-    QMetaObject::invokeMethod(qApp, [work, done] {
-        work();
-        std::lock_guard<std::mutex> lock(gMutex);
-        *done = true;
-        gChanged.notify_all();
-    }, Qt::QueuedConnection);
-    std::unique_lock<std::mutex> lock(gMutex);
-    return gChanged.wait_for(lock, std::chrono::seconds(10), [&] { return *done; });
-}
-
 // Asks the interface thread until the state holds, at most 10 s: between two of its events, or (ask
 // InAnyPass) in any pass.
 bool WaitForState(const std::function<bool()>& state, bool (*ask)(const std::function<void()>&) = OnInterfaceThread) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (std::chrono::steady_clock::now() < until) {
-        bool holds = false;
-        if (ask([&] { holds = state(); }) && holds) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));   // paces the questions
-    }
-    return false;
+    return AskUntil(state, ask);
 }
 
 bool WaitInAnyPass(const std::function<bool()>& state) { return WaitForState(state, InAnyPass); }
@@ -226,29 +208,11 @@ void Open(XUser& user, const Case& c, int x, int y) {
     else user.Click(x, y, 2);
 }
 
-// What a German keyboard types for the text: a letter with an accent is its dead key, then the letter.
-std::vector<xcb_keysym_t> Keystrokes(const std::string& text) {
-    std::vector<xcb_keysym_t> keys;
-    for (const char32_t c : QString::fromStdString(text).toStdU32String()) {
-        switch (c) {
-        case U'\x1b': keys.push_back(XUser::kEscape); break;
-        case U'é': keys.insert(keys.end(), {XUser::kDeadAcute, 'e'}); break;
-        case U'ê': keys.insert(keys.end(), {XUser::kDeadCircumflex, 'e'}); break;
-        case U'à': keys.insert(keys.end(), {XUser::kDeadGrave, 'a'}); break;
-        default: keys.push_back((xcb_keysym_t)c); break;
-        }
-    }
-    return keys;
-}
-
 // The keys at once after it, yet, as a person's, in a later millisecond of the X server's clock (the
 // server holds the first back by 2 ms); paced, each paceMs after the one before.
 void TypeKeys(XUser& user, const std::string& text, uint32_t paceMs = 0) {
-    bool first = true;
-    for (const xcb_keysym_t symbol : Keystrokes(text)) {
-        if (!user.Tap(symbol, first ? std::max<uint32_t>(paceMs, 2) : paceMs)) Fail("no key for " + std::to_string(symbol));
-        first = false;
-    }
+    if (!user.TypeKeystrokes(XUser::Keystrokes(QString::fromStdString(text).toStdU32String()), paceMs))
+        Fail("no key for a letter of \"" + text + "\"");
 }
 
 // The window system has given the main window the focus: keys go there now.
@@ -373,10 +337,12 @@ void CloseWhatIsLeft() {
             if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) box->reject();
     });
     OnInterfaceThread([] {
-        for (int window : {gMailComposeWindow, (int)WIN_ADRESSE, (int)WIN_SEARCH})
+        for (int window : {gMailComposeWindow, (int)WIN_ADRESSE, (int)WIN_AUFGABE, (int)WIN_SEARCH})
             if (window > 0 && gui::IsWindow(window)) gui::PostEvent(gui::EVENT_CLOSE_WINDOW, window, 0);
     });
-    WaitForState([] { return !gui::IsWindow(WIN_ADRESSE) && !gui::IsWindow(WIN_SEARCH) && gMailComposeWindow == 0; });
+    WaitForState([] {
+        return !gui::IsWindow(WIN_ADRESSE) && !gui::IsWindow(WIN_AUFGABE) && !gui::IsWindow(WIN_SEARCH) && gMailComposeWindow == 0;
+    });
     gRealQuestions = realQuestions;
 }
 
@@ -421,6 +387,83 @@ void RunQuestionCase(XUser& user, const std::string& way, xcb_keysym_t answer, b
     std::string behind;
     OnInterfaceThread([&] { behind = gTypeAheadBuffer; });
     if (!behind.empty()) Fail(name + ": the main window's search took \"" + behind + "\"");
+}
+
+// Escape in a new address or task with a name typed asks "Änderungen speichern?"; a button's letter
+// typed at once after it answers (alone or with Alt), and the keys typed right after that letter go
+// where the answer leads: back into the field after "Abbrechen", into the search that F5 opens after
+// "Nein" (the window closed, nothing saved).
+struct AnswerCase {
+    const char* name;
+    int window, menu, field;
+    bool alt;                // the letter typed with Alt
+    xcb_keysym_t letter;
+    bool f5After;            // F5 typed between the letter and the text
+    std::string after;       // typed at once after the letter
+};
+
+const std::vector<AnswerCase> kAnswerCases = {
+    {"Escape in a new address with a name, then \"a\" and more of the name", WIN_ADRESSE, MENU_ADRESSE_NEU, GAD_ADRESSE_NAME, false, 'a', false, "Zusatz"},
+    {"Escape in a new task with a subject, then \"a\" and more of the subject", WIN_AUFGABE, MENU_AUFGABE_NEU, GAD_AUFGABE_BETREFF, false, 'a', false, "Zusatz"},
+    {"Escape in a new address with a name, then Alt+A and more of the name", WIN_ADRESSE, MENU_ADRESSE_NEU, GAD_ADRESSE_NAME, true, 'a', false, "Zusatz"},
+    {"Escape in a new task with a subject, then Alt+A and more of the subject", WIN_AUFGABE, MENU_AUFGABE_NEU, GAD_AUFGABE_BETREFF, true, 'a', false, "Zusatz"},
+    {"Escape in a new address with a name, then \"n\", F5 and a name", WIN_ADRESSE, MENU_ADRESSE_NEU, GAD_ADRESSE_NAME, false, 'n', true, "Zoë"},
+};
+
+int64_t RowCount(const char* table) {
+    int64_t count = -1;
+    OnInterfaceThread([&] {
+        DbRows rows(gDB, std::string("SELECT COUNT(*) AS n FROM ") + table + ";");
+        if (rows.Next()) count = rows.Int("n");
+    });
+    return count;
+}
+
+void RunAnswerCase(XUser& user, const std::string& way, const AnswerCase& c) {
+    const std::string name = std::string(c.name) + " (" + way + ")";
+    const char* table = c.window == WIN_ADRESSE ? "Kunden" : "Termine";
+    const int searchBefore = gSearchOpened;
+    if (!WaitForState(MainWindowActive) || !OnInterfaceThread([&] {
+            gui::SetGadgetState(GAD_ADRESSE_LIST, -1);
+            gTypeAheadBuffer.clear();
+            gui::PostEvent(gui::EVENT_MENU, WIN_MAIN, c.menu);
+        }))
+        return Fail(name + ": the main window is not ready");
+    if (!WaitForState([&] { return WindowOpen(c.window) && QApplication::activeWindow() == gui::QtWidgetOfWindow(c.window); }))
+        return Fail(name + ": the window did not open" + Seen()), CloseWhatIsLeft();
+    OnInterfaceThread([&] { gui::SetActiveGadget(c.field); });
+    TypeKeys(user, "Test", 20);
+    user.Sync();
+    if (!WaitForState([] { return FocusedText() == "Test"; })) return Fail(name + ": the name was not typed"), CloseWhatIsLeft();
+    const int64_t before = RowCount(table);
+    const uint32_t pace = way == "paced" ? 30 : 2;
+    OpenAndType(user, way, [&] {
+        user.Tap(XUser::kEscape, 2);
+        if (!(c.alt ? user.TapWith(XUser::kAltL, c.letter, pace) : user.Tap(c.letter, pace))) Fail(name + ": no key for the letter");
+        if (c.f5After) user.Tap(XUser::kF5, pace);
+    }, c.after);
+    if (c.f5After) {
+        std::string typed;
+        const bool holds = WaitInAnyPass([&] {
+            typed = WindowOpen(WIN_SEARCH) && QApplication::activeWindow() == gui::QtWidgetOfWindow(WIN_SEARCH) ? FocusedText() : "";
+            return !gui::IsWindow(c.window) && NoQuestionOpen() && gSearchOpened > searchBefore && typed == c.after;
+        });
+        if (!holds)
+            Fail(name + ": " + (gui::IsWindow(c.window) ? "the window is still open" :
+                                gSearchOpened == searchBefore ? "no search opened" : "the search holds \"" + typed + "\"") + Seen());
+        if (RowCount(table) != before) Fail(name + ": something was saved");
+    } else {
+        std::string typed;
+        const bool holds = WaitInAnyPass([&] {
+            typed = WindowOpen(c.window) ? gui::GetGadgetText(c.field) : "";
+            return NoQuestionOpen() && typed == "Test" + c.after;
+        });
+        if (!holds) Fail(name + ": the field holds \"" + typed + "\", not \"Test" + c.after + "\"" + Seen());
+    }
+    std::string behind;
+    OnInterfaceThread([&] { behind = gTypeAheadBuffer; });
+    if (!behind.empty()) Fail(name + ": the main window's search took \"" + behind + "\"");
+    CloseWhatIsLeft();
 }
 
 // F9 asks "Daten neu laden"; the Return typed at once after it answers "Ja", and opens no address behind.
@@ -571,7 +614,7 @@ void RunUser(pid_t windowManager) {
         Fail("the main window with its address list did not come up");
     else
         for (std::string way; waysText >> way;) {
-            const auto count = [&](const char* name, const std::function<void()>& run) {
+            const auto count = [&](const char* name, const std::function<void()>& run, const std::string& walkedWay = "") {
                 if (!Walked(name)) return;
                 int held = 0;
                 for (int round = 0; round < rounds; ++round) {
@@ -579,13 +622,18 @@ void RunUser(pid_t windowManager) {
                     run();
                     held += gFailures == failuresBefore;
                 }
-                std::printf("%s (%s): %d of %d\n", name, way.c_str(), held, rounds);
+                std::printf("%s (%s): %d of %d\n", name, (walkedWay.empty() ? way : walkedWay).c_str(), held, rounds);
                 std::fflush(stdout);
             };
             for (const Case& c : kCases) count(c.name, [&] { RunCase(user, windowManager, c, way); });
             if (way == "unmapped") continue;   // a question or menu is shown by the program, not mapped late
             gRealQuestions = true;
             for (const Walk& c : kQuestionCases) count(c.name, [&] { c.run(user, way); });
+            // Typed at 30 ms a key, the keys right after the answer come while the question closes.
+            std::vector<std::string> answerWays = {way};
+            if (way == "busy") answerWays.push_back("paced");
+            for (const std::string& answerWay : answerWays)
+                for (const AnswerCase& c : kAnswerCases) count(c.name, [&] { RunAnswerCase(user, answerWay, c); }, answerWay);
             gRealQuestions = false;
             if (way == "busy") count("a key typed with the button held on the title bar", [&] { RunHeldButtonCase(user); });
         }
@@ -614,7 +662,7 @@ int main(int argc, char** argv) {
     {
         // A German keyboard's dead keys, before the program reads the keyboard.
         XUser keyboard;
-        for (const xcb_keysym_t dead : {XUser::kDeadAcute, XUser::kDeadGrave, XUser::kDeadCircumflex})
+        for (const xcb_keysym_t dead : {XUser::kDeadAcute, XUser::kDeadGrave, XUser::kDeadCircumflex, XUser::kDeadDiaeresis})
             if (!keyboard.AddKeyFor(dead)) Fail("no key for a dead key");
     }
     gui::Init(argc, argv);
