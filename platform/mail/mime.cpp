@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -157,6 +159,34 @@ const char* OrphanText(GMimeObject* object) {
     return raw && *raw ? raw : nullptr;
 }
 
+// ---------------------------------------------------------------- the header blocks the parser gets
+//
+// What the parser is given of a mail is prepared here alone: lines before its first field are dropped,
+// each line of blanks that ends a header block is made empty, over-long header fields are cut, and a
+// last line that may be a boundary gets its line end.
+//
+// How a header block's end is found. A header block (the mail's own, each part's, each enclosed mail's)
+// ends at its first empty line, at a boundary line of an open multipart or at the end of the text.
+// Old mail programs wrote that empty line with blanks in it, and folded fields over lines of blanks,
+// so a line of blanks in a header has two readings: the header's end, every line after it the text;
+// or an old fold, the field before it going on with the indented lines after it and the header going
+// on. Before the first field, and where no indented line follows it, it is the end. Otherwise the
+// mail decides:
+// - Where every line from it to where the header then ends is a field or an indented line, it folds,
+//   unless nothing follows that end: no fold leaves a mail without text.
+// - Where other lines stand among them (a broken line, a ">From" line, a greeting, prose), no pattern
+//   of lines tells a broken old header from a letter that quotes one. It folds only where the text
+//   after the header the fold gives confirms the MIME fields the fold brings: a multipart whose
+//   boundary comes as a boundary line, a base64 body that holds only base64, a quoted-printable body
+//   with its escapes. Fields that claim nothing of the body (a text type, MIME-Version) are confirmed
+//   only where that header too ends at a line of blanks with text after it, and where the header
+//   before the line of blanks claims nothing that the text after it confirms: a letter that quotes
+//   them after its greeting, then an empty line and more text, keeps its greeting out of the subject.
+// - A fold that would run into a line that starts with "--" and is no boundary line of an open
+//   multipart (the first boundary line of the multipart the header declares) is none.
+// The header a fold gives ends at the next line of blanks read as an end, so the lines of blanks of a
+// header are decided from its last to its first. A broken line costs only itself: the parser drops it.
+
 // GMime's parser copies a header field's whole buffer for every line it adds to it, so that a field
 // of megabytes costs minutes. Mail servers discard what a header holds beyond 100 KB; here every
 // field of the message's own header is cut after this many bytes, at the end of a line where it can.
@@ -201,18 +231,6 @@ const std::string& WithHeaderFieldsCut(const std::string& raw, std::string& stor
     return storage;
 }
 
-// A header block (the mail's own, each part's, each enclosed mail's) ends at the first line that is
-// empty, or that holds nothing but blanks: old mail programs wrote the line after the header with a
-// blank in it. The parser would take that line for a continued field and the text after it for more
-// header, so that the text is lost. Lines of blanks fold the field (obsolete folding) only where
-// lines that start with a blank follow them and the header goes on after those: a field follows and
-// every line up to the header's end is a field or the continuation of one, or a field the mail is read
-// by (MIME-Version, Content-Type, Content-Transfer-Encoding) comes before the header's end, past
-// further old folds and broken lines, which cost only themselves. An indented text after the header
-// (a greeting, a table) is followed by an empty line, by nothing, by lines that are no such fields or
-// by prose: where a line of words that is no field comes right after the indented lines, the line of
-// blanks before them ends the header, whatever fields the letter quotes further down. A line without
-// a blank in it (the rest of an address wrapped without an indent, a stray word) is no prose.
 // Only so many nested multiparts are followed for the headers of their parts.
 constexpr size_t kMultipartDepth = 64;
 
@@ -234,6 +252,18 @@ struct OpenMultipart {
     bool digest = false;     // its parts are mails unless they say otherwise
 };
 
+// The library's own reading of a Content-Type value, as its parser reads it for the part; null for
+// none it can read.
+GObjectRef<GMimeContentType> ParsedType(const std::string& value) {
+    return GObjectRef<GMimeContentType>(g_mime_content_type_parse(nullptr, value.c_str()));
+}
+
+// The boundary of a multipart type, "" for any other type or a multipart without one.
+std::string MultipartBoundary(GMimeContentType* type) {
+    const char* boundary = g_mime_content_type_is_type(type, "multipart", "*") ? g_mime_content_type_get_parameter(type, "boundary") : nullptr;
+    return boundary ? boundary : "";
+}
+
 // What follows a header block whose Content-Type value is given (hasType false: none was given).
 void AfterHeader(bool hasType, const std::string& value, bool inDigest, std::vector<OpenMultipart>& open,
                  bool& nextIsHeader) {
@@ -242,19 +272,16 @@ void AfterHeader(bool hasType, const std::string& value, bool inDigest, std::vec
         nextIsHeader = inDigest;   // a part of a digest is a mail by default
         return;
     }
-    // The library's own reading of the field, as its parser reads it for the part.
-    GObjectRef<GMimeContentType> type(g_mime_content_type_parse(nullptr, value.c_str()));
+    GObjectRef<GMimeContentType> type = ParsedType(value);
     if (!type.object) return;
     if (g_mime_content_type_is_type(type.object, "message", "rfc822") || g_mime_content_type_is_type(type.object, "message", "news") ||
         g_mime_content_type_is_type(type.object, "message", "global")) {
         nextIsHeader = true;
         return;
     }
-    const char* boundary = g_mime_content_type_is_type(type.object, "multipart", "*")
-                               ? g_mime_content_type_get_parameter(type.object, "boundary")
-                               : nullptr;
-    if (boundary && *boundary && open.size() < kMultipartDepth)
-        open.push_back({std::string("--") + boundary, g_mime_content_type_is_type(type.object, "multipart", "digest") != 0});
+    const std::string boundary = MultipartBoundary(type.object);
+    if (!boundary.empty() && open.size() < kMultipartDepth)
+        open.push_back({"--" + boundary, g_mime_content_type_is_type(type.object, "multipart", "digest") != 0});
 }
 
 // The line that starts at from, without its line end; next: where the line after it starts
@@ -281,6 +308,8 @@ size_t AfterBlankLines(std::string_view text, size_t from) {
     }
     return from;
 }
+
+bool StartsIndented(std::string_view text, size_t at) { return at < text.size() && (text[at] == ' ' || text[at] == '\t'); }
 
 // Whether a line opens a header field as the parser reads one: a name of bytes that are neither
 // blanks, control characters nor the colon, blanks at most, then the colon.
@@ -311,76 +340,233 @@ bool IsMimeFieldLine(std::string_view line) {
     return IsNamed(name, "MIME-Version") || IsNamed(name, "Content-Type") || IsNamed(name, "Content-Transfer-Encoding");
 }
 
-// Where the first line at or after from starts that does not start with a blank (text.size() at the
-// end): the end of a run of folded lines.
-size_t AfterIndentedLines(std::string_view text, size_t from) {
-    while (from < text.size() && (text[from] == ' ' || text[from] == '\t')) {
-        const size_t newline = text.find('\n', from);
-        from = newline == std::string_view::npos ? text.size() : newline + 1;
-    }
-    return from;
-}
+bool IsDashLine(std::string_view line) { return line.size() >= 2 && line[0] == '-' && line[1] == '-'; }
 
 // Whether a line is a boundary line of one of the open multiparts.
 bool IsBoundaryLine(std::string_view line, const std::vector<OpenMultipart>& open) {
-    if (line.size() < 2 || line[0] != '-' || line[1] != '-') return false;
+    if (!IsDashLine(line)) return false;
     return std::any_of(open.begin(), open.end(), [line](const OpenMultipart& multipart) {
         return IsDelimiterLine(line, multipart.delimiter, false) || IsDelimiterLine(line, multipart.delimiter, true);
     });
 }
 
-// Whether the lines from from on, up to the header's end (the next line of blanks, a boundary line or
-// the end), open a field first and are all fields or lines that continue one: a header goes on there.
-// Where it stops: that end (text.size() at the end of the text), or where a line is neither.
-bool FieldsUpToHeaderEnd(std::string_view text, size_t from, const std::vector<OpenMultipart>& open, size_t& stop) {
-    bool first = true;
-    for (stop = from; stop < text.size(); first = false) {
-        size_t next = 0;
-        const std::string_view line = LineAt(text, stop, next);
-        if (IsBlankLine(line) || IsBoundaryLine(line, open)) return !first;
-        if (first ? !IsFieldLine(line) : line[0] != ' ' && line[0] != '\t' && !IsFieldLine(line)) return false;
-        stop = next;
-    }
-    return !first;
-}
-
-// Whether a line that does not start with a blank reads as a line of a letter: it opens no field and
-// holds words, a blank between two of its characters.
-bool ReadsAsProse(std::string_view line) {
-    const size_t last = line.find_last_not_of(" \t");
-    return last != std::string_view::npos && line.find_first_of(" \t") < last && !IsFieldLine(line);
-}
-
-// The lines from from on up to the header's end as read past old folds: an empty line, a line of
-// blanks that no indented line follows or whose indented lines prose follows, a line that starts
-// with "--" (a boundary line, also of a multipart whose type is read only at the header's end) or the
-// end. Where that end starts (text.size() at the end), and where the last line among them starts that
-// opens a MIME field (npos: none does). What ends the walk are the lines from there on alone, so that
-// one walk answers for every line of blanks it passed.
-struct MimeFieldWalk {
-    size_t end = 0;
-    size_t lastField = std::string_view::npos;
+// The lines of a mail's text from a point on, as the checks that confirm a header's MIME fields read
+// them: made once per mail, at its first line of blanks that may fold, so that each check is a look-up.
+struct TextLines {
+    bool made = false;
+    std::vector<size_t> nonBlank;    // where the lines start that hold more than blanks
+    std::vector<size_t> notBase64;   // where those of them start that are no line of base64
+    std::vector<size_t> escapes;     // where the lines start that hold a quoted-printable escape or soft line break
+    std::unordered_map<std::string, std::vector<size_t>> dashLines;   // a line that starts with "--", its trailing blanks cut -> where such lines start
 };
 
-MimeFieldWalk WalkToHeaderEnd(std::string_view text, size_t from) {
-    MimeFieldWalk walk;
-    for (walk.end = from; walk.end < text.size();) {
+bool HoldsEscape(std::string_view line) {
+    if (!line.empty() && line.back() == '=') return true;
+    for (size_t at = line.find('='); at != std::string_view::npos && at + 2 < line.size(); at = line.find('=', at + 1))
+        if (g_ascii_isxdigit(line[at + 1]) && g_ascii_isxdigit(line[at + 2])) return true;
+    return false;
+}
+
+void MakeTextLines(std::string_view text, size_t from, TextLines& lines) {
+    lines.made = true;
+    for (size_t start = from; start < text.size();) {
         size_t next = 0;
-        const std::string_view line = LineAt(text, walk.end, next);
-        if (IsBlankLine(line)) {
-            const size_t after = line.empty() ? text.size() : AfterBlankLines(text, next);
-            if (after >= text.size() || (text[after] != ' ' && text[after] != '\t')) return walk;
-            const size_t afterIndented = AfterIndentedLines(text, after);
-            size_t lineAfterThat = 0;
-            if (ReadsAsProse(LineAt(text, afterIndented, lineAfterThat))) return walk;
-            walk.end = afterIndented;
+        std::string_view line = LineAt(text, start, next);
+        while (!line.empty() && (line.back() == ' ' || line.back() == '\t')) line.remove_suffix(1);
+        if (!line.empty()) {
+            lines.nonBlank.push_back(start);
+            if (!std::all_of(line.begin(), line.end(), [](char c) { return g_ascii_isalnum(c) || c == '+' || c == '/' || c == '='; }))
+                lines.notBase64.push_back(start);
+        }
+        if (HoldsEscape(line)) lines.escapes.push_back(start);
+        if (IsDashLine(line)) lines.dashLines[std::string(line)].push_back(start);
+        start = next;
+    }
+}
+
+// Where the first of the lines starts that starts at or after from, text.size() for none.
+size_t FirstLineFrom(const std::vector<size_t>& starts, size_t from, size_t textSize) {
+    const auto it = std::lower_bound(starts.begin(), starts.end(), from);
+    return it == starts.end() ? textSize : *it;
+}
+
+bool AnyLineIn(const std::vector<size_t>& starts, size_t from, size_t to) { return FirstLineFrom(starts, from, to) < to; }
+
+// Where the first boundary line of a delimiter starts at or after from, text.size() for none.
+size_t FirstDelimiterFrom(const TextLines& lines, const std::string& delimiter, size_t from, size_t textSize) {
+    size_t first = textSize;
+    for (const std::string& key : {delimiter, delimiter + "--"})
+        if (auto it = lines.dashLines.find(key); it != lines.dashLines.end()) first = std::min(first, FirstLineFrom(it->second, from, textSize));
+    return first;
+}
+
+// A field's value as it stands before some line: which of the block's fields of its name (-1: none)
+// and how much of its value.
+struct ValueBefore {
+    int field = -1;
+    size_t length = 0;
+};
+
+ValueBefore LastValue(const std::vector<std::string>& values) {
+    return values.empty() ? ValueBefore{} : ValueBefore{static_cast<int>(values.size()) - 1, values.back().size()};
+}
+
+// A line of blanks with indented lines after it, and the lines after those up to the next such line
+// or the header's end.
+struct FoldingLine {
+    size_t start = 0;
+    bool onlyFields = false;   // those lines are fields and their indented lines, a field first
+    bool bringsMime = false;   // a MIME field opens among them
+    ValueBefore type;          // the Content-Type and Content-Transfer-Encoding that stand before it
+    ValueBefore encoding;
+};
+
+// One reading of where a header ends: at a line of blanks that may fold, or where it ends anyway.
+struct HeaderEnd {
+    size_t at = 0;
+    size_t textStart = 0;       // where the text after it starts
+    bool lineOfBlanks = false;  // it is a line of blanks
+    bool runsOver = false;      // a line that starts with "--": a fold that reaches it is none
+    ValueBefore type;
+    ValueBefore encoding;
+};
+
+// A header block's lines from its start to where it ends anyway, as the decision between fold and end
+// reads them.
+struct HeaderLines {
+    std::vector<std::string> types;       // the values of its Content-Type fields
+    std::vector<std::string> encodings;   // of its Content-Transfer-Encoding fields
+    std::vector<FoldingLine> folding;
+    HeaderEnd last;                       // where it ends anyway
+};
+
+HeaderLines ReadHeaderLines(std::string_view text, size_t blockStart, const std::vector<OpenMultipart>& open) {
+    HeaderLines header;
+    header.last.at = header.last.textStart = text.size();
+    std::vector<std::string>* continued = nullptr;   // the values whose last an indented line continues
+    bool inIndented = false;                         // among the indented lines after a line of blanks
+    for (size_t start = blockStart; start < text.size();) {
+        size_t next = 0;
+        const std::string_view line = LineAt(text, start, next);
+        // An empty line ends the header; a line of blanks that does not stand among the indented lines
+        // after another ends it or may fold.
+        if (IsBlankLine(line) && (line.empty() || !inIndented)) {
+            const size_t after = line.empty() ? next : AfterBlankLines(text, next);
+            if (line.empty() || !StartsIndented(text, after)) {
+                header.last = {start, next, !line.empty(), false, {}, {}};
+                break;
+            }
+            header.folding.push_back({start, false, false, LastValue(header.types), LastValue(header.encodings)});
+            inIndented = true;
+            start = after;
             continue;
         }
-        if (line.size() >= 2 && line[0] == '-' && line[1] == '-') return walk;
-        if (IsMimeFieldLine(line)) walk.lastField = walk.end;
-        walk.end = next;
+        if (IsDashLine(line) && (IsBoundaryLine(line, open) || !IsFieldLine(line))) {
+            header.last = {start, start, false, !IsBoundaryLine(line, open), {}, {}};
+            break;
+        }
+        if (line[0] == ' ' || line[0] == '\t') {
+            if (continued && !IsBlankLine(line) && continued->back().size() < kHeaderFieldLimit)
+                continued->back().append(line.substr(0, kHeaderFieldLimit - continued->back().size()));
+        } else {
+            if (!header.folding.empty()) {
+                FoldingLine& fold = header.folding.back();
+                fold.onlyFields = (inIndented || fold.onlyFields) && IsFieldLine(line);
+                fold.bringsMime = fold.bringsMime || IsMimeFieldLine(line);
+            }
+            inIndented = false;
+            const std::string_view name = FieldName(line);
+            continued = IsNamed(name, "Content-Type") ? &header.types : IsNamed(name, "Content-Transfer-Encoding") ? &header.encodings : nullptr;
+            if (continued) continued->emplace_back(line.substr(line.find(':') + 1, kHeaderFieldLimit));
+        }
+        start = next;
     }
-    return walk;
+    header.last.type = LastValue(header.types);
+    header.last.encoding = LastValue(header.encodings);
+    return header;
+}
+
+// Where a header block ends whose line of blanks at `at`, past a field, has indented lines after it
+// (see the account above): at the first line of blanks read as its end, or where it ends anyway.
+size_t HeaderEndAmongFolds(std::string_view text, size_t blockStart, size_t at, const std::vector<OpenMultipart>& open,
+                           TextLines& lines) {
+    const HeaderLines header = ReadHeaderLines(text, blockStart, open);
+    if (!lines.made) MakeTextLines(text, at, lines);
+    // The part the header heads ends at the next boundary line of an open multipart.
+    size_t partEnd = text.size();
+    for (const OpenMultipart& multipart : open) partEnd = std::min(partEnd, FirstDelimiterFrom(lines, multipart.delimiter, header.last.at, text.size()));
+
+    // A field's value read once for each length it is read at: the checks of one header read the same
+    // field before many of its lines of blanks.
+    std::map<std::pair<int, size_t>, std::string> boundaries;
+    std::map<std::pair<int, size_t>, GMimeContentEncoding> encodingsRead;
+    auto boundaryOf = [&](ValueBefore type) -> const std::string& {
+        auto [it, added] = boundaries.try_emplace({type.field, type.length});
+        if (added && type.field >= 0) {
+            GObjectRef<GMimeContentType> parsed = ParsedType(header.types[type.field].substr(0, type.length));
+            if (parsed.object) it->second = MultipartBoundary(parsed.object);
+        }
+        return it->second;
+    };
+    auto encodingOf = [&](ValueBefore encoding) {
+        auto [it, added] = encodingsRead.try_emplace({encoding.field, encoding.length}, GMIME_CONTENT_ENCODING_DEFAULT);
+        if (added && encoding.field >= 0) {
+            std::string value = header.encodings[encoding.field].substr(0, encoding.length);
+            it->second = g_mime_content_encoding_from_string(g_strstrip(value.data()));
+        }
+        return it->second;
+    };
+    auto leavesText = [&](const HeaderEnd& end) { return AnyLineIn(lines.nonBlank, end.textStart, text.size()); };
+    // Whether the header up to an end claims how its text reads (a multipart, a transfer encoding that
+    // is no identity), and whether the text after it confirms that header's MIME fields.
+    struct Claim {
+        bool claims = false;
+        bool confirmed = false;
+    };
+    auto claimOf = [&](const HeaderEnd& end) {
+        const size_t to = std::max(partEnd, end.textStart);
+        const std::string& boundary = boundaryOf(end.type);
+        if (!boundary.empty()) return Claim{true, FirstDelimiterFrom(lines, "--" + boundary, end.textStart, text.size()) < to};
+        switch (encodingOf(end.encoding)) {
+        case GMIME_CONTENT_ENCODING_BASE64:
+            return Claim{true, AnyLineIn(lines.nonBlank, end.textStart, to) && !AnyLineIn(lines.notBase64, end.textStart, to)};
+        case GMIME_CONTENT_ENCODING_QUOTEDPRINTABLE: return Claim{true, AnyLineIn(lines.escapes, end.textStart, to)};
+        default: return Claim{false, end.lineOfBlanks && AnyLineIn(lines.nonBlank, end.textStart, to)};
+        }
+    };
+    auto endAt = [&](const FoldingLine& line) {
+        size_t next = 0;
+        LineAt(text, line.start, next);
+        return HeaderEnd{line.start, next, true, false, line.type, line.encoding};
+    };
+
+    HeaderEnd end = header.last;
+    bool onlyFields = true;
+    bool bringsMime = false;
+    std::optional<Claim> claim;   // of the header up to end, read once
+    for (size_t i = header.folding.size(); i-- > 0;) {
+        const FoldingLine& fold = header.folding[i];
+        onlyFields = onlyFields && fold.onlyFields;
+        bringsMime = bringsMime || fold.bringsMime;
+        bool folds = !end.runsOver && onlyFields && leavesText(end);
+        if (!folds && !end.runsOver && bringsMime) {
+            if (!claim) claim = claimOf(end);
+            // Fields that claim nothing do not outweigh a header before the line of blanks whose
+            // claim the text confirms.
+            if (claim->confirmed && !claim->claims) {
+                const Claim before = claimOf(endAt(fold));
+                folds = !(before.claims && before.confirmed);
+            } else {
+                folds = claim->confirmed;
+            }
+        }
+        if (folds) continue;
+        end = endAt(fold);
+        onlyFields = true;
+        bringsMime = false;
+        claim.reset();
+    }
+    return end.at;
 }
 
 // The lines of blanks in text that end a header block, as [start, end) without their line ends. One
@@ -397,13 +583,14 @@ std::vector<std::pair<size_t, size_t>> BlankHeaderEnds(std::string_view text) {
     if (!anyBlankLine) return ends;
 
     std::vector<OpenMultipart> open;
+    TextLines lines;
     bool inHeader = true;
     bool inDigest = false;       // the header block is that of a digest's part
     bool hasType = false;        // the block has a Content-Type field
     bool inTypeField = false;    // the line before belongs to that field
     bool inField = false;        // a field of the block has begun: a folded line continues it
-    size_t foldsUntil = 0;       // the end of the last run of blank, indented and field lines that folds
-    MimeFieldWalk mimeWalk;      // the last walk to a header's end, for the lines of blanks it passed
+    size_t blockStart = 0;       // where the block starts
+    size_t headerEnd = std::string_view::npos;   // where it ends, once a line of blanks that may fold is met
     std::string typeValue;
     for (size_t start = 0; start < text.size();) {
         size_t next = 0;
@@ -411,7 +598,7 @@ std::vector<std::pair<size_t, size_t>> BlankHeaderEnds(std::string_view text) {
 
         // A boundary line of an open multipart, the innermost first, in a header or not.
         bool boundary = false;
-        if (line.size() >= 2 && line[0] == '-' && line[1] == '-')
+        if (IsDashLine(line))
             for (size_t i = open.size(); i-- > 0 && !boundary;) {
                 if (IsDelimiterLine(line, open[i].delimiter, true)) {
                     open.resize(i);
@@ -422,6 +609,8 @@ std::vector<std::pair<size_t, size_t>> BlankHeaderEnds(std::string_view text) {
                     open.resize(i + 1);
                     inHeader = true;
                     hasType = inTypeField = inField = false;
+                    blockStart = next;
+                    headerEnd = std::string_view::npos;
                     boundary = true;
                 }
             }
@@ -432,22 +621,11 @@ std::vector<std::pair<size_t, size_t>> BlankHeaderEnds(std::string_view text) {
         }
         if (IsBlankLine(line)) {
             if (!line.empty()) {
-                if (inField && start < foldsUntil) {   // inside a run already known to fold
+                if (headerEnd == std::string_view::npos && inField && StartsIndented(text, AfterBlankLines(text, next)))
+                    headerEnd = HeaderEndAmongFolds(text, blockStart, start, open, lines);
+                if (headerEnd != std::string_view::npos && start < headerEnd) {   // folded
                     start = next;
                     continue;
-                }
-                const size_t after = AfterBlankLines(text, next);
-                if (inField && after < text.size() && (text[after] == ' ' || text[after] == '\t')) {
-                    size_t headerGoesOnUntil = 0;
-                    const bool onlyFields = FieldsUpToHeaderEnd(text, AfterIndentedLines(text, after), open, headerGoesOnUntil);
-                    if (start >= mimeWalk.end) mimeWalk = WalkToHeaderEnd(text, start);
-                    const bool mimeFieldFollows = mimeWalk.lastField != std::string_view::npos && mimeWalk.lastField > start;
-                    if (onlyFields || mimeFieldFollows) {   // folded
-                        if (onlyFields) foldsUntil = headerGoesOnUntil;
-                        if (mimeFieldFollows) foldsUntil = std::max(foldsUntil, mimeWalk.lastField);
-                        start = after;
-                        continue;
-                    }
                 }
                 ends.push_back({start, start + line.size()});
             }
@@ -455,6 +633,8 @@ std::vector<std::pair<size_t, size_t>> BlankHeaderEnds(std::string_view text) {
             AfterHeader(hasType, typeValue, inDigest, open, nextIsHeader);
             inHeader = nextIsHeader;
             inDigest = hasType = inTypeField = inField = false;
+            blockStart = next;
+            headerEnd = std::string_view::npos;
         } else if (line[0] == ' ' || line[0] == '\t') {
             if (inTypeField && typeValue.size() < kHeaderFieldLimit) typeValue.append(line.substr(0, kHeaderFieldLimit - typeValue.size()));
         } else {

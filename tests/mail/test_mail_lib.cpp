@@ -687,11 +687,11 @@ TEST(MailMime, BrokenStructureAndUndeclaredCharsetsKeepTheText) {
 }
 
 // A header that is not quite a header costs its broken lines, never the mail: lines before the first
-// field that are no fields are dropped; a line of blanks continues a field where indented lines and
-// then a further field follow it (obsolete folding), or where a field the mail is read by follows
-// them with broken lines between, and ends the header elsewhere, before an indented text too and
-// where prose follows the indented lines, whatever fields the letter quotes; what still does not
-// parse shows its raw text.
+// field that are no fields are dropped; a line of blanks continues a field (obsolete folding) where
+// indented lines and then only fields follow it up to the header's end, or where broken lines, a
+// greeting or prose stand among them and the text after the header confirms the MIME fields the fold
+// brings; elsewhere it ends the header, and no reading leaves the letter's text empty or its greeting
+// in the subject; what still does not parse shows its raw text.
 TEST(MailMime, ABrokenHeaderCostsOnlyItsBrokenLines) {
     struct Case {
         const char* name;
@@ -706,7 +706,8 @@ TEST(MailMime, ABrokenHeaderCostsOnlyItsBrokenLines) {
     const std::string folded = "Subject: s\r\nReferences: <a@b>\r\n";
     const std::string after = "\t<c@d>\r\nFrom: A <a@b.c>\r\nDate: 21 Nov 2002 15:22:57 +1300\r\n\r\nBody\r\n";
     // A header folded the old way, MIME fields below it, and the mail's parts.
-    const std::string oldFold = "From: A <a@b.c>\r\nSubject: Bericht\r\n \r\n fortgesetzt\r\nX-Mailer: Alt 1.0\r\n";
+    const std::string bareFold = "From: A <a@b.c>\r\nSubject: Bericht\r\n \r\n fortgesetzt\r\n";
+    const std::string oldFold = bareFold + "X-Mailer: Alt 1.0\r\n";
     const std::string mime = "MIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=\"b\"\r\n";
     const std::string pdf = "Content-Type: application/pdf; name=\"a.pdf\"\r\nContent-Disposition: attachment; filename=\"a.pdf\"\r\n"
                             "Content-Transfer-Encoding: base64\r\n";
@@ -758,8 +759,8 @@ TEST(MailMime, ABrokenHeaderCostsOnlyItsBrokenLines) {
         {"an old fold before an indented preamble and the first part",
          "From: A <a@b.c>\r\nSubject: s\r\n" + mime + " \r\n Vorwort\r\n--b\r\nContent-Type: text/plain\r\n\r\nText\r\n--b\r\n" + pdf +
          "\r\nJVBERi0=\r\n--b--\r\n", "A", "s", "", "Text", thePdf},
-        // Prose after an indented greeting ends the header at the line of blanks, even where the
-        // letter quotes the fields a mail is read by.
+        // A letter after a line of blanks that quotes the fields a mail is read by stays the letter
+        // where the text after them does not confirm them.
         {"a line of blanks, a greeting and a letter that quotes MIME fields",
          "From: A <a@b.c>\r\nSubject: Frage zu Kopfzeilen\r\n \r\n  Hallo Herr Meier,\r\nunser Server schickt diese Zeilen mit:\r\n"
          "Content-Type: text/plain; charset=iso-8859-1\r\nContent-Transfer-Encoding: base64\r\n\r\nKoennen Sie das pruefen?\r\n"
@@ -783,6 +784,49 @@ TEST(MailMime, ABrokenHeaderCostsOnlyItsBrokenLines) {
         {"an old fold, a field, then a line of blanks, a greeting and a letter that quotes MIME fields",
          oldFold + " \r\n  Hallo Herr Meier,\r\nunser Server schickt:\r\n" + mime + "\r\nText\r\n", "A", "Bericht  fortgesetzt", "",
          "  Hallo Herr Meier,\nunser Server schickt:\nMIME-Version: 1.0\nContent-Type: multipart/mixed; boundary=\"b\"\n\nText"},
+        // An old fold that broken lines follow is a fold where the text after the header confirms
+        // its MIME fields.
+        {"a fold in To, a name and address wrapped without an indent, and a multipart with a PDF",
+         "From: Anna Alt <anna@alt.de>\r\nTo: x@y.z,\r\n   \r\n u@v.w,\r\nErika Muster <e@x.de>\r\nSubject: Rechnung Mai\r\n" + mime +
+             parts, "Anna Alt", "Rechnung Mai", "", "Text", thePdf},
+        {"a comment folded the old way, a Received line without its indent and a quoted-printable text",
+         "X-Comment: erste Zeile\r\n   \r\n  Fortsetzung der Kommentarzeile\r\nReceived by relay with ESMTP id 4711\r\n"
+         "MIME-Version: 1.0\r\nContent-Type: text/plain; charset=UTF-8\r\nContent-Transfer-Encoding: quoted-printable\r\n\r\n"
+         "Gr=C3=BC=C3=9Fe aus dem alten Kopf.\r\n", "", "", "", "Grüße aus dem alten Kopf."},
+        {"an old fold followed straight by a broken line and a multipart",
+         bareFold + "kaputte Zeile ohne Doppelpunkt\r\n" + mime + parts, "A", "Bericht  fortgesetzt", "", "Text", thePdf},
+        {"an old fold followed straight by an mbox From line and a multipart",
+         bareFold + ">From a@b.c Mon Jan  1 00:00:00 2001\r\n" + mime + parts, "A", "Bericht  fortgesetzt", "", "Text", thePdf},
+        {"an old fold followed straight by a subject line that lost its indent and a multipart",
+         bareFold + "und der Rest des Betreffs\r\n" + mime + parts, "A", "Bericht  fortgesetzt", "", "Text", thePdf},
+        {"an old fold, a broken line and a base64 text",
+         bareFold + "kaputt\r\nMIME-Version: 1.0\r\nContent-Type: text/plain; charset=utf-8\r\nContent-Transfer-Encoding: base64\r\n\r\n"
+         "R3LDvMOfZSBhdXMgQmVybGlu\r\n", "A", "Bericht  fortgesetzt", "", "Grüße aus Berlin"},
+        // An indented greeting and quoted fields, then anything but a confirming text.
+        {"an indented greeting, quoted fields and no empty line",
+         "Subject: Frage\r\n   \r\n    Hallo Herr Meier,\r\nContent-Type: text/plain\r\nMIME-Version: 1.0\r\nstanden oben in Ihrer Mail.\r\n"
+         "Gruss Clara\r\n", "", "Frage", "",
+         "    Hallo Herr Meier,\nContent-Type: text/plain\nMIME-Version: 1.0\nstanden oben in Ihrer Mail.\nGruss Clara"},
+        {"an indented greeting, a one-word line and quoted fields",
+         "Subject: Frage\r\n \r\n    Hallo Herr Meier,\r\nDanke!\r\nContent-Type: text/plain\r\nMIME-Version: 1.0\r\n"
+         "standen oben in Ihrer Mail.\r\nGruss Clara\r\n", "", "Frage", "",
+         "    Hallo Herr Meier,\nDanke!\nContent-Type: text/plain\nMIME-Version: 1.0\nstanden oben in Ihrer Mail.\nGruss Clara"},
+        {"an indented greeting, a line that opens like a field, quoted fields and a second paragraph",
+         "Subject: Frage\r\n \r\n    Hallo Herr Meier,\r\nHinweis: bitte beachten Sie\r\nContent-Type: text/plain\r\nMIME-Version: 1.0\r\n"
+         "standen oben in Ihrer Mail.\r\n\r\nGruss Clara\r\n", "", "Frage", "",
+         "    Hallo Herr Meier,\nHinweis: bitte beachten Sie\nContent-Type: text/plain\nMIME-Version: 1.0\nstanden oben in Ihrer Mail.\n\n"
+         "Gruss Clara"},
+        {"an indented greeting, a line of blanks and quoted fields",
+         "Subject: Frage\r\n \r\n    Hallo Herr Meier,\r\n \r\nContent-Type: text/plain\r\nMIME-Version: 1.0\r\n"
+         "standen oben in Ihrer Mail.\r\nGruss Clara\r\n", "", "Frage", "",
+         "    Hallo Herr Meier,\n \nContent-Type: text/plain\nMIME-Version: 1.0\nstanden oben in Ihrer Mail.\nGruss Clara"},
+        {"an indented greeting, prose, a quoted text type and a second paragraph",
+         "Subject: Frage\r\n \r\n  Hallo Herr Meier,\r\nunser Server schickt:\r\nContent-Type: text/plain\r\n\r\nKoennen Sie das pruefen?\r\n",
+         "", "Frage", "", "  Hallo Herr Meier,\nunser Server schickt:\nContent-Type: text/plain\n\nKoennen Sie das pruefen?"},
+        // Fields that claim nothing do not outweigh a multipart above the line of blanks whose parts follow.
+        {"a multipart above a line of blanks, a greeting, a quoted text type, a second line of blanks and the parts",
+         "From: A <a@b.c>\r\nSubject: Frage\r\n" + mime + " \r\n    Hallo Herr Meier,\r\nunser Server schickt:\r\nContent-Type: text/html\r\n"
+         " \r\n  Gruss A\r\n" + parts, "A", "Frage", "", "Text", thePdf},
         {"no header field at all", "Hallo Welt,\r\nkein Kopf.\r\n\r\nText\r\n", "", "", "", "Hallo Welt,\nkein Kopf.\n\nText"},
         {"junk before the empty line", "001\r\n\r\nFrom: A <a@b.c>\r\n", "", "", "", "001\n\nFrom: A <a@b.c>"},
     };
