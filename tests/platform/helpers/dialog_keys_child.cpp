@@ -14,6 +14,8 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMetaObject>
 #include <QTimer>
@@ -120,11 +122,82 @@ std::string FieldText() { return gui::GetGadgetText(GAD_FIELD); }
 
 bool MainWindowActive() { return QApplication::activeWindow() == gui::QtWidgetOfWindow(WIN_MAIN); }
 
+// Waits until the X server's focus is on the window (at most 10 s): a window manager slow to give it
+// the focus (after a dialog went, say) leaves the keys typed meanwhile with no window at all.
+bool XFocusOn(XUser& user, xcb_window_t window) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (user.Focus() != window) {
+        if (std::chrono::steady_clock::now() >= until) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));   // paces the questions
+    }
+    return true;
+}
+
+// The main window is active to Qt and has the X server's focus.
+bool MainWindowFocused(XUser& user) {
+    xcb_window_t main = 0;
+    const bool active = AskUntil([&] {
+        main = (xcb_window_t)gui::QtWidgetOfWindow(WIN_MAIN)->winId();
+        return MainWindowActive();
+    });
+    return active && XFocusOn(user, main);
+}
+
 // The requester's dialog, when it is up with the focus in its text field.
 QLineEdit* DialogField() {
     auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
     if (!dialog || QApplication::activeWindow() != dialog) return nullptr;
     return qobject_cast<QLineEdit*>(QApplication::focusWidget());
+}
+
+// The last keys Qt delivered, for a failure's message.
+std::vector<std::string> gKeysSeen;
+
+class KeyLog : public QObject {
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if ((event->type() == QEvent::KeyPress || event->type() == QEvent::InputMethod) && watched->isWidgetType() &&
+            static_cast<QWidget*>(watched) == QApplication::focusWidget()) {
+            std::string entry = std::string(watched->metaObject()->className()) + "@" +
+                                static_cast<QWidget*>(watched)->window()->windowTitle().toStdString() + ":";
+            if (event->type() == QEvent::KeyPress) {
+                auto* key = static_cast<QKeyEvent*>(event);
+                entry += std::to_string(key->key()) + (key->isAutoRepeat() ? "r" : "") + "'" + key->text().toStdString() + "'";
+            } else {
+                entry += "im'" + static_cast<QInputMethodEvent*>(event)->commitString().toStdString() + "'";
+            }
+            gKeysSeen.push_back(entry);
+            if (gKeysSeen.size() > 30) gKeysSeen.erase(gKeysSeen.begin());
+        }
+        return false;
+    }
+};
+
+// What the user sees, for a failure's message.
+std::string Seen() {
+    std::string seen = " (nothing seen)";
+    InAnyPass([&] {
+        const QWidget* active = QApplication::activeWindow();
+        const QWidget* modal = QApplication::activeModalWidget();
+        const QWidget* focus = QApplication::focusWidget();
+        seen = std::string(" (active: ") + (active ? active->windowTitle().toStdString() : "none") +
+               ", modal: " + (modal ? modal->windowTitle().toStdString() : "none") +
+               ", focus: " + (focus ? focus->metaObject()->className() : "none") +
+               ", the type-ahead holds input: " + (gui::internal::TypeAheadHoldsInput() ? "yes" : "no") + ")";
+        for (const std::string& key : gKeysSeen) seen += " " + key;
+    });
+    return seen;
+}
+
+// The requester's dialog is up, with the focus in its text field, to Qt and to the X server.
+bool DialogFocused(XUser& user) {
+    xcb_window_t dialog = 0;
+    const bool up = AskUntil([&] {
+        QLineEdit* field = DialogField();
+        dialog = field ? (xcb_window_t)field->window()->winId() : 0;
+        return field != nullptr;
+    });
+    return up && XFocusOn(user, dialog);
 }
 
 QPoint ButtonCentre(int gadget) {
@@ -163,7 +236,7 @@ void RunRow(XUser& user, const Row& row, bool held) {
     const std::string name = std::string(row.name) + (held ? " (held)" : "");
     const std::string expected = row.opener == XUser::kF3 ? gFolder + "/" + row.expected : row.expected;
     int answersBefore = 0;
-    if (!AskUntil(MainWindowActive) || !InAnyPass([&] {
+    if (!MainWindowFocused(user) || !InAnyPass([&] {
             gui::SetGadgetText(GAD_FIELD, "");
             gui::SetActiveGadget(GAD_FIELD);
             answersBefore = gAnswers;
@@ -176,7 +249,7 @@ void RunRow(XUser& user, const Row& row, bool held) {
         if (!row.typedWithOpener) {
             user.Tap(row.opener, 2);
             user.Sync();
-            if (!AskUntil([] { return DialogField() != nullptr; })) return Fail(name + ": the dialog did not come up");
+            if (!DialogFocused(user)) return Fail(name + ": the dialog did not come up" + Seen());
         }
         if (row.busyProgram) InAnyPass([] { gBusyWork->start(); });
         if (held && !(hold = std::make_unique<HeldProgram>())->Held()) return Fail(name + ": the program could not be held");
@@ -205,7 +278,7 @@ void RunRow(XUser& user, const Row& row, bool held) {
         behind = FieldText();
     });
     if (!answered) {
-        Fail(name + ": the dialog was not answered");
+        Fail(name + ": the dialog was not answered" + Seen());
         InAnyPass([] {
             if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) dialog->reject();
         });
@@ -230,7 +303,7 @@ const std::vector<FieldRow> kFieldRows = {
 };
 
 void RunFieldRow(XUser& user, const FieldRow& row) {
-    if (!AskUntil(MainWindowActive) || !InAnyPass([] {
+    if (!MainWindowFocused(user) || !InAnyPass([] {
             gui::SetGadgetText(GAD_FIELD, "");
             gui::SetActiveGadget(GAD_FIELD);
         }))
@@ -250,7 +323,7 @@ void RunQueuedClickRow(XUser& user) {
     const std::string name = "a dialog opened while another click waits in the queue";
     QPoint ask;
     int answersBefore = 0, clicksBefore = 0;
-    if (!AskUntil(MainWindowActive) || !InAnyPass([&] {
+    if (!MainWindowFocused(user) || !InAnyPass([&] {
             ask = ButtonCentre(GAD_ASK);
             answersBefore = gAnswers;
             clicksBefore = gOtherClicks;
@@ -259,7 +332,7 @@ void RunQueuedClickRow(XUser& user) {
         return Fail(name + ": the main window is not active");
     user.Click(ask.x(), ask.y());
     user.Sync();
-    if (!AskUntil([] { return DialogField() != nullptr; })) return Fail(name + ": the dialog did not come up");
+    if (!DialogFocused(user)) return Fail(name + ": the dialog did not come up" + Seen());
     bool holds = true;
     InAnyPass([&] { holds = gui::internal::TypeAheadHoldsInput(); });
     if (holds) Fail(name + ": the dialog has the focus, but its passes leave the user's keys with the window system");
@@ -328,6 +401,8 @@ TEST(DialogKeys, DeadKeyLettersStayInTheDialogTheyAreTypedIntoInOrder) {
         }   // the program's own work: it gets to the keys only between two such pieces
     });
     gBusyWork = &busy;
+    KeyLog keyLog;
+    qApp->installEventFilter(&keyLog);
     std::thread user(RunUser);
     while (!gUserDone) OnEvent(gui::WaitWindowEvent(50));
     user.join();
