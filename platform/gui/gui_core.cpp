@@ -757,7 +757,7 @@ void ShowWindowAndOwnersDue(int window) {
 void GiveActivationBack(QWidget* owner) {
     if (!owner || !owner->isVisible()) return;
     owner->activateWindow();
-    NoteShownForTypeAhead(owner);   // the keys typed after the window that went are its
+    NoteActivationGivenBackForTypeAhead(owner);   // the keys typed after the window that went are its
     // The window that went may have been active to Qt alone, the window manager late with it.
     ConfirmFocusOnServer(owner);
     if (const int number = WindowNumberOf(owner); number >= 0) gActiveWindow = number;
@@ -918,6 +918,22 @@ void ProcessPendingToolkitWork() {
     RunToolkitPass(PassFlags());
 }
 
+// A window goes after an input the type-ahead waits on (the question it asked answered, a window
+// closed): the keys the window system sent to it before it went come now, while it is there to take
+// them, and wait with the rest. Qt drops the input of a window that is gone.
+void TakeInputSentTo(const QWidget* window) {
+    if (!TypeAheadHoldsInput() || !window) return;
+    const uint32_t mark = SendTypeAheadMark(window);
+    const int64_t until = QDateTime::currentMSecsSinceEpoch() + 2000;
+    while (mark && !TypeAheadMarkBack(mark)) {
+        const int64_t remaining = until - QDateTime::currentMSecsSinceEpoch();
+        if (remaining <= 0) return;
+        gWakeTimer->start((int)remaining);
+        RunToolkitPass(QEventLoop::WaitForMoreEvents);
+        gWakeTimer->stop();
+    }
+}
+
 // The program waits for the user: what it showed is filled, and the input held meanwhile comes.
 void EndSetUp() {
     if (!gWindowBeingSetUp) return;
@@ -970,6 +986,7 @@ bool Init(int& argc, char** argv) {
 }
 
 void Shutdown() {
+    ResetTypeAhead();   // nothing typed waits for the windows that go now
     FreeImagesAndFonts();   // also ends a drawing still open on a canvas
     std::vector<int> numbers;
     for (const auto& [n, w] : gWindows) numbers.push_back(n);
@@ -1312,7 +1329,11 @@ void CloseWindow(int number) {
         w->ready = false;
         w->blockSignals(true);
         for (QObject* child : w->findChildren<QObject*>()) child->blockSignals(true);
+        // Closed right after the user's input, it hands the focus on at once to the window that takes it.
+        if (TypeAheadHoldsInput() && w->isActiveWindow())
+            HandServerFocusTo(WindowWidget(gActiveWindow == number || !gWindows.count(gActiveWindow) ? parent : gActiveWindow));
         w->hide();
+        TakeInputSentTo(w);
         // Program code never runs inside a Qt handler of its own windows (events are queued), so
         // the window can go at once; our loops are not Qt loops and would never run deleteLater.
         delete w.data();
@@ -1571,8 +1592,10 @@ int ExecDialog(QDialog& dialog) {
             QObject::disconnect(answered);
         }
     } running;
-    running.answered = QObject::connect(&dialog, &QDialog::finished, [] {
-        if (tUserInputDepth > 0) ArmTypeAhead(tUserInputTime);
+    running.answered = QObject::connect(&dialog, &QDialog::finished, [&dialog] {
+        if (tUserInputDepth == 0) return;
+        ArmTypeAhead(tUserInputTime);
+        if (dialog.parentWidget()) HandServerFocusTo(dialog.parentWidget()->window());
     });
     dialog.show();
     NoteShownForTypeAhead(&dialog);
@@ -1584,6 +1607,7 @@ int ExecDialog(QDialog& dialog) {
         RunToolkitPass(QEventLoop::WaitForMoreEvents | PassFlags());
         gWakeTimer->stop();
     }
+    TakeInputSentTo(guard);
     if (!guard) return QDialog::Rejected;
     dialog.setAttribute(Qt::WA_ShowModal, wasShowModal);
     return dialog.result();

@@ -257,6 +257,10 @@ void TellOwnerToWindowManager(const QWidget* window, const QWidget* owner);
 // ours active (inactive colours, no caret) while the keys go to the window behind. When the server's
 // focus is on `window`, tells Qt so as the server would (X11 only; elsewhere nothing).
 void ConfirmFocusOnServer(const QWidget* window);
+// A window that has the focus goes right after the user's input: the window system's focus moves to
+// the window that takes it on at once (X11; elsewhere nothing). Left to the window manager, it rests
+// on no window for a while, and the keys typed meanwhile are lost for every program.
+void HandServerFocusTo(const QWidget* window);
 // The mouse buttons the window system holds down now, for the pointer events it has processed, which
 // may be more than those delivered to us (a window manager that holds a click while it decides on the
 // focus sends it on later, after keys typed meanwhile), and where the pointer is on the screen. False
@@ -280,17 +284,22 @@ bool IsWindowObject(const QObject* object);
 // that window. An input that may open one was queued (its window system time); the application's
 // filter offers every event, true when held; a click is about to be delivered (its time); a mouse
 // press was delivered; a window was shown or raised with activation, a requester's dialog or a popup
-// menu shown; whether the passes of Qt's events leave the user's input with the window system now.
+// menu shown; a window was given the activation back after a dialog or a window that went; whether the passes of Qt's events leave the user's input with the window system now.
 void ArmTypeAhead(ulong inputTime);
 bool HoldForTypeAhead(QObject* watched, QEvent* event);
 void ReleaseKeysTypedBefore(ulong time);
 void NotePressDeliveredForTypeAhead();
 void NoteShownForTypeAhead(QWidget* window);
+void NoteActivationGivenBackForTypeAhead(QWidget* window);
 bool TypeAheadHoldsInput();
 // At every wait: the held input goes on once the window opened for it has the focus. programWaits is
 // false for a wait in the middle of the program's own work, which has not answered the input yet
 // unless it has shown a window.
 void AdvanceTypeAhead(bool programWaits);
+// A mark of the type-ahead sent through the window system to the window (0: none could be sent), and
+// whether Qt has delivered everything the window system sent before it.
+uint32_t SendTypeAheadMark(const QWidget* window);
+bool TypeAheadMarkBack(uint32_t mark);
 // How long a wait may sleep before the type-ahead's bound is up; -1: no bound.
 int64_t MsUntilTypeAheadBound();
 // The outermost pass of Qt's events ended.

@@ -13,9 +13,11 @@
 // has the focus (at most kBoundMs), every key and every text of an input method, typed into a window
 // of ours or into a dialog of Qt's own: those Qt has read already are held here, those still with the
 // window system stay there (the toolkit's passes leave the user's input queued meanwhile). A window
-// counts as opened for the keys when it is shown, raised or given the activation back meanwhile: a
-// window of ours, a requester's dialog, a popup menu. A dead key's character is made as the key that
-// ends it is delivered (gui_dead_keys), so it goes with that key and is never held apart from it.
+// counts as opened for the keys when it is shown or raised with activation meanwhile: a window of
+// ours, a requester's dialog, a popup menu; with none opened once the program waits, the window it
+// gave the activation back to (after the question or the window that closed) counts. A dead key's
+// character is made as the key that ends it is delivered (gui_dead_keys), so it goes with that key
+// and is never held apart from it.
 //
 // Where it goes: to that window (the widget that has its focus, or the menu) in the order typed; with
 // no window opened, where it was typed, or, when that window is gone or a modal one blocks it, to the
@@ -81,6 +83,7 @@ struct HeldInput {
 State gState = State::IDLE;
 int64_t gSince = 0;                          // steady ms: when the current state began
 std::vector<QPointer<QWidget>> gShown;       // windows shown or raised with activation while ANSWERING
+QPointer<QWidget> gGivenBack;                // the window last given the activation back while ANSWERING
 QPointer<QWidget> gTarget;
 std::deque<HeldInput> gHeld;
 bool gReplaying = false;
@@ -186,6 +189,7 @@ void Release(QWidget* target) {
     gState = State::IDLE;
     gTarget = nullptr;
     gShown.clear();
+    gGivenBack = nullptr;
     const QPointer<QWidget> to = target;
     while (!held.empty()) {
         const HeldInput input = std::move(held.front());
@@ -203,11 +207,15 @@ void Release(QWidget* target) {
 
 void SyncThenRelease() {
     QWidget* window = gHeld.empty() ? nullptr : WhereTyped(gHeld.front());
-    if (!SendMarkThroughWindowSystem(window, ++gMarkSent)) return Release(nullptr);
+    if (!SendTypeAheadMark(window)) return Release(nullptr);
     gState = State::SYNCING;
 }
 
 }  // namespace
+
+uint32_t SendTypeAheadMark(const QWidget* window) { return SendMarkThroughWindowSystem(window, ++gMarkSent) ? gMarkSent : 0; }
+
+bool TypeAheadMarkBack(uint32_t mark) { return LastMarkSeen() == mark && QWindowSystemInterface::windowSystemEventsQueued() == 0; }
 
 void ArmTypeAhead(ulong inputTime) {
     if (WaitingForClicks())
@@ -216,6 +224,7 @@ void ArmTypeAhead(ulong inputTime) {
     gSince = SteadyMs();
     gTarget = nullptr;
     gShown.clear();
+    gGivenBack = nullptr;
 }
 
 bool HoldForTypeAhead(QObject* watched, QEvent* event) {
@@ -287,6 +296,10 @@ void NoteShownForTypeAhead(QWidget* window) {
     if (gState == State::ANSWERING && window) gShown.push_back(window);
 }
 
+void NoteActivationGivenBackForTypeAhead(QWidget* window) {
+    if (gState == State::ANSWERING && window) gGivenBack = window;
+}
+
 bool TypeAheadHoldsInput() { return gState == State::ANSWERING || gState == State::AWAITING_FOCUS; }
 
 void AdvanceTypeAhead(bool programWaits) {
@@ -301,6 +314,10 @@ void AdvanceTypeAhead(bool programWaits) {
         // In the middle of its work the program has not answered yet, unless it has shown the window.
         if (!opened && !programWaits) return;
         if (UserInputQueuedThatMayOpenWindow() && now - gSince < kBoundMs) return;
+        // Waiting with none shown, it went back to the window it gave the activation back to (after a
+        // question, or a window that closed): the keys are that window's once it has the focus. In the
+        // middle of its work that window may still close.
+        if (!opened && gGivenBack && gGivenBack->isVisible()) opened = gGivenBack;
         if (!opened) return Release(nullptr);
         gTarget = opened;
         gState = State::AWAITING_FOCUS;
@@ -331,7 +348,7 @@ void TypeAheadPassEnded() {
         if (HeldClickArrived()) SyncThenRelease();
         return;
     case State::SYNCING:
-        if (LastMarkSeen() == gMarkSent && QWindowSystemInterface::windowSystemEventsQueued() == 0) Release(nullptr);
+        if (TypeAheadMarkBack(gMarkSent)) Release(nullptr);
         return;
     default:
         return;
@@ -342,6 +359,7 @@ void ResetTypeAhead() {
     gState = State::IDLE;
     gHeld.clear();
     gShown.clear();
+    gGivenBack = nullptr;
     gTarget = nullptr;
 }
 

@@ -104,6 +104,13 @@ void TellOwnerToWindowManager(const QWidget* window, const QWidget* owner) {
     xcb_flush(connection);
 }
 
+void HandServerFocusTo(const QWidget* window) {
+    xcb_connection_t* connection = Connection();
+    if (!connection || !window || !window->isVisible() || !window->internalWinId()) return;
+    xcb_set_input_focus(connection, XCB_INPUT_FOCUS_PARENT, (xcb_window_t)window->internalWinId(), XCB_CURRENT_TIME);
+    xcb_flush(connection);
+}
+
 void ConfirmFocusOnServer(const QWidget* window) {
     xcb_connection_t* connection = Connection();
     if (!connection || !window || !window->isVisible() || !window->internalWinId()) return;
