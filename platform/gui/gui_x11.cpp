@@ -106,7 +106,8 @@ void TellOwnerToWindowManager(const QWidget* window, const QWidget* owner) {
 
 void HandServerFocusTo(const QWidget* window) {
     xcb_connection_t* connection = Connection();
-    if (!connection || !window || !window->isVisible() || !window->internalWinId()) return;
+    // A window that is not viewable cannot take the focus.
+    if (!connection || !window || !window->isVisible() || window->isMinimized() || !window->internalWinId()) return;
     xcb_set_input_focus(connection, XCB_INPUT_FOCUS_PARENT, (xcb_window_t)window->internalWinId(), XCB_CURRENT_TIME);
     xcb_flush(connection);
 }
