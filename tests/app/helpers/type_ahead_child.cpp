@@ -346,10 +346,10 @@ void CloseWhatIsLeft() {
     gRealQuestions = realQuestions;
 }
 
-int64_t AddressCount() {
+int64_t RowCount(const char* table) {
     int64_t count = -1;
     OnInterfaceThread([&] {
-        DbRows rows(gDB, "SELECT COUNT(*) AS n FROM Kunden;");
+        DbRows rows(gDB, std::string("SELECT COUNT(*) AS n FROM ") + table + ";");
         if (rows.Next()) count = rows.Int("n");
     });
     return count;
@@ -375,13 +375,13 @@ void RunQuestionCase(XUser& user, const std::string& way, xcb_keysym_t answer, b
     TypeKeys(user, "Test", 20);
     user.Sync();
     if (!WaitForState([] { return FocusedText() == "Test"; })) return Fail(name + ": the name was not typed"), CloseWhatIsLeft();
-    const int64_t before = AddressCount();
+    const int64_t before = RowCount("Kunden");
     OpenAndType(user, way, [&] { user.Tap(XUser::kEscape, 2); }, "", {answer});
     if (!WaitInAnyPass([] { return !gui::IsWindow(WIN_ADRESSE) && NoQuestionOpen(); })) {
         Fail(name + ": the window or its question is still open" + Seen());
         return CloseWhatIsLeft();
     }
-    const int64_t after = AddressCount();
+    const int64_t after = RowCount("Kunden");
     if (after != before + (saves ? 1 : 0))
         Fail(name + ": " + std::to_string(after - before) + " addresses saved, not " + (saves ? "1" : "0"));
     std::string behind;
@@ -409,15 +409,6 @@ const std::vector<AnswerCase> kAnswerCases = {
     {"Escape in a new task with a subject, then Alt+A and more of the subject", WIN_AUFGABE, MENU_AUFGABE_NEU, GAD_AUFGABE_BETREFF, true, 'a', false, "Zusatz"},
     {"Escape in a new address with a name, then \"n\", F5 and a name", WIN_ADRESSE, MENU_ADRESSE_NEU, GAD_ADRESSE_NAME, false, 'n', true, "Zoë"},
 };
-
-int64_t RowCount(const char* table) {
-    int64_t count = -1;
-    OnInterfaceThread([&] {
-        DbRows rows(gDB, std::string("SELECT COUNT(*) AS n FROM ") + table + ";");
-        if (rows.Next()) count = rows.Int("n");
-    });
-    return count;
-}
 
 void RunAnswerCase(XUser& user, const std::string& way, const AnswerCase& c) {
     const std::string name = std::string(c.name) + " (" + way + ")";

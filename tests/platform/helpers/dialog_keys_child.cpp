@@ -32,6 +32,7 @@
 #include <thread>
 #include <vector>
 
+#include "gui_wait.h"
 #include "platform/gui/gui.h"
 #include "platform/gui/gui_internal.h"
 #include "platform/gui/gui_qt.h"
@@ -125,12 +126,7 @@ bool MainWindowActive() { return QApplication::activeWindow() == gui::QtWidgetOf
 // Waits until the X server's focus is on the window (at most 10 s): a window manager slow to give it
 // the focus (after a dialog went, say) leaves the keys typed meanwhile with no window at all.
 bool XFocusOn(XUser& user, xcb_window_t window) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (user.Focus() != window) {
-        if (std::chrono::steady_clock::now() >= until) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));   // paces the questions
-    }
-    return true;
+    return WaitUntilPolling("the X server's focus on the window", [&] { return user.Focus() == window; }, 10000);
 }
 
 // The main window is active to Qt and has the X server's focus.
