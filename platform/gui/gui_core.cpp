@@ -617,7 +617,7 @@ void ShowNow(int number, WindowRec& rec) {
     ToplevelWindow* w = rec.widget;
     if (!w || w->isVisible()) return;
     w->setWindowModality(QtModalityFor(number));
-    if (!w->windowHandle() && !w->parentWidget() && gWindows.count(rec.parent)) w->winId();   // owned as transient only
+    if (!w->windowHandle() && !w->parentWidget() && gWindows.count(rec.parent)) w->createWinId();   // owned as transient only (a window: no child made native)
     // The owner's native window may have been made anew since it was opened (a browser view in it
     // changes its kind): the owner the window manager learns at the show is the current one.
     if (QWindow* handle = w->windowHandle(); handle && gWindows.count(rec.parent)) {
@@ -756,11 +756,12 @@ void ShowWindowAndOwnersDue(int window) {
 
 void GiveActivationBack(QWidget* owner) {
     if (!owner || !owner->isVisible()) return;
+    if (const int number = WindowNumberOf(owner); number >= 0) gActiveWindow = number;
+    if (FocusWithAnotherProgram()) return;   // the user went there meanwhile
     owner->activateWindow();
     NoteActivationGivenBackForTypeAhead(owner);   // the keys typed after the window that went are its
     // The window that went may have been active to Qt alone, the window manager late with it.
     ConfirmFocusOnServer(owner);
-    if (const int number = WindowNumberOf(owner); number >= 0) gActiveWindow = number;
 }
 
 }  // namespace internal
@@ -982,6 +983,7 @@ bool Init(int& argc, char** argv) {
         QObject::connect(gWakeTimer, &QTimer::timeout, [] {});
     }
     clk::SetAdvanceListener(&WakeInterfaceThread);
+    WatchWindowSystem();
     return true;
 }
 
@@ -1331,7 +1333,8 @@ void CloseWindow(int number) {
         for (QObject* child : w->findChildren<QObject*>()) child->blockSignals(true);
         // Closed right after the user's input, it hands the focus on at once to the window that takes it.
         if (TypeAheadHoldsInput() && w->isActiveWindow())
-            HandServerFocusTo(WindowWidget(gActiveWindow == number || !gWindows.count(gActiveWindow) ? parent : gActiveWindow));
+            HandServerFocusTo(WindowWidget(gActiveWindow == number || !gWindows.count(gActiveWindow) ? parent : gActiveWindow),
+                              TypeAheadInputTime());
         w->hide();
         TakeInputSentTo(w);
         // Program code never runs inside a Qt handler of its own windows (events are queued), so
@@ -1595,7 +1598,7 @@ int ExecDialog(QDialog& dialog) {
     running.answered = QObject::connect(&dialog, &QDialog::finished, [&dialog] {
         if (tUserInputDepth == 0) return;
         ArmTypeAhead(tUserInputTime);
-        if (dialog.parentWidget()) HandServerFocusTo(dialog.parentWidget()->window());
+        if (dialog.parentWidget()) HandServerFocusTo(dialog.parentWidget()->window(), tUserInputTime);
     });
     dialog.show();
     NoteShownForTypeAhead(&dialog);

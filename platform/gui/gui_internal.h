@@ -257,10 +257,14 @@ void TellOwnerToWindowManager(const QWidget* window, const QWidget* owner);
 // ours active (inactive colours, no caret) while the keys go to the window behind. When the server's
 // focus is on `window`, tells Qt so as the server would (X11 only; elsewhere nothing).
 void ConfirmFocusOnServer(const QWidget* window);
-// A window that has the focus goes right after the user's input: the window system's focus moves to
-// the window that takes it on at once (X11; elsewhere nothing). Left to the window manager, it rests
-// on no window for a while, and the keys typed meanwhile are lost for every program.
-void HandServerFocusTo(const QWidget* window);
+// A window that has the focus goes right after the user's input (its X time): the window system's
+// focus moves to the window that takes it on at once (X11; elsewhere nothing). Left to the window
+// manager, it rests on no window for a while, and the keys typed meanwhile are lost for every program.
+// Where the user has given the focus to another program since, it stays there.
+void HandServerFocusTo(const QWidget* window, ulong inputTime);
+// The window system's focus is on a window of another program (X11; elsewhere false): the user went
+// there, and no window of ours takes it back.
+bool FocusWithAnotherProgram();
 // The mouse buttons the window system holds down now, for the pointer events it has processed, which
 // may be more than those delivered to us (a window manager that holds a click while it decides on the
 // focus sends it on later, after keys typed meanwhile), and where the pointer is on the screen. False
@@ -272,6 +276,9 @@ ulong LastInputTimeOfWindowSystem();
 // system sent before it, and LastMarkSeen() is its serial once Qt has taken it. False where it cannot
 // be sent (not X11).
 bool SendMarkThroughWindowSystem(const QWidget* window, uint32_t serial);
+// Starts reading the window system's events before Qt (X11 only; elsewhere nothing): a key sent to a
+// window of ours that is gone goes where the focus is now.
+void WatchWindowSystem();
 uint32_t LastMarkSeen();
 
 // Whether an object that an event goes to is a widget, or a window of Qt's, read from QObject's own
@@ -286,6 +293,7 @@ bool IsWindowObject(const QObject* object);
 // press was delivered; a window was shown or raised with activation, a requester's dialog or a popup
 // menu shown; a window was given the activation back after a dialog or a window that went; whether the passes of Qt's events leave the user's input with the window system now.
 void ArmTypeAhead(ulong inputTime);
+ulong TypeAheadInputTime();   // that input's time, for the focus handed on after it
 bool HoldForTypeAhead(QObject* watched, QEvent* event);
 void ReleaseKeysTypedBefore(ulong time);
 void NotePressDeliveredForTypeAhead();

@@ -260,7 +260,7 @@ void DisplayPopupMenu(int menu, int window, int x, int y) {
     lastDisplayedMenu = menu;
     // Some window systems place a popup only relative to the window it belongs to.
     if (QWidget* owner = internal::WindowWidget(window); owner && owner->windowHandle()) {
-        m->winId();
+        m->createWinId();   // a window of its own: no child made native
         if (m->windowHandle())
             m->windowHandle()->setTransientParent(owner->windowHandle());
     }

@@ -92,6 +92,7 @@ int gPressesBeforePending = 0;
 int gWaitsForClicks = 0;
 uint32_t gMarkSent = 0;
 ulong gLastHeldTime = 0;
+ulong gOpeningInputTime = 0;                 // the window system's time of the input that armed it
 
 int64_t SteadyMs() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -221,6 +222,7 @@ void ArmTypeAhead(ulong inputTime) {
     if (WaitingForClicks())
         for (HeldInput& input : gHeld) input.typedBeforeTheOpening = input.timestamp <= inputTime;
     gState = State::ANSWERING;
+    gOpeningInputTime = inputTime;
     gSince = SteadyMs();
     gTarget = nullptr;
     gShown.clear();
@@ -299,6 +301,8 @@ void NoteShownForTypeAhead(QWidget* window) {
 void NoteActivationGivenBackForTypeAhead(QWidget* window) {
     if (gState == State::ANSWERING && window) gGivenBack = window;
 }
+
+ulong TypeAheadInputTime() { return gOpeningInputTime; }
 
 bool TypeAheadHoldsInput() { return gState == State::ANSWERING || gState == State::AWAITING_FOCUS; }
 

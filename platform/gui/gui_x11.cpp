@@ -2,10 +2,13 @@
 #include <xcb/xcb.h>
 
 #include <QAbstractNativeEventFilter>
+#include <QApplication>
 #include <QByteArray>
 #include <QGuiApplication>
 #include <QPoint>
 #include <QWidget>
+#include <QWindow>
+#include <qpa/qplatformwindow.h>
 #include <qpa/qplatformnativeinterface.h>
 #include <QtGui/qguiapplication_platform.h>
 
@@ -104,11 +107,69 @@ void TellOwnerToWindowManager(const QWidget* window, const QWidget* owner) {
     xcb_flush(connection);
 }
 
-void HandServerFocusTo(const QWidget* window) {
+namespace {
+
+xcb_window_t FocusOnServer(xcb_connection_t* connection) {
+    Reply<xcb_get_input_focus_reply_t> focus(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr),
+                                             &std::free);
+    return focus ? focus->focus : (xcb_window_t)XCB_NONE;
+}
+
+// Whether the window was made by the same client as the other: X gives each client a range of ids.
+bool SameClient(xcb_connection_t* connection, xcb_window_t window, xcb_window_t other) {
+    const uint32_t mask = xcb_get_setup(connection)->resource_id_mask;
+    return other != XCB_NONE && (window & ~mask) == (other & ~mask);
+}
+
+// The window manager's own window, which it names on the root: it parks the focus on its windows
+// while no program has it.
+xcb_window_t WindowManagerWindow(xcb_connection_t* connection, xcb_window_t root) {
+    const xcb_atom_t check = ExistingAtom(connection, "_NET_SUPPORTING_WM_CHECK");
+    if (check == XCB_ATOM_NONE) return XCB_NONE;
+    Reply<xcb_get_property_reply_t> reply(
+        xcb_get_property_reply(connection, xcb_get_property(connection, 0, root, check, XCB_ATOM_WINDOW, 0, 1), nullptr),
+        &std::free);
+    if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) < 4) return XCB_NONE;
+    xcb_window_t window = XCB_NONE;
+    std::memcpy(&window, xcb_get_property_value(reply.get()), sizeof window);
+    return window;
+}
+
+// The focus is with another program: on a window neither of ours nor of the window manager's.
+bool FocusHeldByAnotherProgram(xcb_connection_t* connection) {
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    const xcb_window_t focus = FocusOnServer(connection);
+    if (focus == XCB_NONE || focus == XCB_INPUT_FOCUS_POINTER_ROOT || focus == root) return false;
+    const uint32_t ownBase = xcb_get_setup(connection)->resource_id_base;
+    if ((focus & ~xcb_get_setup(connection)->resource_id_mask) == ownBase) return false;
+    return !SameClient(connection, focus, WindowManagerWindow(connection, root));
+}
+
+}  // namespace
+
+bool FocusWithAnotherProgram() {
+    xcb_connection_t* connection = Connection();
+    return connection && FocusHeldByAnotherProgram(connection);
+}
+
+void HandServerFocusTo(const QWidget* window, ulong inputTime) {
     xcb_connection_t* connection = Connection();
     // A window that is not viewable cannot take the focus.
     if (!connection || !window || !window->isVisible() || window->isMinimized() || !window->internalWinId()) return;
-    xcb_set_input_focus(connection, XCB_INPUT_FOCUS_PARENT, (xcb_window_t)window->internalWinId(), XCB_CURRENT_TIME);
+    const auto to = (xcb_window_t)window->internalWinId();
+    const ulong seen = LastInputTimeOfWindowSystem();
+    // Held against other clients, so that the focus cannot move between the question and the change.
+    xcb_grab_server(connection);
+    if (!FocusHeldByAnotherProgram(connection)) {
+        // At the time of the user's input: a focus the user gave another program since stays there,
+        // also where the window manager gives it only after this.
+        xcb_set_input_focus(connection, XCB_INPUT_FOCUS_PARENT, to, (xcb_timestamp_t)(inputTime ? inputTime : seen));
+        // The window manager gave our window the focus after that input (a question shown late): the
+        // newest time we have read still comes before anything the user did that we did not see.
+        if (FocusOnServer(connection) != to && seen > inputTime)
+            xcb_set_input_focus(connection, XCB_INPUT_FOCUS_PARENT, to, (xcb_timestamp_t)seen);
+    }
+    xcb_ungrab_server(connection);
     xcb_flush(connection);
 }
 
@@ -138,13 +199,49 @@ namespace {
 xcb_atom_t gMarkAtom = XCB_ATOM_NONE;
 uint32_t gLastMarkSeen = 0;
 
-// Takes our marks out of the window system's events as Qt reads them, in their order.
-class MarkFilter : public QAbstractNativeEventFilter {
+// The X window of a top-level window of ours as it stands, 0 when it has none (never made, or gone
+// with its dialog): asked, never made, for a native window made of a child makes native windows of
+// all its siblings and ancestors, which then draw no more.
+xcb_window_t OwnXWindow(const QWidget* widget) {
+    const QWidget* top = widget ? widget->window() : nullptr;
+    return top ? (xcb_window_t)top->internalWinId() : (xcb_window_t)XCB_NONE;
+}
+
+// A window of ours that is there now: the one with the focus, else any shown one.
+xcb_window_t LiveOwnXWindow() {
+    if (xcb_window_t focus = OwnXWindow(QApplication::activeWindow())) return focus;
+    for (const QWidget* top : QApplication::topLevelWidgets())
+        if (top->isVisible())
+            if (xcb_window_t window = OwnXWindow(top)) return window;
+    return XCB_NONE;
+}
+
+bool OursAndGone(xcb_connection_t* connection, xcb_window_t window) {
+    const xcb_setup_t* setup = xcb_get_setup(connection);
+    if ((window & ~setup->resource_id_mask) != setup->resource_id_base) return false;
+    for (const QWindow* handle : QGuiApplication::allWindows())
+        if (handle->handle() && (xcb_window_t)handle->handle()->winId() == window) return false;
+    return true;
+}
+
+// Reads the window system's events as Qt gets them, before Qt does: takes our marks out, in their
+// order, and hands a key the X server sent to a window of ours that is gone since (a question
+// answered, a menu chosen: Qt ends their windows as they close) to a window of ours that is there, so
+// that Qt delivers it where the focus is now, in its place among the keys, instead of dropping it.
+class WindowSystemFilter : public QAbstractNativeEventFilter {
 public:
     bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
-        if (type != "xcb_generic_event_t" || gMarkAtom == XCB_ATOM_NONE) return false;
-        const auto* event = static_cast<const xcb_generic_event_t*>(message);
-        if ((event->response_type & 0x7f) != XCB_CLIENT_MESSAGE) return false;
+        if (type != "xcb_generic_event_t") return false;
+        auto* event = static_cast<xcb_generic_event_t*>(message);
+        const uint8_t kind = event->response_type & 0x7f;
+        if (kind == XCB_KEY_PRESS || kind == XCB_KEY_RELEASE) {
+            auto* key = reinterpret_cast<xcb_key_press_event_t*>(event);
+            xcb_connection_t* connection = Connection();
+            if (connection && OursAndGone(connection, key->event))
+                if (const xcb_window_t live = LiveOwnXWindow()) key->event = live;
+            return false;
+        }
+        if (kind != XCB_CLIENT_MESSAGE || gMarkAtom == XCB_ATOM_NONE) return false;
         const auto* mark = reinterpret_cast<const xcb_client_message_event_t*>(event);
         if (mark->type != gMarkAtom) return false;
         gLastMarkSeen = mark->data.data32[0];
@@ -154,21 +251,33 @@ public:
 
 }  // namespace
 
+void WatchWindowSystem() {
+    static bool installed = false;
+    if (installed || !Connection()) return;
+    installed = true;
+    qApp->installNativeEventFilter(new WindowSystemFilter);   // lives as long as the application
+}
+
 bool SendMarkThroughWindowSystem(const QWidget* window, uint32_t serial) {
     xcb_connection_t* connection = Connection();
-    if (!connection || !window || !window->windowHandle()) return false;
+    if (!connection) return false;
+    // The mark only has to come back after what was sent before it: any window of ours that is
+    // there carries it, when the one the input went to is gone.
+    xcb_window_t to = OwnXWindow(window);
+    if (!to) to = LiveOwnXWindow();
+    if (!to) return false;
     if (gMarkAtom == XCB_ATOM_NONE) {
         static const char kName[] = "_ORVANE_INPUT_MARK";
         Reply<xcb_intern_atom_reply_t> reply(
             xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, sizeof kName - 1, kName), nullptr), &std::free);
         if (!reply) return false;
         gMarkAtom = reply->atom;
-        qApp->installNativeEventFilter(new MarkFilter);   // lives as long as the application
     }
+    WatchWindowSystem();
     xcb_client_message_event_t mark{};
     mark.response_type = XCB_CLIENT_MESSAGE;
     mark.format = 32;
-    mark.window = (xcb_window_t)window->winId();
+    mark.window = to;
     mark.type = gMarkAtom;
     mark.data.data32[0] = serial;
     // No event mask: the window system sends it to the client that made the window, us.

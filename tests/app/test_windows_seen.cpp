@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "own_x_server.h"
+#include "screen_seen.h"
 #include "platform/process/process.h"
 
 namespace fs = std::filesystem;
@@ -62,6 +63,7 @@ protected:
             exitCode = child.Wait(120000);
         }
         EXPECT_EQ(exitCode, 0) << ReadText(root / "output.txt") << "requesters:\n" << ReadText(root / "requesters.txt");
+        EXPECT_EQ(GraphicsWarningIn(ReadText(root / "output.txt")), "");
     }
 
     static std::string RunDir() { return (TestBinDir() / ".." / "run").string(); }
@@ -121,6 +123,7 @@ TEST_F(WindowsSeenTest, KeysTypedAtOnceAfterTheInputThatOpensAWindowGoToIt) {
         exitCode = child.Wait(420000);
     }
     EXPECT_EQ(exitCode, 0) << ReadText(root / "output.txt");
+    EXPECT_EQ(GraphicsWarningIn(ReadText(root / "output.txt")), "");
 }
 
 }  // namespace

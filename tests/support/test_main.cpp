@@ -1,14 +1,49 @@
 // Every test program starts the GUI layer headless before the tests run, under the modal guard.
 #include <gtest/gtest.h>
 
+#include <QString>
+#include <QtGlobal>
+
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <mutex>
 #include <string>
 
 #include "modal_guard.h"
+#include "screen_seen.h"
 #include "platform/gui/gui.h"
 #include "platform/mail/mail_lib.h"
 #include "platform/process/process.h"
+
+namespace {
+
+std::mutex gWarningMutex;
+std::string gGraphicsWarning;
+QtMessageHandler gPreviousHandler = nullptr;
+
+void NoteGraphicsWarning(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (const std::string warning = GraphicsWarningIn(message.toStdString()); !warning.empty()) {
+        std::lock_guard<std::mutex> lock(gWarningMutex);
+        if (gGraphicsWarning.empty()) gGraphicsWarning = warning;
+    }
+    if (gPreviousHandler) gPreviousHandler(type, context, message);
+    else std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
+}
+
+// After every test: no child widget became a native window, and Qt's graphics reported no broken
+// surface, either of which leaves a window that no longer draws.
+class WindowInvariants : public testing::EmptyTestEventListener {
+    void OnTestEnd(const testing::TestInfo&) override {
+        if (const std::string natives = NativeChildWidgets(); !natives.empty())
+            ADD_FAILURE() << "Child widgets became native windows: " << natives;
+        std::lock_guard<std::mutex> lock(gWarningMutex);
+        if (!gGraphicsWarning.empty()) ADD_FAILURE() << "Qt's graphics warned: " << gGraphicsWarning;
+        gGraphicsWarning.clear();
+    }
+};
+
+}  // namespace
 
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
@@ -18,6 +53,8 @@ int main(int argc, char** argv) {
     proc::SetOwnHelperFolder(helpers);
     maillib::SetMailParseWorker(helpers + "mailparse");
     testing::InitGoogleTest(&argc, argv);
+    gPreviousHandler = qInstallMessageHandler(NoteGraphicsWarning);
+    testing::UnitTest::GetInstance()->listeners().Append(new WindowInvariants);
     InstallModalGuard();
     int result = RUN_ALL_TESTS();
     RemoveModalGuard();

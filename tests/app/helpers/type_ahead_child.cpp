@@ -17,6 +17,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QMessageBox>
@@ -40,6 +41,7 @@
 #include "addresses/type_ahead.h"
 #include "app/app_operations.h"
 #include "app/entry.h"
+#include "app/globals.h"
 #include "app/main_loop.h"
 #include "app/main_window.h"
 #include "app/page_switching.h"
@@ -58,7 +60,9 @@
 #include "platform/clock/clock.h"
 #include "platform/gui/gui.h"
 #include "platform/gui/gui_qt.h"
+#include "widgets/block_toolbar.h"
 #include "interface_thread.h"
+#include "screen_seen.h"
 #include "x_user.h"
 
 namespace {
@@ -142,6 +146,7 @@ bool WaitInAnyPass(const std::function<bool()>& state) { return WaitForState(sta
 int gSearchOpened = 0, gAddressesOpened = 0, gReloads = 0;
 int64_t gLastEdited = -1;    // the address the last address window opened with (0: a new one)
 bool gRealQuestions = false;   // the questions of the cases of questions are the real ones
+bool gRealDropQuestion = false;   // and the compose window's "Änderungen verwerfen?" too
 int (*gReloadAllData)() = nullptr;
 int gSelectionAtOpen = -2;   // the address list's selected row as the window opened for the keys
 std::string gTyped;          // what the new window's focused field held when the check looked
@@ -457,6 +462,8 @@ void RunAnswerCase(XUser& user, const std::string& way, const AnswerCase& c) {
     CloseWhatIsLeft();
 }
 
+void CheckMainWindowSeen(XUser& user, const std::string& name);
+
 // F9 asks "Daten neu laden"; the Return typed at once after it answers "Ja", and opens no address behind.
 void RunReloadCase(XUser& user, const std::string& way) {
     const std::string name = "F9, then Return (" + way + ")";
@@ -472,6 +479,7 @@ void RunReloadCase(XUser& user, const std::string& way) {
     if (!WaitForState([] { return MainWindowActive(); }) || gAddressesOpened != openedBefore)
         Fail(name + ": the Return opened the address behind the question");
     CloseWhatIsLeft();
+    CheckMainWindowSeen(user, name);
 }
 
 // The context-menu key on an address row opens its menu with "Neue Adresse" first; Down and Return
@@ -495,23 +503,27 @@ void RunMenuCase(XUser& user, const std::string& way) {
     CloseWhatIsLeft();
 }
 
+// Müller's address opened by a double click on its row, its e-mail field active: where F4 writes a mail.
+bool OpenAddressAtItsMail(XUser& user, const std::string& name) {
+    int x = 0, y = 0;
+    bool onList = false;
+    if (!WaitForState(MainWindowActive) || !OnInterfaceThread([&] { onList = PointOnList("Müller", x, y); }) || !onList)
+        return Fail(name + ": the main window is not ready"), false;
+    user.Click(x, y, 2);
+    user.Sync();
+    if (!WaitForState([] { return WindowOpen(WIN_ADRESSE) && QApplication::activeWindow() == gui::QtWidgetOfWindow(WIN_ADRESSE); }) ||
+        !OnInterfaceThread([] { gui::SetActiveGadget(GAD_ADRESSE_EMAIL); }))
+        return Fail(name + ": the address did not open" + Seen()), CloseWhatIsLeft(), false;
+    return true;
+}
+
 // F4 in an address's e-mail field opens the compose window, whose editor loads (here: a page that never
 // ends loading). A subject with dead-key letters typed at once after F4 shows whole and in order while
 // the editor still loads, and the close box ends the load and the window.
 void RunComposeCase(XUser& user, const std::string& way) {
     const std::string name = "F4 in an address, then a subject with dead keys (" + way + ")";
     const std::string subject = "Crêpe Café à la carte";
-    int x = 0, y = 0;
-    bool onList = false;
-    if (!WaitForState(MainWindowActive) || !OnInterfaceThread([&] { onList = PointOnList("Müller", x, y); }) || !onList)
-        return Fail(name + ": the main window is not ready");
-    user.Click(x, y, 2);
-    user.Sync();
-    if (!WaitForState([] {
-            return WindowOpen(WIN_ADRESSE) && QApplication::activeWindow() == gui::QtWidgetOfWindow(WIN_ADRESSE);
-        }) ||
-        !OnInterfaceThread([] { gui::SetActiveGadget(GAD_ADRESSE_EMAIL); }))
-        return Fail(name + ": the address did not open" + Seen()), CloseWhatIsLeft();
+    if (!OpenAddressAtItsMail(user, name)) return;
     OpenAndType(user, way, [&] { user.Tap(XUser::kF4, 2); }, subject);
     std::string shown;
     const bool whole = WaitInAnyPass([&] {
@@ -564,6 +576,136 @@ void RunHeldButtonCase(XUser& user) {
     if (typed != "z") Fail(name + ": the list's search took \"" + typed + "\"");
     if (waits != waitsBefore) Fail(name + ": the key waited for the held button");
     OnInterfaceThread([] { gTypeAheadBuffer.clear(); });
+}
+
+// ---------------------------------------------------------------- the screen after a question
+
+// Where on the screen the module bar's entry is, false when it is not shown.
+bool PointOnModuleBar(int entry, int& x, int& y) {
+    QWidget* bar = gui::QtWidgetOfGadget(GAD_MODULE_BAR);
+    if (!bar) return false;
+    for (const BlockToolbarData& toolbar : gBlockToolbarList) {
+        if (toolbar.gadget != GAD_MODULE_BAR) continue;
+        for (const BlockToolbarItemData& item : toolbar.items)
+            if (item.itemID == entry && !item.hidden && item.xTo > item.xFrom) {
+                const QPoint at = bar->mapToGlobal(QPoint((int)(item.xFrom + item.xTo) / 2, bar->height() / 2));
+                x = at.x();
+                y = at.y();
+                return true;
+            }
+    }
+    return false;
+}
+
+// The main window the question's window stood over is drawn again as it is, no child of it became a
+// native window, and a click on the module bar shows the next page (and then the address page again).
+void CheckMainWindowSeen(XUser& user, const std::string& name) {
+    std::string natives, why;
+    InAnyPass([&] { natives = NativeChildWidgets(); });
+    if (!natives.empty()) Fail(name + ": child widgets became native windows: " + natives);
+    QWidget* main = nullptr;
+    InAnyPass([&] { main = gui::QtWidgetOfWindow(WIN_MAIN); });
+    if (!WaitForState([&] { return MainWindowActive() && ScreenShowsWindow(main, why); }))
+        return Fail(name + ": the screen does not show the main window as it draws: " + why + Seen());
+    for (const auto& [entry, page] : {std::pair{BAR_PROJEKTE, GAD_PAGE_PROJEKTE}, std::pair{BAR_ADRESSEN, GAD_PAGE_ADRESSEN}}) {
+        int x = 0, y = 0;
+        bool onBar = false;
+        OnInterfaceThread([&] { onBar = PointOnModuleBar(entry, x, y); });
+        if (!onBar) return Fail(name + ": the module bar has no entry " + std::to_string(entry));
+        user.Click(x, y);
+        user.Sync();
+        if (!WaitForState([&] { return gCurrentPage == page && ScreenShowsWindow(main, why); }))
+            return Fail(name + ": a click on the module bar's entry " + std::to_string(entry) + " shows " +
+                        (gCurrentPage == page ? "the page, but the screen does not: " + why : std::string("no other page")));
+    }
+}
+
+// The question's answer: Return at once (30 ms) or after 1.5 s, "n", or a click on "Ja".
+enum class Answer { RETURN_AT_ONCE, RETURN_LATER, NO, CLICK_YES };
+
+const char* AnswerName(Answer answer) {
+    switch (answer) {
+    case Answer::RETURN_AT_ONCE: return "Return at 30 ms";
+    case Answer::RETURN_LATER: return "Return after 1.5 s";
+    case Answer::NO: return "\"n\"";
+    case Answer::CLICK_YES: return "a click on \"Ja\"";
+    }
+    return "";
+}
+
+QAbstractButton* YesButtonOfQuestion() {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box || !box->isVisible()) return nullptr;
+    for (QAbstractButton* button : box->buttons())
+        if (button->text().remove('&') == "Ja") return button;
+    return nullptr;
+}
+
+// Escape in a new address or task with a name typed asks "Änderungen speichern?"; in the compose
+// window with a subject, "Änderungen verwerfen?". However it is answered, the windows behind draw.
+void RunAnsweredQuestionSeen(XUser& user, int window, Answer answer) {
+    const bool compose = window == 0;
+    const std::string name = std::string(compose ? "the compose window" : window == WIN_ADRESSE ? "a new address" : "a new task") +
+                             ": Escape, then " + AnswerName(answer);
+    int field = window == WIN_ADRESSE ? GAD_ADRESSE_NAME : GAD_AUFGABE_BETREFF;
+    if (compose) {
+        if (!OpenAddressAtItsMail(user, name)) return;
+        // The editor's real page, which loads: the window then waits for the user as it does.
+        const std::string neverLoading = gBinDir;
+        OnInterfaceThread([] { gBinDir = "bin/"; });
+        user.Tap(XUser::kF4, 2);
+        user.Sync();
+        const bool opened = WaitInAnyPass([] {
+            return gMailComposeWindow > 0 && QApplication::activeWindow() == gui::QtWidgetOfWindow(gMailComposeWindow);
+        });
+        InAnyPass([&] { gBinDir = neverLoading; });
+        if (!opened)
+            return Fail(name + ": the compose window did not open" + Seen()), CloseWhatIsLeft();
+        field = GAD_COMPOSE_SUBJECT;
+    } else if (!WaitForState(MainWindowActive) ||
+               !OnInterfaceThread([&] { gui::PostEvent(gui::EVENT_MENU, WIN_MAIN, window == WIN_ADRESSE ? MENU_ADRESSE_NEU : MENU_AUFGABE_NEU); }) ||
+               !WaitForState([&] { return WindowOpen(window) && QApplication::activeWindow() == gui::QtWidgetOfWindow(window); })) {
+        return Fail(name + ": the window did not open" + Seen()), CloseWhatIsLeft();
+    }
+    InAnyPass([&] { gui::SetActiveGadget(field); });
+    TypeKeys(user, "Test", 20);
+    user.Sync();
+    if (!WaitInAnyPass([&] { return gui::IsGadget(field) && gui::GetGadgetText(field) == "Test"; }))
+        return Fail(name + ": the text was not typed"), CloseWhatIsLeft();
+    gRealDropQuestion = compose;
+    user.Tap(XUser::kEscape, 2);
+    switch (answer) {
+    case Answer::RETURN_AT_ONCE: user.Tap(XUser::kReturn, 30); break;
+    case Answer::RETURN_LATER: user.Tap(XUser::kReturn, 1500); break;
+    case Answer::NO: user.Tap('n', 30); break;
+    case Answer::CLICK_YES: {
+        user.Sync();
+        QPoint at;
+        if (!WaitInAnyPass([&] {
+                QAbstractButton* yes = YesButtonOfQuestion();
+                if (yes) at = yes->mapToGlobal(yes->rect().center());
+                return yes != nullptr && QApplication::activeWindow() == yes->window();
+            }))
+            return Fail(name + ": no question with \"Ja\" came" + Seen()), CloseWhatIsLeft();
+        user.Click(at.x(), at.y());
+        break;
+    }
+    }
+    user.Sync();
+    const bool answered = WaitInAnyPass(NoQuestionOpen);
+    gRealDropQuestion = false;
+    if (!answered) return Fail(name + ": the question is still open" + Seen()), CloseWhatIsLeft();
+    // The compose window stays after "Nein", the default; an address or task saved with its name or
+    // dropped goes; with "Ja" the mail goes unsent.
+    if (compose && WaitInAnyPass([] { return gMailComposeWindow > 0; })) {
+        std::string why;
+        QWidget* shown = nullptr;
+        InAnyPass([&] { shown = gMailComposeWindow > 0 ? gui::QtWidgetOfWindow(gMailComposeWindow) : nullptr; });
+        if (answer != Answer::CLICK_YES && !WaitInAnyPass([&] { return shown && ScreenShowsWindow(shown, why); }))
+            Fail(name + ": the screen does not show the compose window as it draws: " + why);
+    }
+    CloseWhatIsLeft();
+    CheckMainWindowSeen(user, name);
 }
 
 // The cases of questions, menus and the compose window, each in the ways "busy" and "paced".
@@ -627,6 +769,17 @@ void RunUser(pid_t windowManager) {
                 for (const AnswerCase& c : kAnswerCases) count(c.name, [&] { RunAnswerCase(user, answerWay, c); }, answerWay);
             gRealQuestions = false;
             if (way == "busy") count("a key typed with the button held on the title bar", [&] { RunHeldButtonCase(user); });
+            if (way == "busy") {
+                gRealQuestions = true;
+                for (const int window : {(int)WIN_ADRESSE, (int)WIN_AUFGABE, 0})
+                    for (const Answer answer : {Answer::RETURN_AT_ONCE, Answer::RETURN_LATER, Answer::NO, Answer::CLICK_YES}) {
+                        const std::string caseName = std::string("the screen after a question in ") +
+                                                     (window == WIN_ADRESSE ? "a new address" : window == WIN_AUFGABE ? "a new task" : "the compose window") +
+                                                     " answered by " + AnswerName(answer);
+                        count(caseName.c_str(), [&] { RunAnsweredQuestionSeen(user, window, answer); }, "paced");
+                    }
+                gRealQuestions = false;
+            }
         }
     gui::PostEvent(gui::EVENT_CLOSE_WINDOW, WIN_MAIN, 0);
 }
@@ -661,7 +814,8 @@ int main(int argc, char** argv) {
     clk::SetManual(100000, clk::MakeDate(2024, 5, 17, 10, 0, 0));
     gui::SetResponder([](const gui::RequesterCall& call) {
         // The questions that keys typed ahead answer are the real ones, shown as to a user.
-        if (gRealQuestions && (call.title == "Änderungen speichern?" || call.title == "Daten neu laden"))
+        if (gRealQuestions && (call.title == "Änderungen speichern?" || call.title == "Daten neu laden" ||
+                               (call.title == "Änderungen verwerfen?" && gRealDropQuestion)))
             return gui::ShowRealRequester(call);
         gui::RequesterAnswer answer;
         answer.button = gui::ID_NO;   // "Änderungen speichern?" as a case's window closes: nothing is kept
