@@ -187,8 +187,8 @@ const char* OrphanText(GMimeObject* object) {
 //   8bit) confirm nothing.
 // Nothing folds where the lines after it hold a From or a Date field that the header before already
 // has: that is another mail's header quoted in the letter. Nothing folds into a line that starts with
-// "--" and is no boundary line of an open multipart (the multipart the header itself declares opens
-// only after it). Where no fold is made, the line of blanks ends the header and every line after it is
+// "--" and is no boundary line, neither of an open multipart nor the first of the multipart the header
+// declares. Where no fold is made, the line of blanks ends the header and every line after it is
 // the text, so nothing is dropped. The header a fold gives ends at the next line of blanks read as an
 // end, so the lines of blanks of a header are decided from its last to its first.
 
@@ -482,6 +482,15 @@ void MarkIdentityFields(const std::vector<IdentityField>& fields, std::vector<Fo
     }
 }
 
+// Whether a line is the first boundary line of the multipart the last of a header's Content-Type
+// values declares.
+bool OpensDeclaredMultipart(std::string_view line, const std::vector<std::string>& types) {
+    if (types.empty()) return false;
+    GObjectRef<GMimeContentType> type = ParsedType(types.back());
+    const std::string boundary = type.object ? MultipartBoundary(type.object) : "";
+    return !boundary.empty() && IsDelimiterLine(line, "--" + boundary, false);
+}
+
 HeaderLines ReadHeaderLines(std::string_view text, size_t blockStart, const std::vector<OpenMultipart>& open) {
     HeaderLines header;
     header.last.at = header.last.textStart = text.size();
@@ -515,7 +524,7 @@ HeaderLines ReadHeaderLines(std::string_view text, size_t blockStart, const std:
             continue;
         }
         if (IsDashLine(line) && (IsBoundaryLine(line, open) || !IsFieldLine(line))) {
-            header.last = {start, start, !IsBoundaryLine(line, open), {}, {}};
+            header.last = {start, start, !IsBoundaryLine(line, open) && !OpensDeclaredMultipart(line, header.types), {}, {}};
             break;
         }
         if (line[0] == ' ' || line[0] == '\t') {

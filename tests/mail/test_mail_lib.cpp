@@ -20,6 +20,7 @@
 #include "arriving_mails.h"
 #include "fake_parse_workers.h"
 #include "file_bytes.h"
+#include "header_grid.h"
 #include "gui_wait.h"
 #include "mail_env.h"
 #include "relay_proxy.h"
@@ -911,6 +912,31 @@ TEST(MailMime, ABrokenHeaderCostsOnlyItsBrokenLines) {
     std::string error;
     EXPECT_FALSE(ParseMail("", mail, error));
     EXPECT_EQ(error, "Die Nachricht ist nicht lesbar.");
+}
+
+// Every shape old mail programs give a header with a line of blanks reads whole: each kind of old
+// fold, with and without a broken line, every kind of MIME fields and text, the sender and date before
+// or after the fold, the header ended by an empty line, a line of blanks or the mail's end, both line
+// ends. And every letter that starts after a line of blanks stays the letter, whatever it quotes.
+TEST(MailMime, EveryHeaderShapeOfTheGridReadsWhole) {
+    std::vector<header_grid::GridMail> mails = header_grid::FoldGrid();
+    for (header_grid::GridMail& letter : header_grid::LetterGrid()) mails.push_back(std::move(letter));
+    for (const header_grid::GridMail& expected : mails) {
+        SCOPED_TRACE(expected.kind);
+        ParsedMail mail;
+        std::string error;
+        if (!ParseMail(expected.raw, mail, error)) {
+            ADD_FAILURE() << error;
+            continue;
+        }
+        std::vector<std::string> attachments;
+        for (const MailAttachmentInfo& attachment : mail.attachments) attachments.push_back(attachment.name);
+        EXPECT_EQ(mail.fromName, expected.fromName);
+        EXPECT_EQ(mail.subject, expected.subject);
+        EXPECT_EQ(mail.date, expected.date);
+        EXPECT_EQ(mail.bodyPLAIN, expected.text);
+        EXPECT_EQ(attachments, expected.attachments);
+    }
 }
 
 // A sender's name is its display name as mail programs show it: comments are no part of it, folding
