@@ -185,12 +185,15 @@ const char* OrphanText(GMimeObject* object) {
 //   whose boundary comes as a boundary line, a base64 body that holds only base64, a quoted-printable
 //   body with its escapes. Fields that claim nothing of the body (a text type, MIME-Version, 7bit or
 //   8bit) confirm nothing.
-// Nothing folds where the lines after it hold a From or a Date field that the header before already
-// has: that is another mail's header quoted in the letter. Nothing folds into a line that starts with
-// "--" and is no boundary line, neither of an open multipart nor the first of the multipart the header
-// declares. Where no fold is made, the line of blanks ends the header and every line after it is
-// the text, so nothing is dropped. The header a fold gives ends at the next line of blanks read as an
-// end, so the lines of blanks of a header are decided from its last to its first.
+// Nothing folds where the mail shows that the lines after it are no part of the header: where the
+// header before has both and they hold a From or a Date field (another mail's header quoted in the
+// letter); where the text holds lines that are no base64 under the base64 they declare, which would
+// decode the letter into garbage; where their MIME fields would put a claim the text does not confirm
+// over one of the header before that it confirms (its multipart's parts would show as text); or where the fold would run into a line that starts with "--" and
+// is no boundary line, neither of an open multipart nor the first of the multipart the
+// header declares. Where no fold is made, the line of blanks ends the header and every line after it
+// is the text, so nothing is dropped. The header a fold gives ends at the next line of blanks read as
+// an end, so the lines of blanks of a header are decided from its last to its first.
 
 // GMime's parser copies a header field's whole buffer for every line it adds to it, so that a field
 // of megabytes costs minutes. Mail servers discard what a header holds beyond 100 KB; here every
@@ -590,24 +593,28 @@ size_t HeaderEndAmongFolds(std::string_view text, size_t blockStart, size_t at, 
         }
         return it->second;
     };
-    // Whether the header up to an end claims how its text reads (a multipart, a transfer encoding that
-    // is no identity) and the text after it confirms that.
-    auto textConfirms = [&](const HeaderEnd& end) {
+    // What the text after an end says of the header up to it: whether it confirms the multipart, base64
+    // or quoted-printable that header claims, or shows that the claim would cost the letter (a base64
+    // body with lines that are no base64 decodes into garbage; a multipart without its boundary lines
+    // still shows its text).
+    enum class Claim { unread, none, confirmed, refuted };
+    auto claimOf = [&](const HeaderEnd& end) {
         const size_t to = std::max(partEnd, end.textStart);
         const std::string& boundary = boundaryOf(end.type);
-        if (!boundary.empty()) return FirstDelimiterFrom(lines, "--" + boundary, end.textStart, text.size()) < to;
-        switch (encodingOf(end.encoding)) {
-        case GMIME_CONTENT_ENCODING_BASE64:
-            return AnyLineIn(lines.nonBlank, end.textStart, to) && !AnyLineIn(lines.notBase64, end.textStart, to);
-        case GMIME_CONTENT_ENCODING_QUOTEDPRINTABLE: return AnyLineIn(lines.escapes, end.textStart, to);
-        default: return false;
+        if (!boundary.empty() && FirstDelimiterFrom(lines, "--" + boundary, end.textStart, text.size()) < to) return Claim::confirmed;
+        const GMimeContentEncoding encoding = encodingOf(end.encoding);
+        if (encoding == GMIME_CONTENT_ENCODING_BASE64) {
+            if (AnyLineIn(lines.notBase64, end.textStart, to)) return Claim::refuted;
+            return AnyLineIn(lines.nonBlank, end.textStart, to) ? Claim::confirmed : Claim::none;
         }
+        if (encoding == GMIME_CONTENT_ENCODING_QUOTEDPRINTABLE) return AnyLineIn(lines.escapes, end.textStart, to) ? Claim::confirmed : Claim::none;
+        return Claim::none;
     };
 
     HeaderEnd end = header.last;
     FoldingLine after;   // what the lines from a line of blanks to end hold
     after.costsNoLine = true;
-    enum class Confirmed { unread, no, yes } confirmed = Confirmed::unread;   // by the text after end, read once
+    Claim claim = Claim::unread;   // of the header up to end, read once
     for (size_t i = header.folding.size(); i-- > 0;) {
         const FoldingLine& fold = header.folding[i];
         after.costsNoLine = after.costsNoLine && fold.costsNoLine;
@@ -616,22 +623,23 @@ size_t HeaderEndAmongFolds(std::string_view text, size_t blockStart, size_t at, 
         after.bringsDate = after.bringsDate || fold.bringsDate;
         after.anySender = after.anySender || fold.anySender;
         after.anyDate = after.anyDate || fold.anyDate;
-        const bool quotesAnotherHeader = (fold.senderBefore && after.anySender) || (fold.dateBefore && after.anyDate);
-        bool folds = false;
-        if (!end.runsOver && !quotesAnotherHeader) {
-            folds = after.costsNoLine || (!fold.senderBefore && after.bringsSender) || (!fold.dateBefore && after.bringsDate);
-            if (!folds && after.bringsMime) {
-                if (confirmed == Confirmed::unread) confirmed = textConfirms(end) ? Confirmed::yes : Confirmed::no;
-                folds = confirmed == Confirmed::yes;
-            }
-        }
-        if (folds) continue;
+        if (after.bringsMime && claim == Claim::unread) claim = claimOf(end);
         size_t next = 0;
         LineAt(text, fold.start, next);
-        end = HeaderEnd{fold.start, next, false, fold.type, fold.encoding};
+        const HeaderEnd atFold{fold.start, next, false, fold.type, fold.encoding};
+        const bool quotesAnotherHeader = fold.senderBefore && fold.dateBefore && (after.anySender || after.anyDate);
+        // The MIME fields after it cost the letter where the fold makes the text read as garbage, or hides
+        // a structure the text confirms, that the header before reads right.
+        const Claim before = after.bringsMime && claim != Claim::confirmed ? claimOf(atFold) : Claim::none;
+        const bool costsText = (claim == Claim::refuted && before != Claim::refuted) || before == Claim::confirmed;
+        const bool refuted = end.runsOver || quotesAnotherHeader || costsText;
+        const bool confirmed = (!fold.senderBefore && after.bringsSender) || (!fold.dateBefore && after.bringsDate) ||
+                               (after.bringsMime && claim == Claim::confirmed);
+        if (!refuted && (after.costsNoLine || confirmed)) continue;
+        end = atFold;
         after = FoldingLine();
         after.costsNoLine = true;
-        confirmed = Confirmed::unread;
+        claim = Claim::unread;
     }
     return end.at;
 }
