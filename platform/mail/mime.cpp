@@ -600,8 +600,9 @@ size_t HeaderEndAmongFolds(std::string_view text, size_t blockStart, size_t at, 
     enum class Claim { unread, none, confirmed, refuted };
     auto claimOf = [&](const HeaderEnd& end) {
         const size_t to = std::max(partEnd, end.textStart);
+        // A multipart's parts carry their own encodings; without its boundary lines it shows its text.
         const std::string& boundary = boundaryOf(end.type);
-        if (!boundary.empty() && FirstDelimiterFrom(lines, "--" + boundary, end.textStart, text.size()) < to) return Claim::confirmed;
+        if (!boundary.empty()) return FirstDelimiterFrom(lines, "--" + boundary, end.textStart, text.size()) < to ? Claim::confirmed : Claim::none;
         const GMimeContentEncoding encoding = encodingOf(end.encoding);
         if (encoding == GMIME_CONTENT_ENCODING_BASE64) {
             if (AnyLineIn(lines.notBase64, end.textStart, to)) return Claim::refuted;

@@ -698,10 +698,10 @@ TEST(MailMime, BrokenStructureAndUndeclaredCharsetsKeepTheText) {
 
 // A header that is not quite a header costs its broken lines, never the mail: lines before the first
 // field that are no fields are dropped; a line of blanks continues a field (obsolete folding) where
-// indented lines and then only fields follow it up to the header's end, or where broken lines, a
-// greeting or prose stand among them and the text after the header confirms the MIME fields the fold
-// brings; elsewhere it ends the header, and no reading leaves the letter's text empty or its greeting
-// in the subject; what still does not parse shows its raw text.
+// indented lines and then only fields (and single broken lines between fields) follow it up to the
+// header's end, text or none after it, or where a greeting or prose stand among them and a sender or
+// date the header lacks, or the text after the header, confirms the fold; elsewhere it ends the header
+// and every line of the letter stays its text; what still does not parse shows its raw text.
 TEST(MailMime, ABrokenHeaderCostsOnlyItsBrokenLines) {
     struct Case {
         const char* name;
