@@ -629,14 +629,16 @@ size_t HeaderEndAmongFolds(std::string_view text, size_t blockStart, size_t at, 
         LineAt(text, fold.start, next);
         const HeaderEnd atFold{fold.start, next, false, fold.type, fold.encoding};
         const bool quotesAnotherHeader = fold.senderBefore && fold.dateBefore && (after.anySender || after.anyDate);
-        // The MIME fields after it cost the letter where the fold makes the text read as garbage, or hides
-        // a structure the text confirms, that the header before reads right.
-        const Claim before = after.bringsMime && claim != Claim::confirmed ? claimOf(atFold) : Claim::none;
-        const bool costsText = (claim == Claim::refuted && before != Claim::refuted) || before == Claim::confirmed;
-        const bool refuted = end.runsOver || quotesAnotherHeader || costsText;
         const bool confirmed = (!fold.senderBefore && after.bringsSender) || (!fold.dateBefore && after.bringsDate) ||
                                (after.bringsMime && claim == Claim::confirmed);
-        if (!refuted && (after.costsNoLine || confirmed)) continue;
+        bool folds = !end.runsOver && !quotesAnotherHeader && (after.costsNoLine || confirmed);
+        // The MIME fields after it cost the letter where the fold makes the text read as garbage, or hides
+        // a structure the text confirms, that the header before reads right.
+        if (folds && after.bringsMime && claim != Claim::confirmed) {
+            const Claim before = claimOf(atFold);
+            folds = !((claim == Claim::refuted && before != Claim::refuted) || before == Claim::confirmed);
+        }
+        if (folds) continue;
         end = atFold;
         after = FoldingLine();
         after.costsNoLine = true;
