@@ -184,7 +184,8 @@ const char* OrphanText(GMimeObject* object) {
 // - The text after the header the fold gives confirms the MIME fields the fold brings: a multipart
 //   whose boundary comes as a boundary line, a base64 body that holds only base64, a quoted-printable
 //   body with its escapes. Fields that claim nothing of the body (a text type, MIME-Version, 7bit or
-//   8bit) confirm nothing.
+//   8bit) confirm nothing. A fold is confirmed too where the header before it declares base64 that
+//   would decode the text into garbage and the header the fold gives does not.
 // Nothing folds where the mail shows that the lines after it are no part of the header: where the
 // header before has both and they hold a From or a Date field (another mail's header quoted in the
 // letter); where the text holds lines that are no base64 under the base64 they declare, which would
@@ -632,11 +633,13 @@ size_t HeaderEndAmongFolds(std::string_view text, size_t blockStart, size_t at, 
         const bool confirmed = (!fold.senderBefore && after.bringsSender) || (!fold.dateBefore && after.bringsDate) ||
                                (after.bringsMime && claim == Claim::confirmed);
         bool folds = !end.runsOver && !quotesAnotherHeader && (after.costsNoLine || confirmed);
-        // The MIME fields after it cost the letter where the fold makes the text read as garbage, or hides
-        // a structure the text confirms, that the header before reads right.
-        if (folds && after.bringsMime && claim != Claim::confirmed) {
+        // MIME fields after it weigh what each reading makes of the text. The fold costs the letter where
+        // it reads the text as garbage, or hides a structure the text confirms, that the header before
+        // reads right; the end costs it where the header before reads it as garbage and the fold does not.
+        if (!end.runsOver && !quotesAnotherHeader && after.bringsMime && claim != Claim::confirmed) {
             const Claim before = claimOf(atFold);
-            folds = !((claim == Claim::refuted && before != Claim::refuted) || before == Claim::confirmed);
+            if (folds) folds = !((claim == Claim::refuted && before != Claim::refuted) || before == Claim::confirmed);
+            else folds = before == Claim::refuted && claim != Claim::refuted;
         }
         if (folds) continue;
         end = atFold;
