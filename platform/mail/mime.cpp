@@ -189,12 +189,13 @@ const char* OrphanText(GMimeObject* object) {
 // Nothing folds where the mail shows that the lines after it are no part of the header: where the
 // header before has both and they hold a From or a Date field (another mail's header quoted in the
 // letter); where the text holds lines that are no base64 under the base64 they declare, which would
-// decode the letter into garbage; where their MIME fields would put a claim the text does not confirm
-// over one of the header before that it confirms (its multipart's parts would show as text); or where the fold would run into a line that starts with "--" and
-// is no boundary line, neither of an open multipart nor the first of the multipart the
-// header declares. Where no fold is made, the line of blanks ends the header and every line after it
-// is the text, so nothing is dropped. The header a fold gives ends at the next line of blanks read as
-// an end, so the lines of blanks of a header are decided from its last to its first.
+// decode the letter into garbage, unless the header before does so too; where their MIME fields would
+// put a claim the text does not confirm over one of the header before that it confirms (its
+// multipart's parts would show as text); or where the fold would run into a line that starts with
+// "--" and is no boundary line, neither of an open multipart nor the first of the multipart the header
+// declares. Where no fold is made, the line of blanks ends the header and every line after it is the
+// text, so nothing is dropped. The header a fold gives ends at the next line of blanks read as an end,
+// so the lines of blanks of a header are decided from its last to its first.
 
 // GMime's parser copies a header field's whole buffer for every line it adds to it, so that a field
 // of megabytes costs minutes. Mail servers discard what a header holds beyond 100 KB; here every
