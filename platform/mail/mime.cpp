@@ -168,24 +168,34 @@ const char* OrphanText(GMimeObject* object) {
 // How a header block's end is found. A header block (the mail's own, each part's, each enclosed mail's)
 // ends at its first empty line, at a boundary line of an open multipart or at the end of the text.
 // Old mail programs wrote that empty line with blanks in it, and folded fields over lines of blanks,
-// so a line of blanks in a header has two readings: the header's end, every line after it the text;
-// or an old fold, the field before it going on with the indented lines after it and the header going
-// on. Before the first field, and where no indented line follows it, it is the end. Otherwise the
-// mail decides:
-// - Where every line from it to where the header then ends is a field or an indented line, it folds,
-//   unless nothing follows that end: no fold leaves a mail without text.
-// - Where other lines stand among them (a broken line, a ">From" line, a greeting, prose), no pattern
-//   of lines tells a broken old header from a letter that quotes one. It folds only where the text
-//   after the header the fold gives confirms the MIME fields the fold brings: a multipart whose
-//   boundary comes as a boundary line, a base64 body that holds only base64, a quoted-printable body
-//   with its escapes. Fields that claim nothing of the body (a text type, MIME-Version) are confirmed
-//   only where that header too ends at a line of blanks with text after it, and where the header
-//   before the line of blanks claims nothing that the text after it confirms: a letter that quotes
-//   them after its greeting, then an empty line and more text, keeps its greeting out of the subject.
-// - A fold that would run into a line that starts with "--" and is no boundary line of an open
-//   multipart (the first boundary line of the multipart the header declares) is none.
-// The header a fold gives ends at the next line of blanks read as an end, so the lines of blanks of a
-// header are decided from its last to its first. A broken line costs only itself: the parser drops it.
+// so a line of blanks in a header has two readings, and either can cost what the other keeps. Read as
+// the end, the header's own fields after it show as text, unread. Read as an old fold (the field
+// before it goes on with the indented lines after it, and the header goes on), the lines after it that
+// are neither fields nor indented are dropped: a broken line costs only itself, but a letter's prose is
+// the letter. Before the first field, and where no indented line follows it, it is the end. Otherwise
+// it folds where the fold costs no line of a letter, or where the mail itself confirms it:
+// - It costs none where a field comes right after the indented lines and every line up to where the
+//   header then ends is a field, an indented line, or one broken line between two fields (a list
+//   wrapped without its indent, a ">From" line). This holds also where no text follows. Indented
+//   lines with no field after them are the letter's own.
+// - The sender and the date, which every mail carries, confirm that the lines after it are the same
+//   header. This holds where the header before it lacks a From or a Date field, and those lines hold
+//   that field with a value that reads as a sender or a date.
+// - The text after the header the fold gives confirms the MIME fields the fold brings: a multipart
+//   whose boundary comes as a boundary line, a base64 body that holds only base64, a quoted-printable
+//   body with its escapes. Fields that claim nothing of the body (a text type, MIME-Version, 7bit or
+//   8bit) confirm nothing. A fold is confirmed too where the header before it declares base64 that
+//   would decode the text into garbage and the header the fold gives does not.
+// Nothing folds where the mail shows that the lines after it are no part of the header: where the
+// header before has both and they hold a From or a Date field (another mail's header quoted in the
+// letter); where the text holds lines that are no base64 under the base64 they declare, which would
+// decode the letter into garbage, unless the header before does so too; where their MIME fields would
+// put a claim the text does not confirm over one of the header before that it confirms (its
+// multipart's parts would show as text); or where the fold would run into a line that starts with
+// "--" and is no boundary line, neither of an open multipart nor the first of the multipart the header
+// declares. Where no fold is made, the line of blanks ends the header and every line after it is the
+// text, so nothing is dropped. The header a fold gives ends at the next line of blanks read as an end,
+// so the lines of blanks of a header are decided from its last to its first.
 
 // GMime's parser copies a header field's whole buffer for every line it adds to it, so that a field
 // of megabytes costs minutes. Mail servers discard what a header holds beyond 100 KB; here every
@@ -415,9 +425,15 @@ ValueBefore LastValue(const std::vector<std::string>& values) {
 // or the header's end.
 struct FoldingLine {
     size_t start = 0;
-    bool onlyFields = false;   // those lines are fields and their indented lines, a field first
-    bool bringsMime = false;   // a MIME field opens among them
-    ValueBefore type;          // the Content-Type and Content-Transfer-Encoding that stand before it
+    bool costsNoLine = false;    // a field first, then fields, indented lines and single broken lines between fields
+    bool bringsMime = false;     // a MIME field opens among them
+    bool bringsSender = false;   // a From field whose value holds an address
+    bool bringsDate = false;     // a Date field whose value reads as a date
+    bool anySender = false;      // a From field, whatever its value
+    bool anyDate = false;
+    bool senderBefore = false;   // a From field stands before the line of blanks
+    bool dateBefore = false;
+    ValueBefore type;            // the Content-Type and Content-Transfer-Encoding that stand before it
     ValueBefore encoding;
 };
 
@@ -425,10 +441,16 @@ struct FoldingLine {
 struct HeaderEnd {
     size_t at = 0;
     size_t textStart = 0;       // where the text after it starts
-    bool lineOfBlanks = false;  // it is a line of blanks
     bool runsOver = false;      // a line that starts with "--": a fold that reaches it is none
     ValueBefore type;
     ValueBefore encoding;
+};
+
+// A From or Date field of a header block: the lines of blanks before it that may fold, and its value.
+struct IdentityField {
+    size_t foldsBefore = 0;
+    bool date = false;
+    std::string value;
 };
 
 // A header block's lines from its start to where it ends anyway, as the decision between fold and end
@@ -440,11 +462,51 @@ struct HeaderLines {
     HeaderEnd last;                       // where it ends anyway
 };
 
+// Marks on each line of blanks that may fold which sender and date fields stand before it and after it.
+void MarkIdentityFields(const std::vector<IdentityField>& fields, std::vector<FoldingLine>& folding) {
+    std::vector<char> senderAfter(folding.size() + 1, 0), dateAfter(folding.size() + 1, 0);   // by lines of blanks before them
+    for (const IdentityField& field : fields) {
+        (field.date ? dateAfter : senderAfter)[field.foldsBefore] = 1;
+        if (field.foldsBefore == 0) continue;
+        FoldingLine& fold = folding[field.foldsBefore - 1];
+        MailDate date;
+        if (field.date) {
+            fold.anyDate = true;
+            fold.bringsDate = fold.bringsDate || ReadMailDate(field.value, date);
+        } else {
+            fold.anySender = true;
+            fold.bringsSender = fold.bringsSender || field.value.find('@') != std::string::npos;
+        }
+    }
+    bool sender = false, date = false;
+    for (size_t i = 0; i < folding.size(); ++i) {
+        sender = sender || senderAfter[i];
+        date = date || dateAfter[i];
+        folding[i].senderBefore = sender;
+        folding[i].dateBefore = date;
+    }
+}
+
+// Whether a line is the first boundary line of the multipart the last of a header's Content-Type
+// values declares.
+bool OpensDeclaredMultipart(std::string_view line, const std::vector<std::string>& types) {
+    if (types.empty()) return false;
+    GObjectRef<GMimeContentType> type = ParsedType(types.back());
+    const std::string boundary = type.object ? MultipartBoundary(type.object) : "";
+    return !boundary.empty() && IsDelimiterLine(line, "--" + boundary, false);
+}
+
 HeaderLines ReadHeaderLines(std::string_view text, size_t blockStart, const std::vector<OpenMultipart>& open) {
     HeaderLines header;
     header.last.at = header.last.textStart = text.size();
-    std::vector<std::string>* continued = nullptr;   // the values whose last an indented line continues
-    bool inIndented = false;                         // among the indented lines after a line of blanks
+    std::vector<IdentityField> identities;
+    std::string* continued = nullptr;   // the value an indented line continues
+    bool inIndented = false;            // among the indented lines after a line of blanks
+    bool afterBroken = false;           // the line before is a broken line past those indented lines
+    auto brokenLineEnds = [&] {
+        if (afterBroken) header.folding.back().costsNoLine = false;
+        afterBroken = false;
+    };
     for (size_t start = blockStart; start < text.size();) {
         size_t next = 0;
         const std::string_view line = LineAt(text, start, next);
@@ -453,36 +515,53 @@ HeaderLines ReadHeaderLines(std::string_view text, size_t blockStart, const std:
         if (IsBlankLine(line) && (line.empty() || !inIndented)) {
             const size_t after = line.empty() ? next : AfterBlankLines(text, next);
             if (line.empty() || !StartsIndented(text, after)) {
-                header.last = {start, next, !line.empty(), false, {}, {}};
+                header.last = {start, next, false, {}, {}};
                 break;
             }
-            header.folding.push_back({start, false, false, LastValue(header.types), LastValue(header.encodings)});
+            brokenLineEnds();
+            FoldingLine fold;
+            fold.start = start;
+            fold.type = LastValue(header.types);
+            fold.encoding = LastValue(header.encodings);
+            header.folding.push_back(fold);
             inIndented = true;
             start = after;
             continue;
         }
         if (IsDashLine(line) && (IsBoundaryLine(line, open) || !IsFieldLine(line))) {
-            header.last = {start, start, false, !IsBoundaryLine(line, open), {}, {}};
+            header.last = {start, start, !IsBoundaryLine(line, open) && !OpensDeclaredMultipart(line, header.types), {}, {}};
             break;
         }
         if (line[0] == ' ' || line[0] == '\t') {
-            if (continued && !IsBlankLine(line) && continued->back().size() < kHeaderFieldLimit)
-                continued->back().append(line.substr(0, kHeaderFieldLimit - continued->back().size()));
+            brokenLineEnds();
+            if (continued && !IsBlankLine(line) && continued->size() < kHeaderFieldLimit)
+                continued->append(line.substr(0, kHeaderFieldLimit - continued->size()));
         } else {
+            const bool field = IsFieldLine(line);
             if (!header.folding.empty()) {
                 FoldingLine& fold = header.folding.back();
-                fold.onlyFields = (inIndented || fold.onlyFields) && IsFieldLine(line);
+                if (inIndented) fold.costsNoLine = field;
+                else if (!field && afterBroken) fold.costsNoLine = false;
+                afterBroken = !field && !inIndented;
                 fold.bringsMime = fold.bringsMime || IsMimeFieldLine(line);
             }
             inIndented = false;
+            continued = nullptr;
             const std::string_view name = FieldName(line);
-            continued = IsNamed(name, "Content-Type") ? &header.types : IsNamed(name, "Content-Transfer-Encoding") ? &header.encodings : nullptr;
-            if (continued) continued->emplace_back(line.substr(line.find(':') + 1, kHeaderFieldLimit));
+            const std::string_view value = field ? line.substr(line.find(':') + 1, kHeaderFieldLimit) : std::string_view();
+            if (IsNamed(name, "Content-Type") || IsNamed(name, "Content-Transfer-Encoding")) {
+                std::vector<std::string>& values = IsNamed(name, "Content-Type") ? header.types : header.encodings;
+                continued = &values.emplace_back(value);
+            } else if (IsNamed(name, "From") || IsNamed(name, "Date")) {
+                continued = &identities.emplace_back(IdentityField{header.folding.size(), IsNamed(name, "Date"), std::string(value)}).value;
+            }
         }
         start = next;
     }
+    if (!header.folding.empty()) brokenLineEnds();
     header.last.type = LastValue(header.types);
     header.last.encoding = LastValue(header.encodings);
+    MarkIdentityFields(identities, header.folding);
     return header;
 }
 
@@ -516,55 +595,58 @@ size_t HeaderEndAmongFolds(std::string_view text, size_t blockStart, size_t at, 
         }
         return it->second;
     };
-    auto leavesText = [&](const HeaderEnd& end) { return AnyLineIn(lines.nonBlank, end.textStart, text.size()); };
-    // Whether the header up to an end claims how its text reads (a multipart, a transfer encoding that
-    // is no identity), and whether the text after it confirms that header's MIME fields.
-    struct Claim {
-        bool claims = false;
-        bool confirmed = false;
-    };
+    // What the text after an end says of the header up to it: whether it confirms the multipart, base64
+    // or quoted-printable that header claims, or shows that the claim would cost the letter (a base64
+    // body with lines that are no base64 decodes into garbage; a multipart without its boundary lines
+    // still shows its text).
+    enum class Claim { unread, none, confirmed, refuted };
     auto claimOf = [&](const HeaderEnd& end) {
         const size_t to = std::max(partEnd, end.textStart);
+        // A multipart's parts carry their own encodings; without its boundary lines it shows its text.
         const std::string& boundary = boundaryOf(end.type);
-        if (!boundary.empty()) return Claim{true, FirstDelimiterFrom(lines, "--" + boundary, end.textStart, text.size()) < to};
-        switch (encodingOf(end.encoding)) {
-        case GMIME_CONTENT_ENCODING_BASE64:
-            return Claim{true, AnyLineIn(lines.nonBlank, end.textStart, to) && !AnyLineIn(lines.notBase64, end.textStart, to)};
-        case GMIME_CONTENT_ENCODING_QUOTEDPRINTABLE: return Claim{true, AnyLineIn(lines.escapes, end.textStart, to)};
-        default: return Claim{false, end.lineOfBlanks && AnyLineIn(lines.nonBlank, end.textStart, to)};
+        if (!boundary.empty()) return FirstDelimiterFrom(lines, "--" + boundary, end.textStart, text.size()) < to ? Claim::confirmed : Claim::none;
+        const GMimeContentEncoding encoding = encodingOf(end.encoding);
+        if (encoding == GMIME_CONTENT_ENCODING_BASE64) {
+            if (AnyLineIn(lines.notBase64, end.textStart, to)) return Claim::refuted;
+            return AnyLineIn(lines.nonBlank, end.textStart, to) ? Claim::confirmed : Claim::none;
         }
-    };
-    auto endAt = [&](const FoldingLine& line) {
-        size_t next = 0;
-        LineAt(text, line.start, next);
-        return HeaderEnd{line.start, next, true, false, line.type, line.encoding};
+        if (encoding == GMIME_CONTENT_ENCODING_QUOTEDPRINTABLE) return AnyLineIn(lines.escapes, end.textStart, to) ? Claim::confirmed : Claim::none;
+        return Claim::none;
     };
 
     HeaderEnd end = header.last;
-    bool onlyFields = true;
-    bool bringsMime = false;
-    std::optional<Claim> claim;   // of the header up to end, read once
+    FoldingLine after;   // what the lines from a line of blanks to end hold
+    after.costsNoLine = true;
+    Claim claim = Claim::unread;   // of the header up to end, read once
     for (size_t i = header.folding.size(); i-- > 0;) {
         const FoldingLine& fold = header.folding[i];
-        onlyFields = onlyFields && fold.onlyFields;
-        bringsMime = bringsMime || fold.bringsMime;
-        bool folds = !end.runsOver && onlyFields && leavesText(end);
-        if (!folds && !end.runsOver && bringsMime) {
-            if (!claim) claim = claimOf(end);
-            // Fields that claim nothing do not outweigh a header before the line of blanks whose
-            // claim the text confirms.
-            if (claim->confirmed && !claim->claims) {
-                const Claim before = claimOf(endAt(fold));
-                folds = !(before.claims && before.confirmed);
-            } else {
-                folds = claim->confirmed;
-            }
+        after.costsNoLine = after.costsNoLine && fold.costsNoLine;
+        after.bringsMime = after.bringsMime || fold.bringsMime;
+        after.bringsSender = after.bringsSender || fold.bringsSender;
+        after.bringsDate = after.bringsDate || fold.bringsDate;
+        after.anySender = after.anySender || fold.anySender;
+        after.anyDate = after.anyDate || fold.anyDate;
+        if (after.bringsMime && claim == Claim::unread) claim = claimOf(end);
+        size_t next = 0;
+        LineAt(text, fold.start, next);
+        const HeaderEnd atFold{fold.start, next, false, fold.type, fold.encoding};
+        const bool quotesAnotherHeader = fold.senderBefore && fold.dateBefore && (after.anySender || after.anyDate);
+        const bool confirmed = (!fold.senderBefore && after.bringsSender) || (!fold.dateBefore && after.bringsDate) ||
+                               (after.bringsMime && claim == Claim::confirmed);
+        bool folds = !end.runsOver && !quotesAnotherHeader && (after.costsNoLine || confirmed);
+        // MIME fields after it weigh what each reading makes of the text. The fold costs the letter where
+        // it reads the text as garbage, or hides a structure the text confirms, that the header before
+        // reads right; the end costs it where the header before reads it as garbage and the fold does not.
+        if (!end.runsOver && !quotesAnotherHeader && after.bringsMime && claim != Claim::confirmed) {
+            const Claim before = claimOf(atFold);
+            if (folds) folds = !((claim == Claim::refuted && before != Claim::refuted) || before == Claim::confirmed);
+            else folds = before == Claim::refuted && claim != Claim::refuted;
         }
         if (folds) continue;
-        end = endAt(fold);
-        onlyFields = true;
-        bringsMime = false;
-        claim.reset();
+        end = atFold;
+        after = FoldingLine();
+        after.costsNoLine = true;
+        claim = Claim::unread;
     }
     return end.at;
 }

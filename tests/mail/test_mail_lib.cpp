@@ -20,6 +20,7 @@
 #include "arriving_mails.h"
 #include "fake_parse_workers.h"
 #include "file_bytes.h"
+#include "header_grid.h"
 #include "gui_wait.h"
 #include "mail_env.h"
 #include "relay_proxy.h"
@@ -27,6 +28,15 @@
 using namespace maillib;
 
 namespace {
+
+// text with every CRLF made a bare LF, as a mail stored by a Unix program ends its lines.
+std::string LfOnly(std::string text) {
+    std::string lf;
+    lf.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i)
+        if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) lf += text[i];
+    return lf;
+}
 
 // The count of logins the server logged so far, and whether the last one ran over TLS.
 int LoginCount(const std::string& log) {
@@ -688,10 +698,10 @@ TEST(MailMime, BrokenStructureAndUndeclaredCharsetsKeepTheText) {
 
 // A header that is not quite a header costs its broken lines, never the mail: lines before the first
 // field that are no fields are dropped; a line of blanks continues a field (obsolete folding) where
-// indented lines and then only fields follow it up to the header's end, or where broken lines, a
-// greeting or prose stand among them and the text after the header confirms the MIME fields the fold
-// brings; elsewhere it ends the header, and no reading leaves the letter's text empty or its greeting
-// in the subject; what still does not parse shows its raw text.
+// indented lines and then only fields (and single broken lines between fields) follow it up to the
+// header's end, text or none after it, or where a greeting or prose stand among them and a sender or
+// date the header lacks, or the text after the header, confirms the fold; elsewhere it ends the header
+// and every line of the letter stays its text; what still does not parse shows its raw text.
 TEST(MailMime, ABrokenHeaderCostsOnlyItsBrokenLines) {
     struct Case {
         const char* name;
@@ -701,6 +711,7 @@ TEST(MailMime, ABrokenHeaderCostsOnlyItsBrokenLines) {
         std::string date;
         std::string text;
         std::vector<std::pair<std::string, int64_t>> attachments = {};   // name, decoded size
+        bool htmlOnly = false;   // where the program keeps its own text, it makes the plain one only for a reply
     };
     const std::string rest = "From: A <a@b.c>\r\nSubject: x\r\n\r\nHi\r\n";
     const std::string folded = "Subject: s\r\nReferences: <a@b>\r\n";
@@ -713,6 +724,14 @@ TEST(MailMime, ABrokenHeaderCostsOnlyItsBrokenLines) {
                             "Content-Transfer-Encoding: base64\r\n";
     const std::string parts = "\r\n--b\r\nContent-Type: text/plain\r\n\r\nText\r\n--b\r\n" + pdf + "\r\nJVBERi0=\r\n--b--\r\n";
     const std::vector<std::pair<std::string, int64_t>> thePdf = {{"a.pdf", 5}};
+    // A Received field folded over a line of blanks, and the header's own fields after it.
+    const std::string date = "Mon, 3 Feb 1997 10:00:00 +0100";
+    const std::string received = "Received: from alt.example.com\r\n \r\n\tby mx.example.org; " + date + "\r\n";
+    const std::string identity = "From: Anna Weber <anna@example.com>\r\nSubject: Termin morgen\r\nDate: " + date + "\r\n";
+    const std::string offer = received + "To: a@example.com, b@example.com,\r\nc@example.com\r\nFrom: Anna Weber <anna@example.com>\r\n"
+                              "Subject: Angebot 4711\r\nDate: " + date + "\r\n";
+    const std::string offerMime = "MIME-Version: 1.0\r\nContent-Type: text/plain; charset=iso-8859-1\r\n";
+    const std::string offerText = "\r\nSehr geehrte Damen und Herren,\r\nanbei das Angebot f\xFCr Sie.\r\n";
     const std::vector<Case> cases = {
         {"junk first line", "001\r\n" + rest, "A", "x", "", "Hi"},
         {"junk lines of every kind", ">From a@b.c Mon Jan  1 00:00:00 2001\r\nX Y: z\r\n\x01:\r\n:x\r\n  \r\n 001\r\n" + rest, "A", "x", "", "Hi"},
@@ -752,10 +771,13 @@ TEST(MailMime, ABrokenHeaderCostsOnlyItsBrokenLines) {
          "From: A <a@b.c>\r\nSubject: Teil\r\n" + mime + "\r\n--b\r\nContent-Type: text/plain\r\n\r\nText\r\n--b\r\n"
          "Content-Disposition: attachment;\r\n \r\n filename=\"a.pdf\"\r\nkaputt\r\nContent-Type: application/pdf\r\n"
          "Content-Transfer-Encoding: base64\r\n\r\nJVBERi0=\r\n--b--\r\n", "A", "Teil", "", "Text", thePdf},
+        // A broken line right after the indented lines may be a letter's first line, and a text type
+        // confirms nothing: the letter keeps every line, the old header's rest shows with it.
         {"MIME fields after an old fold, then a line of blanks, a greeting, a line like a field and text",
          "From: A <a@b.c>\r\nSubject: Angebot\r\n \r\n fortgesetzt\r\nkaputt\r\nContent-Type: text/plain\r\n \r\n"
-         "    Sehr geehrte Damen und Herren,\r\nBetreff: Ihre Anfrage\r\nMit freundlichen Gruessen\r\n", "A",
-         "Angebot  fortgesetzt", "", "    Sehr geehrte Damen und Herren,\nBetreff: Ihre Anfrage\nMit freundlichen Gruessen"},
+         "    Sehr geehrte Damen und Herren,\r\nBetreff: Ihre Anfrage\r\nMit freundlichen Gruessen\r\n", "A", "Angebot", "",
+         " fortgesetzt\nkaputt\nContent-Type: text/plain\n \n    Sehr geehrte Damen und Herren,\nBetreff: Ihre Anfrage\n"
+         "Mit freundlichen Gruessen"},
         {"an old fold before an indented preamble and the first part",
          "From: A <a@b.c>\r\nSubject: s\r\n" + mime + " \r\n Vorwort\r\n--b\r\nContent-Type: text/plain\r\n\r\nText\r\n--b\r\n" + pdf +
          "\r\nJVBERi0=\r\n--b--\r\n", "A", "s", "", "Text", thePdf},
@@ -827,6 +849,42 @@ TEST(MailMime, ABrokenHeaderCostsOnlyItsBrokenLines) {
         {"a multipart above a line of blanks, a greeting, a quoted text type, a second line of blanks and the parts",
          "From: A <a@b.c>\r\nSubject: Frage\r\n" + mime + " \r\n    Hallo Herr Meier,\r\nunser Server schickt:\r\nContent-Type: text/html\r\n"
          " \r\n  Gruss A\r\n" + parts, "A", "Frage", "", "Text", thePdf},
+        // The header's own fields after a line of blanks: a fold that drops nothing folds also where no
+        // text follows, and a sender and a date the header before lacks confirm one that drops a
+        // broken line, whatever MIME fields come with them.
+        {"a fold over a line of blanks and the sender, subject and date, no text", received + identity, "Anna Weber", "Termin morgen",
+         date, ""},
+        {"the same with LF line ends and a last empty line", LfOnly(received + identity + "\r\n"), "Anna Weber", "Termin morgen", date, ""},
+        {"a subject folded over a line of blanks, then its date, no text",
+         "From: A <a@b.c>\r\nSubject: Hallo\r\n \r\n  Welt\r\nDate: " + date + "\r\n", "A", "Hallo   Welt", date, ""},
+        {"a fold, a recipient list wrapped without an indent and an 8-bit text", offer + offerMime + "Content-Transfer-Encoding: 8bit\r\n" +
+         offerText, "Anna Weber", "Angebot 4711", date, "Sehr geehrte Damen und Herren,\nanbei das Angebot f\u00fcr Sie."},
+        {"the same with LF line ends", LfOnly(offer + offerMime + "Content-Transfer-Encoding: 8bit\r\n" + offerText), "Anna Weber",
+         "Angebot 4711", date, "Sehr geehrte Damen und Herren,\nanbei das Angebot f\u00fcr Sie."},
+        {"the same with a quoted-printable text without escapes",
+         offer + "MIME-Version: 1.0\r\nContent-Type: text/plain; charset=us-ascii\r\nContent-Transfer-Encoding: quoted-printable\r\n"
+         "\r\nSehr geehrte Damen und Herren,\r\nanbei das Angebot.\r\n", "Anna Weber", "Angebot 4711", date,
+         "Sehr geehrte Damen und Herren,\nanbei das Angebot."},
+        {"the same with MIME-Version alone", offer + "MIME-Version: 1.0\r\n\r\nSehr geehrte Damen und Herren,\r\nanbei das Angebot.\r\n",
+         "Anna Weber", "Angebot 4711", date, "Sehr geehrte Damen und Herren,\nanbei das Angebot."},
+        {"the same with an HTML text",
+         offer + "MIME-Version: 1.0\r\nContent-Type: text/html; charset=utf-8\r\n\r\n<p>Sehr geehrte Damen und Herren,</p>\r\n", "Anna Weber",
+         "Angebot 4711", date, "Sehr geehrte Damen und Herren,", {}, true},
+        // A letter whose paragraphs start indented after lines of blanks and that quotes fields keeps
+        // every line: a text type confirms no fold that drops prose.
+        {"a letter in indented paragraphs that quotes a Content-Type",
+         "From: A <a@b.c>\r\nSubject: Brief\r\nDate: " + date + "\r\n \r\n  Sehr geehrte Damen und Herren,\r\n"
+         "wir haben Ihre Anfrage erhalten.\r\n \r\n  Unser Server meldet seit Montag:\r\nServer: mail.example.org\r\n"
+         "Content-Type: text/plain\r\nund wir wissen nicht, warum.\r\n \r\n  Mit freundlichen Gruessen\r\nA\r\n", "A", "Brief", date,
+         "  Sehr geehrte Damen und Herren,\nwir haben Ihre Anfrage erhalten.\n \n  Unser Server meldet seit Montag:\n"
+         "Server: mail.example.org\nContent-Type: text/plain\nund wir wissen nicht, warum.\n \n  Mit freundlichen Gruessen\nA"},
+        // A sender and a date after a line of blanks that the header before already has are another
+        // mail's header, quoted in the letter.
+        {"a forwarded mail's header quoted below an indented line",
+         "From: A <a@b.c>\r\nSubject: Fwd: Termin\r\nDate: " + date + "\r\n \r\n  ---- Weitergeleitete Nachricht ----\r\n"
+         "From: Bernd Koch <bernd@example.org>\r\nDate: " + date + "\r\nSubject: Termin\r\n\r\nHallo Anna,\r\nbis morgen.\r\n", "A",
+         "Fwd: Termin", date, "  ---- Weitergeleitete Nachricht ----\nFrom: Bernd Koch <bernd@example.org>\nDate: " + date +
+         "\nSubject: Termin\n\nHallo Anna,\nbis morgen."},
         {"no header field at all", "Hallo Welt,\r\nkein Kopf.\r\n\r\nText\r\n", "", "", "", "Hallo Welt,\nkein Kopf.\n\nText"},
         {"junk before the empty line", "001\r\n\r\nFrom: A <a@b.c>\r\n", "", "", "", "001\n\nFrom: A <a@b.c>"},
     };
@@ -842,8 +900,8 @@ TEST(MailMime, ABrokenHeaderCostsOnlyItsBrokenLines) {
             EXPECT_EQ(mail.fromName, c.fromName);
             EXPECT_EQ(mail.subject, c.subject);
             EXPECT_EQ(mail.date, c.date);
-            EXPECT_EQ(mail.bodyPLAIN, c.text);
-            EXPECT_EQ(HtmlToText(mail.bodyHTML), c.text.substr(c.text.find_first_not_of(' ')));   // as the view shows it
+            EXPECT_EQ(mail.bodyPLAIN, c.htmlOnly && ownText ? "" : c.text);
+            EXPECT_EQ(HtmlToText(mail.bodyHTML), c.text.substr(std::min(c.text.size(), c.text.find_first_not_of(' '))));   // as the view shows it
             std::vector<std::pair<std::string, int64_t>> attachments;
             for (const MailAttachmentInfo& attachment : mail.attachments) attachments.emplace_back(attachment.name, attachment.size);
             EXPECT_EQ(attachments, c.attachments);
@@ -854,6 +912,31 @@ TEST(MailMime, ABrokenHeaderCostsOnlyItsBrokenLines) {
     std::string error;
     EXPECT_FALSE(ParseMail("", mail, error));
     EXPECT_EQ(error, "Die Nachricht ist nicht lesbar.");
+}
+
+// Every shape old mail programs give a header with a line of blanks reads whole: each kind of old
+// fold, with and without a broken line, every kind of MIME fields and text, the sender and date before
+// or after the fold, the header ended by an empty line, a line of blanks or the mail's end, both line
+// ends. And every letter that starts after a line of blanks stays the letter, whatever it quotes.
+TEST(MailMime, EveryHeaderShapeOfTheGridReadsWhole) {
+    std::vector<header_grid::GridMail> mails = header_grid::FoldGrid();
+    for (header_grid::GridMail& letter : header_grid::LetterGrid()) mails.push_back(std::move(letter));
+    for (const header_grid::GridMail& expected : mails) {
+        SCOPED_TRACE(expected.kind);
+        ParsedMail mail;
+        std::string error;
+        if (!ParseMail(expected.raw, mail, error)) {
+            ADD_FAILURE() << error;
+            continue;
+        }
+        std::vector<std::string> attachments;
+        for (const MailAttachmentInfo& attachment : mail.attachments) attachments.push_back(attachment.name);
+        EXPECT_EQ(mail.fromName, expected.fromName);
+        EXPECT_EQ(mail.subject, expected.subject);
+        EXPECT_EQ(mail.date, expected.date);
+        EXPECT_EQ(mail.bodyPLAIN, expected.text);
+        EXPECT_EQ(attachments, expected.attachments);
+    }
 }
 
 // A sender's name is its display name as mail programs show it: comments are no part of it, folding
