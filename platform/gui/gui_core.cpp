@@ -1576,6 +1576,24 @@ bool UserInputQueuedThatMayOpenWindow() {
     return std::any_of(gQueue.begin(), gQueue.end(), [](const Event& e) { return e.userInput && MayOpenWindow(e); });
 }
 
+// Answered by the user, a dialog of Qt's own hands the window system's focus on as Qt is asked to
+// close its window, before Qt takes that window down: else the X server puts the focus back where the
+// window manager or nothing has it, and the keys typed meanwhile reach no window of ours.
+class HandFocusOnOnClose : public QObject {
+public:
+    explicit HandFocusOnOnClose(QDialog& dialog) : dialog_(dialog) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Close && tUserInputDepth > 0 && dialog_.parentWidget())
+            HandServerFocusTo(dialog_.parentWidget()->window(), tUserInputTime);
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QDialog& dialog_;
+};
+
 // As QDialog::exec, in passes of ours: the type-ahead advances in them, so the keys typed after the
 // input that opened the dialog reach it, and the toolkit's own loop never runs the program's input
 // past the keys still held. The user's answer opens the type-ahead in turn: the keys typed after it
@@ -1602,6 +1620,8 @@ int ExecDialog(QDialog& dialog) {
     });
     dialog.show();
     NoteShownForTypeAhead(&dialog);
+    HandFocusOnOnClose handFocusOn(dialog);
+    if (QWindow* handle = dialog.windowHandle()) handle->installEventFilter(&handFocusOn);
     while (guard && guard->isVisible()) {
         AdvanceTypeAhead(true);
         if (!guard || !guard->isVisible()) break;
