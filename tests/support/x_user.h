@@ -103,6 +103,10 @@ public:
             Fake(XCB_BUTTON_RELEASE, 1);
         }
     }
+    // The pointer moved to the point of the screen, no button pressed.
+    void MoveTo(int rootX, int rootY) {
+        xcb_test_fake_input(connection_, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, root_, (int16_t)rootX, (int16_t)rootY, 0);
+    }
     // The left button pressed at the point of the screen and held, until LetGo.
     void PressAt(int rootX, int rootY) {
         xcb_test_fake_input(connection_, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, root_, (int16_t)rootX, (int16_t)rootY, 0);
@@ -209,4 +213,126 @@ private:
 
     xcb_connection_t* connection_;
     xcb_window_t root_ = 0;
+};
+
+// Another program's window, on a connection of its own, for the tests of where the focus goes when the
+// user turns to another program. Mapped, a window manager neither focuses it (its user time is 0) nor
+// moves it (its place is the user's).
+class OtherClient {
+public:
+    OtherClient(const std::string& display, int x, int y, int width, int height)
+        : connection_(xcb_connect(display.empty() ? nullptr : display.c_str(), nullptr)) {
+        if (xcb_connection_has_error(connection_)) return;
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data;
+        root_ = screen->root;
+        window_ = xcb_generate_id(connection_);
+        const uint32_t values[] = {screen->white_pixel, XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY};
+        xcb_create_window(connection_, XCB_COPY_FROM_PARENT, window_, root_, (int16_t)x, (int16_t)y, (uint16_t)width,
+                          (uint16_t)height, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
+                          XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK, values);
+        const char name[] = "Anderes Programm";
+        xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window_, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, sizeof name - 1, name);
+        const uint32_t hints[9] = {1, 1};   // WM_HINTS: the input field set, true
+        xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window_, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 32, 9, hints);
+        uint32_t sizeHints[18] = {1 | 2};   // WM_NORMAL_HINTS: USPosition, USSize
+        sizeHints[1] = (uint32_t)x, sizeHints[2] = (uint32_t)y, sizeHints[3] = (uint32_t)width, sizeHints[4] = (uint32_t)height;
+        xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window_, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 32,
+                            18, sizeHints);
+        const uint32_t never = 0;
+        xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window_, Atom("_NET_WM_USER_TIME"), XCB_ATOM_CARDINAL, 32, 1, &never);
+        xcb_flush(connection_);
+    }
+    ~OtherClient() { xcb_disconnect(connection_); }
+    OtherClient(const OtherClient&) = delete;
+    OtherClient& operator=(const OtherClient&) = delete;
+
+    xcb_window_t Window() const { return window_; }
+
+    // Maps the window and waits (at most 10 s) until it is mapped: by the X server, or by the window
+    // manager that took it on.
+    bool Map() {
+        if (!window_) return false;
+        xcb_map_window(connection_, window_);
+        xcb_flush(connection_);
+        return AwaitEvent([&](const xcb_generic_event_t* event) {
+            return (event->response_type & 0x7f) == XCB_MAP_NOTIFY &&
+                   reinterpret_cast<const xcb_map_notify_event_t*>(event)->window == window_;
+        });
+    }
+
+    // Takes the focus as a window manager gives it on a click there: at the X server's time now, which
+    // it reads from the change of a property of its window. False when it got no time.
+    bool TakeFocus() {
+        const xcb_timestamp_t now = ServerTime();
+        if (now == XCB_CURRENT_TIME) return false;
+        xcb_set_input_focus(connection_, XCB_INPUT_FOCUS_PARENT, window_, now);
+        std::free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
+        return true;
+    }
+
+    // Waits (at most 10 s) until the window manager has done what it was asked before: it handles its
+    // requests in order, and answers a request for the frame a window would get by naming it on the window.
+    bool ThroughWindowManager() {
+        const xcb_window_t probe = xcb_generate_id(connection_);
+        const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+        xcb_create_window(connection_, XCB_COPY_FROM_PARENT, probe, root_, 0, 0, 10, 10, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                          XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &mask);
+        const xcb_atom_t extents = Atom("_NET_FRAME_EXTENTS");
+        xcb_client_message_event_t ask{};
+        ask.response_type = XCB_CLIENT_MESSAGE;
+        ask.format = 32;
+        ask.window = probe;
+        ask.type = Atom("_NET_REQUEST_FRAME_EXTENTS");
+        xcb_send_event(connection_, 0, root_, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                       reinterpret_cast<const char*>(&ask));
+        xcb_flush(connection_);
+        const bool answered = AwaitEvent([&](const xcb_generic_event_t* event) {
+            const auto* change = reinterpret_cast<const xcb_property_notify_event_t*>(event);
+            return (event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY && change->window == probe && change->atom == extents;
+        });
+        xcb_destroy_window(connection_, probe);
+        xcb_flush(connection_);
+        return answered;
+    }
+
+private:
+    // A property's change is stamped with the X server's time.
+    xcb_timestamp_t ServerTime() {
+        xcb_change_property(connection_, XCB_PROP_MODE_APPEND, window_, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, 0, "");
+        xcb_flush(connection_);
+        xcb_timestamp_t time = XCB_CURRENT_TIME;
+        AwaitEvent([&](const xcb_generic_event_t* event) {
+            const auto* change = reinterpret_cast<const xcb_property_notify_event_t*>(event);
+            if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY || change->window != window_ || change->atom != XCB_ATOM_WM_NAME)
+                return false;
+            time = change->time;
+            return true;
+        });
+        return time;
+    }
+
+    template <typename IsIt>
+    bool AwaitEvent(const IsIt& isIt) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        for (;;) {
+            if (xcb_connection_has_error(connection_)) return false;
+            while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) {
+                const bool found = isIt(event);
+                std::free(event);
+                if (found) return true;
+            }
+            if (std::chrono::steady_clock::now() >= until) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));   // paces the reads
+        }
+    }
+
+    xcb_atom_t Atom(const char* name) {
+        std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
+            xcb_intern_atom_reply(connection_, xcb_intern_atom(connection_, 0, (uint16_t)std::strlen(name), name), nullptr),
+            &std::free);
+        return reply ? reply->atom : (xcb_atom_t)XCB_ATOM_NONE;
+    }
+
+    xcb_connection_t* connection_;
+    xcb_window_t root_ = 0, window_ = 0;
 };
