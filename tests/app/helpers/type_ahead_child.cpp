@@ -698,10 +698,11 @@ void RunAnsweredQuestionSeen(XUser& user, int window, Answer answer) {
     // The compose window stays after "Nein", the default; an address or task saved with its name or
     // dropped goes; with "Ja" the mail goes unsent.
     if (compose && WaitInAnyPass([] { return gMailComposeWindow > 0; })) {
-        std::string why;
-        QWidget* shown = nullptr;
-        InAnyPass([&] { shown = gMailComposeWindow > 0 ? gui::QtWidgetOfWindow(gMailComposeWindow) : nullptr; });
-        if (answer != Answer::CLICK_YES && !WaitInAnyPass([&] { return shown && ScreenShowsWindow(shown, why); }))
+        std::string why = "it is gone";
+        if (answer != Answer::CLICK_YES && !WaitInAnyPass([&] {
+                QWidget* shown = gMailComposeWindow > 0 ? gui::QtWidgetOfWindow(gMailComposeWindow) : nullptr;
+                return shown && ScreenShowsWindow(shown, why);
+            }))
             Fail(name + ": the screen does not show the compose window as it draws: " + why);
     }
     CloseWhatIsLeft();
