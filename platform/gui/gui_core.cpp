@@ -984,6 +984,7 @@ bool Init(int& argc, char** argv) {
     }
     clk::SetAdvanceListener(&WakeInterfaceThread);
     WatchWindowSystem();
+    SendKeysForBlockedWindowsToTheModalOne();
     return true;
 }
 

@@ -293,6 +293,8 @@ bool IsWindowObject(const QObject* object);
 // press was delivered; a window was shown or raised with activation, a requester's dialog or a popup
 // menu shown; a window was given the activation back after a dialog or a window that went; whether the passes of Qt's events leave the user's input with the window system now.
 void ArmTypeAhead(ulong inputTime);
+// Keys the window system sends to a window that a modal one blocks go to the modal window.
+void SendKeysForBlockedWindowsToTheModalOne();
 ulong TypeAheadInputTime();   // that input's time, for the focus handed on after it
 bool HoldForTypeAhead(QObject* watched, QEvent* event);
 void ReleaseKeysTypedBefore(ulong time);

@@ -39,6 +39,7 @@
 #include <QWindow>
 #include <QtGui/private/qguiapplication_p.h>
 #include <qpa/qwindowsysteminterface.h>
+#include <qpa/qwindowsysteminterface_p.h>
 
 #include <algorithm>
 #include <chrono>
@@ -365,6 +366,40 @@ void ResetTypeAhead() {
     gShown.clear();
     gGivenBack = nullptr;
     gTarget = nullptr;
+}
+
+namespace {
+
+// A key the window system sends to a window that a modal one blocks goes to the modal window in front
+// of it, where Qt would drop it. A window manager gives such a window the focus for a moment when a
+// question over a modal window closes (it picks the next window before it learns where the program
+// put the focus), and the keys typed then would be lost.
+class KeysToTheModalWindow : public QWindowSystemEventHandler {
+public:
+    explicit KeysToTheModalWindow(QWindowSystemEventHandler* next) : next_(next) {}
+    bool sendEvent(QWindowSystemInterfacePrivate::WindowSystemEvent* event) override {
+        if (event->type == QWindowSystemInterfacePrivate::Key) {
+            auto* key = static_cast<QWindowSystemInterfacePrivate::KeyEvent*>(event);
+            const QGuiApplicationPrivate* application = QGuiApplicationPrivate::instance();
+            QWindow* modal = QGuiApplication::modalWindow();
+            if (key->window && modal && modal != key->window && modal->isVisible() &&
+                application->isWindowBlocked(key->window) && !application->isWindowBlocked(modal))
+                key->window = modal;
+        }
+        return next_ ? next_->sendEvent(event) : QWindowSystemEventHandler::sendEvent(event);
+    }
+
+private:
+    QWindowSystemEventHandler* next_;
+};
+
+}  // namespace
+
+void SendKeysForBlockedWindowsToTheModalOne() {
+    static KeysToTheModalWindow* handler = nullptr;   // lives as long as the application
+    if (handler) return;
+    handler = new KeysToTheModalWindow(QWindowSystemInterfacePrivate::eventHandler);
+    QWindowSystemInterfacePrivate::installWindowSystemEventHandler(handler);
 }
 
 }  // namespace gui::internal

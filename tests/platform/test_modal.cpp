@@ -16,6 +16,7 @@
 #include <QMessageBox>
 #include <QWidget>
 #include <QWindow>
+#include <qpa/qwindowsysteminterface.h>
 
 #include "gui_input.h"
 #include "modal_steps.h"
@@ -580,6 +581,32 @@ TEST_F(ModalTest, AWindowBlockedByAModalOneTakesNoClickFocusOrKey) {
     }
 }
 
+// A key the window system sends to a window that a modal one blocks (a window manager may give it the
+// focus for a moment as a question over the modal window closes) reaches the modal window in front:
+// Qt alone drops it, and the letter is lost.
+TEST_F(ModalTest, AKeyTheWindowSystemSendsToABlockedWindowReachesTheModalOneInFront) {
+    OpenEditedWindow();
+    gui::OpenWindow(WIN_DIALOG, 20, 20, 200, 100, "Wahl", gui::WF_TITLEBAR | gui::WF_SYSTEM_MENU, WIN_OTHER);
+    gui::StringGadget(GAD_SEARCH, 5, 5, 100, 20, "");
+    std::string inFront, behind;
+    DriveModalSteps([] { gui::RunModalWindow(WIN_DIALOG, [](int) { return true; }); },
+                    {Act([&] {
+                        gui::SetActiveGadget(GAD_SEARCH);
+                        QWindow* blocked = gui::QtWidgetOfWindow(WIN_OTHER)->windowHandle();
+                        for (const char* letter : {"x", "y"})
+                            for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease})
+                                QWindowSystemInterface::handleKeyEvent<QWindowSystemInterface::AsynchronousDelivery>(
+                                    blocked, type, Qt::Key_X + (letter[0] - 'x'), Qt::NoModifier, letter);
+                        QWindowSystemInterface::flushWindowSystemEvents();
+                        inFront = gui::GetGadgetText(GAD_SEARCH);
+                        behind = gui::GetGadgetText(GAD_FIRST_NAME);
+                        CloseBox(WIN_DIALOG);
+                    })},
+                    CloseAll);
+    EXPECT_EQ(inFront, "xy");
+    EXPECT_EQ(behind, "Hans");
+    CloseAll();
+}
 
 // Counts a window's shows and hides and notes the modality it had when it was first shown.
 class ShowCount : public QObject {
