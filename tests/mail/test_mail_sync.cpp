@@ -623,6 +623,9 @@ TEST_F(MailSync, AnUnreadablePasswordIsNeverTriedAtTheServer) {
         HandleMailSyncDone(accountID_);
     }
     // Earlier tests' sessions may still log their end; what counts is that no login names a user.
+    // A session that ends before its login logs an empty one ("user=<>").
     const std::string added = DovecotLog().substr(logBefore);
-    EXPECT_EQ(added.find("user=<"), std::string::npos) << added;
+    size_t named = added.find("user=<");
+    while (named != std::string::npos && added.compare(named, 7, "user=<>") == 0) named = added.find("user=<", named + 1);
+    EXPECT_EQ(named, std::string::npos) << added;
 }

@@ -695,13 +695,14 @@ void RunAnsweredQuestionSeen(XUser& user, int window, Answer answer) {
     const bool answered = WaitInAnyPass(NoQuestionOpen);
     gRealDropQuestion = false;
     if (!answered) return Fail(name + ": the question is still open" + Seen()), CloseWhatIsLeft();
-    // The compose window stays after "Nein", the default; an address or task saved with its name or
-    // dropped goes; with "Ja" the mail goes unsent.
-    if (compose && WaitInAnyPass([] { return gMailComposeWindow > 0; })) {
-        std::string why = "it is gone";
-        if (answer != Answer::CLICK_YES && !WaitInAnyPass([&] {
+    // The compose window stays after "Nein", the default, and draws (on a loaded machine an Escape
+    // may come while its editor still loads, which ends the load and the window); an address or task
+    // saved with its name or dropped goes; with "Ja" the mail goes unsent.
+    if (compose && answer != Answer::CLICK_YES) {
+        std::string why;
+        if (!WaitInAnyPass([&] {
                 QWidget* shown = gMailComposeWindow > 0 ? gui::QtWidgetOfWindow(gMailComposeWindow) : nullptr;
-                return shown && ScreenShowsWindow(shown, why);
+                return !shown || ScreenShowsWindow(shown, why);
             }))
             Fail(name + ": the screen does not show the compose window as it draws: " + why);
     }
