@@ -176,8 +176,9 @@ const char* OrphanText(GMimeObject* object) {
 // it folds where the fold costs no line of a letter, or where the mail itself confirms it:
 // - It costs none where a field comes right after the indented lines and every line up to where the
 //   header then ends is a field, an indented line, or one broken line between two fields (a list
-//   wrapped without its indent, a ">From" line). This holds also where no text follows. Indented
-//   lines with no field after them are the letter's own.
+//   wrapped without its indent, a ">From" line), also where a line of blanks that folds stands before
+//   the second. This holds also where no text follows. Indented lines with no field after them are
+//   the letter's own.
 // - The sender and the date, which every mail carries, confirm that the lines after it are the same
 //   header. This holds where the header before it lacks a From or a Date field, and those lines hold
 //   that field with a value that reads as a sender or a date.
@@ -426,6 +427,8 @@ ValueBefore LastValue(const std::vector<std::string>& values) {
 struct FoldingLine {
     size_t start = 0;
     bool costsNoLine = false;    // a field first, then fields, indented lines and single broken lines between fields
+    bool fieldFirst = false;     // a field comes right after its indented lines
+    bool brokenLast = false;     // its last line is a broken line after a field, with the next line of blanks after it
     bool bringsMime = false;     // a MIME field opens among them
     bool bringsSender = false;   // a From field whose value holds an address
     bool bringsDate = false;     // a Date field whose value reads as a date
@@ -503,8 +506,10 @@ HeaderLines ReadHeaderLines(std::string_view text, size_t blockStart, const std:
     std::string* continued = nullptr;   // the value an indented line continues
     bool inIndented = false;            // among the indented lines after a line of blanks
     bool afterBroken = false;           // the line before is a broken line past those indented lines
-    auto brokenLineEnds = [&] {
-        if (afterBroken) header.folding.back().costsNoLine = false;
+    // A broken line with a line of blanks after it stands between two fields only where that line folds.
+    auto brokenLineEnds = [&](bool atFold) {
+        if (afterBroken && atFold) header.folding.back().brokenLast = true;
+        if (afterBroken && !atFold) header.folding.back().costsNoLine = false;
         afterBroken = false;
     };
     for (size_t start = blockStart; start < text.size();) {
@@ -518,7 +523,7 @@ HeaderLines ReadHeaderLines(std::string_view text, size_t blockStart, const std:
                 header.last = {start, next, false, {}, {}};
                 break;
             }
-            brokenLineEnds();
+            brokenLineEnds(true);
             FoldingLine fold;
             fold.start = start;
             fold.type = LastValue(header.types);
@@ -533,14 +538,14 @@ HeaderLines ReadHeaderLines(std::string_view text, size_t blockStart, const std:
             break;
         }
         if (line[0] == ' ' || line[0] == '\t') {
-            brokenLineEnds();
+            brokenLineEnds(false);
             if (continued && !IsBlankLine(line) && continued->size() < kHeaderFieldLimit)
                 continued->append(line.substr(0, kHeaderFieldLimit - continued->size()));
         } else {
             const bool field = IsFieldLine(line);
             if (!header.folding.empty()) {
                 FoldingLine& fold = header.folding.back();
-                if (inIndented) fold.costsNoLine = field;
+                if (inIndented) fold.costsNoLine = fold.fieldFirst = field;
                 else if (!field && afterBroken) fold.costsNoLine = false;
                 afterBroken = !field && !inIndented;
                 fold.bringsMime = fold.bringsMime || IsMimeFieldLine(line);
@@ -558,7 +563,7 @@ HeaderLines ReadHeaderLines(std::string_view text, size_t blockStart, const std:
         }
         start = next;
     }
-    if (!header.folding.empty()) brokenLineEnds();
+    if (!header.folding.empty()) brokenLineEnds(false);
     header.last.type = LastValue(header.types);
     header.last.encoding = LastValue(header.encodings);
     MarkIdentityFields(identities, header.folding);
@@ -620,7 +625,8 @@ size_t HeaderEndAmongFolds(std::string_view text, size_t blockStart, size_t at, 
     Claim claim = Claim::unread;   // of the header up to end, read once
     for (size_t i = header.folding.size(); i-- > 0;) {
         const FoldingLine& fold = header.folding[i];
-        after.costsNoLine = after.costsNoLine && fold.costsNoLine;
+        const bool brokenBeforeEnd = fold.brokenLast && (end.at == header.folding[i + 1].start || !header.folding[i + 1].fieldFirst);
+        after.costsNoLine = after.costsNoLine && fold.costsNoLine && !brokenBeforeEnd;
         after.bringsMime = after.bringsMime || fold.bringsMime;
         after.bringsSender = after.bringsSender || fold.bringsSender;
         after.bringsDate = after.bringsDate || fold.bringsDate;
