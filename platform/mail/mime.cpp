@@ -196,7 +196,9 @@ const char* OrphanText(GMimeObject* object) {
 // "--" and is no boundary line, neither of an open multipart nor the first of the multipart the header
 // declares. Where no fold is made, the line of blanks ends the header and every line after it is the
 // text, so nothing is dropped. The header a fold gives ends at the next line of blanks read as an end,
-// so the lines of blanks of a header are decided from its last to its first.
+// so the lines of blanks of a header are decided from its last to its first; where it runs straight
+// into the first boundary line of the multipart it declares, the parser is given an empty line before
+// that line, as it reads no multipart without one.
 
 // GMime's parser copies a header field's whole buffer for every line it adds to it, so that a field
 // of megabytes costs minutes. Mail servers discard what a header holds beyond 100 KB; here every
@@ -657,7 +659,9 @@ size_t HeaderEndAmongFolds(std::string_view text, size_t blockStart, size_t at, 
     return end.at;
 }
 
-// The lines of blanks in text that end a header block, as [start, end) without their line ends. One
+// The lines of blanks in text that end a header block, as [start, end) without their line ends, and
+// as an empty range the start of the first boundary line that a header block whose lines of blanks
+// fold runs straight into: the parser reads no multipart whose header has no empty line after it. One
 // pass over the lines (text starts with a header, not with a blank); a mail without any line of
 // blanks is not looked at further.
 std::vector<std::pair<size_t, size_t>> BlankHeaderEnds(std::string_view text) {
@@ -707,6 +711,14 @@ std::vector<std::pair<size_t, size_t>> BlankHeaderEnds(std::string_view text) {
             start = next;
             continue;
         }
+        if (start == headerEnd && !IsBlankLine(line)) {   // the multipart's first boundary line, read again as one
+            ends.push_back({start, start});
+            AfterHeader(hasType, typeValue, inDigest, open, inHeader);
+            inDigest = hasType = inTypeField = inField = false;
+            blockStart = start;
+            headerEnd = std::string_view::npos;
+            continue;
+        }
         if (IsBlankLine(line)) {
             if (!line.empty()) {
                 if (headerEnd == std::string_view::npos && inField && StartsIndented(text, AfterBlankLines(text, next)))
@@ -753,7 +765,8 @@ size_t FirstFieldStart(const std::string& raw) {
 }
 
 // raw, or into storage the same with its header blocks mended: the lines before the first field are
-// dropped; a line of blanks that ends a header block is made empty; over-long header fields are cut.
+// dropped; a line of blanks that ends a header block is made empty, and an empty line is put before
+// the boundary line a header block with folds runs straight into; over-long header fields are cut.
 const std::string& WithHeadersMended(const std::string& raw, std::string& storage) {
     const size_t start = FirstFieldStart(raw);
     const std::vector<std::pair<size_t, size_t>> blankEnds = BlankHeaderEnds(std::string_view(raw).substr(start));
@@ -763,6 +776,7 @@ const std::string& WithHeadersMended(const std::string& raw, std::string& storag
     size_t copied = start;
     for (const auto& [blankStart, blankEnd] : blankEnds) {
         mended.append(raw, copied, start + blankStart - copied);
+        if (blankStart == blankEnd) mended += start + blankStart >= 2 && raw[start + blankStart - 2] == '\r' ? "\r\n" : "\n";
         copied = start + blankEnd;
     }
     mended.append(raw, copied, std::string::npos);
