@@ -162,8 +162,9 @@ const char* OrphanText(GMimeObject* object) {
 // ---------------------------------------------------------------- the header blocks the parser gets
 //
 // What the parser is given of a mail is prepared here alone: lines before its first field are dropped,
-// each line of blanks that ends a header block is made empty, over-long header fields are cut, and a
-// last line that may be a boundary gets its line end.
+// each line of blanks that ends a header block is made empty, an empty line is put before the boundary
+// line a header block with folds runs straight into, over-long header fields are cut, and a last line
+// that may be a boundary gets its line end.
 //
 // How a header block's end is found. A header block (the mail's own, each part's, each enclosed mail's)
 // ends at its first empty line, at a boundary line of an open multipart or at the end of the text.
