@@ -162,8 +162,9 @@ const char* OrphanText(GMimeObject* object) {
 // ---------------------------------------------------------------- the header blocks the parser gets
 //
 // What the parser is given of a mail is prepared here alone: lines before its first field are dropped,
-// each line of blanks that ends a header block is made empty, over-long header fields are cut, and a
-// last line that may be a boundary gets its line end.
+// each line of blanks that ends a header block is made empty, an empty line is put before the boundary
+// line a header block with folds runs straight into, over-long header fields are cut, and a last line
+// that may be a boundary gets its line end.
 //
 // How a header block's end is found. A header block (the mail's own, each part's, each enclosed mail's)
 // ends at its first empty line, at a boundary line of an open multipart or at the end of the text.
@@ -176,8 +177,9 @@ const char* OrphanText(GMimeObject* object) {
 // it folds where the fold costs no line of a letter, or where the mail itself confirms it:
 // - It costs none where a field comes right after the indented lines and every line up to where the
 //   header then ends is a field, an indented line, or one broken line between two fields (a list
-//   wrapped without its indent, a ">From" line). This holds also where no text follows. Indented
-//   lines with no field after them are the letter's own.
+//   wrapped without its indent, a ">From" line), also where a line of blanks that folds stands before
+//   the second. This holds also where no text follows. Indented lines with no field after them are
+//   the letter's own.
 // - The sender and the date, which every mail carries, confirm that the lines after it are the same
 //   header. This holds where the header before it lacks a From or a Date field, and those lines hold
 //   that field with a value that reads as a sender or a date.
@@ -195,7 +197,9 @@ const char* OrphanText(GMimeObject* object) {
 // "--" and is no boundary line, neither of an open multipart nor the first of the multipart the header
 // declares. Where no fold is made, the line of blanks ends the header and every line after it is the
 // text, so nothing is dropped. The header a fold gives ends at the next line of blanks read as an end,
-// so the lines of blanks of a header are decided from its last to its first.
+// so the lines of blanks of a header are decided from its last to its first; where it runs straight
+// into the first boundary line of the multipart it declares, the parser is given an empty line before
+// that line, as it reads no multipart without one.
 
 // GMime's parser copies a header field's whole buffer for every line it adds to it, so that a field
 // of megabytes costs minutes. Mail servers discard what a header holds beyond 100 KB; here every
@@ -426,6 +430,8 @@ ValueBefore LastValue(const std::vector<std::string>& values) {
 struct FoldingLine {
     size_t start = 0;
     bool costsNoLine = false;    // a field first, then fields, indented lines and single broken lines between fields
+    bool fieldFirst = false;     // a field comes right after its indented lines
+    bool brokenLast = false;     // its last line is a broken line after a field, with the next line of blanks after it
     bool bringsMime = false;     // a MIME field opens among them
     bool bringsSender = false;   // a From field whose value holds an address
     bool bringsDate = false;     // a Date field whose value reads as a date
@@ -503,8 +509,10 @@ HeaderLines ReadHeaderLines(std::string_view text, size_t blockStart, const std:
     std::string* continued = nullptr;   // the value an indented line continues
     bool inIndented = false;            // among the indented lines after a line of blanks
     bool afterBroken = false;           // the line before is a broken line past those indented lines
-    auto brokenLineEnds = [&] {
-        if (afterBroken) header.folding.back().costsNoLine = false;
+    // A broken line with a line of blanks after it stands between two fields only where that line folds.
+    auto brokenLineEnds = [&](bool atFold) {
+        if (afterBroken && atFold) header.folding.back().brokenLast = true;
+        if (afterBroken && !atFold) header.folding.back().costsNoLine = false;
         afterBroken = false;
     };
     for (size_t start = blockStart; start < text.size();) {
@@ -518,7 +526,7 @@ HeaderLines ReadHeaderLines(std::string_view text, size_t blockStart, const std:
                 header.last = {start, next, false, {}, {}};
                 break;
             }
-            brokenLineEnds();
+            brokenLineEnds(true);
             FoldingLine fold;
             fold.start = start;
             fold.type = LastValue(header.types);
@@ -533,14 +541,14 @@ HeaderLines ReadHeaderLines(std::string_view text, size_t blockStart, const std:
             break;
         }
         if (line[0] == ' ' || line[0] == '\t') {
-            brokenLineEnds();
+            brokenLineEnds(false);
             if (continued && !IsBlankLine(line) && continued->size() < kHeaderFieldLimit)
                 continued->append(line.substr(0, kHeaderFieldLimit - continued->size()));
         } else {
             const bool field = IsFieldLine(line);
             if (!header.folding.empty()) {
                 FoldingLine& fold = header.folding.back();
-                if (inIndented) fold.costsNoLine = field;
+                if (inIndented) fold.costsNoLine = fold.fieldFirst = field;
                 else if (!field && afterBroken) fold.costsNoLine = false;
                 afterBroken = !field && !inIndented;
                 fold.bringsMime = fold.bringsMime || IsMimeFieldLine(line);
@@ -558,7 +566,7 @@ HeaderLines ReadHeaderLines(std::string_view text, size_t blockStart, const std:
         }
         start = next;
     }
-    if (!header.folding.empty()) brokenLineEnds();
+    if (!header.folding.empty()) brokenLineEnds(false);
     header.last.type = LastValue(header.types);
     header.last.encoding = LastValue(header.encodings);
     MarkIdentityFields(identities, header.folding);
@@ -620,7 +628,8 @@ size_t HeaderEndAmongFolds(std::string_view text, size_t blockStart, size_t at, 
     Claim claim = Claim::unread;   // of the header up to end, read once
     for (size_t i = header.folding.size(); i-- > 0;) {
         const FoldingLine& fold = header.folding[i];
-        after.costsNoLine = after.costsNoLine && fold.costsNoLine;
+        const bool brokenBeforeEnd = fold.brokenLast && (end.at == header.folding[i + 1].start || !header.folding[i + 1].fieldFirst);
+        after.costsNoLine = after.costsNoLine && fold.costsNoLine && !brokenBeforeEnd;
         after.bringsMime = after.bringsMime || fold.bringsMime;
         after.bringsSender = after.bringsSender || fold.bringsSender;
         after.bringsDate = after.bringsDate || fold.bringsDate;
@@ -651,7 +660,9 @@ size_t HeaderEndAmongFolds(std::string_view text, size_t blockStart, size_t at, 
     return end.at;
 }
 
-// The lines of blanks in text that end a header block, as [start, end) without their line ends. One
+// The lines of blanks in text that end a header block, as [start, end) without their line ends, and
+// as an empty range the start of the first boundary line that a header block whose lines of blanks
+// fold runs straight into: the parser reads no multipart whose header has no empty line after it. One
 // pass over the lines (text starts with a header, not with a blank); a mail without any line of
 // blanks is not looked at further.
 std::vector<std::pair<size_t, size_t>> BlankHeaderEnds(std::string_view text) {
@@ -701,6 +712,14 @@ std::vector<std::pair<size_t, size_t>> BlankHeaderEnds(std::string_view text) {
             start = next;
             continue;
         }
+        if (start == headerEnd && !IsBlankLine(line)) {   // the multipart's first boundary line, read again as one
+            ends.push_back({start, start});
+            AfterHeader(hasType, typeValue, inDigest, open, inHeader);
+            inDigest = hasType = inTypeField = inField = false;
+            blockStart = start;
+            headerEnd = std::string_view::npos;
+            continue;
+        }
         if (IsBlankLine(line)) {
             if (!line.empty()) {
                 if (headerEnd == std::string_view::npos && inField && StartsIndented(text, AfterBlankLines(text, next)))
@@ -747,7 +766,8 @@ size_t FirstFieldStart(const std::string& raw) {
 }
 
 // raw, or into storage the same with its header blocks mended: the lines before the first field are
-// dropped; a line of blanks that ends a header block is made empty; over-long header fields are cut.
+// dropped; a line of blanks that ends a header block is made empty, and an empty line is put before
+// the boundary line a header block with folds runs straight into; over-long header fields are cut.
 const std::string& WithHeadersMended(const std::string& raw, std::string& storage) {
     const size_t start = FirstFieldStart(raw);
     const std::vector<std::pair<size_t, size_t>> blankEnds = BlankHeaderEnds(std::string_view(raw).substr(start));
@@ -757,6 +777,7 @@ const std::string& WithHeadersMended(const std::string& raw, std::string& storag
     size_t copied = start;
     for (const auto& [blankStart, blankEnd] : blankEnds) {
         mended.append(raw, copied, start + blankStart - copied);
+        if (blankStart == blankEnd) mended += start + blankStart >= 2 && raw[start + blankStart - 2] == '\r' ? "\r\n" : "\n";
         copied = start + blankEnd;
     }
     mended.append(raw, copied, std::string::npos);

@@ -767,6 +767,18 @@ TEST(MailMime, ABrokenHeaderCostsOnlyItsBrokenLines) {
          oldFold + ">From a@b.c Mon Jan  1 00:00:00 2001\r\n" + mime + parts, "A", "Bericht  fortgesetzt", "", "Text", thePdf},
         {"an old fold, a broken line, a second old fold and the MIME fields",
          oldFold + "kaputt\r\n\t\r\n weiter\r\n" + mime + parts, "A", "Bericht  fortgesetzt", "", "Text", thePdf},
+        {"an old fold, a broken line and a second old fold before the subject",
+         "From: A <a@b.c>\r\nX-Mailer: Alt 1.0\r\n \r\n fortgesetzt\r\nTo: x@y.z\r\nkaputt\r\n\t\r\n weiter\r\nSubject: Bericht\r\n\r\n"
+         "Text\r\n", "A", "Bericht", "", "Text"},
+        {"an old fold, a broken line and a second line of blanks before indented text",
+         "From: A <a@b.c>\r\nX-Mailer: Alt 1.0\r\n \r\n fortgesetzt\r\nTo: x@y.z\r\nkaputt\r\n\t\r\n Gruss A\r\n", "A", "", "",
+         " fortgesetzt\nTo: x@y.z\nkaputt\n\t\n Gruss A"},
+        // A header with folds that runs straight into its multipart's first boundary line ends there.
+        {"an old fold, then the multipart's fields and its first boundary line without an empty line",
+         bareFold + mime + parts.substr(2), "A", "Bericht  fortgesetzt", "", "Text", thePdf},
+        {"base64 above an old fold, then the subject, the multipart's fields and its first boundary line",
+         "From: A <a@b.c>\r\nContent-Transfer-Encoding: base64\r\n \r\n fortgesetzt\r\nSubject: Bericht\r\n" + mime + parts.substr(2),
+         "A", "Bericht", "", "Text", thePdf},
         {"an old fold, a broken line and a part's MIME fields",
          "From: A <a@b.c>\r\nSubject: Teil\r\n" + mime + "\r\n--b\r\nContent-Type: text/plain\r\n\r\nText\r\n--b\r\n"
          "Content-Disposition: attachment;\r\n \r\n filename=\"a.pdf\"\r\nkaputt\r\nContent-Type: application/pdf\r\n"
