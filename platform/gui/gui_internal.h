@@ -265,6 +265,8 @@ void HandServerFocusTo(const QWidget* window, ulong inputTime);
 // The window system's focus is on a window of another program (X11; elsewhere false): the user went
 // there, and no window of ours takes it back.
 bool FocusWithAnotherProgram();
+// The window system's focus is on the window's own X window (X11; elsewhere false).
+bool ServerFocusIsOn(const QWidget* window);
 // The mouse buttons the window system holds down now, for the pointer events it has processed, which
 // may be more than those delivered to us (a window manager that holds a click while it decides on the
 // focus sends it on later, after keys typed meanwhile), and where the pointer is on the screen. False

@@ -152,6 +152,12 @@ bool FocusWithAnotherProgram() {
     return connection && FocusHeldByAnotherProgram(connection);
 }
 
+bool ServerFocusIsOn(const QWidget* window) {
+    xcb_connection_t* connection = Connection();
+    return connection && window && window->internalWinId() &&
+           FocusOnServer(connection) == (xcb_window_t)window->internalWinId();
+}
+
 void HandServerFocusTo(const QWidget* window, ulong inputTime) {
     xcb_connection_t* connection = Connection();
     // A window that is not viewable cannot take the focus.
