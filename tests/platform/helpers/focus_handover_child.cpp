@@ -1,12 +1,13 @@
 // On a real X server (the parent test starts Xvfb, with metacity or with no window manager, and sets
 // DISPLAY, QT_QPA_PLATFORM=xcb and ORVANE_FOCUS_WM): where the X server's focus goes when an edit
-// window over the main window closes after the program worked 800 ms on the user's input. A user
+// window over the main window closes after the program worked on the user's input. A user
 // thread clicks and types through XTest, as a person does, so every input has the X server's time.
 // Closing: a click on the window's button ("Schließen"), or Escape and "n" to "Änderungen speichern?"
 // typed with the mouse aside.
-// 300 ms after the click or the "n", the user turns to another program's window (a click there, which
-// a window manager answers with the focus; with none, that program takes it itself at the X server's
-// time): the focus stays there. The control, with no other program: keys typed at once after the click
+// While the program works on the click or the "n", the user turns to another program's window (a click
+// there, which a window manager answers with the focus; with none, that program takes it itself at the
+// X server's time), and the program's work ends only once that program has the focus: the focus stays
+// there. The control, with no other program: keys typed at once after the click
 // or the "n" reach the main window's field. After every try no widget of ours but a window is native.
 // A gtest program: its exit code and output are the parent test's result; each case prints how many of
 // its tries held.
@@ -17,6 +18,7 @@
 #include <QMessageBox>
 #include <QWidget>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -39,7 +41,6 @@ namespace {
 constexpr int WIN_MAIN = 990, WIN_EDIT = 991;
 constexpr int GAD_MAIN_FIELD = 992, GAD_EDIT_FIELD = 993, GAD_EDIT_CLOSE = 994;
 constexpr int EVENT_OPEN_EDIT = gui::EVENT_FIRST_CUSTOM + 990, EVENT_CLOSE_EDIT = gui::EVENT_FIRST_CUSTOM + 991;
-constexpr auto kWork = std::chrono::milliseconds(800), kTurnAfter = std::chrono::milliseconds(300);
 constexpr int kTries = 4;
 constexpr const char* kTypedAtOnce = "abc";
 const QPoint kAside(1200, 60);   // on the screen's background
@@ -49,8 +50,14 @@ const QPoint kAside(1200, 60);   // on the screen's background
 bool gUserDone = false;   // interface thread only, set through InAnyPass
 int gClosed = 0;          // edit windows closed by the program's answer to the user
 
+// The program works, taking no event, until the user has done what the case does meanwhile (turned
+// to the other program, or typed): the window goes after that, however busy the machine.
+std::atomic<bool> gWorking{false}, gUserActed{false};
+
 void WorkThenClose() {
-    std::this_thread::sleep_for(kWork);   // the program's work: no event is taken meanwhile
+    gWorking = true;
+    WaitUntilPolling("the user's input while the program works", [] { return gUserActed.load(); }, 10000);
+    gWorking = false;
     gui::CloseWindow(WIN_EDIT);
     ++gClosed;
 }
@@ -195,10 +202,10 @@ struct Case {
 };
 
 const std::vector<Case> kCases = {
-    {"a window closed by its button after 800 ms of work, the other program clicked 300 ms after", false, true},
-    {"\"n\" to the question, 800 ms of work, the other program clicked 300 ms after", true, true},
-    {"a window closed by its button after 800 ms of work, keys typed at once", false, false},
-    {"\"n\" to the question, 800 ms of work, keys typed at once", true, false},
+    {"a window closed by its button after work, the other program clicked during the work", false, true},
+    {"\"n\" to the question, then work, the other program clicked during the work", true, true},
+    {"a window closed by its button after work, keys typed at once", false, false},
+    {"\"n\" to the question, then work, keys typed at once", true, false},
 };
 
 void RunCase(XUser& user, OtherClient& other, bool windowManager, const Case& row) {
@@ -212,6 +219,7 @@ void RunCase(XUser& user, OtherClient& other, bool windowManager, const Case& ro
     gui::PostEvent(EVENT_OPEN_EDIT, -1, 0);
     if (!Focused(user, WIN_EDIT)) return Fail(name + ": the edit window did not come up");
 
+    gUserActed = false;
     if (row.question) {
         user.Tap(XUser::kEscape, 2);
         user.Sync();
@@ -223,7 +231,8 @@ void RunCase(XUser& user, OtherClient& other, bool windowManager, const Case& ro
     }
     user.Sync();
     if (row.turnToOther) {
-        std::this_thread::sleep_for(kTurnAfter);   // the scenario's pace, not a wait for an effect
+        if (!WaitUntilPolling("the program at its work", [] { return gWorking.load(); }, 10000))
+            Fail(name + ": the program did not begin its work");
         if (windowManager) {
             user.ClickInWindow(other.Window(), 40, 40);
             user.Sync();
@@ -236,6 +245,7 @@ void RunCase(XUser& user, OtherClient& other, bool windowManager, const Case& ro
         user.Type(kTypedAtOnce);
         user.Sync();
     }
+    gUserActed = true;
 
     if (!AskUntil([&] { return gClosed > closedBefore && !gui::IsWindow(WIN_EDIT) && !gui::internal::TypeAheadHoldsInput(); }))
         Fail(name + ": the program did not close the edit window and go on");
