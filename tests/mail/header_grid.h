@@ -1,7 +1,8 @@
 // Mails of old mail programs whose header holds a line of blanks, each with the reading it must have:
-// a grid of the shapes such headers take, and letters that start after a line of blanks. Used by the
-// mail library's tests and by the header bench.
+// a grid of the shapes such headers take, and letters that start after a line of blanks.
 #pragma once
+
+#include <QByteArray>
 
 #include <string>
 #include <vector>
@@ -31,21 +32,11 @@ inline std::string WithLineEnds(const std::string& lines, bool crlf) {
     return out;
 }
 
+// Base64 in lines of 76 characters, each ended by LF.
 inline std::string Base64(const std::string& bytes) {
-    static const char* const kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    const std::string encoded = QByteArray::fromStdString(bytes).toBase64().toStdString();
     std::string out;
-    for (size_t i = 0; i < bytes.size(); i += 3) {
-        const unsigned a = static_cast<unsigned char>(bytes[i]);
-        const unsigned b = i + 1 < bytes.size() ? static_cast<unsigned char>(bytes[i + 1]) : 0;
-        const unsigned c = i + 2 < bytes.size() ? static_cast<unsigned char>(bytes[i + 2]) : 0;
-        const unsigned triple = a << 16 | b << 8 | c;
-        out += kAlphabet[triple >> 18 & 63];
-        out += kAlphabet[triple >> 12 & 63];
-        out += i + 1 < bytes.size() ? kAlphabet[triple >> 6 & 63] : '=';
-        out += i + 2 < bytes.size() ? kAlphabet[triple & 63] : '=';
-        if (i % 57 == 54) out += '\n';
-    }
-    if (!out.empty() && out.back() != '\n') out += '\n';
+    for (size_t at = 0; at < encoded.size(); at += 76) out += encoded.substr(at, 76) + '\n';
     return out;
 }
 
