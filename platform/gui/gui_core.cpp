@@ -1616,10 +1616,9 @@ int ExecDialog(QDialog& dialog) {
             QObject::disconnect(answered);
         }
     } running;
-    running.answered = QObject::connect(&dialog, &QDialog::finished, [&dialog] {
-        if (tUserInputDepth == 0) return;
-        ArmTypeAhead(tUserInputTime);
-        if (dialog.parentWidget()) HandServerFocusTo(dialog.parentWidget()->window(), tUserInputTime);
+    // The focus went on already, as Qt was asked to close the dialog's window (HandFocusOnOnClose).
+    running.answered = QObject::connect(&dialog, &QDialog::finished, [] {
+        if (tUserInputDepth > 0) ArmTypeAhead(tUserInputTime);
     });
     dialog.show();
     NoteShownForTypeAhead(&dialog);

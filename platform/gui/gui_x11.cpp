@@ -121,6 +121,11 @@ bool SameClient(xcb_connection_t* connection, xcb_window_t window, xcb_window_t 
     return other != XCB_NONE && (window & ~mask) == (other & ~mask);
 }
 
+bool MadeByUs(xcb_connection_t* connection, xcb_window_t window) {
+    const xcb_setup_t* setup = xcb_get_setup(connection);
+    return (window & ~setup->resource_id_mask) == setup->resource_id_base;
+}
+
 // The window manager's own window, which it names on the root: it parks the focus on its windows
 // while no program has it.
 xcb_window_t WindowManagerWindow(xcb_connection_t* connection, xcb_window_t root) {
@@ -140,9 +145,7 @@ bool FocusHeldByAnotherProgram(xcb_connection_t* connection) {
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
     const xcb_window_t focus = FocusOnServer(connection);
     if (focus == XCB_NONE || focus == XCB_INPUT_FOCUS_POINTER_ROOT || focus == root) return false;
-    const uint32_t ownBase = xcb_get_setup(connection)->resource_id_base;
-    if ((focus & ~xcb_get_setup(connection)->resource_id_mask) == ownBase) return false;
-    return !SameClient(connection, focus, WindowManagerWindow(connection, root));
+    return !MadeByUs(connection, focus) && !SameClient(connection, focus, WindowManagerWindow(connection, root));
 }
 
 }  // namespace
@@ -223,8 +226,7 @@ xcb_window_t LiveOwnXWindow() {
 }
 
 bool OursAndGone(xcb_connection_t* connection, xcb_window_t window) {
-    const xcb_setup_t* setup = xcb_get_setup(connection);
-    if ((window & ~setup->resource_id_mask) != setup->resource_id_base) return false;
+    if (!MadeByUs(connection, window)) return false;
     for (const QWindow* handle : QGuiApplication::allWindows())
         if (handle->handle() && (xcb_window_t)handle->handle()->winId() == window) return false;
     return true;
