@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -162,44 +163,49 @@ const char* OrphanText(GMimeObject* object) {
 // ---------------------------------------------------------------- the header blocks the parser gets
 //
 // What the parser is given of a mail is prepared here alone: lines before its first field are dropped,
-// each line of blanks that ends a header block is made empty, an empty line is put before the boundary
-// line a header block with folds runs straight into, over-long header fields are cut, and a last line
-// that may be a boundary gets its line end.
+// each line of blanks that ends a header block is made empty, an empty line is put before the line
+// that ends a header block with folds when that line is no line of blanks, MIME fields a fold brings
+// and the text refutes are left out, over-long header fields are cut, and a last line that may be a
+// boundary gets its line end. What the parser would drop of the mail's letter comes back as a text
+// of its own, shown first (see ReadMail).
 //
 // How a header block's end is found. A header block (the mail's own, each part's, each enclosed mail's)
 // ends at its first empty line, at a boundary line of an open multipart or at the end of the text.
 // Old mail programs wrote that empty line with blanks in it, and folded fields over lines of blanks,
 // so a line of blanks in a header has two readings, and either can cost what the other keeps. Read as
 // the end, the header's own fields after it show as text, unread. Read as an old fold (the field
-// before it goes on with the indented lines after it, and the header goes on), the lines after it that
-// are neither fields nor indented are dropped: a broken line costs only itself, but a letter's prose is
-// the letter. Before the first field, and where no indented line follows it, it is the end. Otherwise
-// it folds where the fold costs no line of a letter, or where the mail itself confirms it:
+// before it goes on with the indented lines after it, and the header goes on), the parser drops the
+// lines after it that are neither fields nor indented. Before the first field, and where no indented
+// line follows it, it is the end. Otherwise it folds where the fold costs no line of a letter, or
+// where the mail itself confirms it:
 // - It costs none where a field comes right after the indented lines and every line up to where the
-//   header then ends is a field, an indented line, or one broken line between two fields (a list
-//   wrapped without its indent, a ">From" line), also where a line of blanks that folds stands before
-//   the second. This holds also where no text follows. Indented lines with no field after them are
-//   the letter's own.
-// - The sender and the date, which every mail carries, confirm that the lines after it are the same
-//   header. This holds where the header before it lacks a From or a Date field, and those lines hold
-//   that field with a value that reads as a sender or a date.
+//   header then ends is a field, an indented line, or one broken line between two fields (the rest of
+//   a list wrapped without its indent, a ">From" line, a word alone), also where a line of blanks that
+//   folds stands before the second. This holds also where no text follows. Indented lines with no
+//   field after them, and lines of words, are the letter's own.
+// - The sender, the date and the subject confirm that the lines after it are the same header. This
+//   holds where the header before it lacks a From, a Date or a Subject field, and those lines hold
+//   that field with a value that reads as a sender, a date or a subject.
 // - The text after the header the fold gives confirms the MIME fields the fold brings: a multipart
 //   whose boundary comes as a boundary line, a base64 body that holds only base64, a quoted-printable
 //   body with its escapes. Fields that claim nothing of the body (a text type, MIME-Version, 7bit or
 //   8bit) confirm nothing. A fold is confirmed too where the header before it declares base64 that
 //   would decode the text into garbage and the header the fold gives does not.
 // Nothing folds where the mail shows that the lines after it are no part of the header: where the
-// header before has both and they hold a From or a Date field (another mail's header quoted in the
-// letter); where the text holds lines that are no base64 under the base64 they declare, which would
-// decode the letter into garbage, unless the header before does so too; where their MIME fields would
-// put a claim the text does not confirm over one of the header before that it confirms (its
-// multipart's parts would show as text); or where the fold would run into a line that starts with
-// "--" and is no boundary line, neither of an open multipart nor the first of the multipart the header
-// declares. Where no fold is made, the line of blanks ends the header and every line after it is the
-// text, so nothing is dropped. The header a fold gives ends at the next line of blanks read as an end,
-// so the lines of blanks of a header are decided from its last to its first; where it runs straight
-// into the first boundary line of the multipart it declares, the parser is given an empty line before
-// that line, as it reads no multipart without one.
+// header before has both a From and a Date field and they hold one of them with another value
+// (another mail's header quoted in the letter), or where the fold would run into a line that starts
+// with "--" and is no boundary line, neither of an open multipart nor the first of the multipart the
+// header declares, unless the sender, date or subject confirm it. MIME fields after it can cost the
+// letter: where the text holds lines that are no base64 under the base64 they declare, which would
+// decode the letter into garbage, unless the header before does so too, or where they would put a
+// claim the text does not confirm over one of the header before that it confirms (its multipart's
+// parts would show as text). Where the sender, date or subject confirm the fold, it is made and those
+// MIME fields are left out; otherwise no fold is made. Where no fold is made, the line of blanks ends
+// the header and every line after it is the text. The header a fold gives ends at the next line of
+// blanks read as an end, so the lines of blanks of a header are decided from its last to its first.
+// Neither reading drops the letter's lines in the mail's own header: the lines of words a fold passes,
+// and the lines a line of blanks that ends a multipart's header leaves before its first boundary (its
+// preamble, which the parser does not show), are the text shown first.
 
 // GMime's parser copies a header field's whole buffer for every line it adds to it, so that a field
 // of megabytes costs minutes. Mail servers discard what a header holds beyond 100 KB; here every
@@ -354,6 +360,13 @@ bool IsMimeFieldLine(std::string_view line) {
     return IsNamed(name, "MIME-Version") || IsNamed(name, "Content-Type") || IsNamed(name, "Content-Transfer-Encoding");
 }
 
+// Whether a line that opens no field is one a header holds broken: the rest of an address list
+// wrapped without its indent, an mbox ">From " line, a word alone. Any other such line is prose.
+bool IsBrokenFieldLine(std::string_view line) {
+    while (!line.empty() && (line.back() == ' ' || line.back() == '\t')) line.remove_suffix(1);
+    return line.find('@') != std::string_view::npos || line.substr(0, 6) == ">From " || line.find_first_of(" \t") == std::string_view::npos;
+}
+
 bool IsDashLine(std::string_view line) { return line.size() >= 2 && line[0] == '-' && line[1] == '-'; }
 
 // Whether a line is a boundary line of one of the open multiparts.
@@ -435,10 +448,12 @@ struct FoldingLine {
     bool bringsMime = false;     // a MIME field opens among them
     bool bringsSender = false;   // a From field whose value holds an address
     bool bringsDate = false;     // a Date field whose value reads as a date
-    bool anySender = false;      // a From field, whatever its value
-    bool anyDate = false;
+    bool bringsSubject = false;  // a Subject field with more than blanks
+    bool otherSender = false;    // a From field, whatever its value, that repeats none before it
+    bool otherDate = false;
     bool senderBefore = false;   // a From field stands before the line of blanks
     bool dateBefore = false;
+    bool subjectBefore = false;
     ValueBefore type;            // the Content-Type and Content-Transfer-Encoding that stand before it
     ValueBefore encoding;
 };
@@ -452,11 +467,21 @@ struct HeaderEnd {
     ValueBefore encoding;
 };
 
-// A From or Date field of a header block: the lines of blanks before it that may fold, and its value.
+// A From, Date or Subject field of a header block: the lines of blanks before it that may fold, and
+// its value.
+enum class Identity { sender, date, subject };
 struct IdentityField {
     size_t foldsBefore = 0;
-    bool date = false;
+    Identity identity = Identity::sender;
     std::string value;
+};
+
+// A Content-Type or Content-Transfer-Encoding field with its folded lines, as [start, end) with the
+// line end, and how many lines of blanks that may fold stand before it.
+struct ClaimField {
+    size_t foldsBefore = 0;
+    size_t start = 0;
+    size_t end = 0;
 };
 
 // A header block's lines from its start to where it ends anyway, as the decision between fold and end
@@ -464,32 +489,52 @@ struct IdentityField {
 struct HeaderLines {
     std::vector<std::string> types;       // the values of its Content-Type fields
     std::vector<std::string> encodings;   // of its Content-Transfer-Encoding fields
+    std::vector<ClaimField> claims;       // both kinds, in the order they stand
     std::vector<FoldingLine> folding;
     HeaderEnd last;                       // where it ends anyway
 };
 
-// Marks on each line of blanks that may fold which sender and date fields stand before it and after it.
+// Marks on each line of blanks that may fold which sender, date and subject fields stand before it
+// and after it.
 void MarkIdentityFields(const std::vector<IdentityField>& fields, std::vector<FoldingLine>& folding) {
-    std::vector<char> senderAfter(folding.size() + 1, 0), dateAfter(folding.size() + 1, 0);   // by lines of blanks before them
+    // by the lines of blanks before them
+    std::vector<char> senderAfter(folding.size() + 1, 0), dateAfter(folding.size() + 1, 0), subjectAfter(folding.size() + 1, 0);
+    std::set<std::pair<Identity, std::string>> seen, seenInGroup;   // values before the field's line of blanks, and after it
+    size_t group = 0;
     for (const IdentityField& field : fields) {
-        (field.date ? dateAfter : senderAfter)[field.foldsBefore] = 1;
+        const Identity identity = field.identity;
+        (identity == Identity::date ? dateAfter : identity == Identity::sender ? senderAfter : subjectAfter)[field.foldsBefore] = 1;
+        if (field.foldsBefore != group) {
+            seen.merge(seenInGroup);
+            seenInGroup.clear();
+            group = field.foldsBefore;
+        }
+        std::string_view value = field.value;
+        while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
+        while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) value.remove_suffix(1);
+        const bool repeats = seen.count({identity, std::string(value)}) > 0;
+        seenInGroup.insert({identity, std::string(value)});
         if (field.foldsBefore == 0) continue;
         FoldingLine& fold = folding[field.foldsBefore - 1];
         MailDate date;
-        if (field.date) {
-            fold.anyDate = true;
+        if (identity == Identity::date) {
+            fold.otherDate = fold.otherDate || !repeats;
             fold.bringsDate = fold.bringsDate || ReadMailDate(field.value, date);
-        } else {
-            fold.anySender = true;
+        } else if (identity == Identity::sender) {
+            fold.otherSender = fold.otherSender || !repeats;
             fold.bringsSender = fold.bringsSender || field.value.find('@') != std::string::npos;
+        } else {
+            fold.bringsSubject = fold.bringsSubject || !IsBlank(field.value);
         }
     }
-    bool sender = false, date = false;
+    bool sender = false, date = false, subject = false;
     for (size_t i = 0; i < folding.size(); ++i) {
         sender = sender || senderAfter[i];
         date = date || dateAfter[i];
+        subject = subject || subjectAfter[i];
         folding[i].senderBefore = sender;
         folding[i].dateBefore = date;
+        folding[i].subjectBefore = subject;
     }
 }
 
@@ -509,6 +554,7 @@ HeaderLines ReadHeaderLines(std::string_view text, size_t blockStart, const std:
     std::string* continued = nullptr;   // the value an indented line continues
     bool inIndented = false;            // among the indented lines after a line of blanks
     bool afterBroken = false;           // the line before is a broken line past those indented lines
+    bool inClaim = false;               // the line before belongs to the last of header.claims
     // A broken line with a line of blanks after it stands between two fields only where that line folds.
     auto brokenLineEnds = [&](bool atFold) {
         if (afterBroken && atFold) header.folding.back().brokenLast = true;
@@ -544,24 +590,29 @@ HeaderLines ReadHeaderLines(std::string_view text, size_t blockStart, const std:
             brokenLineEnds(false);
             if (continued && !IsBlankLine(line) && continued->size() < kHeaderFieldLimit)
                 continued->append(line.substr(0, kHeaderFieldLimit - continued->size()));
+            if (inClaim) header.claims.back().end = next;
         } else {
             const bool field = IsFieldLine(line);
             if (!header.folding.empty()) {
                 FoldingLine& fold = header.folding.back();
                 if (inIndented) fold.costsNoLine = fold.fieldFirst = field;
-                else if (!field && afterBroken) fold.costsNoLine = false;
+                else if (!field && (afterBroken || !IsBrokenFieldLine(line))) fold.costsNoLine = false;
                 afterBroken = !field && !inIndented;
                 fold.bringsMime = fold.bringsMime || IsMimeFieldLine(line);
             }
             inIndented = false;
             continued = nullptr;
+            inClaim = false;
             const std::string_view name = FieldName(line);
             const std::string_view value = field ? line.substr(line.find(':') + 1, kHeaderFieldLimit) : std::string_view();
             if (IsNamed(name, "Content-Type") || IsNamed(name, "Content-Transfer-Encoding")) {
                 std::vector<std::string>& values = IsNamed(name, "Content-Type") ? header.types : header.encodings;
                 continued = &values.emplace_back(value);
-            } else if (IsNamed(name, "From") || IsNamed(name, "Date")) {
-                continued = &identities.emplace_back(IdentityField{header.folding.size(), IsNamed(name, "Date"), std::string(value)}).value;
+                header.claims.push_back({header.folding.size(), start, next});
+                inClaim = true;
+            } else if (IsNamed(name, "From") || IsNamed(name, "Date") || IsNamed(name, "Subject")) {
+                const Identity identity = IsNamed(name, "From") ? Identity::sender : IsNamed(name, "Date") ? Identity::date : Identity::subject;
+                continued = &identities.emplace_back(IdentityField{header.folding.size(), identity, std::string(value)}).value;
             }
         }
         start = next;
@@ -576,7 +627,7 @@ HeaderLines ReadHeaderLines(std::string_view text, size_t blockStart, const std:
 // Where a header block ends whose line of blanks at `at`, past a field, has indented lines after it
 // (see the account above): at the first line of blanks read as its end, or where it ends anyway.
 size_t HeaderEndAmongFolds(std::string_view text, size_t blockStart, size_t at, const std::vector<OpenMultipart>& open,
-                           TextLines& lines) {
+                           TextLines& lines, std::vector<std::pair<size_t, size_t>>& setAside) {
     const HeaderLines header = ReadHeaderLines(text, blockStart, open);
     if (!lines.made) MakeTextLines(text, at, lines);
     // The part the header heads ends at the next boundary line of an open multipart.
@@ -626,6 +677,7 @@ size_t HeaderEndAmongFolds(std::string_view text, size_t blockStart, size_t at, 
     FoldingLine after;   // what the lines from a line of blanks to end hold
     after.costsNoLine = true;
     Claim claim = Claim::unread;   // of the header up to end, read once
+    std::vector<size_t> asideUpTo(header.claims.size(), 0);   // a claim field set aside: where the header then ended
     for (size_t i = header.folding.size(); i-- > 0;) {
         const FoldingLine& fold = header.folding[i];
         const bool brokenBeforeEnd = fold.brokenLast && (end.at == header.folding[i + 1].start || !header.folding[i + 1].fieldFirst);
@@ -633,23 +685,37 @@ size_t HeaderEndAmongFolds(std::string_view text, size_t blockStart, size_t at, 
         after.bringsMime = after.bringsMime || fold.bringsMime;
         after.bringsSender = after.bringsSender || fold.bringsSender;
         after.bringsDate = after.bringsDate || fold.bringsDate;
-        after.anySender = after.anySender || fold.anySender;
-        after.anyDate = after.anyDate || fold.anyDate;
+        after.bringsSubject = after.bringsSubject || fold.bringsSubject;
+        after.otherSender = after.otherSender || fold.otherSender;
+        after.otherDate = after.otherDate || fold.otherDate;
         if (after.bringsMime && claim == Claim::unread) claim = claimOf(end);
         size_t next = 0;
         LineAt(text, fold.start, next);
         const HeaderEnd atFold{fold.start, next, false, fold.type, fold.encoding};
-        const bool quotesAnotherHeader = fold.senderBefore && fold.dateBefore && (after.anySender || after.anyDate);
-        const bool confirmed = (!fold.senderBefore && after.bringsSender) || (!fold.dateBefore && after.bringsDate) ||
-                               (after.bringsMime && claim == Claim::confirmed);
-        bool folds = !end.runsOver && !quotesAnotherHeader && (after.costsNoLine || confirmed);
+        const bool quotesAnotherHeader = fold.senderBefore && fold.dateBefore && (after.otherSender || after.otherDate);
+        const bool sameHeader = (!fold.senderBefore && after.bringsSender) || (!fold.dateBefore && after.bringsDate) ||
+                                (!fold.subjectBefore && after.bringsSubject);
+        const bool blocked = quotesAnotherHeader || (end.runsOver && !sameHeader);
+        bool folds = !blocked && (after.costsNoLine || sameHeader || (after.bringsMime && claim == Claim::confirmed));
         // MIME fields after it weigh what each reading makes of the text. The fold costs the letter where
         // it reads the text as garbage, or hides a structure the text confirms, that the header before
         // reads right; the end costs it where the header before reads it as garbage and the fold does not.
-        if (!end.runsOver && !quotesAnotherHeader && after.bringsMime && claim != Claim::confirmed) {
+        // Where the lines after it are the same header, the fold is made and those fields are set aside.
+        if (!blocked && after.bringsMime && claim != Claim::confirmed) {
             const Claim before = claimOf(atFold);
-            if (folds) folds = !((claim == Claim::refuted && before != Claim::refuted) || before == Claim::confirmed);
-            else folds = before == Claim::refuted && claim != Claim::refuted;
+            const bool costsTheLetter = (claim == Claim::refuted && before != Claim::refuted) || before == Claim::confirmed;
+            if (folds && costsTheLetter && sameHeader) {
+                for (size_t c = 0; c < header.claims.size(); ++c)
+                    if (header.claims[c].foldsBefore > i && header.claims[c].start < end.at) asideUpTo[c] = end.at;
+                end.type = fold.type;
+                end.encoding = fold.encoding;
+                after.bringsMime = false;
+                claim = Claim::unread;
+            } else if (folds) {
+                folds = !costsTheLetter;
+            } else {
+                folds = before == Claim::refuted && claim != Claim::refuted;
+            }
         }
         if (folds) continue;
         end = atFold;
@@ -657,15 +723,20 @@ size_t HeaderEndAmongFolds(std::string_view text, size_t blockStart, size_t at, 
         after.costsNoLine = true;
         claim = Claim::unread;
     }
+    for (size_t c = 0; c < header.claims.size(); ++c)
+        if (header.claims[c].start < end.at && asideUpTo[c] > 0) setAside.push_back({header.claims[c].start, std::min(header.claims[c].end, asideUpTo[c])});
     return end.at;
 }
 
-// The lines of blanks in text that end a header block, as [start, end) without their line ends, and
-// as an empty range the start of the first boundary line that a header block whose lines of blanks
-// fold runs straight into: the parser reads no multipart whose header has no empty line after it. One
-// pass over the lines (text starts with a header, not with a blank); a mail without any line of
-// blanks is not looked at further.
-std::vector<std::pair<size_t, size_t>> BlankHeaderEnds(std::string_view text) {
+// The ranges of text that are left out for the parser, in order: the blanks of each line of blanks
+// that ends a header block (without its line end), and the MIME fields a fold brings that are set
+// aside (with theirs); and as an empty range the start of the line that a header block whose lines of
+// blanks fold runs straight into, where an empty line is put: the parser reads no multipart whose
+// header has no empty line after it, and takes a "--" line for part of the header. headerProse gets
+// the letter's lines the parser would drop of the mail's own header (see the account above). One pass
+// over the lines (text starts with a header, not with a blank); a mail without any line of blanks is
+// not looked at further.
+std::vector<std::pair<size_t, size_t>> BlankHeaderEnds(std::string_view text, std::string& headerProse) {
     std::vector<std::pair<size_t, size_t>> ends;
     bool anyBlankLine = false;
     for (size_t at = text.find('\n'); at != std::string_view::npos && !anyBlankLine; at = text.find('\n', at + 1)) {
@@ -684,8 +755,19 @@ std::vector<std::pair<size_t, size_t>> BlankHeaderEnds(std::string_view text) {
     bool inField = false;        // a field of the block has begun: a folded line continues it
     size_t blockStart = 0;       // where the block starts
     size_t headerEnd = std::string_view::npos;   // where it ends, once a line of blanks that may fold is met
+    bool pastFold = false;       // a line of blanks of the block folded before this line
+    size_t preambleStart = std::string_view::npos;   // where the text after the mail's header starts, that header a
+                                                      // multipart's ended by a line of blanks
+    std::vector<std::pair<size_t, size_t>> setAside;   // its claim fields that are not read, in order
+    size_t nextSetAside = 0;
     std::string typeValue;
     for (size_t start = 0; start < text.size();) {
+        if (nextSetAside < setAside.size() && start == setAside[nextSetAside].first) {
+            ends.push_back(setAside[nextSetAside]);
+            start = setAside[nextSetAside++].second;
+            inTypeField = false;
+            continue;
+        }
         size_t next = 0;
         const std::string_view line = LineAt(text, start, next);
 
@@ -708,11 +790,15 @@ std::vector<std::pair<size_t, size_t>> BlankHeaderEnds(std::string_view text) {
                 }
             }
         if (!boundary && !inHeader && open.empty()) break;   // no header block can follow
+        if (boundary && preambleStart != std::string_view::npos) {   // the line of blanks made the lines up to here the text
+            headerProse.append(text.substr(preambleStart, start - preambleStart));
+            preambleStart = std::string_view::npos;
+        }
         if (boundary || !inHeader) {
             start = next;
             continue;
         }
-        if (start == headerEnd && !IsBlankLine(line)) {   // the multipart's first boundary line, read again as one
+        if (start == headerEnd && !IsBlankLine(line)) {   // a boundary line or a "--" line, read again as what it is
             ends.push_back({start, start});
             AfterHeader(hasType, typeValue, inDigest, open, inHeader);
             inDigest = hasType = inTypeField = inField = false;
@@ -723,15 +809,18 @@ std::vector<std::pair<size_t, size_t>> BlankHeaderEnds(std::string_view text) {
         if (IsBlankLine(line)) {
             if (!line.empty()) {
                 if (headerEnd == std::string_view::npos && inField && StartsIndented(text, AfterBlankLines(text, next)))
-                    headerEnd = HeaderEndAmongFolds(text, blockStart, start, open, lines);
+                    headerEnd = HeaderEndAmongFolds(text, blockStart, start, open, lines, setAside);
                 if (headerEnd != std::string_view::npos && start < headerEnd) {   // folded
+                    pastFold = true;
                     start = next;
                     continue;
                 }
                 ends.push_back({start, start + line.size()});
             }
             bool nextIsHeader = false;
+            const size_t openBefore = open.size();
             AfterHeader(hasType, typeValue, inDigest, open, nextIsHeader);
+            if (blockStart == 0 && !line.empty() && open.size() > openBefore) preambleStart = next;
             inHeader = nextIsHeader;
             inDigest = hasType = inTypeField = inField = false;
             blockStart = next;
@@ -739,6 +828,7 @@ std::vector<std::pair<size_t, size_t>> BlankHeaderEnds(std::string_view text) {
         } else if (line[0] == ' ' || line[0] == '\t') {
             if (inTypeField && typeValue.size() < kHeaderFieldLimit) typeValue.append(line.substr(0, kHeaderFieldLimit - typeValue.size()));
         } else {
+            if (pastFold && blockStart == 0 && !IsFieldLine(line) && !IsBrokenFieldLine(line)) headerProse.append(line).append("\n");
             inField = true;
             inTypeField = IsNamed(FieldName(line), "Content-Type");
             if (inTypeField) {   // the last such field counts, as for the parser
@@ -766,11 +856,11 @@ size_t FirstFieldStart(const std::string& raw) {
 }
 
 // raw, or into storage the same with its header blocks mended: the lines before the first field are
-// dropped; a line of blanks that ends a header block is made empty, and an empty line is put before
-// the boundary line a header block with folds runs straight into; over-long header fields are cut.
-const std::string& WithHeadersMended(const std::string& raw, std::string& storage) {
+// dropped, the ranges BlankHeaderEnds names are left out or get an empty line, over-long header fields
+// are cut. headerProse: the letter's lines of the mail's own header the parser would drop.
+const std::string& WithHeadersMended(const std::string& raw, std::string& storage, std::string& headerProse) {
     const size_t start = FirstFieldStart(raw);
-    const std::vector<std::pair<size_t, size_t>> blankEnds = BlankHeaderEnds(std::string_view(raw).substr(start));
+    const std::vector<std::pair<size_t, size_t>> blankEnds = BlankHeaderEnds(std::string_view(raw).substr(start), headerProse);
     if (start == 0 && blankEnds.empty()) return WithHeaderFieldsCut(raw, storage);
     std::string mended;
     mended.reserve(raw.size() - start);
@@ -801,8 +891,8 @@ const std::string& WithLastLineEnded(const std::string& text, std::string& stora
 }
 
 // raw, or into storage what the parser is given of it: header blocks mended, the last line ended.
-const std::string& PreparedMail(const std::string& raw, std::string& storage) {
-    return WithLastLineEnded(WithHeadersMended(raw, storage), storage);
+const std::string& PreparedMail(const std::string& raw, std::string& storage, std::string& headerProse) {
+    return WithLastLineEnded(WithHeadersMended(raw, storage, headerProse), storage);
 }
 
 // A one-part S/MIME mail signed without a detached signature carries its content inside the
@@ -841,8 +931,8 @@ GMimeObject* ParseSignedContent(GMimePart* part) {
     if (gnutls_pkcs7_get_embedded_data(pkcs7, 0, &data) < 0) return nullptr;
     std::string inner(reinterpret_cast<const char*>(data.data), data.size);
     gnutls_free(data.data);
-    std::string storage;
-    const std::string& prepared = PreparedMail(inner, storage);
+    std::string storage, headerProse;
+    const std::string& prepared = PreparedMail(inner, storage, headerProse);
     GObjectRef<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(prepared.data(), prepared.size()));
     GObjectRef<GMimeParser> parser(g_mime_parser_new_with_stream(stream.object));
     return g_mime_parser_construct_part(parser.object, nullptr);
@@ -1346,8 +1436,8 @@ namespace {
 bool ReadMail(const std::string& whole, bool makeText, ParsedMail& mail, std::string& error) {
     BindMailLibrary();
     mail = {};
-    std::string prepared;
-    const std::string& raw = PreparedMail(whole, prepared);
+    std::string prepared, headerProse;
+    const std::string& raw = PreparedMail(whole, prepared, headerProse);
     GObjectRef<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(raw.data(), raw.size()));
     // One parser per thread, reset for every message: its buffers are large and costly to make.
     static thread_local GObjectRef<GMimeParser> parser(g_mime_parser_new());
@@ -1377,6 +1467,8 @@ bool ReadMail(const std::string& whole, bool makeText, ParsedMail& mail, std::st
         return true;
     }, signedContents, &contents.kinds);
     mail.attachments = std::move(walk.attachments);
+    // Prose among the fields of a header whose lines of blanks fold is the letter's: it comes first.
+    if (!IsBlank(headerProse)) walk.texts.insert(walk.texts.begin(), TextPiece{false, ShownPlainText(ValidUtf8(std::move(headerProse))), false, ""});
     ComposeBody(walk.texts, walk.pictures, makeText, mail);
     // What is left undecoded (the address, the date, 8-bit text outside encoded words) is decoded as the bodies are.
     for (std::string* text : {&mail.fromName, &mail.fromAddress, &mail.subject, &mail.date}) *text = ValidUtf8(std::move(*text));
@@ -1401,8 +1493,8 @@ namespace {
 // The message of a whole mail as the readers of single parts see it; null when it cannot be read.
 GObjectRef<GMimeMessage> MessageOfWholeMail(const std::string& whole, std::string& error) {
     BindMailLibrary();
-    std::string prepared;
-    const std::string& raw = PreparedMail(whole, prepared);
+    std::string prepared, headerProse;
+    const std::string& raw = PreparedMail(whole, prepared, headerProse);
     GObjectRef<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(raw.data(), raw.size()));
     GObjectRef<GMimeParser> parser(g_mime_parser_new_with_stream(stream.object));
     GObjectRef<GMimeMessage> message(g_mime_parser_construct_message(parser.object, nullptr));

@@ -759,8 +759,9 @@ TEST(MailMime, ABrokenHeaderCostsOnlyItsBrokenLines) {
         {"blank line before an empty one", "From: A <a@b.c>\r\nSubject: s\r\n \r\n\r\nText\r\n", "A", "s", "", "Text"},
         {"blank line opening a part's header", "From: A <a@b.c>\r\nSubject: s\r\nContent-Type: multipart/mixed; boundary=b\r\n\r\n"
          "--b\r\n \r\n  eingerückt\r\n--b--\r\n", "A", "s", "", "  eingerückt"},
+        // A line of words among the fields may as well be the letter's prose: it is kept, ahead of the text.
         {"an old fold, a broken line and the MIME fields", oldFold + "kaputte Zeile ohne Doppelpunkt\r\n" + mime + parts, "A",
-         "Bericht  fortgesetzt", "", "Text", thePdf},
+         "Bericht  fortgesetzt", "", "kaputte Zeile ohne Doppelpunkt\nText", thePdf},
         {"an old fold, an address wrapped without an indent and the MIME fields",
          oldFold + "To: x@y.z, u@v.w,\r\nq@r.s\r\n" + mime + parts, "A", "Bericht  fortgesetzt", "", "Text", thePdf},
         {"an old fold, an mbox From line and the MIME fields",
@@ -792,7 +793,7 @@ TEST(MailMime, ABrokenHeaderCostsOnlyItsBrokenLines) {
          "Mit freundlichen Gruessen"},
         {"an old fold before an indented preamble and the first part",
          "From: A <a@b.c>\r\nSubject: s\r\n" + mime + " \r\n Vorwort\r\n--b\r\nContent-Type: text/plain\r\n\r\nText\r\n--b\r\n" + pdf +
-         "\r\nJVBERi0=\r\n--b--\r\n", "A", "s", "", "Text", thePdf},
+         "\r\nJVBERi0=\r\n--b--\r\n", "A", "s", "", " Vorwort\nText", thePdf},
         // A letter after a line of blanks that quotes the fields a mail is read by stays the letter
         // where the text after them does not confirm them.
         {"a line of blanks, a greeting and a letter that quotes MIME fields",
@@ -826,13 +827,14 @@ TEST(MailMime, ABrokenHeaderCostsOnlyItsBrokenLines) {
         {"a comment folded the old way, a Received line without its indent and a quoted-printable text",
          "X-Comment: erste Zeile\r\n   \r\n  Fortsetzung der Kommentarzeile\r\nReceived by relay with ESMTP id 4711\r\n"
          "MIME-Version: 1.0\r\nContent-Type: text/plain; charset=UTF-8\r\nContent-Transfer-Encoding: quoted-printable\r\n\r\n"
-         "Gr=C3=BC=C3=9Fe aus dem alten Kopf.\r\n", "", "", "", "Grüße aus dem alten Kopf."},
+         "Gr=C3=BC=C3=9Fe aus dem alten Kopf.\r\n", "", "", "", "Received by relay with ESMTP id 4711\nGrüße aus dem alten Kopf."},
         {"an old fold followed straight by a broken line and a multipart",
-         bareFold + "kaputte Zeile ohne Doppelpunkt\r\n" + mime + parts, "A", "Bericht  fortgesetzt", "", "Text", thePdf},
+         bareFold + "kaputte Zeile ohne Doppelpunkt\r\n" + mime + parts, "A", "Bericht  fortgesetzt", "", "kaputte Zeile ohne Doppelpunkt\nText",
+         thePdf},
         {"an old fold followed straight by an mbox From line and a multipart",
          bareFold + ">From a@b.c Mon Jan  1 00:00:00 2001\r\n" + mime + parts, "A", "Bericht  fortgesetzt", "", "Text", thePdf},
         {"an old fold followed straight by a subject line that lost its indent and a multipart",
-         bareFold + "und der Rest des Betreffs\r\n" + mime + parts, "A", "Bericht  fortgesetzt", "", "Text", thePdf},
+         bareFold + "und der Rest des Betreffs\r\n" + mime + parts, "A", "Bericht  fortgesetzt", "", "und der Rest des Betreffs\nText", thePdf},
         {"an old fold, a broken line and a base64 text",
          bareFold + "kaputt\r\nMIME-Version: 1.0\r\nContent-Type: text/plain; charset=utf-8\r\nContent-Transfer-Encoding: base64\r\n\r\n"
          "R3LDvMOfZSBhdXMgQmVybGlu\r\n", "A", "Bericht  fortgesetzt", "", "Grüße aus Berlin"},
@@ -860,7 +862,7 @@ TEST(MailMime, ABrokenHeaderCostsOnlyItsBrokenLines) {
         // Fields that claim nothing do not outweigh a multipart above the line of blanks whose parts follow.
         {"a multipart above a line of blanks, a greeting, a quoted text type, a second line of blanks and the parts",
          "From: A <a@b.c>\r\nSubject: Frage\r\n" + mime + " \r\n    Hallo Herr Meier,\r\nunser Server schickt:\r\nContent-Type: text/html\r\n"
-         " \r\n  Gruss A\r\n" + parts, "A", "Frage", "", "Text", thePdf},
+         " \r\n  Gruss A\r\n" + parts, "A", "Frage", "", "    Hallo Herr Meier,\nunser Server schickt:\nContent-Type: text/html\n \n  Gruss A\nText", thePdf},
         // The header's own fields after a line of blanks: a fold that drops nothing folds also where no
         // text follows, and a sender and a date the header before lacks confirm one that drops a
         // broken line, whatever MIME fields come with them.
@@ -890,6 +892,26 @@ TEST(MailMime, ABrokenHeaderCostsOnlyItsBrokenLines) {
          "Content-Type: text/plain\r\nund wir wissen nicht, warum.\r\n \r\n  Mit freundlichen Gruessen\r\nA\r\n", "A", "Brief", date,
          "  Sehr geehrte Damen und Herren,\nwir haben Ihre Anfrage erhalten.\n \n  Unser Server meldet seit Montag:\n"
          "Server: mail.example.org\nContent-Type: text/plain\nund wir wissen nicht, warum.\n \n  Mit freundlichen Gruessen\nA"},
+        // A subject the header before lacks confirms the fold too; a prose line the fold passes is kept
+        // ahead of the text, and a MIME field after it that the text refutes, or that would hide the
+        // multipart the text confirms, is set aside rather than costing the header its fields.
+        {"a subject the header before lacks, after a fold and a line of prose",
+         "From: A <a@b.c>\r\nDate: " + date + "\r\nReceived: from x.example.com\r\n \r\n\tby y.example.com\r\n"
+         "Danke fuer Ihre Antwort.\r\nSubject: Angebot\r\nX-Mailer: Alt 1.0\r\n\r\nText\r\n", "A", "Angebot", date,
+         "Danke fuer Ihre Antwort.\nText"},
+        {"a sender after a fold with a base64 field over a plain text",
+         "Subject: Frage\r\nReceived: from x.example.com\r\n \r\n\tby y.example.com\r\nFrom: Anna Weber <anna@example.com>\r\n"
+         "Content-Transfer-Encoding: base64\r\n\r\nHallo Herr Meier,\r\nbitte pruefen.\r\n", "Anna Weber", "Frage", "",
+         "Hallo Herr Meier,\nbitte pruefen."},
+        {"a date after a fold with a text type over a multipart whose parts follow",
+         "From: A <a@b.c>\r\nSubject: s\r\n" + mime + "Received: from x.example.com\r\n \r\n\tby y.example.com\r\n"
+         "Content-Type: text/html\r\nDate: " + date + "\r\n" + parts, "A", "s", date, "Text", thePdf},
+        {"a subject after a fold, the header running into a line with two dashes",
+         "From: A <a@b.c>\r\nX-Mailer: Alt 1.0\r\n \r\n fortgesetzt\r\nSubject: Angebot\r\n--b\r\nContent-Type: text/plain\r\n\r\n"
+         "Text\r\n--b--\r\n", "A", "Angebot", "", "--b\nContent-Type: text/plain\n\nText\n--b--"},
+        {"the header's own sender again after a line of blanks",
+         "From: A <a@b.c>\r\nDate: " + date + "\r\nReceived: from x.example.com\r\n \r\n\tby y.example.com\r\nFrom: A <a@b.c>\r\n"
+         "Subject: Angebot\r\n\r\nText\r\n", "A", "Angebot", date, "Text"},
         // A sender and a date after a line of blanks that the header before already has are another
         // mail's header, quoted in the letter.
         {"a forwarded mail's header quoted below an indented line",
