@@ -204,8 +204,8 @@ const char* OrphanText(GMimeObject* object) {
 // the header and every line after it is the text. The header a fold gives ends at the next line of
 // blanks read as an end, so the lines of blanks of a header are decided from its last to its first.
 // Neither reading drops the letter's lines in the mail's own header: the lines of words a fold passes,
-// and the lines a line of blanks that ends a multipart's header leaves before its first boundary (its
-// preamble, which the parser does not show), are the text shown first.
+// and where the end is read in place of a fold the lines before the first boundary of the multipart
+// the header declares (its preamble, which the parser does not show), are the text shown first.
 
 // GMime's parser copies a header field's whole buffer for every line it adds to it, so that a field
 // of megabytes costs minutes. Mail servers discard what a header holds beyond 100 KB; here every
@@ -757,7 +757,7 @@ std::vector<std::pair<size_t, size_t>> BlankHeaderEnds(std::string_view text, st
     size_t headerEnd = std::string_view::npos;   // where it ends, once a line of blanks that may fold is met
     bool pastFold = false;       // a line of blanks of the block folded before this line
     size_t preambleStart = std::string_view::npos;   // where the text after the mail's header starts, that header a
-                                                      // multipart's ended by a line of blanks
+                                                      // multipart's ended by a line of blanks that might fold
     std::vector<std::pair<size_t, size_t>> setAside;   // its claim fields that are not read, in order
     size_t nextSetAside = 0;
     std::string typeValue;
@@ -820,7 +820,8 @@ std::vector<std::pair<size_t, size_t>> BlankHeaderEnds(std::string_view text, st
             bool nextIsHeader = false;
             const size_t openBefore = open.size();
             AfterHeader(hasType, typeValue, inDigest, open, nextIsHeader);
-            if (blockStart == 0 && !line.empty() && open.size() > openBefore) preambleStart = next;
+            // Only where it was read as the end in place of a fold: a preamble after a plain end is none of the letter.
+            if (blockStart == 0 && !line.empty() && headerEnd != std::string_view::npos && open.size() > openBefore) preambleStart = next;
             inHeader = nextIsHeader;
             inDigest = hasType = inTypeField = inField = false;
             blockStart = next;

@@ -863,6 +863,9 @@ TEST(MailMime, ABrokenHeaderCostsOnlyItsBrokenLines) {
         {"a multipart above a line of blanks, a greeting, a quoted text type, a second line of blanks and the parts",
          "From: A <a@b.c>\r\nSubject: Frage\r\n" + mime + " \r\n    Hallo Herr Meier,\r\nunser Server schickt:\r\nContent-Type: text/html\r\n"
          " \r\n  Gruss A\r\n" + parts, "A", "Frage", "", "    Hallo Herr Meier,\nunser Server schickt:\nContent-Type: text/html\n \n  Gruss A\nText", thePdf},
+        {"a line of blanks that ends a multipart's header before the usual preamble",
+         "From: A <a@b.c>\r\nSubject: s\r\n" + mime + " \r\nThis is a multi-part message in MIME format.\r\n" + parts, "A", "s", "",
+         "Text", thePdf},
         // The header's own fields after a line of blanks: a fold that drops nothing folds also where no
         // text follows, and a sender and a date the header before lacks confirm one that drops a
         // broken line, whatever MIME fields come with them.
