@@ -55,6 +55,7 @@ int gClosed = 0;          // edit windows closed by the program's answer to the 
 std::atomic<bool> gWorking{false}, gUserActed{false};
 
 void WorkThenClose() {
+    gui::internal::SyncWithWindowSystem();   // what the program asked of the X server so far is done there
     gWorking = true;
     WaitUntilPolling("the user's input while the program works", [] { return gUserActed.load(); }, 10000);
     gWorking = false;
@@ -233,6 +234,10 @@ void RunCase(XUser& user, OtherClient& other, bool windowManager, const Case& ro
     if (row.turnToOther) {
         if (!WaitUntilPolling("the program at its work", [] { return gWorking.load(); }, 10000))
             Fail(name + ": the program did not begin its work");
+        // A person turns after the window manager has dealt with the question that went: metacity
+        // focuses the window below it at the time of a round trip of its own, which makes a click it has
+        // not read yet too old for it, and the click is lost.
+        if (windowManager && !other.ThroughWindowManager()) Fail(name + ": the window manager did not answer");
         if (windowManager) {
             user.ClickInWindow(other.Window(), 40, 40);
             user.Sync();
