@@ -192,17 +192,18 @@ const char* OrphanText(GMimeObject* object) {
 //   8bit) confirm nothing. A fold is confirmed too where the header before it declares base64 that
 //   would decode the text into garbage and the header the fold gives does not.
 // Nothing folds where the mail shows that the lines after it are no part of the header: where the
-// header before has both a From and a Date field and they hold one of them with another value
-// (another mail's header quoted in the letter), or where the fold would run into a line that starts
-// with "--" and is no boundary line, neither of an open multipart nor the first of the multipart the
-// header declares, unless the sender, date or subject confirm it. MIME fields after it can cost the
+// header before has both a From and a Date field and they hold one of them with another value on its
+// own line (another mail's header quoted in the letter), or where the fold would run into a line that
+// starts with "--" and is no boundary line, neither of an open multipart nor the first of the multipart
+// the header declares, unless the sender, date or subject confirm it. MIME fields after it can cost the
 // letter: where the text holds lines that are no base64 under the base64 they declare, which would
-// decode the letter into garbage, unless the header before does so too, or where they would put a
-// claim the text does not confirm over one of the header before that it confirms (its multipart's
-// parts would show as text). Where the sender, date or subject confirm the fold, it is made and those
-// MIME fields are left out; otherwise no fold is made. Where no fold is made, the line of blanks ends
-// the header and every line after it is the text. The header a fold gives ends at the next line of
-// blanks read as an end, so the lines of blanks of a header are decided from its last to its first.
+// decode the letter into garbage, unless the header before does so too, or where they would put a claim
+// over one of the header before that the text confirms more strongly (its multipart's parts would show
+// as text; a quoted-printable escape can be the padding of a line of base64). Where the sender, date or
+// subject confirm the fold, it is made and those MIME fields are left out; otherwise no fold is made.
+// Where no fold is made, the line of blanks ends the header and every line after it is the text. The
+// header a fold gives ends at the next line of blanks read as an end, so the lines of blanks of a
+// header are decided from its last to its first.
 // Neither reading drops the letter's lines in the mail's own header: the lines of words a fold passes,
 // and where the end is read in place of a fold the lines before the first boundary of the multipart
 // the header declares (its preamble, which the parser does not show), are the text shown first.
@@ -474,6 +475,7 @@ struct IdentityField {
     size_t foldsBefore = 0;
     Identity identity = Identity::sender;
     std::string value;
+    std::string ownLine;   // the value on the field's own line, before any line that folds into it
 };
 
 // A Content-Type or Content-Transfer-Encoding field with its folded lines, as [start, end) with the
@@ -509,7 +511,7 @@ void MarkIdentityFields(const std::vector<IdentityField>& fields, std::vector<Fo
             seenInGroup.clear();
             group = field.foldsBefore;
         }
-        std::string_view value = field.value;
+        std::string_view value = field.ownLine;
         while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
         while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) value.remove_suffix(1);
         const bool repeats = seen.count({identity, std::string(value)}) > 0;
@@ -612,7 +614,7 @@ HeaderLines ReadHeaderLines(std::string_view text, size_t blockStart, const std:
                 inClaim = true;
             } else if (IsNamed(name, "From") || IsNamed(name, "Date") || IsNamed(name, "Subject")) {
                 const Identity identity = IsNamed(name, "From") ? Identity::sender : IsNamed(name, "Date") ? Identity::date : Identity::subject;
-                continued = &identities.emplace_back(IdentityField{header.folding.size(), identity, std::string(value)}).value;
+                continued = &identities.emplace_back(IdentityField{header.folding.size(), identity, std::string(value), std::string(value)}).value;
             }
         }
         start = next;
@@ -673,6 +675,14 @@ size_t HeaderEndAmongFolds(std::string_view text, size_t blockStart, size_t at, 
         return Claim::none;
     };
 
+    // How strongly the text confirms a claim: a multipart's boundary lines most, then a body of base64
+    // alone, then quoted-printable escapes, which the padding that ends a line of base64 can look like.
+    auto strengthOf = [&](const HeaderEnd& header, Claim read) {
+        if (read != Claim::confirmed) return 0;
+        if (!boundaryOf(header.type).empty()) return 3;
+        return encodingOf(header.encoding) == GMIME_CONTENT_ENCODING_BASE64 ? 2 : 1;
+    };
+
     HeaderEnd end = header.last;
     FoldingLine after;   // what the lines from a line of blanks to end hold
     after.costsNoLine = true;
@@ -698,12 +708,14 @@ size_t HeaderEndAmongFolds(std::string_view text, size_t blockStart, size_t at, 
         const bool blocked = quotesAnotherHeader || (end.runsOver && !sameHeader);
         bool folds = !blocked && (after.costsNoLine || sameHeader || (after.bringsMime && claim == Claim::confirmed));
         // MIME fields after it weigh what each reading makes of the text. The fold costs the letter where
-        // it reads the text as garbage, or hides a structure the text confirms, that the header before
-        // reads right; the end costs it where the header before reads it as garbage and the fold does not.
-        // Where the lines after it are the same header, the fold is made and those fields are set aside.
-        if (!blocked && after.bringsMime && claim != Claim::confirmed) {
+        // it reads the text as garbage, or puts a claim over one of the header before that the text
+        // confirms more strongly; the end costs it where the header before reads the text as garbage and
+        // the fold does not. Where the lines after it are the same header, the fold is made and those
+        // fields are set aside.
+        if (!blocked && after.bringsMime) {
             const Claim before = claimOf(atFold);
-            const bool costsTheLetter = (claim == Claim::refuted && before != Claim::refuted) || before == Claim::confirmed;
+            const bool costsTheLetter =
+                (claim == Claim::refuted && before != Claim::refuted) || strengthOf(atFold, before) > strengthOf(end, claim);
             if (folds && costsTheLetter && sameHeader) {
                 for (size_t c = 0; c < header.claims.size(); ++c)
                     if (header.claims[c].foldsBefore > i && header.claims[c].start < end.at) asideUpTo[c] = end.at;

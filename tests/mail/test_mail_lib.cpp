@@ -912,6 +912,12 @@ TEST(MailMime, ABrokenHeaderCostsOnlyItsBrokenLines) {
         {"a subject after a fold, the header running into a line with two dashes",
          "From: A <a@b.c>\r\nX-Mailer: Alt 1.0\r\n \r\n fortgesetzt\r\nSubject: Angebot\r\n--b\r\nContent-Type: text/plain\r\n\r\n"
          "Text\r\n--b--\r\n", "A", "Angebot", "", "--b\nContent-Type: text/plain\n\nText\n--b--"},
+        {"a date after a fold with quoted-printable over a multipart whose parts follow",
+         "From: A <a@b.c>\r\nSubject: s\r\n" + mime + "Received: from x.example.com\r\n \r\n\tby y.example.com\r\nDate: " + date +
+         "\r\nContent-Type: text/plain\r\nContent-Transfer-Encoding: quoted-printable\r\n" + parts, "A", "s", date, "Text", thePdf},
+        {"the header's own sender again after a fold that continues it",
+         "Date: " + date + "\r\nFrom: A <a@b.c>\r\n \r\n  (Ihr Angebot)\r\nSubject: Angebot\r\nFrom: A <a@b.c>\r\n\r\nText\r\n", "A",
+         "Angebot", date, "Text"},
         {"the header's own sender again after a line of blanks",
          "From: A <a@b.c>\r\nDate: " + date + "\r\nReceived: from x.example.com\r\n \r\n\tby y.example.com\r\nFrom: A <a@b.c>\r\n"
          "Subject: Angebot\r\n\r\nText\r\n", "A", "Angebot", date, "Text"},
