@@ -2,10 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <functional>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -19,6 +17,7 @@
 #include <qpa/qwindowsysteminterface.h>
 
 #include "gui_input.h"
+#include "gui_wait.h"
 #include "modal_steps.h"
 #include "platform/gui/gui.h"
 #include "platform/gui/gui_qt.h"
@@ -404,8 +403,9 @@ TEST_F(ModalTest, AStepAfterAnInnerWindowClosedFindsTheWindowBelowActive) {
                 gui::OpenWindow(WIN_INNER, 20, 20, 200, 100, "Innen", kDialog, WIN_DIALOG);
                 gui::RunModalWindow(WIN_INNER, [](int) { return true; });
                 gui::CloseWindow(WIN_INNER);
-                // The program then fills the window below, longer than the steps' timer takes to fire.
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                // The program then fills the window below until the steps' timer is due: it fires
+                // before Qt delivers the activation the window system gave back meanwhile.
+                WaitUntilPolling("the next step due", [] { return ModalStepDue(); });
                 return true;
             });
         },

@@ -11,6 +11,7 @@
 #include <qpa/qwindowsysteminterface.h>
 
 #include <chrono>
+#include <utility>
 
 #include "modal_guard.h"
 #include "platform/gui/gui_qt.h"
@@ -27,6 +28,8 @@ int64_t MsSince(Clock::time_point t) {
 // given back to a window when the one over it closed. A step runs from a timer, which Qt fires before
 // it delivers that queue; a user's input comes behind it.
 bool WindowSystemDelivered() { return QWindowSystemInterface::windowSystemEventsQueued() == 0; }
+
+const QTimer* gStepTimer = nullptr;   // the pacing timer of RunModalSteps while it runs
 
 }  // namespace
 
@@ -111,10 +114,14 @@ void RunModalSteps(const std::function<void()>& body, const std::vector<ModalSte
         if (step.act) step.act();
     });
     timer.start();
+    const QTimer* outer = std::exchange(gStepTimer, &timer);
     body();
+    gStepTimer = outer;
     timer.stop();
     EXPECT_EQ(next, steps.size()) << "the window closed before every step ran";
 }
+
+bool ModalStepDue() { return gStepTimer && gStepTimer->isActive() && gStepTimer->remainingTime() == 0; }
 
 void DriveModalSteps(const std::function<void()>& body, const std::vector<Step>& steps,
                      const std::function<void()>& onStuck) {

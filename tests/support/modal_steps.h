@@ -30,6 +30,10 @@ struct ModalStep {
 void RunModalSteps(const std::function<void()>& body, const std::vector<ModalStep>& steps,
                    const std::function<void()>& onStuck, const std::function<bool()>& inLoop = {});
 
+// Whether the timer of the steps that run now is due: it fires as soon as the loop runs again, before
+// Qt delivers what the window system queued meanwhile.
+bool ModalStepDue();
+
 // The same for steps that check their own readiness (false: not yet) and act in one.
 void DriveModalSteps(const std::function<void()>& body, const std::vector<Step>& steps,
                      const std::function<void()>& onStuck);
