@@ -60,6 +60,15 @@ std::string PemToDer(const std::string& pem) {
     return QByteArray::fromBase64(b64.simplified().replace(' ', "")).toStdString();
 }
 
+// Reads a mail as ParseMail does (ownText: as ParseMailWithOwnText); a failure of the test, naming the
+// reason, where it cannot.
+bool Parsed(const std::string& raw, ParsedMail& mail, bool ownText = false) {
+    std::string error;
+    if (ownText ? ParseMailWithOwnText(raw, mail, error) : ParseMail(raw, mail, error)) return true;
+    ADD_FAILURE() << error;
+    return false;
+}
+
 struct LoggedSession {
     std::string log;
     ServerValues server;
@@ -935,11 +944,7 @@ TEST(MailMime, ABrokenHeaderCostsOnlyItsBrokenLines) {
         SCOPED_TRACE(c.name);
         for (bool ownText : {false, true}) {
             ParsedMail mail;
-            std::string error;
-            if (!(ownText ? ParseMailWithOwnText(c.raw, mail, error) : ParseMail(c.raw, mail, error))) {
-                ADD_FAILURE() << error;
-                continue;
-            }
+            if (!Parsed(c.raw, mail, ownText)) continue;
             EXPECT_EQ(mail.fromName, c.fromName);
             EXPECT_EQ(mail.subject, c.subject);
             EXPECT_EQ(mail.date, c.date);
@@ -967,11 +972,7 @@ TEST(MailMime, EveryHeaderShapeOfTheGridReadsWhole) {
     for (const header_grid::GridMail& expected : mails) {
         SCOPED_TRACE(expected.kind);
         ParsedMail mail;
-        std::string error;
-        if (!ParseMail(expected.raw, mail, error)) {
-            ADD_FAILURE() << error;
-            continue;
-        }
+        if (!Parsed(expected.raw, mail)) continue;
         std::vector<std::string> attachments;
         for (const MailAttachmentInfo& attachment : mail.attachments) attachments.push_back(attachment.name);
         EXPECT_EQ(mail.fromName, expected.fromName);
@@ -1265,11 +1266,7 @@ TEST(MailMime, EveryTextPartReachesTheBodyOnce) {
     for (const ArrivingMail& arriving : ArrivingMails()) {
         SCOPED_TRACE(arriving.subject);
         ParsedMail mail;
-        std::string error;
-        if (!ParseMail(arriving.raw, mail, error)) {
-            ADD_FAILURE() << error;
-            continue;
-        }
+        if (!Parsed(arriving.raw, mail)) continue;
         EXPECT_EQ(mail.subject, arriving.subject);
         EXPECT_EQ(mail.fromName, arriving.sender);
         EXPECT_EQ(mail.date, arriving.date);
@@ -1291,7 +1288,7 @@ TEST(MailMime, EveryTextPartReachesTheBodyOnce) {
         std::vector<std::string> names;
         for (const MailAttachmentInfo& attachment : mail.attachments) names.push_back(attachment.name);
         EXPECT_EQ(names, arriving.attachments);
-        std::string bytes;
+        std::string bytes, error;
         if (!arriving.firstAttachmentBytes.empty()) {
             ASSERT_TRUE(ExtractAttachment(arriving.raw, 0, bytes, error)) << error;
             EXPECT_EQ(bytes, arriving.firstAttachmentBytes);
