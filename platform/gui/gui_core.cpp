@@ -757,10 +757,11 @@ void ShowWindowAndOwnersDue(int window) {
 void GiveActivationBack(QWidget* owner) {
     if (!owner || !owner->isVisible()) return;
     if (const int number = WindowNumberOf(owner); number >= 0) gActiveWindow = number;
-    if (FocusWithAnotherProgram()) return;   // the user went there meanwhile
+    const ServerFocus focus = WhereServerFocusIs(owner);
+    if (focus == ServerFocus::withAnotherProgram) return;   // the user went there meanwhile
     // Handed the focus already, it is not asked for again: Qt would ask at the newest time it has seen,
     // later than a click the user makes meanwhile into another program, and take the focus back.
-    if (!ServerFocusIsOn(owner)) owner->activateWindow();
+    if (focus != ServerFocus::onTheWindow) owner->activateWindow();
     NoteActivationGivenBackForTypeAhead(owner);   // the keys typed after the window that went are its
     // The window that went may have been active to Qt alone, the window manager late with it.
     ConfirmFocusOnServer(owner);

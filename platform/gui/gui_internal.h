@@ -262,11 +262,11 @@ void ConfirmFocusOnServer(const QWidget* window);
 // manager, it rests on no window for a while, and the keys typed meanwhile are lost for every program.
 // Where the user has given the focus to another program since, it stays there.
 void HandServerFocusTo(const QWidget* window, ulong inputTime);
-// The window system's focus is on a window of another program (X11; elsewhere false): the user went
-// there, and no window of ours takes it back.
-bool FocusWithAnotherProgram();
-// The window system's focus is on the window's own X window (X11; elsewhere false).
-bool ServerFocusIsOn(const QWidget* window);
+// Where the window system's focus is, seen from a window of ours (X11; elsewhere unknown): on its own
+// X window, on a window of another program (the user went there, and no window of ours takes it back),
+// or elsewhere (another window of ours, the window manager's, none).
+enum class ServerFocus { unknown, onTheWindow, withAnotherProgram, elsewhere };
+ServerFocus WhereServerFocusIs(const QWidget* window);
 // The mouse buttons the window system holds down now, for the pointer events it has processed, which
 // may be more than those delivered to us (a window manager that holds a click while it decides on the
 // focus sends it on later, after keys typed meanwhile), and where the pointer is on the screen. False

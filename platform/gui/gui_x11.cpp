@@ -140,25 +140,21 @@ xcb_window_t WindowManagerWindow(xcb_connection_t* connection, xcb_window_t root
     return window;
 }
 
-// The focus is with another program: on a window neither of ours nor of the window manager's.
-bool FocusHeldByAnotherProgram(xcb_connection_t* connection) {
+// Whether the focus is with another program: on a window neither of ours nor of the window manager's.
+bool AnotherProgramHas(xcb_connection_t* connection, xcb_window_t focus) {
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
-    const xcb_window_t focus = FocusOnServer(connection);
     if (focus == XCB_NONE || focus == XCB_INPUT_FOCUS_POINTER_ROOT || focus == root) return false;
     return !MadeByUs(connection, focus) && !SameClient(connection, focus, WindowManagerWindow(connection, root));
 }
 
 }  // namespace
 
-bool FocusWithAnotherProgram() {
+ServerFocus WhereServerFocusIs(const QWidget* window) {
     xcb_connection_t* connection = Connection();
-    return connection && FocusHeldByAnotherProgram(connection);
-}
-
-bool ServerFocusIsOn(const QWidget* window) {
-    xcb_connection_t* connection = Connection();
-    return connection && window && window->internalWinId() &&
-           FocusOnServer(connection) == (xcb_window_t)window->internalWinId();
+    if (!connection) return ServerFocus::unknown;
+    const xcb_window_t focus = FocusOnServer(connection);
+    if (window && window->internalWinId() && focus == (xcb_window_t)window->internalWinId()) return ServerFocus::onTheWindow;
+    return AnotherProgramHas(connection, focus) ? ServerFocus::withAnotherProgram : ServerFocus::elsewhere;
 }
 
 void HandServerFocusTo(const QWidget* window, ulong inputTime) {
@@ -169,7 +165,7 @@ void HandServerFocusTo(const QWidget* window, ulong inputTime) {
     const ulong seen = LastInputTimeOfWindowSystem();
     // Held against other clients, so that the focus cannot move between the question and the change.
     xcb_grab_server(connection);
-    if (!FocusHeldByAnotherProgram(connection)) {
+    if (!AnotherProgramHas(connection, FocusOnServer(connection))) {
         // At the time of the user's input: a focus the user gave another program since stays there,
         // also where the window manager gives it only after this.
         xcb_set_input_focus(connection, XCB_INPUT_FOCUS_PARENT, to, (xcb_timestamp_t)(inputTime ? inputTime : seen));
