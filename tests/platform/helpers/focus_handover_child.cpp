@@ -57,7 +57,7 @@ std::atomic<bool> gWorking{false}, gUserActed{false};
 void WorkThenClose() {
     gui::internal::SyncWithWindowSystem();   // what the program asked of the X server so far is done there
     gWorking = true;
-    WaitUntilPolling("the user's input while the program works", [] { return gUserActed.load(); }, 10000);
+    WaitUntilPolling("the user's input while the program works", [] { return gUserActed.load(); });
     gWorking = false;
     gui::CloseWindow(WIN_EDIT);
     ++gClosed;
@@ -237,7 +237,7 @@ void RunCase(XUser& user, OtherClient& other, bool windowManager, const Case& ro
         // A person turns after the window manager has dealt with the question that went: metacity
         // focuses the window below it at the time of a round trip of its own, which makes a click it has
         // not read yet too old for it, and the click is lost.
-        if (windowManager && !other.ThroughWindowManager()) Fail(name + ": the window manager did not answer");
+        if (windowManager && row.question && !other.ThroughWindowManager()) Fail(name + ": the window manager did not answer");
         if (windowManager) {
             user.ClickInWindow(other.Window(), 40, 40);
             user.Sync();
