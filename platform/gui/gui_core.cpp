@@ -102,6 +102,7 @@ int gDialogsRunning = 0;              // dialogs of Qt's own that ExecDialog run
 std::mutex gQueueMutex;
 std::deque<Event> gQueue;
 Event gCurrent;
+bool gHandlingCurrent = false;   // the program works on gCurrent, taken from the queue; false as it waits
 
 QThread* gUiThread = nullptr;
 QTimer* gWakeTimer = nullptr;
@@ -185,7 +186,9 @@ void Enqueue(const Event& ev) {
     {
         std::lock_guard<std::mutex> lock(gQueueMutex);
         gQueue.push_back(ev);
-        gQueue.back().userInput = ev.userInput || tUserInputDepth > 0;
+        Event& queued = gQueue.back();
+        queued.userInput = ev.userInput || tUserInputDepth > 0;
+        if (tUserInputDepth > 0 && !queued.inputTime) queued.inputTime = tUserInputTime;
     }
     if (opensTypeAhead) ArmTypeAhead(tUserInputTime);
     WakeInterfaceThread();
@@ -235,6 +238,8 @@ public:
         ++tUserInputDepth;
         const ulong outerTime = tUserInputTime;
         if (event->isInputEvent()) tUserInputTime = static_cast<QInputEvent*>(event)->timestamp();
+        // The close box: the time the window manager sent with its request, else the newest read.
+        else if (event->type() == QEvent::Close && tUserInputDepth == 1) tUserInputTime = FocusRequestTime(TakeCloseRequestTime());
         struct Leave {
             ulong outerTime;
             ~Leave() {
@@ -422,6 +427,7 @@ public:
         if (IsClick(event) && IsWindowObject(watched))
             ReleaseKeysTypedBefore(static_cast<QMouseEvent*>(event)->timestamp());
         if (HoldForTypeAhead(watched, event)) return true;
+        if (KeyNotYetForDialog(watched, event)) return true;
         if (ComposeDeadKey(watched, event)) return true;
         if (TakeContextMenuKey(watched, event)) return true;
         switch (event->type()) {
@@ -640,7 +646,7 @@ void ShowNow(int number, WindowRec& rec) {
     }
     if (rec.activateOnShow) {
         RaiseWindow(w);
-        w->activateWindow();
+        RequestFocus(w, ActingInputTime(), FocusWay::activate);
         gActiveWindow = number;
         NoteActivatedForTypeAhead(number);
     }
@@ -757,11 +763,9 @@ void ShowWindowAndOwnersDue(int window) {
 void GiveActivationBack(QWidget* owner) {
     if (!owner || !owner->isVisible()) return;
     if (const int number = WindowNumberOf(owner); number >= 0) gActiveWindow = number;
-    const ServerFocus focus = WhereServerFocusIs(owner);
-    if (focus == ServerFocus::withAnotherProgram) return;   // the user went there meanwhile
-    // Handed the focus already, it is not asked for again: Qt would ask at the newest time it has seen,
-    // later than a click the user makes meanwhile into another program, and take the focus back.
-    if (focus != ServerFocus::onTheWindow) owner->activateWindow();
+    // The window that went was ours and had the focus: a program that has it now, the user went to since.
+    if (WhereServerFocusIs(owner) == ServerFocus::withAnotherProgram) return;
+    RequestFocus(owner, ActingInputTime(), FocusWay::handOn);
     NoteActivationGivenBackForTypeAhead(owner);   // the keys typed after the window that went are its
     // The window that went may have been active to Qt alone, the window manager late with it.
     ConfirmFocusOnServer(owner);
@@ -899,6 +903,7 @@ bool TakeNext(Event& out) {
 }
 
 int Deliver(Event&& e) {
+    gHandlingCurrent = true;
     gCurrent = e;
     RunHandlers(e);
     gCurrent = std::move(e);
@@ -1041,6 +1046,7 @@ int MisuseCount() {
 int WaitWindowEvent(int timeoutMs) {
     const int64_t start = QDateTime::currentMSecsSinceEpoch();
     const WaitingForEvents waiting(true);
+    gHandlingCurrent = false;
     EndSetUp();
     ShowDueWindowsForAWait();
     CheckQtModality();
@@ -1066,6 +1072,7 @@ int WaitWindowEvent(int timeoutMs) {
 
 int WindowEvent() {
     const WaitingForEvents waiting(true);
+    gHandlingCurrent = false;
     EndSetUp();
     ShowDueWindowsForAWait();
     CheckQtModality();
@@ -1337,8 +1344,8 @@ void CloseWindow(int number) {
         for (QObject* child : w->findChildren<QObject*>()) child->blockSignals(true);
         // Closed right after the user's input, it hands the focus on at once to the window that takes it.
         if (TypeAheadHoldsInput() && w->isActiveWindow())
-            HandServerFocusTo(WindowWidget(gActiveWindow == number || !gWindows.count(gActiveWindow) ? parent : gActiveWindow),
-                              TypeAheadInputTime());
+            RequestFocus(WindowWidget(gActiveWindow == number || !gWindows.count(gActiveWindow) ? parent : gActiveWindow),
+                         ActingInputTime(), FocusWay::handOn);
         w->hide();
         TakeInputSentTo(w);
         // Program code never runs inside a Qt handler of its own windows (events are queued), so
@@ -1382,7 +1389,7 @@ void HideWindow(int number, bool hide, bool noActivate) {
     if (r->widget->isVisible()) {
         if (activate) {
             RaiseWindow(r->widget);
-            r->widget->activateWindow();
+            RequestFocus(r->widget, ActingInputTime(), FocusWay::activate);
             gActiveWindow = number;
             NoteActivatedForTypeAhead(number);
         }
@@ -1462,7 +1469,7 @@ void SetActiveWindow(int number) {
     if (!r) return;
     if (r->showDue) r->activateOnShow = true;
     RaiseWindow(r->widget);
-    r->widget->activateWindow();
+    RequestFocus(r->widget, ActingInputTime(), FocusWay::activate);
     gActiveWindow = number;
     if (r->widget->isVisible()) NoteActivatedForTypeAhead(number);
 }
@@ -1564,6 +1571,20 @@ void Post(const Event& ev) { Enqueue(ev); }
 
 bool DeliveringUserInput() { return tUserInputDepth > 0; }
 
+bool ActingOnUserInput() { return tUserInputDepth > 0 || TypeAheadHoldsInput() || (gHandlingCurrent && gCurrent.userInput); }
+
+// The latest of the inputs the program acts on: the keys typed after the one that opens a window are for it.
+ulong ActingInputTime() {
+    ulong time = 0;
+    const auto later = [&time](ulong candidate) {
+        if (candidate && (!time || (int32_t)(candidate - time) > 0)) time = candidate;
+    };
+    if (gHandlingCurrent && gCurrent.userInput) later(gCurrent.inputTime);
+    if (TypeAheadHoldsInput()) later(TypeAheadInputTime());
+    if (tUserInputDepth > 0) later(tUserInputTime);
+    return time;
+}
+
 __attribute__((no_sanitize("vptr"))) bool IsWidgetObject(const QObject* object) { return object->isWidgetType(); }
 __attribute__((no_sanitize("vptr"))) bool IsWindowObject(const QObject* object) { return object->isWindowType(); }
 
@@ -1590,7 +1611,7 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Close && tUserInputDepth > 0 && dialog_.parentWidget())
-            HandServerFocusTo(dialog_.parentWidget()->window(), tUserInputTime);
+            RequestFocus(dialog_.parentWidget()->window(), tUserInputTime, FocusWay::handOn);
         return QObject::eventFilter(watched, event);
     }
 
@@ -1603,7 +1624,15 @@ private:
 // past the keys still held. The user's answer opens the type-ahead in turn: the keys typed after it
 // are for what the program does next (a window it opens, or the one behind, once that has the focus).
 int ExecDialog(QDialog& dialog) {
+    const bool onItsOwn = !ActingOnUserInput();
+    QWidget* typedFor = QApplication::focusWidget();
     const WaitingForEvents waiting(true);
+    // Waiting for the answer, the program works on no input: a dialog a worker asks meanwhile is its own.
+    struct Handling {
+        bool before = gHandlingCurrent;
+        ~Handling() { gHandlingCurrent = before; }
+    } handling;
+    gHandlingCurrent = false;
     EndSetUp();   // the program waits for the user's answer
     const QPointer<QDialog> guard(&dialog);
     const bool wasShowModal = dialog.testAttribute(Qt::WA_ShowModal);
@@ -1621,7 +1650,19 @@ int ExecDialog(QDialog& dialog) {
     running.answered = QObject::connect(&dialog, &QDialog::finished, [] {
         if (tUserInputDepth > 0) ArmTypeAhead(tUserInputTime);
     });
+    struct Guarded {
+        bool on = false;
+        QPointer<QDialog> dialog;
+        ~Guarded() {
+            if (on) EndDialogKeyGuard(dialog);
+        }
+    } guarded;
     dialog.show();
+    if (onItsOwn) {
+        GuardDialogKeys(dialog, typedFor);
+        guarded.on = true;
+        guarded.dialog = &dialog;
+    }
     NoteShownForTypeAhead(&dialog);
     HandFocusOnOnClose handFocusOn(dialog);
     if (QWindow* handle = dialog.windowHandle()) handle->installEventFilter(&handFocusOn);

@@ -121,6 +121,7 @@ struct Event {
     // set-up caused. FlushWindowEvents keeps such events. An event posted with it set keeps it: what
     // the program queues in place of the user's input (a click for a key) is the user's too.
     bool userInput = false;
+    unsigned long inputTime = 0;   // the window system's time of that input, 0 where unknown
 };
 
 // Waits until an event for the running loop is there, at most timeoutMs (-1: no limit).

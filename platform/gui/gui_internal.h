@@ -257,11 +257,36 @@ void TellOwnerToWindowManager(const QWidget* window, const QWidget* owner);
 // ours active (inactive colours, no caret) while the keys go to the window behind. When the server's
 // focus is on `window`, tells Qt so as the server would (X11 only; elsewhere nothing).
 void ConfirmFocusOnServer(const QWidget* window);
-// A window that has the focus goes right after the user's input (its X time): the window system's
-// focus moves to the window that takes it on at once (X11; elsewhere nothing). Left to the window
-// manager, it rests on no window for a while, and the keys typed meanwhile are lost for every program.
-// Where the user has given the focus to another program since, it stays there.
-void HandServerFocusTo(const QWidget* window, ulong inputTime);
+// The one rule of our focus requests: the window takes the focus at the time of the user's input it
+// acts on (FocusRequestTime), without a server grab, so that the window system refuses it where the
+// user gave the focus elsewhere since; without such an input (0), a program that has the focus keeps
+// it. Handed on (a window or question went), the focus is set at once; a window activated (brought to
+// the front) is asked of the window manager where one manages it. A window not on the screen yet is
+// activated by Qt once it is mapped. Elsewhere than X11, Qt's activation.
+enum class FocusWay { handOn, activate };
+void RequestFocus(QWidget* window, ulong inputTime, FocusWay way);
+// The time a focus request carries: the input's own (or a later key or click of the user's that we
+// read since), else the newest time read from the window system.
+ulong FocusRequestTime(ulong inputTime);
+// The time of the window manager's last request to close a window of ours (the close box), read and
+// forgotten; 0 where it sent none (X11 only).
+ulong TakeCloseRequestTime();
+// Asks the window system for its time, stamped on the window (X11: a property appended with nothing);
+// ServerTimeStamped gives it once it has come, 0 before. False where it cannot be asked.
+bool StampServerTime(const QWidget* window);
+ulong ServerTimeStamped(const QWidget* window);
+void ForgetServerTimeStamp(const QWidget* window);
+// A dialog the program opens on its own takes no key typed before it was on the screen or in its first
+// second there: those go to `typedFor` (gui_dialog_guard.cpp). Guarded as it is shown, until it is
+// answered (or gone: nullptr). The application's filter offers every event to KeyNotYetForDialog, true
+// when it took it.
+void GuardDialogKeys(QDialog& dialog, QWidget* typedFor);
+void EndDialogKeyGuard(QDialog* dialog);
+bool KeyNotYetForDialog(QObject* watched, QEvent* event);
+// Whether the program acts on an input of the user's now (delivering it, handling the event it made,
+// or answering it with a window), and that input's window system time (0 where none or unknown).
+bool ActingOnUserInput();
+ulong ActingInputTime();
 // Where the window system's focus is, seen from a window of ours (X11; elsewhere unknown): on its own
 // X window, on a window of another program (the user went there, and no window of ours takes it back),
 // or elsewhere (another window of ours, the window manager's, none).

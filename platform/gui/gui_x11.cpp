@@ -6,18 +6,22 @@
 #include <QByteArray>
 #include <QGuiApplication>
 #include <QPoint>
+#include <QScreen>
 #include <QWidget>
 #include <QWindow>
 #include <qpa/qplatformwindow.h>
 #include <qpa/qplatformnativeinterface.h>
 #include <QtGui/qguiapplication_platform.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include "platform/gui/gui_internal.h"
 
@@ -36,12 +40,15 @@ xcb_connection_t* Connection() {
     return x11 ? x11->connection() : nullptr;
 }
 
-xcb_atom_t ExistingAtom(xcb_connection_t* connection, const char* name) {
+xcb_atom_t AtomNamed(xcb_connection_t* connection, const char* name, bool onlyIfExists) {
     Reply<xcb_intern_atom_reply_t> reply(
-        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 1, (uint16_t)std::strlen(name), name), nullptr),
+        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, onlyIfExists, (uint16_t)std::strlen(name), name), nullptr),
         &std::free);
     return reply ? reply->atom : (xcb_atom_t)XCB_ATOM_NONE;
 }
+
+xcb_atom_t ExistingAtom(xcb_connection_t* connection, const char* name) { return AtomNamed(connection, name, true); }
+xcb_atom_t InternAtom(xcb_connection_t* connection, const char* name) { return AtomNamed(connection, name, false); }
 
 // WM_STATE as the window manager keeps it on a window it holds: 1 normal, 3 iconic; 0 withdrawn or none.
 uint32_t WmState(xcb_connection_t* connection, xcb_window_t window) {
@@ -147,6 +154,38 @@ bool AnotherProgramHas(xcb_connection_t* connection, xcb_window_t focus) {
     return !MadeByUs(connection, focus) && !SameClient(connection, focus, WindowManagerWindow(connection, root));
 }
 
+bool Viewable(xcb_connection_t* connection, xcb_window_t window) {
+    Reply<xcb_get_window_attributes_reply_t> attributes(
+        xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, window), nullptr), &std::free);
+    return attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+}
+
+ulong TimeOfScreen(const char* resource) {
+    QScreen* screen = QGuiApplication::primaryScreen();
+    QPlatformNativeInterface* native = QGuiApplication::platformNativeInterface();
+    if (!Connection() || !screen || !native) return 0;
+    return (ulong) reinterpret_cast<quintptr>(native->nativeResourceForScreen(resource, screen));
+}
+
+// Asks the window manager to activate the window, as Qt does, but at the given time (EWMH: from an
+// application).
+void AskWindowManagerToActivate(xcb_connection_t* connection, xcb_window_t window, ulong time) {
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    const QWindow* focused = QGuiApplication::focusWindow();
+    xcb_client_message_event_t ask{};
+    ask.response_type = XCB_CLIENT_MESSAGE;
+    ask.format = 32;
+    ask.window = window;
+    ask.type = InternAtom(connection, "_NET_ACTIVE_WINDOW");
+    ask.data.data32[0] = 1;
+    ask.data.data32[1] = (uint32_t)time;
+    ask.data.data32[2] = focused && focused->handle() ? (uint32_t)focused->handle()->winId() : (uint32_t)XCB_NONE;
+    xcb_send_event(connection, 0, root, XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                   reinterpret_cast<const char*>(&ask));
+}
+
+std::vector<xcb_window_t> gFocusConfirmations;   // our own FocusIn events on their way back
+
 }  // namespace
 
 ServerFocus WhereServerFocusIs(const QWidget* window) {
@@ -157,24 +196,48 @@ ServerFocus WhereServerFocusIs(const QWidget* window) {
     return AnotherProgramHas(connection, focus) ? ServerFocus::withAnotherProgram : ServerFocus::elsewhere;
 }
 
-void HandServerFocusTo(const QWidget* window, ulong inputTime) {
+// Qt's xcb integration answers "apptime" per screen; all screens share its one connection.
+ulong LastInputTimeOfWindowSystem() { return TimeOfScreen("apptime"); }
+
+// The keys and clicks the user gave us after the input are for what the program does with it (the
+// type-ahead): the request carries the latest of them ("appusertime": Qt's newest press of ours).
+ulong FocusRequestTime(ulong inputTime) {
+    if (!inputTime) return LastInputTimeOfWindowSystem();
+    const ulong ours = TimeOfScreen("appusertime");
+    return ours && (int32_t)(ours - inputTime) > 0 ? ours : inputTime;
+}
+
+// No server grab: a request carries the time of the input it acts on, and the X server (or the window
+// manager) refuses one older than the last change of the focus, so a focus the user gave another
+// program after that input stays there. Without such an input, a program that holds the focus is left
+// with it.
+void RequestFocus(QWidget* window, ulong inputTime, FocusWay way) {
+    if (!window || !window->isVisible()) return;
     xcb_connection_t* connection = Connection();
-    // A window that is not viewable cannot take the focus.
-    if (!connection || !window || !window->isVisible() || window->isMinimized() || !window->internalWinId()) return;
     const auto to = (xcb_window_t)window->internalWinId();
-    const ulong seen = LastInputTimeOfWindowSystem();
-    // Held against other clients, so that the focus cannot move between the question and the change.
-    xcb_grab_server(connection);
-    if (!AnotherProgramHas(connection, FocusOnServer(connection))) {
-        // At the time of the user's input: a focus the user gave another program since stays there,
-        // also where the window manager gives it only after this.
-        xcb_set_input_focus(connection, XCB_INPUT_FOCUS_PARENT, to, (xcb_timestamp_t)(inputTime ? inputTime : seen));
-        // The window manager gave our window the focus after that input (a question shown late): the
-        // newest time we have read still comes before anything the user did that we did not see.
-        if (FocusOnServer(connection) != to && seen > inputTime)
-            xcb_set_input_focus(connection, XCB_INPUT_FOCUS_PARENT, to, (xcb_timestamp_t)seen);
+    // Not on screen yet (or minimised): Qt asks once the window is mapped, through the window manager,
+    // at the newest time it has read then.
+    if (!connection || !to || window->isMinimized() || !Viewable(connection, to)) {
+        window->activateWindow();
+        return;
     }
-    xcb_ungrab_server(connection);
+    const xcb_window_t focus = FocusOnServer(connection);
+    if (focus == to || (!inputTime && AnotherProgramHas(connection, focus))) return;
+    const ulong time = FocusRequestTime(inputTime);
+    if (!time) return;   // never CurrentTime: it would beat any click the user makes meanwhile
+    if (way == FocusWay::activate && ManagedByWindowManager(connection, to)) {
+        AskWindowManagerToActivate(connection, to, time);
+        xcb_flush(connection);
+        return;
+    }
+    xcb_set_input_focus(connection, XCB_INPUT_FOCUS_PARENT, to, (xcb_timestamp_t)time);
+    // Refused because the window manager moved the focus after that input (to a question shown late,
+    // to the window below one that went): the newest time we have read still comes before anything
+    // the user did that we did not see.
+    const xcb_window_t now = FocusOnServer(connection);
+    const ulong seen = LastInputTimeOfWindowSystem();
+    if (now != to && !AnotherProgramHas(connection, now) && (int32_t)(seen - time) > 0)
+        xcb_set_input_focus(connection, XCB_INPUT_FOCUS_PARENT, to, (xcb_timestamp_t)seen);
     xcb_flush(connection);
 }
 
@@ -182,27 +245,27 @@ void ConfirmFocusOnServer(const QWidget* window) {
     xcb_connection_t* connection = Connection();
     if (!connection || !window || !window->isVisible() || !window->internalWinId()) return;
     const auto xid = (xcb_window_t)window->internalWinId();
-    // Held against other clients, so that the focus cannot move between the question and the event.
-    xcb_grab_server(connection);
-    Reply<xcb_get_input_focus_reply_t> focus(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr),
-                                             &std::free);
-    if (focus && focus->focus == xid) {
-        xcb_focus_in_event_t focusIn{};
-        focusIn.response_type = XCB_FOCUS_IN;
-        focusIn.detail = XCB_NOTIFY_DETAIL_NONLINEAR;
-        focusIn.event = xid;
-        focusIn.mode = XCB_NOTIFY_MODE_NORMAL;
-        // No event mask: the window system sends it to the client that made the window, us.
-        xcb_send_event(connection, 0, xid, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&focusIn));
-    }
-    xcb_ungrab_server(connection);
+    if (FocusOnServer(connection) != xid) return;
+    xcb_focus_in_event_t focusIn{};
+    focusIn.response_type = XCB_FOCUS_IN;
+    focusIn.detail = XCB_NOTIFY_DETAIL_NONLINEAR;
+    focusIn.event = xid;
+    focusIn.mode = XCB_NOTIFY_MODE_NORMAL;
+    // No event mask: the window system sends it to the client that made the window, us. The focus may
+    // move before it comes back; the filter asks again then (ConfirmationStillTrue).
+    xcb_send_event(connection, 0, xid, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&focusIn));
     xcb_flush(connection);
+    gFocusConfirmations.push_back(xid);
 }
 
 namespace {
 
 xcb_atom_t gMarkAtom = XCB_ATOM_NONE;
 uint32_t gLastMarkSeen = 0;
+xcb_atom_t gProtocolsAtom = XCB_ATOM_NONE, gDeleteWindowAtom = XCB_ATOM_NONE;
+ulong gCloseRequestTime = 0;
+xcb_atom_t gStampAtom = XCB_ATOM_NONE;
+std::map<xcb_window_t, ulong> gStamps;   // the X time each window was stamped at (StampServerTime)
 
 // The X window of a top-level window of ours as it stands, 0 when it has none (never made, or gone
 // with its dialog): asked, never made, for a native window made of a child makes native windows of
@@ -228,8 +291,20 @@ bool OursAndGone(xcb_connection_t* connection, xcb_window_t window) {
     return true;
 }
 
-// Reads the window system's events as Qt gets them, before Qt does: takes our marks out, in their
-// order, and hands a key the X server sent to a window of ours that is gone since (a question
+// A FocusIn of our own (ConfirmFocusOnServer) tells Qt the focus only where it still is: all the
+// window system sent before it has been read, and a move after this question comes after it.
+bool ConfirmationStillTrue(const xcb_generic_event_t* event) {
+    const auto* focusIn = reinterpret_cast<const xcb_focus_in_event_t*>(event);
+    const auto ours = std::find(gFocusConfirmations.begin(), gFocusConfirmations.end(), focusIn->event);
+    if (ours == gFocusConfirmations.end()) return true;   // another client's: as the window system sent it
+    gFocusConfirmations.erase(ours);
+    xcb_connection_t* connection = Connection();
+    return connection && FocusOnServer(connection) == focusIn->event;
+}
+
+// Reads the window system's events as Qt gets them, before Qt does: takes our marks and stamps out,
+// notes the time of the window manager's request to close a window (the close box), checks our own
+// FocusIn events, and hands a key the X server sent to a window of ours that is gone since (a question
 // answered, a menu chosen: Qt ends their windows as they close) to a window of ours that is there, so
 // that Qt delivers it where the focus is now, in its place among the keys, instead of dropping it.
 class WindowSystemFilter : public QAbstractNativeEventFilter {
@@ -245,10 +320,22 @@ public:
                 if (const xcb_window_t live = LiveOwnXWindow()) key->event = live;
             return false;
         }
-        if (kind != XCB_CLIENT_MESSAGE || gMarkAtom == XCB_ATOM_NONE) return false;
-        const auto* mark = reinterpret_cast<const xcb_client_message_event_t*>(event);
-        if (mark->type != gMarkAtom) return false;
-        gLastMarkSeen = mark->data.data32[0];
+        if (kind == XCB_FOCUS_IN && (event->response_type & 0x80)) return !ConfirmationStillTrue(event);
+        if (kind == XCB_PROPERTY_NOTIFY) {
+            const auto* change = reinterpret_cast<const xcb_property_notify_event_t*>(event);
+            if (gStampAtom == XCB_ATOM_NONE || change->atom != gStampAtom) return false;
+            gStamps[change->window] = change->time;
+            return true;
+        }
+        if (kind != XCB_CLIENT_MESSAGE) return false;
+        const auto* client = reinterpret_cast<const xcb_client_message_event_t*>(event);
+        if (client->format == 32 && gProtocolsAtom != XCB_ATOM_NONE && client->type == gProtocolsAtom &&
+            client->data.data32[0] == gDeleteWindowAtom) {
+            gCloseRequestTime = client->data.data32[1];   // some window managers send 0 (CurrentTime)
+            return false;
+        }
+        if (gMarkAtom == XCB_ATOM_NONE || client->type != gMarkAtom) return false;
+        gLastMarkSeen = client->data.data32[0];
         return true;
     }
 };
@@ -257,8 +344,11 @@ public:
 
 void WatchWindowSystem() {
     static bool installed = false;
-    if (installed || !Connection()) return;
+    xcb_connection_t* connection = Connection();
+    if (installed || !connection) return;
     installed = true;
+    gProtocolsAtom = InternAtom(connection, "WM_PROTOCOLS");
+    gDeleteWindowAtom = InternAtom(connection, "WM_DELETE_WINDOW");
     qApp->installNativeEventFilter(new WindowSystemFilter);   // lives as long as the application
 }
 
@@ -270,13 +360,8 @@ bool SendMarkThroughWindowSystem(const QWidget* window, uint32_t serial) {
     xcb_window_t to = OwnXWindow(window);
     if (!to) to = LiveOwnXWindow();
     if (!to) return false;
-    if (gMarkAtom == XCB_ATOM_NONE) {
-        static const char kName[] = "_ORVANE_INPUT_MARK";
-        Reply<xcb_intern_atom_reply_t> reply(
-            xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, sizeof kName - 1, kName), nullptr), &std::free);
-        if (!reply) return false;
-        gMarkAtom = reply->atom;
-    }
+    if (gMarkAtom == XCB_ATOM_NONE) gMarkAtom = InternAtom(connection, "_ORVANE_INPUT_MARK");
+    if (gMarkAtom == XCB_ATOM_NONE) return false;
     WatchWindowSystem();
     xcb_client_message_event_t mark{};
     mark.response_type = XCB_CLIENT_MESSAGE;
@@ -308,10 +393,34 @@ bool PointerOnServer(Qt::MouseButtons& buttons, QPoint& at) {
     return true;
 }
 
-ulong LastInputTimeOfWindowSystem() {
-    if (!Connection()) return 0;
-    QPlatformNativeInterface* native = QGuiApplication::platformNativeInterface();
-    return native ? (ulong) reinterpret_cast<quintptr>(native->nativeResourceForIntegration("apptime")) : 0;
+ulong TakeCloseRequestTime() {
+    const ulong time = gCloseRequestTime;
+    gCloseRequestTime = 0;
+    return time;
+}
+
+// A property appended with nothing changes nothing, and its notice carries the X server's time.
+bool StampServerTime(const QWidget* window) {
+    xcb_connection_t* connection = Connection();
+    const xcb_window_t xid = window ? (xcb_window_t)window->internalWinId() : (xcb_window_t)XCB_NONE;
+    if (!connection || !xid) return false;
+    if (gStampAtom == XCB_ATOM_NONE) gStampAtom = InternAtom(connection, "_ORVANE_STAMP");
+    if (gStampAtom == XCB_ATOM_NONE) return false;
+    WatchWindowSystem();
+    gStamps.erase(xid);
+    xcb_change_property(connection, XCB_PROP_MODE_APPEND, xid, gStampAtom, XCB_ATOM_STRING, 8, 0, "");
+    xcb_flush(connection);
+    return true;
+}
+
+ulong ServerTimeStamped(const QWidget* window) {
+    const xcb_window_t xid = window ? (xcb_window_t)window->internalWinId() : (xcb_window_t)XCB_NONE;
+    const auto it = gStamps.find(xid);
+    return it == gStamps.end() ? 0 : it->second;
+}
+
+void ForgetServerTimeStamp(const QWidget* window) {
+    if (window) gStamps.erase((xcb_window_t)window->internalWinId());
 }
 
 void SyncWithWindowSystem() {

@@ -7,6 +7,7 @@
 
 #include <stdlib.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -122,6 +123,10 @@ TEST_F(WindowsSeenTest, KeysTypedAtOnceAfterTheInputThatOpensAWindowGoToIt) {
         ASSERT_TRUE(child.Started());
         exitCode = child.Wait(420000);
     }
+    // The rounds each case held, for the record.
+    std::istringstream lines(ReadText(root / "output.txt"));
+    for (std::string line; std::getline(lines, line);)
+        if (line.find(" of ") != std::string::npos && line.find("): ") != std::string::npos) std::printf("%s\n", line.c_str());
     EXPECT_EQ(exitCode, 0) << ReadText(root / "output.txt");
     EXPECT_EQ(GraphicsWarningIn(ReadText(root / "output.txt")), "");
 }

@@ -4,12 +4,6 @@
 // (helpers/focus_handover_child.cpp) plays the program, the user and the other program.
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
-
-#include <cstdio>
-#include <filesystem>
-#include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -18,34 +12,9 @@
 
 namespace {
 
-// Runs the child's cases under the window manager (none when its command is empty).
+// The child's cases, under the window manager (none when its command is empty).
 void CheckUnder(const std::vector<std::string>& windowManagerCommand) {
-    const OwnXServer server;
-    ASSERT_FALSE(server.display.empty()) << "Xvfb did not start";
-    const std::string name = windowManagerCommand.empty() ? "none" : windowManagerCommand[0];
-    std::unique_ptr<ProgramOnDisplay> windowManager;
-    if (!windowManagerCommand.empty()) {
-        windowManager = std::make_unique<ProgramOnDisplay>(server.display, windowManagerCommand);
-        ASSERT_TRUE(windowManager->Started()) << name << " did not start";
-    }
-    char folder[] = "/tmp/orvane-focus-handover-XXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
-    const std::string output = std::string(folder) + "/output.txt";
-    int exitCode = -1;
-    {
-        ProgramOnDisplay child(server.display, {TestProgramFolder() + "/focus_handover_child"},
-                               {"QT_QPA_PLATFORM=xcb", "ORVANE_FOCUS_WM=" + name}, output);
-        ASSERT_TRUE(child.Started());
-        exitCode = child.Wait(kWaitBoundMs * 9);
-    }
-    const std::string text = WholeFileText(output);
-    // The tries each case held, for the record.
-    std::istringstream lines(text);
-    for (std::string line; std::getline(lines, line);)
-        if (line.find(" of ") != std::string::npos && line.find("): ") != std::string::npos) std::printf("%s\n", line.c_str());
-    EXPECT_EQ(exitCode, 0) << text;
-    std::error_code ignored;
-    std::filesystem::remove_all(folder, ignored);
+    RunChildUnderWindowManager("focus_handover_child", "ORVANE_FOCUS_WM", windowManagerCommand, kWaitBoundMs * 9);
 }
 
 TEST(FocusHandover, WithoutAWindowManagerTheFocusStaysWithTheProgramTheUserTurnedTo) { CheckUnder({}); }

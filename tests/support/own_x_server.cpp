@@ -6,16 +6,21 @@
 #include <spawn.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
+#include <stdlib.h>
 #include <unistd.h>
+
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 
 extern char** environ;
@@ -125,4 +130,34 @@ std::string WholeFileText(const std::string& path) {
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+void RunChildUnderWindowManager(const std::string& child, const std::string& windowManagerVariable,
+                                const std::vector<std::string>& windowManagerCommand, int boundMs) {
+    const OwnXServer server;
+    ASSERT_FALSE(server.display.empty()) << "Xvfb did not start";
+    const std::string name = windowManagerCommand.empty() ? "none" : windowManagerCommand[0];
+    std::unique_ptr<ProgramOnDisplay> windowManager;
+    if (!windowManagerCommand.empty()) {
+        windowManager = std::make_unique<ProgramOnDisplay>(server.display, windowManagerCommand);
+        ASSERT_TRUE(windowManager->Started()) << name << " did not start";
+    }
+    char folder[] = "/tmp/orvane-child-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string output = std::string(folder) + "/output.txt";
+    int exitCode = -1;
+    {
+        ProgramOnDisplay program(server.display, {TestProgramFolder() + "/" + child},
+                                 {"QT_QPA_PLATFORM=xcb", windowManagerVariable + "=" + name}, output);
+        ASSERT_TRUE(program.Started()) << child << " did not start";
+        exitCode = program.Wait(boundMs);
+    }
+    const std::string text = WholeFileText(output);
+    // The tries each case held, for the record.
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);)
+        if (line.find(" of ") != std::string::npos && line.find("): ") != std::string::npos) std::printf("%s\n", line.c_str());
+    EXPECT_EQ(exitCode, 0) << text;
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
 }

@@ -44,3 +44,8 @@ private:
 std::string TestProgramFolder();
 // A file's whole text, "" when it cannot be read: a child's output, say.
 std::string WholeFileText(const std::string& path);
+// Runs a child test program (beside the test programs) on an X server of its own under the window
+// manager (none when its command is empty), named to it in the environment variable; prints the lines
+// that count its tries ("...): k of n") and fails the test unless it exits with 0 within boundMs.
+void RunChildUnderWindowManager(const std::string& child, const std::string& windowManagerVariable,
+                                const std::vector<std::string>& windowManagerCommand, int boundMs);

@@ -138,8 +138,9 @@ public:
         return false;
     }
 
-    // The window manager's answer to a click on the window's close box: it asks the window to close.
-    void AskToClose(xcb_window_t window) {
+    // The window manager's answer to a click on the window's close box: it asks the window to close,
+    // with the click's time (CurrentTime where it has none).
+    void AskToClose(xcb_window_t window, xcb_timestamp_t clickTime = XCB_CURRENT_TIME) {
         const xcb_atom_t protocols = Atom("WM_PROTOCOLS"), deleteWindow = Atom("WM_DELETE_WINDOW");
         xcb_client_message_event_t ask{};
         ask.response_type = XCB_CLIENT_MESSAGE;
@@ -147,7 +148,7 @@ public:
         ask.window = window;
         ask.type = protocols;
         ask.data.data32[0] = deleteWindow;
-        ask.data.data32[1] = XCB_CURRENT_TIME;
+        ask.data.data32[1] = clickTime;
         xcb_send_event(connection_, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&ask));
         Sync();
     }
@@ -270,6 +271,25 @@ public:
         return true;
     }
 
+    // The X server's time now (XCB_CURRENT_TIME when none came within 10 s): a property's change is
+    // stamped with it. The window need not be mapped. The event is the one of this change, not of an
+    // earlier one still queued (the window's set-up changes the same property).
+    xcb_timestamp_t ServerTime() {
+        const xcb_void_cookie_t request =
+            xcb_change_property(connection_, XCB_PROP_MODE_APPEND, window_, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, 0, "");
+        xcb_flush(connection_);
+        xcb_timestamp_t time = XCB_CURRENT_TIME;
+        AwaitEvent([&](const xcb_generic_event_t* event) {
+            const auto* change = reinterpret_cast<const xcb_property_notify_event_t*>(event);
+            if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY || change->window != window_ ||
+                change->atom != XCB_ATOM_WM_NAME || change->sequence != (uint16_t)request.sequence)
+                return false;
+            time = change->time;
+            return true;
+        });
+        return time;
+    }
+
     // Waits (at most 10 s) until the window manager has done what it was asked before: it handles its
     // requests in order, and answers a request for the frame a window would get by naming it on the window.
     bool ThroughWindowManager() {
@@ -296,21 +316,6 @@ public:
     }
 
 private:
-    // A property's change is stamped with the X server's time.
-    xcb_timestamp_t ServerTime() {
-        xcb_change_property(connection_, XCB_PROP_MODE_APPEND, window_, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, 0, "");
-        xcb_flush(connection_);
-        xcb_timestamp_t time = XCB_CURRENT_TIME;
-        AwaitEvent([&](const xcb_generic_event_t* event) {
-            const auto* change = reinterpret_cast<const xcb_property_notify_event_t*>(event);
-            if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY || change->window != window_ || change->atom != XCB_ATOM_WM_NAME)
-                return false;
-            time = change->time;
-            return true;
-        });
-        return time;
-    }
-
     template <typename IsIt>
     bool AwaitEvent(const IsIt& isIt) {
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);

@@ -9,6 +9,10 @@
 // X server's time), and the program's work ends only once that program has the focus: the focus stays
 // there. The control, with no other program: keys typed at once after the click
 // or the "n" reach the main window's field. After every try no widget of ours but a window is native.
+// The question closed by its close box (the window manager's request, with the click's time) is
+// "Abbrechen": the edit window stays and takes the focus back, unless the user clicked another program
+// meanwhile, which keeps it; keys typed at once reach the edit window's field. Before the cases:
+// the window system's time of the last input the program read is that of a key typed, or later.
 // A gtest program: its exit code and output are the parent test's result; each case prints how many of
 // its tries held.
 #include <gtest/gtest.h>
@@ -49,6 +53,7 @@ const QPoint kAside(1200, 60);   // on the screen's background
 
 bool gUserDone = false;   // interface thread only, set through InAnyPass
 int gClosed = 0;          // edit windows closed by the program's answer to the user
+int gQuestionsAnswered = 0, gLastAnswer = 0;   // "Änderungen speichern?" and its last answer
 
 // The program works, taking no event, until the user has done what the case does meanwhile (turned
 // to the other program, or typed): the window goes after that, however busy the machine.
@@ -80,9 +85,11 @@ void OnEvent(int kind) {
     } else if (kind == gui::EVENT_GADGET && gui::EventGadget() == GAD_EDIT_CLOSE && gui::EventType() == gui::ET_LEFT_CLICK) {
         WorkThenClose();
     } else if (kind == gui::EVENT_CLOSE_WINDOW && gui::EventWindow() == WIN_EDIT) {
-        if (gui::MessageRequester(gui::kSaveChangesTitle, "Die Adresse wurde geändert. Sollen die Änderungen gespeichert werden?",
-                                  gui::MB_YESNOCANCEL | gui::MB_ICONQUESTION) == gui::ID_NO)
-            WorkThenClose();
+        gLastAnswer = gui::MessageRequester(gui::kSaveChangesTitle,
+                                            "Die Adresse wurde geändert. Sollen die Änderungen gespeichert werden?",
+                                            gui::MB_YESNOCANCEL | gui::MB_ICONQUESTION);
+        ++gQuestionsAnswered;
+        if (gLastAnswer == gui::ID_NO) WorkThenClose();
     }
 }
 
@@ -90,8 +97,9 @@ void OnEvent(int kind) {
 
 int gFailures = 0;
 
-// The last keys Qt delivered, and where, for a failure's message.
+// The last keys Qt delivered, and where, for a failure's message; the X time of the last press.
 std::vector<std::string> gKeysSeen;
+ulong gLastKeyTime = 0;
 
 class KeyLog : public QObject {
 protected:
@@ -100,6 +108,7 @@ protected:
             gKeysSeen.push_back(static_cast<QWidget*>(watched)->window()->windowTitle().toStdString() + ":'" +
                                 static_cast<QKeyEvent*>(event)->text().toStdString() + "'");
             if (gKeysSeen.size() > 12) gKeysSeen.erase(gKeysSeen.begin());
+            gLastKeyTime = static_cast<QKeyEvent*>(event)->timestamp();
         }
         return false;
     }
@@ -136,15 +145,16 @@ bool Focused(XUser& user, int number) {
            WaitUntilPolling("the X server's focus on the window", [&] { return user.Focus() == id; }, 10000);
 }
 
-// The question's box, up and active to Qt, with the X server's focus.
-bool QuestionFocused(XUser& user) {
+// The question's box, up and active to Qt, with the X server's focus: its X window, else 0.
+xcb_window_t QuestionFocused(XUser& user) {
     xcb_window_t id = 0;
-    return AskUntil([&] {
-               auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-               id = box && QApplication::activeWindow() == box ? (xcb_window_t)box->internalWinId() : 0;
-               return id != 0;
-           }) &&
-           WaitUntilPolling("the X server's focus on the question", [&] { return user.Focus() == id; }, 10000);
+    const bool focused = AskUntil([&] {
+                             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                             id = box && QApplication::activeWindow() == box ? (xcb_window_t)box->internalWinId() : 0;
+                             return id != 0;
+                         }) &&
+                         WaitUntilPolling("the X server's focus on the question", [&] { return user.Focus() == id; }, 10000);
+    return focused ? id : 0;
 }
 
 QPoint CentreOnScreen(int gadget) {
@@ -178,6 +188,7 @@ bool AllDone(OtherClient& other, bool windowManager) {
 std::string WindowName(xcb_window_t window, xcb_window_t other) {
     if (window == other) return "the other program's window";
     if (window == XWindowOf(WIN_MAIN)) return "the main window";
+    if (window == XWindowOf(WIN_EDIT)) return "the edit window";
     if (window == 0) return "no window";
     if (window == 1) return "the window under the pointer";
     return "window " + std::to_string(window);
@@ -196,32 +207,71 @@ std::string NativeChildren() {
 
 // ---------------------------------------------------------------- the cases
 
+// The focus hand-over falls back on the time of the last input the program read from the window
+// system: after a key typed into the main window's field, it is that key's time or later.
+void CheckLastInputTime(XUser& user) {
+    const std::string name = "the window system's time of the last input read";
+    if (!MainWindowBack(user) || !InAnyPass([] {
+            gui::SetGadgetText(GAD_MAIN_FIELD, "");
+            gLastKeyTime = 0;
+        }))
+        return Fail(name + ": the main window is not active");
+    user.Tap('q', 2);
+    user.Sync();
+    std::string field;
+    if (!AskUntil([&] { return (field = gui::GetGadgetText(GAD_MAIN_FIELD)) == "q"; }))
+        return Fail(name + ": the main window's field holds \"" + field + "\", not \"q\"" + KeysSeen());
+    ulong seen = 0, key = 0;
+    InAnyPass([&] {
+        seen = gui::internal::LastInputTimeOfWindowSystem();
+        key = gLastKeyTime;
+    });
+    if (key == 0) return Fail(name + ": the key reached the field with no time");
+    if (seen == 0 || (int32_t)(seen - key) < 0)   // X times wrap around
+        Fail(name + " is " + std::to_string(seen) + ", not the time of the key typed (" + std::to_string(key) + ") or later");
+}
+
+// How the edit window goes: by its button; by Escape and "n" to "Änderungen speichern?"; or not, by
+// Escape and the question's close box, which is "Abbrechen".
+enum class Closing { button, no, closeBox };
+
 struct Case {
     const char* name;
-    bool question;        // closed by Escape and "n" to the question, not by the window's button
+    Closing closing;
     bool turnToOther;     // the user turns to the other program; else types at once after the input
 };
 
 const std::vector<Case> kCases = {
-    {"a window closed by its button after work, the other program clicked during the work", false, true},
-    {"\"n\" to the question, then work, the other program clicked during the work", true, true},
-    {"a window closed by its button after work, keys typed at once", false, false},
-    {"\"n\" to the question, then work, keys typed at once", true, false},
+    {"a window closed by its button after work, the other program clicked during the work", Closing::button, true},
+    {"\"n\" to the question, then work, the other program clicked during the work", Closing::no, true},
+    {"a window closed by its button after work, keys typed at once", Closing::button, false},
+    {"\"n\" to the question, then work, keys typed at once", Closing::no, false},
+    {"the question closed by its close box, the other program clicked at once", Closing::closeBox, true},
+    {"the question closed by its close box, keys typed at once", Closing::closeBox, false},
 };
+
+// The main window brought to the front, its field emptied, and the edit window opened over it.
+bool EditWindowUp(XUser& user, const std::string& name) {
+    if (!MainWindowBack(user) || !InAnyPass([] { gui::SetGadgetText(GAD_MAIN_FIELD, ""); })) {
+        Fail(name + ": the main window is not active");
+        return false;
+    }
+    gui::PostEvent(EVENT_OPEN_EDIT, -1, 0);
+    if (!Focused(user, WIN_EDIT)) {
+        Fail(name + ": the edit window did not come up");
+        return false;
+    }
+    return true;
+}
 
 void RunCase(XUser& user, OtherClient& other, bool windowManager, const Case& row) {
     const std::string name = row.name;
     int closedBefore = 0;
-    if (!MainWindowBack(user) || !InAnyPass([&] {
-            gui::SetGadgetText(GAD_MAIN_FIELD, "");
-            closedBefore = gClosed;
-        }))
-        return Fail(name + ": the main window is not active");
-    gui::PostEvent(EVENT_OPEN_EDIT, -1, 0);
-    if (!Focused(user, WIN_EDIT)) return Fail(name + ": the edit window did not come up");
+    InAnyPass([&] { closedBefore = gClosed; });
+    if (!EditWindowUp(user, name)) return;
 
     gUserActed = false;
-    if (row.question) {
+    if (row.closing == Closing::no) {
         user.Tap(XUser::kEscape, 2);
         user.Sync();
         if (!QuestionFocused(user)) return Fail(name + ": the question did not come up");
@@ -237,7 +287,8 @@ void RunCase(XUser& user, OtherClient& other, bool windowManager, const Case& ro
         // A person turns after the window manager has dealt with the question that went: metacity
         // focuses the window below it at the time of a round trip of its own, which makes a click it has
         // not read yet too old for it, and the click is lost.
-        if (windowManager && row.question && !other.ThroughWindowManager()) Fail(name + ": the window manager did not answer");
+        if (windowManager && row.closing == Closing::no && !other.ThroughWindowManager())
+            Fail(name + ": the window manager did not answer");
         if (windowManager) {
             user.ClickInWindow(other.Window(), 40, 40);
             user.Sync();
@@ -266,6 +317,72 @@ void RunCase(XUser& user, OtherClient& other, bool windowManager, const Case& ro
     if (const std::string native = NativeChildren(); !native.empty()) Fail(name + ": native child widgets: " + native);
 }
 
+// The question's close box: the window manager asks the question's window to close, with the time of
+// the click on the box, and the user goes on at once, with no wait for the program: clicks another
+// program, or types.
+void RunCloseBoxCase(XUser& user, OtherClient& other, OtherClient& clock, bool windowManager, const Case& row) {
+    const std::string name = row.name;
+    if (!EditWindowUp(user, name)) return;
+    int answeredBefore = 0;
+    InAnyPass([&] {
+        gui::SetGadgetText(GAD_EDIT_FIELD, "");   // it holds the keys typed at once, and nothing else
+        answeredBefore = gQuestionsAnswered;
+    });
+    gUserActed = true;   // were the answer "n", the program's work would wait for no one
+    user.Tap(XUser::kEscape, 2);
+    user.Sync();
+    const xcb_window_t question = QuestionFocused(user);
+    if (!question) return Fail(name + ": the question did not come up");
+    // The user's next input comes in a later millisecond than the click on the box: the X server takes
+    // a focus request of the same time as its last change of the focus.
+    const xcb_timestamp_t click = clock.ServerTime();
+    const auto pastClick = [&] { return (int32_t)(clock.ServerTime() - click) > 0; };
+    if (click == XCB_CURRENT_TIME || !WaitUntilPolling("the X server's clock past the click", pastClick, 10000))
+        return Fail(name + ": the X server's time could not be read");
+    if (row.turnToOther && windowManager) {
+        // The window manager has the click on the other program before the question can go: metacity
+        // focuses the window below a question that goes at the time of a round trip of its own, and a
+        // click it reads after that is too old for it and lost. Its request for the earlier click on the
+        // box comes late, after.
+        user.ClickInWindow(other.Window(), 40, 40);
+        user.Sync();
+        user.AskToClose(question, click);
+    } else if (row.turnToOther) {
+        user.AskToClose(question, click);
+        if (!other.TakeFocus()) Fail(name + ": the other program got no time from the X server");
+    } else {
+        user.AskToClose(question, click);
+        user.Type(kTypedAtOnce);
+        user.Sync();
+    }
+
+    int answer = 0;
+    if (!AskUntil([&] {
+            answer = gLastAnswer;
+            return gQuestionsAnswered > answeredBefore && !gui::internal::TypeAheadHoldsInput();
+        }))
+        return Fail(name + ": the program did not take the question down and go on");
+    if (answer != gui::ID_CANCEL) {
+        const std::string given = answer == gui::ID_NO ? "\"Nein\"" : answer == gui::ID_YES ? "\"Ja\"" : std::to_string(answer);
+        Fail(name + ": the close box answered " + given + ", not \"Abbrechen\"");
+    }
+    if (row.turnToOther) {
+        if (!AllDone(other, windowManager)) Fail(name + ": the program or the window manager did not answer");
+        if (const xcb_window_t focus = user.Focus(); focus != other.Window())
+            Fail(name + ": the focus went from the other program to " + WindowName(focus, other.Window()));
+    } else {
+        std::string field;
+        if (!AskUntil([&] { return (field = gui::GetGadgetText(GAD_EDIT_FIELD)) == kTypedAtOnce; }))
+            Fail(name + ": the edit window's field holds \"" + field + "\", not \"" + kTypedAtOnce + "\"" + KeysSeen());
+        if (!Focused(user, WIN_EDIT))
+            Fail(name + ": the edit window did not get the focus back, it is on " + WindowName(user.Focus(), other.Window()));
+    }
+    // "Abbrechen" left the edit window open: the program closes it for the next try.
+    gui::PostEvent(EVENT_CLOSE_EDIT, -1, 0);
+    if (!AskUntil([] { return !gui::IsWindow(WIN_EDIT); })) Fail(name + ": the edit window did not close");
+    if (const std::string native = NativeChildren(); !native.empty()) Fail(name + ": native child widgets: " + native);
+}
+
 // Leaves no question or edit window of a failed try behind for the next.
 void CleanUp() {
     InAnyPass([] {
@@ -279,16 +396,19 @@ void RunUser(const std::string& windowManagerName) {
     const bool windowManager = windowManagerName != "none";
     XUser user;
     OtherClient other("", 800, 560, 300, 200);
-    if (!user.Usable() || !other.Window()) {
+    OtherClient clock("", 0, 0, 10, 10);   // never mapped: its property changes read the X server's clock
+    if (!user.Usable() || !other.Window() || !clock.Window()) {
         Fail("no connection to the X server");
     } else if (!other.Map()) {
         Fail("the other program's window was not mapped");
     } else {
+        CheckLastInputTime(user);
         for (const Case& row : kCases) {
             int held = 0;
             for (int attempt = 0; attempt < kTries; ++attempt) {
                 const int before = gFailures;
-                RunCase(user, other, windowManager, row);
+                if (row.closing == Closing::closeBox) RunCloseBoxCase(user, other, clock, windowManager, row);
+                else RunCase(user, other, windowManager, row);
                 if (gFailures == before) ++held;
                 else CleanUp();
             }
