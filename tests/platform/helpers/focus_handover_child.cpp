@@ -264,6 +264,23 @@ bool EditWindowUp(XUser& user, const std::string& name) {
     return true;
 }
 
+// Where the user went after the input: the other program keeps the focus, or the keys typed at once
+// are in the field of the window behind. True when the keys were typed and are there.
+bool CheckWhereTheUserWent(XUser& user, OtherClient& other, bool windowManager, const Case& row, int field) {
+    const std::string name = row.name;
+    if (row.turnToOther) {
+        if (!AllDone(other, windowManager)) Fail(name + ": the program or the window manager did not answer");
+        if (const xcb_window_t focus = user.Focus(); focus != other.Window())
+            Fail(name + ": the focus went from the other program to " + WindowName(focus, other.Window()));
+        return false;
+    }
+    std::string text;
+    if (AskUntil([&] { return (text = gui::GetGadgetText(field)) == kTypedAtOnce; })) return true;
+    Fail(name + ": the " + (field == GAD_MAIN_FIELD ? "main" : "edit") + " window's field holds \"" + text + "\", not \"" +
+         kTypedAtOnce + "\"" + KeysSeen());
+    return false;
+}
+
 void RunCase(XUser& user, OtherClient& other, bool windowManager, const Case& row) {
     const std::string name = row.name;
     int closedBefore = 0;
@@ -305,15 +322,7 @@ void RunCase(XUser& user, OtherClient& other, bool windowManager, const Case& ro
 
     if (!AskUntil([&] { return gClosed > closedBefore && !gui::IsWindow(WIN_EDIT) && !gui::internal::TypeAheadHoldsInput(); }))
         Fail(name + ": the program did not close the edit window and go on");
-    if (row.turnToOther) {
-        if (!AllDone(other, windowManager)) Fail(name + ": the program or the window manager did not answer");
-        if (const xcb_window_t focus = user.Focus(); focus != other.Window())
-            Fail(name + ": the focus went from the other program to " + WindowName(focus, other.Window()));
-    } else {
-        std::string field;
-        if (!AskUntil([&] { return (field = gui::GetGadgetText(GAD_MAIN_FIELD)) == kTypedAtOnce; }))
-            Fail(name + ": the main window's field holds \"" + field + "\", not \"" + kTypedAtOnce + "\"" + KeysSeen());
-    }
+    CheckWhereTheUserWent(user, other, windowManager, row, GAD_MAIN_FIELD);
     if (const std::string native = NativeChildren(); !native.empty()) Fail(name + ": native child widgets: " + native);
 }
 
@@ -366,17 +375,8 @@ void RunCloseBoxCase(XUser& user, OtherClient& other, OtherClient& clock, bool w
         const std::string given = answer == gui::ID_NO ? "\"Nein\"" : answer == gui::ID_YES ? "\"Ja\"" : std::to_string(answer);
         Fail(name + ": the close box answered " + given + ", not \"Abbrechen\"");
     }
-    if (row.turnToOther) {
-        if (!AllDone(other, windowManager)) Fail(name + ": the program or the window manager did not answer");
-        if (const xcb_window_t focus = user.Focus(); focus != other.Window())
-            Fail(name + ": the focus went from the other program to " + WindowName(focus, other.Window()));
-    } else {
-        std::string field;
-        if (!AskUntil([&] { return (field = gui::GetGadgetText(GAD_EDIT_FIELD)) == kTypedAtOnce; }))
-            Fail(name + ": the edit window's field holds \"" + field + "\", not \"" + kTypedAtOnce + "\"" + KeysSeen());
-        if (!Focused(user, WIN_EDIT))
-            Fail(name + ": the edit window did not get the focus back, it is on " + WindowName(user.Focus(), other.Window()));
-    }
+    if (CheckWhereTheUserWent(user, other, windowManager, row, GAD_EDIT_FIELD) && !Focused(user, WIN_EDIT))
+        Fail(name + ": the edit window did not get the focus back, it is on " + WindowName(user.Focus(), other.Window()));
     // "Abbrechen" left the edit window open: the program closes it for the next try.
     gui::PostEvent(EVENT_CLOSE_EDIT, -1, 0);
     if (!AskUntil([] { return !gui::IsWindow(WIN_EDIT); })) Fail(name + ": the edit window did not close");
