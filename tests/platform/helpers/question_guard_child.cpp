@@ -1,0 +1,318 @@
+// On a real X server (the parent test starts Xvfb, with metacity or with no window manager, and sets
+// DISPLAY, QT_QPA_PLATFORM=xcb and ORVANE_QUESTION_WM): a question the program asks on its own, from a
+// timer, while the user types into a field. A user thread types through XTest, as a person does, so
+// every key has the X server's time. The program starts its work from a timer once the field holds
+// "Projekt"; the user types " Anna" while it works (before the question is on screen) and " Jansen Bonn"
+// at once after the question has the focus (in its first second on screen). None of those keys answers
+// the question, though a space presses its focused button and "n" and "J" are its buttons' letters:
+// they all reach the field. An "n" typed more than a second after the user saw the question answers it
+// "Nein". Whether the keys came in that first second is read on the X server's clock.
+// A gtest program: its exit code and output are the parent test's result; the case prints how many of
+// its tries held.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QWidget>
+
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "gui_wait.h"
+#include "platform/gui/gui.h"
+#include "platform/gui/gui_qt.h"
+#include "platform/gui/gui_requester.h"
+#include "interface_thread.h"
+#include "x_user.h"
+
+namespace {
+
+constexpr int WIN_MAIN = 995, GAD_FIELD = 996, TIMER_WORK = 997;
+constexpr int kTries = 3;
+constexpr uint32_t kPaceMs = 40;
+constexpr const char* kBeforeWork = "Projekt";
+constexpr const char* kDuringWork = " Anna";
+constexpr const char* kFirstSecond = " Jansen Bonn";
+const std::string kWholeText = std::string(kBeforeWork) + kDuringWork + kFirstSecond;
+const QPoint kAside(1200, 60);   // on the screen's background
+
+// ---------------------------------------------------------------- the program
+
+// Interface thread only, read and set by the user through InAnyPass.
+bool gUserDone = false;
+bool gWatching = false;   // the field's "Projekt" starts the work
+int gAsked = 0, gAnswered = 0, gAnswer = 0;
+bool gAsking = false;
+
+// The program works, taking no event, until the user has typed what it types meanwhile.
+std::atomic<bool> gWorking{false}, gUserTyped{false};
+
+void WorkThenAsk() {
+    gWorking = true;
+    WaitUntilPolling("the user's keys while the program works", [] { return gUserTyped.load(); });
+    gWorking = false;
+    gAsking = true;
+    ++gAsked;
+    gAnswer = gui::MessageRequester("Bearbeitung abgeschlossen",
+                                    "Die Bearbeitung des Dokuments ist abgeschlossen. Soll es wieder eingelesen werden?",
+                                    gui::MB_YESNO | gui::MB_ICONQUESTION);
+    ++gAnswered;
+    gAsking = false;
+}
+
+void OnEvent(int kind) {
+    if (kind == gui::EVENT_GADGET && gui::EventGadget() == GAD_FIELD && gui::EventType() == gui::ET_CHANGE && gWatching &&
+        gui::GetGadgetText(GAD_FIELD) == kBeforeWork) {
+        gWatching = false;
+        gui::AddWindowTimer(WIN_MAIN, TIMER_WORK, 5);
+    } else if (kind == gui::EVENT_TIMER && gui::EventWindow() == WIN_MAIN && gui::EventTimer() == TIMER_WORK) {
+        gui::RemoveWindowTimer(WIN_MAIN, TIMER_WORK);
+        WorkThenAsk();
+    }
+}
+
+// ---------------------------------------------------------------- what the user sees
+
+int gFailures = 0;
+
+// The last keys Qt delivered to a widget, with their X server time, for a failure's message. A key the
+// layer holds back comes again later with the same time: where it went last is where it went.
+std::vector<std::pair<quint64, std::string>> gKeysSeen;
+
+class KeyLog : public QObject {
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress || !watched->isWidgetType() || static_cast<QWidget*>(watched)->isWindow()) return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Shift) return false;
+        const auto* widget = static_cast<QWidget*>(watched);
+        const std::string where = widget->window()->windowTitle().toStdString() + "/" + widget->metaObject()->className() + ":'" +
+                                  key->text().toStdString() + "'";
+        const auto same = std::find_if(gKeysSeen.begin(), gKeysSeen.end(), [&](const auto& seen) { return seen.first == key->timestamp(); });
+        if (same != gKeysSeen.end()) {
+            same->second = where;
+        } else {
+            gKeysSeen.emplace_back(key->timestamp(), where);
+            if (gKeysSeen.size() > 30) gKeysSeen.erase(gKeysSeen.begin());
+        }
+        return false;
+    }
+};
+
+std::string Seen() {
+    std::string field, keys;
+    int answered = 0, answer = 0;
+    InAnyPass([&] {
+        field = gui::GetGadgetText(GAD_FIELD);
+        answered = gAnswered;
+        answer = gAnswer;
+        for (const auto& key : gKeysSeen) keys += " " + key.second;
+    });
+    std::string seen = " (the field holds \"" + field + "\"";
+    if (answered) seen += std::string(", the question answered ") + (answer == gui::ID_NO ? "Nein" : answer == gui::ID_YES ? "Ja" : std::to_string(answer));
+    return seen + ", keys seen:" + (keys.empty() ? " none" : keys) + ")";
+}
+
+void Fail(const std::string& what) {
+    ADD_FAILURE() << what;
+    ++gFailures;
+}
+
+void TypePaced(XUser& user, const std::string& letters) {
+    for (const char letter : letters) user.Tap((xcb_keysym_t)(unsigned char)letter, kPaceMs);
+    user.Sync();
+}
+
+// Milliseconds of the X server's clock from one reading to a later one.
+int64_t Between(xcb_timestamp_t from, xcb_timestamp_t to) { return (int32_t)(to - from); }
+
+// The user's eyes on the X server, a connection of its own: whether a window is on the screen.
+xcb_connection_t* gLook = nullptr;
+
+// The window is on the screen: it and all around it mapped, in a frame when a window manager runs
+// (which takes on the program's window late, as it starts with the program).
+bool OnScreen(xcb_window_t window, bool framed) {
+    const std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&std::free)> attributes(
+        xcb_get_window_attributes_reply(gLook, xcb_get_window_attributes(gLook, window), nullptr), &std::free);
+    const std::unique_ptr<xcb_query_tree_reply_t, decltype(&std::free)> tree(
+        xcb_query_tree_reply(gLook, xcb_query_tree(gLook, window), nullptr), &std::free);
+    return attributes && tree && attributes->map_state == XCB_MAP_STATE_VIEWABLE && (!framed || tree->parent != tree->root);
+}
+
+// The main window active with the field focused and empty, and its X window focused: the user clicked
+// into the field and moved the mouse aside, off every window. A person clicks once the window is on
+// the screen and the window manager has dealt with what went before (the question gone): metacity,
+// late, gives the focus to a window of its own, and a click before that or keys typed meanwhile are
+// lost. What failed, or "".
+std::string FieldReady(XUser& user, OtherClient& clock, bool windowManager) {
+    xcb_window_t id = 0;
+    InAnyPass([&] { id = (xcb_window_t)gui::QtWidgetOfWindow(WIN_MAIN)->internalWinId(); });
+    if (!id || !WaitUntilPolling("the main window on the screen", [&] { return OnScreen(id, windowManager); }, 10000))
+        return "the main window is not on the screen";
+    if (windowManager && !clock.ThroughWindowManager()) return "the window manager did not answer";
+    QPoint field;
+    InAnyPass([&] {
+        gui::SetGadgetText(GAD_FIELD, "");
+        gui::SetActiveGadget(GAD_FIELD);
+        QWidget* widget = gui::QtWidgetOfGadget(GAD_FIELD);
+        field = widget->mapToGlobal(widget->rect().center());
+        gKeysSeen.clear();
+    });
+    user.Click(field.x(), field.y());
+    user.MoveTo(kAside.x(), kAside.y());
+    user.Sync();
+    if (!AskUntil([] {
+            return QApplication::activeWindow() == gui::QtWidgetOfWindow(WIN_MAIN) &&
+                   QApplication::focusWidget() == gui::QtWidgetOfGadget(GAD_FIELD);
+        }))
+        return "the main window's field is not focused after the click, the X server's focus is on window " +
+               std::to_string(user.Focus()) + " (the main window is " + std::to_string(id) + ")";
+    if (!WaitUntilPolling("the X server's focus on the main window", [&] { return user.Focus() == id; }, 10000))
+        return "the X server's focus is on window " + std::to_string(user.Focus()) + ", not on the main window " + std::to_string(id);
+    return "";
+}
+
+// The question's box up and active to Qt, or answered already (then it never reached the user); the
+// X window of the box, 0 when neither came.
+xcb_window_t QuestionUpOrAnswered(bool& answered) {
+    xcb_window_t id = 0;
+    AskUntil([&] {
+        answered = gAnswered > 0;
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        id = box && QApplication::activeWindow() == box ? (xcb_window_t)box->internalWinId() : 0;
+        return answered || id != 0;
+    });
+    return id;
+}
+
+void RunTry(XUser& user, OtherClient& clock, bool windowManager, const std::string& name, bool& conclusive) {
+    conclusive = true;
+    gUserTyped = false;
+    if (const std::string notReady = FieldReady(user, clock, windowManager); !notReady.empty()) return Fail(name + ": " + notReady);
+    InAnyPass([] {
+        gAsked = gAnswered = gAnswer = 0;
+        gWatching = true;
+    });
+    TypePaced(user, kBeforeWork);
+    if (!WaitUntilPolling("the program at its work", [] { return gWorking.load(); }, 10000))
+        return Fail(name + ": the program did not begin its work after \"" + kBeforeWork + "\"" + Seen());
+
+    TypePaced(user, kDuringWork);
+    const xcb_timestamp_t told = clock.ServerTime();   // no question is on screen before this
+    gUserTyped = true;
+
+    bool answered = false;
+    const xcb_window_t question = QuestionUpOrAnswered(answered);
+    if (answered)
+        return Fail(name + ": the question was answered before it reached the user, by a key of \"" + kDuringWork +
+                    "\" typed for the field" + Seen());
+    if (!question) return Fail(name + ": the question did not come up" + Seen());
+    if (!WaitUntilPolling("the X server's focus on the question", [&] { return user.Focus() == question; }, 10000))
+        return Fail(name + ": the question never had the X server's focus" + Seen());
+    const xcb_timestamp_t seen = clock.ServerTime();
+    TypePaced(user, kFirstSecond);
+    const xcb_timestamp_t typed = clock.ServerTime();
+    if (told == XCB_CURRENT_TIME || seen == XCB_CURRENT_TIME || typed == XCB_CURRENT_TIME)
+        return Fail(name + ": the X server's time could not be read");
+    // The question was asked after told: the keys came in its first second only when they were all
+    // with the X server within a second of that.
+    // On a busy machine the question may come late: such a try proves nothing, and is made again.
+    if (Between(told, typed) >= 1000) {
+        conclusive = false;
+        return;
+    }
+    bool stillOpen = false;
+    InAnyPass([&] { stillOpen = gAnswered == 0 && qobject_cast<QMessageBox*>(QApplication::activeModalWidget()) != nullptr; });
+    if (!stillOpen)
+        return Fail(name + ": the question was answered by a key of \"" + kFirstSecond + "\" typed for the field in its first second" + Seen());
+
+    // The user has seen the question for more than a second on the X server's clock: the "n" answers it.
+    const int64_t wait = std::max<int64_t>(2, 1500 - Between(seen, typed));
+    user.Tap('n', (uint32_t)wait);
+    user.Sync();
+    if (!AskUntil([] { return gAnswered > 0 && !gAsking; }))
+        return Fail(name + ": the \"n\" typed " + std::to_string(Between(seen, typed) + wait) +
+                    " ms after the question had the focus did not answer it" + Seen());
+    int asked = 0, answeredTimes = 0, answer = 0;
+    InAnyPass([&] {
+        asked = gAsked;
+        answeredTimes = gAnswered;
+        answer = gAnswer;
+    });
+    if (asked != 1 || answeredTimes != 1 || answer != gui::ID_NO)
+        Fail(name + ": the question was asked " + std::to_string(asked) + " times, answered " + std::to_string(answeredTimes) +
+             " times, the last answer " + std::to_string(answer) + ", not once with \"Nein\"" + Seen());
+    std::string field;
+    if (!AskUntil([&] { return (field = gui::GetGadgetText(GAD_FIELD)) == kWholeText; }))
+        Fail(name + ": the field holds \"" + field + "\", not \"" + kWholeText + "\"" + Seen());
+}
+
+// Leaves neither the program at its work nor a question of a failed try behind for the next.
+void CleanUp() {
+    gUserTyped = true;
+    AskUntil([] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box) box->reject();
+        gWatching = false;
+        gui::RemoveWindowTimer(WIN_MAIN, TIMER_WORK);
+        return !box && !gAsking;
+    });
+    WaitUntilPolling("the program done with its work", [] { return !gWorking.load(); }, 10000);
+}
+
+void RunUser(const std::string& windowManagerName) {
+    XUser user;
+    OtherClient clock("", 0, 0, 10, 10);   // never mapped: its property changes read the X server's clock
+    gLook = xcb_connect(nullptr, nullptr);
+    const std::string name = "keys typed before and in the first second of a question the program asks on its own";
+    if (!user.Usable() || !clock.Window() || xcb_connection_has_error(gLook)) {
+        Fail("no connection to the X server");
+    } else {
+        // Tries whose keys all came in the question's first second count; a few more are made for those
+        // that did not.
+        int held = 0, counted = 0;
+        for (int attempt = 0; attempt < kTries * 4 && counted < kTries; ++attempt) {
+            const int before = gFailures;
+            bool conclusive = true;
+            RunTry(user, clock, windowManagerName != "none", name, conclusive);
+            counted += conclusive;
+            if (conclusive && gFailures == before) ++held;
+            if (!conclusive || gFailures != before) CleanUp();
+        }
+        if (counted == 0) Fail(name + ": in no try did the keys all come in the question's first second");
+        std::printf("%s (%s): %d of %d\n", name.c_str(), windowManagerName.c_str(), held, counted);
+        std::fflush(stdout);
+    }
+    xcb_disconnect(gLook);
+    InAnyPass([] { gUserDone = true; });
+}
+
+TEST(QuestionGuard, KeysTypedForTheFieldDoNotAnswerAQuestionTheProgramAsksOnItsOwn) {
+    const char* named = std::getenv("ORVANE_QUESTION_WM");
+    const std::string windowManager = named && *named ? named : "none";
+    const gui::Responder before = gui::SetResponder(gui::ShowRealRequester);
+    gui::OpenWindow(WIN_MAIN, 60, 60, 500, 340, "Hauptfenster", gui::WF_TITLEBAR | gui::WF_SYSTEM_MENU);
+    gui::UseGadgetList(WIN_MAIN);
+    gui::StringGadget(GAD_FIELD, 10, 10, 300, 24, "");
+    gui::SetActiveGadget(GAD_FIELD);
+    KeyLog keyLog;
+    qApp->installEventFilter(&keyLog);
+    std::thread user(RunUser, windowManager);
+    while (!gUserDone) OnEvent(gui::WaitWindowEvent(50));
+    user.join();
+    gui::CloseWindow(WIN_MAIN);
+    gui::SetResponder(before);
+}
+
+}  // namespace
