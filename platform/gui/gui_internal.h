@@ -259,8 +259,7 @@ void TellOwnerToWindowManager(const QWidget* window, const QWidget* owner);
 void ConfirmFocusOnServer(const QWidget* window);
 // The one rule of our focus requests: the window takes the focus at the time of the user's input it
 // acts on (FocusRequestTime), without a server grab, so that the window system refuses it where the
-// user gave the focus elsewhere since; without such an input (0), a program that has the focus keeps
-// it. Handed on (a window or question went), the focus is set at once; a window activated (brought to
+// user gave the focus elsewhere since; a program that has the focus when it is asked keeps it. Handed on (a window or question went), the focus is set at once; a window activated (brought to
 // the front) is asked of the window manager where one manages it. A window not on the screen yet is
 // activated by Qt once it is mapped. Elsewhere than X11, Qt's activation.
 enum class FocusWay { handOn, activate };

@@ -200,7 +200,9 @@ ServerFocus WhereServerFocusIs(const QWidget* window) {
 ulong LastInputTimeOfWindowSystem() { return TimeOfScreen("apptime"); }
 
 // The keys and clicks the user gave us after the input are for what the program does with it (the
-// type-ahead): the request carries the latest of them ("appusertime": Qt's newest press of ours).
+// type-ahead): the request carries the latest user time we told the window manager ("appusertime":
+// Qt's newest press of ours, or the time it showed or activated a window), which it would hold against
+// an older request.
 ulong FocusRequestTime(ulong inputTime) {
     if (!inputTime) return LastInputTimeOfWindowSystem();
     const ulong ours = TimeOfScreen("appusertime");
@@ -209,8 +211,7 @@ ulong FocusRequestTime(ulong inputTime) {
 
 // No server grab: a request carries the time of the input it acts on, and the X server (or the window
 // manager) refuses one older than the last change of the focus, so a focus the user gave another
-// program after that input stays there. Without such an input, a program that holds the focus is left
-// with it.
+// program after that input stays there.
 void RequestFocus(QWidget* window, ulong inputTime, FocusWay way) {
     if (!window || !window->isVisible()) return;
     xcb_connection_t* connection = Connection();
@@ -221,8 +222,11 @@ void RequestFocus(QWidget* window, ulong inputTime, FocusWay way) {
         window->activateWindow();
         return;
     }
+    // A program that has the focus got it from the user after the input (our input went to us): read
+    // to decide, and the request's time settles a click the user makes meanwhile. Its time alone would
+    // not do: the X server takes a request of the same millisecond as the last change of the focus.
     const xcb_window_t focus = FocusOnServer(connection);
-    if (focus == to || (!inputTime && AnotherProgramHas(connection, focus))) return;
+    if (focus == to || AnotherProgramHas(connection, focus)) return;
     const ulong time = FocusRequestTime(inputTime);
     if (!time) return;   // never CurrentTime: it would beat any click the user makes meanwhile
     if (way == FocusWay::activate && ManagedByWindowManager(connection, to)) {
