@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -205,8 +206,16 @@ void RunTry(XUser& user, OtherClient& clock, bool windowManager, const std::stri
         gWatching = true;
     });
     TypePaced(user, kBeforeWork);
-    if (!WaitUntilPolling("the program at its work", [] { return gWorking.load(); }, 10000))
-        return Fail(name + ": the program did not begin its work after \"" + kBeforeWork + "\"" + Seen());
+    if (!AskUntil([] { return gWorking.load(); }, [](const std::function<void()>& look) { return look(), true; })) {
+        std::string field;
+        InAnyPass([&] { field = gui::GetGadgetText(GAD_FIELD); });
+        if (field == kBeforeWork) return Fail(name + ": the program did not begin its work after \"" + kBeforeWork + "\"" + Seen());
+        // Before any question: now and then metacity loses a key typed into the main window (also before
+        // the focus rule of today). The try is made again, and the loss is shown.
+        std::printf("a key of \"%s\" was lost before the question (%s)\n", kBeforeWork, Seen().c_str());
+        conclusive = false;
+        return;
+    }
 
     TypePaced(user, kDuringWork);
     const xcb_timestamp_t told = clock.ServerTime();   // no question is on screen before this
