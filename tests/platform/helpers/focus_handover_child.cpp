@@ -301,10 +301,10 @@ void RunCase(XUser& user, OtherClient& other, bool windowManager, const Case& ro
     if (row.turnToOther) {
         if (!WaitUntilPolling("the program at its work", [] { return gWorking.load(); }, 10000))
             Fail(name + ": the program did not begin its work");
-        // A person turns after the window manager has dealt with the question that went: metacity
-        // focuses the window below it at the time of a round trip of its own, which makes a click it has
-        // not read yet too old for it, and the click is lost.
-        if (windowManager && row.closing == Closing::no && !other.ThroughWindowManager())
+        // A person turns after the window manager has dealt with what went before (the question that
+        // went, the window opened and clicked): metacity focuses a window at the time of a round trip of
+        // its own, which makes a click it has not read yet too old for it, and the click is lost.
+        if (windowManager && !other.ThroughWindowManager())
             Fail(name + ": the window manager did not answer");
         if (windowManager) {
             user.ClickInWindow(other.Window(), 40, 40);
