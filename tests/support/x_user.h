@@ -175,6 +175,30 @@ public:
         }
     }
 
+    // The window is on the screen: it and all around it mapped, in a frame when a window manager runs
+    // (which takes on a window late when it starts with the program).
+    bool OnScreen(xcb_window_t window, bool framed) {
+        Reply<xcb_get_window_attributes_reply_t> attributes(
+            xcb_get_window_attributes_reply(connection_, xcb_get_window_attributes(connection_, window), nullptr));
+        Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(connection_, xcb_query_tree(connection_, window), nullptr));
+        return attributes && tree && attributes->map_state == XCB_MAP_STATE_VIEWABLE && (!framed || tree->parent != tree->root);
+    }
+
+    // A window manager runs: one redirects the maps of the screen's windows.
+    bool WindowManagerRuns() {
+        Reply<xcb_get_window_attributes_reply_t> root(
+            xcb_get_window_attributes_reply(connection_, xcb_get_window_attributes(connection_, root_), nullptr));
+        return root && (root->all_event_masks & XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT);
+    }
+
+    // The user time a window manager reads for the window (EWMH): its _NET_WM_USER_TIME, or that of the
+    // window its _NET_WM_USER_TIME_WINDOW names. False when it carries none.
+    bool UserTime(xcb_window_t window, uint32_t& time) {
+        uint32_t timeWindow = window;
+        if (!Cardinal(window, Atom("_NET_WM_USER_TIME_WINDOW"), XCB_ATOM_WINDOW, timeWindow)) timeWindow = window;
+        return Cardinal(timeWindow, Atom("_NET_WM_USER_TIME"), XCB_ATOM_CARDINAL, time);
+    }
+
     // What was sent is done once the X server answers a request behind it.
     void Sync() { std::free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr)); }
 
@@ -200,6 +224,15 @@ private:
         return reply ? reply->atom : (xcb_atom_t)XCB_ATOM_NONE;
     }
 
+    // A property of one 32-bit value of the type: false when the window has none.
+    bool Cardinal(xcb_window_t window, xcb_atom_t property, xcb_atom_t type, uint32_t& value) {
+        Reply<xcb_get_property_reply_t> reply(
+            xcb_get_property_reply(connection_, xcb_get_property(connection_, 0, window, property, type, 0, 1), nullptr));
+        if (!reply || reply->type != type || reply->format != 32 || xcb_get_property_value_length(reply.get()) < 4) return false;
+        value = *static_cast<const uint32_t*>(xcb_get_property_value(reply.get()));
+        return true;
+    }
+
     xcb_keycode_t KeyCodeOf(xcb_keysym_t symbol) {
         const xcb_setup_t* setup = xcb_get_setup(connection_);
         const int count = setup->max_keycode - setup->min_keycode + 1;
@@ -218,7 +251,7 @@ private:
 
 // Another program's window, on a connection of its own, for the tests of where the focus goes when the
 // user turns to another program. Mapped, a window manager neither focuses it (its user time is 0) nor
-// moves it (its place is the user's).
+// moves it (its place is the user's). It counts the keys it receives.
 class OtherClient {
 public:
     OtherClient(const std::string& display, int x, int y, int width, int height)
@@ -227,7 +260,8 @@ public:
         const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data;
         root_ = screen->root;
         window_ = xcb_generate_id(connection_);
-        const uint32_t values[] = {screen->white_pixel, XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY};
+        const uint32_t values[] = {screen->white_pixel,
+                                   XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY};
         xcb_create_window(connection_, XCB_COPY_FROM_PARENT, window_, root_, (int16_t)x, (int16_t)y, (uint16_t)width,
                           (uint16_t)height, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
                           XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK, values);
@@ -290,6 +324,32 @@ public:
         return time;
     }
 
+    // Waits (at most 10 s) until the X server's clock has passed its time now: what the user does next
+    // comes in a later millisecond than what came before. False when the time could not be read.
+    bool PastNow() {
+        const xcb_timestamp_t now = ServerTime();
+        if (now == XCB_CURRENT_TIME) return false;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        for (;;) {
+            const xcb_timestamp_t later = ServerTime();
+            if (later == XCB_CURRENT_TIME) return false;
+            if ((int32_t)(later - now) > 0) return true;   // X times wrap around
+            if (std::chrono::steady_clock::now() >= until) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));   // paces the readings
+        }
+    }
+
+    // The key presses the window received since it was made or since ForgetKeys: those typed while it
+    // had the focus.
+    int KeysReceived() {
+        AwaitEvent([](const xcb_generic_event_t*) { return false; }, std::chrono::milliseconds(0));   // reads all there is
+        return keysReceived_;
+    }
+    void ForgetKeys() {
+        KeysReceived();
+        keysReceived_ = 0;
+    }
+
     // Waits (at most 10 s) until the window manager has done what it was asked before: it handles its
     // requests in order, and answers a request for the frame a window would get by naming it on the window.
     bool ThroughWindowManager() {
@@ -316,12 +376,15 @@ public:
     }
 
 private:
+    // Reads the window's events (counting the keys among them) until one that isIt accepts, at most for
+    // the bound.
     template <typename IsIt>
-    bool AwaitEvent(const IsIt& isIt) {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    bool AwaitEvent(const IsIt& isIt, std::chrono::milliseconds bound = std::chrono::seconds(10)) {
+        const auto until = std::chrono::steady_clock::now() + bound;
         for (;;) {
             if (xcb_connection_has_error(connection_)) return false;
             while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) {
+                if ((event->response_type & 0x7f) == XCB_KEY_PRESS) ++keysReceived_;
                 const bool found = isIt(event);
                 std::free(event);
                 if (found) return true;
@@ -340,4 +403,5 @@ private:
 
     xcb_connection_t* connection_;
     xcb_window_t root_ = 0, window_ = 0;
+    int keysReceived_ = 0;
 };

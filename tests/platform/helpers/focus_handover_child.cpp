@@ -38,6 +38,7 @@
 #include "platform/gui/gui_qt.h"
 #include "platform/gui/gui_requester.h"
 #include "interface_thread.h"
+#include "x_focus.h"
 #include "x_user.h"
 
 namespace {
@@ -47,7 +48,6 @@ constexpr int GAD_MAIN_FIELD = 992, GAD_EDIT_FIELD = 993, GAD_EDIT_CLOSE = 994;
 constexpr int EVENT_OPEN_EDIT = gui::EVENT_FIRST_CUSTOM + 990, EVENT_CLOSE_EDIT = gui::EVENT_FIRST_CUSTOM + 991;
 constexpr int kTries = 4;
 constexpr const char* kTypedAtOnce = "abc";
-const QPoint kAside(1200, 60);   // on the screen's background
 
 // ---------------------------------------------------------------- the program
 
@@ -127,24 +127,6 @@ void Fail(const std::string& what) {
     ++gFailures;
 }
 
-QWidget* Window(int number) { return gui::QtWidgetOfWindow(number); }
-
-xcb_window_t XWindowOf(int number) {
-    xcb_window_t id = 0;
-    InAnyPass([&] { id = gui::IsWindow(number) ? (xcb_window_t)Window(number)->internalWinId() : 0; });
-    return id;
-}
-
-// The window is active to Qt and has the X server's focus.
-bool Focused(XUser& user, int number) {
-    xcb_window_t id = 0;
-    return AskUntil([&] {
-               id = gui::IsWindow(number) ? (xcb_window_t)Window(number)->internalWinId() : 0;
-               return id && QApplication::activeWindow() == Window(number);
-           }) &&
-           WaitUntilPolling("the X server's focus on the window", [&] { return user.Focus() == id; }, 10000);
-}
-
 // The question's box, up and active to Qt, with the X server's focus: its X window, else 0.
 xcb_window_t QuestionFocused(XUser& user) {
     xcb_window_t id = 0;
@@ -157,33 +139,8 @@ xcb_window_t QuestionFocused(XUser& user) {
     return focused ? id : 0;
 }
 
-QPoint CentreOnScreen(int gadget) {
-    QPoint centre;
-    InAnyPass([&] {
-        QWidget* widget = gui::QtWidgetOfGadget(gadget);
-        centre = widget->mapToGlobal(widget->rect().center());
-    });
-    return centre;
-}
-
-// The user brings the main window to the front by a click into its field, and moves the mouse aside,
-// off every window: a key the X server sends where the pointer is reaches no program.
-bool MainWindowBack(XUser& user) {
-    const QPoint field = CentreOnScreen(GAD_MAIN_FIELD);
-    user.Click(field.x(), field.y());
-    user.MoveTo(kAside.x(), kAside.y());
-    user.Sync();
-    return Focused(user, WIN_MAIN);
-}
-
-// Everything the program, and then the window manager, were asked to do is done: a focus the program
-// handed on late is on the X server when this returns.
-bool AllDone(OtherClient& other, bool windowManager) {
-    const auto sync = [] { return InAnyPass([] { gui::internal::SyncWithWindowSystem(); }); };
-    if (!sync()) return false;
-    if (windowManager && !other.ThroughWindowManager()) return false;
-    return sync() && sync();
-}
+// The user brings the main window to the front by a click into its field.
+bool MainWindowBack(XUser& user) { return BackByClick(user, WIN_MAIN, GAD_MAIN_FIELD); }
 
 std::string WindowName(xcb_window_t window, xcb_window_t other) {
     if (window == other) return "the other program's window";
@@ -301,19 +258,8 @@ void RunCase(XUser& user, OtherClient& other, bool windowManager, const Case& ro
     if (row.turnToOther) {
         if (!WaitUntilPolling("the program at its work", [] { return gWorking.load(); }, 10000))
             Fail(name + ": the program did not begin its work");
-        // A person turns after the window manager has dealt with what went before (the question that
-        // went, the window opened and clicked): metacity focuses a window at the time of a round trip of
-        // its own, which makes a click it has not read yet too old for it, and the click is lost.
-        if (windowManager && !other.ThroughWindowManager())
-            Fail(name + ": the window manager did not answer");
-        if (windowManager) {
-            user.ClickInWindow(other.Window(), 40, 40);
-            user.Sync();
-        } else if (!other.TakeFocus()) {
-            Fail(name + ": the other program got no time from the X server");
-        }
-        if (!WaitUntilPolling("the other program's window focused", [&] { return user.Focus() == other.Window(); }, 10000))
-            Fail(name + ": the other program never got the focus, it is on " + WindowName(user.Focus(), other.Window()));
+        if (const std::string problem = TurnToOther(user, other, windowManager); !problem.empty())
+            Fail(name + ": " + problem + ", the focus is on " + WindowName(user.Focus(), other.Window()));
     } else {
         user.Type(kTypedAtOnce);
         user.Sync();

@@ -24,7 +24,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
-#include <memory>
 #include <string>
 #include <thread>
 #include <utility>
@@ -138,19 +137,6 @@ void TypePaced(XUser& user, const std::string& letters) {
 // Milliseconds of the X server's clock from one reading to a later one.
 int64_t Between(xcb_timestamp_t from, xcb_timestamp_t to) { return (int32_t)(to - from); }
 
-// The user's eyes on the X server, a connection of its own: whether a window is on the screen.
-xcb_connection_t* gLook = nullptr;
-
-// The window is on the screen: it and all around it mapped, in a frame when a window manager runs
-// (which takes on the program's window late, as it starts with the program).
-bool OnScreen(xcb_window_t window, bool framed) {
-    const std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&std::free)> attributes(
-        xcb_get_window_attributes_reply(gLook, xcb_get_window_attributes(gLook, window), nullptr), &std::free);
-    const std::unique_ptr<xcb_query_tree_reply_t, decltype(&std::free)> tree(
-        xcb_query_tree_reply(gLook, xcb_query_tree(gLook, window), nullptr), &std::free);
-    return attributes && tree && attributes->map_state == XCB_MAP_STATE_VIEWABLE && (!framed || tree->parent != tree->root);
-}
-
 // The main window active with the field focused and empty, and its X window focused: the user clicked
 // into the field and moved the mouse aside, off every window. A person clicks once the window is on
 // the screen and the window manager has dealt with what went before (the question gone): metacity,
@@ -159,7 +145,7 @@ bool OnScreen(xcb_window_t window, bool framed) {
 std::string FieldReady(XUser& user, OtherClient& clock, bool windowManager) {
     xcb_window_t id = 0;
     InAnyPass([&] { id = (xcb_window_t)gui::QtWidgetOfWindow(WIN_MAIN)->internalWinId(); });
-    if (!id || !WaitUntilPolling("the main window on the screen", [&] { return OnScreen(id, windowManager); }, 10000))
+    if (!id || !WaitUntilPolling("the main window on the screen", [&] { return user.OnScreen(id, windowManager); }, 10000))
         return "the main window is not on the screen";
     if (windowManager && !clock.ThroughWindowManager()) return "the window manager did not answer";
     QPoint field;
@@ -283,9 +269,8 @@ void CleanUp() {
 void RunUser(const std::string& windowManagerName) {
     XUser user;
     OtherClient clock("", 0, 0, 10, 10);   // never mapped: its property changes read the X server's clock
-    gLook = xcb_connect(nullptr, nullptr);
     const std::string name = "keys typed before and in the first second of a question the program asks on its own";
-    if (!user.Usable() || !clock.Window() || xcb_connection_has_error(gLook)) {
+    if (!user.Usable() || !clock.Window()) {
         Fail("no connection to the X server");
     } else {
         // Tries whose keys all came in the question's first second count; a few more are made for those
@@ -303,7 +288,6 @@ void RunUser(const std::string& windowManagerName) {
         std::printf("%s (%s): %d of %d\n", name.c_str(), windowManagerName.c_str(), held, counted);
         std::fflush(stdout);
     }
-    xcb_disconnect(gLook);
     InAnyPass([] { gUserDone = true; });
 }
 
