@@ -89,7 +89,6 @@ inline std::string TurnToOther(XUser& user, OtherClient& other, bool windowManag
     } else if (!other.TakeFocus()) {
         return "the other program got no time from the X server";
     }
-    if (!WaitUntilPolling("the other program's window focused", [&] { return user.Focus() == other.Window(); }, 10000))
-        return "the other program never got the focus";
+    if (!user.AwaitFocusOn(other.Window(), 10000)) return "the other program never got the focus";
     return "";
 }

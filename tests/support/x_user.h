@@ -95,6 +95,16 @@ public:
         return true;
     }
 
+    // Waits (at most boundMs) until the window has the focus; false when it did not get it by then.
+    bool AwaitFocusOn(xcb_window_t window, int boundMs) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(boundMs);
+        for (;;) {
+            if (Focus() == window) return true;
+            if (std::chrono::steady_clock::now() >= until) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));   // paces the questions
+        }
+    }
+
     // The pointer moved to the point of the screen and the left button clicked, twice for a double click.
     void Click(int rootX, int rootY, int times = 1) {
         xcb_test_fake_input(connection_, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, root_, (int16_t)rootX, (int16_t)rootY, 0);

@@ -232,6 +232,9 @@ void DialogAfterWork(Desk& desk, const std::string& name) {
     int openedBefore = 0;
     InAnyPass([&] { openedBefore = gDialogsOpened; });
     gUserActed = false;
+    // A person clicks the button once the window manager has dealt with the click that brought the
+    // window forward: busy, metacity lost the next click now and then.
+    if (desk.windowManager && !desk.other.ThroughWindowManager()) return Fail(name + ": the window manager did not answer");
     const QPoint button = CentreOnScreen(GAD_MAIN_SEARCH);
     desk.user.Click(button.x(), button.y());
     desk.user.Sync();
@@ -309,9 +312,14 @@ std::string OtherFocusedAtStart(Desk& desk) {
          !desk.clock.ThroughWindowManager()))
         return "the window manager did not start";
     if (!desk.other.Map() || !OnScreen(desk, desk.other.Window(), true)) return "the other program's window is not on the screen";
-    if (const std::string problem = TurnToOther(desk.user, desk.other, desk.windowManager); !problem.empty())
-        return problem + ", the focus is on window " + std::to_string(desk.user.Focus());
-    return "";
+    // Busy with its start, metacity loses a click now and then: the user clicks again.
+    std::string problem = TurnToOther(desk.user, desk.other, desk.windowManager);
+    for (int click = 1; click < 3 && !problem.empty(); ++click) {
+        std::printf("before the program's first window: %s, the user clicks again\n", problem.c_str());
+        std::fflush(stdout);
+        problem = TurnToOther(desk.user, desk.other, desk.windowManager);
+    }
+    return problem.empty() ? "" : problem + ", the focus is on window " + std::to_string(desk.user.Focus());
 }
 
 TEST(FocusOwner, TheProgramsWindowsLeaveTheFocusWhereTheUserIs) {
