@@ -28,7 +28,6 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "gui_wait.h"
@@ -38,7 +37,7 @@
 #include "platform/gui/gui_qt.h"
 #include "platform/gui/gui_requester.h"
 #include "interface_thread.h"
-#include "x_focus.h"
+#include "x_program.h"
 #include "x_user.h"
 
 namespace {
@@ -48,10 +47,10 @@ constexpr int GAD_MAIN_FIELD = 992, GAD_EDIT_FIELD = 993, GAD_EDIT_CLOSE = 994;
 constexpr int EVENT_OPEN_EDIT = gui::EVENT_FIRST_CUSTOM + 990, EVENT_CLOSE_EDIT = gui::EVENT_FIRST_CUSTOM + 991;
 constexpr int kTries = 4;
 constexpr const char* kTypedAtOnce = "abc";
+const QPoint kAside(1200, 60);   // on the screen's background
 
 // ---------------------------------------------------------------- the program
 
-bool gUserDone = false;   // interface thread only, set through InAnyPass
 int gClosed = 0;          // edit windows closed by the program's answer to the user
 int gQuestionsAnswered = 0, gLastAnswer = 0;   // "Änderungen speichern?" and its last answer
 
@@ -130,17 +129,20 @@ void Fail(const std::string& what) {
 // The question's box, up and active to Qt, with the X server's focus: its X window, else 0.
 xcb_window_t QuestionFocused(XUser& user) {
     xcb_window_t id = 0;
-    const bool focused = AskUntil([&] {
-                             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-                             id = box && QApplication::activeWindow() == box ? (xcb_window_t)box->internalWinId() : 0;
-                             return id != 0;
-                         }) &&
+    const bool focused = AskUntil([&] { return (id = ActiveQuestion()) != 0; }) &&
                          WaitUntilPolling("the X server's focus on the question", [&] { return user.Focus() == id; }, 10000);
     return focused ? id : 0;
 }
 
-// The user brings the main window to the front by a click into its field.
-bool MainWindowBack(XUser& user) { return BackByClick(user, WIN_MAIN, GAD_MAIN_FIELD); }
+// The user brings the main window to the front by a click into its field, and moves the mouse aside,
+// off every window: a key the X server sends where the pointer is reaches no program.
+bool MainWindowBack(XUser& user) {
+    const QPoint field = GadgetCentreOnScreen(GAD_MAIN_FIELD);
+    user.Click(field.x(), field.y());
+    user.MoveTo(kAside.x(), kAside.y());
+    user.Sync();
+    return WindowFocused(user, WIN_MAIN);
+}
 
 std::string WindowName(xcb_window_t window, xcb_window_t other) {
     if (window == other) return "the other program's window";
@@ -214,7 +216,7 @@ bool EditWindowUp(XUser& user, const std::string& name) {
         return false;
     }
     gui::PostEvent(EVENT_OPEN_EDIT, -1, 0);
-    if (!Focused(user, WIN_EDIT)) {
+    if (!WindowFocused(user, WIN_EDIT)) {
         Fail(name + ": the edit window did not come up");
         return false;
     }
@@ -226,7 +228,7 @@ bool EditWindowUp(XUser& user, const std::string& name) {
 bool CheckWhereTheUserWent(XUser& user, OtherClient& other, bool windowManager, const Case& row, int field) {
     const std::string name = row.name;
     if (row.turnToOther) {
-        if (!AllDone(other, windowManager)) Fail(name + ": the program or the window manager did not answer");
+        if (!ProgramAndWindowManagerDone(other, windowManager)) Fail(name + ": the program or the window manager did not answer");
         if (const xcb_window_t focus = user.Focus(); focus != other.Window())
             Fail(name + ": the focus went from the other program to " + WindowName(focus, other.Window()));
         return false;
@@ -251,14 +253,14 @@ void RunCase(XUser& user, OtherClient& other, bool windowManager, const Case& ro
         if (!QuestionFocused(user)) return Fail(name + ": the question did not come up");
         user.Tap('n', 2);
     } else {
-        const QPoint button = CentreOnScreen(GAD_EDIT_CLOSE);
+        const QPoint button = GadgetCentreOnScreen(GAD_EDIT_CLOSE);
         user.Click(button.x(), button.y());
     }
     user.Sync();
     if (row.turnToOther) {
         if (!WaitUntilPolling("the program at its work", [] { return gWorking.load(); }, 10000))
             Fail(name + ": the program did not begin its work");
-        if (const std::string problem = TurnToOther(user, other, windowManager); !problem.empty())
+        if (const std::string problem = TurnToOtherProgram(user, other, windowManager); !problem.empty())
             Fail(name + ": " + problem + ", the focus is on " + WindowName(user.Focus(), other.Window()));
     } else {
         user.Type(kTypedAtOnce);
@@ -321,7 +323,7 @@ void RunCloseBoxCase(XUser& user, OtherClient& other, OtherClient& clock, bool w
         const std::string given = answer == gui::ID_NO ? "\"Nein\"" : answer == gui::ID_YES ? "\"Ja\"" : std::to_string(answer);
         Fail(name + ": the close box answered " + given + ", not \"Abbrechen\"");
     }
-    if (CheckWhereTheUserWent(user, other, windowManager, row, GAD_EDIT_FIELD) && !Focused(user, WIN_EDIT))
+    if (CheckWhereTheUserWent(user, other, windowManager, row, GAD_EDIT_FIELD) && !WindowFocused(user, WIN_EDIT))
         Fail(name + ": the edit window did not get the focus back, it is on " + WindowName(user.Focus(), other.Window()));
     // "Abbrechen" left the edit window open: the program closes it for the next try.
     gui::PostEvent(EVENT_CLOSE_EDIT, -1, 0);
@@ -362,24 +364,19 @@ void RunUser(const std::string& windowManagerName) {
             std::fflush(stdout);
         }
     }
-    InAnyPass([] { gUserDone = true; });
 }
 
 TEST(FocusHandover, TheFocusStaysWithTheProgramTheUserTurnedTo) {
     const char* named = std::getenv("ORVANE_FOCUS_WM");
     const std::string windowManager = named && *named ? named : "none";
-    const gui::Responder before = gui::SetResponder(gui::ShowRealRequester);
     gui::OpenWindow(WIN_MAIN, 60, 60, 500, 340, "Hauptfenster", gui::WF_TITLEBAR | gui::WF_SYSTEM_MENU);
     gui::UseGadgetList(WIN_MAIN);
     gui::StringGadget(GAD_MAIN_FIELD, 10, 10, 300, 24, "");
     gui::SetActiveGadget(GAD_MAIN_FIELD);
     KeyLog keyLog;
     qApp->installEventFilter(&keyLog);
-    std::thread user(RunUser, windowManager);
-    while (!gUserDone) OnEvent(gui::WaitWindowEvent(50));
-    user.join();
+    RunProgramWithUser(OnEvent, [&] { RunUser(windowManager); });
     gui::CloseWindow(WIN_MAIN);
-    gui::SetResponder(before);
 }
 
 }  // namespace

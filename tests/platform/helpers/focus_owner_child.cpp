@@ -27,7 +27,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -37,7 +36,7 @@
 #include "platform/gui/gui_internal.h"
 #include "platform/gui/gui_qt.h"
 #include "platform/gui/gui_requester.h"
-#include "x_focus.h"
+#include "x_program.h"
 #include "x_user.h"
 
 namespace {
@@ -53,7 +52,6 @@ const std::string kKeysForTheOther = "n ";
 // ---------------------------------------------------------------- the program
 
 // Interface thread only, read and set by the user through InAnyPass.
-bool gUserDone = false;
 int gAsked = 0, gAnswered = 0, gDialogsOpened = 0, gPopupClicks = 0;
 bool gAsking = false;
 
@@ -142,16 +140,21 @@ std::string WindowName(Desk& desk, xcb_window_t window) {
     return "window " + std::to_string(window);
 }
 
+// The user brings the main window to the front by a click into its field. What failed, or "".
+std::string MainWindowBack(Desk& desk) {
+    return FieldFocusedByUser(desk.user, desk.clock, desk.windowManager, WIN_MAIN, GAD_MAIN_FIELD);
+}
+
 // Waits (at most 10 s) until the window is on the screen: framed when a window manager takes it on.
 bool OnScreen(Desk& desk, xcb_window_t window, bool managed) {
     const bool framed = managed && desk.windowManager;
-    return window && WaitUntilPolling("the window on the screen", [&] { return desk.user.OnScreen(window, framed); }, 10000);
+    return window && WaitUntilPolling("the window on the screen", [&] { return desk.user.Sees(window, framed); }, 10000);
 }
 
 // The other program keeps the focus once the program and the window manager are done, and the keys
 // typed then reach it. What failed, or "".
 std::string OtherKeepsFocusAndKeys(Desk& desk) {
-    if (!AllDone(desk.other, desk.windowManager)) return "the program or the window manager did not answer";
+    if (!ProgramAndWindowManagerDone(desk.other, desk.windowManager)) return "the program or the window manager did not answer";
     if (const xcb_window_t focus = desk.user.Focus(); focus != desk.other.Window())
         return "the focus went from the other program to " + WindowName(desk, focus);
     desk.other.ForgetKeys();
@@ -177,13 +180,13 @@ void FirstWindow(Desk& desk, const std::string& name) {
     if (!WaitUntilPolling("the main window made", [&] { return (main = XWindowOf(WIN_MAIN)) != 0; }, 10000) ||
         !OnScreen(desk, main, true))
         return Fail(name + ": the main window is not on the screen");
-    if (!AllDone(desk.other, desk.windowManager)) return Fail(name + ": the program or the window manager did not answer");
-    if (!Focused(desk.user, WIN_MAIN)) Fail(name + ": the focus is on " + WindowName(desk, desk.user.Focus()));
+    if (!ProgramAndWindowManagerDone(desk.other, desk.windowManager)) return Fail(name + ": the program or the window manager did not answer");
+    if (!WindowFocused(desk.user, WIN_MAIN)) Fail(name + ": the focus is on " + WindowName(desk, desk.user.Focus()));
 }
 
 // The user in the other program clicks the pop-up's button, whose handler brings the main window forward.
 void PopupBringsMainWindowForward(Desk& desk, const std::string& name) {
-    if (!BackByClick(desk.user, WIN_MAIN, GAD_MAIN_FIELD)) return Fail(name + ": the main window is not active");
+    if (const std::string notReady = MainWindowBack(desk); !notReady.empty()) return Fail(name + ": " + notReady);
     gui::PostEvent(EVENT_OPEN_POPUP, -1, 0);
     xcb_window_t popup = 0;
     if (!WaitUntilPolling("the pop-up made", [&] { return (popup = XWindowOf(WIN_POPUP)) != 0; }, 10000) ||
@@ -191,23 +194,23 @@ void PopupBringsMainWindowForward(Desk& desk, const std::string& name) {
         return Fail(name + ": the pop-up is not on the screen");
     int clicksBefore = 0;
     InAnyPass([&] { clicksBefore = gPopupClicks; });
-    if (const std::string problem = TurnToOther(desk.user, desk.other, desk.windowManager); !problem.empty())
+    if (const std::string problem = TurnToOtherProgram(desk.user, desk.other, desk.windowManager); !problem.empty())
         return Fail(name + ": " + problem + ", the focus is on " + WindowName(desk, desk.user.Focus()));
     // The click comes after the other program had the focus, not in the same millisecond.
     if (!desk.clock.PastNow()) return Fail(name + ": the X server's time could not be read");
-    const QPoint button = CentreOnScreen(GAD_POPUP_BUTTON);
+    const QPoint button = GadgetCentreOnScreen(GAD_POPUP_BUTTON);
     desk.user.Click(button.x(), button.y());
     desk.user.Sync();
     if (!AskUntil([&] { return gPopupClicks > clicksBefore; }))
         return Fail(name + ": the click on the pop-up's button did not reach the program");
-    if (!AllDone(desk.other, desk.windowManager)) return Fail(name + ": the program or the window manager did not answer");
-    if (!Focused(desk.user, WIN_MAIN)) Fail(name + ": the focus is on " + WindowName(desk, desk.user.Focus()));
+    if (!ProgramAndWindowManagerDone(desk.other, desk.windowManager)) return Fail(name + ": the program or the window manager did not answer");
+    if (!WindowFocused(desk.user, WIN_MAIN)) Fail(name + ": the focus is on " + WindowName(desk, desk.user.Focus()));
 }
 
 // The program's timer asks a question while the user is in the other program.
 void QuestionOfTheTimer(Desk& desk, const std::string& name) {
-    if (!BackByClick(desk.user, WIN_MAIN, GAD_MAIN_FIELD)) return Fail(name + ": the main window is not active");
-    if (const std::string problem = TurnToOther(desk.user, desk.other, desk.windowManager); !problem.empty())
+    if (const std::string notReady = MainWindowBack(desk); !notReady.empty()) return Fail(name + ": " + notReady);
+    if (const std::string problem = TurnToOtherProgram(desk.user, desk.other, desk.windowManager); !problem.empty())
         return Fail(name + ": " + problem + ", the focus is on " + WindowName(desk, desk.user.Focus()));
     int answeredBefore = 0;
     InAnyPass([&] { answeredBefore = gAnswered; });
@@ -228,21 +231,21 @@ void QuestionOfTheTimer(Desk& desk, const std::string& name) {
 
 // The user clicks the main window's button, and while the program works on that, into the other program.
 void DialogAfterWork(Desk& desk, const std::string& name) {
-    if (!BackByClick(desk.user, WIN_MAIN, GAD_MAIN_FIELD)) return Fail(name + ": the main window is not active");
+    if (const std::string notReady = MainWindowBack(desk); !notReady.empty()) return Fail(name + ": " + notReady);
     int openedBefore = 0;
     InAnyPass([&] { openedBefore = gDialogsOpened; });
     gUserActed = false;
     // A person clicks the button once the window manager has dealt with the click that brought the
     // window forward: busy, metacity lost the next click now and then.
     if (desk.windowManager && !desk.other.ThroughWindowManager()) return Fail(name + ": the window manager did not answer");
-    const QPoint button = CentreOnScreen(GAD_MAIN_SEARCH);
+    const QPoint button = GadgetCentreOnScreen(GAD_MAIN_SEARCH);
     desk.user.Click(button.x(), button.y());
     desk.user.Sync();
     if (!WaitUntilPolling("the program at its work", [] { return gWorking.load(); }, 10000))
         return Fail(name + ": the program did not begin its work");
     // The click into the other program comes after the one on the button, not in the same millisecond.
     if (!desk.clock.PastNow()) return Fail(name + ": the X server's time could not be read");
-    const std::string turned = TurnToOther(desk.user, desk.other, desk.windowManager);
+    const std::string turned = TurnToOtherProgram(desk.user, desk.other, desk.windowManager);
     gUserActed = true;
     if (!turned.empty()) return Fail(name + ": " + turned + ", the focus is on " + WindowName(desk, desk.user.Focus()));
     xcb_window_t dialog = 0;
@@ -298,7 +301,6 @@ void RunUser(Desk& desk, const std::string& windowManagerName) {
         std::printf("%s (%s): %d of %d\n", row.name, windowManagerName.c_str(), held, row.tries);
         std::fflush(stdout);
     }
-    InAnyPass([] { gUserDone = true; });
 }
 
 // The other program's window on the screen with the focus, before the program shows any window. What
@@ -313,11 +315,11 @@ std::string OtherFocusedAtStart(Desk& desk) {
         return "the window manager did not start";
     if (!desk.other.Map() || !OnScreen(desk, desk.other.Window(), true)) return "the other program's window is not on the screen";
     // Busy with its start, metacity loses a click now and then: the user clicks again.
-    std::string problem = TurnToOther(desk.user, desk.other, desk.windowManager);
+    std::string problem = TurnToOtherProgram(desk.user, desk.other, desk.windowManager);
     for (int click = 1; click < 3 && !problem.empty(); ++click) {
         std::printf("before the program's first window: %s, the user clicks again\n", problem.c_str());
         std::fflush(stdout);
-        problem = TurnToOther(desk.user, desk.other, desk.windowManager);
+        problem = TurnToOtherProgram(desk.user, desk.other, desk.windowManager);
     }
     return problem.empty() ? "" : problem + ", the focus is on window " + std::to_string(desk.user.Focus());
 }
@@ -331,20 +333,16 @@ TEST(FocusOwner, TheProgramsWindowsLeaveTheFocusWhereTheUserIs) {
     Desk desk{user, other, clock, windowManager != "none"};
     gNotFocusedAtStart = OtherFocusedAtStart(desk);
 
-    const gui::Responder before = gui::SetResponder(gui::ShowRealRequester);
     gui::OpenWindow(WIN_MAIN, 60, 60, 500, 340, "Hauptfenster", gui::WF_TITLEBAR | gui::WF_SYSTEM_MENU);
     gui::UseGadgetList(WIN_MAIN);
     gui::StringGadget(GAD_MAIN_FIELD, 10, 10, 300, 24, "");
     gui::ButtonGadget(GAD_MAIN_SEARCH, 10, 50, 200, 26, "Suchen");
     gui::SetActiveGadget(GAD_MAIN_FIELD);
     gui::AddWindowTimer(WIN_MAIN, TIMER_REMINDER, 20);   // set by no input
-    std::thread userThread(RunUser, std::ref(desk), windowManager);
-    while (!gUserDone) OnEvent(gui::WaitWindowEvent(50));
-    userThread.join();
+    RunProgramWithUser(OnEvent, [&] { RunUser(desk, windowManager); });
     gui::RemoveWindowTimer(WIN_MAIN, TIMER_REMINDER);
     if (gui::IsWindow(WIN_POPUP)) gui::CloseWindow(WIN_POPUP);
     gui::CloseWindow(WIN_MAIN);
-    gui::SetResponder(before);
 }
 
 }  // namespace
