@@ -23,10 +23,13 @@
 #include <xcb/xcb.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -111,12 +114,18 @@ void Fail(const std::string& what) {
     ++gFailures;
 }
 
+std::string NamedWindowManager() {
+    const char* named = std::getenv("ORVANE_OWNER_WM");
+    return named && *named ? named : "none";
+}
+
 // The user, the other program, and an unmapped window whose property changes read the X server's clock.
 struct Desk {
-    XUser& user;
-    OtherClient& other;
-    OtherClient& clock;
-    bool windowManager;
+    XUser user;
+    OtherClient other{"", 800, 560, 300, 200};
+    OtherClient clock{"", 0, 0, 10, 10};
+    std::string windowManagerName = NamedWindowManager();
+    bool windowManager = windowManagerName != "none";
 };
 
 // The question's X window while it is up, else 0.
@@ -167,15 +176,48 @@ std::string OtherKeepsFocusAndKeys(Desk& desk) {
     return "";
 }
 
-// ---------------------------------------------------------------- the cases
+// ---------------------------------------------------------------- the start
 
-// Set before the program showed a window: what kept the other program from having the focus then.
-std::string gNotFocusedAtStart;
+// Polls until ready() holds, at most 10 s: before the tests run, no wait may fail one.
+bool HoldsWithin10s(const std::function<bool()>& ready) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!ready()) {
+        if (std::chrono::steady_clock::now() >= until) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));   // paces the questions
+    }
+    return true;
+}
+
+// The other program's window on the screen with the focus. What failed, or "".
+std::string OtherFocusedAtStart(Desk& desk) {
+    if (!desk.user.Usable() || !desk.other.Window() || !desk.clock.Window()) return "no connection to the X server";
+    // A window manager starts with the program: the user begins once it is at work. One that takes on
+    // a window mapped before it ran does not give it the focus on a click.
+    if (desk.windowManager && (!HoldsWithin10s([&] { return desk.user.WindowManagerRuns(); }) || !desk.clock.ThroughWindowManager()))
+        return "the window manager did not start";
+    if (!desk.other.Map() || !HoldsWithin10s([&] { return desk.user.Sees(desk.other.Window(), desk.windowManager); }))
+        return "the other program's window is not on the screen";
+    // Busy with its start, metacity loses a click now and then: the user clicks again.
+    std::string problem = TurnToOtherProgram(desk.user, desk.other, desk.windowManager);
+    for (int click = 1; click < 3 && !problem.empty(); ++click) {
+        std::printf("before the program's start: %s, the user clicks again\n", problem.c_str());
+        std::fflush(stdout);
+        problem = TurnToOtherProgram(desk.user, desk.other, desk.windowManager);
+    }
+    return problem.empty() ? "" : problem + ", the focus is on window " + std::to_string(desk.user.Focus());
+}
+
+Desk gDesk;
+// The program starts (test_main's gui::Init, before the tests) while the other program has the focus:
+// it takes the focus as this program is loaded, before its main(). What kept it from that, or "".
+const std::string gNotFocusedAtStart = OtherFocusedAtStart(gDesk);
+
+// ---------------------------------------------------------------- the cases
 
 // The program started while the other program had the focus: its first window, shown by its first
 // wait for events, takes it.
 void FirstWindow(Desk& desk, const std::string& name) {
-    if (!gNotFocusedAtStart.empty()) return Fail(name + ": before the program's first window: " + gNotFocusedAtStart);
+    if (!gNotFocusedAtStart.empty()) return Fail(name + ": before the program's start: " + gNotFocusedAtStart);
     xcb_window_t main = 0;
     if (!WaitUntilPolling("the main window made", [&] { return (main = XWindowOf(WIN_MAIN)) != 0; }, 10000) ||
         !OnScreen(desk, main, true))
@@ -288,7 +330,8 @@ const std::vector<Case> kCases = {
     {"a dialog opened after work begun by a click, the other program clicked during the work", DialogAfterWork, kTries, false},
 };
 
-void RunUser(Desk& desk, const std::string& windowManagerName) {
+void RunUser(Desk& desk) {
+    const std::string& windowManagerName = desk.windowManagerName;
     for (const Case& row : kCases) {
         if (row.onlyWithoutOrUnderMetacity && windowManagerName != "none" && windowManagerName != "metacity") continue;
         int held = 0;
@@ -303,43 +346,14 @@ void RunUser(Desk& desk, const std::string& windowManagerName) {
     }
 }
 
-// The other program's window on the screen with the focus, before the program shows any window. What
-// failed, or "".
-std::string OtherFocusedAtStart(Desk& desk) {
-    if (!desk.user.Usable() || !desk.other.Window() || !desk.clock.Window()) return "no connection to the X server";
-    // A window manager starts with the program: the user begins once it is at work. One that takes on
-    // a window mapped before it ran does not give it the focus on a click.
-    if (desk.windowManager &&
-        (!WaitUntilPolling("the window manager running", [&] { return desk.user.WindowManagerRuns(); }, 10000) ||
-         !desk.clock.ThroughWindowManager()))
-        return "the window manager did not start";
-    if (!desk.other.Map() || !OnScreen(desk, desk.other.Window(), true)) return "the other program's window is not on the screen";
-    // Busy with its start, metacity loses a click now and then: the user clicks again.
-    std::string problem = TurnToOtherProgram(desk.user, desk.other, desk.windowManager);
-    for (int click = 1; click < 3 && !problem.empty(); ++click) {
-        std::printf("before the program's first window: %s, the user clicks again\n", problem.c_str());
-        std::fflush(stdout);
-        problem = TurnToOtherProgram(desk.user, desk.other, desk.windowManager);
-    }
-    return problem.empty() ? "" : problem + ", the focus is on window " + std::to_string(desk.user.Focus());
-}
-
 TEST(FocusOwner, TheProgramsWindowsLeaveTheFocusWhereTheUserIs) {
-    const char* named = std::getenv("ORVANE_OWNER_WM");
-    const std::string windowManager = named && *named ? named : "none";
-    XUser user;
-    OtherClient other("", 800, 560, 300, 200);
-    OtherClient clock("", 0, 0, 10, 10);   // never mapped
-    Desk desk{user, other, clock, windowManager != "none"};
-    gNotFocusedAtStart = OtherFocusedAtStart(desk);
-
     gui::OpenWindow(WIN_MAIN, 60, 60, 500, 340, "Hauptfenster", gui::WF_TITLEBAR | gui::WF_SYSTEM_MENU);
     gui::UseGadgetList(WIN_MAIN);
     gui::StringGadget(GAD_MAIN_FIELD, 10, 10, 300, 24, "");
     gui::ButtonGadget(GAD_MAIN_SEARCH, 10, 50, 200, 26, "Suchen");
     gui::SetActiveGadget(GAD_MAIN_FIELD);
     gui::AddWindowTimer(WIN_MAIN, TIMER_REMINDER, 20);   // set by no input
-    RunProgramWithUser(OnEvent, [&] { RunUser(desk, windowManager); });
+    RunProgramWithUser(OnEvent, [] { RunUser(gDesk); });
     gui::RemoveWindowTimer(WIN_MAIN, TIMER_REMINDER);
     if (gui::IsWindow(WIN_POPUP)) gui::CloseWindow(WIN_POPUP);
     gui::CloseWindow(WIN_MAIN);
