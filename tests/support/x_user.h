@@ -360,9 +360,9 @@ public:
         keysReceived_ = 0;
     }
 
-    // Waits (at most 10 s) until the window manager has done what it was asked before: it handles its
+    // Waits (at most boundMs) until the window manager has done what it was asked before: it handles its
     // requests in order, and answers a request for the frame a window would get by naming it on the window.
-    bool ThroughWindowManager() {
+    bool ThroughWindowManager(int boundMs = 10000) {
         const xcb_window_t probe = xcb_generate_id(connection_);
         const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
         xcb_create_window(connection_, XCB_COPY_FROM_PARENT, probe, root_, 0, 0, 10, 10, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
@@ -379,7 +379,7 @@ public:
         const bool answered = AwaitEvent([&](const xcb_generic_event_t* event) {
             const auto* change = reinterpret_cast<const xcb_property_notify_event_t*>(event);
             return (event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY && change->window == probe && change->atom == extents;
-        });
+        }, std::chrono::milliseconds(boundMs));
         xcb_destroy_window(connection_, probe);
         xcb_flush(connection_);
         return answered;

@@ -2,7 +2,8 @@
 // QT_QPA_PLATFORM=xcb and ORVANE_OWNER_WM): the program's own windows leave the focus where the user is.
 // A user thread clicks and types through XTest, as a person does, so every input has the X server's
 // time; another program's window (a connection of its own) counts the keys it receives.
-// - The program starts while the other program has the focus: its first window takes it.
+// - The program starts while the other program has the focus (which it takes as this program loads,
+//   before the GUI layer starts): the program's first window takes it.
 // - The user turns to the other program, then clicks a button on a pop-up of ours that never takes the
 //   focus, which brings the main window forward: the main window gets the focus.
 // - A question the program's timer asks (no input began it) while the other program has the focus:
@@ -151,7 +152,8 @@ std::string WindowName(Desk& desk, xcb_window_t window) {
 
 // The user brings the main window to the front by a click into its field. What failed, or "".
 std::string MainWindowBack(Desk& desk) {
-    return FieldFocusedByUser(desk.user, desk.clock, desk.windowManager, WIN_MAIN, GAD_MAIN_FIELD);
+    const std::string notFocused = FieldFocusedByUser(desk.user, desk.clock, desk.windowManager, WIN_MAIN, GAD_MAIN_FIELD);
+    return notFocused.empty() ? "" : "the user's click into the main window: " + notFocused;
 }
 
 // Waits (at most 10 s) until the window is on the screen: framed when a window manager takes it on.
@@ -178,9 +180,9 @@ std::string OtherKeepsFocusAndKeys(Desk& desk) {
 
 // ---------------------------------------------------------------- the start
 
-// Polls until ready() holds, at most 10 s: before the tests run, no wait may fail one.
-bool HoldsWithin10s(const std::function<bool()>& ready) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+// Polls until ready() holds, at most boundMs: before the tests run, no wait may fail one.
+bool HoldsWithin(int boundMs, const std::function<bool()>& ready) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(boundMs);
     while (!ready()) {
         if (std::chrono::steady_clock::now() >= until) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));   // paces the questions
@@ -192,10 +194,13 @@ bool HoldsWithin10s(const std::function<bool()>& ready) {
 std::string OtherFocusedAtStart(Desk& desk) {
     if (!desk.user.Usable() || !desk.other.Window() || !desk.clock.Window()) return "no connection to the X server";
     // A window manager starts with the program: the user begins once it is at work. One that takes on
-    // a window mapped before it ran does not give it the focus on a click.
-    if (desk.windowManager && (!HoldsWithin10s([&] { return desk.user.WindowManagerRuns(); }) || !desk.clock.ThroughWindowManager()))
+    // a window mapped before it ran does not give it the focus on a click, and openbox drops a request
+    // made in its start: it is asked until it answers.
+    if (desk.windowManager && !HoldsWithin(kWaitBoundMs, [&] {
+            return desk.user.WindowManagerRuns() && desk.clock.ThroughWindowManager(500);
+        }))
         return "the window manager did not start";
-    if (!desk.other.Map() || !HoldsWithin10s([&] { return desk.user.Sees(desk.other.Window(), desk.windowManager); }))
+    if (!desk.other.Map() || !HoldsWithin(10000, [&] { return desk.user.Sees(desk.other.Window(), desk.windowManager); }))
         return "the other program's window is not on the screen";
     // Busy with its start, metacity loses a click now and then: the user clicks again.
     std::string problem = TurnToOtherProgram(desk.user, desk.other, desk.windowManager);
@@ -217,7 +222,6 @@ const std::string gNotFocusedAtStart = OtherFocusedAtStart(gDesk);
 // The program started while the other program had the focus: its first window, shown by its first
 // wait for events, takes it.
 void FirstWindow(Desk& desk, const std::string& name) {
-    if (!gNotFocusedAtStart.empty()) return Fail(name + ": before the program's start: " + gNotFocusedAtStart);
     xcb_window_t main = 0;
     if (!WaitUntilPolling("the main window made", [&] { return (main = XWindowOf(WIN_MAIN)) != 0; }, 10000) ||
         !OnScreen(desk, main, true))
@@ -331,6 +335,7 @@ const std::vector<Case> kCases = {
 };
 
 void RunUser(Desk& desk) {
+    if (!gNotFocusedAtStart.empty()) return Fail("before the program's start: " + gNotFocusedAtStart);
     const std::string& windowManagerName = desk.windowManagerName;
     for (const Case& row : kCases) {
         if (row.onlyWithoutOrUnderMetacity && windowManagerName != "none" && windowManagerName != "metacity") continue;
