@@ -24,7 +24,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
-#include <memory>
 #include <string>
 #include <thread>
 #include <utility>
@@ -35,6 +34,7 @@
 #include "platform/gui/gui_qt.h"
 #include "platform/gui/gui_requester.h"
 #include "interface_thread.h"
+#include "x_question_user.h"
 #include "x_user.h"
 
 namespace {
@@ -135,72 +135,17 @@ void TypePaced(XUser& user, const std::string& letters) {
     user.Sync();
 }
 
-// Milliseconds of the X server's clock from one reading to a later one.
-int64_t Between(xcb_timestamp_t from, xcb_timestamp_t to) { return (int32_t)(to - from); }
-
 // The user's eyes on the X server, a connection of its own: whether a window is on the screen.
 xcb_connection_t* gLook = nullptr;
-
-// The window is on the screen: it and all around it mapped, in a frame when a window manager runs
-// (which takes on the program's window late, as it starts with the program).
-bool OnScreen(xcb_window_t window, bool framed) {
-    const std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&std::free)> attributes(
-        xcb_get_window_attributes_reply(gLook, xcb_get_window_attributes(gLook, window), nullptr), &std::free);
-    const std::unique_ptr<xcb_query_tree_reply_t, decltype(&std::free)> tree(
-        xcb_query_tree_reply(gLook, xcb_query_tree(gLook, window), nullptr), &std::free);
-    return attributes && tree && attributes->map_state == XCB_MAP_STATE_VIEWABLE && (!framed || tree->parent != tree->root);
-}
-
-// The main window active with the field focused and empty, and its X window focused: the user clicked
-// into the field and moved the mouse aside, off every window. A person clicks once the window is on
-// the screen and the window manager has dealt with what went before (the question gone): metacity,
-// late, gives the focus to a window of its own, and a click before that or keys typed meanwhile are
-// lost. What failed, or "".
-std::string FieldReady(XUser& user, OtherClient& clock, bool windowManager) {
-    xcb_window_t id = 0;
-    InAnyPass([&] { id = (xcb_window_t)gui::QtWidgetOfWindow(WIN_MAIN)->internalWinId(); });
-    if (!id || !WaitUntilPolling("the main window on the screen", [&] { return OnScreen(id, windowManager); }, 10000))
-        return "the main window is not on the screen";
-    if (windowManager && !clock.ThroughWindowManager()) return "the window manager did not answer";
-    QPoint field;
-    InAnyPass([&] {
-        gui::SetGadgetText(GAD_FIELD, "");
-        gui::SetActiveGadget(GAD_FIELD);
-        QWidget* widget = gui::QtWidgetOfGadget(GAD_FIELD);
-        field = widget->mapToGlobal(widget->rect().center());
-        gKeysSeen.clear();
-    });
-    user.Click(field.x(), field.y());
-    user.MoveTo(kAside.x(), kAside.y());
-    user.Sync();
-    if (!AskUntil([] {
-            return QApplication::activeWindow() == gui::QtWidgetOfWindow(WIN_MAIN) &&
-                   QApplication::focusWidget() == gui::QtWidgetOfGadget(GAD_FIELD);
-        }))
-        return "the main window's field is not focused after the click, the X server's focus is on window " +
-               std::to_string(user.Focus()) + " (the main window is " + std::to_string(id) + ")";
-    if (!WaitUntilPolling("the X server's focus on the main window", [&] { return user.Focus() == id; }, 10000))
-        return "the X server's focus is on window " + std::to_string(user.Focus()) + ", not on the main window " + std::to_string(id);
-    return "";
-}
-
-// The question's box up and active to Qt, or answered already (then it never reached the user); the
-// X window of the box, 0 when neither came.
-xcb_window_t QuestionUpOrAnswered(bool& answered) {
-    xcb_window_t id = 0;
-    AskUntil([&] {
-        answered = gAnswered > 0;
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        id = box && QApplication::activeWindow() == box ? (xcb_window_t)box->internalWinId() : 0;
-        return answered || id != 0;
-    });
-    return id;
-}
 
 void RunTry(XUser& user, OtherClient& clock, bool windowManager, const std::string& name, bool& conclusive) {
     conclusive = true;
     gUserTyped = false;
-    if (const std::string notReady = FieldReady(user, clock, windowManager); !notReady.empty()) return Fail(name + ": " + notReady);
+    const std::string notReady = ClickIntoField(user, clock, gLook, windowManager, WIN_MAIN, GAD_FIELD, [] {
+        gui::SetGadgetText(GAD_FIELD, "");
+        gKeysSeen.clear();
+    }, kAside);
+    if (!notReady.empty()) return Fail(name + ": " + notReady);
     InAnyPass([] {
         gAsked = gAnswered = gAnswer = 0;
         gWatching = true;
@@ -222,7 +167,7 @@ void RunTry(XUser& user, OtherClient& clock, bool windowManager, const std::stri
     gUserTyped = true;
 
     bool answered = false;
-    const xcb_window_t question = QuestionUpOrAnswered(answered);
+    const xcb_window_t question = QuestionUpOrAnswered([] { return gAnswered > 0; }, answered);
     if (answered)
         return Fail(name + ": the question was answered before it reached the user, by a key of \"" + kDuringWork +
                     "\" typed for the field" + Seen());
@@ -237,7 +182,7 @@ void RunTry(XUser& user, OtherClient& clock, bool windowManager, const std::stri
     // The question was asked after told: the keys came in its first second only when they were all
     // with the X server within a second of that.
     // On a busy machine the question may come late: such a try proves nothing, and is made again.
-    if (Between(told, typed) >= 1000) {
+    if (ServerMsBetween(told, typed) >= 1000) {
         conclusive = false;
         return;
     }
@@ -247,11 +192,11 @@ void RunTry(XUser& user, OtherClient& clock, bool windowManager, const std::stri
         return Fail(name + ": the question was answered by a key of \"" + kFirstSecond + "\" typed for the field in its first second" + Seen());
 
     // The user has seen the question for more than a second on the X server's clock: the "n" answers it.
-    const int64_t wait = std::max<int64_t>(2, 1500 - Between(seen, typed));
+    const int64_t wait = std::max<int64_t>(2, 1500 - ServerMsBetween(seen, typed));
     user.Tap('n', (uint32_t)wait);
     user.Sync();
     if (!AskUntil([] { return gAnswered > 0 && !gAsking; }))
-        return Fail(name + ": the \"n\" typed " + std::to_string(Between(seen, typed) + wait) +
+        return Fail(name + ": the \"n\" typed " + std::to_string(ServerMsBetween(seen, typed) + wait) +
                     " ms after the question had the focus did not answer it" + Seen());
     int asked = 0, answeredTimes = 0, answer = 0;
     InAnyPass([&] {
@@ -288,20 +233,13 @@ void RunUser(const std::string& windowManagerName) {
     if (!user.Usable() || !clock.Window() || xcb_connection_has_error(gLook)) {
         Fail("no connection to the X server");
     } else {
-        // Tries whose keys all came in the question's first second count; a few more are made for those
-        // that did not.
-        int held = 0, counted = 0;
-        for (int attempt = 0; attempt < kTries * 4 && counted < kTries; ++attempt) {
+        // A try counts when its keys all came in the question's first second.
+        MakeTries(name, windowManagerName, kTries, [&] {
             const int before = gFailures;
             bool conclusive = true;
             RunTry(user, clock, windowManagerName != "none", name, conclusive);
-            counted += conclusive;
-            if (conclusive && gFailures == before) ++held;
-            if (!conclusive || gFailures != before) CleanUp();
-        }
-        if (counted == 0) Fail(name + ": in no try did the keys all come in the question's first second");
-        std::printf("%s (%s): %d of %d\n", name.c_str(), windowManagerName.c_str(), held, counted);
-        std::fflush(stdout);
+            return !conclusive ? TryOutcome::provedNothing : gFailures != before ? TryOutcome::failed : TryOutcome::held;
+        }, CleanUp);
     }
     xcb_disconnect(gLook);
     InAnyPass([] { gUserDone = true; });
