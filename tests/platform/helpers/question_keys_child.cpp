@@ -148,10 +148,10 @@ std::string Seen() {
                 ++shown;
             }
     });
-    std::string what = " (the fields hold \"" + first + "\" and \"" + second + "\"; the question asked " + std::to_string(asked) +
-                       " times, answered " + std::to_string(answered) + " times";
-    if (answered) what += std::string(", last ") + (answer == gui::ID_NO ? "Nein" : answer == gui::ID_YES ? "Ja" : std::to_string(answer));
-    what += "; " + std::to_string(closes) + " close requests, OK pressed " + std::to_string(presses) + " times; keys seen:";
+    std::string what = " (the fields hold \"" + first + "\" and \"" + second + "\"; questions asked: " + std::to_string(asked) +
+                       ", answered: " + std::to_string(answered);
+    if (answered) what += std::string(", the last ") + (answer == gui::ID_NO ? "Nein" : answer == gui::ID_YES ? "Ja" : std::to_string(answer));
+    what += "; close requests: " + std::to_string(closes) + ", OK pressed: " + std::to_string(presses) + "; keys seen:";
     return what + (keys.empty() ? " none" : keys) + ")";
 }
 
