@@ -105,8 +105,10 @@ std::mutex gQueueMutex;
 std::deque<Event> gQueue;
 Event gCurrent;
 // The input the program's work answers now (see ActingInput): the cause of the event it took, none as
-// it waits. The program's start is the user's: until it first waits, it works for that.
+// it waits.
 InputCause gActing;
+// A window the program showed took the focus: the user's start of the program is answered.
+bool gStartAnswered = false;
 // What a modal loop's work answered before the loop, for the rest of that work after it.
 std::vector<std::pair<const ModalLoop*, InputCause>> gCausesBeforeLoops;
 ulong gLastKeyDelivered = 0;   // the window system's time of the last key Qt delivered to a window of ours
@@ -676,6 +678,7 @@ void ShowNow(int number, WindowRec& rec) {
     if (rec.activateOnShow) {
         RaiseWindow(w);
         RequestFocus(w, rec.showCause, FocusWay::activate);
+        gStartAnswered = true;
         gActiveWindow = number;
         NoteActivatedForTypeAhead(number);
     }
@@ -1030,7 +1033,6 @@ bool Init(int& argc, char** argv) {
     }
     clk::SetAdvanceListener(&WakeInterfaceThread);
     WatchWindowSystem();
-    gActing = StartCause();
     SendKeysForBlockedWindowsToTheModalOne();
     return true;
 }
@@ -1343,7 +1345,7 @@ int OpenWindow(int number, int x, int y, int width, int height, const std::strin
     if (!(flags & WF_INVISIBLE)) {
         WindowRec& stored = gWindows[number];
         stored.showDue = true;
-        stored.showCause = ActingInput();
+        stored.showCause = CauseOfShow();
         stored.activateOnShow = !(flags & WF_NO_ACTIVATE);
         if (stored.activateOnShow) gActiveWindow = number;
     }
@@ -1436,14 +1438,14 @@ void HideWindow(int number, bool hide, bool noActivate) {
     if (r->widget->isVisible()) {
         if (activate) {
             RaiseWindow(r->widget);
-            RequestFocus(r->widget, ActingInput(), FocusWay::activate);
+            RequestFocus(r->widget, CauseOfShow(), FocusWay::activate);
             gActiveWindow = number;
             NoteActivatedForTypeAhead(number);
         }
         return;
     }
     r->showDue = true;
-    r->showCause = ActingInput();
+    r->showCause = CauseOfShow();
     r->activateOnShow = activate;
     if (activate) gActiveWindow = number;
 }
@@ -1517,10 +1519,10 @@ void SetActiveWindow(int number) {
     if (!r) return;
     if (r->showDue) {
         r->activateOnShow = true;
-        r->showCause = LaterCause(r->showCause, ActingInput());
+        r->showCause = LaterCause(r->showCause, CauseOfShow());
     }
     RaiseWindow(r->widget);
-    RequestFocus(r->widget, ActingInput(), FocusWay::activate);
+    RequestFocus(r->widget, CauseOfShow(), FocusWay::activate);
     gActiveWindow = number;
     if (r->widget->isVisible()) NoteActivatedForTypeAhead(number);
 }
@@ -1627,6 +1629,11 @@ InputCause ActingInput() {
     return IsInterfaceThread() ? gActing : InputCause{};
 }
 
+InputCause CauseOfShow() {
+    const InputCause acting = ActingInput();
+    return acting.user || gStartAnswered ? acting : StartCause();
+}
+
 bool KeysDeliveredSince(ulong inputTime) { return gKeyDelivered && XTimeAfter(gLastKeyDelivered, inputTime); }
 
 __attribute__((no_sanitize("vptr"))) bool IsWidgetObject(const QObject* object) { return object->isWidgetType(); }
@@ -1677,7 +1684,7 @@ private:
 int ExecDialog(QDialog& dialog) {
     // Asked for work that no input of the user's began, or that the user has typed on past since, the
     // question comes unasked for: it takes no key typed before the user can have seen it.
-    const InputCause cause = ActingInput();
+    const InputCause cause = CauseOfShow();
     const bool onItsOwn = !cause.user || KeysDeliveredSince(cause.time);
     QWidget* typedFor = QApplication::focusWidget();
     const WaitingForEvents waiting(true);
@@ -1715,6 +1722,7 @@ int ExecDialog(QDialog& dialog) {
         }
     } guarded;
     ShowForCause(&dialog, onItsOwn ? InputCause{} : cause, [&dialog] { dialog.show(); });
+    gStartAnswered = true;
     if (onItsOwn) {
         GuardDialogKeys(dialog, typedFor);
         guarded.on = true;

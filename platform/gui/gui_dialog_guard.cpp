@@ -90,9 +90,13 @@ ulong TypedAt(const QEvent* event, const Guard& guard) {
 }
 
 // A key pressed while held back, until it is let go: its repeats and its release are held back too.
+// The window system repeats a key held down as a release and a press of the same time, which Qt does
+// not always mark as a repeat: the key is let go by a release that no press of its time follows.
 struct HeldBackKey {
     quint32 code = 0;
     QPointer<QWidget> typedFor;
+    bool released = false;
+    ulong releasedAt = 0;
 };
 std::vector<HeldBackKey> gHeldBack;
 bool gHandingOn = false;
@@ -159,11 +163,14 @@ bool HeldBackFor(QWidget* receiver, QEvent* event, QPointer<QWidget>& typedFor) 
     const auto* key = type == QEvent::InputMethod ? nullptr : static_cast<const QKeyEvent*>(event);
     if (key) {
         const auto held = std::find_if(gHeldBack.begin(), gHeldBack.end(), [&](const HeldBackKey& h) { return h.code == CodeOf(*key); });
-        // A new press of it: its release went elsewhere, and it is held back no more.
-        if (held != gHeldBack.end() && type == QEvent::KeyPress && !key->isAutoRepeat()) gHeldBack.erase(held);
-        else if (held != gHeldBack.end()) {
+        const bool pressedAnew = held != gHeldBack.end() && type != QEvent::KeyRelease && !key->isAutoRepeat() && held->released &&
+                                 key->timestamp() != held->releasedAt;
+        if (pressedAnew) {
+            if (type == QEvent::KeyPress) gHeldBack.erase(held);
+        } else if (held != gHeldBack.end()) {
             typedFor = held->typedFor;
-            if (type == QEvent::KeyRelease && !key->isAutoRepeat()) gHeldBack.erase(held);
+            held->released = type == QEvent::KeyRelease && !key->isAutoRepeat();
+            if (held->released) held->releasedAt = key->timestamp();
             return true;
         }
     }

@@ -279,8 +279,10 @@ inline InputCause LaterCause(const InputCause& a, const InputCause& b) {
 }
 // The input the program acts on now: the one being delivered, else the cause of the work it does.
 InputCause ActingInput();
-// The user started the program: its start-up acts on that (the window system's time then).
+// The user started the program (the window system's time then): what it shows first, before any
+// window of its own took the focus, is for that (CauseOfShow: else the input it acts on).
 InputCause StartCause();
+InputCause CauseOfShow();
 // Whether a key typed after the input reached a window of ours: the user typed on meanwhile, so a
 // question the input led to comes as unasked for as the program's own.
 bool KeysDeliveredSince(ulong inputTime);

@@ -12,9 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QKeyEvent>
 #include <QMessageBox>
-#include <QWidget>
 
 #include <xcb/xcb.h>
 
@@ -25,16 +23,12 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
-#include <thread>
-#include <utility>
-#include <vector>
 
 #include "gui_wait.h"
 #include "platform/gui/gui.h"
-#include "platform/gui/gui_qt.h"
 #include "platform/gui/gui_requester.h"
 #include "interface_thread.h"
-#include "x_question_user.h"
+#include "x_program.h"
 #include "x_user.h"
 
 namespace {
@@ -46,12 +40,10 @@ constexpr const char* kBeforeWork = "Projekt";
 constexpr const char* kDuringWork = " Anna";
 constexpr const char* kFirstSecond = " Jansen Bonn";
 const std::string kWholeText = std::string(kBeforeWork) + kDuringWork + kFirstSecond;
-const QPoint kAside(1200, 60);   // on the screen's background
 
 // ---------------------------------------------------------------- the program
 
 // Interface thread only, read and set by the user through InAnyPass.
-bool gUserDone = false;
 bool gWatching = false;   // the field's "Projekt" starts the work
 int gAsked = 0, gAnswered = 0, gAnswer = 0;
 bool gAsking = false;
@@ -87,29 +79,6 @@ void OnEvent(int kind) {
 
 int gFailures = 0;
 
-// The last keys Qt delivered to a widget, with their X server time, for a failure's message. A key the
-// layer holds back comes again later with the same time: where it went last is where it went.
-std::vector<std::pair<quint64, std::string>> gKeysSeen;
-
-class KeyLog : public QObject {
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() != QEvent::KeyPress || !watched->isWidgetType() || static_cast<QWidget*>(watched)->isWindow()) return false;
-        const auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_Shift) return false;
-        const auto* widget = static_cast<QWidget*>(watched);
-        const std::string where = widget->window()->windowTitle().toStdString() + "/" + widget->metaObject()->className() + ":'" +
-                                  key->text().toStdString() + "'";
-        const auto same = std::find_if(gKeysSeen.begin(), gKeysSeen.end(), [&](const auto& seen) { return seen.first == key->timestamp(); });
-        if (same != gKeysSeen.end()) {
-            same->second = where;
-        } else {
-            gKeysSeen.emplace_back(key->timestamp(), where);
-            if (gKeysSeen.size() > 30) gKeysSeen.erase(gKeysSeen.begin());
-        }
-        return false;
-    }
-};
 
 std::string Seen() {
     std::string field, keys;
@@ -118,11 +87,11 @@ std::string Seen() {
         field = gui::GetGadgetText(GAD_FIELD);
         answered = gAnswered;
         answer = gAnswer;
-        for (const auto& key : gKeysSeen) keys += " " + key.second;
+        keys = ProgramKeys().Text();
     });
     std::string seen = " (the field holds \"" + field + "\"";
     if (answered) seen += std::string(", the question answered ") + (answer == gui::ID_NO ? "Nein" : answer == gui::ID_YES ? "Ja" : std::to_string(answer));
-    return seen + ", keys seen:" + (keys.empty() ? " none" : keys) + ")";
+    return seen + ", keys seen:" + keys + ")";
 }
 
 void Fail(const std::string& what) {
@@ -135,18 +104,13 @@ void TypePaced(XUser& user, const std::string& letters) {
     user.Sync();
 }
 
-// The user's eyes on the X server, a connection of its own: whether a window is on the screen.
-xcb_connection_t* gLook = nullptr;
-
 void RunTry(XUser& user, OtherClient& clock, bool windowManager, const std::string& name, bool& conclusive) {
     conclusive = true;
     gUserTyped = false;
-    const std::string notReady = ClickIntoField(user, clock, gLook, windowManager, WIN_MAIN, GAD_FIELD, [] {
-        gui::SetGadgetText(GAD_FIELD, "");
-        gKeysSeen.clear();
-    }, kAside);
-    if (!notReady.empty()) return Fail(name + ": " + notReady);
+    if (const std::string notReady = FieldFocusedByUser(user, clock, windowManager, WIN_MAIN, GAD_FIELD); !notReady.empty())
+        return Fail(name + ": " + notReady);
     InAnyPass([] {
+        ProgramKeys().Clear();
         gAsked = gAnswered = gAnswer = 0;
         gWatching = true;
     });
@@ -228,9 +192,8 @@ void CleanUp() {
 void RunUser(const std::string& windowManagerName) {
     XUser user;
     OtherClient clock("", 0, 0, 10, 10);   // never mapped: its property changes read the X server's clock
-    gLook = xcb_connect(nullptr, nullptr);
     const std::string name = "keys typed before and in the first second of a question the program asks on its own";
-    if (!user.Usable() || !clock.Window() || xcb_connection_has_error(gLook)) {
+    if (!user.Usable() || !clock.Window()) {
         Fail("no connection to the X server");
     } else {
         // A try counts when its keys all came in the question's first second.
@@ -241,25 +204,17 @@ void RunUser(const std::string& windowManagerName) {
             return !conclusive ? TryOutcome::provedNothing : gFailures != before ? TryOutcome::failed : TryOutcome::held;
         }, CleanUp);
     }
-    xcb_disconnect(gLook);
-    InAnyPass([] { gUserDone = true; });
 }
 
 TEST(QuestionGuard, KeysTypedForTheFieldDoNotAnswerAQuestionTheProgramAsksOnItsOwn) {
     const char* named = std::getenv("ORVANE_QUESTION_WM");
     const std::string windowManager = named && *named ? named : "none";
-    const gui::Responder before = gui::SetResponder(gui::ShowRealRequester);
     gui::OpenWindow(WIN_MAIN, 60, 60, 500, 340, "Hauptfenster", gui::WF_TITLEBAR | gui::WF_SYSTEM_MENU);
     gui::UseGadgetList(WIN_MAIN);
     gui::StringGadget(GAD_FIELD, 10, 10, 300, 24, "");
     gui::SetActiveGadget(GAD_FIELD);
-    KeyLog keyLog;
-    qApp->installEventFilter(&keyLog);
-    std::thread user(RunUser, windowManager);
-    while (!gUserDone) OnEvent(gui::WaitWindowEvent(50));
-    user.join();
+    RunProgramWithUser(OnEvent, [&] { RunUser(windowManager); });
     gui::CloseWindow(WIN_MAIN);
-    gui::SetResponder(before);
 }
 
 }  // namespace

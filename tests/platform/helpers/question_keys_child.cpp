@@ -15,12 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QEvent>
-#include <QKeyEvent>
 #include <QMessageBox>
-#include <QObject>
-#include <QPoint>
-#include <QWidget>
 
 #include <xcb/xcb.h>
 
@@ -30,7 +25,6 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "gui_wait.h"
@@ -40,7 +34,7 @@
 #include "platform/gui/gui_qt.h"
 #include "platform/gui/gui_requester.h"
 #include "interface_thread.h"
-#include "x_question_user.h"
+#include "x_program.h"
 #include "x_user.h"
 
 namespace {
@@ -51,12 +45,10 @@ constexpr int kTries = 3;
 constexpr uint32_t kPaceMs = 40;
 constexpr int64_t kFirstSecondMs = 1000;
 constexpr const char* kFirstText = "Meier";
-const QPoint kAside(1200, 60);   // on the screen's background
 
 // ---------------------------------------------------------------- the program
 
 // Interface thread only, read and set by the user through InAnyPass.
-bool gUserDone = false;
 int gAsked = 0, gAnswered = 0, gAnswer = 0, gCloseRequests = 0, gOkPresses = 0, gMarkers = 0;
 bool gAsking = false;
 
@@ -86,50 +78,6 @@ void OnEvent(int kind) {
 
 int gFailures = 0;
 
-// Every key press and release Qt delivered, once, with its X server time, and the widget it reached
-// last (a key the layer holds back comes again later with the same time): the user waits until the
-// program has read the keys, and a failure shows where they went.
-struct KeySeen {
-    ulong time = 0;
-    int key = 0;
-    bool release = false;
-    std::string where;
-};
-std::vector<KeySeen> gKeysSeen;
-
-class KeyLog : public QObject {
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease) return false;
-        const auto* key = static_cast<QKeyEvent*>(event);
-        const bool release = event->type() == QEvent::KeyRelease;
-        auto same = std::find_if(gKeysSeen.begin(), gKeysSeen.end(), [&](const KeySeen& seen) {
-            return seen.time == key->timestamp() && seen.key == key->key() && seen.release == release;
-        });
-        if (same == gKeysSeen.end()) {
-            if (gKeysSeen.size() >= 400) gKeysSeen.erase(gKeysSeen.begin());
-            gKeysSeen.push_back({key->timestamp(), key->key(), release, ""});
-            same = gKeysSeen.end() - 1;
-        }
-        if (watched->isWidgetType() && !static_cast<QWidget*>(watched)->isWindow()) {
-            const auto* widget = static_cast<QWidget*>(watched);
-            same->where = widget->window()->windowTitle().toStdString() + "/" + widget->metaObject()->className() + ":'" +
-                          key->text().toStdString() + "'";
-        }
-        return false;
-    }
-};
-
-// Keys the program read that were pressed (or released) after the X server's time; key 0: any key.
-int KeysAfter(xcb_timestamp_t time, int key, bool release) {
-    int count = 0;
-    InAnyPass([&] {
-        for (const KeySeen& seen : gKeysSeen)
-            count += seen.release == release && (key == 0 || seen.key == key) && ServerMsBetween(time, (xcb_timestamp_t)seen.time) > 0;
-    });
-    return count;
-}
-
 std::string Seen() {
     std::string first, second, keys;
     int asked = 0, answered = 0, answer = 0, closes = 0, presses = 0;
@@ -141,18 +89,13 @@ std::string Seen() {
         answer = gAnswer;
         closes = gCloseRequests;
         presses = gOkPresses;
-        int shown = 0;
-        for (auto seen = gKeysSeen.rbegin(); seen != gKeysSeen.rend() && shown < 30; ++seen)
-            if (!seen->release) {
-                keys = " " + std::to_string(seen->time) + "@" + (seen->where.empty() ? "no widget" : seen->where) + keys;
-                ++shown;
-            }
+        keys = ProgramKeys().Text();
     });
     std::string what = " (the fields hold \"" + first + "\" and \"" + second + "\"; questions asked: " + std::to_string(asked) +
                        ", answered: " + std::to_string(answered);
     if (answered) what += std::string(", the last ") + (answer == gui::ID_NO ? "Nein" : answer == gui::ID_YES ? "Ja" : std::to_string(answer));
     what += "; close requests: " + std::to_string(closes) + ", OK pressed: " + std::to_string(presses) + "; keys seen:";
-    return what + (keys.empty() ? " none" : keys) + ")";
+    return what + keys + ")";
 }
 
 void Fail(const std::string& what) {
@@ -164,8 +107,6 @@ bool Failed(const std::string& what) {
     Fail(what);
     return false;
 }
-
-xcb_connection_t* gLook = nullptr;   // the user's eyes on the X server, a connection of its own
 
 bool QuestionOpen() {
     bool open = false;
@@ -221,11 +162,7 @@ bool TypedAtOnce(const Moment& at, const std::vector<xcb_keysym_t>& keys, const 
         at.conclusive = false;
         return false;
     }
-    if (!AskUntil([&] {
-            int released = 0;
-            for (const KeySeen& seen : gKeysSeen) released += seen.release && ServerMsBetween(at.seen, (xcb_timestamp_t)seen.time) > 0;
-            return released >= (int)keys.size();
-        }))
+    if (!AskUntil([&] { return ProgramKeys().CountFrom(at.seen, 0, true) >= (int)keys.size(); }))
         return Failed(name + ": the program never read the keys typed at 200 ms" + Seen());
     if (!QuestionOpen()) return Failed(name + ": a key typed in the question's first second answered it" + Seen());
     const int64_t wait = std::max<int64_t>(2, 1500 - ServerMsBetween(at.seen, typed));
@@ -252,21 +189,16 @@ bool HeldThroughTheFirstSecond(const Moment& at, const std::string& name) {
         at.conclusive = false;
         return false;
     }
-    if (!AskUntil([&] {
-            for (const KeySeen& seen : gKeysSeen)
-                if (seen.release && seen.key == Qt::Key_N && ServerMsBetween(at.seen, (xcb_timestamp_t)seen.time) >= 1850) return true;
-            return false;
-        }))
+    if (!AskUntil([&] { return ProgramKeys().CountFrom(at.seen + 1850, Qt::Key_N, true) > 0; }))
         return Failed(name + ": the program never read the release of the held \"n\"" + Seen());
     // The X server repeats a held key (Xvfb: after 660 ms, every 40 ms); a try without a repeat after
     // the first second shows nothing of them.
-    const int repeats = KeysAfter((xcb_timestamp_t)(at.seen + kFirstSecondMs), Qt::Key_N, false);
+    int repeats = 0;
+    InAnyPass([&] { repeats = ProgramKeys().CountFrom((xcb_timestamp_t)(at.seen + kFirstSecondMs), Qt::Key_N, false); });
     if (repeats == 0) {
         std::printf("%s: the X server repeated the held key in no press after the first second%s\n", name.c_str(), Seen().c_str());
-        {
         at.conclusive = false;
         return false;
-    }
     }
     if (!QuestionOpen())
         return Failed(name + ": the \"n\" pressed in the question's first second and held answered it by one of its " +
@@ -313,13 +245,14 @@ const std::vector<Case>& Cases() {
 void RunTry(XUser& user, OtherClient& clock, bool windowManager, const Case& which, bool& conclusive, bool& keyHeld) {
     conclusive = true;
     const std::string& name = which.name;
-    const std::string notReady = ClickIntoField(user, clock, gLook, windowManager, WIN_MAIN, GAD_FIRST, [] {
+    if (const std::string notReady = FieldFocusedByUser(user, clock, windowManager, WIN_MAIN, GAD_FIRST); !notReady.empty())
+        return Fail(name + ": " + notReady + Seen());
+    InAnyPass([] {
         gui::SetGadgetText(GAD_FIRST, kFirstText);
         gui::SetGadgetText(GAD_SECOND, "");
         gAsked = gAnswered = gAnswer = gCloseRequests = gOkPresses = 0;
-        gKeysSeen.clear();
-    }, kAside);
-    if (!notReady.empty()) return Fail(name + ": " + notReady + Seen());
+        ProgramKeys().Clear();
+    });
 
     const xcb_timestamp_t told = clock.ServerTime();   // no question is on screen before this
     // A timer no input of the user's set: the question is the program's own.
@@ -367,8 +300,7 @@ void CleanUp(XUser& user, bool& keyHeld) {
 void RunUser(const std::string& windowManagerName) {
     XUser user;
     OtherClient clock("", 0, 0, 10, 10);   // never mapped: its property changes read the X server's clock
-    gLook = xcb_connect(nullptr, nullptr);
-    if (!user.Usable() || !clock.Window() || xcb_connection_has_error(gLook)) {
+    if (!user.Usable() || !clock.Window()) {
         Fail("no connection to the X server");
     } else {
         for (const Case& which : Cases()) {
@@ -381,14 +313,11 @@ void RunUser(const std::string& windowManagerName) {
             }, [&] { CleanUp(user, keyHeld); });
         }
     }
-    xcb_disconnect(gLook);
-    InAnyPass([] { gUserDone = true; });
 }
 
 TEST(QuestionKeys, KeysTypedInTheFirstSecondOfAQuestionTheProgramAsksOnItsOwnRunNoCommand) {
     const char* named = std::getenv("ORVANE_KEYS_WM");
     const std::string windowManager = named && *named ? named : "none";
-    const gui::Responder before = gui::SetResponder(gui::ShowRealRequester);
     gui::OpenWindow(WIN_MAIN, 60, 60, 500, 340, "Hauptfenster", gui::WF_TITLEBAR | gui::WF_SYSTEM_MENU);
     gui::UseGadgetList(WIN_MAIN);
     gui::StringGadget(GAD_FIRST, 10, 10, 300, 24, kFirstText);
@@ -396,14 +325,8 @@ TEST(QuestionKeys, KeysTypedInTheFirstSecondOfAQuestionTheProgramAsksOnItsOwnRun
     gui::ButtonGadget(GAD_OK, 10, 90, 120, 28, "OK", gui::BTN_DEFAULT);
     gui::SetActiveGadget(GAD_FIRST);
     gui::CloseWindowOnEscape(WIN_MAIN);
-    KeyLog keyLog;
-    qApp->installEventFilter(&keyLog);
-    std::thread user(RunUser, windowManager);
-    while (!gUserDone) OnEvent(gui::WaitWindowEvent(50));
-    user.join();
-    qApp->removeEventFilter(&keyLog);
+    RunProgramWithUser(OnEvent, [&] { RunUser(windowManager); });
     gui::CloseWindow(WIN_MAIN);
-    gui::SetResponder(before);
 }
 
 }  // namespace
