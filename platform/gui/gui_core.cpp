@@ -56,6 +56,7 @@ struct WindowRec {
     // starts with it: by then its modality is known, and a window is shown only once with it.
     bool showDue = false;
     bool activateOnShow = false;
+    InputCause showCause;   // the input the program answers with the show
     bool modalityFaultReported = false;
     QSize sizeWhenOpened;   // a size changed before the first show is told to the program at the show
 };
@@ -65,6 +66,7 @@ struct TimerRec {
     int timer;
     int periodMs;
     int64_t due;
+    InputCause cause;   // of the work that set it, for its first tick; later ticks are the timer's own
 };
 
 struct Binding {
@@ -102,7 +104,15 @@ int gDialogsRunning = 0;              // dialogs of Qt's own that ExecDialog run
 std::mutex gQueueMutex;
 std::deque<Event> gQueue;
 Event gCurrent;
-bool gHandlingCurrent = false;   // the program works on gCurrent, taken from the queue; false as it waits
+// The input the program's work answers now (see ActingInput): the cause of the event it took, none as
+// it waits.
+InputCause gActing;
+// A window the program showed took the focus: the user's start of the program is answered.
+bool gStartAnswered = false;
+// What a modal loop's work answered before the loop, for the rest of that work after it.
+std::vector<std::pair<const ModalLoop*, InputCause>> gCausesBeforeLoops;
+ulong gLastKeyDelivered = 0;   // the window system's time of the last key Qt delivered to a window of ours
+bool gKeyDelivered = false;
 
 QThread* gUiThread = nullptr;
 QTimer* gWakeTimer = nullptr;
@@ -180,15 +190,30 @@ bool MayOpenWindow(const Event& ev) {
     }
 }
 
+InputCause CauseOf(const Event& ev) { return ev.actsOnUserInput ? InputCause{true, ev.inputTime} : InputCause{}; }
+
+// What an event queued now answers: the user's input being delivered, when it may open a window (a
+// letter typed into a field asks for nothing); else, on the interface thread, what the work that
+// queues it answers. A worker's event answers nothing.
+InputCause CauseOfQueued(const Event& ev) {
+    if (tUserInputDepth > 0) return MayOpenWindow(ev) ? InputCause{true, tUserInputTime} : InputCause{};
+    return IsInterfaceThread() ? gActing : InputCause{};
+}
+
 void Enqueue(const Event& ev) {
     // Qt delivers the user's input on the interface thread only.
     const bool opensTypeAhead = tUserInputDepth > 0 && MayOpenWindow(ev);
+    const InputCause cause = CauseOfQueued(ev);
     {
         std::lock_guard<std::mutex> lock(gQueueMutex);
         gQueue.push_back(ev);
         Event& queued = gQueue.back();
         queued.userInput = ev.userInput || tUserInputDepth > 0;
         if (tUserInputDepth > 0 && !queued.inputTime) queued.inputTime = tUserInputTime;
+        if (!queued.actsOnUserInput && cause.user) {
+            queued.actsOnUserInput = true;
+            queued.inputTime = cause.time;
+        }
     }
     if (opensTypeAhead) ArmTypeAhead(tUserInputTime);
     WakeInterfaceThread();
@@ -480,6 +505,10 @@ private:
         lastKeyTime_ = e->timestamp();
         lastKeyCode_ = e->key();
         lastKeyType_ = e->type();
+        if (e->type() == QEvent::KeyPress && !e->isAutoRepeat() && DeliveringQueuedKey()) {
+            gLastKeyDelivered = e->timestamp();
+            gKeyDelivered = true;
+        }
         if (e->type() == QEvent::KeyPress && e->key() == Qt::Key_Escape) {
             gEscapeForPopup = gEscapeSawPopup || QApplication::activePopupWidget();
             gEscapeSawPopup = false;
@@ -634,8 +663,10 @@ void ShowNow(int number, WindowRec& rec) {
     const bool ready = w->ready;
     w->ready = false;
     AwaitWithdrawal(w);
-    if (w->windowState() & Qt::WindowMaximized) w->showMaximized();
-    else w->show();
+    ShowForCause(w, rec.showCause, [w] {
+        if (w->windowState() & Qt::WindowMaximized) w->showMaximized();
+        else w->show();
+    });
     w->ready = ready;
     if (ready && w->size() != rec.sizeWhenOpened) {
         rec.sizeWhenOpened = w->size();
@@ -646,7 +677,8 @@ void ShowNow(int number, WindowRec& rec) {
     }
     if (rec.activateOnShow) {
         RaiseWindow(w);
-        RequestFocus(w, ActingInputTime(), FocusWay::activate);
+        RequestFocus(w, rec.showCause, FocusWay::activate);
+        gStartAnswered = true;
         gActiveWindow = number;
         NoteActivatedForTypeAhead(number);
     }
@@ -763,9 +795,8 @@ void ShowWindowAndOwnersDue(int window) {
 void GiveActivationBack(QWidget* owner) {
     if (!owner || !owner->isVisible()) return;
     if (const int number = WindowNumberOf(owner); number >= 0) gActiveWindow = number;
-    // The window that went was ours and had the focus: a program that has it now, the user went to since.
-    if (WhereServerFocusIs(owner) == ServerFocus::withAnotherProgram) return;
-    RequestFocus(owner, ActingInputTime(), FocusWay::handOn);
+    // A program that keeps the focus: the user went there since.
+    if (!RequestFocus(owner, ActingInput(), FocusWay::handOn)) return;
     NoteActivationGivenBackForTypeAhead(owner);   // the keys typed after the window that went are its
     // The window that went may have been active to Qt alone, the window manager late with it.
     ConfirmFocusOnServer(owner);
@@ -821,9 +852,20 @@ void RunHandlers(const Event& e) {
         if (Matches(b, e)) todo.push_back(b.handler);
     for (const Handler& h : todo) {
         gCurrent = e;
+        gActing = CauseOf(e);
         h();
     }
     gCurrent = e;
+    gActing = CauseOf(e);
+}
+
+// Runs the handlers of an event beside the one the program works on, which it works on again after.
+void RunHandlersAside(const Event& e) {
+    const Event saved = gCurrent;
+    const InputCause acting = gActing;
+    RunHandlers(e);
+    gCurrent = saved;
+    gActing = acting;
 }
 
 void FireDueTimers() {
@@ -842,6 +884,9 @@ void FireDueTimers() {
         ev.kind = EVENT_TIMER;
         ev.window = t.window;
         ev.timer = t.timer;
+        ev.actsOnUserInput = t.cause.user;
+        ev.inputTime = t.cause.time;
+        t.cause = {};
         gQueue.push_back(ev);
     }
 }
@@ -894,16 +939,11 @@ bool TakeNext(Event& out) {
             out = std::move(e);
             return true;
         }
-        if (d == DROP_AFTER_HANDLERS) {
-            Event saved = gCurrent;
-            RunHandlers(e);
-            gCurrent = saved;
-        }
+        if (d == DROP_AFTER_HANDLERS) RunHandlersAside(e);
     }
 }
 
 int Deliver(Event&& e) {
-    gHandlingCurrent = true;
     gCurrent = e;
     RunHandlers(e);
     gCurrent = std::move(e);
@@ -919,6 +959,7 @@ void RunToolkitPass(QEventLoop::ProcessEventsFlags flags, int maxMs = -1) {
     ++gToolkitPassDepth;
     if (maxMs < 0) QCoreApplication::processEvents(flags);
     else QCoreApplication::processEvents(flags, maxMs);
+    WindowSystemEventsHandled();
     if (--gToolkitPassDepth == 0) TypeAheadPassEnded();
 }
 
@@ -1046,7 +1087,7 @@ int MisuseCount() {
 int WaitWindowEvent(int timeoutMs) {
     const int64_t start = QDateTime::currentMSecsSinceEpoch();
     const WaitingForEvents waiting(true);
-    gHandlingCurrent = false;
+    gActing = {};
     EndSetUp();
     ShowDueWindowsForAWait();
     CheckQtModality();
@@ -1072,7 +1113,7 @@ int WaitWindowEvent(int timeoutMs) {
 
 int WindowEvent() {
     const WaitingForEvents waiting(true);
-    gHandlingCurrent = false;
+    gActing = {};
     EndSetUp();
     ShowDueWindowsForAWait();
     CheckQtModality();
@@ -1095,7 +1136,6 @@ void ProcessPendingInput(int maxMs) {
 void FlushWindowEvents() {
     const WaitingForEvents working(false);
     ProcessPendingToolkitWork();
-    Event saved = gCurrent;
     for (;;) {
         Event e;
         bool found = false;
@@ -1115,9 +1155,8 @@ void FlushWindowEvents() {
             }
         }
         if (!found) break;
-        if (d == DELIVER || d == DROP_AFTER_HANDLERS) RunHandlers(e);
+        if (d == DELIVER || d == DROP_AFTER_HANDLERS) RunHandlersAside(e);
     }
-    gCurrent = saved;
 }
 
 const Event& CurrentEvent() { return gCurrent; }
@@ -1181,6 +1220,7 @@ void UnbindEvent(int kind, int window, int object, int type) {
 void UnbindGadgetEvent(int gadget, int type) { UnbindEvent(EVENT_GADGET, ALL, gadget, type); }
 
 ModalLoop::ModalLoop(int window) : window_(window) {
+    gCausesBeforeLoops.emplace_back(this, gActing);
     const int outer = InnermostModalWindow();
     gModalStack.push_back(window);
     ShowDueWindows();
@@ -1193,6 +1233,14 @@ ModalLoop::ModalLoop(int window) : window_(window) {
 ModalLoop::~ModalLoop() {
     auto it = std::find(gModalStack.rbegin(), gModalStack.rend(), window_);
     if (it != gModalStack.rend()) gModalStack.erase(std::next(it).base());
+    // The work that ran the loop goes on for what it answered before, or for the user's input that
+    // ended the loop, whichever came later: not for the worker's or timer's event the loop took last.
+    const auto before = std::find_if(gCausesBeforeLoops.rbegin(), gCausesBeforeLoops.rend(),
+                                     [this](const auto& entry) { return entry.first == this; });
+    if (before != gCausesBeforeLoops.rend()) {
+        gActing = LaterCause(before->second, gActing);
+        gCausesBeforeLoops.erase(std::next(before).base());
+    }
     // Events kept for the loop below may be due now.
     WakeInterfaceThread();
 }
@@ -1297,6 +1345,7 @@ int OpenWindow(int number, int x, int y, int width, int height, const std::strin
     if (!(flags & WF_INVISIBLE)) {
         WindowRec& stored = gWindows[number];
         stored.showDue = true;
+        stored.showCause = CauseOfShow();
         stored.activateOnShow = !(flags & WF_NO_ACTIVATE);
         if (stored.activateOnShow) gActiveWindow = number;
     }
@@ -1345,7 +1394,7 @@ void CloseWindow(int number) {
         // Closed right after the user's input, it hands the focus on at once to the window that takes it.
         if (TypeAheadHoldsInput() && w->isActiveWindow())
             RequestFocus(WindowWidget(gActiveWindow == number || !gWindows.count(gActiveWindow) ? parent : gActiveWindow),
-                         ActingInputTime(), FocusWay::handOn);
+                         ActingInput(), FocusWay::handOn);
         w->hide();
         TakeInputSentTo(w);
         // Program code never runs inside a Qt handler of its own windows (events are queued), so
@@ -1389,13 +1438,14 @@ void HideWindow(int number, bool hide, bool noActivate) {
     if (r->widget->isVisible()) {
         if (activate) {
             RaiseWindow(r->widget);
-            RequestFocus(r->widget, ActingInputTime(), FocusWay::activate);
+            RequestFocus(r->widget, CauseOfShow(), FocusWay::activate);
             gActiveWindow = number;
             NoteActivatedForTypeAhead(number);
         }
         return;
     }
     r->showDue = true;
+    r->showCause = CauseOfShow();
     r->activateOnShow = activate;
     if (activate) gActiveWindow = number;
 }
@@ -1467,9 +1517,12 @@ void SetWindowColor(int number, int64_t colour) {
 void SetActiveWindow(int number) {
     WindowRec* r = FindWindowRec(number, "SetActiveWindow");
     if (!r) return;
-    if (r->showDue) r->activateOnShow = true;
+    if (r->showDue) {
+        r->activateOnShow = true;
+        r->showCause = LaterCause(r->showCause, CauseOfShow());
+    }
     RaiseWindow(r->widget);
-    RequestFocus(r->widget, ActingInputTime(), FocusWay::activate);
+    RequestFocus(r->widget, CauseOfShow(), FocusWay::activate);
     gActiveWindow = number;
     if (r->widget->isVisible()) NoteActivatedForTypeAhead(number);
 }
@@ -1571,19 +1624,17 @@ void Post(const Event& ev) { Enqueue(ev); }
 
 bool DeliveringUserInput() { return tUserInputDepth > 0; }
 
-bool ActingOnUserInput() { return tUserInputDepth > 0 || TypeAheadHoldsInput() || (gHandlingCurrent && gCurrent.userInput); }
-
-// The latest of the inputs the program acts on: the keys typed after the one that opens a window are for it.
-ulong ActingInputTime() {
-    ulong time = 0;
-    const auto later = [&time](ulong candidate) {
-        if (candidate && (!time || (int32_t)(candidate - time) > 0)) time = candidate;
-    };
-    if (gHandlingCurrent && gCurrent.userInput) later(gCurrent.inputTime);
-    if (TypeAheadHoldsInput()) later(TypeAheadInputTime());
-    if (tUserInputDepth > 0) later(tUserInputTime);
-    return time;
+InputCause ActingInput() {
+    if (tUserInputDepth > 0) return {true, tUserInputTime};
+    return IsInterfaceThread() ? gActing : InputCause{};
 }
+
+InputCause CauseOfShow() {
+    const InputCause acting = ActingInput();
+    return acting.user || gStartAnswered ? acting : StartCause();
+}
+
+bool KeysDeliveredSince(ulong inputTime) { return gKeyDelivered && XTimeAfter(gLastKeyDelivered, inputTime); }
 
 __attribute__((no_sanitize("vptr"))) bool IsWidgetObject(const QObject* object) { return object->isWidgetType(); }
 __attribute__((no_sanitize("vptr"))) bool IsWindowObject(const QObject* object) { return object->isWindowType(); }
@@ -1601,6 +1652,13 @@ bool UserInputQueuedThatMayOpenWindow() {
     return std::any_of(gQueue.begin(), gQueue.end(), [](const Event& e) { return e.userInput && MayOpenWindow(e); });
 }
 
+bool WorkQueuedForUserInput() {
+    if (gDialogsRunning > 0) return false;
+    if (std::any_of(gTimers.begin(), gTimers.end(), [](const TimerRec& t) { return t.cause.user; })) return true;
+    std::lock_guard<std::mutex> lock(gQueueMutex);
+    return std::any_of(gQueue.begin(), gQueue.end(), [](const Event& e) { return e.actsOnUserInput && Classify(e) != KEEP; });
+}
+
 // Answered by the user, a dialog of Qt's own hands the window system's focus on as Qt is asked to
 // close its window, before Qt takes that window down: else the X server puts the focus back where the
 // window manager or nothing has it, and the keys typed meanwhile reach no window of ours.
@@ -1611,7 +1669,7 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Close && tUserInputDepth > 0 && dialog_.parentWidget())
-            RequestFocus(dialog_.parentWidget()->window(), tUserInputTime, FocusWay::handOn);
+            RequestFocus(dialog_.parentWidget()->window(), {true, tUserInputTime}, FocusWay::handOn);
         return QObject::eventFilter(watched, event);
     }
 
@@ -1624,15 +1682,19 @@ private:
 // past the keys still held. The user's answer opens the type-ahead in turn: the keys typed after it
 // are for what the program does next (a window it opens, or the one behind, once that has the focus).
 int ExecDialog(QDialog& dialog) {
-    const bool onItsOwn = !ActingOnUserInput();
+    // Asked for work that no input of the user's began, or that the user has typed on past since, the
+    // question comes unasked for: it takes no key typed before the user can have seen it.
+    const InputCause cause = CauseOfShow();
+    const bool onItsOwn = !cause.user || KeysDeliveredSince(cause.time);
     QWidget* typedFor = QApplication::focusWidget();
     const WaitingForEvents waiting(true);
-    // Waiting for the answer, the program works on no input: a dialog a worker asks meanwhile is its own.
-    struct Handling {
-        bool before = gHandlingCurrent;
-        ~Handling() { gHandlingCurrent = before; }
-    } handling;
-    gHandlingCurrent = false;
+    // Waiting for the answer, the program works on no input: a dialog a worker asks meanwhile is its
+    // own. After it, the work goes on for what it answered before, or for the user's answer.
+    struct Acting {
+        InputCause before;
+        ~Acting() { gActing = LaterCause(before, gActing); }
+    } acting{cause};
+    gActing = {};
     EndSetUp();   // the program waits for the user's answer
     const QPointer<QDialog> guard(&dialog);
     const bool wasShowModal = dialog.testAttribute(Qt::WA_ShowModal);
@@ -1648,7 +1710,9 @@ int ExecDialog(QDialog& dialog) {
     } running;
     // The focus went on already, as Qt was asked to close the dialog's window (HandFocusOnOnClose).
     running.answered = QObject::connect(&dialog, &QDialog::finished, [] {
-        if (tUserInputDepth > 0) ArmTypeAhead(tUserInputTime);
+        if (tUserInputDepth == 0) return;
+        ArmTypeAhead(tUserInputTime);
+        gActing = {true, tUserInputTime};
     });
     struct Guarded {
         bool on = false;
@@ -1657,13 +1721,15 @@ int ExecDialog(QDialog& dialog) {
             if (on) EndDialogKeyGuard(dialog);
         }
     } guarded;
-    dialog.show();
+    ShowForCause(&dialog, onItsOwn ? InputCause{} : cause, [&dialog] { dialog.show(); });
+    gStartAnswered = true;
     if (onItsOwn) {
         GuardDialogKeys(dialog, typedFor);
         guarded.on = true;
         guarded.dialog = &dialog;
+    } else {
+        NoteShownForTypeAhead(&dialog);
     }
-    NoteShownForTypeAhead(&dialog);
     HandFocusOnOnClose handFocusOn(dialog);
     if (QWindow* handle = dialog.windowHandle()) handle->installEventFilter(&handFocusOn);
     while (guard && guard->isVisible()) {
@@ -1736,7 +1802,7 @@ int FreshNumber(int family) {
 void AddWindowTimer(int window, int timer, int periodMs) {
     if (!FindWindowRec(window, "AddWindowTimer")) return;
     RemoveWindowTimer(window, timer);
-    gTimers.push_back({window, timer, std::max(1, periodMs), clk::ElapsedMs() + std::max(1, periodMs)});
+    gTimers.push_back({window, timer, std::max(1, periodMs), clk::ElapsedMs() + std::max(1, periodMs), ActingInput()});
     WakeInterfaceThread();
 }
 

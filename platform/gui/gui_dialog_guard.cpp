@@ -1,8 +1,12 @@
 // A dialog the program opens on its own (a timer, a finished process, a worker's news: no input of the
 // user's asked for it) takes no key until the user can have seen it: none typed before it was on the
 // screen, and none in its first second there, as the user typing on into a field cannot stop at once.
-// Those keys reach the widget they were typed for. A dialog the user's own input opened takes the
-// keys typed after that input (the type-ahead).
+// Those keys act as if it were not there yet, in the window they were typed in: text goes to that
+// window's focused field, a Tab moves its focus, and none runs a command (Escape, a Return that would
+// press a button or close the window, a function key, a combination with Ctrl or Alt), neither behind
+// the dialog nor after its answer, as a browser's dialog ignores keys in its first second. A key whose
+// press was held back stays so, with its repeats, until it is let go. A dialog the user's own input
+// opened takes the keys typed after that input (the type-ahead).
 //
 // "On the screen" is the first exposure of its window, timed by the window system's clock that times
 // the keys (X11: the server's time, read from a property change; elsewhere Qt's event clock).
@@ -85,17 +89,98 @@ ulong TypedAt(const QEvent* event, const Guard& guard) {
     return guard.serverStamp ? LastInputTimeOfWindowSystem() : EventClockNow();
 }
 
-void HandOn(const QEvent* event, QWidget* to) {
+// A key pressed while held back, until it is let go: its repeats and its release are held back too.
+// The window system repeats a key held down as a release and a press of the same time, which Qt does
+// not always mark as a repeat: the key is let go by a release that no press of its time follows.
+struct HeldBackKey {
+    quint32 code = 0;
+    QPointer<QWidget> typedFor;
+    bool released = false;
+    ulong releasedAt = 0;
+};
+std::vector<HeldBackKey> gHeldBack;
+bool gHandingOn = false;
+
+quint32 CodeOf(const QKeyEvent& key) { return key.nativeScanCode() ? key.nativeScanCode() : (quint32)key.key(); }
+
+bool TakesText(const QWidget* widget) { return widget && widget->isEnabled() && widget->testAttribute(Qt::WA_InputMethodEnabled); }
+
+bool TakesLineBreaks(const QWidget* widget) {
+    return TakesText(widget) && (widget->inputMethodQuery(Qt::ImHints).toInt() & Qt::ImhMultiLine);
+}
+
+// What the key would do in the window it was typed in: text for its focused field, a move of the
+// focus, or a command (anything else).
+enum class KeyUse { text, focusMove, command };
+
+KeyUse UseOf(const QKeyEvent& key, const QWidget* focus) {
+    if (key.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return KeyUse::command;
+    switch (key.key()) {
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        return KeyUse::focusMove;
+    case Qt::Key_Escape:
+    case Qt::Key_Menu:
+        return KeyUse::command;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return TakesLineBreaks(focus) ? KeyUse::text : KeyUse::command;
+    default:
+        break;
+    }
+    if (key.key() >= Qt::Key_F1 && key.key() <= Qt::Key_F35) return KeyUse::command;
+    return TakesText(focus) ? KeyUse::text : KeyUse::command;
+}
+
+// Hands the key (or an input method's text) to the window it was typed in, as if the dialog were not
+// there yet; a command goes nowhere.
+void HandOn(const QEvent* event, QWidget* typedFor) {
+    if (!typedFor || !typedFor->isVisible()) return;
+    QWidget* focus = typedFor->window()->focusWidget();
+    if (!focus) focus = typedFor;
+    struct HandingOn {
+        HandingOn() { gHandingOn = true; }
+        ~HandingOn() { gHandingOn = false; }
+    } handingOn;
     if (event->type() == QEvent::InputMethod) {
+        if (!TakesText(focus)) return;
         const std::unique_ptr<QInputMethodEvent> copy(static_cast<const QInputMethodEvent*>(event)->clone());
-        QCoreApplication::sendEvent(to, copy.get());
+        QCoreApplication::sendEvent(focus, copy.get());
         return;
     }
     const auto* key = static_cast<const QKeyEvent*>(event);
+    if (UseOf(*key, focus) == KeyUse::command) return;
     QKeyEvent copy(key->type(), key->key(), key->modifiers(), key->nativeScanCode(), key->nativeVirtualKey(),
                    key->nativeModifiers(), key->text(), key->isAutoRepeat(), (ushort)key->count());
     copy.setTimestamp(key->timestamp());
-    QCoreApplication::sendEvent(to, &copy);
+    QCoreApplication::sendEvent(focus, &copy);
+}
+
+// The window the key is held back for: a key held back before, or one typed before the guarded dialog
+// was seen or in its first second. Null: the key is not held back.
+bool HeldBackFor(QWidget* receiver, QEvent* event, QPointer<QWidget>& typedFor) {
+    const QEvent::Type type = event->type();
+    const auto* key = type == QEvent::InputMethod ? nullptr : static_cast<const QKeyEvent*>(event);
+    if (key) {
+        const auto held = std::find_if(gHeldBack.begin(), gHeldBack.end(), [&](const HeldBackKey& h) { return h.code == CodeOf(*key); });
+        const bool pressedAnew = held != gHeldBack.end() && type != QEvent::KeyRelease && !key->isAutoRepeat() && held->released &&
+                                 key->timestamp() != held->releasedAt;
+        if (pressedAnew) {
+            if (type == QEvent::KeyPress) gHeldBack.erase(held);
+        } else if (held != gHeldBack.end()) {
+            typedFor = held->typedFor;
+            held->released = type == QEvent::KeyRelease && !key->isAutoRepeat();
+            if (held->released) held->releasedAt = key->timestamp();
+            return true;
+        }
+    }
+    Guard* guard = GuardOf(receiver->window());
+    if (!guard) return false;
+    const ulong seenAt = SeenAt(*guard);
+    if (seenAt && (int32_t)(TypedAt(event, *guard) - seenAt) >= kUnseenMs) return false;
+    typedFor = guard->typedFor;
+    if (type == QEvent::KeyPress) gHeldBack.push_back({CodeOf(*key), guard->typedFor});
+    return true;
 }
 
 }  // namespace
@@ -119,18 +204,16 @@ void EndDialogKeyGuard(QDialog* dialog) {
 }
 
 bool KeyNotYetForDialog(QObject* watched, QEvent* event) {
-    if (gGuards.empty()) return false;
+    if ((gGuards.empty() && gHeldBack.empty()) || gHandingOn) return false;
     const QEvent::Type type = event->type();
     if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::ShortcutOverride && type != QEvent::InputMethod)
         return false;
     if (!IsWidgetObject(watched)) return false;
-    Guard* guard = GuardOf(static_cast<QWidget*>(watched)->window());
-    if (!guard) return false;
-    const ulong seenAt = SeenAt(*guard);
-    if (seenAt && (int32_t)(TypedAt(event, *guard) - seenAt) >= kUnseenMs) return false;
+    QPointer<QWidget> typedFor;
+    if (!HeldBackFor(static_cast<QWidget*>(watched), event, typedFor)) return false;
     event->accept();   // a shortcut of the dialog's (a button's letter) does not act on it either
     if (type == QEvent::ShortcutOverride) return true;
-    if (guard->typedFor && guard->typedFor->isVisible()) HandOn(event, guard->typedFor);
+    HandOn(event, typedFor);
     return true;
 }
 

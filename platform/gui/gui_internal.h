@@ -9,6 +9,8 @@
 #include <QPoint>
 #include <QString>
 #include <QWidget>
+#include <cstdint>
+#include <functional>
 #include <memory>
 
 class QMimeData;
@@ -257,16 +259,54 @@ void TellOwnerToWindowManager(const QWidget* window, const QWidget* owner);
 // ours active (inactive colours, no caret) while the keys go to the window behind. When the server's
 // focus is on `window`, tells Qt so as the server would (X11 only; elsewhere nothing).
 void ConfirmFocusOnServer(const QWidget* window);
-// The one rule of our focus requests: the window takes the focus at the time of the user's input it
-// acts on (FocusRequestTime), without a server grab, so that the window system refuses it where the
-// user gave the focus elsewhere since; a program that has the focus when it is asked keeps it. Handed on (a window or question went), the focus is set at once; a window activated (brought to
-// the front) is asked of the window manager where one manages it. A window not on the screen yet is
-// activated by Qt once it is mapped. Elsewhere than X11, Qt's activation.
+
+// Whose input the program's work answers: the user's input that may open a window (a button, a menu,
+// a function key, Return, the close box ...) that began it, with that input's window system time; or
+// none (user false), for work no such input began: a timer of its own, a worker's news, a finished
+// process. The work carries it with what it queues (gui_core: ActingInput).
+struct InputCause {
+    bool user = false;
+    ulong time = 0;
+};
+// Whether one window system time is later than another, across the wrap of the 32-bit clock (X11
+// time wraps after 49.7 days of a display).
+inline bool XTimeAfter(ulong later, ulong earlier) { return (int32_t)((uint32_t)later - (uint32_t)earlier) > 0; }
+// The later of two causes: a user's input before none, the later of two inputs.
+inline InputCause LaterCause(const InputCause& a, const InputCause& b) {
+    if (!b.user) return a;
+    if (!a.user || XTimeAfter(b.time, a.time)) return b;
+    return a;
+}
+// The input the program acts on now: the one being delivered, else the cause of the work it does.
+InputCause ActingInput();
+// The user started the program (the window system's time then): what it shows first, before any
+// window of its own took the focus, is for that (CauseOfShow: else the input it acts on).
+InputCause StartCause();
+InputCause CauseOfShow();
+// Whether a key typed after the input reached a window of ours: the user typed on meanwhile, so a
+// question the input led to comes as unasked for as the program's own.
+bool KeysDeliveredSince(ulong inputTime);
+
+// The one rule of the program's focus requests, also of those Qt makes of itself (its activation of a
+// window as it maps, of every modal window, of a window clicked): the window takes the focus at the
+// time of the user's input it acts on (FocusRequestTime), without a server grab, so that the window
+// system refuses it where the user gave the focus elsewhere since. While another program has the
+// focus, only what the user asked for takes it: work of the user's input made after the focus went
+// there (the program's start counts as one). Handed on (a window or question went), the focus is set
+// at once; a window activated (brought to the front) is asked of the window manager where one manages
+// it. A window not on the screen yet takes it as it maps. Elsewhere than X11, Qt's activation. False
+// when another program keeps the focus.
 enum class FocusWay { handOn, activate };
-void RequestFocus(QWidget* window, ulong inputTime, FocusWay way);
+bool RequestFocus(QWidget* window, const InputCause& cause, FocusWay way);
 // The time a focus request carries: the input's own (or a later key or click of the user's that we
-// read since), else the newest time read from the window system.
+// read since), else (0) the newest time read from the window system.
 ulong FocusRequestTime(ulong inputTime);
+// Shows a top-level window for the cause (X11: the user time it maps with, EWMH's _NET_WM_USER_TIME,
+// is the time of the user's input, 0 for the program's own; Qt's activation at its map follows the
+// rule with the cause). `show` shows it.
+void ShowForCause(QWidget* window, const InputCause& cause, const std::function<void()>& show);
+// A pass of Qt's events is over: Qt is done with the window system's events it read in it.
+void WindowSystemEventsHandled();
 // The time of the window manager's last request to close a window of ours (the close box), read and
 // forgotten; 0 where it sent none (X11 only).
 ulong TakeCloseRequestTime();
@@ -282,15 +322,6 @@ void ForgetServerTimeStamp(const QWidget* window);
 void GuardDialogKeys(QDialog& dialog, QWidget* typedFor);
 void EndDialogKeyGuard(QDialog* dialog);
 bool KeyNotYetForDialog(QObject* watched, QEvent* event);
-// Whether the program acts on an input of the user's now (delivering it, handling the event it made,
-// or answering it with a window), and that input's window system time (0 where none or unknown).
-bool ActingOnUserInput();
-ulong ActingInputTime();
-// Where the window system's focus is, seen from a window of ours (X11; elsewhere unknown): on its own
-// X window, on a window of another program (the user went there, and no window of ours takes it back),
-// or elsewhere (another window of ours, the window manager's, none).
-enum class ServerFocus { unknown, onTheWindow, withAnotherProgram, elsewhere };
-ServerFocus WhereServerFocusIs(const QWidget* window);
 // The mouse buttons the window system holds down now, for the pointer events it has processed, which
 // may be more than those delivered to us (a window manager that holds a click while it decides on the
 // focus sends it on later, after keys typed meanwhile), and where the pointer is on the screen. False
@@ -321,7 +352,6 @@ bool IsWindowObject(const QObject* object);
 void ArmTypeAhead(ulong inputTime);
 // Keys the window system sends to a window that a modal one blocks go to the modal window.
 void SendKeysForBlockedWindowsToTheModalOne();
-ulong TypeAheadInputTime();   // that input's time, for the focus handed on after it
 bool HoldForTypeAhead(QObject* watched, QEvent* event);
 void ReleaseKeysTypedBefore(ulong time);
 void NotePressDeliveredForTypeAhead();
@@ -346,6 +376,9 @@ void ResetTypeAhead();
 bool InToolkitPass();
 bool DeliveringQueuedKey();
 bool UserInputQueuedThatMayOpenWindow();
+// The work of the user's input goes on through what it queued (an event it posted, a timer it set)
+// that the program has still to take.
+bool WorkQueuedForUserInput();
 // Dead keys (gui_dead_keys.cpp), composed as keys are delivered. Before the application object: Qt's
 // own compose step stays off where ours takes its place (X11, no other input method chosen); after it,
 // the setting the user had comes back and ours starts. The application's filter offers every event

@@ -93,7 +93,6 @@ int gPressesBeforePending = 0;
 int gWaitsForClicks = 0;
 uint32_t gMarkSent = 0;
 ulong gLastHeldTime = 0;
-ulong gOpeningInputTime = 0;                 // the window system's time of the input that armed it
 
 int64_t SteadyMs() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -104,8 +103,8 @@ bool WaitingForClicks() { return gState == State::PASS || gState == State::POINT
 // In the order typed: after everything held that was typed at or before it. An input method's text is
 // made while the window system's events are read, before the keys read with it reach us.
 void Hold(HeldInput input) {
-    gLastHeldTime = std::max(gLastHeldTime, input.timestamp);
-    auto at = std::find_if(gHeld.rbegin(), gHeld.rend(), [&](const HeldInput& h) { return h.timestamp <= input.timestamp; });
+    if (!gLastHeldTime || XTimeAfter(input.timestamp, gLastHeldTime)) gLastHeldTime = input.timestamp;
+    auto at = std::find_if(gHeld.rbegin(), gHeld.rend(), [&](const HeldInput& h) { return !XTimeAfter(h.timestamp, input.timestamp); });
     gHeld.insert(at.base(), std::move(input));
 }
 
@@ -221,9 +220,8 @@ bool TypeAheadMarkBack(uint32_t mark) { return LastMarkSeen() == mark && QWindow
 
 void ArmTypeAhead(ulong inputTime) {
     if (WaitingForClicks())
-        for (HeldInput& input : gHeld) input.typedBeforeTheOpening = input.timestamp <= inputTime;
+        for (HeldInput& input : gHeld) input.typedBeforeTheOpening = !XTimeAfter(input.timestamp, inputTime);
     gState = State::ANSWERING;
-    gOpeningInputTime = inputTime;
     gSince = SteadyMs();
     gTarget = nullptr;
     gShown.clear();
@@ -286,7 +284,7 @@ bool HoldForTypeAhead(QObject* watched, QEvent* event) {
 }
 
 void ReleaseKeysTypedBefore(ulong time) {
-    while (WaitingForClicks() && !gHeld.empty() && gHeld.front().timestamp <= time) {
+    while (WaitingForClicks() && !gHeld.empty() && !XTimeAfter(gHeld.front().timestamp, time)) {
         const HeldInput input = std::move(gHeld.front());
         gHeld.pop_front();
         ReplayWhereTyped(input);
@@ -303,8 +301,6 @@ void NoteActivationGivenBackForTypeAhead(QWidget* window) {
     if (gState == State::ANSWERING && window) gGivenBack = window;
 }
 
-ulong TypeAheadInputTime() { return gOpeningInputTime; }
-
 bool TypeAheadHoldsInput() { return gState == State::ANSWERING || gState == State::AWAITING_FOCUS; }
 
 void AdvanceTypeAhead(bool programWaits) {
@@ -318,7 +314,9 @@ void AdvanceTypeAhead(bool programWaits) {
         QWidget* opened = OpenedWindow();
         // In the middle of its work the program has not answered yet, unless it has shown the window.
         if (!opened && !programWaits) return;
-        if (UserInputQueuedThatMayOpenWindow() && now - gSince < kBoundMs) return;
+        // What the program has still to take may open one: the user's input, or the rest of the work
+        // of the input the keys wait on.
+        if (now - gSince < kBoundMs && (UserInputQueuedThatMayOpenWindow() || (!opened && WorkQueuedForUserInput()))) return;
         // Waiting with none shown, it went back to the window it gave the activation back to (after a
         // question, or a window that closed): the keys are that window's once it has the focus. In the
         // middle of its work that window may still close.

@@ -34,6 +34,15 @@ public:
         return focus ? focus->focus : 0;
     }
 
+    // What the user sees: the window and all around it mapped, in a frame when a window manager runs
+    // (which takes on a window late, as it starts with the program).
+    bool Sees(xcb_window_t window, bool framed) {
+        Reply<xcb_get_window_attributes_reply_t> attributes(
+            xcb_get_window_attributes_reply(connection_, xcb_get_window_attributes(connection_, window), nullptr));
+        Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(connection_, xcb_query_tree(connection_, window), nullptr));
+        return attributes && tree && attributes->map_state == XCB_MAP_STATE_VIEWABLE && (!framed || tree->parent != tree->root);
+    }
+
     // A key symbol (XK_*, a Latin-1 letter is its own) pressed and let go; an upper-case letter with
     // Shift held. The X server itself holds the press back by afterMs after what was sent before, as
     // a person's pace between two keys. False when the keyboard has no key for it.

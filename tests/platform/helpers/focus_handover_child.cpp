@@ -28,7 +28,6 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "gui_wait.h"
@@ -38,6 +37,7 @@
 #include "platform/gui/gui_qt.h"
 #include "platform/gui/gui_requester.h"
 #include "interface_thread.h"
+#include "x_program.h"
 #include "x_user.h"
 
 namespace {
@@ -51,7 +51,6 @@ const QPoint kAside(1200, 60);   // on the screen's background
 
 // ---------------------------------------------------------------- the program
 
-bool gUserDone = false;   // interface thread only, set through InAnyPass
 int gClosed = 0;          // edit windows closed by the program's answer to the user
 int gQuestionsAnswered = 0, gLastAnswer = 0;   // "Änderungen speichern?" and its last answer
 
@@ -148,28 +147,15 @@ bool Focused(XUser& user, int number) {
 // The question's box, up and active to Qt, with the X server's focus: its X window, else 0.
 xcb_window_t QuestionFocused(XUser& user) {
     xcb_window_t id = 0;
-    const bool focused = AskUntil([&] {
-                             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-                             id = box && QApplication::activeWindow() == box ? (xcb_window_t)box->internalWinId() : 0;
-                             return id != 0;
-                         }) &&
+    const bool focused = AskUntil([&] { return (id = ActiveQuestion()) != 0; }) &&
                          WaitUntilPolling("the X server's focus on the question", [&] { return user.Focus() == id; }, 10000);
     return focused ? id : 0;
-}
-
-QPoint CentreOnScreen(int gadget) {
-    QPoint centre;
-    InAnyPass([&] {
-        QWidget* widget = gui::QtWidgetOfGadget(gadget);
-        centre = widget->mapToGlobal(widget->rect().center());
-    });
-    return centre;
 }
 
 // The user brings the main window to the front by a click into its field, and moves the mouse aside,
 // off every window: a key the X server sends where the pointer is reaches no program.
 bool MainWindowBack(XUser& user) {
-    const QPoint field = CentreOnScreen(GAD_MAIN_FIELD);
+    const QPoint field = GadgetCentreOnScreen(GAD_MAIN_FIELD);
     user.Click(field.x(), field.y());
     user.MoveTo(kAside.x(), kAside.y());
     user.Sync();
@@ -294,7 +280,7 @@ void RunCase(XUser& user, OtherClient& other, bool windowManager, const Case& ro
         if (!QuestionFocused(user)) return Fail(name + ": the question did not come up");
         user.Tap('n', 2);
     } else {
-        const QPoint button = CentreOnScreen(GAD_EDIT_CLOSE);
+        const QPoint button = GadgetCentreOnScreen(GAD_EDIT_CLOSE);
         user.Click(button.x(), button.y());
     }
     user.Sync();
@@ -416,24 +402,19 @@ void RunUser(const std::string& windowManagerName) {
             std::fflush(stdout);
         }
     }
-    InAnyPass([] { gUserDone = true; });
 }
 
 TEST(FocusHandover, TheFocusStaysWithTheProgramTheUserTurnedTo) {
     const char* named = std::getenv("ORVANE_FOCUS_WM");
     const std::string windowManager = named && *named ? named : "none";
-    const gui::Responder before = gui::SetResponder(gui::ShowRealRequester);
     gui::OpenWindow(WIN_MAIN, 60, 60, 500, 340, "Hauptfenster", gui::WF_TITLEBAR | gui::WF_SYSTEM_MENU);
     gui::UseGadgetList(WIN_MAIN);
     gui::StringGadget(GAD_MAIN_FIELD, 10, 10, 300, 24, "");
     gui::SetActiveGadget(GAD_MAIN_FIELD);
     KeyLog keyLog;
     qApp->installEventFilter(&keyLog);
-    std::thread user(RunUser, windowManager);
-    while (!gUserDone) OnEvent(gui::WaitWindowEvent(50));
-    user.join();
+    RunProgramWithUser(OnEvent, [&] { RunUser(windowManager); });
     gui::CloseWindow(WIN_MAIN);
-    gui::SetResponder(before);
 }
 
 }  // namespace

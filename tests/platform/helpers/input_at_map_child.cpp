@@ -1,6 +1,7 @@
 // On a real X server under a window manager (the parent test starts Xvfb and openbox, sets DISPLAY and
-// QT_QPA_PLATFORM=xcb and plays the user): a dialog that the program shows and then fills takes every
-// key and click that reach the X server after it is mapped, also when the program is held meanwhile.
+// QT_QPA_PLATFORM=xcb and plays the user): a dialog that the program shows at the user's request and
+// then fills takes every key and click that reach the X server after it is mapped, also when the
+// program is held meanwhile.
 // Each round opens the dialog over the owner; the moment the X server maps it, a watcher thread stops
 // the whole program (SIGSTOP) and writes "mapped <window id>" to the file ORVANE_MAP_REPORT names. The
 // parent, seeing the program stopped, types kLetters, clicks the button at kButton and lets the program
@@ -28,6 +29,7 @@
 
 #include "gui_wait.h"
 #include "platform/gui/gui.h"
+#include "platform/gui/gui_internal.h"
 #include "platform/gui/gui_qt.h"
 #include "tests/platform/input_at_map.h"
 
@@ -35,6 +37,7 @@ namespace {
 
 constexpr int WIN_OWNER = 970, WIN_DIALOG = 971;
 constexpr int GAD_SUBJECT = 980, GAD_ADDRESS = 981;
+constexpr int EVENT_OPEN_DIALOG = gui::EVENT_FIRST_CUSTOM + 970;
 
 std::string Env(const char* name, const char* fallback) {
     const char* value = std::getenv(name);
@@ -116,6 +119,14 @@ TEST(InputAtTheMap, KeysAndAClickMadeFromTheMapOnAreTaken) {
     int taken = 0;
     for (int round = 1; round <= rounds; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
+        // The user asks for the dialog (a click of theirs just now, as the program read it last): the
+        // window manager gives the window the user asked for the focus as it maps it.
+        gui::Event ask;
+        ask.kind = EVENT_OPEN_DIALOG;
+        ask.actsOnUserInput = true;
+        ask.inputTime = gui::internal::FocusRequestTime(0);
+        gui::PostEventFull(ask);
+        ASSERT_TRUE(WaitForEvent("the user's request of the dialog", [](int kind) { return kind == EVENT_OPEN_DIALOG; }));
         gui::OpenWindow(WIN_DIALOG, 420, 200, kDialogWidth, kDialogHeight, "Vorlage: Angebot",
                         gui::WF_TITLEBAR | gui::WF_SYSTEM_MENU, WIN_OWNER);
         if (show == "plain") MakeForm();

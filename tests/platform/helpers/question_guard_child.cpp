@@ -12,9 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QKeyEvent>
 #include <QMessageBox>
-#include <QWidget>
 
 #include <xcb/xcb.h>
 
@@ -24,17 +22,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
-#include <memory>
 #include <string>
-#include <thread>
-#include <utility>
-#include <vector>
 
 #include "gui_wait.h"
 #include "platform/gui/gui.h"
-#include "platform/gui/gui_qt.h"
 #include "platform/gui/gui_requester.h"
 #include "interface_thread.h"
+#include "x_program.h"
 #include "x_user.h"
 
 namespace {
@@ -46,12 +40,10 @@ constexpr const char* kBeforeWork = "Projekt";
 constexpr const char* kDuringWork = " Anna";
 constexpr const char* kFirstSecond = " Jansen Bonn";
 const std::string kWholeText = std::string(kBeforeWork) + kDuringWork + kFirstSecond;
-const QPoint kAside(1200, 60);   // on the screen's background
 
 // ---------------------------------------------------------------- the program
 
 // Interface thread only, read and set by the user through InAnyPass.
-bool gUserDone = false;
 bool gWatching = false;   // the field's "Projekt" starts the work
 int gAsked = 0, gAnswered = 0, gAnswer = 0;
 bool gAsking = false;
@@ -87,29 +79,7 @@ void OnEvent(int kind) {
 
 int gFailures = 0;
 
-// The last keys Qt delivered to a widget, with their X server time, for a failure's message. A key the
-// layer holds back comes again later with the same time: where it went last is where it went.
-std::vector<std::pair<quint64, std::string>> gKeysSeen;
-
-class KeyLog : public QObject {
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() != QEvent::KeyPress || !watched->isWidgetType() || static_cast<QWidget*>(watched)->isWindow()) return false;
-        const auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_Shift) return false;
-        const auto* widget = static_cast<QWidget*>(watched);
-        const std::string where = widget->window()->windowTitle().toStdString() + "/" + widget->metaObject()->className() + ":'" +
-                                  key->text().toStdString() + "'";
-        const auto same = std::find_if(gKeysSeen.begin(), gKeysSeen.end(), [&](const auto& seen) { return seen.first == key->timestamp(); });
-        if (same != gKeysSeen.end()) {
-            same->second = where;
-        } else {
-            gKeysSeen.emplace_back(key->timestamp(), where);
-            if (gKeysSeen.size() > 30) gKeysSeen.erase(gKeysSeen.begin());
-        }
-        return false;
-    }
-};
+KeyTrail* gKeyTrail = nullptr;
 
 std::string Seen() {
     std::string field, keys;
@@ -118,11 +88,11 @@ std::string Seen() {
         field = gui::GetGadgetText(GAD_FIELD);
         answered = gAnswered;
         answer = gAnswer;
-        for (const auto& key : gKeysSeen) keys += " " + key.second;
+        keys = gKeyTrail->Text();
     });
     std::string seen = " (the field holds \"" + field + "\"";
     if (answered) seen += std::string(", the question answered ") + (answer == gui::ID_NO ? "Nein" : answer == gui::ID_YES ? "Ja" : std::to_string(answer));
-    return seen + ", keys seen:" + (keys.empty() ? " none" : keys) + ")";
+    return seen + ", keys seen:" + keys + ")";
 }
 
 void Fail(const std::string& what) {
@@ -138,60 +108,13 @@ void TypePaced(XUser& user, const std::string& letters) {
 // Milliseconds of the X server's clock from one reading to a later one.
 int64_t Between(xcb_timestamp_t from, xcb_timestamp_t to) { return (int32_t)(to - from); }
 
-// The user's eyes on the X server, a connection of its own: whether a window is on the screen.
-xcb_connection_t* gLook = nullptr;
-
-// The window is on the screen: it and all around it mapped, in a frame when a window manager runs
-// (which takes on the program's window late, as it starts with the program).
-bool OnScreen(xcb_window_t window, bool framed) {
-    const std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&std::free)> attributes(
-        xcb_get_window_attributes_reply(gLook, xcb_get_window_attributes(gLook, window), nullptr), &std::free);
-    const std::unique_ptr<xcb_query_tree_reply_t, decltype(&std::free)> tree(
-        xcb_query_tree_reply(gLook, xcb_query_tree(gLook, window), nullptr), &std::free);
-    return attributes && tree && attributes->map_state == XCB_MAP_STATE_VIEWABLE && (!framed || tree->parent != tree->root);
-}
-
-// The main window active with the field focused and empty, and its X window focused: the user clicked
-// into the field and moved the mouse aside, off every window. A person clicks once the window is on
-// the screen and the window manager has dealt with what went before (the question gone): metacity,
-// late, gives the focus to a window of its own, and a click before that or keys typed meanwhile are
-// lost. What failed, or "".
-std::string FieldReady(XUser& user, OtherClient& clock, bool windowManager) {
-    xcb_window_t id = 0;
-    InAnyPass([&] { id = (xcb_window_t)gui::QtWidgetOfWindow(WIN_MAIN)->internalWinId(); });
-    if (!id || !WaitUntilPolling("the main window on the screen", [&] { return OnScreen(id, windowManager); }, 10000))
-        return "the main window is not on the screen";
-    if (windowManager && !clock.ThroughWindowManager()) return "the window manager did not answer";
-    QPoint field;
-    InAnyPass([&] {
-        gui::SetGadgetText(GAD_FIELD, "");
-        gui::SetActiveGadget(GAD_FIELD);
-        QWidget* widget = gui::QtWidgetOfGadget(GAD_FIELD);
-        field = widget->mapToGlobal(widget->rect().center());
-        gKeysSeen.clear();
-    });
-    user.Click(field.x(), field.y());
-    user.MoveTo(kAside.x(), kAside.y());
-    user.Sync();
-    if (!AskUntil([] {
-            return QApplication::activeWindow() == gui::QtWidgetOfWindow(WIN_MAIN) &&
-                   QApplication::focusWidget() == gui::QtWidgetOfGadget(GAD_FIELD);
-        }))
-        return "the main window's field is not focused after the click, the X server's focus is on window " +
-               std::to_string(user.Focus()) + " (the main window is " + std::to_string(id) + ")";
-    if (!WaitUntilPolling("the X server's focus on the main window", [&] { return user.Focus() == id; }, 10000))
-        return "the X server's focus is on window " + std::to_string(user.Focus()) + ", not on the main window " + std::to_string(id);
-    return "";
-}
-
 // The question's box up and active to Qt, or answered already (then it never reached the user); the
 // X window of the box, 0 when neither came.
 xcb_window_t QuestionUpOrAnswered(bool& answered) {
     xcb_window_t id = 0;
     AskUntil([&] {
         answered = gAnswered > 0;
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        id = box && QApplication::activeWindow() == box ? (xcb_window_t)box->internalWinId() : 0;
+        id = ActiveQuestion();
         return answered || id != 0;
     });
     return id;
@@ -200,8 +123,10 @@ xcb_window_t QuestionUpOrAnswered(bool& answered) {
 void RunTry(XUser& user, OtherClient& clock, bool windowManager, const std::string& name, bool& conclusive) {
     conclusive = true;
     gUserTyped = false;
-    if (const std::string notReady = FieldReady(user, clock, windowManager); !notReady.empty()) return Fail(name + ": " + notReady);
+    if (const std::string notReady = FieldFocusedByUser(user, clock, windowManager, WIN_MAIN, GAD_FIELD); !notReady.empty())
+        return Fail(name + ": " + notReady);
     InAnyPass([] {
+        gKeyTrail->Clear();
         gAsked = gAnswered = gAnswer = 0;
         gWatching = true;
     });
@@ -283,9 +208,8 @@ void CleanUp() {
 void RunUser(const std::string& windowManagerName) {
     XUser user;
     OtherClient clock("", 0, 0, 10, 10);   // never mapped: its property changes read the X server's clock
-    gLook = xcb_connect(nullptr, nullptr);
     const std::string name = "keys typed before and in the first second of a question the program asks on its own";
-    if (!user.Usable() || !clock.Window() || xcb_connection_has_error(gLook)) {
+    if (!user.Usable() || !clock.Window()) {
         Fail("no connection to the X server");
     } else {
         // Tries whose keys all came in the question's first second count; a few more are made for those
@@ -303,25 +227,20 @@ void RunUser(const std::string& windowManagerName) {
         std::printf("%s (%s): %d of %d\n", name.c_str(), windowManagerName.c_str(), held, counted);
         std::fflush(stdout);
     }
-    xcb_disconnect(gLook);
-    InAnyPass([] { gUserDone = true; });
 }
 
 TEST(QuestionGuard, KeysTypedForTheFieldDoNotAnswerAQuestionTheProgramAsksOnItsOwn) {
     const char* named = std::getenv("ORVANE_QUESTION_WM");
     const std::string windowManager = named && *named ? named : "none";
-    const gui::Responder before = gui::SetResponder(gui::ShowRealRequester);
     gui::OpenWindow(WIN_MAIN, 60, 60, 500, 340, "Hauptfenster", gui::WF_TITLEBAR | gui::WF_SYSTEM_MENU);
     gui::UseGadgetList(WIN_MAIN);
     gui::StringGadget(GAD_FIELD, 10, 10, 300, 24, "");
     gui::SetActiveGadget(GAD_FIELD);
-    KeyLog keyLog;
-    qApp->installEventFilter(&keyLog);
-    std::thread user(RunUser, windowManager);
-    while (!gUserDone) OnEvent(gui::WaitWindowEvent(50));
-    user.join();
+    KeyTrail keyTrail;
+    gKeyTrail = &keyTrail;
+    RunProgramWithUser(OnEvent, [&] { RunUser(windowManager); });
+    gKeyTrail = nullptr;
     gui::CloseWindow(WIN_MAIN);
-    gui::SetResponder(before);
 }
 
 }  // namespace
