@@ -54,6 +54,7 @@ protected:
         ASSERT_FALSE(server.display.empty()) << "Xvfb did not start";
         ProgramOnDisplay windowManager(server.display, {"openbox", "--sm-disable"});
         ASSERT_TRUE(windowManager.Started()) << "openbox did not start";
+        ASSERT_TRUE(WindowManagerTookTheScreen(server.display));
         int exitCode = -1;
         {
             ProgramOnDisplay child(server.display,
@@ -114,6 +115,7 @@ TEST_F(WindowsSeenTest, KeysTypedAtOnceAfterTheInputThatOpensAWindowGoToIt) {
     ASSERT_FALSE(server.display.empty()) << "Xvfb did not start";
     ProgramOnDisplay windowManager(server.display, {"openbox", "--sm-disable"});
     ASSERT_TRUE(windowManager.Started()) << "openbox did not start";
+    ASSERT_TRUE(WindowManagerTookTheScreen(server.display));
     int exitCode = -1;
     {
         ProgramOnDisplay child(server.display, {(TestBinDir() / "type_ahead_child").string(), RunDir()},

@@ -19,6 +19,7 @@ TEST(DialogKeys, DeadKeyLettersStayInTheDialogTheyAreTypedIntoInOrder) {
     ASSERT_FALSE(server.display.empty()) << "Xvfb did not start";
     ProgramOnDisplay windowManager(server.display, {"openbox", "--sm-disable"});
     ASSERT_TRUE(windowManager.Started()) << "openbox did not start";
+    ASSERT_TRUE(WindowManagerTookTheScreen(server.display));
     char folder[] = "/tmp/orvane-dialog-keys-XXXXXX";
     ASSERT_NE(mkdtemp(folder), nullptr);
     const std::string output = std::string(folder) + "/output.txt";

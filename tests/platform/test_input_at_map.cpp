@@ -34,6 +34,7 @@ int RunRounds(const std::string& show, int rounds, std::string& output) {
     EXPECT_FALSE(server.display.empty()) << "Xvfb did not start";
     ProgramOnDisplay windowManager(server.display, {"openbox", "--sm-disable"});
     EXPECT_TRUE(windowManager.Started()) << "openbox did not start";
+    EXPECT_TRUE(windowManager.Started() && WindowManagerTookTheScreen(server.display));
     XUser user(server.display);
     EXPECT_TRUE(user.Usable());
     if (server.display.empty() || !windowManager.Started() || !user.Usable()) return -1;

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <gtest/gtest.h>
+#include <xcb/xcb.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -22,6 +23,8 @@
 #include <fstream>
 #include <memory>
 #include <sstream>
+
+#include "gui_wait.h"
 
 extern char** environ;
 
@@ -92,6 +95,10 @@ ProgramOnDisplay::ProgramOnDisplay(const std::string& display, const std::vector
     if (display.empty() || args.empty()) return;
     std::vector<std::string> own = environment;
     own.push_back("DISPLAY=" + display);
+    // Settings in memory: with no session bus, dconf cannot store the compositor metacity is told to
+    // use and undoes it, and metacity then takes every window on anew, seconds after it started on a
+    // busy machine, losing the clicks and the focus of that moment.
+    own.push_back("GSETTINGS_BACKEND=memory");
     pid_ = Spawn(args, own, outputFile);
 }
 
@@ -120,6 +127,18 @@ int ProgramOnDisplay::Wait(int boundMs) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+bool WindowManagerTookTheScreen(const std::string& display) {
+    xcb_connection_t* connection = xcb_connect(display.c_str(), nullptr);
+    const std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> owned(connection, &xcb_disconnect);
+    if (xcb_connection_has_error(connection)) return false;
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    return WaitUntilPolling("a window manager redirecting the screen's windows", [&] {
+        const std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&std::free)> attributes(
+            xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, root), nullptr), &std::free);
+        return attributes && (attributes->all_event_masks & XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT);
+    });
+}
+
 std::string TestProgramFolder() {
     const char* bin = std::getenv("ORVANE_TEST_BIN");
     return (bin && *bin) ? std::string(bin) : std::filesystem::read_symlink("/proc/self/exe").parent_path().string();
@@ -141,6 +160,7 @@ void RunChildUnderWindowManager(const std::string& child, const std::string& win
     if (!windowManagerCommand.empty()) {
         windowManager = std::make_unique<ProgramOnDisplay>(server.display, windowManagerCommand);
         ASSERT_TRUE(windowManager->Started()) << name << " did not start";
+        ASSERT_TRUE(WindowManagerTookTheScreen(server.display)) << name << " did not take the screen";
     }
     char folder[] = "/tmp/orvane-child-XXXXXX";
     ASSERT_NE(mkdtemp(folder), nullptr);

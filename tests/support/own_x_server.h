@@ -40,12 +40,18 @@ private:
     pid_t pid_ = 0;
 };
 
+// Waits (kWaitBoundMs at most) until a window manager started on the display has taken its screen: the
+// windows mapped from then on, and the requests sent to it, go to it; on a busy machine that comes
+// seconds after it started. False, and the test failed, when it did not.
+bool WindowManagerTookTheScreen(const std::string& display);
+
 // The folder of the test programs and the children they start (ORVANE_TEST_BIN, else this program's).
 std::string TestProgramFolder();
 // A file's whole text, "" when it cannot be read: a child's output, say.
 std::string WholeFileText(const std::string& path);
 // Runs a child test program (beside the test programs) on an X server of its own under the window
-// manager (none when its command is empty), named to it in the environment variable; prints the lines
-// that count its tries ("...): k of n") and fails the test unless it exits with 0 within boundMs.
+// manager (none when its command is empty), once that has taken the screen, named to the child in the
+// environment variable; prints the lines that count its tries ("...): k of n") and fails the test
+// unless it exits with 0 within boundMs.
 void RunChildUnderWindowManager(const std::string& child, const std::string& windowManagerVariable,
                                 const std::vector<std::string>& windowManagerCommand, int boundMs);

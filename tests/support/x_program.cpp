@@ -1,5 +1,7 @@
 #include "x_program.h"
 
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMessageBox>
@@ -8,6 +10,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <thread>
 
 #include "gui_wait.h"
@@ -18,8 +21,14 @@
 #include "platform/gui/gui_requester.h"
 #include "x_user.h"
 
+namespace {
+KeyTrail* gProgramKeys = nullptr;
+}
+
 void RunProgramWithUser(const std::function<void(int kind)>& onEvent, const std::function<void()>& user) {
     const gui::Responder before = gui::SetResponder(gui::ShowRealRequester);
+    KeyTrail keys;
+    gProgramKeys = &keys;
     std::atomic<bool> userDone{false};
     std::thread userThread([&] {
         user();
@@ -27,8 +36,11 @@ void RunProgramWithUser(const std::function<void(int kind)>& onEvent, const std:
     });
     while (!userDone) onEvent(gui::WaitWindowEvent(50));
     userThread.join();
+    gProgramKeys = nullptr;
     gui::SetResponder(before);
 }
+
+KeyTrail& ProgramKeys() { return *gProgramKeys; }
 
 QPoint GadgetCentreOnScreen(int gadget) {
     QPoint centre;
@@ -86,6 +98,16 @@ xcb_window_t ActiveQuestion() {
     return box && QApplication::activeWindow() == box ? (xcb_window_t)box->internalWinId() : 0;
 }
 
+xcb_window_t QuestionUpOrAnswered(const std::function<bool()>& answered, bool& wasAnswered) {
+    xcb_window_t id = 0;
+    AskUntil([&] {
+        wasAnswered = answered();
+        id = ActiveQuestion();
+        return wasAnswered || id != 0;
+    });
+    return id;
+}
+
 std::string FieldFocusedByUser(XUser& user, OtherClient& clock, bool windowManager, int window, int field) {
     xcb_window_t id = 0;
     InAnyPass([&] { id = (xcb_window_t)gui::QtWidgetOfWindow(window)->internalWinId(); });
@@ -117,23 +139,52 @@ void KeyTrail::Clear() { keys_.clear(); }
 
 std::string KeyTrail::Text() const {
     std::string text;
-    for (const auto& key : keys_) text += " " + key.second;
+    int shown = 0;
+    for (auto key = keys_.rbegin(); key != keys_.rend() && shown < 30; ++key)
+        if (!key->release) {
+            text = " " + key->where + text;
+            ++shown;
+        }
     return text.empty() ? " none" : text;
 }
 
+int KeyTrail::CountFrom(xcb_timestamp_t from, int key, bool release) const {
+    return (int)std::count_if(keys_.begin(), keys_.end(), [&](const Key& seen) {
+        return seen.release == release && (key == 0 || seen.key == key) && ServerMsBetween(from, (xcb_timestamp_t)seen.time) >= 0;
+    });
+}
+
 bool KeyTrail::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() != QEvent::KeyPress || !watched->isWidgetType() || static_cast<QWidget*>(watched)->isWindow()) return false;
+    if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease) return false;
     const auto* key = static_cast<QKeyEvent*>(event);
     if (key->key() == Qt::Key_Shift) return false;
-    const auto* widget = static_cast<QWidget*>(watched);
+    const bool release = event->type() == QEvent::KeyRelease;
     const std::string typed = key->key() == Qt::Key_Return ? "Return" : "'" + key->text().toStdString() + "'";
-    const std::string where = widget->window()->windowTitle().toStdString() + "/" + widget->metaObject()->className() + ":" + typed;
-    const auto same = std::find_if(keys_.begin(), keys_.end(), [&](const auto& seen) { return seen.first == key->timestamp(); });
-    if (same != keys_.end()) {
-        same->second = where;
-    } else {
-        keys_.emplace_back(key->timestamp(), where);
-        if (keys_.size() > 30) keys_.erase(keys_.begin());
+    auto same = std::find_if(keys_.begin(), keys_.end(), [&](const Key& seen) {
+        return seen.time == key->timestamp() && seen.key == key->key() && seen.release == release;
+    });
+    if (same == keys_.end()) {
+        if (keys_.size() >= 400) keys_.erase(keys_.begin());
+        keys_.push_back({key->timestamp(), key->key(), release, "no widget:" + typed});
+        same = keys_.end() - 1;
+    }
+    if (watched->isWidgetType() && !static_cast<QWidget*>(watched)->isWindow()) {
+        const auto* widget = static_cast<QWidget*>(watched);
+        same->where = widget->window()->windowTitle().toStdString() + "/" + widget->metaObject()->className() + ":" + typed;
     }
     return false;
+}
+
+void MakeTries(const std::string& name, const std::string& windowManager, int tries, const std::function<TryOutcome()>& tryOnce,
+               const std::function<void()>& cleanUp) {
+    int held = 0, counted = 0;
+    for (int attempt = 0; attempt < tries * 4 && counted < tries; ++attempt) {
+        const TryOutcome outcome = tryOnce();
+        counted += outcome != TryOutcome::provedNothing;
+        held += outcome == TryOutcome::held;
+        if (outcome != TryOutcome::held) cleanUp();
+    }
+    if (counted == 0) ADD_FAILURE() << name << ": in no try did the input come as the case needs it";
+    std::printf("%s (%s): %d of %d\n", name.c_str(), windowManager.c_str(), held, counted);
+    std::fflush(stdout);
 }

@@ -10,17 +10,21 @@
 
 #include <functional>
 #include <string>
-#include <utility>
 #include <vector>
 
 class OtherClient;
 class QWidget;
 class XUser;
 
+class KeyTrail;
+
 // Runs the program's main loop on this, the interface thread, every event it takes to onEvent, with
 // the real requesters' dialogs, while user() plays the user on a thread of its own; returns once user()
-// has returned.
+// has returned. Meanwhile ProgramKeys() trails the keys the program reads.
 void RunProgramWithUser(const std::function<void(int kind)>& onEvent, const std::function<void()>& user);
+
+// The keys the program read while RunProgramWithUser runs. Interface thread.
+KeyTrail& ProgramKeys();
 
 // The centre of the gadget on the screen (asked of the interface thread).
 QPoint GadgetCentreOnScreen(int gadget);
@@ -46,6 +50,10 @@ std::string TurnToOtherProgram(XUser& user, OtherClient& other, bool windowManag
 // Interface thread.
 xcb_window_t ActiveQuestion();
 
+// The program's question up and active to Qt, or answered already (answered(), asked on the interface
+// thread: then it never reached the user); the X window of the question, 0 when neither came.
+xcb_window_t QuestionUpOrAnswered(const std::function<bool()>& answered, bool& wasAnswered);
+
 // The window on the screen, active with its field emptied and focused, and its X window focused: the
 // user clicked into the field and moved the mouse aside, off every window. A person clicks once the
 // window is on the screen and the window manager has dealt with what went before (a question gone):
@@ -53,18 +61,37 @@ xcb_window_t ActiveQuestion();
 // meanwhile are lost. What failed, or "".
 std::string FieldFocusedByUser(XUser& user, OtherClient& clock, bool windowManager, int window, int field);
 
-// Where the keys went, for a failure's message: the last keys Qt delivered to a widget, with their X
-// server time. A key the program holds back comes again later with the same time: where it went last
-// is where it went. Lives on the interface thread, watching the application's events.
+// The keys Qt delivered, every press and release once, with its X server time and the widget it reached
+// last: the user waits until the program has read its keys, and a failure's message says where they
+// went. A key the program holds back comes again later with the same time: where it went last is where
+// it went. Lives on the interface thread, watching the application's events.
 class KeyTrail : public QObject {
 public:
     KeyTrail();
     void Clear();
-    std::string Text() const;   // " window/class:'text' ...", " none" when no key came
+    std::string Text() const;   // the last presses: " window/class:'text' ...", " none" when no key came
+    // The presses (or releases) of the key (Qt::Key_*; 0: any) read with an X server time at or after from.
+    int CountFrom(xcb_timestamp_t from, int key, bool release) const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    std::vector<std::pair<quint64, std::string>> keys_;
+    struct Key {
+        quint64 time = 0;
+        int key = 0;
+        bool release = false;
+        std::string where;   // "window/class:text", or "no widget:text"
+    };
+    std::vector<Key> keys_;
 };
+
+// A try of a case proves something only when its input came as the case needs it, read on the X
+// server's clock; on a busy machine it may not.
+enum class TryOutcome { held, failed, provedNothing };
+
+// Makes tries of the case until `tries` of them proved something (at most four times as many), and
+// prints "name (windowManager): k of n" (see RunChildUnderWindowManager). cleanUp runs after each try
+// that did not hold. Fails the test when none proved anything.
+void MakeTries(const std::string& name, const std::string& windowManager, int tries, const std::function<TryOutcome()>& tryOnce,
+               const std::function<void()>& cleanUp);

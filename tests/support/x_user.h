@@ -57,6 +57,46 @@ public:
         if (upper) Fake(XCB_KEY_RELEASE, shift);
         return true;
     }
+    // The key of the symbol pressed and held (the X server repeats it as the keyboard's does), until
+    // Release; afterMs as for Tap. False when the keyboard has no key for it.
+    bool Press(xcb_keysym_t symbol, uint32_t afterMs = 0) {
+        const xcb_keycode_t code = KeyCodeOf(symbol);
+        if (code != 0) Fake(XCB_KEY_PRESS, code, afterMs);
+        return code != 0;
+    }
+    bool Release(xcb_keysym_t symbol, uint32_t afterMs = 0) {
+        const xcb_keycode_t code = KeyCodeOf(symbol);
+        if (code != 0) Fake(XCB_KEY_RELEASE, code, afterMs);
+        return code != 0;
+    }
+    // A press and a release of the symbol's key sent to the window as `xdotool key --window` sends them
+    // (SendEvent): with no time (CurrentTime) and no modifier, not through the keyboard. False when the
+    // keyboard has no key for it or the window is gone.
+    bool SendKey(xcb_window_t window, xcb_keysym_t symbol) {
+        const xcb_keycode_t code = KeyCodeOf(symbol);
+        Reply<xcb_translate_coordinates_reply_t> at(
+            xcb_translate_coordinates_reply(connection_, xcb_translate_coordinates(connection_, window, root_, 1, 1), nullptr));
+        if (code == 0 || !at) return false;
+        for (const uint8_t type : {(uint8_t)XCB_KEY_PRESS, (uint8_t)XCB_KEY_RELEASE}) {
+            xcb_key_press_event_t key{};
+            key.response_type = type;
+            key.detail = code;
+            key.time = XCB_CURRENT_TIME;
+            key.root = root_;
+            key.event = window;
+            key.child = XCB_NONE;
+            key.root_x = at->dst_x;
+            key.root_y = at->dst_y;
+            key.event_x = 1;
+            key.event_y = 1;
+            key.state = 0;
+            key.same_screen = 1;
+            xcb_send_event(connection_, 1, window, type == XCB_KEY_PRESS ? XCB_EVENT_MASK_KEY_PRESS : XCB_EVENT_MASK_KEY_RELEASE,
+                           reinterpret_cast<const char*>(&key));
+        }
+        Sync();
+        return true;
+    }
     // The key of the symbol pressed while the modifier's key (kAltL, kShiftL) is held.
     bool TapWith(xcb_keysym_t modifier, xcb_keysym_t symbol, uint32_t afterMs = 0) {
         const xcb_keycode_t held = KeyCodeOf(modifier), code = KeyCodeOf(symbol);
@@ -215,7 +255,8 @@ public:
     static constexpr xcb_keysym_t kF4 = 0xffc1, kF5 = 0xffc2, kF9 = 0xffc6, kEscape = 0xff1b, kReturn = 0xff0d,
                                   kShiftL = 0xffe1, kDown = 0xff54, kMenu = 0xff67, kDeadGrave = 0xfe50,
                                   kDeadAcute = 0xfe51, kDeadCircumflex = 0xfe52, kDeadDiaeresis = 0xfe57,
-                                  kAltL = 0xffe9, kBackSpace = 0xff08, kF2 = 0xffbf, kF3 = 0xffc0;
+                                  kAltL = 0xffe9, kBackSpace = 0xff08, kF2 = 0xffbf, kF3 = 0xffc0,
+                                  kTab = 0xff09;
 
 private:
     template <typename T>
@@ -415,3 +456,7 @@ private:
     xcb_window_t root_ = 0, window_ = 0;
     int keysReceived_ = 0;
 };
+
+// Milliseconds of the X server's clock from one reading (OtherClient::ServerTime, an event's time) to a
+// later one, across the clock's wrap.
+inline int64_t ServerMsBetween(xcb_timestamp_t from, xcb_timestamp_t to) { return (int32_t)(to - from); }

@@ -113,15 +113,11 @@ void OnEvent(int kind) {
 // ---------------------------------------------------------------- what the user sees
 
 int gFailures = 0;
-KeyTrail* gKeyTrail = nullptr;
 
 void Fail(const std::string& what) {
     ADD_FAILURE() << what;
     ++gFailures;
 }
-
-// Milliseconds of the X server's clock from one reading to a later one.
-int64_t Between(xcb_timestamp_t from, xcb_timestamp_t to) { return (int32_t)(to - from); }
 
 // The window is active to Qt and has the X server's focus: its X window, else 0.
 xcb_window_t Focused(XUser& user, const std::function<xcb_window_t()>& activeWindow) {
@@ -157,7 +153,7 @@ std::string Seen() {
     InAnyPass([&] {
         seen = " (the button's handler ran " + std::to_string(gHandlerRuns) + " times, the question was asked " +
                std::to_string(gAsked) + " times, the field holds \"" + gui::GetGadgetText(GAD_FIELD) +
-               "\", keys seen:" + gKeyTrail->Text() + ")";
+               "\", keys seen:" + ProgramKeys().Text() + ")";
     });
     return seen;
 }
@@ -191,7 +187,7 @@ void RunTry(XUser& user, OtherClient& clock, bool windowManager, const Case& row
     InAnyPass([&] {
         gRoute = row.route;
         gHandlerRuns = gAsked = gAnswered = gFirstAnswer = 0;
-        gKeyTrail->Clear();
+        ProgramKeys().Clear();
     });
     gWorkMayEnd = false;
     const QPoint button = GadgetCentreOnScreen(GAD_CHECK);
@@ -213,7 +209,7 @@ void RunTry(XUser& user, OtherClient& clock, bool windowManager, const Case& row
     user.Sync();
     const xcb_timestamp_t typed = clock.ServerTime();
     if (focused == XCB_CURRENT_TIME || typed == XCB_CURRENT_TIME) return Fail(name + ": the X server's time could not be read");
-    if (Between(focused, typed) > kLatestKeyAfterFocusMs) {
+    if (ServerMsBetween(focused, typed) > kLatestKeyAfterFocusMs) {
         conclusive = false;
         return;
     }
@@ -232,7 +228,7 @@ void RunTry(XUser& user, OtherClient& clock, bool windowManager, const Case& row
         field = gui::GetGadgetText(GAD_FIELD);
     });
     const std::string typedWhen = std::string(row.keyName) + " typed " + std::to_string(kKeyAfterFocusMs) + " to " +
-                                  std::to_string(Between(focused, typed)) + " ms after the question had the focus";
+                                  std::to_string(ServerMsBetween(focused, typed)) + " ms after the question had the focus";
     if (!answered)
         Fail(name + ": the " + typedWhen + " did not answer it; after the test closed it" + Seen());
     else if (answer != row.answer || handlerRuns != 1 || asked != 1 || !field.empty())
@@ -270,10 +266,7 @@ TEST(QuestionCause, AQuestionTheUsersClickLedToTakesTheUsersKeysAtOnce) {
     gui::StringGadget(GAD_FIELD, 10, 10, 300, 24, "");
     gui::ButtonGadget(GAD_CHECK, 10, 60, 200, 26, "Prüfen");
     gui::SetActiveGadget(GAD_FIELD);
-    KeyTrail keyTrail;
-    gKeyTrail = &keyTrail;
     RunProgramWithUser(OnEvent, [&] { RunUser(windowManager); });
-    gKeyTrail = nullptr;
     gui::CloseWindow(WIN_MAIN);
 }
 

@@ -79,7 +79,6 @@ void OnEvent(int kind) {
 
 int gFailures = 0;
 
-KeyTrail* gKeyTrail = nullptr;
 
 std::string Seen() {
     std::string field, keys;
@@ -88,7 +87,7 @@ std::string Seen() {
         field = gui::GetGadgetText(GAD_FIELD);
         answered = gAnswered;
         answer = gAnswer;
-        keys = gKeyTrail->Text();
+        keys = ProgramKeys().Text();
     });
     std::string seen = " (the field holds \"" + field + "\"";
     if (answered) seen += std::string(", the question answered ") + (answer == gui::ID_NO ? "Nein" : answer == gui::ID_YES ? "Ja" : std::to_string(answer));
@@ -105,28 +104,13 @@ void TypePaced(XUser& user, const std::string& letters) {
     user.Sync();
 }
 
-// Milliseconds of the X server's clock from one reading to a later one.
-int64_t Between(xcb_timestamp_t from, xcb_timestamp_t to) { return (int32_t)(to - from); }
-
-// The question's box up and active to Qt, or answered already (then it never reached the user); the
-// X window of the box, 0 when neither came.
-xcb_window_t QuestionUpOrAnswered(bool& answered) {
-    xcb_window_t id = 0;
-    AskUntil([&] {
-        answered = gAnswered > 0;
-        id = ActiveQuestion();
-        return answered || id != 0;
-    });
-    return id;
-}
-
 void RunTry(XUser& user, OtherClient& clock, bool windowManager, const std::string& name, bool& conclusive) {
     conclusive = true;
     gUserTyped = false;
     if (const std::string notReady = FieldFocusedByUser(user, clock, windowManager, WIN_MAIN, GAD_FIELD); !notReady.empty())
         return Fail(name + ": " + notReady);
     InAnyPass([] {
-        gKeyTrail->Clear();
+        ProgramKeys().Clear();
         gAsked = gAnswered = gAnswer = 0;
         gWatching = true;
     });
@@ -147,7 +131,7 @@ void RunTry(XUser& user, OtherClient& clock, bool windowManager, const std::stri
     gUserTyped = true;
 
     bool answered = false;
-    const xcb_window_t question = QuestionUpOrAnswered(answered);
+    const xcb_window_t question = QuestionUpOrAnswered([] { return gAnswered > 0; }, answered);
     if (answered)
         return Fail(name + ": the question was answered before it reached the user, by a key of \"" + kDuringWork +
                     "\" typed for the field" + Seen());
@@ -162,7 +146,7 @@ void RunTry(XUser& user, OtherClient& clock, bool windowManager, const std::stri
     // The question was asked after told: the keys came in its first second only when they were all
     // with the X server within a second of that.
     // On a busy machine the question may come late: such a try proves nothing, and is made again.
-    if (Between(told, typed) >= 1000) {
+    if (ServerMsBetween(told, typed) >= 1000) {
         conclusive = false;
         return;
     }
@@ -172,11 +156,11 @@ void RunTry(XUser& user, OtherClient& clock, bool windowManager, const std::stri
         return Fail(name + ": the question was answered by a key of \"" + kFirstSecond + "\" typed for the field in its first second" + Seen());
 
     // The user has seen the question for more than a second on the X server's clock: the "n" answers it.
-    const int64_t wait = std::max<int64_t>(2, 1500 - Between(seen, typed));
+    const int64_t wait = std::max<int64_t>(2, 1500 - ServerMsBetween(seen, typed));
     user.Tap('n', (uint32_t)wait);
     user.Sync();
     if (!AskUntil([] { return gAnswered > 0 && !gAsking; }))
-        return Fail(name + ": the \"n\" typed " + std::to_string(Between(seen, typed) + wait) +
+        return Fail(name + ": the \"n\" typed " + std::to_string(ServerMsBetween(seen, typed) + wait) +
                     " ms after the question had the focus did not answer it" + Seen());
     int asked = 0, answeredTimes = 0, answer = 0;
     InAnyPass([&] {
@@ -212,20 +196,13 @@ void RunUser(const std::string& windowManagerName) {
     if (!user.Usable() || !clock.Window()) {
         Fail("no connection to the X server");
     } else {
-        // Tries whose keys all came in the question's first second count; a few more are made for those
-        // that did not.
-        int held = 0, counted = 0;
-        for (int attempt = 0; attempt < kTries * 4 && counted < kTries; ++attempt) {
+        // A try counts when its keys all came in the question's first second.
+        MakeTries(name, windowManagerName, kTries, [&] {
             const int before = gFailures;
             bool conclusive = true;
             RunTry(user, clock, windowManagerName != "none", name, conclusive);
-            counted += conclusive;
-            if (conclusive && gFailures == before) ++held;
-            if (!conclusive || gFailures != before) CleanUp();
-        }
-        if (counted == 0) Fail(name + ": in no try did the keys all come in the question's first second");
-        std::printf("%s (%s): %d of %d\n", name.c_str(), windowManagerName.c_str(), held, counted);
-        std::fflush(stdout);
+            return !conclusive ? TryOutcome::provedNothing : gFailures != before ? TryOutcome::failed : TryOutcome::held;
+        }, CleanUp);
     }
 }
 
@@ -236,10 +213,7 @@ TEST(QuestionGuard, KeysTypedForTheFieldDoNotAnswerAQuestionTheProgramAsksOnItsO
     gui::UseGadgetList(WIN_MAIN);
     gui::StringGadget(GAD_FIELD, 10, 10, 300, 24, "");
     gui::SetActiveGadget(GAD_FIELD);
-    KeyTrail keyTrail;
-    gKeyTrail = &keyTrail;
     RunProgramWithUser(OnEvent, [&] { RunUser(windowManager); });
-    gKeyTrail = nullptr;
     gui::CloseWindow(WIN_MAIN);
 }
 
