@@ -234,13 +234,6 @@ public:
         }
     }
 
-    // A window manager runs: one redirects the maps of the screen's windows.
-    bool WindowManagerRuns() {
-        Reply<xcb_get_window_attributes_reply_t> root(
-            xcb_get_window_attributes_reply(connection_, xcb_get_window_attributes(connection_, root_), nullptr));
-        return root && (root->all_event_masks & XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT);
-    }
-
     // The user time a window manager reads for the window (EWMH): its _NET_WM_USER_TIME, or that of the
     // window its _NET_WM_USER_TIME_WINDOW names. False when it carries none.
     bool UserTime(xcb_window_t window, uint32_t& time) {

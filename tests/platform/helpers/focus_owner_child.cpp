@@ -26,7 +26,6 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -193,22 +192,13 @@ bool HoldsWithin(int boundMs, const std::function<bool()>& ready) {
 // The other program's window on the screen with the focus. What failed, or "".
 std::string OtherFocusedAtStart(Desk& desk) {
     if (!desk.user.Usable() || !desk.other.Window() || !desk.clock.Window()) return "no connection to the X server";
-    // A window manager starts with the program: the user begins once it is at work. One that takes on
-    // a window mapped before it ran does not give it the focus on a click, and openbox drops a request
-    // made in its start: it is asked until it answers.
-    if (desk.windowManager && !HoldsWithin(kWaitBoundMs, [&] {
-            return desk.user.WindowManagerRuns() && desk.clock.ThroughWindowManager(500);
-        }))
-        return "the window manager did not start";
+    // The window manager has taken the screen (the parent waited for that), and the user begins once it
+    // is at work: openbox drops a request made in its start, so it is asked until it answers.
+    if (desk.windowManager && !HoldsWithin(kWaitBoundMs, [&] { return desk.clock.ThroughWindowManager(500); }))
+        return "the window manager did not answer";
     if (!desk.other.Map() || !HoldsWithin(10000, [&] { return desk.user.Sees(desk.other.Window(), desk.windowManager); }))
         return "the other program's window is not on the screen";
-    // Busy with its start, metacity loses a click now and then: the user clicks again.
-    std::string problem = TurnToOtherProgram(desk.user, desk.other, desk.windowManager);
-    for (int click = 1; click < 3 && !problem.empty(); ++click) {
-        std::printf("before the program's start: %s, the user clicks again\n", problem.c_str());
-        std::fflush(stdout);
-        problem = TurnToOtherProgram(desk.user, desk.other, desk.windowManager);
-    }
+    const std::string problem = TurnToOtherProgram(desk.user, desk.other, desk.windowManager);
     return problem.empty() ? "" : problem + ", the focus is on window " + std::to_string(desk.user.Focus());
 }
 
@@ -339,15 +329,13 @@ void RunUser(Desk& desk) {
     const std::string& windowManagerName = desk.windowManagerName;
     for (const Case& row : kCases) {
         if (row.onlyWithoutOrUnderMetacity && windowManagerName != "none" && windowManagerName != "metacity") continue;
-        int held = 0;
-        for (int attempt = 0; attempt < row.tries; ++attempt) {
+        // Every try leaves a question or a dialog behind, held or not.
+        MakeTries(row.name, windowManagerName, row.tries, [&] {
             const int before = gFailures;
             row.run(desk, row.name);
-            if (gFailures == before) ++held;
             CleanUp();
-        }
-        std::printf("%s (%s): %d of %d\n", row.name, windowManagerName.c_str(), held, row.tries);
-        std::fflush(stdout);
+            return gFailures == before ? TryOutcome::held : TryOutcome::failed;
+        }, [] {});
     }
 }
 
