@@ -256,15 +256,27 @@ void AskWindowManagerToActivate(xcb_connection_t* connection, xcb_window_t windo
     SendEventNow(connection, root, XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT, &ask);
 }
 
+// The top-level window of ours that an X window of ours is or lies in, XCB_NONE when none.
+xcb_window_t OurTopLevel(xcb_window_t window) {
+    for (QWindow* handle : QGuiApplication::allWindows()) {
+        if (!handle->handle() || (xcb_window_t)handle->handle()->winId() != window) continue;
+        while (handle->parent()) handle = handle->parent();
+        return handle->handle() ? (xcb_window_t)handle->handle()->winId() : (xcb_window_t)XCB_NONE;
+    }
+    return XCB_NONE;
+}
+
+xcb_window_t gPressedNow = XCB_NONE;   // the top-level window of the user's press Qt handles now
+
 // The rule on a mapped X window of ours. False when another program keeps the focus.
 bool RequestFocusOn(xcb_connection_t* connection, xcb_window_t to, const InputCause& cause, FocusWay way) {
     // A program that has the focus got it from the user after the input (our input went to us), unless
-    // the focus went there before: read to decide, and the request's time settles a click the user
-    // makes meanwhile. Its time alone would not do: the X server takes a request of the same
-    // millisecond as the last change of the focus.
+    // the focus went there before, or the input is the user's press on this window now: read to
+    // decide, and the request's time settles a click the user makes meanwhile. Its time alone would
+    // not do: the X server takes a request of the same millisecond as the last change of the focus.
     const xcb_window_t focus = FocusOnServer(connection);
     if (focus == to) return true;
-    if (AnotherProgramHas(connection, focus) && !UserAskedAfterFocusWent(focus, cause)) return false;
+    if (AnotherProgramHas(connection, focus) && to != gPressedNow && !UserAskedAfterFocusWent(focus, cause)) return false;
     const ulong time = FocusRequestTime(cause.user ? cause.time : 0);
     if (!time) return true;   // never CurrentTime: it would beat any click the user makes meanwhile
     if (way == FocusWay::activate && ManagedByWindowManager(connection, to)) {
@@ -431,12 +443,26 @@ struct InputExtensionDeviceEvent {
     uint32_t event;
 };
 
+// The user presses a mouse button on a window of ours: Qt asks for the window's focus where it takes
+// another window for its focus window, and the rule decides. Qt learns that the focus went to another
+// program only a while after the X server tells it, and a press on its focus window meanwhile would
+// bring it nothing: the rule is asked then.
+void NotePress(xcb_window_t window, ulong time) {
+    gInHand = {InHand::press, window, time};
+    gPressedNow = OurTopLevel(window);
+    if (gFocusGone.ours || !gPressedNow) return;
+    const QWindow* focus = QGuiApplication::focusWindow();
+    if (!focus || !focus->handle() || (xcb_window_t)focus->handle()->winId() != gPressedNow) return;
+    if (focus->type() == Qt::ToolTip || focus->type() == Qt::Popup || (focus->flags() & Qt::WindowDoesNotAcceptFocus)) return;
+    if (xcb_connection_t* connection = Connection()) RequestFocusOn(connection, gPressedNow, {true, time}, FocusWay::activate);
+}
+
 void NoteInputExtensionEvent(const xcb_generic_event_t* event) {
     const auto* device = reinterpret_cast<const InputExtensionDeviceEvent*>(event);
     if (!gInputExtension || device->extension != gInputExtension) return;
     if (device->event_type < kXIButtonPress || device->event_type > kXILeave) return;
     NoteServerTime(device->time);
-    if (device->event_type == kXIButtonPress) gInHand = {InHand::press, device->event, device->time};
+    if (device->event_type == kXIButtonPress) NotePress(device->event, device->time);
 }
 
 // Reads the window system's events as Qt gets them, before Qt does: takes our marks and stamps out,
@@ -454,6 +480,7 @@ public:
         const uint8_t kind = event->response_type & 0x7f;
         xcb_connection_t* connection = Connection();
         gInHand = EventInHand{};
+        gPressedNow = XCB_NONE;
         switch (kind) {
         case XCB_KEY_PRESS:
         case XCB_KEY_RELEASE: {
@@ -469,7 +496,7 @@ public:
         case XCB_BUTTON_RELEASE: {
             const auto* button = reinterpret_cast<const xcb_button_press_event_t*>(event);
             NoteServerTime(button->time);
-            if (kind == XCB_BUTTON_PRESS) gInHand = {InHand::press, button->event, button->time};
+            if (kind == XCB_BUTTON_PRESS) NotePress(button->event, button->time);
             return false;
         }
         case XCB_GE_GENERIC:
@@ -579,7 +606,10 @@ bool IsUserTime(xcb_atom_t property, uint8_t format, uint32_t length) {
 
 }  // namespace
 
-void WindowSystemEventsHandled() { gInHand = EventInHand{}; }
+void WindowSystemEventsHandled() {
+    gInHand = EventInHand{};
+    gPressedNow = XCB_NONE;
+}
 
 void ShowForCause(QWidget* window, const InputCause& cause, const std::function<void()>& show) {
     struct Showing {
