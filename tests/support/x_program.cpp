@@ -3,20 +3,24 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QWidget>
 #include <QWindow>
+#include <QtGui/qguiapplication_platform.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <thread>
+
+#include <xcb/xcb.h>
 
 #include "gui_wait.h"
 #include "interface_thread.h"
 #include "platform/gui/gui.h"
-#include "platform/gui/gui_internal.h"
 #include "platform/gui/gui_qt.h"
 #include "platform/gui/gui_requester.h"
 #include "x_user.h"
@@ -71,8 +75,18 @@ bool WindowFocused(XUser& user, int window) {
            WaitUntilPolling("the X server's focus on the window", [&] { return user.Focus() == id; }, 10000);
 }
 
+// What the program asked of the X server on Qt's connection is done once the server answers a request
+// behind it.
+void ProgramSyncedWithTheServer() {
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    if (!connection) return;
+    xcb_flush(connection);
+    std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+}
+
 bool ProgramAndWindowManagerDone(OtherClient& other, bool windowManager) {
-    const auto sync = [] { return InAnyPass([] { gui::internal::SyncWithWindowSystem(); }); };
+    const auto sync = [] { return InAnyPass(ProgramSyncedWithTheServer); };
     if (!sync()) return false;
     if (windowManager && !other.ThroughWindowManager()) return false;
     return sync() && sync();
