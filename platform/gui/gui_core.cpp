@@ -109,8 +109,9 @@ Event gCurrent;
 InputCause gActing;
 // A window the program showed took the focus: the user's start of the program is answered.
 bool gStartAnswered = false;
-// What a modal loop's work answered before the loop, for the rest of that work after it.
-std::vector<std::pair<const ModalLoop*, InputCause>> gCausesBeforeLoops;
+// What the work of each running modal loop answered before it, for the rest of that work after it
+// (modal loops end in the order opposite to their start).
+std::vector<InputCause> gCausesBeforeLoops;
 ulong gLastKeyDelivered = 0;   // the window system's time of the last key Qt delivered to a window of ours
 bool gKeyDelivered = false;
 
@@ -1220,7 +1221,7 @@ void UnbindEvent(int kind, int window, int object, int type) {
 void UnbindGadgetEvent(int gadget, int type) { UnbindEvent(EVENT_GADGET, ALL, gadget, type); }
 
 ModalLoop::ModalLoop(int window) : window_(window) {
-    gCausesBeforeLoops.emplace_back(this, gActing);
+    gCausesBeforeLoops.push_back(gActing);
     const int outer = InnermostModalWindow();
     gModalStack.push_back(window);
     ShowDueWindows();
@@ -1235,11 +1236,9 @@ ModalLoop::~ModalLoop() {
     if (it != gModalStack.rend()) gModalStack.erase(std::next(it).base());
     // The work that ran the loop goes on for what it answered before, or for the user's input that
     // ended the loop, whichever came later: not for the worker's or timer's event the loop took last.
-    const auto before = std::find_if(gCausesBeforeLoops.rbegin(), gCausesBeforeLoops.rend(),
-                                     [this](const auto& entry) { return entry.first == this; });
-    if (before != gCausesBeforeLoops.rend()) {
-        gActing = LaterCause(before->second, gActing);
-        gCausesBeforeLoops.erase(std::next(before).base());
+    if (!gCausesBeforeLoops.empty()) {
+        gActing = LaterCause(gCausesBeforeLoops.back(), gActing);
+        gCausesBeforeLoops.pop_back();
     }
     // Events kept for the loop below may be due now.
     WakeInterfaceThread();
@@ -1693,7 +1692,7 @@ int ExecDialog(QDialog& dialog) {
     struct Acting {
         InputCause before;
         ~Acting() { gActing = LaterCause(before, gActing); }
-    } acting{cause};
+    } acting{gActing};
     gActing = {};
     EndSetUp();   // the program waits for the user's answer
     const QPointer<QDialog> guard(&dialog);
