@@ -114,6 +114,17 @@ bool gStartAnswered = false;
 std::vector<InputCause> gCausesBeforeLoops;
 ulong gLastKeyDelivered = 0;   // the window system's time of the last key Qt delivered to a window of ours
 bool gKeyDelivered = false;
+ulong gLastPressDelivered = 0;   // of the last key or button the user pressed on a window of ours
+bool gPressDelivered = false;
+// An Escape that an editor page judges for itself (it may close a menu of its own): the page reports
+// later whether the window's was; until then the work of that key is still to come.
+struct PageEscape {
+    int window;
+    ulong time;
+    int64_t at;   // steady ms
+};
+std::vector<PageEscape> gPageEscapes;
+constexpr int64_t kPageForgottenMs = 60000;   // a page that never tells (its process died)
 
 QThread* gUiThread = nullptr;
 QTimer* gWakeTimer = nullptr;
@@ -125,10 +136,12 @@ std::mutex gMisuseMutex;
 std::string gLastMisuse;
 int gMisuseCount = 0;
 
-// How deep Qt is in delivering the user's own input on this thread (see Application::notify), and the
-// window system's time of the input event being delivered.
+// How deep Qt is in delivering the user's own input on this thread (see Application::notify), the
+// window system's time of the input event being delivered, and whether the user asks for work with it
+// (all input but text typed into a field and the pointer merely moved).
 thread_local int tUserInputDepth = 0;
 thread_local ulong tUserInputTime = 0;
+thread_local bool tUserInputAsks = false;
 // How deep Qt is in delivering events at all, and the kind of the outermost one: a key that the
 // window system queued is delivered on its own, one that a timer's or a posted call's code hands on
 // is delivered inside that.
@@ -160,10 +173,12 @@ void WakeInterfaceThread() {
     if (QAbstractEventDispatcher* d = QAbstractEventDispatcher::instance(gUiThread)) d->wakeUp();
 }
 
-// What the user does that the program may answer with a window: a function key or a combination with
-// Ctrl or Alt that no control took (a letter that none took opens nothing), a hot key, a menu, a drop,
-// a close request (a window with changes asks first), a double click, a right click (its menu), a key a
-// gadget's owner took, a button.
+// What the user does that the program may answer with a window, which the type-ahead waits for: a
+// function key or a combination with Ctrl or Alt that no control took (a letter that none took opens
+// nothing), a hot key, a menu, a drop, a close request (a window with changes asks first), a double
+// click, a right click (its menu), a key a gadget took (a canvas button presses as Space is let go), a
+// button. Whose input began the work is not judged by it: every input of the user's that asks (see
+// AsksForWork) is the cause of what it queues.
 bool MayOpenWindow(const Event& ev) {
     switch (ev.kind) {
     case EVENT_KEY:
@@ -174,7 +189,8 @@ bool MayOpenWindow(const Event& ev) {
     case EVENT_CLOSE_WINDOW:
         return true;
     case EVENT_GADGET:
-        if (ev.type == ET_LEFT_DOUBLE_CLICK || ev.type == ET_RIGHT_CLICK || ev.type == ET_KEY_DOWN) return true;
+        if (ev.type == ET_LEFT_DOUBLE_CLICK || ev.type == ET_RIGHT_CLICK || ev.type == ET_KEY_DOWN || ev.type == ET_KEY_UP)
+            return true;
         if (ev.type != ET_LEFT_CLICK) return false;
         switch (GadgetKindOf(ev.gadget)) {
         case GK_BUTTON:
@@ -193,18 +209,18 @@ bool MayOpenWindow(const Event& ev) {
 
 InputCause CauseOf(const Event& ev) { return ev.actsOnUserInput ? InputCause{true, ev.inputTime} : InputCause{}; }
 
-// What an event queued now answers: the user's input being delivered, when it may open a window (a
-// letter typed into a field asks for nothing); else, on the interface thread, what the work that
-// queues it answers. A worker's event answers nothing.
-InputCause CauseOfQueued(const Event& ev) {
-    if (tUserInputDepth > 0) return MayOpenWindow(ev) ? InputCause{true, tUserInputTime} : InputCause{};
+// What an event queued now answers: the user's input being delivered, unless it is text typed into a
+// field (a letter asks for nothing); else, on the interface thread, what the work that queues it
+// answers. A worker's event answers nothing.
+InputCause CauseOfQueued() {
+    if (tUserInputDepth > 0) return tUserInputAsks ? InputCause{true, tUserInputTime} : InputCause{};
     return IsInterfaceThread() ? gActing : InputCause{};
 }
 
 void Enqueue(const Event& ev) {
     // Qt delivers the user's input on the interface thread only.
-    const bool opensTypeAhead = tUserInputDepth > 0 && MayOpenWindow(ev);
-    const InputCause cause = CauseOfQueued(ev);
+    const bool opensTypeAhead = tUserInputDepth > 0 && tUserInputAsks && MayOpenWindow(ev);
+    const InputCause cause = CauseOfQueued();
     {
         std::lock_guard<std::mutex> lock(gQueueMutex);
         gQueue.push_back(ev);
@@ -250,6 +266,38 @@ bool IsUserInputDelivery(const QEvent* e) {
     }
 }
 
+// Text typed into a widget that takes text: a character, or Backspace and Delete, without Ctrl, Alt or
+// Meta. The user writes; he asks for no work with it.
+bool TypesText(const QObject* receiver, const QEvent* event) {
+    if (event->type() == QEvent::InputMethod) return true;
+    if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease && event->type() != QEvent::ShortcutOverride)
+        return false;
+    const auto* key = static_cast<const QKeyEvent*>(event);
+    if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
+    const bool editing = key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Delete;
+    if (!editing && (key->text().isEmpty() || !key->text().at(0).isPrint())) return false;
+    return IsWidgetObject(receiver) && TakesText(const_cast<QObject*>(receiver));
+}
+
+// Whether the user asks for work with the input: every key, click, choice, tick, drop and the close
+// box does, but text typed into a field and a pointer moved or a wheel turned over a window.
+bool AsksForWork(const QObject* receiver, const QEvent* event) {
+    switch (event->type()) {
+    case QEvent::MouseMove:
+    case QEvent::Wheel:
+    case QEvent::TouchUpdate:
+        return false;
+    default:
+        return !TypesText(receiver, event);
+    }
+}
+
+// What Qt delivers inside the delivery of the user's input without being part of it: a timer's tick,
+// a call posted from another thread or later (a worker's question), an event the program posted.
+bool ApartFromTheInput(const QEvent* event) {
+    return event->type() == QEvent::Timer || event->type() == QEvent::MetaCall || event->type() >= QEvent::User;
+}
+
 // The application object: marks what is queued while the user's input is delivered.
 class Application : public QApplication {
 public:
@@ -260,19 +308,29 @@ public:
         struct Delivered {
             ~Delivered() { --tDeliveryDepth; }
         } delivered;
-        if (!IsUserInputDelivery(event)) return QApplication::notify(receiver, event);
+        struct Restore {
+            int depth = tUserInputDepth;
+            ulong time = tUserInputTime;
+            bool asks = tUserInputAsks;
+            ~Restore() {
+                tUserInputDepth = depth;
+                tUserInputTime = time;
+                tUserInputAsks = asks;
+            }
+        };
+        if (!IsUserInputDelivery(event)) {
+            if (tUserInputDepth == 0 || !ApartFromTheInput(event)) return QApplication::notify(receiver, event);
+            const Restore after;
+            tUserInputDepth = 0;
+            return QApplication::notify(receiver, event);
+        }
+        const Restore after;
         ++tUserInputDepth;
-        const ulong outerTime = tUserInputTime;
         if (event->isInputEvent()) tUserInputTime = static_cast<QInputEvent*>(event)->timestamp();
         // The close box: the time the window manager sent with its request, else the newest read.
         else if (event->type() == QEvent::Close && tUserInputDepth == 1) tUserInputTime = FocusRequestTime(TakeCloseRequestTime());
-        struct Leave {
-            ulong outerTime;
-            ~Leave() {
-                --tUserInputDepth;
-                tUserInputTime = outerTime;
-            }
-        } leave{outerTime};
+        // A key's shortcut check and its press, the parts of one input, ask alike.
+        tUserInputAsks = AsksForWork(receiver, event);
         return QApplication::notify(receiver, event);
     }
 };
@@ -445,6 +503,30 @@ bool TakenByGadgetOwner(QWidget* receiver, int virtualKey, int modifiers) {
     return true;
 }
 
+void NotePressDelivered(ulong time) {
+    if (!gPressDelivered || XTimeAfter(time, gLastPressDelivered)) gLastPressDelivered = time;
+    gPressDelivered = true;
+}
+
+// The editor page's view takes every key, Escape too, and tells afterwards whether a menu of its own
+// took it (see the web view's page): the widget lies in a view that says so.
+bool PageJudgesEscape(const QWidget* widget) {
+    for (const QWidget* w = widget; w; w = w->parentWidget()) {
+        if (w->property(kPageJudgesEscape).toBool()) return true;
+        if (w->isWindow()) break;
+    }
+    return false;
+}
+
+// Until the page has told, the keys typed after the Escape wait for what the program does with it (it
+// may close the window, or ask first).
+void AwaitPageEscape(int window, ulong time) {
+    if (window < 0) return;
+    std::erase_if(gPageEscapes, [](const PageEscape& p) { return SteadyMs() - p.at >= kPageForgottenMs; });
+    gPageEscapes.push_back({window, time, SteadyMs()});
+    ArmTypeAhead(time);
+}
+
 class ApplicationFilter : public QObject {
 public:
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -509,6 +591,9 @@ private:
         if (e->type() == QEvent::KeyPress && !e->isAutoRepeat() && DeliveringQueuedKey()) {
             gLastKeyDelivered = e->timestamp();
             gKeyDelivered = true;
+            NotePressDelivered(e->timestamp());
+            if (e->key() == Qt::Key_Escape && PageJudgesEscape(static_cast<QWidget*>(watched)))
+                AwaitPageEscape(WindowNumberOf(static_cast<QWidget*>(watched)), e->timestamp());
         }
         if (e->type() == QEvent::KeyPress && e->key() == Qt::Key_Escape) {
             gEscapeForPopup = gEscapeSawPopup || QApplication::activePopupWidget();
@@ -547,6 +632,7 @@ private:
         lastMouse_ = e;
         lastMouseTime_ = e->timestamp();
         NotePressDeliveredForTypeAhead();
+        if (e->spontaneous()) NotePressDelivered(e->timestamp());
         if (e->button() != Qt::LeftButton && e->button() != Qt::RightButton) return;
         Event ev;
         ev.kind = e->button() == Qt::LeftButton ? EVENT_LBUTTON_DOWN : EVENT_RBUTTON_DOWN;
@@ -760,6 +846,25 @@ bool CloseWindowByEscape(int number) {
     return true;
 }
 
+void PageToldEscape(int window, bool closesTheWindow) {
+    const auto told = std::find_if(gPageEscapes.begin(), gPageEscapes.end(), [window](const PageEscape& p) { return p.window == window; });
+    if (told == gPageEscapes.end()) {
+        // The Escape came to the page some other way (a script's key): the program's own work.
+        if (closesTheWindow) CloseWindowByEscape(window);
+        return;
+    }
+    const InputCause cause{true, told->time};
+    gPageEscapes.erase(told);
+    if (!closesTheWindow || !EscapeClosesWindow(window)) return;
+    Event ev;
+    ev.kind = EVENT_CLOSE_WINDOW;
+    ev.window = window;
+    ev.userInput = true;
+    ev.actsOnUserInput = true;
+    ev.inputTime = cause.time;
+    Enqueue(ev);
+}
+
 bool BlocksAShownWindow(int window) {
     for (const auto& [n, rec] : gWindows) {
         if (n == window || !IsSeen(n)) continue;
@@ -869,6 +974,13 @@ void RunHandlersAside(const Event& e) {
     gActing = acting;
 }
 
+// A timer's first tick answers the input of the work that set it while that is still the user's
+// latest: once he pressed a key or a button since, the tick is the program's own.
+InputCause CauseOfTick(const TimerRec& t) {
+    if (!t.cause.user || (gPressDelivered && XTimeAfter(gLastPressDelivered, t.cause.time))) return {};
+    return t.cause;
+}
+
 void FireDueTimers() {
     if (gTimers.empty()) return;
     int64_t now = clk::ElapsedMs();
@@ -885,8 +997,9 @@ void FireDueTimers() {
         ev.kind = EVENT_TIMER;
         ev.window = t.window;
         ev.timer = t.timer;
-        ev.actsOnUserInput = t.cause.user;
-        ev.inputTime = t.cause.time;
+        const InputCause cause = CauseOfTick(t);
+        ev.actsOnUserInput = cause.user;
+        ev.inputTime = cause.time;
         t.cause = {};
         gQueue.push_back(ev);
     }
@@ -1051,6 +1164,8 @@ void Shutdown() {
         std::lock_guard<std::mutex> lock(gQueueMutex);
         gQueue.clear();
     }
+    gPageEscapes.clear();
+    gKeyDelivered = gPressDelivered = false;
     ResetTypeAhead();
 }
 
@@ -1624,8 +1739,18 @@ void Post(const Event& ev) { Enqueue(ev); }
 bool DeliveringUserInput() { return tUserInputDepth > 0; }
 
 InputCause ActingInput() {
-    if (tUserInputDepth > 0) return {true, tUserInputTime};
+    if (tUserInputDepth > 0) return CauseOfQueued();
     return IsInterfaceThread() ? gActing : InputCause{};
+}
+
+ForNoInput::ForNoInput() : acting_(gActing), depth_(tUserInputDepth) {
+    gActing = {};
+    tUserInputDepth = 0;
+}
+
+ForNoInput::~ForNoInput() {
+    gActing = acting_;
+    tUserInputDepth = depth_;
 }
 
 InputCause CauseOfShow() {
@@ -1651,11 +1776,15 @@ bool UserInputQueuedThatMayOpenWindow() {
     return std::any_of(gQueue.begin(), gQueue.end(), [](const Event& e) { return e.userInput && MayOpenWindow(e); });
 }
 
-bool WorkQueuedForUserInput() {
+bool WorkQueuedForUserInput(ulong inputTime) {
     if (gDialogsRunning > 0) return false;
-    if (std::any_of(gTimers.begin(), gTimers.end(), [](const TimerRec& t) { return t.cause.user; })) return true;
+    // Work of that input or a later one; an earlier input's is no answer to it.
+    const auto ofTheInput = [inputTime](const InputCause& cause) { return cause.user && !XTimeAfter(inputTime, cause.time); };
+    if (std::any_of(gTimers.begin(), gTimers.end(), [&](const TimerRec& t) { return ofTheInput(CauseOfTick(t)); })) return true;
+    if (std::any_of(gPageEscapes.begin(), gPageEscapes.end(), [&](const PageEscape& p) { return ofTheInput({true, p.time}); }))
+        return true;
     std::lock_guard<std::mutex> lock(gQueueMutex);
-    return std::any_of(gQueue.begin(), gQueue.end(), [](const Event& e) { return e.actsOnUserInput && Classify(e) != KEEP; });
+    return std::any_of(gQueue.begin(), gQueue.end(), [&](const Event& e) { return ofTheInput(CauseOf(e)) && Classify(e) != KEEP; });
 }
 
 // Answered by the user, a dialog of Qt's own hands the window system's focus on as Qt is asked to

@@ -122,9 +122,9 @@ struct Event {
     // the program queues in place of the user's input (a click for a key) is the user's too.
     bool userInput = false;
     unsigned long inputTime = 0;   // the window system's time of that input, 0 where unknown
-    // Set by the layer too: the work of this event answers the user's input that may open a window
-    // (a button, a menu, a function key, Return, the close box ...): this event's own input, or the
-    // one whose work queued it (posted it, set its timer). inputTime is then that input's time. A
+    // Set by the layer too: the work of this event answers an input of the user's (any key, click,
+    // choice, tick, drop or the close box; not text typed into a field): this event's own input, or
+    // the one whose work queued it (posted it, set its timer). inputTime is then that input's time. A
     // question this work asks is the user's own, not one the program asks of itself.
     bool actsOnUserInput = false;
 };

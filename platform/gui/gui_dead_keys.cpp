@@ -50,14 +50,13 @@ std::string ComposeLocale() {
     return "C";
 }
 
-// Whether the object takes text from an input method (a text field, the editor), as Qt asks.
+}  // namespace
+
 bool TakesText(QObject* focus) {
     QInputMethodQueryEvent query(Qt::ImEnabled);
     QCoreApplication::sendEvent(focus, &query);
     return query.value(Qt::ImEnabled).toBool();
 }
-
-}  // namespace
 
 bool TakeOverDeadKeys() {
     const char* module = std::getenv("QT_IM_MODULE");

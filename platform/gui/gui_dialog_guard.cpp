@@ -91,7 +91,8 @@ ulong TypedAt(const QEvent* event, const Guard& guard) {
 
 // A key pressed while held back, until it is let go: its repeats and its release are held back too.
 // The window system repeats a key held down as a release and a press of the same time, which Qt does
-// not always mark as a repeat: the key is let go by a release that no press of its time follows.
+// not always mark as a repeat: the key is let go by a release that no press of its time follows. A
+// release that goes to another program is seen too (NoteKeyReleasedAnywhere).
 struct HeldBackKey {
     quint32 code = 0;
     QPointer<QWidget> typedFor;
@@ -103,10 +104,10 @@ bool gHandingOn = false;
 
 quint32 CodeOf(const QKeyEvent& key) { return key.nativeScanCode() ? key.nativeScanCode() : (quint32)key.key(); }
 
-bool TakesText(const QWidget* widget) { return widget && widget->isEnabled() && widget->testAttribute(Qt::WA_InputMethodEnabled); }
+bool EditsText(const QWidget* widget) { return widget && widget->isEnabled() && widget->testAttribute(Qt::WA_InputMethodEnabled); }
 
 bool TakesLineBreaks(const QWidget* widget) {
-    return TakesText(widget) && (widget->inputMethodQuery(Qt::ImHints).toInt() & Qt::ImhMultiLine);
+    return EditsText(widget) && (widget->inputMethodQuery(Qt::ImHints).toInt() & Qt::ImhMultiLine);
 }
 
 // What the key would do in the window it was typed in: text for its focused field, a move of the
@@ -129,7 +130,7 @@ KeyUse UseOf(const QKeyEvent& key, const QWidget* focus) {
         break;
     }
     if (key.key() >= Qt::Key_F1 && key.key() <= Qt::Key_F35) return KeyUse::command;
-    return TakesText(focus) ? KeyUse::text : KeyUse::command;
+    return EditsText(focus) ? KeyUse::text : KeyUse::command;
 }
 
 // Hands the key (or an input method's text) to the window it was typed in, as if the dialog were not
@@ -143,7 +144,7 @@ void HandOn(const QEvent* event, QWidget* typedFor) {
         ~HandingOn() { gHandingOn = false; }
     } handingOn;
     if (event->type() == QEvent::InputMethod) {
-        if (!TakesText(focus)) return;
+        if (!EditsText(focus)) return;
         const std::unique_ptr<QInputMethodEvent> copy(static_cast<const QInputMethodEvent*>(event)->clone());
         QCoreApplication::sendEvent(focus, copy.get());
         return;
@@ -201,6 +202,18 @@ void GuardDialogKeys(QDialog& dialog, QWidget* typedFor) {
 void EndDialogKeyGuard(QDialog* dialog) {
     if (dialog) ForgetServerTimeStamp(dialog);
     std::erase_if(gGuards, [dialog](const std::unique_ptr<Guard>& guard) { return !guard->dialog || guard->dialog == dialog; });
+    // With the question gone, a key let go meanwhile is held back no more; one still down stays so
+    // until it is let go.
+    std::erase_if(gHeldBack, [](const HeldBackKey& held) { return held.released; });
+}
+
+void NoteKeyReleasedAnywhere(uint32_t keycode, ulong time) {
+    for (HeldBackKey& held : gHeldBack) {
+        if (held.code != keycode) continue;
+        held.released = true;
+        held.releasedAt = time;
+    }
+    if (gGuards.empty()) std::erase_if(gHeldBack, [](const HeldBackKey& held) { return held.released; });
 }
 
 bool KeyNotYetForDialog(QObject* watched, QEvent* event) {

@@ -120,6 +120,11 @@ bool ClosesOnEscape(const QWidget* window);
 // An Escape that no control of the window took: the window of the innermost modal loop, or one that
 // closes on Escape, is asked to close as by its close box. False when Escape does not close it.
 bool CloseWindowByEscape(int window);
+// A view whose page judges every Escape itself (a menu of the page's own may take it) carries this
+// property: the keys typed after an Escape there wait until the page has told (PageToldEscape)
+// whether it was the window's. When it was, the window is asked to close as by that key of the user's.
+inline constexpr const char* kPageJudgesEscape = "orvane_page_judges_escape";
+void PageToldEscape(int window, bool closesTheWindow);
 // The window number that a widget belongs to (its top-level window), -1 when none of ours.
 int WindowNumberOf(const QWidget* widget);
 QWidget* WindowWidget(int window);
@@ -260,10 +265,11 @@ void TellOwnerToWindowManager(const QWidget* window, const QWidget* owner);
 // focus is on `window`, tells Qt so as the server would (X11 only; elsewhere nothing).
 void ConfirmFocusOnServer(const QWidget* window);
 
-// Whose input the program's work answers: the user's input that may open a window (a button, a menu,
-// a function key, Return, the close box ...) that began it, with that input's window system time; or
-// none (user false), for work no such input began: a timer of its own, a worker's news, a finished
-// process. The work carries it with what it queues (gui_core: ActingInput).
+// Whose input the program's work answers: the user's input that began it (a key pressed or let go, a
+// click, a choice in a list or combo, a tick, a drop, the close box; not text typed into a field), with
+// that input's window system time; or none (user false), for work no such input began: a timer of its
+// own, a worker's news, a finished process. The work carries it with what it queues (gui_core:
+// ActingInput).
 struct InputCause {
     bool user = false;
     ulong time = 0;
@@ -279,6 +285,19 @@ inline InputCause LaterCause(const InputCause& a, const InputCause& b) {
 }
 // The input the program acts on now: the one being delivered, else the cause of the work it does.
 InputCause ActingInput();
+// Work of another thread's that the interface thread does in the middle of other work (a worker's
+// question): it answers no input of the user's while it runs.
+class ForNoInput {
+public:
+    ForNoInput();
+    ~ForNoInput();
+    ForNoInput(const ForNoInput&) = delete;
+    ForNoInput& operator=(const ForNoInput&) = delete;
+
+private:
+    InputCause acting_;
+    int depth_;
+};
 // The user started the program (the window system's time then): what it shows first, before any
 // window of its own took the focus, is for that (CauseOfShow: else the input it acts on).
 InputCause StartCause();
@@ -322,6 +341,8 @@ void ForgetServerTimeStamp(const QWidget* window);
 void GuardDialogKeys(QDialog& dialog, QWidget* typedFor);
 void EndDialogKeyGuard(QDialog* dialog);
 bool KeyNotYetForDialog(QObject* watched, QEvent* event);
+// The window system let a key go (its key code), wherever the focus was: also in another program.
+void NoteKeyReleasedAnywhere(uint32_t keycode, ulong time);
 // The mouse buttons the window system holds down now, for the pointer events it has processed, which
 // may be more than those delivered to us (a window manager that holds a click while it decides on the
 // focus sends it on later, after keys typed meanwhile), and where the pointer is on the screen. False
@@ -376,9 +397,10 @@ void ResetTypeAhead();
 bool InToolkitPass();
 bool DeliveringQueuedKey();
 bool UserInputQueuedThatMayOpenWindow();
-// The work of the user's input goes on through what it queued (an event it posted, a timer it set)
-// that the program has still to take.
-bool WorkQueuedForUserInput();
+// The work of the user's input (at that time, or a later one) goes on through what it queued (an
+// event it posted, a timer it set, an Escape the editor page has still to judge) that the program has
+// still to take.
+bool WorkQueuedForUserInput(ulong inputTime);
 // Dead keys (gui_dead_keys.cpp), composed as keys are delivered. Before the application object: Qt's
 // own compose step stays off where ours takes its place (X11, no other input method chosen); after it,
 // the setting the user had comes back and ours starts. The application's filter offers every event
@@ -386,6 +408,10 @@ bool WorkQueuedForUserInput();
 bool TakeOverDeadKeys();
 void StartDeadKeys();
 bool ComposeDeadKey(QObject* watched, QEvent* event);
+// Milliseconds of the steady clock.
+int64_t SteadyMs();
+// Whether the object takes text from an input method (a text field, the editor), as Qt asks it.
+bool TakesText(QObject* focus);
 // Runs a dialog of Qt's own as QDialog::exec does, in a wait of ours that lets the type-ahead reach it.
 int ExecDialog(QDialog& dialog);
 

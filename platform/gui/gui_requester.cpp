@@ -73,7 +73,13 @@ RequesterAnswer Ask(const RequesterCall& call) {
         return RunResponder(call);
     RequesterAnswer answer;
     bool delivered = QMetaObject::invokeMethod(
-        qApp, [&answer, &call]() { answer = RunResponder(call); }, Qt::BlockingQueuedConnection);
+        qApp,
+        [&answer, &call]() {
+            // Asked by a worker, whatever the interface thread is doing: the program's own question.
+            const internal::ForNoInput own;
+            answer = RunResponder(call);
+        },
+        Qt::BlockingQueuedConnection);
     if (!delivered)
         ReportMisuse("Requester", "could not reach the interface thread: \"" + call.title + "\"");
     return answer;

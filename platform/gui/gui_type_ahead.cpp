@@ -92,11 +92,8 @@ int gPressesDelivered = 0;                   // mouse presses Qt has delivered t
 int gPressesBeforePending = 0;
 int gWaitsForClicks = 0;
 uint32_t gMarkSent = 0;
+ulong gArmedFor = 0;                         // the time of the input the keys wait on
 ulong gLastHeldTime = 0;
-
-int64_t SteadyMs() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
 
 bool WaitingForClicks() { return gState == State::PASS || gState == State::POINTER_PENDING || gState == State::SYNCING; }
 
@@ -214,6 +211,10 @@ void SyncThenRelease() {
 
 }  // namespace
 
+int64_t SteadyMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
 uint32_t SendTypeAheadMark(const QWidget* window) { return SendMarkThroughWindowSystem(window, ++gMarkSent) ? gMarkSent : 0; }
 
 bool TypeAheadMarkBack(uint32_t mark) { return LastMarkSeen() == mark && QWindowSystemInterface::windowSystemEventsQueued() == 0; }
@@ -222,6 +223,7 @@ void ArmTypeAhead(ulong inputTime) {
     if (WaitingForClicks())
         for (HeldInput& input : gHeld) input.typedBeforeTheOpening = !XTimeAfter(input.timestamp, inputTime);
     gState = State::ANSWERING;
+    gArmedFor = inputTime;
     gSince = SteadyMs();
     gTarget = nullptr;
     gShown.clear();
@@ -316,7 +318,7 @@ void AdvanceTypeAhead(bool programWaits) {
         if (!opened && !programWaits) return;
         // What the program has still to take may open one: the user's input, or the rest of the work
         // of the input the keys wait on.
-        if (now - gSince < kBoundMs && (UserInputQueuedThatMayOpenWindow() || (!opened && WorkQueuedForUserInput()))) return;
+        if (now - gSince < kBoundMs && (UserInputQueuedThatMayOpenWindow() || (!opened && WorkQueuedForUserInput(gArmedFor)))) return;
         // Waiting with none shown, it went back to the window it gave the activation back to (after a
         // question, or a window that closed): the keys are that window's once it has the focus. In the
         // middle of its work that window may still close.

@@ -34,9 +34,10 @@ using gui::internal::S;
 using Clock = std::chrono::steady_clock;
 
 // What the page's own script writes to the console for its window: an Escape that reached no menu or
-// dialog of the editor (the page takes every Escape), and a change the user made to the text (the
-// layer sees no gadget change inside the page).
+// dialog of the editor, or one that did (the page takes every Escape and tells which), and a change
+// the user made to the text (the layer sees no gadget change inside the page).
 constexpr const char* kEscapeUntaken = "orvane:escape";
+constexpr const char* kEscapeTaken = "orvane:escape-taken";
 constexpr const char* kChangedByUser = "orvane:changed";
 
 // Stays on its page: no link, form or script takes it elsewhere, and nothing opens a window.
@@ -59,7 +60,8 @@ protected:
     void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString& message, int,
                                   const QString& source) override {
         if (QUrl(source).adjusted(QUrl::RemoveFragment) != home_) return;
-        if (message == QLatin1String(kEscapeUntaken)) gui::internal::CloseWindowByEscape(window_);
+        if (message == QLatin1String(kEscapeUntaken) || message == QLatin1String(kEscapeTaken))
+            gui::internal::PageToldEscape(window_, message == QLatin1String(kEscapeUntaken));
         else if (message == QLatin1String(kChangedByUser)) gui::NoteUserChange(window_);
     }
 
@@ -151,6 +153,7 @@ std::string OpenView(int window, int x, int y, int width, int height, const std:
     rec.profile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
     rec.profile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
     rec.view = new QWebEngineView(parent);
+    rec.view->setProperty(gui::internal::kPageJudgesEscape, true);
     rec.page = new EditorPage(rec.profile, rec.view, home, window);
     QWebEngineSettings* settings = rec.page->settings();
     settings->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);

@@ -20,11 +20,13 @@
 #include <thread>
 #include <vector>
 
+#include "gui_input.h"
 #include "gui_wait.h"
 #include "platform/gui/gui.h"
 #include "platform/gui/gui_internal.h"
 #include "platform/gui/gui_qt.h"
 #include <qpa/qwindowsysteminterface.h>
+#include <qpa/qwindowsysteminterface_p.h>
 
 namespace {
 
@@ -440,6 +442,102 @@ TEST_F(EventsTest, ATakenKeyPassedOnReachesTheFieldAndItsWindowAsIfNeverTaken) {
     EXPECT_EQ(events[0].type, gui::ET_KEY_DOWN);
     EXPECT_EQ(asked, 3);
     gui::TakeGadgetKeys(field, {});
+}
+
+// Whose input the program's work answers is read from what the user did: every key, click and tick is
+// the cause of what it queues and of what that work posts, but text typed into a field, a pointer
+// moved and a worker's news are no one's asking.
+TEST_F(EventsTest, WorkAnswersEveryInputOfTheUsersButTextTypedIntoAFieldAndThePointerMoved) {
+    const int field = gui::StringGadget(gui::ANY, 10, 10, 200, 22, "");
+    const int box = gui::CheckBoxGadget(gui::ANY, 10, 40, 200, 22, "Erledigt");
+    const int canvas = gui::CanvasGadget(gui::ANY, 10, 70, 100, 40, gui::CANVAS_KEYBOARD);
+    Drain();
+    // The canvas's handler posts a click for a Space let go, as the program's canvas buttons do.
+    gui::BindGadgetEvent(canvas, [canvas] {
+        if (gui::CurrentEvent().type != gui::ET_KEY_UP) return;
+        gui::Event click;
+        click.kind = gui::EVENT_GADGET;
+        click.window = WIN_A;
+        click.gadget = canvas;
+        click.type = gui::ET_LEFT_CLICK;
+        gui::PostEventFull(click);
+    });
+    auto causesOf = [](int gadget) {
+        std::map<int, bool> byType;   // event type: the work answers the user's input
+        for (const gui::Event& e : TakeEvents())
+            if (e.kind == gui::EVENT_GADGET && e.gadget == gadget) byType[e.type] = e.actsOnUserInput;
+        return byType;
+    };
+
+    gui::SetActiveGadget(field);
+    Drain();
+    SendKeyTo(gui::QtWidgetOfGadget(field), QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, "x");
+    SendKeyTo(gui::QtWidgetOfGadget(field), QEvent::KeyRelease, Qt::Key_X, Qt::NoModifier, "x");
+    const std::map<int, bool> typed = causesOf(field);
+    ASSERT_TRUE(typed.count(gui::ET_CHANGE)) << "the field reports what was typed";
+    EXPECT_FALSE(typed.at(gui::ET_CHANGE)) << "a letter typed into a field asks for nothing";
+
+    LeftClick(gui::QtWidgetOfGadget(box), QPoint(8, 11));
+    const std::map<int, bool> ticked = causesOf(box);
+    ASSERT_FALSE(ticked.empty()) << "the tick reaches the program";
+    for (const auto& [type, user] : ticked) EXPECT_TRUE(user) << "the tick's event type " << type;
+
+    gui::SetActiveGadget(canvas);
+    Drain();
+    QWidget* canvasWidget = gui::QtWidgetOfGadget(canvas);
+    SendKeyTo(canvasWidget, QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, " ");
+    SendKeyTo(canvasWidget, QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, " ");
+    const std::map<int, bool> spaced = causesOf(canvas);
+    ASSERT_TRUE(spaced.count(gui::ET_KEY_UP) && spaced.count(gui::ET_LEFT_CLICK));
+    EXPECT_TRUE(spaced.at(gui::ET_KEY_UP)) << "a key let go on a canvas is the user's";
+    EXPECT_TRUE(spaced.at(gui::ET_LEFT_CLICK)) << "the click posted for it carries that input";
+
+    SendMouse(canvasWidget, QPoint(20, 20), QEvent::MouseMove, Qt::NoButton, Qt::NoButton, Qt::NoModifier, 10);
+    const std::map<int, bool> moved = causesOf(canvas);
+    ASSERT_TRUE(moved.count(gui::ET_MOUSE_MOVE));
+    EXPECT_FALSE(moved.at(gui::ET_MOUSE_MOVE)) << "a pointer moved over a window asks for nothing";
+
+    std::thread worker([] { gui::PostEvent(gui::EVENT_GADGET, WIN_A, 77, gui::ET_CHANGE); });
+    worker.join();
+    EXPECT_EQ(causesOf(77), (std::map<int, bool>{{gui::ET_CHANGE, false}})) << "a worker's news";
+    gui::UnbindGadgetEvent(canvas);
+    for (int g : {field, box, canvas}) gui::FreeGadget(g);
+}
+
+// A timer set by the work of a click carries that click to its first tick while it is still the user's
+// latest input; once he clicked again, the tick is the program's own.
+TEST_F(EventsTest, ATimersFirstTickAnswersTheClickThatSetItUntilTheUserClicksAgain) {
+    const int button = gui::ButtonGadget(gui::ANY, 10, 10, 120, 26, "Prüfen");
+    const int other = gui::ButtonGadget(gui::ANY, 10, 50, 120, 26, "Andere");
+    Drain();
+    clk::SetManual(1000, clk::MakeDate(2026, 12, 12));
+    gui::BindGadgetEvent(button, [] { gui::AddWindowTimer(WIN_A, 7, 4000); });
+    // The clicks come after every key delivered before (Qt's event clock stamps those).
+    const qint64 behind = QWindowSystemInterfacePrivate::eventTime.elapsed() - LastMouseStamp();
+    SendMouse(gui::QtWidgetOfGadget(other), QPoint(1, 1), QEvent::MouseMove, Qt::NoButton, Qt::NoButton, Qt::NoModifier,
+              (int)std::max<qint64>(0, behind) + 1000);
+    TakeEvents();
+    auto firstTickAnswersTheUser = [&](bool clickElsewhere) {
+        LeftClick(gui::QtWidgetOfGadget(button), QPoint(20, 13));
+        TakeEvents();   // the click's work sets the timer
+        if (clickElsewhere) {
+            LeftClick(gui::QtWidgetOfGadget(other), QPoint(20, 13));
+            TakeEvents();
+        }
+        clk::Advance(4000);
+        EXPECT_EQ(NextEvent(kWaitBoundMs), gui::EVENT_TIMER);
+        const bool user = gui::CurrentEvent().actsOnUserInput;
+        clk::Advance(4000);
+        EXPECT_EQ(NextEvent(kWaitBoundMs), gui::EVENT_TIMER);
+        EXPECT_FALSE(gui::CurrentEvent().actsOnUserInput) << "later ticks are the timer's own";
+        gui::RemoveWindowTimer(WIN_A, 7);
+        return user;
+    };
+    EXPECT_TRUE(firstTickAnswersTheUser(false));
+    EXPECT_FALSE(firstTickAnswersTheUser(true));
+    gui::UnbindGadgetEvent(button);
+    gui::FreeGadget(button);
+    gui::FreeGadget(other);
 }
 
 TEST_F(EventsTest, WaitReturnsAfterItsTimeoutWithoutEvents) {

@@ -43,15 +43,20 @@ void ShownAsTheProgramWaits(const QWidget* top) {
 }
 }  // namespace
 
+namespace {
+int gMouseStamp = 100000;
+}  // namespace
+
 void SendMouse(QWidget* w, QPoint p, QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons state,
                Qt::KeyboardModifiers mods, int advanceMs) {
-    static int stamp = 100000;
     QWidget* top = w->window();
     ShownAsTheProgramWaits(top);
     QPoint local = w->mapTo(top, p);
-    stamp += advanceMs;
-    qt_handleMouseEvent(top->windowHandle(), local, top->mapToGlobal(local), state, button, type, mods, stamp);
+    gMouseStamp += advanceMs;
+    qt_handleMouseEvent(top->windowHandle(), local, top->mapToGlobal(local), state, button, type, mods, gMouseStamp);
 }
+
+int LastMouseStamp() { return gMouseStamp; }
 
 void SendKey(QWidget* anyInWindow, QEvent::Type type, int key, const QString& text, Qt::KeyboardModifiers mods) {
     ShownAsTheProgramWaits(anyInWindow->window());

@@ -17,6 +17,8 @@ std::vector<int> TypesOf(const std::vector<gui::Event>& events);
 // advanceMs moves the input clock: 700 keeps two clicks apart, 10 makes a double click.
 void SendMouse(QWidget* w, QPoint p, QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons state,
                Qt::KeyboardModifiers mods, int advanceMs);
+// The time SendMouse stamped its last event with.
+int LastMouseStamp();
 void SendKey(QWidget* anyInWindow, QEvent::Type type, int key, const QString& text,
              Qt::KeyboardModifiers mods = Qt::NoModifier);
 // The window system's repeat of a key held down (no release between).
