@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "core/helpers.h"
 #include "platform/gui/gui_core.h"
@@ -33,6 +34,13 @@ std::string HeldBaseText(AutocompleteData& r) {
 }
 
 bool PopupOpen(const AutocompleteData& r) { return r.popupWindow != 0 && gui::IsWindow((int)r.popupWindow); }
+
+// The list is part of its field. A click on a row leaves the focus in the field (the list's window is
+// never activated), but a focus in the list would be the field's all the same.
+bool FocusInFieldOrList(const AutocompleteData& r) {
+    const int focus = gui::GetActiveGadget();
+    return focus == (int)r.field || (r.popupList != 0 && focus == (int)r.popupList);
+}
 
 void OpenPopup(AutocompleteData& r) {
     const int field = (int)r.field;
@@ -95,6 +103,10 @@ int Autocomplete_Register(int field, AutocompleteProvider provider, Autocomplete
     record.pick = std::move(pick);
     gAutocompleteList.push_back(std::move(record));
     gui::BindGadgetEvent(field, Autocomplete_OnFocus, gui::ET_FOCUS);
+    gui::BindGadgetEvent(field, Autocomplete_OnFocusGone, gui::ET_LOST_FOCUS);
+    // A window that a modal one blocks gets no gadget events, but its deactivation all the same.
+    if (const int window = gui::GadgetWindow(field); window >= 0)
+        gui::BindEvent(gui::EVENT_DEACTIVATE_WINDOW, Autocomplete_OnFocusGone, window);
     gui::BindGadgetEvent(field, Autocomplete_OnChange, gui::ET_CHANGE);
     gui::BindGadgetEvent(field, Autocomplete_OnKey, gui::ET_KEY_DOWN);
     gui::TakeGadgetKeys(field, [field](int key, int modifiers) { return ListTakesKey(field, key, modifiers); });
@@ -103,7 +115,7 @@ int Autocomplete_Register(int field, AutocompleteProvider provider, Autocomplete
 
 int Autocomplete_Unregister(int field) {
     Autocomplete_ClosePopup(field);
-    // The focus binding stays; it finds no record.
+    // The focus and window bindings stay (others may have bound the same); they find no record.
     if (gui::IsGadget(field)) {
         gui::UnbindGadgetEvent(field, gui::ET_CHANGE);
         gui::UnbindGadgetEvent(field, gui::ET_KEY_DOWN);
@@ -167,6 +179,14 @@ void Autocomplete_OnFocus() {
     r->baseText = gui::GetGadgetText((int)r->field);
     r->baseHeld = true;
     gui::SetGadgetAttribute((int)r->field, gui::ATTR_STRING_CARET, -1);
+}
+
+void Autocomplete_OnFocusGone() {
+    // Looked at as the event is handled, behind Qt: a focus that went and came back leaves the list.
+    std::vector<int> left;
+    for (const AutocompleteData& r : gAutocompleteList)
+        if (PopupOpen(r) && !FocusInFieldOrList(r)) left.push_back((int)r.field);
+    for (int field : left) Autocomplete_ClosePopup(field);
 }
 
 void Autocomplete_OnChange() {

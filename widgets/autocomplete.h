@@ -9,7 +9,8 @@
 // typed, so that a row taken replaces that word and brings back nothing the field no longer holds.
 // While the list is open, its keys are taken before the field and its
 // window see them: an Escape that closes the list does only that. A key taken while the list was open
-// that comes once it has closed goes on to the field and its window.
+// that comes once it has closed goes on to the field and its window. The list closes when the focus
+// goes anywhere but the field and the list: to another gadget, another window, another program.
 // User-interface thread only.
 #pragma once
 
@@ -50,5 +51,6 @@ AutocompleteData* Autocomplete_Find(int field);    // the last record of that fi
 int Autocomplete_FillList(AutocompleteData* record);
 void Autocomplete_OnKey();   // the field's ET_KEY_DOWN: a key the open list took
 void Autocomplete_OnFocus();
+void Autocomplete_OnFocusGone();   // the field's ET_LOST_FOCUS and its window's deactivation
 void Autocomplete_OnChange();
 void Autocomplete_OnListEvent();

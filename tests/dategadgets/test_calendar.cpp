@@ -4,6 +4,9 @@
 
 #include <cmath>
 #include <filesystem>
+#include <string>
+
+#include <unistd.h>
 
 #include "dategadgets/calendar.h"
 #include "dategadgets/gadget_common.h"
@@ -16,10 +19,8 @@
 
 namespace {
 
-int CountThreads() {
-    int n = 0;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) (void)entry, ++n;
-    return n;
+bool IsThreadOfThisProcess(int64_t threadId) {
+    return threadId > 0 && std::filesystem::exists("/proc/self/task/" + std::to_string(threadId));
 }
 
 class CalendarTest : public ::testing::Test {
@@ -399,15 +400,21 @@ TEST_F(CalendarTest, TheCaretThreadKeepsAtMostOneEventWaitingAndBlinksAnOpenYear
         EXPECT_EQ(PixelOf(canvas, (int)c.CaretX, (int)c.CaretY + 1), expected ? c.CaretColor : c.CaretBackColor);
     }
 
-    // A second calendar starts no second thread.
-    const int threads = CountThreads();
+    // A second calendar starts no second thread; the stop ends the one there is.
+    const int64_t starts = Calendar_CaretThreadStarts();
+    const int64_t caretThread = Calendar_CaretThreadId();
+    ASSERT_TRUE(IsThreadOfThisProcess(caretThread));
+    ASSERT_NE(caretThread, (int64_t)::gettid());
     const int64_t second = Calendar_Create(-1, 0, 0, 100, 100, 0, 0, window);
     ASSERT_GT(second, 0);
-    EXPECT_EQ(CountThreads(), threads);
+    EXPECT_EQ(Calendar_CaretThreadStarts(), starts);
+    EXPECT_EQ(Calendar_CaretThreadId(), caretThread);
+    EXPECT_TRUE(IsThreadOfThisProcess(caretThread));
     EXPECT_EQ(Date64_Day(Calendar_GetDate(second)), 10);   // date 0: now
     Calendar_StopCaretThread();
     EXPECT_FALSE(Calendar_CaretThreadRunning());
-    EXPECT_EQ(CountThreads(), threads - 1);
+    // The join returns as the thread ends; the kernel drops its entry a moment later.
+    WaitUntilPolling("the caret thread gone from the process", [caretThread] { return !IsThreadOfThisProcess(caretThread); });
 }
 
 TEST_F(CalendarTest, TakingOverACanvasNeedsAnExistingOne) {

@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -106,6 +107,20 @@ protected:
             picks.push_back({f, list, index});
             gui::SetGadgetText(f, TrimSpaces(Autocomplete_GetBaseText(f) + " " + gui::GetGadgetItemText(list, index)));
         };
+    }
+    // A click on a row of the open list, or a double click.
+    void ClickRow(int row, bool twice) {
+        auto* view = qobject_cast<QAbstractItemView*>(WidgetOf(List()));
+        ASSERT_NE(view, nullptr);
+        QWidget* viewport = view->viewport();
+        const QPoint p = view->visualRect(view->model()->index(row, 0)).center();
+        SendMouse(viewport, p, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier, 700);
+        SendMouse(viewport, p, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, Qt::NoModifier, 10);
+        if (twice) {
+            SendMouse(viewport, p, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier, 10);
+            SendMouse(viewport, p, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, Qt::NoModifier, 10);
+        }
+        GadgetEvents();
     }
     AutocompleteData& Record() { return *Autocomplete_Find(field); }
     int List() { return (int)Record().popupList; }
@@ -207,14 +222,91 @@ TEST_F(AutocompleteTest, TextTheProgramSetsOpensNoPopup) {
     EXPECT_EQ(Record().popupWindow, 0) << "the row taken opened the popup again";
 }
 
-TEST_F(AutocompleteTest, KeysReachOnlyAFieldWithTheFocus) {
-    FocusAndType("B");
-    gui::SetActiveGadget(other);
-    GadgetEvents();
-    Press(Qt::Key_Down);
-    EXPECT_EQ(gui::GetGadgetState(List()), -1);
-    Press(Qt::Key_Escape);
-    EXPECT_NE(Record().popupWindow, 0);
+// The list belongs to its field: wherever else the focus goes, in the window or out of it, the list
+// closes, so that it neither covers the gadgets below nor stays over the windows in front.
+TEST_F(AutocompleteTest, TheListClosesWhenTheFocusLeavesTheField) {
+    // Each way moves the focus away from the field and calls whileAway while it is there.
+    using Away = std::function<void()>;
+    struct Case {
+        const char* what;
+        std::function<void(const Away& whileAway)> leave;
+    };
+    const std::vector<Case> cases = {
+        {"a click into another field", [this](const Away& whileAway) { Click(other), whileAway(); }},
+        {"Tab to the next field", [this](const Away& whileAway) { PressOneByOne({kTabKey}), whileAway(); }},
+        {"another window of ours in front",
+         [](const Away& whileAway) {
+             const int front = gui::OpenWindow(gui::ANY, 200, 200, 300, 200, "Hauptfenster", gui::WF_TITLEBAR);
+             gui::QtWidgetOfWindow(front)->activateWindow();
+             whileAway();
+             gui::CloseWindow(front);
+         }},
+        {"a modal window over the field's",
+         [this](const Away& whileAway) {
+             const int dialog = gui::OpenWindow(gui::ANY, 150, 150, 200, 100, "Frage", gui::WF_TITLEBAR, window);
+             const gui::ModalLoop modal(dialog);
+             whileAway();
+             gui::CloseWindow(dialog);
+         }},
+        {"another program",
+         [](const Away& whileAway) {
+             QWidget program;   // a window the GUI layer knows nothing of
+             program.setGeometry(300, 300, 200, 100);
+             program.show();
+             program.activateWindow();
+             whileAway();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FocusAndType("B");
+        const int popup = (int)Record().popupWindow;
+        ASSERT_NE(popup, 0);
+        c.leave([&] {
+            WaitUntil("the focus away from the field", [this] { return gui::GetActiveGadget() != field; });
+            GadgetEvents();
+            EXPECT_EQ(Record().popupWindow, 0);
+            EXPECT_FALSE(gui::IsWindow(popup));
+        });
+        gui::QtWidgetOfWindow(window)->activateWindow();
+        Click(other);
+    }
+}
+
+// A click on a row is the list's own: the list stays open and the focus in the field, so that the row
+// double clicked, or the one clicked taken by Return, replaces the word being typed, and a click
+// elsewhere after the one on a row closes the list.
+TEST_F(AutocompleteTest, AClickOnARowKeepsTheListAndTheRowTakenLandsInTheField) {
+    PickAfterTheBaseText();
+    FocusAndType(" Bo");
+    ClickRow(1, false);
+    EXPECT_NE(Record().popupWindow, 0) << "the click on a row closed the list";
+    EXPECT_EQ(gui::GetActiveGadget(), field);
+    Click(other);
+    EXPECT_EQ(Record().popupWindow, 0) << "a click elsewhere after one on a row left the list open";
+
+    const struct {
+        const char* what;
+        int row;
+        bool twice;
+        std::string expected;
+    } takes[] = {
+        {"a double click", 2, true, "Anna Bodo Berg"},
+        {"a click and Return", 1, false, "Anna Bobby Brown"},
+    };
+    for (const auto& t : takes) {
+        SCOPED_TRACE(t.what);
+        gui::SetGadgetText(field, "Anna");
+        GadgetEvents();
+        FocusAndType(" Bo");
+        ASSERT_NE(Record().popupWindow, 0);
+        ClickRow(t.row, t.twice);
+        if (!t.twice) Press(Qt::Key_Return);
+        EXPECT_EQ(gui::GetGadgetText(field), t.expected);
+        EXPECT_EQ(Record().popupWindow, 0);
+        EXPECT_EQ(gui::GetActiveGadget(), field) << "typing goes on in the field";
+        Click(other);
+    }
 }
 
 // While the list is open its keys are its own: the Escape that closes it does not also close the
@@ -353,15 +445,7 @@ TEST_F(AutocompleteTest, ARowTakenKeepsWhatTheFieldHoldsNow) {
 TEST_F(AutocompleteTest, DoubleClickTakesTheRowOnceAndClosesThePopup) {
     FocusAndType("Bo");
     const int list = List();
-    auto* view = qobject_cast<QAbstractItemView*>(WidgetOf(list));
-    ASSERT_NE(view, nullptr);
-    QWidget* viewport = view->viewport();
-    const QPoint p = view->visualRect(view->model()->index(2, 0)).center();
-    SendMouse(viewport, p, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier, 700);
-    SendMouse(viewport, p, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, Qt::NoModifier, 10);
-    SendMouse(viewport, p, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier, 10);
-    SendMouse(viewport, p, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, Qt::NoModifier, 10);
-    GadgetEvents();
+    ClickRow(2, true);
     EXPECT_EQ(picks, (std::vector<Pick>{{field, list, 2}}));
     EXPECT_EQ(Record().popupWindow, 0);
 }
