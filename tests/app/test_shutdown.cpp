@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <list>
 #include <string>
@@ -80,11 +81,7 @@ TEST(ShutdownTest, ThreadsAreJoinedAndTheDatabasesClosed) {
 
 namespace {
 
-int CountThreads() {
-    int n = 0;
-    for (const auto& entry : fs::directory_iterator("/proc/self/task")) (void)entry, ++n;
-    return n;
-}
+bool IsThreadOfThisProcess(int64_t threadId) { return threadId > 0 && fs::exists("/proc/self/task/" + std::to_string(threadId)); }
 
 }  // namespace
 
@@ -94,10 +91,12 @@ TEST(ShutdownTest, ShutdownStopsAndJoinsTheCalendarsCaretThread) {
     ASSERT_GT(window, 0);
     ASSERT_GT(Calendar_Create(-1, 0, 0, -1, -1, Date64_Make(2024, 4, 10, 0, 0, 0), 0, window), 0);
     ASSERT_TRUE(Calendar_CaretThreadRunning());
-    const int threads = CountThreads();
+    // The caret thread itself, not the process's count of threads: other threads come and go meanwhile.
+    ASSERT_TRUE(WaitUntilPolling("the caret thread running", [] { return Calendar_CaretThreadId() != 0; }));
+    const int64_t caretThread = Calendar_CaretThreadId();
     ShutdownApp();
     EXPECT_FALSE(Calendar_CaretThreadRunning());
-    EXPECT_EQ(CountThreads(), threads - 1);
+    EXPECT_TRUE(WaitUntilPolling("the caret thread gone from the process", [caretThread] { return !IsThreadOfThisProcess(caretThread); }));
     gui::CloseWindow(window);
 }
 
