@@ -1,7 +1,8 @@
 // Keys typed in the first second of a question the program asks on its own act in the window behind
 // as if it were not there yet and run no command there, a held key's repeats included; a key with no
-// time is timed at its arrival: on a real X server, with no window manager and under metacity, a child
-// program (helpers/question_keys_child.cpp) plays the program and the user.
+// time is timed at its arrival; a key held into the question and let go in another program is not held
+// on after the answer: on a real X server, with no window manager and under metacity, a child program
+// (helpers/question_keys_child.cpp) plays the program, the user and the other program.
 #include <gtest/gtest.h>
 
 #include <string>

@@ -8,7 +8,13 @@
 // takes the key: the field stays empty, and the clicked button, which holds the focus behind, is not
 // pressed again (its handler would run again and ask a second time). A question the program asks on
 // its own takes no key in its first second: a try whose key came later than that, on the X server's
-// clock, proves nothing and is made again.
+// clock, proves nothing and is made again. Two questions the click led to are the program's own all the
+// same: one a worker thread asks while the click's handler lets Qt run (it reaches the interface thread
+// in the middle of that handler), and one a timer of the click asks after the user clicked into the
+// field meanwhile. The "n" at 300 ms acts behind those, as if they were not there yet (in the field,
+// when the user clicked there), and an "n" at 1.5 s answers them.
+// The type-ahead: with a timer that an earlier click set still pending, "x" typed 50 ms after F2 in the
+// field (a key that may open a window; nothing opens) reaches the field before that timer ticks.
 // A gtest program: its exit code and output are the parent test's result; each case prints how many of
 // its tries held.
 #include <gtest/gtest.h>
@@ -20,7 +26,9 @@
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -31,6 +39,7 @@
 
 #include "gui_wait.h"
 #include "platform/gui/gui.h"
+#include "platform/gui/gui_internal.h"
 #include "platform/gui/gui_qt.h"
 #include "platform/gui/gui_requester.h"
 #include "interface_thread.h"
@@ -39,11 +48,17 @@
 
 namespace {
 
-constexpr int WIN_MAIN = 985, WIN_WAIT = 986, GAD_FIELD = 987, GAD_CHECK = 988, TIMER_ASK = 989;
+constexpr int WIN_MAIN = 985, WIN_WAIT = 986, GAD_FIELD = 987, GAD_CHECK = 988, TIMER_ASK = 989, TIMER_PENDING = 990;
 constexpr int EVENT_ASK = gui::EVENT_FIRST_CUSTOM + 985, EVENT_WORK_DONE = gui::EVENT_FIRST_CUSTOM + 986,
               EVENT_SETTLE = gui::EVENT_FIRST_CUSTOM + 987;
 constexpr int kTries = 3;
 constexpr uint32_t kKeyAfterFocusMs = 300;
+// A key this long after the question had the focus comes after its first second on screen.
+constexpr int64_t kAfterTheFirstSecondMs = 1500;
+// A timer of the click that ticks after the user's next input: the keys and clicks that follow the click
+// wait (up to the type-ahead's bound of 2 s) while its work, this timer, is pending. In the type-ahead
+// case it ticks before the bound of F2 typed after that, which would let the key go.
+constexpr int kLateTimerMs = 3500;
 // The key must come in the question's first second on screen: with the time the window manager and a
 // busy machine take between its mapping and its focus, one at most this long after the focus does.
 constexpr int64_t kLatestKeyAfterFocusMs = 900;
@@ -51,13 +66,17 @@ const QPoint kAside(1200, 60);   // on the screen's background
 
 // ---------------------------------------------------------------- the program
 
-// How the work the button starts reaches its question.
-enum class Route { handler, postedEvent, timer, nestedWait };
+// How the work the button starts reaches its question; pendingTimer asks none: its timer ticks late.
+enum class Route { handler, postedEvent, timer, nestedWait, workerWhileQtRuns, timerAfterAClickElsewhere, pendingTimer };
 
 // Interface thread only, read and set by the user through InAnyPass.
 Route gRoute = Route::handler;
-int gHandlerRuns = 0, gAsked = 0, gAnswered = 0, gFirstAnswer = 0, gSettled = 0;
-bool gAsking = false, gWaiting = false;
+int gHandlerRuns = 0, gSettled = 0, gTicks = 0, gF2Taken = 0;
+bool gWaiting = false, gF2BeforeTheTick = false;
+std::string gFieldAtTheTick;
+// The question may be asked on a worker thread.
+std::atomic<int> gAsked{0}, gAnswered{0}, gFirstAnswer{0};
+std::atomic<bool> gAsking{false};
 
 // The worker works until the user has seen its window: a long piece of work, on a machine of any speed.
 std::atomic<bool> gWorkMayEnd{false};
@@ -91,6 +110,23 @@ void WaitForWorkerThenAsk() {
     Ask();
 }
 
+// As the program waits in a click's handler for a web view or a process: Qt runs meanwhile, and a
+// worker's question comes through it.
+void LetQtRunWhileAWorkerAsks() {
+    gWaiting = true;
+    std::atomic<bool> asked{false};
+    std::thread worker([&asked] {
+        Ask();
+        asked = true;
+    });
+    while (!asked) {
+        gui::ProcessPendingInput(20);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));   // paces the passes, which do not wait
+    }
+    worker.join();
+    gWaiting = false;
+}
+
 void OnEvent(int kind) {
     if (kind == gui::EVENT_GADGET && gui::EventGadget() == GAD_CHECK && gui::EventType() == gui::ET_LEFT_CLICK) {
         ++gHandlerRuns;
@@ -99,7 +135,20 @@ void OnEvent(int kind) {
         case Route::postedEvent: gui::PostEvent(EVENT_ASK, WIN_MAIN, 0); break;
         case Route::timer: gui::AddWindowTimer(WIN_MAIN, TIMER_ASK, 5); break;
         case Route::nestedWait: WaitForWorkerThenAsk(); break;
+        case Route::workerWhileQtRuns: LetQtRunWhileAWorkerAsks(); break;
+        case Route::timerAfterAClickElsewhere: gui::AddWindowTimer(WIN_MAIN, TIMER_ASK, kLateTimerMs); break;
+        case Route::pendingTimer:
+            gui::AddWindowTimer(WIN_MAIN, TIMER_PENDING, kLateTimerMs);
+            gui::SetActiveGadget(GAD_FIELD);   // the user goes on typing there
+            break;
         }
+    } else if (kind == gui::EVENT_KEY && gui::EventKey() == gui::VK_F2) {
+        ++gF2Taken;
+        gF2BeforeTheTick = gTicks == 0;
+    } else if (kind == gui::EVENT_TIMER && gui::EventWindow() == WIN_MAIN && gui::EventTimer() == TIMER_PENDING) {
+        gui::RemoveWindowTimer(WIN_MAIN, TIMER_PENDING);
+        ++gTicks;
+        gFieldAtTheTick = gui::GetGadgetText(GAD_FIELD);
     } else if (kind == EVENT_ASK) {
         Ask();
     } else if (kind == gui::EVENT_TIMER && gui::EventWindow() == WIN_MAIN && gui::EventTimer() == TIMER_ASK) {
@@ -142,6 +191,7 @@ bool Settle() {
     gui::PostEvent(EVENT_SETTLE, WIN_MAIN, 0);
     return AskUntil([&] {
         if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) box->reject();
+        gui::RemoveWindowTimer(WIN_MAIN, TIMER_PENDING);
         return gSettled > settled && !gAsking && !gWaiting;
     });
 }
@@ -152,7 +202,7 @@ std::string Seen() {
     std::string seen;
     InAnyPass([&] {
         seen = " (the button's handler ran " + std::to_string(gHandlerRuns) + " times, the question was asked " +
-               std::to_string(gAsked) + " times, the field holds \"" + gui::GetGadgetText(GAD_FIELD) +
+               std::to_string(gAsked.load()) + " times, the field holds \"" + gui::GetGadgetText(GAD_FIELD) +
                "\", keys seen:" + ProgramKeys().Text() + ")";
     });
     return seen;
@@ -166,6 +216,9 @@ struct Case {
     xcb_keysym_t key;
     const char* keyName;
     int answer;
+    // The question is the program's own: the key at 300 ms acts behind it, an "n" at 1.5 s answers it.
+    bool guarded = false;
+    const char* field = "";   // the field after the answer
 };
 
 const std::vector<Case> kCases = {
@@ -177,7 +230,23 @@ const std::vector<Case> kCases = {
     {"from a timer the handler set, Return", Route::timer, XUser::kReturn, "Return", gui::ID_YES},
     {"after a nested wait for a worker, \"n\"", Route::nestedWait, 'n', "\"n\"", gui::ID_NO},
     {"after a nested wait for a worker, Return", Route::nestedWait, XUser::kReturn, "Return", gui::ID_YES},
+    // The program's own: the key at 300 ms goes behind, to the clicked button (nothing) or the field.
+    {"a worker's, while the handler lets Qt run, \"n\" at 300 ms and 1.5 s", Route::workerWhileQtRuns, 'n', "\"n\"",
+     gui::ID_NO, true},
+    {"from a timer the handler set, ticking after a click into the field, \"n\" at 300 ms and 1.5 s",
+     Route::timerAfterAClickElsewhere, 'n', "\"n\"", gui::ID_NO, true, "n"},
 };
+
+// The field has the focus with no question asked (false when one came first), within 10 s.
+bool FieldFocusedBeforeAQuestion() {
+    bool beforeAQuestion = false;
+    AskUntil([&] {
+        const bool focused = QApplication::focusWidget() == gui::QtWidgetOfGadget(GAD_FIELD);
+        beforeAQuestion = focused && gAsked == 0;
+        return focused || gAsked > 0;
+    });
+    return beforeAQuestion;
+}
 
 void RunTry(XUser& user, OtherClient& clock, bool windowManager, const Case& row, bool& conclusive) {
     const std::string name = row.name;
@@ -194,6 +263,18 @@ void RunTry(XUser& user, OtherClient& clock, bool windowManager, const Case& row
     user.Click(button.x(), button.y());
     user.MoveTo(kAside.x(), kAside.y());
     user.Sync();
+    if (row.route == Route::timerAfterAClickElsewhere) {
+        // The user clicks into the field before the timer ticks; a try where it ticked first shows nothing.
+        if (!AskUntil([] { return gHandlerRuns > 0; })) return Fail(name + ": the button's handler did not run" + Seen());
+        const QPoint field = GadgetCentreOnScreen(GAD_FIELD);
+        user.Click(field.x(), field.y());
+        user.MoveTo(kAside.x(), kAside.y());
+        user.Sync();
+        if (!FieldFocusedBeforeAQuestion()) {
+            conclusive = false;
+            return;
+        }
+    }
     if (row.route == Route::nestedWait) {
         if (!Focused(user, ActiveWaitWindow)) return Fail(name + ": the wait window never had the focus" + Seen());
         gWorkMayEnd = true;
@@ -214,6 +295,18 @@ void RunTry(XUser& user, OtherClient& clock, bool windowManager, const Case& row
         return;
     }
 
+    const std::string typedWhen = std::string(row.keyName) + " typed " + std::to_string(kKeyAfterFocusMs) + " to " +
+                                  std::to_string(ServerMsBetween(focused, typed)) + " ms after the question had the focus";
+    if (row.guarded) {
+        if (!AskUntil([&] { return ProgramKeys().CountFrom(focused, 0, true) > 0; }))
+            return Fail(name + ": the program never read the " + typedWhen + Seen());
+        bool open = false;
+        InAnyPass([&] { open = gAnswered == 0 && qobject_cast<QMessageBox*>(QApplication::activeModalWidget()) != nullptr; });
+        if (!open) return Fail(name + ": the " + typedWhen + " answered it, though it is the program's own" + Seen());
+        user.Tap('n', (uint32_t)std::max<int64_t>(2, kAfterTheFirstSecondMs - ServerMsBetween(focused, typed)));
+        user.Sync();
+    }
+
     int answer = 0;
     const bool answered = AskUntil([&] {
         answer = gFirstAnswer;
@@ -227,13 +320,70 @@ void RunTry(XUser& user, OtherClient& clock, bool windowManager, const Case& row
         asked = gAsked;
         field = gui::GetGadgetText(GAD_FIELD);
     });
-    const std::string typedWhen = std::string(row.keyName) + " typed " + std::to_string(kKeyAfterFocusMs) + " to " +
-                                  std::to_string(ServerMsBetween(focused, typed)) + " ms after the question had the focus";
+    const std::string answeredBy = row.guarded ? "\"n\" typed " + std::to_string(kAfterTheFirstSecondMs) + " ms after the question had the focus"
+                                               : typedWhen;
     if (!answered)
-        Fail(name + ": the " + typedWhen + " did not answer it; after the test closed it" + Seen());
-    else if (answer != row.answer || handlerRuns != 1 || asked != 1 || !field.empty())
-        Fail(name + ": the " + typedWhen + " answered it " + AnswerName(answer) + ", not " + AnswerName(row.answer) +
-             " with nothing behind it taking the key" + Seen());
+        Fail(name + ": the " + answeredBy + " did not answer it; after the test closed it" + Seen());
+    else if (answer != row.answer || handlerRuns != 1 || asked != 1 || field != row.field)
+        Fail(name + ": the " + answeredBy + " answered it " + AnswerName(answer) + ", not " + AnswerName(row.answer) +
+             " with the field holding \"" + row.field + "\" and the button not pressed again" + Seen());
+}
+
+// The type-ahead waits for the work of the input the keys follow, not for an earlier click's: with that
+// click's timer pending, "x" typed 50 ms after F2 in the field is there before the timer ticks. Read as
+// an order, not in milliseconds: keys that wait for that timer's work are let go as its tick has been
+// handled, so the key in the field as the tick comes did not wait for it; a bound of milliseconds would
+// fail on a busy machine.
+TryOutcome RunPendingTimerTry(XUser& user, OtherClient& clock, bool windowManager, const std::string& name) {
+    if (const std::string notReady = FieldFocusedByUser(user, clock, windowManager, WIN_MAIN, GAD_FIELD); !notReady.empty()) {
+        Fail(name + ": " + notReady);
+        return TryOutcome::failed;
+    }
+    InAnyPass([] {
+        gRoute = Route::pendingTimer;
+        gHandlerRuns = gTicks = gF2Taken = 0;
+        gAsked = gAnswered = 0;
+        gFieldAtTheTick.clear();
+        ProgramKeys().Clear();
+    });
+    const QPoint button = GadgetCentreOnScreen(GAD_CHECK);
+    user.Click(button.x(), button.y());
+    user.MoveTo(kAside.x(), kAside.y());
+    user.Sync();
+    // The user types on once the keys that follow the click no longer wait for its work (up to the
+    // type-ahead's bound): F2 and "x" then follow F2 alone.
+    if (!AskUntil([] {
+            return gHandlerRuns > 0 && !gui::internal::TypeAheadHoldsInput() &&
+                   QApplication::focusWidget() == gui::QtWidgetOfGadget(GAD_FIELD);
+        })) {
+        Fail(name + ": the field did not have the focus back after the click" + Seen());
+        return TryOutcome::failed;
+    }
+    user.Tap(XUser::kF2, 2);
+    user.Tap('x', 50);
+    user.Sync();
+    bool f2First = false;
+    if (!AskUntil([&] {
+            f2First = gF2BeforeTheTick;
+            return gF2Taken > 0;
+        })) {
+        Fail(name + ": the program never took F2" + Seen());
+        return TryOutcome::failed;
+    }
+    if (!f2First) return TryOutcome::provedNothing;
+    std::string atTheTick;
+    if (!AskUntil([&] {
+            atTheTick = gFieldAtTheTick;
+            return gTicks > 0 && gui::GetGadgetText(GAD_FIELD) == "x";
+        })) {
+        Fail(name + ": the timer did not tick, or \"x\" never reached the field" + Seen());
+        return TryOutcome::failed;
+    }
+    if (atTheTick != "x") {
+        Fail(name + ": the field held \"" + atTheTick + "\" as the earlier click's timer ticked: \"x\" waited for it" + Seen());
+        return TryOutcome::failed;
+    }
+    return TryOutcome::held;
 }
 
 void RunUser(const std::string& windowManagerName) {
@@ -256,6 +406,9 @@ void RunUser(const std::string& windowManagerName) {
         std::printf("%s (%s): %d of %d\n", row.name, windowManagerName.c_str(), held, counted);
         std::fflush(stdout);
     }
+    const std::string pending = "a click's timer pending, \"x\" 50 ms after F2 in the field";
+    MakeTries(pending, windowManagerName, kTries,
+              [&] { return RunPendingTimerTry(user, clock, windowManagerName != "none", pending); }, [] { Settle(); });
 }
 
 TEST(QuestionCause, AQuestionTheUsersClickLedToTakesTheUsersKeysAtOnce) {

@@ -9,13 +9,18 @@
 // behind was closed or pressed, and the letters after the Tab are in the second field. An "n" held
 // from 150 ms to 1.85 s, which the X server repeats meanwhile, leaves the question open. An "n" sent
 // with no time at 1.5 s, as `xdotool key --window` sends it, answers it. Whether a key came in time is
-// read on the X server's clock; a try where it did not proves nothing and is made again.
+// read on the X server's clock; a try where it did not proves nothing and is made again. A Return
+// pressed at 150 ms and held while the user turns to another program, where it is let go, is not held
+// on: once the question is answered by a click on "Nein" at 1.5 s, the next Return in the main window
+// presses its OK.
 // A gtest program: its exit code and output are the parent test's result; each case prints how many
 // of its tries held.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
+#include <QPoint>
 
 #include <xcb/xcb.h>
 
@@ -143,25 +148,43 @@ bool AllHandled(XUser& user) {
 struct Moment {
     XUser& user;
     OtherClient& clock;
+    OtherClient& other;   // another program's window, mapped
+    bool windowManager;
     xcb_window_t question;
     xcb_timestamp_t told, seen;
     bool& conclusive;
-    bool& keyHeld;
+    xcb_keysym_t& heldKey;   // a key the user holds down now, 0 for none
 };
+
+// Waits until the question has been on the screen for ms on the X server's clock. False when the time
+// could not be read.
+bool QuestionUpFor(const Moment& at, int64_t ms) {
+    return WaitUntilPolling("the question's time on the X server's clock", [&] {
+        const xcb_timestamp_t now = at.clock.ServerTime();
+        return now != XCB_CURRENT_TIME && ServerMsBetween(at.seen, now) >= ms;
+    }, 10000);
+}
+
+// What the user sent is with the X server: its time then (sent). The question came on the screen after
+// told: the keys came in its first second only when they were all with the X server within a second of
+// that. On a busy machine it may come late: the try proves nothing (false).
+bool SentInTheFirstSecond(const Moment& at, const std::string& name, xcb_timestamp_t& sent) {
+    at.user.Sync();
+    sent = at.clock.ServerTime();
+    if (sent == XCB_CURRENT_TIME) return Failed(name + ": the X server's time could not be read");
+    if (ServerMsBetween(at.told, sent) >= kFirstSecondMs) {
+        at.conclusive = false;
+        return false;
+    }
+    return true;
+}
 
 // The keys at 200 ms, then "n" at 1.5 s.
 bool TypedAtOnce(const Moment& at, const std::vector<xcb_keysym_t>& keys, const std::string& name) {
     for (size_t i = 0; i < keys.size(); ++i)
         if (!at.user.Tap(keys[i], i == 0 ? 200 : kPaceMs)) return Failed(name + ": the keyboard has no key for a key typed");
-    at.user.Sync();
-    const xcb_timestamp_t typed = at.clock.ServerTime();
-    if (typed == XCB_CURRENT_TIME) return Failed(name + ": the X server's time could not be read");
-    // The question came on the screen after told: the keys came in its first second only when they were
-    // all with the X server within a second of that. On a busy machine it may come late.
-    if (ServerMsBetween(at.told, typed) >= kFirstSecondMs) {
-        at.conclusive = false;
-        return false;
-    }
+    xcb_timestamp_t typed = 0;
+    if (!SentInTheFirstSecond(at, name, typed)) return false;
     if (!AskUntil([&] { return ProgramKeys().CountFrom(at.seen, 0, true) >= (int)keys.size(); }))
         return Failed(name + ": the program never read the keys typed at 200 ms" + Seen());
     if (!QuestionOpen()) return Failed(name + ": a key typed in the question's first second answered it" + Seen());
@@ -177,18 +200,13 @@ bool TypedAtOnce(const Moment& at, const std::vector<xcb_keysym_t>& keys, const 
 // "n" held from 150 ms to 1.85 s, then typed again.
 bool HeldThroughTheFirstSecond(const Moment& at, const std::string& name) {
     at.user.Press('n', 150);
-    at.keyHeld = true;
-    at.user.Sync();
-    const xcb_timestamp_t pressed = at.clock.ServerTime();
-    if (pressed == XCB_CURRENT_TIME) return Failed(name + ": the X server's time could not be read");
+    at.heldKey = 'n';
+    xcb_timestamp_t pressed = 0;
+    if (!SentInTheFirstSecond(at, name, pressed)) return false;
     // The release is 1.85 s after seen at the earliest: the X server holds it back from when it reads it.
     at.user.Release('n', (uint32_t)std::max<int64_t>(2, 1850 - ServerMsBetween(at.seen, pressed)));
     at.user.Sync();
-    at.keyHeld = false;
-    if (ServerMsBetween(at.told, pressed) >= kFirstSecondMs) {
-        at.conclusive = false;
-        return false;
-    }
+    at.heldKey = 0;
     if (!AskUntil([&] { return ProgramKeys().CountFrom(at.seen + 1850, Qt::Key_N, true) > 0; }))
         return Failed(name + ": the program never read the release of the held \"n\"" + Seen());
     // The X server repeats a held key (Xvfb: after 660 ms, every 40 ms); a try without a repeat after
@@ -211,13 +229,60 @@ bool HeldThroughTheFirstSecond(const Moment& at, const std::string& name) {
 
 // "n" sent to the question's window with no time at 1.5 s.
 bool SentWithoutTime(const Moment& at, const std::string& name) {
-    if (!WaitUntilPolling("1.5 s of the question on the X server's clock", [&] {
-            const xcb_timestamp_t now = at.clock.ServerTime();
-            return now != XCB_CURRENT_TIME && ServerMsBetween(at.seen, now) >= 1500;
-        }, 10000))
-        return Failed(name + ": the X server's time could not be read");
+    if (!QuestionUpFor(at, 1500)) return Failed(name + ": the X server's time could not be read");
     if (!at.user.SendKey(at.question, 'n')) return Failed(name + ": the key could not be sent to the question's window");
     if (!AnsweredNow()) return Failed(name + ": the \"n\" sent with no time 1.5 s after the question had the focus did not answer it" + Seen());
+    return true;
+}
+
+// Return pressed at 150 ms and held while the user turns to another program, which takes its release;
+// "Nein" clicked at 1.5 s; then Return typed in the main window's field.
+bool HeldIntoAnotherProgram(const Moment& at, const std::string& name) {
+    at.user.Press(XUser::kReturn, 150);
+    at.heldKey = XUser::kReturn;
+    xcb_timestamp_t pressed = 0;
+    if (!SentInTheFirstSecond(at, name, pressed)) return false;
+    if (!AskUntil([&] { return ProgramKeys().CountFrom(at.seen, Qt::Key_Return, false) > 0; }))
+        return Failed(name + ": the program never read the press of Return" + Seen());
+    if (const std::string notTurned = TurnToOtherProgram(at.user, at.other, at.windowManager); !notTurned.empty())
+        return Failed(name + ": " + notTurned + Seen());
+    const xcb_timestamp_t away = at.clock.ServerTime();
+    at.user.Release(XUser::kReturn, 2);
+    at.user.Sync();
+    at.heldKey = 0;
+    if (away == XCB_CURRENT_TIME) return Failed(name + ": the X server's time could not be read");
+    if (!QuestionOpen()) return Failed(name + ": the held Return answered the question" + Seen());
+    if (!QuestionUpFor(at, 1500)) return Failed(name + ": the X server's time could not be read");
+    QPoint no;
+    InAnyPass([&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        for (QAbstractButton* button : box ? box->buttons() : QList<QAbstractButton*>{})
+            if (button->text().remove(QLatin1Char('&')) == QStringLiteral("Nein")) no = button->mapToGlobal(button->rect().center());
+    });
+    if (no.isNull()) return Failed(name + ": the question has no \"Nein\"" + Seen());
+    if (at.windowManager && !at.other.ThroughWindowManager()) return Failed(name + ": the window manager did not answer");
+    at.user.Click(no.x(), no.y());
+    at.user.Sync();
+    // A window manager that takes a click on a window without the focus lets it through later: the
+    // pointer moved before that would take the button's press away from it.
+    if (!at.user.WaitForButtonsUp()) return Failed(name + ": the window manager kept the click on \"Nein\"" + Seen());
+    at.user.MoveTo(1200, 60);   // on the screen's background
+    at.user.Sync();
+    if (!AnsweredNow()) return Failed(name + ": the click on \"Nein\" did not answer the question" + Seen());
+    if (!AllHandled(at.user)) return Failed(name + ": the main window did not take the focus back after the answer" + Seen());
+    // The release went to the other program, unless the program read one after the turn.
+    int releasesRead = 0;
+    InAnyPass([&] { releasesRead = ProgramKeys().CountFrom(away, Qt::Key_Return, true); });
+    if (releasesRead > 0) {
+        at.conclusive = false;
+        return false;
+    }
+    const xcb_timestamp_t before = at.clock.ServerTime();
+    at.user.Tap(XUser::kReturn, 2);
+    at.user.Sync();
+    if (before == XCB_CURRENT_TIME) return Failed(name + ": the X server's time could not be read");
+    if (!AskUntil([&] { return ProgramKeys().CountFrom(before, Qt::Key_Return, true) > 0; }))
+        return Failed(name + ": the program never read the Return typed after the answer" + Seen());
     return true;
 }
 
@@ -226,6 +291,7 @@ struct Case {
     std::function<bool(const Moment&, const std::string&)> keys;
     const char* first;    // the fields' texts after the answer; nullptr: not looked at
     const char* second;
+    int okPresses = 0;    // how often the main window's OK was pressed, after the answer
 };
 
 const std::vector<Case>& Cases() {
@@ -238,11 +304,14 @@ const std::vector<Case>& Cases() {
          [](const Moment& at, const std::string& name) { return TypedAtOnce(at, {XUser::kTab, 'x', 'y'}, name); }, kFirstText, "xy"},
         {"\"n\" held from 150 ms to 1.85 s", HeldThroughTheFirstSecond, nullptr, ""},
         {"\"n\" sent with no time at 1.5 s", SentWithoutTime, kFirstText, ""},
+        {"Return held from 150 ms and let go in another program, \"Nein\" clicked at 1.5 s, Return again",
+         HeldIntoAnotherProgram, kFirstText, "", 1},
     };
     return cases;
 }
 
-void RunTry(XUser& user, OtherClient& clock, bool windowManager, const Case& which, bool& conclusive, bool& keyHeld) {
+void RunTry(XUser& user, OtherClient& clock, OtherClient& other, bool windowManager, const Case& which, bool& conclusive,
+            xcb_keysym_t& heldKey) {
     conclusive = true;
     const std::string& name = which.name;
     if (const std::string notReady = FieldFocusedByUser(user, clock, windowManager, WIN_MAIN, GAD_FIRST); !notReady.empty())
@@ -266,7 +335,7 @@ void RunTry(XUser& user, OtherClient& clock, bool windowManager, const Case& whi
     const xcb_timestamp_t seen = clock.ServerTime();
     if (told == XCB_CURRENT_TIME || seen == XCB_CURRENT_TIME) return Fail(name + ": the X server's time could not be read");
 
-    if (!which.keys(Moment{user, clock, question, told, seen, conclusive, keyHeld}, name)) return;
+    if (!which.keys(Moment{user, clock, other, windowManager, question, told, seen, conclusive, heldKey}, name)) return;
     if (!AllHandled(user)) return Fail(name + ": the main window did not take the focus back after the answer" + Seen());
     int asked = 0, answeredTimes = 0, answer = 0, closes = 0, presses = 0;
     std::string first, second;
@@ -277,17 +346,18 @@ void RunTry(XUser& user, OtherClient& clock, bool windowManager, const Case& whi
     });
     if (asked != 1 || answeredTimes != 1 || answer != gui::ID_NO) Fail(name + ": the question was not asked once and answered \"Nein\"" + Seen());
     if (closes != 0) Fail(name + ": the main window behind the question was asked to close" + Seen());
-    if (presses != 0) Fail(name + ": the main window's OK behind the question was pressed" + Seen());
+    if (presses != which.okPresses)
+        Fail(name + ": the main window's OK was pressed " + std::to_string(presses) + " times, not " + std::to_string(which.okPresses) + Seen());
     if ((which.first && first != which.first) || (which.second && second != which.second))
         Fail(name + ": the fields do not hold \"" + (which.first ? which.first : first.c_str()) + "\" and \"" +
              (which.second ? which.second : second.c_str()) + "\"" + Seen());
 }
 
 // Leaves neither a held key nor the question of a failed try behind for the next.
-void CleanUp(XUser& user, bool& keyHeld) {
-    if (keyHeld) user.Release('n');
+void CleanUp(XUser& user, xcb_keysym_t& heldKey) {
+    if (heldKey) user.Release(heldKey);
     user.Sync();
-    keyHeld = false;
+    heldKey = 0;
     AskUntil([] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         if (box) box->reject();
@@ -300,17 +370,20 @@ void CleanUp(XUser& user, bool& keyHeld) {
 void RunUser(const std::string& windowManagerName) {
     XUser user;
     OtherClient clock("", 0, 0, 10, 10);   // never mapped: its property changes read the X server's clock
-    if (!user.Usable() || !clock.Window()) {
+    OtherClient other("", 800, 560, 300, 200);
+    if (!user.Usable() || !clock.Window() || !other.Window()) {
         Fail("no connection to the X server");
+    } else if (!other.Map()) {
+        Fail("the other program's window was not mapped");
     } else {
         for (const Case& which : Cases()) {
-            bool keyHeld = false;
+            xcb_keysym_t heldKey = 0;
             MakeTries(which.name, windowManagerName, kTries, [&] {
                 const int before = gFailures;
                 bool conclusive = true;
-                RunTry(user, clock, windowManagerName != "none", which, conclusive, keyHeld);
+                RunTry(user, clock, other, windowManagerName != "none", which, conclusive, heldKey);
                 return !conclusive ? TryOutcome::provedNothing : gFailures != before ? TryOutcome::failed : TryOutcome::held;
-            }, [&] { CleanUp(user, keyHeld); });
+            }, [&] { CleanUp(user, heldKey); });
         }
     }
 }
