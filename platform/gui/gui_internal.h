@@ -311,10 +311,12 @@ bool KeysDeliveredSince(ulong inputTime);
 // time of the user's input it acts on (FocusRequestTime), without a server grab, so that the window
 // system refuses it where the user gave the focus elsewhere since. While another program has the
 // focus, only what the user asked for takes it: work of the user's input made after the focus went
-// there (the program's start counts as one). Handed on (a window or question went), the focus is set
-// at once; a window activated (brought to the front) is asked of the window manager where one manages
-// it. A window not on the screen yet takes it as it maps. Elsewhere than X11, Qt's activation. False
-// when another program keeps the focus.
+// there (the program's start counts as one). A focus that the window manager gave another program as a
+// window of ours went (the splash, a question answered) is not the user's going there: until the user
+// presses a key or a button elsewhere, the program's work takes it back. Handed on (a window or question
+// went), the focus is set at once; a window activated (brought to the front) is asked of the window
+// manager where one manages it. A window not on the screen yet takes it as it maps. Elsewhere than X11,
+// Qt's activation. False when another program keeps the focus.
 enum class FocusWay { handOn, activate };
 bool RequestFocus(QWidget* window, const InputCause& cause, FocusWay way);
 // The time a focus request carries: the input's own (or a later key or click of the user's that we
@@ -415,4 +417,12 @@ bool TakesText(QObject* focus);
 // Runs a dialog of Qt's own as QDialog::exec does, in a wait of ours that lets the type-ahead reach it.
 int ExecDialog(QDialog& dialog);
 
+}  // namespace gui::internal
+
+namespace gui::internal {
+// The X11 part's state (gui_x11_*.cpp) back to before WatchWindowSystem: Shutdown clears it.
+void ResetWindowSystemState();
+// Every key the user lets go on the X server, wherever it goes (also to another program): its key code
+// and the X time (X11 only).
+void NoteKeyReleasedAnywhere(uint32_t keycode, ulong time);
 }  // namespace gui::internal

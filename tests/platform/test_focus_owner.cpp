@@ -1,8 +1,9 @@
 // The program's own windows leave the focus where the user is: a window opened on the program's own
 // (a question of its timer) or after work the user turned away from takes no focus from another program,
-// and what the user asked for (the first window at the start, a window a click of ours brings forward)
-// takes it. On a real X server, without a window manager and under metacity and openbox, a child
-// program (helpers/focus_owner_child.cpp) plays the program, the user and the other program.
+// and what the user asked for (the first window at the start, the main window after a splash that went,
+// a window a click of ours brings forward) takes it. On a real X server, without a window manager and
+// under metacity and openbox, a child program (helpers/focus_owner_child.cpp) plays the program, the
+// user and the other program.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -13,9 +14,15 @@
 
 namespace {
 
-// The child's cases, under the window manager (none when its command is empty).
+// The child's cases, under the window manager (none when its command is empty); the start with a
+// splash in a run of its own.
 void CheckUnder(const std::vector<std::string>& windowManagerCommand) {
     RunChildUnderWindowManager("focus_owner_child", "ORVANE_OWNER_WM", windowManagerCommand, kWaitBoundMs * 12);
+}
+
+void CheckStartWithSplashUnder(const std::vector<std::string>& windowManagerCommand, bool typedElsewhere = false) {
+    RunChildUnderWindowManager("focus_owner_child", typedElsewhere ? "ORVANE_OWNER_SPLASH_TYPED_WM" : "ORVANE_OWNER_SPLASH_WM",
+                               windowManagerCommand, kWaitBoundMs * 3);
 }
 
 TEST(FocusOwner, WithoutAWindowManagerTheProgramsWindowsLeaveTheFocusWhereTheUserIs) { CheckUnder({}); }
@@ -27,5 +34,26 @@ TEST(FocusOwner, UnderMetacityTheProgramsWindowsLeaveTheFocusWhereTheUserIs) {
 }
 
 TEST(FocusOwner, UnderOpenboxTheProgramsWindowsLeaveTheFocusWhereTheUserIs) { CheckUnder({"openbox", "--sm-disable"}); }
+
+// Started from another program that has the focus, the splash takes it; as the splash goes, the window
+// manager gives it back to that program, which the user did not go to: the main window takes it.
+TEST(FocusOwner, WithoutAWindowManagerTheMainWindowAfterASplashTakesTheFocus) { CheckStartWithSplashUnder({}); }
+
+TEST(FocusOwner, UnderMetacityTheMainWindowAfterASplashTakesTheFocus) {
+    CheckStartWithSplashUnder({"metacity", "--sm-disable", "--no-composite"});
+}
+
+TEST(FocusOwner, UnderOpenboxTheMainWindowAfterASplashTakesTheFocus) { CheckStartWithSplashUnder({"openbox", "--sm-disable"}); }
+
+// The user typed into that program after the splash went, before the main window mapped: the user is
+// there, and that program keeps the focus. Without a window manager the focus goes to no program as the
+// splash goes.
+TEST(FocusOwner, UnderMetacityTheMainWindowAfterASplashLeavesTheFocusWhereTheUserTyped) {
+    CheckStartWithSplashUnder({"metacity", "--sm-disable", "--no-composite"}, true);
+}
+
+TEST(FocusOwner, UnderOpenboxTheMainWindowAfterASplashLeavesTheFocusWhereTheUserTyped) {
+    CheckStartWithSplashUnder({"openbox", "--sm-disable"}, true);
+}
 
 }  // namespace

@@ -1,17 +1,22 @@
 // On a real X server (the parent test starts Xvfb, with a window manager or none, and sets DISPLAY,
-// QT_QPA_PLATFORM=xcb and ORVANE_OWNER_WM): the program's own windows leave the focus where the user is.
+// QT_QPA_PLATFORM=xcb and ORVANE_OWNER_WM, or for a start with a splash ORVANE_OWNER_SPLASH_WM or
+// ORVANE_OWNER_SPLASH_TYPED_WM): the program's own windows leave the focus where the user is, and what
+// the user asked for takes it.
 // A user thread clicks and types through XTest, as a person does, so every input has the X server's
 // time; another program's window (a connection of its own) counts the keys it receives.
 // - The program starts while the other program has the focus (which it takes as this program loads,
 //   before the GUI layer starts): the program's first window takes it.
+// - Started so with a splash: the splash takes the focus and goes before the main window maps, and the
+//   window manager gives the focus back to the other program meanwhile; the main window takes it. Where
+//   the user typed into the other program after that, before the main window mapped, that program keeps
+//   the focus and the keys typed then.
 // - The user turns to the other program, then clicks a button on a pop-up of ours that never takes the
 //   focus, which brings the main window forward: the main window gets the focus.
 // - A question the program's timer asks (no input began it) while the other program has the focus:
 //   that program keeps the focus and the keys typed then, and the question carries the user time 0.
 // - A dialog the program opens after work begun by the user's click on a button, during which the user
 //   clicked into the other program: that program keeps the focus and the keys typed then.
-// The first two are cases of what the user asked for, tried without a window manager and under
-// metacity; the last two under every window manager.
+// Each under every window manager; each start with a splash in a run of its own.
 // A gtest program: its exit code and output are the parent test's result; each case prints how many of
 // its tries held.
 #include <gtest/gtest.h>
@@ -44,7 +49,7 @@
 
 namespace {
 
-constexpr int WIN_MAIN = 980, WIN_DIALOG = 981, WIN_POPUP = 982;
+constexpr int WIN_MAIN = 980, WIN_DIALOG = 981, WIN_POPUP = 982, WIN_SPLASH = 988;
 constexpr int GAD_MAIN_FIELD = 983, GAD_MAIN_SEARCH = 984, GAD_DIALOG_FIELD = 985, GAD_POPUP_BUTTON = 986;
 constexpr int TIMER_REMINDER = 987;
 constexpr int EVENT_OPEN_POPUP = gui::EVENT_FIRST_CUSTOM + 980, EVENT_CLOSE_DIALOG = gui::EVENT_FIRST_CUSTOM + 981;
@@ -114,8 +119,20 @@ void Fail(const std::string& what) {
     ++gFailures;
 }
 
+// How the program starts, told by the variable in which the parent names the window manager.
+enum class Start { plain, splash, splashThenTyped };
+const std::vector<std::pair<Start, const char*>> kStartVariables = {
+    {Start::splash, "ORVANE_OWNER_SPLASH_WM"}, {Start::splashThenTyped, "ORVANE_OWNER_SPLASH_TYPED_WM"}, {Start::plain, "ORVANE_OWNER_WM"}};
+
+std::pair<Start, const char*> StartNamed() {
+    for (const auto& start : kStartVariables)
+        if (std::getenv(start.second)) return start;
+    return kStartVariables.back();
+}
+const Start gStart = StartNamed().first;
+
 std::string NamedWindowManager() {
-    const char* named = std::getenv("ORVANE_OWNER_WM");
+    const char* named = std::getenv(StartNamed().second);
     return named && *named ? named : "none";
 }
 
@@ -161,12 +178,8 @@ bool OnScreen(Desk& desk, xcb_window_t window, bool managed) {
     return window && WaitUntilPolling("the window on the screen", [&] { return desk.user.Sees(window, framed); }, 10000);
 }
 
-// The other program keeps the focus once the program and the window manager are done, and the keys
-// typed then reach it. What failed, or "".
-std::string OtherKeepsFocusAndKeys(Desk& desk) {
-    if (!ProgramAndWindowManagerDone(desk.other, desk.windowManager)) return "the program or the window manager did not answer";
-    if (const xcb_window_t focus = desk.user.Focus(); focus != desk.other.Window())
-        return "the focus went from the other program to " + WindowName(desk, focus);
+// The keys the user types now reach the other program. What failed, or "".
+std::string KeysReachTheOther(Desk& desk) {
     desk.other.ForgetKeys();
     desk.user.Type(kKeysForTheOther);
     desk.user.Sync();
@@ -175,6 +188,15 @@ std::string OtherKeepsFocusAndKeys(Desk& desk) {
         return "the other program received " + std::to_string(desk.other.KeysReceived()) + " of the " + std::to_string(typed) +
                " keys typed, the focus is on " + WindowName(desk, desk.user.Focus());
     return "";
+}
+
+// The other program keeps the focus once the program and the window manager are done, and the keys
+// typed then reach it. What failed, or "".
+std::string OtherKeepsFocusAndKeys(Desk& desk) {
+    if (!ProgramAndWindowManagerDone(desk.other, desk.windowManager)) return "the program or the window manager did not answer";
+    if (const xcb_window_t focus = desk.user.Focus(); focus != desk.other.Window())
+        return "the focus went from the other program to " + WindowName(desk, focus);
+    return KeysReachTheOther(desk);
 }
 
 // ---------------------------------------------------------------- the start
@@ -207,17 +229,64 @@ Desk gDesk;
 // it takes the focus as this program is loaded, before its main(). What kept it from that, or "".
 const std::string gNotFocusedAtStart = OtherFocusedAtStart(gDesk);
 
+// The main window; hidden, it shows once the program shows it.
+void OpenMainWindow(uint32_t hidden) {
+    gui::OpenWindow(WIN_MAIN, 60, 60, 500, 340, "Hauptfenster", gui::WF_TITLEBAR | gui::WF_SYSTEM_MENU | hidden);
+    gui::UseGadgetList(WIN_MAIN);
+    gui::StringGadget(GAD_MAIN_FIELD, 10, 10, 300, 24, "");
+    gui::ButtonGadget(GAD_MAIN_SEARCH, 10, 50, 200, 26, "Suchen");
+    gui::SetActiveGadget(GAD_MAIN_FIELD);
+}
+
+// The start with a splash, in the order the program starts: the splash shown and drawn at once, which
+// takes the focus; the main window made hidden and shown; the splash closed before the main window maps
+// at the next wait, once the window manager has dealt with its going (and given the focus to the other
+// program), and where the user types into the other program then, once it has the keys. What kept the
+// start from being that, or "". Before the user begins.
+std::string StartWithSplash(Desk& desk, bool typed) {
+    gui::OpenWindow(WIN_SPLASH, gui::IGNORE, gui::IGNORE, 300, 160, "Laden", gui::WF_BORDERLESS | gui::WF_SCREEN_CENTERED);
+    if (!gui::ShowWindowAndDraw(WIN_SPLASH)) return "the splash was not drawn";
+    const xcb_window_t splash = XWindowOfWidget(gui::QtWidgetOfWindow(WIN_SPLASH));
+    if (!WaitUntil("the splash focused", [&] { return desk.user.Focus() == splash; }, 10000))
+        return "the splash did not take the focus, which is on " + WindowName(desk, desk.user.Focus());
+    OpenMainWindow(gui::WF_INVISIBLE);
+    gui::HideWindow(WIN_MAIN, false);
+    gui::CloseWindow(WIN_SPLASH);
+    gui::internal::SyncWithWindowSystem();
+    if (desk.windowManager && !desk.other.ThroughWindowManager()) return "the window manager did not answer";
+    if (!typed) return "";
+    if (!desk.user.AwaitFocusOn(desk.other.Window(), 10000))
+        return "the focus did not go back to the other program as the splash went, it is on " + WindowName(desk, desk.user.Focus());
+    const std::string notThere = KeysReachTheOther(desk);
+    return notThere.empty() ? "" : "typed as the splash went: " + notThere;
+}
+
+std::string gStartProblem;   // set before the user begins
+
 // ---------------------------------------------------------------- the cases
 
-// The program started while the other program had the focus: its first window, shown by its first
-// wait for events, takes it.
-void FirstWindow(Desk& desk, const std::string& name) {
+// The start went as the case needs it and the main window is on the screen; else the case failed.
+bool MainWindowShownAtStart(Desk& desk, const std::string& name) {
+    if (!gStartProblem.empty()) return Fail(name + ": " + gStartProblem), false;
     xcb_window_t main = 0;
     if (!WaitUntilPolling("the main window made", [&] { return (main = XWindowOf(WIN_MAIN)) != 0; }, 10000) ||
         !OnScreen(desk, main, true))
-        return Fail(name + ": the main window is not on the screen");
+        return Fail(name + ": the main window is not on the screen"), false;
+    return true;
+}
+
+// The program started while the other program had the focus: its first window, shown by its first
+// wait for events, takes it; after a splash, the main window.
+void FirstWindow(Desk& desk, const std::string& name) {
+    if (!MainWindowShownAtStart(desk, name)) return;
     if (!ProgramAndWindowManagerDone(desk.other, desk.windowManager)) return Fail(name + ": the program or the window manager did not answer");
     if (!WindowFocused(desk.user, WIN_MAIN)) Fail(name + ": the focus is on " + WindowName(desk, desk.user.Focus()));
+}
+
+// After the splash went, the user typed into the other program before the main window mapped.
+void MainWindowAfterTyping(Desk& desk, const std::string& name) {
+    if (!MainWindowShownAtStart(desk, name)) return;
+    if (const std::string problem = OtherKeepsFocusAndKeys(desk); !problem.empty()) Fail(name + ": " + problem);
 }
 
 // The user in the other program clicks the pop-up's button, whose handler brings the main window forward.
@@ -313,22 +382,27 @@ struct Case {
     const char* name;
     void (*run)(Desk&, const std::string&);
     int tries;
-    bool onlyWithoutOrUnderMetacity;   // what the user asked for: as there, tried with no window manager and metacity
+    Start start;   // each start but the plain one in a run of its own
 };
 
 const std::vector<Case> kCases = {
-    {"the first window of the program started while another program has the focus", FirstWindow, 1, true},
+    {"the first window of the program started while another program has the focus", FirstWindow, 1, Start::plain},
+    {"the main window after a splash that went, of the program started while another program has the focus", FirstWindow, 1,
+     Start::splash},
+    {"the main window after a splash that went, keys typed into the other program before it mapped", MainWindowAfterTyping, 1,
+     Start::splashThenTyped},
     {"the main window brought forward by a click on a pop-up of ours after the other program had the focus",
-     PopupBringsMainWindowForward, kTries, true},
-    {"a question of the program's timer while the other program has the focus", QuestionOfTheTimer, kTries, false},
-    {"a dialog opened after work begun by a click, the other program clicked during the work", DialogAfterWork, kTries, false},
+     PopupBringsMainWindowForward, kTries, Start::plain},
+    {"a question of the program's timer while the other program has the focus", QuestionOfTheTimer, kTries, Start::plain},
+    {"a dialog opened after work begun by a click, the other program clicked during the work", DialogAfterWork, kTries,
+     Start::plain},
 };
 
 void RunUser(Desk& desk) {
     if (!gNotFocusedAtStart.empty()) return Fail("before the program's start: " + gNotFocusedAtStart);
     const std::string& windowManagerName = desk.windowManagerName;
     for (const Case& row : kCases) {
-        if (row.onlyWithoutOrUnderMetacity && windowManagerName != "none" && windowManagerName != "metacity") continue;
+        if (row.start != gStart) continue;
         // Every try leaves a question or a dialog behind, held or not.
         MakeTries(row.name, windowManagerName, row.tries, [&] {
             const int before = gFailures;
@@ -340,11 +414,8 @@ void RunUser(Desk& desk) {
 }
 
 TEST(FocusOwner, TheProgramsWindowsLeaveTheFocusWhereTheUserIs) {
-    gui::OpenWindow(WIN_MAIN, 60, 60, 500, 340, "Hauptfenster", gui::WF_TITLEBAR | gui::WF_SYSTEM_MENU);
-    gui::UseGadgetList(WIN_MAIN);
-    gui::StringGadget(GAD_MAIN_FIELD, 10, 10, 300, 24, "");
-    gui::ButtonGadget(GAD_MAIN_SEARCH, 10, 50, 200, 26, "Suchen");
-    gui::SetActiveGadget(GAD_MAIN_FIELD);
+    if (gStart == Start::plain) OpenMainWindow(0);
+    else gStartProblem = StartWithSplash(gDesk, gStart == Start::splashThenTyped);
     gui::AddWindowTimer(WIN_MAIN, TIMER_REMINDER, 20);   // set by no input
     RunProgramWithUser(OnEvent, [] { RunUser(gDesk); });
     gui::RemoveWindowTimer(WIN_MAIN, TIMER_REMINDER);
