@@ -1167,6 +1167,7 @@ void Shutdown() {
     gPageEscapes.clear();
     gKeyDelivered = gPressDelivered = false;
     ResetTypeAhead();
+    ResetWindowSystemState();
 }
 
 bool IsInterfaceThread() { return gUiThread && QThread::currentThread() == gUiThread; }

@@ -343,7 +343,8 @@ void ForgetServerTimeStamp(const QWidget* window);
 void GuardDialogKeys(QDialog& dialog, QWidget* typedFor);
 void EndDialogKeyGuard(QDialog* dialog);
 bool KeyNotYetForDialog(QObject* watched, QEvent* event);
-// The window system let a key go (its key code), wherever the focus was: also in another program.
+// The window system let a key go (its key code and time), wherever the focus was: also in another
+// program (X11: every key the user lets go on the X server).
 void NoteKeyReleasedAnywhere(uint32_t keycode, ulong time);
 // The mouse buttons the window system holds down now, for the pointer events it has processed, which
 // may be more than those delivered to us (a window manager that holds a click while it decides on the
@@ -422,7 +423,4 @@ int ExecDialog(QDialog& dialog);
 namespace gui::internal {
 // The X11 part's state (gui_x11_*.cpp) back to before WatchWindowSystem: Shutdown clears it.
 void ResetWindowSystemState();
-// Every key the user lets go on the X server, wherever it goes (also to another program): its key code
-// and the X time (X11 only).
-void NoteKeyReleasedAnywhere(uint32_t keycode, ulong time);
 }  // namespace gui::internal

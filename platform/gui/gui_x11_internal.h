@@ -22,9 +22,6 @@ namespace gui::internal {
 template <typename T>
 using Reply = std::unique_ptr<T, decltype(&std::free)>;
 
-// The steady clock in milliseconds.
-int64_t SteadyMs();
-
 // Qt's connection to the X server, nullptr where Qt does not run on X11.
 xcb_connection_t* Connection();
 xcb_window_t RootOf(xcb_connection_t* connection);

@@ -34,13 +34,6 @@ namespace gui::internal {
 
 XState gX;
 
-// The dialog guard's own definition takes the place of this one where the guard is linked.
-__attribute__((weak)) void NoteKeyReleasedAnywhere(uint32_t, ulong) {}
-
-int64_t SteadyMs() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
 xcb_connection_t* Connection() {
     auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     return x11 ? x11->connection() : nullptr;
@@ -319,10 +312,13 @@ ulong NewestTimeRead() {
 }
 
 // Asked, never made, for a native window made of a child makes native windows of all its siblings and
-// ancestors, which then draw no more.
+// ancestors, which then draw no more. Qt's platform window, not the widget's id: Qt makes the X window
+// of a pop-up anew as it shows it (a list of suggestions), and the widget's id still names the first
+// one, which is gone: a mark sent there never comes back.
 xcb_window_t OwnXWindow(const QWidget* widget) {
     const QWidget* top = widget ? widget->window() : nullptr;
-    return top ? (xcb_window_t)top->internalWinId() : (xcb_window_t)XCB_NONE;
+    const QWindow* handle = top ? top->windowHandle() : nullptr;
+    return handle && handle->handle() ? (xcb_window_t)handle->handle()->winId() : (xcb_window_t)XCB_NONE;
 }
 
 bool OursAndThere(xcb_window_t window) {
