@@ -208,8 +208,10 @@ void EndDialogKeyGuard(QDialog* dialog) {
 }
 
 void NoteKeyReleasedAnywhere(uint32_t keycode, ulong time) {
+    // Read as the window system sends it, ahead of the keys Qt has still to deliver: the release of
+    // a key typed again at once may come before that press. A release delivered already stands.
     for (HeldBackKey& held : gHeldBack) {
-        if (held.code != keycode) continue;
+        if (held.code != keycode || held.released) continue;
         held.released = true;
         held.releasedAt = time;
     }
