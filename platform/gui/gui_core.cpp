@@ -837,32 +837,37 @@ bool WindowTypeNamesOwner(const QWidget* w) {
 
 namespace internal {
 
-bool CloseWindowByEscape(int number) {
+namespace {
+
+// Asks the window to close as its close box does; with a cause, for that input of the user's that came
+// to us outside Qt's delivery (the page's word on an Escape), else for what the program acts on now.
+bool AskToCloseByEscape(int number, const InputCause& reportedInput) {
     if (!EscapeClosesWindow(number)) return false;
     Event ev;
     ev.kind = EVENT_CLOSE_WINDOW;
     ev.window = number;
+    if (reportedInput.user) {
+        ev.userInput = true;
+        ev.actsOnUserInput = true;
+        ev.inputTime = reportedInput.time;
+    }
     Enqueue(ev);
     return true;
 }
 
+}  // namespace
+
+bool CloseWindowByEscape(int number) { return AskToCloseByEscape(number, {}); }
+
 void PageToldEscape(int window, bool closesTheWindow) {
+    // An Escape that came to the page some other way (a script's key) is the program's own work.
+    InputCause escape;
     const auto told = std::find_if(gPageEscapes.begin(), gPageEscapes.end(), [window](const PageEscape& p) { return p.window == window; });
-    if (told == gPageEscapes.end()) {
-        // The Escape came to the page some other way (a script's key): the program's own work.
-        if (closesTheWindow) CloseWindowByEscape(window);
-        return;
+    if (told != gPageEscapes.end()) {
+        escape = {true, told->time};
+        gPageEscapes.erase(told);
     }
-    const InputCause cause{true, told->time};
-    gPageEscapes.erase(told);
-    if (!closesTheWindow || !EscapeClosesWindow(window)) return;
-    Event ev;
-    ev.kind = EVENT_CLOSE_WINDOW;
-    ev.window = window;
-    ev.userInput = true;
-    ev.actsOnUserInput = true;
-    ev.inputTime = cause.time;
-    Enqueue(ev);
+    if (closesTheWindow) AskToCloseByEscape(window, escape);
 }
 
 bool BlocksAShownWindow(int window) {
