@@ -140,6 +140,7 @@ int gMisuseCount = 0;
 // window system's time of the input event being delivered, and whether the user asks for work with it
 // (all input but text typed into a field and the pointer merely moved).
 thread_local int tUserInputDepth = 0;
+thread_local ulong tShortcutKeyTime = 0;   // the time of the key whose shortcut check Qt made last
 thread_local ulong tUserInputTime = 0;
 thread_local bool tUserInputAsks = false;
 // How deep Qt is in delivering events at all, and the kind of the outermost one: a key that the
@@ -327,8 +328,11 @@ public:
         const Restore after;
         ++tUserInputDepth;
         if (event->isInputEvent()) tUserInputTime = static_cast<QInputEvent*>(event)->timestamp();
+        // Qt sends a shortcut after its key's shortcut check, outside that delivery: the key's time.
+        else if (event->type() == QEvent::Shortcut) tUserInputTime = tShortcutKeyTime;
         // The close box: the time the window manager sent with its request, else the newest read.
         else if (event->type() == QEvent::Close && tUserInputDepth == 1) tUserInputTime = FocusRequestTime(TakeCloseRequestTime());
+        if (event->type() == QEvent::ShortcutOverride) tShortcutKeyTime = tUserInputTime;
         // A key's shortcut check and its press, the parts of one input, ask alike.
         tUserInputAsks = AsksForWork(receiver, event);
         return QApplication::notify(receiver, event);
@@ -1795,15 +1799,25 @@ bool WorkQueuedForUserInput(ulong inputTime) {
 
 // Answered by the user, a dialog of Qt's own hands the window system's focus on as Qt is asked to
 // close its window, before Qt takes that window down: else the X server puts the focus back where the
-// window manager or nothing has it, and the keys typed meanwhile reach no window of ours.
+// window manager or nothing has it, and the keys typed meanwhile reach no window of ours. The window
+// system holds every other program from then until the window is down (or its close was refused): a
+// window manager late with the dialog's focus would give it back to the dialog in between.
 class HandFocusOnOnClose : public QObject {
 public:
     explicit HandFocusOnOnClose(QDialog& dialog) : dialog_(dialog) {}
+    ~HandFocusOnOnClose() override { LetWindowSystemGo(); }
+    HandFocusOnOnClose(const HandFocusOnOnClose&) = delete;
+    HandFocusOnOnClose& operator=(const HandFocusOnOnClose&) = delete;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Close && tUserInputDepth > 0 && dialog_.parentWidget())
+        if (event->type() == QEvent::Close && watched != &dialog_ && tUserInputDepth > 0 && dialog_.parentWidget()) {
+            HoldWindowSystem();
+            QMetaObject::invokeMethod(qApp, [] { LetWindowSystemGo(); }, Qt::QueuedConnection);
             RequestFocus(dialog_.parentWidget()->window(), {true, tUserInputTime}, FocusWay::handOn);
+        } else if (event->type() == QEvent::Hide && watched == &dialog_) {
+            LetWindowSystemGo();
+        }
         return QObject::eventFilter(watched, event);
     }
 
@@ -1866,6 +1880,7 @@ int ExecDialog(QDialog& dialog) {
     }
     HandFocusOnOnClose handFocusOn(dialog);
     if (QWindow* handle = dialog.windowHandle()) handle->installEventFilter(&handFocusOn);
+    dialog.installEventFilter(&handFocusOn);
     while (guard && guard->isVisible()) {
         AdvanceTypeAhead(true);
         if (!guard || !guard->isVisible()) break;

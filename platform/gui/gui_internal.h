@@ -264,6 +264,15 @@ void TellOwnerToWindowManager(const QWidget* window, const QWidget* owner);
 // ours active (inactive colours, no caret) while the keys go to the window behind. When the server's
 // focus is on `window`, tells Qt so as the server would (X11 only; elsewhere nothing).
 void ConfirmFocusOnServer(const QWidget* window);
+// While a window of ours goes, the window system takes no other program's request, from the request of
+// the focus for the window behind until the window is off the screen: a window manager late with the
+// going window's focus gets to it only once that window is gone (X11: a grab of the server). Ended by
+// LetWindowSystemGo; elsewhere both do nothing.
+void HoldWindowSystem();
+void LetWindowSystemGo();
+// Whether the window system has given the window the keyboard focus (X11: the server's focus is on its
+// X window or one inside it), whatever Qt takes for done; elsewhere true.
+bool WindowSystemFocusIn(const QWidget* window);
 
 // Whose input the program's work answers: the user's input that began it (a key pressed or let go, a
 // click, a choice in a list or combo, a tick, a drop, the close box; not text typed into a field), with

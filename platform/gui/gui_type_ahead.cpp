@@ -130,8 +130,12 @@ QWidget* OpenedWindow() {
     return nullptr;
 }
 
+// A window is active to Qt as soon as Qt has asked for it; the keys go there once the window system
+// has done it. Before, a window manager late with a question's focus moves it there after the user
+// answered, and the question's going leaves the focus on no window of ours: the keys typed then are lost.
 bool HasFocus(const QWidget* window) {
-    return QApplication::activePopupWidget() == window || QApplication::activeWindow() == window;
+    if (QApplication::activePopupWidget() == window) return true;
+    return QApplication::activeWindow() == window && WindowSystemFocusIn(window);
 }
 
 // Whether keys handed to the window reach it: Qt drops those for a window that a modal one blocks.

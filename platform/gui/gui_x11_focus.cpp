@@ -122,6 +122,15 @@ bool RequestFocusOn(xcb_connection_t* connection, xcb_window_t to, const InputCa
     const ulong seen = LastInputTimeOfWindowSystem();
     if (now != to && !AnotherProgramHas(connection, now) && XTimeAfter(seen, time))
         SetInputFocusNow(connection, to, (xcb_timestamp_t)seen);
+    // Handed on from a window of ours that the window manager gave the focus later still (a question it
+    // was late with, answered meanwhile): left there, the focus goes to no window as that one goes, and
+    // the keys typed until the window manager picks another are lost. The server's time now: no
+    // program but ours has had the focus since.
+    if (way == FocusWay::handOn) {
+        const xcb_window_t still = FocusOnServer(connection);
+        if (still != to && still != XCB_NONE && MadeByUs(connection, still))
+            if (const ulong serverNow = TimeOfScreen("gettimestamp")) SetInputFocusNow(connection, to, (xcb_timestamp_t)serverNow);
+    }
     xcb_flush(connection);
     return true;
 }
@@ -180,6 +189,34 @@ bool RequestFocus(QWidget* window, const InputCause& cause, FocusWay way) {
         return true;
     }
     return RequestFocusOn(connection, to, cause, way);
+}
+
+void HoldWindowSystem() {
+    xcb_connection_t* connection = Connection();
+    if (!connection || gX.serverHeld) return;
+    xcb_grab_server(connection);
+    gX.serverHeld = true;
+}
+
+void LetWindowSystemGo() {
+    if (!gX.serverHeld) return;
+    gX.serverHeld = false;
+    if (xcb_connection_t* connection = Connection()) {
+        xcb_ungrab_server(connection);
+        xcb_flush(connection);
+    }
+}
+
+bool WindowSystemFocusOn(xcb_connection_t* connection, xcb_window_t window) {
+    const xcb_window_t focus = FocusOnServer(connection);
+    return focus == window || OurTopLevel(focus) == window;
+}
+
+bool WindowSystemFocusIn(const QWidget* window) {
+    xcb_connection_t* connection = Connection();
+    if (!connection || !window) return true;
+    const xcb_window_t own = OwnXWindow(window);
+    return own && WindowSystemFocusOn(connection, own);
 }
 
 void ConfirmFocusOnServer(const QWidget* window) {

@@ -102,6 +102,7 @@ struct XState {
     InputCause startCause;
     FocusGone focusGone;
     xcb_window_t pressedNow = XCB_NONE;             // the top-level window of the user's press Qt handles now
+    bool serverHeld = false;                        // HoldWindowSystem's grab of the server
     std::vector<xcb_window_t> focusConfirmations;   // our own FocusIn events on their way back
     std::vector<xcb_window_t> withdrawnByUs;        // unmapped as Qt hid or ended them, until mapped again or gone
 
@@ -129,5 +130,7 @@ bool ConfirmationStillTrue(const xcb_generic_event_t* event);
 // Whether the rule lets the window take the focus for the cause: false when another program keeps it;
 // time is the time the request carries.
 bool FocusRuleAllows(xcb_connection_t* connection, xcb_window_t to, const InputCause& cause, ulong& time);
+// Whether the server's focus is on our top-level X window or a window inside it.
+bool WindowSystemFocusOn(xcb_connection_t* connection, xcb_window_t window);
 
 }  // namespace gui::internal

@@ -341,10 +341,14 @@ public:
 
     // Takes the focus as a window manager gives it on a click there: at the X server's time now, which
     // it reads from the change of a property of its window. False when it got no time.
-    bool TakeFocus() {
+    bool TakeFocus() { return GiveFocus(window_); }
+
+    // Gives a window the focus as a window manager does, at the X server's time now: one late with it,
+    // after what the user did meanwhile. False when it got no time.
+    bool GiveFocus(xcb_window_t to) {
         const xcb_timestamp_t now = ServerTime();
         if (now == XCB_CURRENT_TIME) return false;
-        xcb_set_input_focus(connection_, XCB_INPUT_FOCUS_PARENT, window_, now);
+        xcb_set_input_focus(connection_, XCB_INPUT_FOCUS_PARENT, to, now);
         std::free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
         return true;
     }

@@ -11,7 +11,9 @@
 // or the "n" reach the main window's field. After every try no widget of ours but a window is native.
 // The question closed by its close box (the window manager's request, with the click's time) is
 // "Abbrechen": the edit window stays and takes the focus back, unless the user clicked another program
-// meanwhile, which keeps it; keys typed at once reach the edit window's field. Before the cases:
+// meanwhile, which keeps it; keys typed at once reach the edit window's field. A window manager that
+// focuses the question again after the user typed "a" to it, before the program took the key, leaves
+// the keys typed after the answer in the edit window's field. Before the cases:
 // the window system's time of the last input the program read is that of a key typed, or later.
 // A gtest program: its exit code and output are the parent test's result; each case prints how many of
 // its tries held.
@@ -24,10 +26,13 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "gui_wait.h"
@@ -192,7 +197,7 @@ void CheckLastInputTime(XUser& user) {
 
 // How the edit window goes: by its button; by Escape and "n" to "Änderungen speichern?"; or not, by
 // Escape and the question's close box, which is "Abbrechen".
-enum class Closing { button, no, closeBox };
+enum class Closing { button, no, closeBox, lateFocus };
 
 struct Case {
     const char* name;
@@ -207,6 +212,7 @@ const std::vector<Case> kCases = {
     {"\"n\" to the question, then work, keys typed at once", Closing::no, false},
     {"the question closed by its close box, the other program clicked at once", Closing::closeBox, true},
     {"the question closed by its close box, keys typed at once", Closing::closeBox, false},
+    {"\"a\" to the question, which the window manager focuses again after it, then keys", Closing::lateFocus, false},
 };
 
 // The main window brought to the front, its field emptied, and the edit window opened over it.
@@ -331,6 +337,62 @@ void RunCloseBoxCase(XUser& user, OtherClient& other, OtherClient& clock, bool w
     if (const std::string native = NativeChildren(); !native.empty()) Fail(name + ": native child widgets: " + native);
 }
 
+// A window manager late with the question's focus: it gives the question the focus again after the user
+// typed "a" ("Abbrechen"), at its own later time, before the program takes the key. The question goes
+// with the focus on it (no window manager: the focus goes to the screen's root), unless the program
+// hands it on first; keys typed once the program has answered reach the edit window's field.
+void RunLateFocusCase(XUser& user, OtherClient& clock, const Case& row) {
+    const std::string name = row.name;
+    if (!EditWindowUp(user, name)) return;
+    int answeredBefore = 0;
+    InAnyPass([&] {
+        gui::SetGadgetText(GAD_EDIT_FIELD, "");
+        answeredBefore = gQuestionsAnswered;
+    });
+    gUserActed = true;
+    user.Tap(XUser::kEscape, 2);
+    user.Sync();
+    const xcb_window_t question = QuestionFocused(user);
+    if (!question) return Fail(name + ": the question did not come up");
+    // The program held in a pass of its own until the window manager has given the focus again.
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool held = false, released = false;
+    std::thread holder([&] {
+        InAnyPass([&] {
+            std::unique_lock<std::mutex> lock(mutex);
+            held = true;
+            changed.notify_all();
+            changed.wait_for(lock, std::chrono::seconds(8), [&] { return released; });
+        });
+    });
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        if (!changed.wait_for(lock, std::chrono::seconds(10), [&] { return held; })) Fail(name + ": the program could not be held");
+    }
+    user.Tap('a', 2);
+    user.Sync();
+    const bool late = clock.PastNow() && clock.GiveFocus(question);
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        released = true;
+        changed.notify_all();
+    }
+    holder.join();
+    if (!late) return Fail(name + ": the window manager's stand-in got no time from the X server");
+    if (!AskUntil([&] { return gQuestionsAnswered > answeredBefore && !gui::internal::TypeAheadHoldsInput(); }))
+        return Fail(name + ": the program did not take the question down and go on");
+    if (gLastAnswer != gui::ID_CANCEL) Fail(name + ": the answer was " + std::to_string(gLastAnswer) + ", not \"Abbrechen\"");
+    user.Type(kTypedAtOnce);
+    user.Sync();
+    std::string text;
+    if (!AskUntil([&] { return (text = gui::GetGadgetText(GAD_EDIT_FIELD)) == kTypedAtOnce; }))
+        Fail(name + ": the edit window's field holds \"" + text + "\", not \"" + kTypedAtOnce + "\", the focus is on " +
+             WindowName(user.Focus(), clock.Window()) + KeysSeen());
+    gui::PostEvent(EVENT_CLOSE_EDIT, -1, 0);
+    if (!AskUntil([] { return !gui::IsWindow(WIN_EDIT); })) Fail(name + ": the edit window did not close");
+}
+
 // Leaves no question or edit window of a failed try behind for the next.
 void CleanUp() {
     InAnyPass([] {
@@ -356,6 +418,7 @@ void RunUser(const std::string& windowManagerName) {
             for (int attempt = 0; attempt < kTries; ++attempt) {
                 const int before = gFailures;
                 if (row.closing == Closing::closeBox) RunCloseBoxCase(user, other, clock, windowManager, row);
+                else if (row.closing == Closing::lateFocus) RunLateFocusCase(user, clock, row);
                 else RunCase(user, other, windowManager, row);
                 if (gFailures == before) ++held;
                 else CleanUp();

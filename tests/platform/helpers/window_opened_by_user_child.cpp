@@ -2,8 +2,9 @@
 // DISPLAY, QT_QPA_PLATFORM=xcb and ORVANE_OPENED_WM): a window the user opens with one input of the
 // platform's gadgets takes the text typed into it at once, whichever input it was: Space on a button,
 // Return or a double click on a list's row, a function key, a menu item by a click and by its letter,
-// a Ctrl shortcut, a combo box's choice, a tick. Each opens the input requester from its handler (the
-// table of window_opened_by_user.h), as the program's windows ask for a name or a reason.
+// a Ctrl shortcut, a question's button by Alt and its letter, a combo box's choice, a tick. Each opens
+// the input requester from its handler (the table of window_opened_by_user.h), as the program's
+// windows ask for a name or a reason.
 // A gtest program: its exit code and output are the parent test's result; each way prints how many of
 // its tries held.
 #include <gtest/gtest.h>
@@ -45,6 +46,9 @@ void OnEvent(int kind) {
                (kind == gui::EVENT_KEY && gui::EventKey() == gui::VK_F2) ||
                (kind == gui::EVENT_MENU && gui::EventMenu() == ITEM_NOTE) ||
                (kind == gui::EVENT_HOTKEY && gui::EventHotKey() == HOTKEY_NOTE)) {
+        AskForNote();
+    } else if (kind == gui::EVENT_KEY && gui::EventKey() == gui::VK_F3 &&
+               gui::MessageRequester("Notiz anlegen?", "Soll eine Notiz angelegt werden?", gui::MB_YESNO) == gui::ID_YES) {
         AskForNote();
     }
 }
@@ -129,6 +133,26 @@ OpeningWay ClickOnGadget(const std::string& name, int gadget, const std::functio
     return way;
 }
 
+// F3 asks first; the answer's button, by Alt and its letter (a shortcut of Qt's), opens the window.
+OpeningWay QuestionAnsweredByAlt() {
+    OpeningWay way;
+    way.name = "a question's button by Alt and its letter";
+    way.open = [](XUser& user, OtherClient& clock, bool windowManager) {
+        if (std::string problem = Begin(user, clock, windowManager); !problem.empty()) return problem;
+        user.Tap(XUser::kF3);
+        user.Sync();
+        if (!AskUntil([] {
+                const QWidget* question = QApplication::activeModalWidget();
+                return question && question->windowTitle() == "Notiz anlegen?" && QApplication::activeWindow() == question;
+            }))
+            return std::string("the question did not come up");
+        user.TapWith(XUser::kAltL, 'j');
+        user.Sync();
+        return std::string();
+    };
+    return way;
+}
+
 std::vector<OpeningWay> Ways() {
     std::vector<OpeningWay> ways = {
         KeyOnGadget("Space on a button", WIN_MAIN, GAD_FIELD, GAD_NOTE, ' '),
@@ -154,6 +178,7 @@ std::vector<OpeningWay> Ways() {
                        return std::string();
                    }),
         KeyInField("Ctrl+N, a shortcut of the program's", kControlL, 'n'),
+        QuestionAnsweredByAlt(),
         ClickOnGadget("a combo box's choice", GAD_COMBO, [](const QWidget* widget) { return widget->rect().center(); },
                       [](XUser& user) {
                           return ClickWhenThere(user, "the combo box's list", [](QPoint& at) {
