@@ -13,6 +13,7 @@
 #include "core/numbers/windows.h"
 #include "core/settings.h"
 #include "gui_input.h"
+#include "gui_wait.h"
 #include "platform/gui/gui.h"
 #include "scripted_responder.h"
 #include "widgets/step_indicator.h"
@@ -36,7 +37,7 @@ public:
     }
     ~WizardScript() {
         gui::UnbindEvent(kStepEvent);
-        while (gui::WaitWindowEvent(20) != gui::EVENT_NONE) {}
+        TakeEventsThereNow();
     }
 
 private:

@@ -84,8 +84,7 @@ TEST_F(MainLoopTest, TimerPostedWhileAModalWindowRunsIsHandledAfterwards) {
     {
         gui::ModalLoop modal(900);
         gui::PostTimerEvent(WIN_MAIN, TIMER_PROCESS_WATCH);
-        for (int kind; (kind = gui::WaitWindowEvent(30)) != gui::EVENT_NONE;)
-            EXPECT_NE(kind, gui::EVENT_TIMER) << "the dialog's loop does not take it";
+        TakeEventsThereNow([](int kind) { EXPECT_NE(kind, gui::EVENT_TIMER) << "the dialog's loop does not take it"; });
     }
     gui::CloseWindow(900);
     EXPECT_EQ(watchTicks, 0);

@@ -195,8 +195,9 @@ TEST_F(MailShutdown, APageSyncWaitingForATilesHoldStartsNoRun) {
     ASSERT_EQ(StartMailSync(1, 1), 1);
     ASSERT_TRUE(WaitUntilPolling("the page sync waiting for the tile's hold", [] { return MailAccountLockWaiters(1) == 1; }));
     const int connections = server_.Connections();   // the tile's
-    // A slow step of the end after the tiles: time for a page sync that has not heard its stop to
-    // connect once the tile let go.
+    // A slow step of the end after the tiles: it lasts until the page sync has ended or connected (a
+    // page sync that has not heard its stop connects once the tile let go), which the checks below tell
+    // apart; the sleep only paces the look at that state.
     gExtensionImageThread = std::jthread([this, connections] {
         const auto bound = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitBoundMs);
         while (MailSyncRunning() && server_.Connections() == connections && std::chrono::steady_clock::now() < bound)

@@ -17,6 +17,7 @@
 #include "core/numbers/windows.h"
 #include "core/settings.h"
 #include "gui_input.h"
+#include "gui_wait.h"
 #include "modal_steps.h"
 #include "platform/gui/gui.h"
 #include "platform/gui/gui_qt.h"
@@ -104,7 +105,7 @@ protected:
         if (gui::IsWindow(WIN_TOOLBAR_EDITOR)) gui::CloseWindow(WIN_TOOLBAR_EDITOR);
         FreeBar();
         gToolbarConfig.clear();
-        while (gui::WaitWindowEvent(5) != gui::EVENT_NONE) {}
+        TakeEventsThereNow();
         std::error_code ignored;
         fs::remove_all(dir, ignored);
     }

@@ -172,7 +172,7 @@ void PressF1AndRunTheDialogsLoop(bool held) {
     SendKey(dialog, QEvent::KeyPress, Qt::Key_F1, "");
     if (held) SendKeyRepeat(dialog, Qt::Key_F1);
     SendKey(dialog, QEvent::KeyRelease, Qt::Key_F1, "");
-    for (int event; (event = gui::WaitWindowEvent(30)) != gui::EVENT_NONE;) Help_CheckF1(event);
+    TakeEventsThereNow(Help_CheckF1);
 }
 
 TEST_F(HelpTest, F1ShowsTheLastLinkedPageOfTheFocusedGadgetOncePerPress) {
@@ -190,7 +190,7 @@ TEST_F(HelpTest, F1ShowsTheLastLinkedPageOfTheFocusedGadgetOncePerPress) {
             gui::ModalLoop modal(kWindow);
             // No F1, or F1 on a gadget without a page: nothing opens.
             gui::SetActiveGadget(GAD_ADRESS_TYP_LIST);
-            for (int event; (event = gui::WaitWindowEvent(30)) != gui::EVENT_NONE;) Help_CheckF1(event);
+            TakeEventsThereNow(Help_CheckF1);
             gui::SetActiveGadget(button);
             PressF1AndRunTheDialogsLoop(false);
             EXPECT_FALSE(gui::IsWindow(WIN_HELP));

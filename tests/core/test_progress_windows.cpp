@@ -167,7 +167,7 @@ TEST_F(ProgressWindowsTest, AWorkerThreadHandsItsTextToTheInterfaceThread) {
     std::thread worker([] { InfoWin_SetText("Ordner 1 von 3", 0, 1); });
     worker.join();
     EXPECT_TRUE(CanvasIsWhite(gInfoWinCanvas));   // nothing drawn off the interface thread
-    while (gui::WaitWindowEvent(30) != gui::EVENT_NONE) {}
+    TakeEventsThereNow();
     EXPECT_EQ(gInfoWinText, "Ordner 1 von 3");
     EXPECT_FALSE(CanvasIsWhite(gInfoWinCanvas));
 }

@@ -1,10 +1,8 @@
 #include "gadget_input.h"
 
-std::vector<gui::Event> TakeEvents() {
-    std::vector<gui::Event> out;
-    while (gui::WaitWindowEvent(5) != gui::EVENT_NONE) out.push_back(gui::CurrentEvent());
-    return out;
-}
+#include "gui_wait.h"
+
+std::vector<gui::Event> TakeEvents() { return EventsThereNow(); }
 
 std::vector<gui::Event> SendCanvas(int gadget, int type, int x, int y, int key, int character, int wheel,
                                    int modifiers) {

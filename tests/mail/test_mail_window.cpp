@@ -2,6 +2,9 @@
 // toolbar's state, the compose presets of answering and forwarding, and closing.
 #include <gtest/gtest.h>
 
+#include <poll.h>
+#include <unistd.h>
+
 #include <QObject>
 #include <QTimer>
 
@@ -126,24 +129,32 @@ protected:
     std::string oldBinDir_;
 };
 
-// An action's connection to a server that never answers waits up to the time-out on a worker: the
-// interface thread goes on drawing meanwhile.
+// An action's connection to a server that never answers waits on a worker: the interface thread goes
+// on through its events meanwhile. There it sees the connection waiting, unanswered, and ends the wait
+// by closing the listener (which resets the connection); an interface thread that stood still would
+// see nothing until the time-out.
 TEST_F(MailWindow, AConnectionToASilentServerLeavesTheWindowsDrawn) {
     SilentListener silent;
     MailAccountData account = *FindMailAccount(accountID_);
     account.imap_port = silent.port;
     account.useSSL = 0;
-    gMailTimeoutSeconds = 1;
-    int turns = 0;
-    QTimer turn;   // counts the interface thread's turns through its events
-    QObject::connect(&turn, &QTimer::timeout, [&turns] { ++turns; });
+    gMailTimeoutSeconds = kWaitBoundMs / 1000;
+    bool seenWaiting = false;
+    QTimer turn;   // a turn of the interface thread through its events
+    QObject::connect(&turn, &QTimer::timeout, [&silent, &seenWaiting] {
+        pollfd waiting{silent.fd, POLLIN, 0};
+        if (silent.fd < 0 || poll(&waiting, 1, 0) != 1) return;
+        seenWaiting = true;
+        close(silent.fd);
+        silent.fd = -1;
+    });
     turn.start(0);
     std::string error;
     EXPECT_EQ(ConnectToFolder(account, "INBOX", true, &error), nullptr);
     turn.stop();
     gMailTimeoutSeconds = kMailTestTimeoutSeconds;
     EXPECT_FALSE(error.empty());
-    EXPECT_GT(turns, 0) << "the interface thread stood still while the connection waited";
+    EXPECT_TRUE(seenWaiting) << "the interface thread stood still while the connection waited";
 }
 
 TEST_F(MailWindow, ClosedWindowIgnoresEvents) {

@@ -304,8 +304,7 @@ TEST_F(CanvasTest, FunctionKeysButF4GoOnToTheWindow) {
     GadgetEvents();
     PressKeys(w, {{Qt::Key_F5, ""}, {Qt::Key_F4, ""}, {Qt::Key_F1, ""}});
     std::vector<int> canvasKeys, windowKeys;
-    while (gui::WaitWindowEvent(30) != gui::EVENT_NONE) {
-        const Event& e = gui::CurrentEvent();
+    for (const Event& e : EventsThereNow()) {
         if (e.kind == gui::EVENT_GADGET && e.gadget == kc && e.type == gui::ET_KEY_DOWN) canvasKeys.push_back(e.key);
         if (e.kind == gui::EVENT_KEY) windowKeys.push_back(e.key);
     }
@@ -368,15 +367,15 @@ TEST_F(CanvasTest, AttributesComeFromTheCurrentEventOrTheLiveMouse) {
     gui::BindGadgetEvent(canvas, [&] { fromHandler = gui::GetGadgetAttribute(canvas, gui::ATTR_CANVAS_MOUSE_Y); },
                          gui::ET_RIGHT_BUTTON_DOWN);
     bool seen = false;
-    while (gui::WaitWindowEvent(30) != gui::EVENT_NONE) {
+    TakeEventsThereNow([&](int) {
         const Event& e = gui::CurrentEvent();
-        if (e.kind != gui::EVENT_GADGET || e.gadget != canvas || e.type != gui::ET_RIGHT_BUTTON_DOWN) continue;
+        if (e.kind != gui::EVENT_GADGET || e.gadget != canvas || e.type != gui::ET_RIGHT_BUTTON_DOWN) return;
         seen = true;
         EXPECT_EQ(gui::GetGadgetAttribute(canvas, gui::ATTR_CANVAS_MOUSE_X), 33);
         EXPECT_EQ(gui::GetGadgetAttribute(canvas, gui::ATTR_CANVAS_MOUSE_Y), 44);
         EXPECT_EQ(gui::GetGadgetAttribute(canvas, gui::ATTR_CANVAS_BUTTONS), gui::BUTTON_RIGHT);
         EXPECT_EQ(gui::GetGadgetAttribute(canvas, gui::ATTR_CANVAS_MODIFIERS), gui::MOD_ALT);
-    }
+    });
     EXPECT_TRUE(seen);
     EXPECT_EQ(fromHandler, 44);
     gui::UnbindGadgetEvent(canvas);
@@ -396,10 +395,10 @@ TEST_F(CanvasTest, KeyAndInputAttributesInsideAKeyEvent) {
     GadgetEvents();
     Key(WidgetOf(kc), QEvent::KeyPress, Qt::Key_5, QStringLiteral("5"));
     std::vector<std::pair<int64_t, int64_t>> seen;   // (key, input) per event
-    while (gui::WaitWindowEvent(30) != gui::EVENT_NONE) {
-        if (gui::CurrentEvent().kind != gui::EVENT_GADGET || gui::EventGadget() != kc) continue;
+    TakeEventsThereNow([&](int) {
+        if (gui::CurrentEvent().kind != gui::EVENT_GADGET || gui::EventGadget() != kc) return;
         seen.push_back({gui::GetGadgetAttribute(kc, gui::ATTR_CANVAS_KEY), gui::GetGadgetAttribute(kc, gui::ATTR_CANVAS_INPUT)});
-    }
+    });
     Key(WidgetOf(kc), QEvent::KeyRelease, Qt::Key_5, QStringLiteral("5"));
     GadgetEvents();
     ASSERT_EQ(seen.size(), 2u);

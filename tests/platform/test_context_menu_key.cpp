@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "gui_input.h"
+#include "gui_wait.h"
 #include "platform/gui/gui.h"
 
 namespace {
@@ -131,8 +132,7 @@ TEST_F(ContextMenuKeyTest, OnAFocusedCanvasTheKeysAreTheRightClickAtItsMiddle) {
     // F10 alone is a plain key, which goes on to the window as every function key but F4 does.
     Press(widget, ContextKey{"F10", Qt::Key_F10, Qt::NoModifier});
     std::vector<int> keys;
-    while (gui::WaitWindowEvent(30) != gui::EVENT_NONE) {
-        const gui::Event& e = gui::CurrentEvent();
+    for (const gui::Event& e : EventsThereNow()) {
         if (e.kind == gui::EVENT_GADGET && e.gadget == canvas) ADD_FAILURE() << "the canvas had event " << e.type;
         if (e.kind == gui::EVENT_KEY) keys.push_back(e.key);
     }

@@ -25,8 +25,7 @@ constexpr int GAD_LIST = 924;
 constexpr int kViewportX = 7, kViewportY = 20;
 
 void Drain() {
-    while (gui::WaitWindowEvent(5) != gui::EVENT_NONE) {
-    }
+    TakeEventsThereNow();
 }
 
 // A gadget whose drop widget sits inside it, as a list's viewport sits below its header.

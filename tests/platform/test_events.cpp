@@ -42,10 +42,23 @@ int NextEvent(int timeoutMs) {
     }
 }
 
-// Drains whatever is queued so that each test starts from an empty queue.
-void Drain() {
-    while (gui::WaitWindowEvent(5) != gui::EVENT_NONE) {
-    }
+// Takes whatever is there so that each test starts from an empty queue.
+void Drain() { TakeEventsThereNow(); }
+
+// The events there are now (TakeEventsThereNow), without activation, size and position.
+std::vector<gui::Event> TakeEvents() {
+    std::vector<gui::Event> events;
+    for (const gui::Event& e : EventsThereNow())
+        if (e.kind < gui::EVENT_SIZE_WINDOW || e.kind > gui::EVENT_DEACTIVATE_WINDOW) events.push_back(e);
+    return events;
+}
+
+// The kinds of the events there are now, for a check that nothing came: what would have come is there
+// by the time a marker posted behind it is.
+std::vector<int> KindsThereNow() {
+    std::vector<int> kinds;
+    for (const gui::Event& e : TakeEvents()) kinds.push_back(e.kind);
+    return kinds;
 }
 
 class EventsTest : public ::testing::Test {
@@ -119,7 +132,7 @@ TEST_F(EventsTest, NestedLoopKeepsTimersForTheMainLoopAndDropsItsClicks) {
         ASSERT_EQ(NextEvent(kWaitBoundMs), gui::EVENT_GADGET);
         EXPECT_EQ(gui::EventWindow(), WIN_B);
         EXPECT_EQ(gui::EventGadget(), 6);
-        EXPECT_EQ(NextEvent(30), gui::EVENT_NONE);
+        EXPECT_EQ(KindsThereNow(), std::vector<int>{});
     }
     gui::CloseWindow(WIN_B);
     ASSERT_EQ(NextEvent(kWaitBoundMs), gui::EVENT_TIMER);
@@ -127,7 +140,7 @@ TEST_F(EventsTest, NestedLoopKeepsTimersForTheMainLoopAndDropsItsClicks) {
     EXPECT_EQ(gui::EventData(), 42);
     ASSERT_EQ(NextEvent(kWaitBoundMs), EV_MINE);
     EXPECT_EQ(gui::EventData(), 7);
-    EXPECT_EQ(NextEvent(30), gui::EVENT_NONE);
+    EXPECT_EQ(KindsThereNow(), std::vector<int>{});
     EXPECT_EQ(handlerRuns, 0) << "the dropped click must not reach its handler";
     gui::UnbindGadgetEvent(5);
 }
@@ -164,7 +177,7 @@ TEST_F(EventsTest, FlushRunsHandlersAndDropsInputButKeepsTimersAndPostedEvents) 
     EXPECT_EQ(handled, 1);
     ASSERT_EQ(NextEvent(kWaitBoundMs), gui::EVENT_TIMER);
     ASSERT_EQ(NextEvent(kWaitBoundMs), EV_MINE);
-    EXPECT_EQ(NextEvent(20), gui::EVENT_NONE);
+    EXPECT_EQ(KindsThereNow(), std::vector<int>{});
     EXPECT_EQ(handled, 1);
     gui::UnbindGadgetEvent(9);
 }
@@ -210,8 +223,8 @@ TEST_F(EventsTest, AWaitOnAWorkerShowsTheBusyPointerUntilItEnds) {
         looks = 0;
         seenWhileWaiting.clear();
         const bool ran = gui::RunKeepingWindowsDrawn([&looks, fails] {
-            const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-            while (looks < 2 && std::chrono::steady_clock::now() < bound) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            // The work ends once the interface thread has looked twice (the check below fails when not).
+            WaitUntilPolling("two looks of the interface thread during the wait", [&looks] { return looks >= 2; });
             if (fails) throw std::runtime_error("no answer");
         });
         EXPECT_EQ(ran, !fails);
@@ -254,7 +267,7 @@ TEST_F(EventsTest, EventsOfAClosedWindowAreDropped) {
     gui::PostEvent(gui::EVENT_GADGET, WIN_B, 3, gui::ET_LEFT_CLICK);
     gui::PostTimerEvent(WIN_B, 2);
     gui::CloseWindow(WIN_B);
-    EXPECT_EQ(NextEvent(30), gui::EVENT_NONE);
+    EXPECT_EQ(KindsThereNow(), std::vector<int>{});
 }
 
 // A suggestion list under a field: the user types on in the field while it shows.
@@ -284,13 +297,6 @@ void SendKeyTo(QWidget* receiver, QEvent::Type type, int key, Qt::KeyboardModifi
     QKeyEvent e(type, key, mods, text, autoRepeat);
     e.setTimestamp(++stamp);   // each press of its own, as the window system stamps them
     QApplication::sendEvent(receiver, &e);
-}
-
-// The events that arrive until the queue stays empty, without activation, size and position.
-std::vector<gui::Event> TakeEvents() {
-    std::vector<gui::Event> events;
-    while (NextEvent(30) != gui::EVENT_NONE) events.push_back(gui::CurrentEvent());
-    return events;
 }
 
 TEST_F(EventsTest, AKeyNoControlTookArrivesOnceAsAnEventOfItsWindowBesideCharactersAndTheHotKey) {
@@ -332,7 +338,7 @@ TEST_F(EventsTest, AKeyNoControlTookArrivesOnceAsAnEventOfItsWindowBesideCharact
     SendKeyTo(w, QEvent::KeyPress, Qt::Key_2, Qt::ControlModifier, "2");
     ASSERT_EQ(NextEvent(kWaitBoundMs), gui::EVENT_HOTKEY);
     EXPECT_EQ(gui::EventHotKey(), 10);
-    EXPECT_EQ(NextEvent(20), gui::EVENT_NONE) << "the hot key must not also type a character or come as a key";
+    EXPECT_EQ(KindsThereNow(), std::vector<int>{}) << "the hot key must not also type a character or come as a key";
     SendKeyTo(w, QEvent::KeyRelease, Qt::Key_2, Qt::ControlModifier, "2");
     gui::UnregisterHotKey(10);
     SendKeyTo(w, QEvent::KeyPress, Qt::Key_2, Qt::ControlModifier, "2");
@@ -540,12 +546,16 @@ TEST_F(EventsTest, ATimersFirstTickAnswersTheClickThatSetItUntilTheUserClicksAga
     gui::FreeGadget(other);
 }
 
+// A wait with nothing to take ends at its time limit, not at once (a loop that polls with it would
+// spin) and not never: one that does not end is woken by an event after the bound, and fails.
 TEST_F(EventsTest, WaitReturnsAfterItsTimeoutWithoutEvents) {
-    auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(NextEvent(50), gui::EVENT_NONE);
-    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
-    EXPECT_GE(ms, 45);
-    EXPECT_LT(ms, 1000);
+    const auto start = std::chrono::steady_clock::now();
+    int kind = -1;
+    CallWithin("the wait's end at its time limit", [&] { kind = NextEvent(50); }, [] { gui::PostEvent(EV_MINE, -1, 0); });
+    EXPECT_EQ(kind, gui::EVENT_NONE);
+    // Only a lower bound, which a busy machine cannot break; the window system's clock may be a
+    // millisecond off this one.
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(45)) << "ended before its time limit";
     EXPECT_EQ(gui::WindowEvent(), gui::EVENT_NONE);
 }
 

@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "gui_wait.h"
 #include "platform/gui/gui.h"
 #include "platform/gui/gui_internal.h"
 #include "gui_input.h"
@@ -401,8 +402,9 @@ TEST_F(GadgetTest, InputToAGadgetHiddenSinceIsKnownAsSuch) {
     gui::PostEvent(gui::EVENT_GADGET, window, inPage, gui::ET_LEFT_CLICK);
     gui::HideGadget(page, true);
     std::vector<std::pair<int, bool>> seen;   // gadget, input to a hidden gadget
-    while (gui::WaitWindowEvent(30) != gui::EVENT_NONE)
+    TakeEventsThereNow([&](int) {
         if (gui::EventType() == gui::ET_LEFT_CLICK) seen.emplace_back(gui::EventGadget(), gui::IsInputToHiddenGadget());
+    });
     const std::vector<std::pair<int, bool>> expected = {{inPage, true}, {outside, false}, {inPage, false}};
     EXPECT_EQ(seen, expected);
 }

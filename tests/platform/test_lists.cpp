@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "gui_wait.h"
 #include "platform/gui/gui.h"
 #include "platform/gui/gui_internal.h"
 
@@ -21,16 +22,10 @@ namespace {
 
 constexpr int WIN_LISTS = 960;
 
-std::vector<gui::Event> TakeEvents() {
-    std::vector<gui::Event> events;
-    while (gui::WaitWindowEvent(30) != gui::EVENT_NONE) events.push_back(gui::CurrentEvent());
-    return events;
-}
-
 // The gadget events of one gadget, in order, as (type, data).
 std::vector<std::pair<int, int64_t>> GadgetEvents(int gadget) {
     std::vector<std::pair<int, int64_t>> out;
-    for (const gui::Event& e : TakeEvents())
+    for (const gui::Event& e : EventsThereNow())
         if (e.kind == gui::EVENT_GADGET && e.gadget == gadget) out.emplace_back(e.type, e.data);
     return out;
 }
@@ -48,7 +43,7 @@ bool Contains(const std::vector<int>& types, int type) {
 // Lets Qt lay the widgets out and drops whatever that queued.
 void Settle() {
     QCoreApplication::processEvents();
-    TakeEvents();
+    EventsThereNow();
 }
 
 void SendMouse(QWidget* target, QEvent::Type type, QPoint pos, Qt::MouseButton button,
@@ -90,7 +85,7 @@ protected:
     }
     void TearDown() override {
         if (gui::IsWindow(WIN_LISTS)) gui::CloseWindow(WIN_LISTS);
-        TakeEvents();
+        EventsThereNow();
     }
 
     // A report list with three columns and `rows` rows "r<i>c<j>".
@@ -751,7 +746,7 @@ TEST_F(ListsTest, EditableComboBoxKeepsTypedTextAndReportsEdits) {
     gui::AddGadgetItem(combo, -1, "Bonn");
     EXPECT_EQ(gui::GetGadgetText(combo), "Bon");
     EXPECT_EQ(gui::GetGadgetState(combo), -1);
-    TakeEvents();
+    EventsThereNow();
 
     auto* box = WidgetOf<QComboBox>(combo);
     ASSERT_NE(box, nullptr);

@@ -16,8 +16,7 @@ constexpr int POPUP_TEST = 40;
 constexpr int POPUP_OTHER = 41;
 
 void Drain() {
-    while (gui::WaitWindowEvent(5) != gui::EVENT_NONE) {
-    }
+    TakeEventsThereNow();
 }
 
 // The menu widget behind a number (the menu module names its menus "popup<number>").

@@ -285,11 +285,11 @@ TEST_F(ModalTest, EscapeInAnOpenComboListClosesOnlyTheList) {
     gui::OpenWindow(WIN_OTHER, 10, 10, 200, 100, "Andere", gui::WF_TITLEBAR | gui::WF_SYSTEM_MENU);
     gui::ButtonGadget(GAD_BUTTON, 5, 5, 80, 25, "Knopf");
     gui::SetActiveGadget(GAD_BUTTON);
-    while (gui::WaitWindowEvent(30) != gui::EVENT_NONE) {}
+    TakeEventsThereNow();
     PressKeys(gui::QtWidgetOfWindow(WIN_OTHER), {escape});
     bool closeAsked = false;
-    while (gui::WaitWindowEvent(30) != gui::EVENT_NONE)
-        if (gui::CurrentEvent().kind == gui::EVENT_CLOSE_WINDOW) closeAsked = true;
+    for (const gui::Event& e : EventsThereNow())
+        if (e.kind == gui::EVENT_CLOSE_WINDOW) closeAsked = true;
     EXPECT_FALSE(closeAsked);
 }
 
@@ -574,8 +574,7 @@ TEST_F(ModalTest, AWindowBlockedByAModalOneTakesNoClickFocusOrKey) {
         EXPECT_EQ(took, "");
         // The modal window closed, the window below is the user's again.
         if (gui::IsWindow(WIN_DIALOG)) gui::CloseWindow(WIN_DIALOG);
-        while (gui::WaitWindowEvent(5) != gui::EVENT_NONE) {
-        }
+        TakeEventsThereNow();
         EXPECT_NE(WhatTheEditedWindowTook(), "");
         CloseAll();
     }
@@ -646,8 +645,7 @@ TEST_F(ModalTest, AModalWindowIsShownOnceAndAlreadyModal) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         OpenEditedWindow();
-        while (gui::WaitWindowEvent(5) != gui::EVENT_NONE) {
-        }
+        TakeEventsThereNow();
         c.open();
         ShowCount count(WIN_DIALOG);
         int shows = -1, hides = -1;
@@ -672,8 +670,7 @@ TEST_F(ModalTest, AModalWindowIsShownOnceAndAlreadyModal) {
 TEST_F(ModalTest, AWindowShownBeforeItsLoopIsReportedAndStillBlocksTheWindowBelow) {
     OpenEditedWindow();
     gui::OpenWindow(WIN_DIALOG, 20, 20, 200, 100, "Wahl", gui::WF_TITLEBAR | gui::WF_SYSTEM_MENU, WIN_OTHER);
-    while (gui::WaitWindowEvent(5) != gui::EVENT_NONE) {
-    }
+    TakeEventsThereNow();
     std::vector<std::string> faults;
     const gui::OwnerCheck guard = gui::SetOwnerCheck([&](const std::string& fault) { faults.push_back(fault); });
     ShowCount count(WIN_DIALOG);

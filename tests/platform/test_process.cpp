@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -188,9 +187,11 @@ TEST_F(ProcessTest, RunningProgramCanBeWaitedForAndKilled) {
     ASSERT_NE(h, 0);
     EXPECT_TRUE(proc::IsProgramRunning(h));
     EXPECT_EQ(proc::ProgramExitCode(h), -1);
-    auto start = std::chrono::steady_clock::now();
-    EXPECT_FALSE(proc::WaitProgram(h, 50));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    // The wait ends at its time limit while the program runs on; one that waits for the program is
+    // ended after the bound by killing it, and fails.
+    bool ended = true;
+    CallWithin("the wait's end at its time limit", [&] { ended = proc::WaitProgram(h, 50); }, [h] { proc::KillProgramAtOnce(h); });
+    EXPECT_FALSE(ended);
     EXPECT_TRUE(proc::KillProgram(h));
     EXPECT_FALSE(proc::IsProgramRunning(h));
     EXPECT_EQ(proc::ProgramEndSignal(h), SIGTERM);

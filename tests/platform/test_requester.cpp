@@ -40,8 +40,7 @@ constexpr int EV_DURING = gui::EVENT_FIRST_CUSTOM + 32;
 constexpr int EV_WORKER_DONE = gui::EVENT_FIRST_CUSTOM + 33;
 
 void Drain() {
-    while (gui::WaitWindowEvent(5) != gui::EVENT_NONE) {
-    }
+    TakeEventsThereNow();
 }
 
 // Runs act on the dialog of type T as soon as it is shown, from inside the dialog's own loop.
@@ -618,9 +617,8 @@ TEST_F(RequesterTest, ProgramEventsStayQueuedWhileARealDialogIsOpen) {
     });
     EXPECT_EQ(gui::MessageRequester("Hinweis", "Gleich geht es weiter."), gui::ID_OK);
     std::vector<int> ours;   // the window's own activation events may come in between
-    for (int ev; (ev = gui::WaitWindowEvent(50)) != gui::EVENT_NONE;)
-        if (ev == EV_BEFORE || ev == EV_DURING)
-            ours.push_back(gui::EventGadget());
+    for (const gui::Event& e : EventsThereNow())
+        if (e.kind == EV_BEFORE || e.kind == EV_DURING) ours.push_back(e.gadget);
     EXPECT_EQ(ours, (std::vector<int>{1, 2}));
 }
 

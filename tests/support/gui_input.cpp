@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QWindow>
 
+#include "gui_wait.h"
 #include "platform/gui/gui_qt.h"
 
 // The window-system entry points of QtGui that Qt's own test library drives input through.
@@ -23,10 +24,8 @@ QWidget* WidgetOf(int gadget) {
 
 std::vector<gui::Event> GadgetEvents(int gadget) {
     std::vector<gui::Event> out;
-    while (gui::WaitWindowEvent(30) != gui::EVENT_NONE) {
-        const gui::Event& e = gui::CurrentEvent();
+    for (const gui::Event& e : EventsThereNow())
         if (e.kind == gui::EVENT_GADGET && (gadget < 0 || e.gadget == gadget)) out.push_back(e);
-    }
     return out;
 }
 

@@ -11,7 +11,7 @@
 #include "platform/gui/gui.h"
 
 QWidget* WidgetOf(int gadget);
-// The gadget events (of one gadget, or of all with -1) that arrive until the queue stays empty.
+// The gadget events (of one gadget, or of all with -1) there are now (see TakeEventsThereNow).
 std::vector<gui::Event> GadgetEvents(int gadget = -1);
 std::vector<int> TypesOf(const std::vector<gui::Event>& events);
 // advanceMs moves the input clock: 700 keeps two clicks apart, 10 makes a double click.

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/gui/gui_core.h"
 
@@ -23,6 +24,15 @@ bool WaitUntilHandling(const std::string& what, const std::function<bool()>& rea
 // Takes events (and drops them, as WaitUntil does) until one that isIt(kind) accepts is the current
 // event, e.g. one the test posted behind the events a window reported of itself.
 bool WaitForEvent(const std::string& what, const std::function<bool(int kind)>& isIt, int boundMs = kWaitBoundMs);
+
+// Takes every event there is now, each to onEvent(kind) (none: dropped, as a plain wait loop does):
+// those queued, those the toolkit still holds for the program, and those that taking them brings (what
+// their handlers post), round by round up to a marker posted behind them, until a round finds nothing
+// in front of its marker. What did not come by then is not there: no time is waited for more. Returns
+// false, after failing the test, when that takes longer than the bound.
+bool TakeEventsThereNow(const std::function<void(int kind)>& onEvent = {}, int boundMs = kWaitBoundMs);
+// The events there are now, in order (see TakeEventsThereNow).
+std::vector<gui::Event> EventsThereNow();
 
 // Waits without taking the interface's events (for a test that has no interface or runs on a worker
 // thread): polls ready() every few milliseconds.

@@ -70,11 +70,9 @@ protected:
     // Keys typed one after the other before the program handles the first of them.
     void PressInOnePass(const std::vector<KeyStroke>& keys) {
         PressKeys(gui::QtWidgetOfWindow(window), keys);
-        while (gui::WaitWindowEvent(30) != gui::EVENT_NONE) {
-            const gui::Event& e = gui::CurrentEvent();
+        for (const gui::Event& e : EventsThereNow())
             if (e.window == window && (e.kind == gui::EVENT_CLOSE_WINDOW || e.kind == gui::EVENT_KEY))
                 windowEvents.push_back(e.kind == gui::EVENT_KEY ? e.key : -1);
-        }
     }
     // Tab brings the user to the field, which selects its text.
     void FocusAndType(const QString& text) {

@@ -129,10 +129,10 @@ TEST_F(CanvasCheckboxTest, TabReachesTheCheckBoxAndSpaceTogglesItWithItsClick) {
         GadgetEvents();
         PressKeys(WidgetOf(box), c.keys);
         std::vector<int> seen;
-        while (gui::WaitWindowEvent(30) != gui::EVENT_NONE)
-            if (gui::CurrentEvent().kind == gui::EVENT_GADGET && gui::EventGadget() == box &&
-                gui::EventType() == gui::ET_LEFT_CLICK)
+        TakeEventsThereNow([&](int kind) {
+            if (kind == gui::EVENT_GADGET && gui::EventGadget() == box && gui::EventType() == gui::ET_LEFT_CLICK)
                 seen.push_back(CanvasCheckbox_GetState(box));
+        });
         const int focused[] = {before, box, after};
         EXPECT_EQ(gui::GetActiveGadget(), focused[c.focus]);
         EXPECT_EQ(seen, c.statesSeenOnClicks);

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <string>
 
+#include "gui_wait.h"
 #include "core/numbers/gadgets_designer.h"
 #include "core/numbers/resources.h"
 #include "core/numbers/windows.h"
@@ -42,8 +43,8 @@ protected:
     // A canvas event as the window's loop would hand it in.
     void Send(int type, int x, int y) {
         ClickCanvasAt(WIN_LAYOUT_DESIGNER, GAD_LAYOUT_CANVAS, x, type, y);
-        for (int i = 0; i < 100; ++i)   // past what the canvas reported of itself before
-            if (gui::WaitWindowEvent(10) == gui::EVENT_GADGET && gui::EventType() == type) break;
+        // Past what the canvas reported of itself before.
+        ASSERT_TRUE(WaitForEvent("the canvas event", [type](int kind) { return kind == gui::EVENT_GADGET && gui::EventType() == type; }));
         ASSERT_EQ(gui::EventGadget(), GAD_LAYOUT_CANVAS);
         LayoutDesigner_OnCanvasEvent(gui::EventType());
     }

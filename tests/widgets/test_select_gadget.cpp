@@ -73,9 +73,9 @@ TEST_F(SelectGadgetTest, ClickHitsTheButtonFromWidthMinus30On) {
         SendMouse(w, QPoint(c.x, c.y), QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier, 10);
         SendMouse(w, QPoint(c.x, c.y), QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, Qt::NoModifier, 10);
         std::vector<int> hits;
-        while (gui::WaitWindowEvent(30) != gui::EVENT_NONE)
-            if (gui::EventGadget() == field && gui::EventType() == gui::ET_LEFT_CLICK)
-                hits.push_back(SelectGadget_IsButtonHit(field));
+        TakeEventsThereNow([&](int) {
+            if (gui::EventGadget() == field && gui::EventType() == gui::ET_LEFT_CLICK) hits.push_back(SelectGadget_IsButtonHit(field));
+        });
         EXPECT_EQ(hits, std::vector<int>{c.hit});
     }
 }
@@ -194,12 +194,11 @@ TEST_F(SelectGadgetTest, KeysReachTheFieldByTabAndPressItsButtonAsTheLoopSeesACl
         GadgetEvents();
         PressKeys(WidgetOf(picker), c.keys);
         int opened = 0, cleared = 0;
-        while (gui::WaitWindowEvent(30) != gui::EVENT_NONE) {
-            if (gui::CurrentEvent().kind != gui::EVENT_GADGET || gui::EventGadget() != picker) continue;
-            if (!SelectGadget_IsButtonHit(picker)) continue;
+        TakeEventsThereNow([&](int kind) {
+            if (kind != gui::EVENT_GADGET || gui::EventGadget() != picker || !SelectGadget_IsButtonHit(picker)) return;
             if (gui::EventType() == gui::ET_LEFT_CLICK) ++opened;
             else if (gui::EventType() == gui::ET_RIGHT_CLICK) ++cleared;
-        }
+        });
         const int focused[] = {before, picker, after};
         EXPECT_EQ(gui::GetActiveGadget(), focused[c.focus]);
         EXPECT_EQ(opened, c.opened);

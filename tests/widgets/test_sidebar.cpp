@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "gui_wait.h"
 #include "platform/gui/gui.h"
 #include "gui_input.h"
 #include "widgets/sidebar.h"
@@ -56,8 +57,9 @@ protected:
     // Takes every event off the queue (running the sidebar's handler) and keeps the page events.
     static std::vector<gui::Event> Posted() {
         std::vector<gui::Event> page;
-        while (gui::WaitWindowEvent(30) != gui::EVENT_NONE)
-            if (gui::CurrentEvent().kind == kPageEvent) page.push_back(gui::CurrentEvent());
+        TakeEventsThereNow([&](int kind) {
+            if (kind == kPageEvent) page.push_back(gui::CurrentEvent());
+        });
         return page;
     }
     int64_t Pixel(int x, int y) {

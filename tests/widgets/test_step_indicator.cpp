@@ -33,11 +33,11 @@ protected:
         gui::StopDrawing();
         return row;
     }
-    // Posted segment events (event 65536) that arrive until the queue is empty.
+    // Posted segment events (event 65536) there are now.
     std::vector<gui::Event> SegmentEvents() {
         std::vector<gui::Event> out;
-        while (gui::WaitWindowEvent(30) != gui::EVENT_NONE)
-            if (gui::CurrentEvent().kind == GRADUAL_PROGRESS_EVENT) out.push_back(gui::CurrentEvent());
+        for (const gui::Event& e : EventsThereNow())
+            if (e.kind == GRADUAL_PROGRESS_EVENT) out.push_back(e);
         return out;
     }
     void Click(int canvas, int x) {

@@ -138,7 +138,8 @@ int main(int argc, char** argv) {
             Fault(kind);
         });
         worker.detach();
-        // The interface thread keeps running its loop meanwhile.
+        // The interface thread keeps running its loop meanwhile, until the worker's fault ends the
+        // process; 99 tells the parent it did not within the bound.
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitBoundMs);
         while (std::chrono::steady_clock::now() < end) gui::WaitWindowEvent(10);
         return 99;
