@@ -131,8 +131,9 @@ QWidget* OpenedWindow() {
 }
 
 // A window is active to Qt as soon as Qt has asked for it; the keys go there once the window system
-// has done it. Before, a window manager late with a question's focus moves it there after the user
-// answered, and the question's going leaves the focus on no window of ours: the keys typed then are lost.
+// has given it the focus. Answered earlier, a question whose focus a window manager gives late gets it
+// after the answer, and its going then leaves the focus on no window of ours: the keys typed meanwhile
+// are lost.
 bool HasFocus(const QWidget* window) {
     if (QApplication::activePopupWidget() == window) return true;
     return QApplication::activeWindow() == window && WindowSystemFocusIn(window);

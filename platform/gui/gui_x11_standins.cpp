@@ -89,6 +89,10 @@ bool RewriteQtUserTime(xcb_connection_t* connection, xcb_window_t window, uint32
     if (!QtRequest(connection) || time == 0 || gX.inHand.what == InHand::press) return false;
     const xcb_window_t top = TopLevelOfUserTime(window);
     InputCause cause = gX.showing ? *gX.showing : CauseOfQtRequest(top);
+    // Qt tells it again as it activates the window after its map, while the program waits or works on
+    // its own: the window the user opened keeps the time of the input it was opened for.
+    if (!gX.showing && !cause.user)
+        if (const auto shown = gX.showCauses.find(top); shown != gX.showCauses.end() && shown->second.user) cause = shown->second;
     const auto told = cause.user ? (uint32_t)cause.time : 0u;
     if (told == time) return false;
     time = told;

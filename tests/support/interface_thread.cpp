@@ -17,15 +17,31 @@ std::condition_variable gDone;
 }  // namespace
 
 bool InAnyPass(const std::function<void()>& work) {
-    auto done = std::make_shared<bool>(false);
-    QMetaObject::invokeMethod(qApp, [work, done] {
+    // The work uses the caller's locals: given up on before it began, it never runs; begun, it is waited
+    // for to its end, however long, so that it never outlives them.
+    struct Turn {
+        bool started = false, done = false, abandoned = false;
+    };
+    auto turn = std::make_shared<Turn>();
+    QMetaObject::invokeMethod(qApp, [work, turn] {
+        {
+            std::lock_guard<std::mutex> lock(gMutex);
+            if (turn->abandoned) return;
+            turn->started = true;
+        }
         work();
         std::lock_guard<std::mutex> lock(gMutex);
-        *done = true;
+        turn->done = true;
         gDone.notify_all();
     }, Qt::QueuedConnection);
     std::unique_lock<std::mutex> lock(gMutex);
-    return gDone.wait_for(lock, std::chrono::seconds(10), [&] { return *done; });
+    if (gDone.wait_for(lock, std::chrono::seconds(10), [&] { return turn->done; })) return true;
+    if (!turn->started) {
+        turn->abandoned = true;
+        return false;
+    }
+    gDone.wait(lock, [&] { return turn->done; });
+    return false;
 }
 
 bool AskUntil(const std::function<bool()>& state, bool (*ask)(const std::function<void()>&)) {

@@ -5,7 +5,8 @@
 
 #include <functional>
 
-// Runs work there in its next pass; false when it did not run within 10 s.
+// Runs work there in its next pass; false when it had not ended within 10 s: not begun by then, it
+// never runs; begun, it is waited for to its end (it may use the caller's locals).
 bool InAnyPass(const std::function<void()>& work);
 
 // Asks through ask until the state holds, at most 10 s; false when it never did.

@@ -89,6 +89,10 @@ TryOutcome RunTry(XUser& user, OtherClient& clock, bool windowManager, const Ope
     if (!WaitUntilPolling("the X server's focus on the window", [&] { return user.Focus() == window; }, 10000))
         return Failed(name + ": the window came up without the X server's focus, which is on window " +
                       std::to_string(user.Focus()) + Seen());
+    // EWMH: the window tells the window manager the time of the input it was opened for; 0 would ask
+    // it not to give the window the focus.
+    if (uint32_t userTime = 0; user.UserTime(window, userTime) && userTime == 0)
+        return Failed(name + ": the window tells the window manager a user time of 0" + Seen());
     const xcb_timestamp_t focused = clock.ServerTime();
     std::u32string text(way.text.begin(), way.text.end());
     const std::vector<xcb_keysym_t> keys = XUser::Keystrokes(text);

@@ -2,8 +2,9 @@
 // test programs of each layer (the platform's gadgets, the canvas buttons of widgets/, the first
 // start's path box): each way opens a dialog of Qt's own that the program runs (the input requester, a
 // file dialog), the user types a text into it 300 ms after it has the focus, and Return. The window was
-// asked for by that input, so the text arrives whole and Return presses its default button; a window
-// taken for the program's own would hand the keys of its first second to the window behind.
+// asked for by that input, so the text arrives whole and Return presses its default button, and it
+// tells the window manager a user time that is not 0; a window taken for the program's own would hand
+// the keys of its first second to the window behind.
 #pragma once
 
 #include <cstdint>
