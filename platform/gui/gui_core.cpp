@@ -1799,25 +1799,15 @@ bool WorkQueuedForUserInput(ulong inputTime) {
 
 // Answered by the user, a dialog of Qt's own hands the window system's focus on as Qt is asked to
 // close its window, before Qt takes that window down: else the X server puts the focus back where the
-// window manager or nothing has it, and the keys typed meanwhile reach no window of ours. The window
-// system holds every other program from then until the window is down (or its close was refused): a
-// window manager late with the dialog's focus would give it back to the dialog in between.
+// window manager or nothing has it, and the keys typed meanwhile reach no window of ours.
 class HandFocusOnOnClose : public QObject {
 public:
     explicit HandFocusOnOnClose(QDialog& dialog) : dialog_(dialog) {}
-    ~HandFocusOnOnClose() override { LetWindowSystemGo(); }
-    HandFocusOnOnClose(const HandFocusOnOnClose&) = delete;
-    HandFocusOnOnClose& operator=(const HandFocusOnOnClose&) = delete;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Close && watched != &dialog_ && tUserInputDepth > 0 && dialog_.parentWidget()) {
-            HoldWindowSystem();
-            QMetaObject::invokeMethod(qApp, [] { LetWindowSystemGo(); }, Qt::QueuedConnection);
+        if (event->type() == QEvent::Close && tUserInputDepth > 0 && dialog_.parentWidget())
             RequestFocus(dialog_.parentWidget()->window(), {true, tUserInputTime}, FocusWay::handOn);
-        } else if (event->type() == QEvent::Hide && watched == &dialog_) {
-            LetWindowSystemGo();
-        }
         return QObject::eventFilter(watched, event);
     }
 
@@ -1880,7 +1870,6 @@ int ExecDialog(QDialog& dialog) {
     }
     HandFocusOnOnClose handFocusOn(dialog);
     if (QWindow* handle = dialog.windowHandle()) handle->installEventFilter(&handFocusOn);
-    dialog.installEventFilter(&handFocusOn);
     while (guard && guard->isVisible()) {
         AdvanceTypeAhead(true);
         if (!guard || !guard->isVisible()) break;

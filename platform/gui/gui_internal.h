@@ -264,12 +264,6 @@ void TellOwnerToWindowManager(const QWidget* window, const QWidget* owner);
 // ours active (inactive colours, no caret) while the keys go to the window behind. When the server's
 // focus is on `window`, tells Qt so as the server would (X11 only; elsewhere nothing).
 void ConfirmFocusOnServer(const QWidget* window);
-// While a window of ours goes, the window system takes no other program's request, from the request of
-// the focus for the window behind until the window is off the screen: a window manager late with the
-// going window's focus gets to it only once that window is gone (X11: a grab of the server). Ended by
-// LetWindowSystemGo; elsewhere both do nothing.
-void HoldWindowSystem();
-void LetWindowSystemGo();
 // Whether the window system has given the window the keyboard focus (X11: the server's focus is on its
 // X window or one inside it), whatever Qt takes for done; elsewhere true.
 bool WindowSystemFocusIn(const QWidget* window);
@@ -323,13 +317,15 @@ bool KeysDeliveredSince(ulong inputTime);
 // there (the program's start counts as one). A focus that the window manager gave another program as a
 // window of ours went (the splash, a question answered) is not the user's going there: until the user
 // presses a key or a button elsewhere, the program's work takes it back. Handed on (a window or question
-// went), the focus is set at once; a window activated (brought to the front) is asked of the window
+// went), the focus is set at once, and where the window manager gave the going window the focus after
+// that input, again at the server's time while the focus is still on a window of ours; a window activated (brought to the front) is asked of the window
 // manager where one manages it. A window not on the screen yet takes it as it maps. Elsewhere than X11,
 // Qt's activation. False when another program keeps the focus.
 enum class FocusWay { handOn, activate };
 bool RequestFocus(QWidget* window, const InputCause& cause, FocusWay way);
 // The time a focus request carries: the input's own (or a later key or click of the user's that we
-// read since), else (0) the newest time read from the window system.
+// read since), else (0) the newest time read from the window system; never older than the server's time
+// the program last handed the focus on at.
 ulong FocusRequestTime(ulong inputTime);
 // Shows a top-level window for the cause (X11: the user time it maps with, EWMH's _NET_WM_USER_TIME,
 // is the time of the user's input, 0 for the program's own; Qt's activation at its map follows the

@@ -129,7 +129,10 @@ bool RequestFocusOn(xcb_connection_t* connection, xcb_window_t to, const InputCa
     if (way == FocusWay::handOn) {
         const xcb_window_t still = FocusOnServer(connection);
         if (still != to && still != XCB_NONE && MadeByUs(connection, still))
-            if (const ulong serverNow = TimeOfScreen("gettimestamp")) SetInputFocusNow(connection, to, (xcb_timestamp_t)serverNow);
+            if (const ulong serverNow = TimeOfScreen("gettimestamp")) {
+                SetInputFocusNow(connection, to, (xcb_timestamp_t)serverNow);
+                gX.ownFocusTime = serverNow;
+            }
     }
     xcb_flush(connection);
     return true;
@@ -167,13 +170,16 @@ ulong LastInputTimeOfWindowSystem() { return TimeOfScreen("apptime"); }
 // Qt's newest press of ours, or the time it showed or activated a window), which it would hold against
 // an older request. Work of no input takes the newest time read, or, before any, the X server's now.
 ulong FocusRequestTime(ulong inputTime) {
+    ulong time = inputTime;
     if (!inputTime) {
-        const ulong read = NewestTimeRead();
-        if (read || !Connection()) return read;
-        return TimeOfScreen("gettimestamp");
+        time = NewestTimeRead();
+        if (!time && Connection()) time = TimeOfScreen("gettimestamp");
+    } else if (const ulong ours = TimeOfScreen("appusertime"); ours && XTimeAfter(ours, inputTime)) {
+        time = ours;
     }
-    const ulong ours = TimeOfScreen("appusertime");
-    return ours && XTimeAfter(ours, inputTime) ? ours : inputTime;
+    // Not older than the focus the program set at the server's time: the X server would refuse it, and
+    // anything the user did since is later still.
+    return gX.ownFocusTime && XTimeAfter(gX.ownFocusTime, time) ? gX.ownFocusTime : time;
 }
 
 InputCause StartCause() { return gX.startCause; }
@@ -189,22 +195,6 @@ bool RequestFocus(QWidget* window, const InputCause& cause, FocusWay way) {
         return true;
     }
     return RequestFocusOn(connection, to, cause, way);
-}
-
-void HoldWindowSystem() {
-    xcb_connection_t* connection = Connection();
-    if (!connection || gX.serverHeld) return;
-    xcb_grab_server(connection);
-    gX.serverHeld = true;
-}
-
-void LetWindowSystemGo() {
-    if (!gX.serverHeld) return;
-    gX.serverHeld = false;
-    if (xcb_connection_t* connection = Connection()) {
-        xcb_ungrab_server(connection);
-        xcb_flush(connection);
-    }
 }
 
 bool WindowSystemFocusOn(xcb_connection_t* connection, xcb_window_t window) {

@@ -390,7 +390,6 @@ void WatchWindowSystem() {
 }
 
 void ResetWindowSystemState() {
-    LetWindowSystemGo();
     delete gX.filter;   // leaves Qt's event dispatcher as it goes
     if (gX.inputExtension && gX.qtConnection && gX.qtConnection == Connection())
         SelectOnRoot(gX.qtConnection, gX.rootSelectionOfQt);   // Qt's own selection, as it was
