@@ -197,16 +197,13 @@ bool RequestFocus(QWidget* window, const InputCause& cause, FocusWay way) {
     return RequestFocusOn(connection, to, cause, way);
 }
 
-bool WindowSystemFocusOn(xcb_connection_t* connection, xcb_window_t window) {
-    const xcb_window_t focus = FocusOnServer(connection);
-    return focus == window || OurTopLevel(focus) == window;
-}
-
 bool WindowSystemFocusIn(const QWidget* window) {
     xcb_connection_t* connection = Connection();
     if (!connection || !window) return true;
     const xcb_window_t own = OwnXWindow(window);
-    return own && WindowSystemFocusOn(connection, own);
+    if (!own) return false;
+    const xcb_window_t focus = FocusOnServer(connection);
+    return focus == own || OurTopLevel(focus) == own;
 }
 
 void ConfirmFocusOnServer(const QWidget* window) {

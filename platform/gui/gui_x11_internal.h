@@ -130,7 +130,5 @@ bool ConfirmationStillTrue(const xcb_generic_event_t* event);
 // Whether the rule lets the window take the focus for the cause: false when another program keeps it;
 // time is the time the request carries.
 bool FocusRuleAllows(xcb_connection_t* connection, xcb_window_t to, const InputCause& cause, ulong& time);
-// Whether the server's focus is on our top-level X window or a window inside it.
-bool WindowSystemFocusOn(xcb_connection_t* connection, xcb_window_t window);
 
 }  // namespace gui::internal

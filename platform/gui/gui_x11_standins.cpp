@@ -107,15 +107,6 @@ void NoteQtUserTimeWindow(xcb_connection_t* connection, xcb_window_t window, xcb
     gX.userTimeWindowOf[userTimeWindow] = window;
 }
 
-// Qt asks the window manager to activate a modal window once it is mapped; one that has the focus from
-// the window manager's own map already needs no asking. Asked all the same, a window manager late with it
-// gives a question the focus again after the user answered it and the focus went back, and the question's
-// going then leaves the focus on no window of ours until the window manager picks one.
-bool AlreadyFocusedAtMap(xcb_connection_t* connection, xcb_window_t window) {
-    if (!QtRequest(connection) || gX.inHand.what != InHand::map || gX.inHand.window != window) return false;
-    return WindowSystemFocusOn(connection, window);
-}
-
 bool IsActiveWindowRequest(const char* event) {
     const auto* message = reinterpret_cast<const xcb_client_message_event_t*>(event);
     return event && gX.activeWindowAtom != XCB_ATOM_NONE && (message->response_type & 0x7f) == XCB_CLIENT_MESSAGE &&
@@ -195,8 +186,7 @@ xcb_void_cookie_t xcb_send_event(xcb_connection_t* connection, uint8_t propagate
     xcb_client_message_event_t ask;
     std::memcpy(&ask, event, sizeof ask);
     xcb_timestamp_t time = ask.data.data32[1];
-    if (!QtFocusRequestAllowed(connection, ask.window, time) || AlreadyFocusedAtMap(connection, ask.window))
-        return xcb_no_operation(connection);
+    if (!QtFocusRequestAllowed(connection, ask.window, time)) return xcb_no_operation(connection);
     ask.data.data32[1] = time;
     return Library().sendEvent(connection, propagate, destination, mask, reinterpret_cast<const char*>(&ask));
 }
