@@ -317,16 +317,13 @@ bool KeysDeliveredSince(ulong inputTime);
 // there (the program's start counts as one). A focus that the window manager gave another program as a
 // window of ours went (the splash, a question answered) is not the user's going there: until the user
 // presses a key or a button elsewhere, the program's work takes it back. Handed on (a window or question
-// went), the focus is set at once, and where the window manager gave the going window the focus after
-// that input, again at the server's time while the focus is still on a window of ours; a window
-// activated (brought to the front) is asked of the window manager where one manages it. A window not on
-// the screen yet takes it as it maps. Elsewhere than X11, Qt's activation. False when another program
-// keeps the focus.
+// went), the focus is set at once; a window activated (brought to the front) is asked of the window
+// manager where one manages it. A window not on the screen yet takes it as it maps. Elsewhere than X11,
+// Qt's activation. False when another program keeps the focus.
 enum class FocusWay { handOn, activate };
 bool RequestFocus(QWidget* window, const InputCause& cause, FocusWay way);
 // The time a focus request carries: the input's own (or a later key or click of the user's that we
-// read since), else (0) the newest time read from the window system; never older than the server's time
-// the program last handed the focus on at.
+// read since), else (0) the newest time read from the window system.
 ulong FocusRequestTime(ulong inputTime);
 // Shows a top-level window for the cause (X11: the user time it maps with, EWMH's _NET_WM_USER_TIME,
 // is the time of the user's input, 0 for the program's own; Qt's activation at its map follows the

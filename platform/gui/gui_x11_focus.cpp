@@ -122,18 +122,6 @@ bool RequestFocusOn(xcb_connection_t* connection, xcb_window_t to, const InputCa
     const ulong seen = LastInputTimeOfWindowSystem();
     if (now != to && !AnotherProgramHas(connection, now) && XTimeAfter(seen, time))
         SetInputFocusNow(connection, to, (xcb_timestamp_t)seen);
-    // Handed on from a window of ours that the window manager gave the focus later still (a question it
-    // was late with, answered meanwhile): left there, the focus goes to no window as that one goes, and
-    // the keys typed until the window manager picks another are lost. The server's time now: no
-    // program but ours has had the focus since.
-    if (way == FocusWay::handOn) {
-        const xcb_window_t still = FocusOnServer(connection);
-        if (still != to && still != XCB_NONE && MadeByUs(connection, still))
-            if (const ulong serverNow = TimeOfScreen("gettimestamp")) {
-                SetInputFocusNow(connection, to, (xcb_timestamp_t)serverNow);
-                gX.ownFocusTime = serverNow;
-            }
-    }
     xcb_flush(connection);
     return true;
 }
@@ -170,16 +158,13 @@ ulong LastInputTimeOfWindowSystem() { return TimeOfScreen("apptime"); }
 // Qt's newest press of ours, or the time it showed or activated a window), which it would hold against
 // an older request. Work of no input takes the newest time read, or, before any, the X server's now.
 ulong FocusRequestTime(ulong inputTime) {
-    ulong time = inputTime;
     if (!inputTime) {
-        time = NewestTimeRead();
-        if (!time && Connection()) time = TimeOfScreen("gettimestamp");
-    } else if (const ulong ours = TimeOfScreen("appusertime"); ours && XTimeAfter(ours, inputTime)) {
-        time = ours;
+        const ulong read = NewestTimeRead();
+        if (read || !Connection()) return read;
+        return TimeOfScreen("gettimestamp");
     }
-    // Not older than the focus the program set at the server's time: the X server would refuse it, and
-    // anything the user did since is later still.
-    return gX.ownFocusTime && XTimeAfter(gX.ownFocusTime, time) ? gX.ownFocusTime : time;
+    const ulong ours = TimeOfScreen("appusertime");
+    return ours && XTimeAfter(ours, inputTime) ? ours : inputTime;
 }
 
 InputCause StartCause() { return gX.startCause; }

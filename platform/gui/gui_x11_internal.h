@@ -102,7 +102,6 @@ struct XState {
     InputCause startCause;
     FocusGone focusGone;
     xcb_window_t pressedNow = XCB_NONE;             // the top-level window of the user's press Qt handles now
-    ulong ownFocusTime = 0;                         // the server's time the program last set the focus at
     std::vector<xcb_window_t> focusConfirmations;   // our own FocusIn events on their way back
     std::vector<xcb_window_t> withdrawnByUs;        // unmapped as Qt hid or ended them, until mapped again or gone
 
