@@ -50,6 +50,10 @@ bool AnotherProgramHas(xcb_connection_t* connection, xcb_window_t focus) {
     return !MadeByUs(connection, focus) && !SameClient(connection, focus, WindowManagerWindow(connection, root));
 }
 
+bool MappedAsRead(xcb_window_t window) {
+    return std::find(gX.mappedAsRead.begin(), gX.mappedAsRead.end(), window) != gX.mappedAsRead.end();
+}
+
 bool Viewable(xcb_connection_t* connection, xcb_window_t window) {
     Reply<xcb_get_window_attributes_reply_t> attributes(
         xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, window), nullptr), &std::free);
@@ -173,9 +177,11 @@ bool RequestFocus(QWidget* window, const InputCause& cause, FocusWay way) {
     if (!window || !window->isVisible()) return true;
     xcb_connection_t* connection = Connection();
     const auto to = (xcb_window_t)window->internalWinId();
-    // Not on screen yet (or minimised): Qt asks once the window is mapped, and its request follows
-    // this rule with the cause the window was shown for (or this one).
-    if (!connection || !to || window->isMinimized() || !Viewable(connection, to)) {
+    // Not on screen yet as far as read (or minimised): Qt asks once it has read the map, and its request
+    // follows this rule with the cause the window was shown for (or this one). Asked before, on a
+    // window the window manager mapped meanwhile, the rule would judge without what came before the
+    // map: a window of ours whose going gave the focus to another program.
+    if (!connection || !to || window->isMinimized() || !MappedAsRead(to) || !Viewable(connection, to)) {
         window->activateWindow();
         return true;
     }
@@ -229,12 +235,22 @@ void StartFocusRule(xcb_connection_t* connection) {
 // Qt hides a window (or ends it) before the X server unmaps it: a focus that leaves it after that
 // went as it went. One the user took elsewhere before leaves it before the unmap, in the order the
 // server sent us its events, also while the program had already hidden the window.
-void NoteWithdrawal(xcb_window_t window) {
-    if (std::find(gX.withdrawnByUs.begin(), gX.withdrawnByUs.end(), window) == gX.withdrawnByUs.end())
+void NoteUnmapped(xcb_window_t window, bool hiddenByQt) {
+    std::erase(gX.mappedAsRead, window);
+    if (hiddenByQt && std::find(gX.withdrawnByUs.begin(), gX.withdrawnByUs.end(), window) == gX.withdrawnByUs.end())
         gX.withdrawnByUs.push_back(window);
 }
 
-void NoteMapped(xcb_window_t window) { std::erase(gX.withdrawnByUs, window); }
+void NoteMapped(xcb_window_t window) {
+    std::erase(gX.withdrawnByUs, window);
+    if (std::find(gX.mappedAsRead.begin(), gX.mappedAsRead.end(), window) == gX.mappedAsRead.end())
+        gX.mappedAsRead.push_back(window);
+}
+
+void NoteGone(xcb_window_t window) {
+    std::erase(gX.withdrawnByUs, window);
+    std::erase(gX.mappedAsRead, window);
+}
 
 void NoteFocusChange(xcb_connection_t* connection, const xcb_focus_in_event_t* change, bool in) {
     if (!MadeByUs(connection, change->event) || !CrossesTheWindow(change)) return;

@@ -104,6 +104,7 @@ struct XState {
     xcb_window_t pressedNow = XCB_NONE;             // the top-level window of the user's press Qt handles now
     std::vector<xcb_window_t> focusConfirmations;   // our own FocusIn events on their way back
     std::vector<xcb_window_t> withdrawnByUs;        // unmapped as Qt hid or ended them, until mapped again or gone
+    std::vector<xcb_window_t> mappedAsRead;         // whose map we read, until we read its unmap or its end
 
     // The stand-ins' book.
     std::map<xcb_window_t, InputCause> showCauses;            // top-level X window: the cause it was shown for
@@ -119,8 +120,9 @@ ulong NewestTimeRead();
 // The focus rule's part of reading the window system's events (gui_x11_focus.cpp).
 void StartFocusRule(xcb_connection_t* connection);
 void NoteFocusChange(xcb_connection_t* connection, const xcb_focus_in_event_t* change, bool in);
-void NoteWithdrawal(xcb_window_t window);
 void NoteMapped(xcb_window_t window);
+void NoteUnmapped(xcb_window_t window, bool hiddenByQt);
+void NoteGone(xcb_window_t window);
 void NotePress(xcb_window_t window, ulong time);
 void NotePressAnywhere(ulong time);
 void NoteKeyPressAnywhere(ulong time);

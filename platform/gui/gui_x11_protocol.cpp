@@ -243,11 +243,11 @@ public:
         }
         case XCB_UNMAP_NOTIFY: {
             const xcb_window_t window = reinterpret_cast<const xcb_unmap_notify_event_t*>(event)->window;
-            if (connection && MadeByUs(connection, window) && HiddenByQt(window)) NoteWithdrawal(window);
+            NoteUnmapped(window, connection && MadeByUs(connection, window) && HiddenByQt(window));
             return false;
         }
         case XCB_DESTROY_NOTIFY:
-            NoteMapped(reinterpret_cast<const xcb_destroy_notify_event_t*>(event)->window);   // gone: nothing more to note
+            NoteGone(reinterpret_cast<const xcb_destroy_notify_event_t*>(event)->window);
             return false;
         case XCB_FOCUS_IN:
         case XCB_FOCUS_OUT: {

@@ -20,9 +20,9 @@ void CheckUnder(const std::vector<std::string>& windowManagerCommand) {
     RunChildUnderWindowManager("focus_owner_child", "ORVANE_OWNER_WM", windowManagerCommand, kWaitBoundMs * 12);
 }
 
-void CheckStartWithSplashUnder(const std::vector<std::string>& windowManagerCommand, bool typedElsewhere = false) {
-    RunChildUnderWindowManager("focus_owner_child", typedElsewhere ? "ORVANE_OWNER_SPLASH_TYPED_WM" : "ORVANE_OWNER_SPLASH_WM",
-                               windowManagerCommand, kWaitBoundMs * 3);
+void CheckStartWithSplashUnder(const std::vector<std::string>& windowManagerCommand,
+                               const char* startVariable = "ORVANE_OWNER_SPLASH_WM") {
+    RunChildUnderWindowManager("focus_owner_child", startVariable, windowManagerCommand, kWaitBoundMs * 3);
 }
 
 TEST(FocusOwner, WithoutAWindowManagerTheProgramsWindowsLeaveTheFocusWhereTheUserIs) { CheckUnder({}); }
@@ -49,11 +49,21 @@ TEST(FocusOwner, UnderOpenboxTheMainWindowAfterASplashTakesTheFocus) { CheckStar
 // there, and that program keeps the focus. Without a window manager the focus goes to no program as the
 // splash goes.
 TEST(FocusOwner, UnderMetacityTheMainWindowAfterASplashLeavesTheFocusWhereTheUserTyped) {
-    CheckStartWithSplashUnder({"metacity", "--sm-disable", "--no-composite"}, true);
+    CheckStartWithSplashUnder({"metacity", "--sm-disable", "--no-composite"}, "ORVANE_OWNER_SPLASH_TYPED_WM");
 }
 
 TEST(FocusOwner, UnderOpenboxTheMainWindowAfterASplashLeavesTheFocusWhereTheUserTyped) {
-    CheckStartWithSplashUnder({"openbox", "--sm-disable"}, true);
+    CheckStartWithSplashUnder({"openbox", "--sm-disable"}, "ORVANE_OWNER_SPLASH_TYPED_WM");
+}
+
+// A slow program brings the main window forward after the window manager mapped it, before it read that
+// map or the splash's going: the main window takes the focus all the same.
+TEST(FocusOwner, UnderMetacityTheMainWindowMappedBeforeTheProgramReadItTakesTheFocus) {
+    CheckStartWithSplashUnder({"metacity", "--sm-disable", "--no-composite"}, "ORVANE_OWNER_SPLASH_UNREAD_WM");
+}
+
+TEST(FocusOwner, UnderOpenboxTheMainWindowMappedBeforeTheProgramReadItTakesTheFocus) {
+    CheckStartWithSplashUnder({"openbox", "--sm-disable"}, "ORVANE_OWNER_SPLASH_UNREAD_WM");
 }
 
 }  // namespace

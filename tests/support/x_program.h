@@ -37,6 +37,10 @@ xcb_window_t XWindowOf(int window);
 // The window is active to Qt and has the X server's focus, within 10 s for each.
 bool WindowFocused(XUser& user, int window);
 
+// What the program asked of the X server on Qt's connection is done. On the interface thread; it reads
+// no event.
+void ProgramSyncedWithTheServer();
+
 // Everything the program, and then the window manager, were asked to do is done: a focus the program
 // handed on late is on the X server when this returns. False when one of them did not answer.
 bool ProgramAndWindowManagerDone(OtherClient& other, bool windowManager);

@@ -1,7 +1,7 @@
 // On a real X server (the parent test starts Xvfb, with a window manager or none, and sets DISPLAY,
-// QT_QPA_PLATFORM=xcb and ORVANE_OWNER_WM, or for a start with a splash ORVANE_OWNER_SPLASH_WM or
-// ORVANE_OWNER_SPLASH_TYPED_WM): the program's own windows leave the focus where the user is, and what
-// the user asked for takes it.
+// QT_QPA_PLATFORM=xcb and ORVANE_OWNER_WM, or for a start with a splash ORVANE_OWNER_SPLASH_WM,
+// ORVANE_OWNER_SPLASH_TYPED_WM or ORVANE_OWNER_SPLASH_UNREAD_WM): the program's own windows leave the
+// focus where the user is, and what the user asked for takes it.
 // A user thread clicks and types through XTest, as a person does, so every input has the X server's
 // time; another program's window (a connection of its own) counts the keys it receives.
 // - The program starts while the other program has the focus (which it takes as this program loads,
@@ -9,7 +9,8 @@
 // - Started so with a splash: the splash takes the focus and goes before the main window maps, and the
 //   window manager gives the focus back to the other program meanwhile; the main window takes it. Where
 //   the user typed into the other program after that, before the main window mapped, that program keeps
-//   the focus and the keys typed then.
+//   the focus and the keys typed then. Where the program, slow, brings the main window forward after the
+//   window manager mapped it, before the program read that map or the splash's going, it takes it too.
 // - The user turns to the other program, then clicks a button on a pop-up of ours that never takes the
 //   focus, which brings the main window forward: the main window gets the focus.
 // - A question the program's timer asks (no input began it) while the other program has the focus:
@@ -120,9 +121,11 @@ void Fail(const std::string& what) {
 }
 
 // How the program starts, told by the variable in which the parent names the window manager.
-enum class Start { plain, splash, splashThenTyped };
-const std::vector<std::pair<Start, const char*>> kStartVariables = {
-    {Start::splash, "ORVANE_OWNER_SPLASH_WM"}, {Start::splashThenTyped, "ORVANE_OWNER_SPLASH_TYPED_WM"}, {Start::plain, "ORVANE_OWNER_WM"}};
+enum class Start { plain, splash, splashThenTyped, splashMappedUnread };
+const std::vector<std::pair<Start, const char*>> kStartVariables = {{Start::splash, "ORVANE_OWNER_SPLASH_WM"},
+                                                                    {Start::splashThenTyped, "ORVANE_OWNER_SPLASH_TYPED_WM"},
+                                                                    {Start::splashMappedUnread, "ORVANE_OWNER_SPLASH_UNREAD_WM"},
+                                                                    {Start::plain, "ORVANE_OWNER_WM"}};
 
 std::pair<Start, const char*> StartNamed() {
     for (const auto& start : kStartVariables)
@@ -243,15 +246,26 @@ void OpenMainWindow(uint32_t hidden) {
 // at the next wait, once the window manager has dealt with its going (and given the focus to the other
 // program), and where the user types into the other program then, once it has the keys. What kept the
 // start from being that, or "". Before the user begins.
-std::string StartWithSplash(Desk& desk, bool typed) {
+// Mapped unread: the main window is shown at once without being brought forward, and the program,
+// reading no event, brings it forward once the window manager has mapped it.
+std::string StartWithSplash(Desk& desk, Start start) {
+    const bool typed = start == Start::splashThenTyped;
     gui::OpenWindow(WIN_SPLASH, gui::IGNORE, gui::IGNORE, 300, 160, "Laden", gui::WF_BORDERLESS | gui::WF_SCREEN_CENTERED);
     if (!gui::ShowWindowAndDraw(WIN_SPLASH)) return "the splash was not drawn";
     const xcb_window_t splash = XWindowOfWidget(gui::QtWidgetOfWindow(WIN_SPLASH));
     if (!WaitUntil("the splash focused", [&] { return desk.user.Focus() == splash; }, 10000))
         return "the splash did not take the focus, which is on " + WindowName(desk, desk.user.Focus());
     OpenMainWindow(gui::WF_INVISIBLE);
-    gui::HideWindow(WIN_MAIN, false);
+    gui::HideWindow(WIN_MAIN, false, start == Start::splashMappedUnread);
     gui::CloseWindow(WIN_SPLASH);
+    if (start == Start::splashMappedUnread) {
+        gui::internal::ShowWindowAndOwnersDue(WIN_MAIN);
+        ProgramSyncedWithTheServer();
+        const xcb_window_t main = XWindowOfWidget(gui::QtWidgetOfWindow(WIN_MAIN));
+        if (!main || !HoldsWithin(10000, [&] { return desk.user.Sees(main, desk.windowManager); }))
+            return "the main window was not mapped";
+        gui::SetActiveWindow(WIN_MAIN);
+    }
     gui::internal::SyncWithWindowSystem();
     if (desk.windowManager && !desk.other.ThroughWindowManager()) return "the window manager did not answer";
     if (!typed) return "";
@@ -391,6 +405,8 @@ const std::vector<Case> kCases = {
      Start::splash},
     {"the main window after a splash that went, keys typed into the other program before it mapped", MainWindowAfterTyping, 1,
      Start::splashThenTyped},
+    {"the main window after a splash that went, brought forward once mapped, before the program read the map", FirstWindow, 1,
+     Start::splashMappedUnread},
     {"the main window brought forward by a click on a pop-up of ours after the other program had the focus",
      PopupBringsMainWindowForward, kTries, Start::plain},
     {"a question of the program's timer while the other program has the focus", QuestionOfTheTimer, kTries, Start::plain},
@@ -415,7 +431,7 @@ void RunUser(Desk& desk) {
 
 TEST(FocusOwner, TheProgramsWindowsLeaveTheFocusWhereTheUserIs) {
     if (gStart == Start::plain) OpenMainWindow(0);
-    else gStartProblem = StartWithSplash(gDesk, gStart == Start::splashThenTyped);
+    else gStartProblem = StartWithSplash(gDesk, gStart);
     gui::AddWindowTimer(WIN_MAIN, TIMER_REMINDER, 20);   // set by no input
     RunProgramWithUser(OnEvent, [] { RunUser(gDesk); });
     gui::RemoveWindowTimer(WIN_MAIN, TIMER_REMINDER);
