@@ -1,6 +1,7 @@
 // A relay on 127.0.0.1 in front of a local server port that passes the bytes of one connection after
 // another both ways, until the server has sent a given number of bytes: then it cuts the connection
-// (a server that dies) or passes nothing more while holding it open (a server that freezes).
+// (a server that dies), or it passes the client's next command and nothing more while holding the
+// connection open (a server that freezes with a command to answer).
 #pragma once
 
 #include <netinet/in.h>
@@ -10,7 +11,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <mutex>
@@ -28,20 +28,27 @@ public:
         thread_ = std::thread([this] { Run(); });
     }
     ~RelayProxy() {
-        {
-            std::lock_guard<std::mutex> lock(endingLock_);
-            ending_ = true;
-        }
-        endingSaid_.notify_all();
+        Release();
         thread_.join();
     }
     RelayProxy(const RelayProxy&) = delete;
     RelayProxy& operator=(const RelayProxy&) = delete;
 
+    // Ends the connection it holds, and passes nothing more: for a client that would wait on it for ever.
+    void Release() {
+        {
+            std::lock_guard<std::mutex> lock(endingLock_);
+            ending_ = true;
+        }
+        endingSaid_.notify_all();
+    }
+
     int port = 0;
-    std::atomic<bool> failed{false};   // the limit was reached
-    // When the limit was reached; read once failed is true.
-    std::chrono::steady_clock::time_point FailedAt() const { return std::chrono::steady_clock::time_point(failedAt_.load()); }
+    std::atomic<bool> failed{false};   // cut, or frozen
+    // Frozen: the bytes the client sent after the command that is never answered (a goodbye, say: a
+    // client that sends one waits for its answer as well), and whether it has closed the connection.
+    std::atomic<size_t> sentAfterFreeze{0};
+    std::atomic<bool> clientClosed{false};
 
 private:
     static int ConnectTo(int port) {
@@ -70,39 +77,51 @@ private:
         }
     }
 
-    // Until either side closes, the limit cuts it, or the proxy ends.
+    // Until either side closes, the limit cuts it, or the proxy ends. A freeze comes on the client's
+    // first command after the limit: whatever the client sends from then on is its own doing.
     void Relay(int client, int server) {
         size_t fromServer = 0;
         char buffer[16384];
         while (!ending_) {
-            if (failed && failure_ == CUT) return;
-            pollfd fds[2] = {{client, POLLIN, 0}, {server, POLLIN, 0}};
-            if (failed) {   // frozen: nothing passes, the connection stays open until the proxy ends
-                std::unique_lock<std::mutex> lock(endingLock_);
-                endingSaid_.wait(lock, [this] { return ending_.load(); });
+            if (failed) {
+                if (failure_ == FREEZE) HoldFrozen(client);
                 return;
             }
+            pollfd fds[2] = {{client, POLLIN, 0}, {server, POLLIN, 0}};
             if (poll(fds, 2, 50) <= 0) continue;
-            for (int side = 0; side < 2; ++side) {
+            for (int side = 0; side < 2 && !failed; ++side) {
                 if (!(fds[side].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+                const bool fromClient = side == 0;
                 size_t room = sizeof buffer;
-                if (side == 1) room = std::min(room, limit_ - fromServer);
+                if (!fromClient && failure_ == CUT) room = std::min(room, limit_ - fromServer);
                 const ssize_t n = read(fds[side].fd, buffer, room);
                 if (n <= 0) return;
                 if (write(fds[1 - side].fd, buffer, static_cast<size_t>(n)) != n) return;
-                if (side == 1 && (fromServer += static_cast<size_t>(n)) >= limit_) {
-                    failedAt_ = std::chrono::steady_clock::now().time_since_epoch();
-                    failed = true;
-                }
+                if (!fromClient) fromServer += static_cast<size_t>(n);
+                if (fromServer >= limit_ && (failure_ == CUT || fromClient)) failed = true;
             }
         }
+    }
+
+    // Frozen: nothing passes; what the client sends is counted until it closes, and the connection
+    // stays open until the proxy ends.
+    void HoldFrozen(int client) {
+        char buffer[16384];
+        while (!ending_ && !clientClosed) {
+            pollfd waiting{client, POLLIN, 0};
+            if (poll(&waiting, 1, 50) <= 0) continue;
+            const ssize_t n = read(client, buffer, sizeof buffer);
+            if (n > 0) sentAfterFreeze += static_cast<size_t>(n);
+            else clientClosed = true;
+        }
+        std::unique_lock<std::mutex> lock(endingLock_);
+        endingSaid_.wait(lock, [this] { return ending_.load(); });
     }
 
     LoopbackListener listener_;
     int serverPort_;
     size_t limit_;
     Failure failure_;
-    std::atomic<std::chrono::steady_clock::duration> failedAt_{};
     std::atomic<bool> ending_{false};
     std::mutex endingLock_;
     std::condition_variable endingSaid_;

@@ -5,7 +5,6 @@
 #include <QByteArray>
 #include <QWidget>
 
-#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <set>
@@ -45,7 +44,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
 
 const std::string kTemplate =
     "<p>\"Zitat\" C:\\Pfad ä €</p>\n<!-- ORVANE_HTML_REPLY -->\n<p>Mit freundlichen\nGrüßen</p>";
@@ -654,11 +652,15 @@ TEST_F(MailCompose, EditorNeverReadySendsNothing) {
     {
         ScriptedResponder responder;
         responder.ExpectMessage("Fehler", "Der Text der E-Mail konnte nicht aus dem Editor gelesen werden!", gui::ID_OK);
-        const auto start = Clock::now();
-        ClickSend();
-        Pump("the refused send");
-        // The editor is given up after its time-out, not waited for without end.
-        EXPECT_LE(Clock::now() - start, std::chrono::milliseconds(MAIL_EDITOR_TIMEOUT_MS + kWaitBoundMs));
+        // The editor is given up after its time-out, not waited for without end: a wait that does not
+        // end is ended by a close request (the wait's stop) and fails the test.
+        const int window = gMailComposeWindow;
+        CallWithin("the send to give the editor up",
+                   [&] {
+                       ClickSend();
+                       Pump("the refused send");
+                   },
+                   [window] { gui::PostEvent(gui::EVENT_CLOSE_WINDOW, window, 0); }, MAIL_EDITOR_TIMEOUT_MS + kWaitBoundMs);
     }
     EXPECT_EQ(ReceivedCount(), before);
     EXPECT_NE(gMailComposeWindow, 0);

@@ -7,7 +7,6 @@
 
 #include <QByteArray>
 #include <atomic>
-#include <chrono>
 #include <cstddef>
 #include <filesystem>
 #include <map>
@@ -494,15 +493,15 @@ TEST(MailMime, FetchParsedWithHelperConnection) {
     ImapLogout(*imap);
 }
 
-// A server that freezes in the middle of a fetch is waited for once: its time-out ends the fetch, ends
-// the helper connection's wait at once (here a handshake with a server that never answers, which
-// alone would take the helper's much longer time-out) and is not waited out again for a goodbye.
+// A server that freezes in the middle of a fetch, a command unanswered, is waited for once: its time-out
+// ends the fetch, ends the helper connection's wait at once (here a handshake with a server that never
+// answers, which alone would hold the fetch for ever) and is not waited out again for a goodbye: the
+// client sends nothing more after that command.
 TEST(MailMime, AFrozenServerCostsOneTimeOut) {
-    constexpr int kTimeout = 3;
     RelayProxy relay(10993, 60000, RelayProxy::FREEZE);
     ServerValues server = TestImap();
     server.port = relay.port;
-    server.timeoutSeconds = kTimeout;
+    server.timeoutSeconds = 3;
     std::string error;
     ImapConnection imap = OpenInbox(server, error);
     ASSERT_TRUE(imap) << error;
@@ -516,21 +515,30 @@ TEST(MailMime, AFrozenServerCostsOneTimeOut) {
         helperAsked = true;
         ServerValues helperServer = TestImap();
         helperServer.port = silent.port;
-        helperServer.timeoutSeconds = 40;
+        helperServer.timeoutSeconds = 3000;
         helperServer.stopAlso = stop;
         std::string helperError;
         return OpenInbox(helperServer, helperError);
     };
     size_t arrived = 0;
-    EXPECT_FALSE(ImapFetchParsed(*imap, uids, 4, [&](FetchedMail&) { ++arrived; }, error, openHelper));
+    bool fetched = true;
+    // A wait that nothing ends is ended by closing both servers' connections.
+    CallWithin("the end of the fetch from the frozen server",
+               [&] { fetched = ImapFetchParsed(*imap, uids, 4, [&](FetchedMail&) { ++arrived; }, error, openHelper); },
+               [&] {
+                   relay.Release();
+                   silent.Accepted();
+               },
+               server.timeoutSeconds * 1000 + kWaitBoundMs);
+    EXPECT_FALSE(fetched);
     ImapLogout(*imap);
     imap.reset();
-    const auto ended = std::chrono::steady_clock::now();
     ASSERT_TRUE(relay.failed);
     EXPECT_TRUE(helperAsked);
     EXPECT_LT(arrived, uids.size());
     EXPECT_FALSE(error.empty());
-    EXPECT_LT(ended - relay.FailedAt(), std::chrono::seconds(2 * kTimeout)) << "waited for more than one time-out";
+    ASSERT_TRUE(WaitUntilPolling("the closed connection at the relay", [&] { return relay.clientClosed.load(); }));
+    EXPECT_EQ(relay.sentAfterFreeze.load(), 0u) << "a goodbye to the frozen server, whose answer it waits for";
 }
 
 TEST(MailSmtp, TestAndSendOverTlsAndStartTls) {

@@ -4,7 +4,6 @@
 
 #include <poll.h>
 
-#include <chrono>
 #include <map>
 #include <string>
 
@@ -439,11 +438,12 @@ TEST_F(MailSync, AnInterruptedSyncSaysHowManyMailsCameAndTheNextOneResumes) {
             StopMailSync();
         }
         WaitUntilPolling("the end of the page sync", [] { return !MailSyncRunning(); }, kSyncBoundMs);
-        const auto ended = std::chrono::steady_clock::now();
         ASSERT_TRUE(relay.failed);
-        // One time-out decides: no second wait (a goodbye) on a server that stopped answering.
-        if (!c.stopped) {
-            EXPECT_LT(ended - relay.FailedAt(), std::chrono::seconds(2 * gMailTimeoutSeconds));
+        // One wait decides: a server that stopped answering gets nothing more, no goodbye whose answer
+        // would be waited for once more.
+        if (c.failure == RelayProxy::FREEZE) {
+            ASSERT_TRUE(WaitUntilPolling("the closed connection at the relay", [&] { return relay.clientClosed.load(); }));
+            EXPECT_EQ(relay.sentAfterFreeze.load(), 0u);
         }
         const int64_t came = CachedRows(folder);
         EXPECT_GT(came, 0);
