@@ -36,10 +36,12 @@ public:
     FakeParseWorkers(const FakeParseWorkers&) = delete;
     FakeParseWorkers& operator=(const FakeParseWorkers&) = delete;
 
-    // Sets the worker that fails as how says (see helpers/fake_mailparse.cpp).
+    // Sets the worker that fails as how says (see helpers/fake_mailparse.cpp). The script notes its
+    // process id, which the worker keeps, before the worker is loaded: on a busy machine the deadline
+    // may kill it before the worker's own start.
     void Use(const std::string& how) {
         const std::string script = folder_ + how;
-        WriteBytes(script, "#!/bin/sh\nexec '" + ProgramTree() + "/tests/fake_mailparse' " + how + " '" + PidFile(how) + "'\n");
+        WriteBytes(script, "#!/bin/sh\necho $$ >> '" + PidFile(how) + "'\nexec '" + ProgramTree() + "/tests/fake_mailparse' " + how + "\n");
         std::filesystem::permissions(script, std::filesystem::perms::owner_all);
         maillib::SetMailParseWorker(script);
     }

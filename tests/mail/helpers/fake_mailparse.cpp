@@ -1,13 +1,11 @@
-// A mail parse worker that fails the fetch, started through a script: fake_mailparse <how> <pid file>.
-// It adds its process id to the file, then: silent reads nothing and answers nothing; reading reads the batch and
-// answers nothing; oversized reads the batch, announces a field of 1 GiB for its first mail and sends
-// nothing more.
-#include <fcntl.h>
+// A mail parse worker that fails the fetch, started through a script that notes its process id first:
+// fake_mailparse <how>.
+// silent reads nothing and answers nothing; reading reads the batch and answers nothing; oversized
+// reads the batch, announces a field of 1 GiB for its first mail and sends nothing more.
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstring>
-#include <string>
 
 namespace {
 
@@ -40,13 +38,7 @@ bool ReadBatch() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) return 2;
-    // One line in one write: several workers of a fetch write beside each other, the test reads.
-    const std::string line = std::to_string(getpid()) + "\n";
-    const int pids = open(argv[2], O_WRONLY | O_APPEND | O_CREAT, 0600);
-    if (pids < 0) return 2;
-    const bool written = write(pids, line.data(), line.size()) == ssize_t(line.size());
-    if (close(pids) != 0 || !written) return 2;
+    if (argc != 2) return 2;
     if (std::strcmp(argv[1], "reading") == 0) {
         if (!ReadBatch()) return 1;
     } else if (std::strcmp(argv[1], "oversized") == 0) {
