@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "core/temp_folders.h"
+#include "platform/clock/clock.h"
 #include "platform/process/process.h"
 
 std::vector<WatchedProcessData> gProcessWatchList;
@@ -19,6 +20,8 @@ namespace {
 // Wakes the thread from its pause when it is to stop.
 std::mutex gWakeMutex;
 std::condition_variable gWake;
+
+constexpr int64_t kPollPauseMs = 1000;
 
 }  // namespace
 
@@ -60,11 +63,25 @@ void ProcessWatch_Poll() {
     }
 }
 
+namespace {
+
+// The pause between two polls lasts a second of the program's clock, or until the stop. A manual
+// clock wakes no one when a test moves it: the pause looks at it again every few milliseconds.
+void PauseBetweenPolls() {
+    const int64_t end = clk::ElapsedMs() + kPollPauseMs;
+    std::unique_lock<std::mutex> lock(gWakeMutex);
+    for (int64_t left = kPollPauseMs; left > 0 && !gProcessWatchStop; left = end - clk::ElapsedMs()) {
+        const int64_t slice = clk::IsManual() ? std::min<int64_t>(left, 5) : left;
+        gWake.wait_for(lock, std::chrono::milliseconds(slice), [] { return gProcessWatchStop.load(); });
+    }
+}
+
+}  // namespace
+
 void ProcessWatch_Thread(int) {
     while (!gProcessWatchStop) {
         ProcessWatch_Poll();
-        std::unique_lock<std::mutex> lock(gWakeMutex);
-        gWake.wait_for(lock, std::chrono::milliseconds(1000), [] { return gProcessWatchStop.load(); });
+        PauseBetweenPolls();
     }
 }
 

@@ -44,7 +44,8 @@ extern std::atomic<bool> gProcessWatchStop;
 // the program has ended.
 void ProcessWatch_Add(int64_t program, int64_t archivID, const std::string& file, const std::string& lockFile = "",
                       const std::string& tempFolder = "");
-// The thread body: a poll once a second until StopProcessWatch. The argument is not used.
+// The thread body: a poll once a second of the program's clock (a manual one holds it) until
+// StopProcessWatch, which ends the pause at once. The argument is not used.
 void ProcessWatch_Thread(int unused);
 // One pass: every ended program (or closed document) is released, queued as a finding and removed
 // from the list.

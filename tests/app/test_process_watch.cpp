@@ -1,11 +1,10 @@
 // The process watch: an ended program brings the "Bearbeitung abgeschlossen" question through timer 4,
-// programs that end together are all asked about, the thread stops promptly, and the choice of the
-// next action offers mail only with a usable account.
+// programs that end together are all asked about, the stop ends the thread's pause, and the choice of
+// the next action offers mail only with a usable account.
 #include <gtest/gtest.h>
 
 #include <QWidget>
 
-#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <fstream>
@@ -31,13 +30,8 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 constexpr int kQuestionFlags = gui::MB_YESNOCANCEL | gui::MB_ICONQUESTION;
-
-int64_t Ms(Clock::time_point since) {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - since).count();
-}
+constexpr int64_t kPollPauseMs = 1000;
 
 int64_t EndedProgram() {
     const int64_t program = proc::RunProgram("true", {});
@@ -51,6 +45,21 @@ size_t Watched() {
     return gProcessWatchList.size();
 }
 
+bool FindingWaits() {
+    std::lock_guard<std::mutex> lock(gProcessWatchMutex);
+    return !gProcessWatchFindings.empty();
+}
+
+// Starts the watch thread on a manual clock with an ended program on the list and takes what its first
+// poll found: the thread then pauses until the test moves the clock or stops it.
+bool StartThreadIntoItsPause() {
+    clk::SetManual(0, clk::MakeDate(2024, 5, 17, 10, 0, 0));
+    ProcessWatch_Add(EndedProgram(), 1, "fertig.docx");
+    gProcessWatchThread = std::thread(ProcessWatch_Thread, 12);
+    ProcessWatchFinding finding;
+    return WaitUntilPolling("the thread's first poll", [&] { return ProcessWatch_TakeFinding(finding); });
+}
+
 class ProcessWatchTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -61,6 +70,7 @@ protected:
     void TearDown() override {
         gDispatch = savedDispatch;
         StopProcessWatch();
+        clk::SetReal();
         for (int64_t program : running) proc::KillProgram(program);
         Reset();
     }
@@ -90,11 +100,12 @@ void DriveChoiceBox(const std::function<void(const MsgBoxData& box)>& act) {
                   closeBox);
 }
 
-// As the main loop will: timer 4 of the main window every second hands the findings over.
+// As the main loop will: timer 4 of the main window hands the findings over. The watch polls and the
+// timer ticks as the test moves the clock.
 TEST_F(ProcessWatchTest, EndedProgramBringsTheQuestionOnTimer4) {
+    ASSERT_TRUE(StartThreadIntoItsPause());
     const int window = gui::OpenWindow(gui::ANY, 0, 0, 100, 100, "Haupt", gui::WF_INVISIBLE);
     gui::AddWindowTimer(window, TIMER_PROCESS_WATCH, 1000);
-    gProcessWatchThread = std::thread(ProcessWatch_Thread, 12);
 
     ScriptedResponder responder;
     responder.ExpectMessage("Bearbeitung abgeschlossen",
@@ -103,17 +114,20 @@ TEST_F(ProcessWatchTest, EndedProgramBringsTheQuestionOnTimer4) {
                             gui::ID_NO, kQuestionFlags);
     const int64_t program = proc::RunProgram("sleep", {"0.3"});
     ASSERT_NE(program, 0);
-    const auto start = Clock::now();
-    ProcessWatch_Add(program, 42, "Angebot Müller.docx");
-    EXPECT_LT(Ms(start), 900) << "adding must not wait for the watch's poll";
+    // The pause lasts until the clock moves: an add that waited for the next poll would not return.
+    CallWithin("adding while the watch pauses", [&] { ProcessWatch_Add(program, 42, "Angebot Müller.docx"); },
+               [] { clk::Advance(kPollPauseMs); });
+    EXPECT_EQ(Watched(), 1u);
+    ASSERT_TRUE(proc::WaitProgram(program, kWaitBoundMs));
 
+    clk::Advance(kPollPauseMs);
+    ASSERT_TRUE(WaitUntilPolling("the poll after the pause", FindingWaits));
+    EXPECT_EQ(Watched(), 0u);
+    clk::Advance(1000);   // a tick of timer 4 after the finding
     WaitUntilHandling("the question on timer 4", [&] { return responder.Pending() == 0; }, [&](int kind) {
         if (kind == gui::EVENT_TIMER && gui::EventWindow() == window && gui::EventTimer() == TIMER_PROCESS_WATCH)
             ProcessWatch_OnFinished();
     });
-    // One poll pause plus one timer period, about two seconds; far less than a stalled watch would take.
-    EXPECT_LT(Ms(start), 10000);
-    EXPECT_EQ(Watched(), 0u);
 
     // Answered No: the document is forgotten and not asked about again.
     ProcessWatch_Poll();
@@ -170,16 +184,13 @@ TEST_F(ProcessWatchTest, NothingIsLostWhileTheThreadPolls) {
     EXPECT_EQ(Watched(), 0u);
 }
 
-TEST_F(ProcessWatchTest, StopJoinsTheThreadPromptlyAndAllowsARestart) {
+// The pause lasts until the clock moves, which the test does not: a stop that waited it out would not
+// return.
+TEST_F(ProcessWatchTest, StopEndsThePauseAndAllowsARestart) {
     for (int round = 0; round < 2; round++) {
-        ProcessWatch_Add(EndedProgram(), 1, "fertig.docx");
-        gProcessWatchThread = std::thread(ProcessWatch_Thread, 12);
-        // Its first poll found the ended program: the thread goes into its one-second pause.
-        ProcessWatchFinding finding;
-        ASSERT_TRUE(WaitUntilPolling("the thread's first poll", [&] { return ProcessWatch_TakeFinding(finding); }));
-        const auto start = Clock::now();
-        StopProcessWatch();
-        EXPECT_LT(Ms(start), 900) << "round " << round << ": the stop waited out the one-second pause";
+        ASSERT_TRUE(StartThreadIntoItsPause());
+        CallWithin("the stop in the pause, round " + std::to_string(round), StopProcessWatch,
+                   [] { clk::Advance(kPollPauseMs); });
         EXPECT_FALSE(gProcessWatchThread.joinable());
     }
     // A program still watched at shutdown is neither reported nor closed.
