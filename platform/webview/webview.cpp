@@ -21,6 +21,7 @@
 #include <memory>
 #include <thread>
 
+#include "platform/clock/clock.h"
 #include "platform/gui/gui.h"
 #include "platform/gui/gui_changes.h"
 #include "platform/gui/gui_internal.h"
@@ -95,13 +96,14 @@ ViewRec* FindView(int window) {
 enum WaitEnd { WAIT_DONE, WAIT_TIMEOUT, WAIT_STOPPED };
 
 // The wait goes through the GUI layer: a window waiting to be shown (the one the view is for) shows at
-// its start, so that what the user types while the page loads reaches it.
-WaitEnd WaitUntil(const std::function<bool()>& done, Clock::time_point deadline, const StopCheck& stop) {
+// its start, so that what the user types while the page loads reaches it. The deadline is on the
+// program's clock (clk::ElapsedMs).
+WaitEnd WaitUntil(const std::function<bool()>& done, int64_t deadline, const StopCheck& stop) {
     gui::internal::ShowWindowsDue();
     for (;;) {
         if (done()) return WAIT_DONE;
         if (stop && stop()) return WAIT_STOPPED;
-        if (Clock::now() >= deadline) return WAIT_TIMEOUT;
+        if (clk::ElapsedMs() >= deadline) return WAIT_TIMEOUT;
         gui::ProcessPendingInput(10);
         if (done()) return WAIT_DONE;
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -114,8 +116,7 @@ struct ScriptState {
 };
 
 // Runs the script and waits for its result; the state outlives an early end of the wait.
-WaitEnd Evaluate(ViewRec& rec, const QString& script, QVariant& result, Clock::time_point deadline,
-                 const StopCheck& stop) {
+WaitEnd Evaluate(ViewRec& rec, const QString& script, QVariant& result, int64_t deadline, const StopCheck& stop) {
     if (!rec.page) return WAIT_TIMEOUT;
     auto state = std::make_shared<ScriptState>();
     rec.page->runJavaScript(script, [state](const QVariant& value) {
@@ -184,8 +185,7 @@ std::string OpenView(int window, int x, int y, int width, int height, const std:
                      });
     gViews[window] = rec;
     rec.page->load(home);
-    const WaitEnd end = WaitUntil([&] { return outcome->first != 0; },
-                                  Clock::now() + std::chrono::milliseconds(timeoutMs), stop);
+    const WaitEnd end = WaitUntil([&] { return outcome->first != 0; }, clk::ElapsedMs() + timeoutMs, stop);
     std::string reason;
     if (end == WAIT_STOPPED) reason = "Abgebrochen.";
     else if (end == WAIT_TIMEOUT) reason = "Die Seite wurde nicht rechtzeitig geladen.";
@@ -233,7 +233,7 @@ int RunScript(int window, const std::string& script, std::string& resultJson, in
     resultJson = "null";
     ViewRec* rec = FindView(window);
     if (!rec) return SCRIPT_NO_VIEW;
-    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    const int64_t deadline = clk::ElapsedMs() + timeoutMs;
     // The page says it is ready by its global flag; it is asked again until then.
     for (;;) {
         QVariant ready;
@@ -241,11 +241,13 @@ int RunScript(int window, const std::string& script, std::string& resultJson, in
         if (end == WAIT_STOPPED) return SCRIPT_STOPPED;
         if (end == WAIT_TIMEOUT) return SCRIPT_NOT_READY;
         if (ready.toBool()) break;
-        const Clock::time_point pause = std::min(deadline, Clock::now() + std::chrono::milliseconds(50));
-        if (WaitUntil([] { return false; }, pause, stop) == WAIT_STOPPED) return SCRIPT_STOPPED;
+        // A pause on the real clock: a manual one stands still while the page is asked again.
+        const Clock::time_point pauseEnd = Clock::now() + std::chrono::milliseconds(50);
+        if (WaitUntil([pauseEnd] { return Clock::now() >= pauseEnd; }, deadline, stop) == WAIT_STOPPED)
+            return SCRIPT_STOPPED;
         rec = FindView(window);
         if (!rec) return SCRIPT_NO_VIEW;
-        if (Clock::now() >= deadline) return SCRIPT_NOT_READY;
+        if (clk::ElapsedMs() >= deadline) return SCRIPT_NOT_READY;
     }
     QVariant result;
     const WaitEnd end = Evaluate(*rec, Q(script), result, deadline, stop);

@@ -11,7 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -20,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/clock/clock.h"
 #include "platform/gui/gui_core.h"
 #include "platform/gui/gui_gadgets.h"
 #include "platform/gui/gui_qt.h"
@@ -30,8 +31,6 @@
 #include "loopback_listener.h"
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 class WebView : public ::testing::Test {
 protected:
@@ -110,14 +109,32 @@ TEST_F(WebView, PageStaysHomeAndOpensNoWindow) {
     EXPECT_EQ(location, "file://" + page);
 }
 
+// The limit is on the program's clock, which the stop check moves here: to just short of the limit at
+// its tenth call and onto it at its twentieth. A wait that ended before its limit ends before that; one
+// that ignored it runs to the test's bound.
 TEST_F(WebView, WaitForAPageNeverReadyEndsAtItsLimitOrAtAClose) {
     ASSERT_EQ(webview::OpenView(window_, 0, 0, 300, 200, Page("never.html", "<html><body>kein Editor</body></html>"),
                                 10000, nullptr),
               "");
+    clk::SetManual(0, clk::MakeDate(2024, 5, 17, 10, 0, 0));
+    std::atomic<bool> givenUp{false};
+    int checks = 0;
+    bool limitReached = false;
+    const auto moveTheClock = [&] {
+        if (++checks == 10) clk::Advance(1499);
+        if (checks == 20) {
+            limitReached = true;
+            clk::Advance(1);
+        }
+        return givenUp.load() || CloseQueued();
+    };
     std::string json;
-    const auto start = Clock::now();
-    EXPECT_EQ(webview::RunScript(window_, "1", json, 1500, [this] { return CloseQueued(); }), webview::SCRIPT_NOT_READY);
-    EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(1400));
+    int status = -1;
+    CallWithin("the wait's end at its limit", [&] { status = webview::RunScript(window_, "1", json, 1500, moveTheClock); },
+               [&] { givenUp = true; });
+    clk::SetReal();
+    EXPECT_EQ(status, webview::SCRIPT_NOT_READY);
+    EXPECT_TRUE(limitReached) << "ended before its limit";
     EXPECT_EQ(json, "null");
 
     // A close request ends the wait and stays queued for the window's own loop.
