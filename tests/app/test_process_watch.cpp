@@ -120,8 +120,13 @@ TEST_F(ProcessWatchTest, EndedProgramBringsTheQuestionOnTimer4) {
     EXPECT_EQ(Watched(), 1u);
     ASSERT_TRUE(proc::WaitProgram(program, kWaitBoundMs));
 
-    clk::Advance(kPollPauseMs);
-    ASSERT_TRUE(WaitUntilPolling("the poll after the pause", FindingWaits));
+    // The clock moves a pause on until the watch has polled: the thread may not have begun its pause
+    // when the clock first moves.
+    ASSERT_TRUE(WaitUntilPolling("the poll after the pause", [] {
+        if (FindingWaits()) return true;
+        clk::Advance(kPollPauseMs);
+        return false;
+    }));
     EXPECT_EQ(Watched(), 0u);
     clk::Advance(1000);   // a tick of timer 4 after the finding
     WaitUntilHandling("the question on timer 4", [&] { return responder.Pending() == 0; }, [&](int kind) {
