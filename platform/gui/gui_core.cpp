@@ -208,6 +208,11 @@ bool MayOpenWindow(const Event& ev) {
     }
 }
 
+bool DeliveringPointerInput() {
+    return tUserInputDepth > 0 && (tOutermostDelivery == QEvent::MouseButtonPress || tOutermostDelivery == QEvent::MouseButtonRelease ||
+                                   tOutermostDelivery == QEvent::MouseButtonDblClick);
+}
+
 InputCause CauseOf(const Event& ev) { return ev.actsOnUserInput ? InputCause{true, ev.inputTime} : InputCause{}; }
 
 // What an event queued now answers: the user's input being delivered, unless it is text typed into a
@@ -233,7 +238,7 @@ void Enqueue(const Event& ev) {
             queued.inputTime = cause.time;
         }
     }
-    if (opensTypeAhead) ArmTypeAhead(tUserInputTime);
+    if (opensTypeAhead) ArmTypeAhead(tUserInputTime, DeliveringPointerInput());
     WakeInterfaceThread();
 }
 
@@ -537,7 +542,7 @@ public:
         if (IsBlockedInput(watched, event)) return true;
         // At the window, before Qt moves the focus to what is clicked.
         if (IsClick(event) && IsWindowObject(watched))
-            ReleaseKeysTypedBefore(static_cast<QMouseEvent*>(event)->timestamp());
+            NoteClickForTypeAhead(event->type(), static_cast<QMouseEvent*>(event)->timestamp());
         if (HoldForTypeAhead(watched, event)) return true;
         if (KeyNotYetForDialog(watched, event)) return true;
         if (ComposeDeadKey(watched, event)) return true;
@@ -1849,7 +1854,7 @@ int ExecDialog(QDialog& dialog) {
     // The focus went on already, as Qt was asked to close the dialog's window (HandFocusOnOnClose).
     running.answered = QObject::connect(&dialog, &QDialog::finished, [] {
         if (tUserInputDepth == 0) return;
-        ArmTypeAhead(tUserInputTime);
+        ArmTypeAhead(tUserInputTime, DeliveringPointerInput());
         gActing = {true, tUserInputTime};
     });
     struct Guarded {

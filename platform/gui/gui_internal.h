@@ -356,6 +356,11 @@ void NoteKeyReleasedAnywhere(uint32_t keycode, ulong time);
 bool PointerOnServer(Qt::MouseButtons& buttons, QPoint& at);
 // The window system's time of the last input event Qt has read from it (X11), 0 where unknown.
 ulong LastInputTimeOfWindowSystem();
+// Keys and a mouse press of one millisecond: whether the keys came before the press. The window system
+// stamps in milliseconds, and a window manager may hold a click and send it on after keys typed next;
+// X11 tells by the order in which the X server made the raw events. True where it is not known (no
+// press of that millisecond read, not X11).
+bool KeysOfItsMillisecondCameFirst(ulong pressTime);
 // Sends a mark through the window system to the window: it comes back after every event the window
 // system sent before it, and LastMarkSeen() is its serial once Qt has taken it. False where it cannot
 // be sent (not X11).
@@ -373,14 +378,17 @@ bool IsWindowObject(const QObject* object);
 
 // The type-ahead (gui_type_ahead.cpp): keys typed right after an input that may open a window go to
 // that window. An input that may open one was queued (its window system time); the application's
-// filter offers every event, true when held; a click is about to be delivered (its time); a mouse
-// press was delivered; a window was shown or raised with activation, a requester's dialog or a popup
-// menu shown; a window was given the activation back after a dialog or a window that went; whether the passes of Qt's events leave the user's input with the window system now.
-void ArmTypeAhead(ulong inputTime);
+// filter offers every event, true when held; a click's press, release or double click is about to be
+// delivered (its type and time); a mouse press was delivered; a window was shown or raised with
+// activation, a requester's dialog or a popup menu shown; a window was given the activation back after
+// a dialog or a window that went; whether the passes of Qt's events leave the user's input with the
+// window system now. byPointer: the input is the click being delivered, and the keys typed after its
+// press are after it.
+void ArmTypeAhead(ulong inputTime, bool byPointer = false);
 // Keys the window system sends to a window that a modal one blocks go to the modal window.
 void SendKeysForBlockedWindowsToTheModalOne();
 bool HoldForTypeAhead(QObject* watched, QEvent* event);
-void ReleaseKeysTypedBefore(ulong time);
+void NoteClickForTypeAhead(QEvent::Type type, ulong time);
 void NotePressDeliveredForTypeAhead();
 void NoteShownForTypeAhead(QWidget* window);
 void NoteActivationGivenBackForTypeAhead(QWidget* window);

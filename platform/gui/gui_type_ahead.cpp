@@ -94,6 +94,7 @@ int gWaitsForClicks = 0;
 uint32_t gMarkSent = 0;
 ulong gArmedFor = 0;                         // the time of the input the keys wait on
 ulong gLastHeldTime = 0;
+ulong gClickPressed = 0;                     // the time of the press of the click delivered last
 
 bool WaitingForClicks() { return gState == State::PASS || gState == State::POINTER_PENDING || gState == State::SYNCING; }
 
@@ -137,6 +138,12 @@ QWidget* OpenedWindow() {
 bool HasFocus(const QWidget* window) {
     if (QApplication::activePopupWidget() == window) return true;
     return QApplication::activeWindow() == window && WindowSystemFocusIn(window);
+}
+
+// Typed before a click whose press came at pressTime: a key of that millisecond too when it came first
+// (a window manager may hold the click and send it on after the keys typed next).
+bool TypedBeforeClick(const HeldInput& input, ulong pressTime) {
+    return XTimeAfter(pressTime, input.timestamp) || (input.timestamp == pressTime && KeysOfItsMillisecondCameFirst(pressTime));
 }
 
 // Whether keys handed to the window reach it: Qt drops those for a window that a modal one blocks.
@@ -224,9 +231,11 @@ uint32_t SendTypeAheadMark(const QWidget* window) { return SendMarkThroughWindow
 
 bool TypeAheadMarkBack(uint32_t mark) { return LastMarkSeen() == mark && QWindowSystemInterface::windowSystemEventsQueued() == 0; }
 
-void ArmTypeAhead(ulong inputTime) {
+void ArmTypeAhead(ulong inputTime, bool byPointer) {
     if (WaitingForClicks())
-        for (HeldInput& input : gHeld) input.typedBeforeTheOpening = !XTimeAfter(input.timestamp, inputTime);
+        for (HeldInput& input : gHeld)
+            input.typedBeforeTheOpening =
+                byPointer ? TypedBeforeClick(input, gClickPressed ? gClickPressed : inputTime) : !XTimeAfter(input.timestamp, inputTime);
     gState = State::ANSWERING;
     gArmedFor = inputTime;
     gSince = SteadyMs();
@@ -290,8 +299,11 @@ bool HoldForTypeAhead(QObject* watched, QEvent* event) {
     return true;
 }
 
-void ReleaseKeysTypedBefore(ulong time) {
-    while (WaitingForClicks() && !gHeld.empty() && !XTimeAfter(gHeld.front().timestamp, time)) {
+// The keys typed before the click's press go where they were typed, before Qt moves the focus to what
+// is clicked; the click's release is judged by its press.
+void NoteClickForTypeAhead(QEvent::Type type, ulong time) {
+    if (type != QEvent::MouseButtonRelease || !gClickPressed) gClickPressed = time;
+    while (WaitingForClicks() && !gHeld.empty() && TypedBeforeClick(gHeld.front(), gClickPressed)) {
         const HeldInput input = std::move(gHeld.front());
         gHeld.pop_front();
         ReplayWhereTyped(input);
@@ -371,6 +383,7 @@ void ResetTypeAhead() {
     gShown.clear();
     gGivenBack = nullptr;
     gTarget = nullptr;
+    gClickPressed = 0;
 }
 
 namespace {

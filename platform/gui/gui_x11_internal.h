@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <deque>
 #include <map>
 #include <memory>
 #include <vector>
@@ -97,6 +98,10 @@ struct XState {
     ulong newestTime = 0;
     int64_t newestReadAt = 0;
     EventInHand inHand;
+    // The order in which the X server made the user's keys and presses, whoever took a press first:
+    // the last raw key's time, and for the last presses whether a key of the press's ms came first.
+    ulong lastRawKeyTime = 0;
+    std::deque<std::pair<ulong, bool>> pressesMade;
 
     // The focus rule.
     InputCause startCause;

@@ -48,6 +48,10 @@ constexpr auto kAnswerBound = std::chrono::milliseconds(500);
 
 // The raw events of the user's keyboard and mouse, wherever they go (also to another program), that
 // the focus rule and the dialog guard read.
+// Presses whose order among the keys of their millisecond is kept: a click a window manager holds comes
+// within a few.
+constexpr size_t kPressesKept = 8;
+
 constexpr uint32_t kRawInputWeRead = XCB_INPUT_XI_EVENT_MASK_RAW_KEY_PRESS | XCB_INPUT_XI_EVENT_MASK_RAW_KEY_RELEASE |
                                      XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_PRESS;
 
@@ -175,6 +179,7 @@ bool NoteInputExtensionEvent(const xcb_generic_event_t* event) {
     case XCB_INPUT_RAW_KEY_RELEASE: {
         const auto* key = reinterpret_cast<const xcb_input_raw_key_press_event_t*>(event);
         NoteServerTime(key->time);
+        gX.lastRawKeyTime = key->time;
         if (generic->event_type == XCB_INPUT_RAW_KEY_PRESS) NoteKeyPressAnywhere(key->time);
         else NoteKeyReleasedAnywhere(key->detail, key->time);
         break;
@@ -183,6 +188,8 @@ bool NoteInputExtensionEvent(const xcb_generic_event_t* event) {
         const auto* button = reinterpret_cast<const xcb_input_raw_button_press_event_t*>(event);
         NoteServerTime(button->time);
         NotePressAnywhere(button->time);
+        gX.pressesMade.emplace_back(button->time, gX.lastRawKeyTime == button->time);
+        if (gX.pressesMade.size() > kPressesKept) gX.pressesMade.pop_front();
         break;
     }
     default:
@@ -431,6 +438,12 @@ bool PointerOnServer(Qt::MouseButtons& buttons, QPoint& at) {
     if (pointer->mask & XCB_KEY_BUT_MASK_BUTTON_3) buttons |= Qt::RightButton;
     const qreal ratio = qApp->devicePixelRatio();
     at = QPoint(qRound(pointer->root_x / ratio), qRound(pointer->root_y / ratio));
+    return true;
+}
+
+bool KeysOfItsMillisecondCameFirst(ulong pressTime) {
+    for (auto made = gX.pressesMade.rbegin(); made != gX.pressesMade.rend(); ++made)
+        if (made->first == pressTime) return made->second;
     return true;
 }
 

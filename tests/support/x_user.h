@@ -398,6 +398,36 @@ public:
         keysReceived_ = 0;
     }
 
+    // Takes the left button's clicks (with no modifier held) on the window before its program does, as a window manager that
+    // takes a click to focus or raise a window: from the press on, the X server holds the pointer's
+    // input until LetClickThrough; keys go on. False when another client takes them already.
+    bool HoldClicksOn(xcb_window_t window) {
+        const xcb_void_cookie_t grab =
+            xcb_grab_button_checked(connection_, 0, window, XCB_EVENT_MASK_BUTTON_PRESS, XCB_GRAB_MODE_SYNC,
+                                    XCB_GRAB_MODE_ASYNC, XCB_NONE, XCB_NONE, XCB_BUTTON_INDEX_1, 0);
+        std::unique_ptr<xcb_generic_error_t, decltype(&std::free)> error(xcb_request_check(connection_, grab), &std::free);
+        if (error) return false;
+        holding_ = window;
+        return true;
+    }
+    // Waits (at most 10 s) for the press held and lets it through to the window as though never taken,
+    // with its own time, the release after it; takes no more clicks. The press's time, XCB_CURRENT_TIME
+    // when none came.
+    xcb_timestamp_t LetClickThrough() {
+        xcb_timestamp_t time = XCB_CURRENT_TIME;
+        AwaitEvent([&](const xcb_generic_event_t* event) {
+            const auto* press = reinterpret_cast<const xcb_button_press_event_t*>(event);
+            if ((event->response_type & 0x7f) != XCB_BUTTON_PRESS || press->event != holding_) return false;
+            time = press->time;
+            return true;
+        });
+        if (time != XCB_CURRENT_TIME) xcb_allow_events(connection_, XCB_ALLOW_REPLAY_POINTER, time);
+        xcb_ungrab_button(connection_, XCB_BUTTON_INDEX_1, holding_, 0);
+        std::free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
+        holding_ = XCB_NONE;
+        return time;
+    }
+
     // Waits (at most boundMs) until the window manager has done what it was asked before: it handles its
     // requests in order, and answers a request for the frame a window would get by naming it on the window.
     bool ThroughWindowManager(int boundMs = 10000) {
@@ -450,7 +480,7 @@ private:
     }
 
     xcb_connection_t* connection_;
-    xcb_window_t root_ = 0, window_ = 0;
+    xcb_window_t root_ = 0, window_ = 0, holding_ = XCB_NONE;
     int keysReceived_ = 0;
 };
 

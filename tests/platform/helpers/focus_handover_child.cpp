@@ -8,7 +8,8 @@
 // there, which a window manager answers with the focus; with none, that program takes it itself at the
 // X server's time), and the program's work ends only once that program has the focus: the focus stays
 // there. The control, with no other program: keys typed at once after the click
-// or the "n" reach the main window's field. After every try no widget of ours but a window is native.
+// or the "n" reach the main window's field, also when a window manager takes the click first and lets
+// it through after those keys, which the X server stamped in the click's millisecond. After every try no widget of ours but a window is native.
 // The question closed by its close box (the window manager's request, with the click's time) is
 // "Abbrechen": the edit window stays and takes the focus back, unless the user clicked another program
 // meanwhile, which keeps it; keys typed at once reach the edit window's field. A window manager that
@@ -21,6 +22,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QMessageBox>
 #include <QWidget>
 
@@ -104,6 +106,7 @@ int gFailures = 0;
 // The last keys Qt delivered, and where, for a failure's message; the X time of the last press.
 std::vector<std::string> gKeysSeen;
 ulong gLastKeyTime = 0;
+ulong gFirstTypedAtOnce = 0, gLastButtonRelease = 0;   // the X times of the first "a" and the last release of a button
 
 class KeyLog : public QObject {
 protected:
@@ -114,6 +117,9 @@ protected:
             if (gKeysSeen.size() > 12) gKeysSeen.erase(gKeysSeen.begin());
             gLastKeyTime = static_cast<QKeyEvent*>(event)->timestamp();
         }
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_A && !gFirstTypedAtOnce)
+            gFirstTypedAtOnce = static_cast<QKeyEvent*>(event)->timestamp();
+        if (event->type() == QEvent::MouseButtonRelease) gLastButtonRelease = static_cast<QMouseEvent*>(event)->timestamp();
         return false;
     }
 };
@@ -203,12 +209,14 @@ struct Case {
     const char* name;
     Closing closing;
     bool turnToOther;     // the user turns to the other program; else types at once after the input
+    bool clickHeld = false;   // a window manager takes the click and lets it through after the keys
 };
 
 const std::vector<Case> kCases = {
     {"a window closed by its button after work, the other program clicked during the work", Closing::button, true},
     {"\"n\" to the question, then work, the other program clicked during the work", Closing::no, true},
     {"a window closed by its button after work, keys typed at once", Closing::button, false},
+    {"a window closed by its button, the click let through after keys of its millisecond", Closing::button, false, true},
     {"\"n\" to the question, then work, keys typed at once", Closing::no, false},
     {"the question closed by its close box, the other program clicked at once", Closing::closeBox, true},
     {"the question closed by its close box, keys typed at once", Closing::closeBox, false},
@@ -246,18 +254,33 @@ bool CheckWhereTheUserWent(XUser& user, OtherClient& other, bool windowManager, 
     return false;
 }
 
-void RunCase(XUser& user, OtherClient& other, bool windowManager, const Case& row) {
+// A try proves something only when the keys typed at once after the click came in its millisecond.
+TryOutcome RunCase(XUser& user, OtherClient& other, OtherClient& holder, bool windowManager, const Case& row) {
     const std::string name = row.name;
     int closedBefore = 0;
-    InAnyPass([&] { closedBefore = gClosed; });
-    if (!EditWindowUp(user, name)) return;
+    InAnyPass([&] {
+        closedBefore = gClosed;
+        gFirstTypedAtOnce = gLastButtonRelease = 0;
+    });
+    if (!EditWindowUp(user, name)) return TryOutcome::failed;
 
     gUserActed = false;
     if (row.closing == Closing::no) {
         user.Tap(XUser::kEscape, 2);
         user.Sync();
-        if (!QuestionFocused(user)) return Fail(name + ": the question did not come up");
+        if (!QuestionFocused(user)) return Fail(name + ": the question did not come up"), TryOutcome::failed;
         user.Tap('n', 2);
+    } else if (row.clickHeld) {
+        int waitsBefore = 0;
+        InAnyPass([&] { waitsBefore = gui::TypeAheadWaitsForClicks(); });
+        if (!holder.HoldClicksOn(XWindowOf(WIN_EDIT))) return Fail(name + ": the click could not be taken first"), TryOutcome::failed;
+        const QPoint button = GadgetCentreOnScreen(GAD_EDIT_CLOSE);
+        user.Click(button.x(), button.y());
+        user.Type(kTypedAtOnce);   // no round trip between: mostly in the click's millisecond
+        user.Sync();
+        if (!AskUntil([&] { return gui::TypeAheadWaitsForClicks() > waitsBefore; }))
+            Fail(name + ": the keys did not wait for the click held" + KeysSeen());
+        if (holder.LetClickThrough() == XCB_CURRENT_TIME) Fail(name + ": the click did not come to be let through");
     } else {
         const QPoint button = GadgetCentreOnScreen(GAD_EDIT_CLOSE);
         user.Click(button.x(), button.y());
@@ -268,7 +291,7 @@ void RunCase(XUser& user, OtherClient& other, bool windowManager, const Case& ro
             Fail(name + ": the program did not begin its work");
         if (const std::string problem = TurnToOtherProgram(user, other, windowManager); !problem.empty())
             Fail(name + ": " + problem + ", the focus is on " + WindowName(user.Focus(), other.Window()));
-    } else {
+    } else if (!row.clickHeld) {
         user.Type(kTypedAtOnce);
         user.Sync();
     }
@@ -278,6 +301,10 @@ void RunCase(XUser& user, OtherClient& other, bool windowManager, const Case& ro
         Fail(name + ": the program did not close the edit window and go on");
     CheckWhereTheUserWent(user, other, windowManager, row, GAD_MAIN_FIELD);
     if (const std::string native = NativeChildren(); !native.empty()) Fail(name + ": native child widgets: " + native);
+    if (!row.clickHeld) return TryOutcome::held;
+    bool sameMs = false;
+    InAnyPass([&] { sameMs = gFirstTypedAtOnce != 0 && gFirstTypedAtOnce == gLastButtonRelease; });
+    return sameMs ? TryOutcome::held : TryOutcome::provedNothing;
 }
 
 // The question's close box: the window manager asks the question's window to close, with the time of
@@ -407,24 +434,22 @@ void RunUser(const std::string& windowManagerName) {
     XUser user;
     OtherClient other("", 800, 560, 300, 200);
     OtherClient clock("", 0, 0, 10, 10);   // never mapped: its property changes read the X server's clock
-    if (!user.Usable() || !other.Window() || !clock.Window()) {
+    OtherClient holder("", 0, 0, 10, 10);  // never mapped: the window manager's stand-in that takes a click first
+    if (!user.Usable() || !other.Window() || !clock.Window() || !holder.Window()) {
         Fail("no connection to the X server");
     } else if (!other.Map()) {
         Fail("the other program's window was not mapped");
     } else {
         CheckLastInputTime(user);
         for (const Case& row : kCases) {
-            int held = 0;
-            for (int attempt = 0; attempt < kTries; ++attempt) {
+            MakeTries(row.name, windowManagerName, kTries, [&] {
                 const int before = gFailures;
+                TryOutcome outcome = TryOutcome::held;
                 if (row.closing == Closing::closeBox) RunCloseBoxCase(user, other, clock, windowManager, row);
                 else if (row.closing == Closing::lateFocus) RunLateFocusCase(user, clock, row);
-                else RunCase(user, other, windowManager, row);
-                if (gFailures == before) ++held;
-                else CleanUp();
-            }
-            std::printf("%s (%s): %d of %d\n", row.name, windowManagerName.c_str(), held, kTries);
-            std::fflush(stdout);
+                else outcome = RunCase(user, other, holder, windowManager, row);
+                return gFailures != before ? TryOutcome::failed : outcome;
+            }, CleanUp);
         }
     }
 }
