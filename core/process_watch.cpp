@@ -65,24 +65,33 @@ void ProcessWatch_Poll() {
 
 namespace {
 
+// Under the wake's lock, so that a move of the clock between the pause's look at it and its wait
+// still wakes it.
+void WakeTheWatch() {
+    std::lock_guard<std::mutex> lock(gWakeMutex);
+    gWake.notify_all();
+}
+
 // The pause between two polls lasts a second of the program's clock, or until the stop. A manual
-// clock wakes no one when a test moves it: the pause looks at it again every few milliseconds.
+// clock stands until moved, and its moves wake the pause.
 void PauseBetweenPolls() {
     const int64_t end = clk::ElapsedMs() + kPollPauseMs;
     std::unique_lock<std::mutex> lock(gWakeMutex);
     for (int64_t left = kPollPauseMs; left > 0 && !gProcessWatchStop; left = end - clk::ElapsedMs()) {
-        const int64_t slice = clk::IsManual() ? std::min<int64_t>(left, 5) : left;
-        gWake.wait_for(lock, std::chrono::milliseconds(slice), [] { return gProcessWatchStop.load(); });
+        if (clk::IsManual()) gWake.wait(lock);
+        else gWake.wait_for(lock, std::chrono::milliseconds(left));
     }
 }
 
 }  // namespace
 
 void ProcessWatch_Thread(int) {
+    clk::AddAdvanceListener(&WakeTheWatch);
     while (!gProcessWatchStop) {
         ProcessWatch_Poll();
         PauseBetweenPolls();
     }
+    clk::RemoveAdvanceListener(&WakeTheWatch);
 }
 
 void StopProcessWatch() {

@@ -1,5 +1,6 @@
 #include "platform/clock/clock.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -7,6 +8,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace clk {
 namespace {
@@ -14,7 +16,17 @@ namespace {
 std::atomic<bool> gManual{false};
 std::atomic<int64_t> gManualMs{0};
 std::atomic<int64_t> gManualDate{0};
-std::atomic<void (*)()> gAdvanceListener{nullptr};
+std::mutex gListenersMutex;
+std::vector<void (*)()> gAdvanceListeners;
+
+void TellListeners() {
+    std::vector<void (*)()> listeners;
+    {
+        std::lock_guard<std::mutex> lock(gListenersMutex);
+        listeners = gAdvanceListeners;
+    }
+    for (auto listener : listeners) listener();
+}
 
 const std::chrono::steady_clock::time_point gStart = std::chrono::steady_clock::now();
 
@@ -78,9 +90,13 @@ void SetManual(int64_t startMs, int64_t date) {
     gManualMs = startMs;
     gManualDate = date;
     gManual = true;
+    TellListeners();
 }
 
-void SetReal() { gManual = false; }
+void SetReal() {
+    gManual = false;
+    TellListeners();
+}
 bool IsManual() { return gManual.load(); }
 
 void Advance(int64_t ms) {
@@ -89,11 +105,20 @@ void Advance(int64_t ms) {
     // The date moves in whole seconds with the millisecond counter.
     int64_t before = gManualMs.load() - ms;
     gManualDate += FloorDiv(gManualMs.load(), 1000) - FloorDiv(before, 1000);
-    if (auto listener = gAdvanceListener.load()) listener();
+    TellListeners();
 }
 
 void SetManualDate(int64_t date) { gManualDate = date; }
-void SetAdvanceListener(void (*listener)()) { gAdvanceListener = listener; }
+void AddAdvanceListener(void (*listener)()) {
+    std::lock_guard<std::mutex> lock(gListenersMutex);
+    if (std::find(gAdvanceListeners.begin(), gAdvanceListeners.end(), listener) == gAdvanceListeners.end())
+        gAdvanceListeners.push_back(listener);
+}
+
+void RemoveAdvanceListener(void (*listener)()) {
+    std::lock_guard<std::mutex> lock(gListenersMutex);
+    std::erase(gAdvanceListeners, listener);
+}
 
 int64_t MakeDate(int year, int month, int day, int hour, int minute, int second) {
     return DaysFromCivil(year, month, day) * 86400 + hour * 3600 + minute * 60 + second;

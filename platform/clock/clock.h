@@ -22,8 +22,10 @@ bool IsManual();
 // Moves the manual clock (milliseconds and date together). Does nothing in real mode.
 void Advance(int64_t ms);
 void SetManualDate(int64_t date);
-// Wakes whoever waits on the clock after a manual change (set by the GUI layer).
-void SetAdvanceListener(void (*listener)());
+// Listeners wake whoever waits on the clock: each is called after every move of the manual clock and
+// every switch of the mode. Adding one twice adds it once.
+void AddAdvanceListener(void (*listener)());
+void RemoveAdvanceListener(void (*listener)());
 
 // Date values (seconds as described at Now()).
 int64_t MakeDate(int year, int month, int day, int hour = 0, int minute = 0, int second = 0);

@@ -1102,9 +1102,9 @@ void ProcessPendingToolkitWork() {
 void TakeInputSentTo(const QWidget* window) {
     if (!TypeAheadHoldsInput() || !window) return;
     const uint32_t mark = SendTypeAheadMark(window);
-    const int64_t until = QDateTime::currentMSecsSinceEpoch() + 2000;
+    const int64_t until = SteadyMs() + 2000;
     while (mark && !TypeAheadMarkBack(mark)) {
-        const int64_t remaining = until - QDateTime::currentMSecsSinceEpoch();
+        const int64_t remaining = until - SteadyMs();
         if (remaining <= 0) return;
         gWakeTimer->start((int)remaining);
         RunToolkitPass(QEventLoop::WaitForMoreEvents);
@@ -1159,7 +1159,7 @@ bool Init(int& argc, char** argv) {
         gWakeTimer->setSingleShot(true);
         QObject::connect(gWakeTimer, &QTimer::timeout, [] {});
     }
-    clk::SetAdvanceListener(&WakeInterfaceThread);
+    clk::AddAdvanceListener(&WakeInterfaceThread);
     WatchWindowSystem();
     SendKeysForBlockedWindowsToTheModalOne();
     return true;
@@ -1216,7 +1216,7 @@ int MisuseCount() {
 // ---------------------------------------------------------------- events
 
 int WaitWindowEvent(int timeoutMs) {
-    const int64_t start = QDateTime::currentMSecsSinceEpoch();
+    const int64_t start = SteadyMs();
     const WaitingForEvents waiting(true);
     gActing = {};
     EndSetUp();
@@ -1228,7 +1228,7 @@ int WaitWindowEvent(int timeoutMs) {
         FireDueTimers();
         Event e;
         if (TakeNext(e)) return Deliver(std::move(e));
-        int64_t remaining = timeoutMs < 0 ? 3600000 : timeoutMs - (QDateTime::currentMSecsSinceEpoch() - start);
+        int64_t remaining = timeoutMs < 0 ? 3600000 : timeoutMs - (SteadyMs() - start);
         if (remaining <= 0) return EVENT_NONE;
         int64_t nextTimer = MsUntilNextTimer();
         if (nextTimer >= 0 && nextTimer < remaining) remaining = nextTimer;

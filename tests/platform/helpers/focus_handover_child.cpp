@@ -273,7 +273,10 @@ TryOutcome RunCase(XUser& user, OtherClient& other, OtherClient& holder, bool wi
     } else if (row.clickHeld) {
         int waitsBefore = 0;
         InAnyPass([&] { waitsBefore = gui::TypeAheadWaitsForClicks(); });
-        if (!holder.HoldClicksOn(XWindowOf(WIN_EDIT))) return Fail(name + ": the click could not be taken first"), TryOutcome::failed;
+        // metacity takes the clicks on a window itself until it has learnt that the window has the focus.
+        const xcb_window_t edit = XWindowOf(WIN_EDIT);
+        if (!WaitUntilPolling("the window's clicks free to take first", [&] { return holder.HoldClicksOn(edit); }, 10000))
+            return Fail(name + ": the click could not be taken first"), TryOutcome::failed;
         const QPoint button = GadgetCentreOnScreen(GAD_EDIT_CLOSE);
         user.Click(button.x(), button.y());
         user.Type(kTypedAtOnce);   // no round trip between: mostly in the click's millisecond
