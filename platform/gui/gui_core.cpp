@@ -208,10 +208,11 @@ bool MayOpenWindow(const Event& ev) {
     }
 }
 
-bool DeliveringPointerInput() {
-    return tUserInputDepth > 0 && (tOutermostDelivery == QEvent::MouseButtonPress || tOutermostDelivery == QEvent::MouseButtonRelease ||
-                                   tOutermostDelivery == QEvent::MouseButtonDblClick);
+bool IsClickType(QEvent::Type type) {
+    return type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease || type == QEvent::MouseButtonDblClick;
 }
+
+bool DeliveringPointerInput() { return tUserInputDepth > 0 && IsClickType(tOutermostDelivery); }
 
 InputCause CauseOf(const Event& ev) { return ev.actsOnUserInput ? InputCause{true, ev.inputTime} : InputCause{}; }
 
@@ -541,7 +542,7 @@ public:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (IsBlockedInput(watched, event)) return true;
         // At the window, before Qt moves the focus to what is clicked.
-        if (IsClick(event) && IsWindowObject(watched))
+        if (IsClickType(event->type()) && IsWindowObject(watched))
             NoteClickForTypeAhead(event->type(), static_cast<QMouseEvent*>(event)->timestamp());
         if (HoldForTypeAhead(watched, event)) return true;
         if (KeyNotYetForDialog(watched, event)) return true;
@@ -574,11 +575,6 @@ private:
         if (event->type() == QEvent::Close) return false;   // the close box asks the program, which decides
         const int window = WindowNumberOf(static_cast<QWidget*>(watched));
         return window >= 0 && BlockedByModalLoop(window);
-    }
-
-    static bool IsClick(const QEvent* event) {
-        return event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease ||
-               event->type() == QEvent::MouseButtonDblClick;
     }
 
     // Qt hands one input event to several receivers (window, widget, parents); count it once.
