@@ -7,8 +7,6 @@
 #include <mutex>
 #include <thread>
 
-#include <unistd.h>
-
 #include "dategadgets/gadget_common.h"
 #include "platform/clock/clock.h"
 #include "platform/gui/gui.h"
@@ -26,13 +24,10 @@ std::atomic<bool> gCalendarThreadStarted{false};
 std::atomic<bool> gCalendarThreadExit{false};
 std::atomic<bool> gCaretEventWaiting{false};
 std::atomic<int64_t> gCaretPasses{0};
-std::atomic<int64_t> gCaretThreadStarts{0};
-std::atomic<int64_t> gCaretThreadId{0};
 std::mutex gCaretMutex;
 std::condition_variable gCaretWake;
 
 void Calendar_CaretThread(int64_t intervalMs) {
-    gCaretThreadId = (int64_t)::gettid();
     int64_t next = clk::ElapsedMs() + intervalMs;
     while (!gCalendarThreadExit) {
         {
@@ -250,9 +245,7 @@ void Calendar_StartCaretThread(int64_t intervalMs) {
     if (gCalendarThreadStarted) return;
     gCalendarThreadExit = false;
     gCaretEventWaiting = false;
-    gCaretThreadId = 0;
     gCalendarThread = std::thread(Calendar_CaretThread, intervalMs);
-    ++gCaretThreadStarts;
     gCalendarThreadStarted = true;
 }
 
@@ -269,8 +262,6 @@ void Calendar_StopCaretThread() {
 
 bool Calendar_CaretThreadRunning() { return gCalendarThreadStarted; }
 int64_t Calendar_CaretThreadPasses() { return gCaretPasses; }
-int64_t Calendar_CaretThreadStarts() { return gCaretThreadStarts; }
-int64_t Calendar_CaretThreadId() { return gCaretThreadId; }
 
 int64_t Calendar_OnCaretEvent() {
     gCaretEventWaiting = false;

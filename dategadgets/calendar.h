@@ -142,7 +142,3 @@ void Calendar_StopCaretThread();
 bool Calendar_CaretThreadRunning();
 // How many times the thread has looked at the clock (lets tests wait for it).
 int64_t Calendar_CaretThreadPasses();
-// How many caret threads the process has started, and the kernel's thread id of the last one (0 until
-// it runs; it stays after the stop, so that a test can see the thread gone from /proc/self/task).
-int64_t Calendar_CaretThreadStarts();
-int64_t Calendar_CaretThreadId();

@@ -174,40 +174,6 @@ void WakeInterfaceThread() {
     if (QAbstractEventDispatcher* d = QAbstractEventDispatcher::instance(gUiThread)) d->wakeUp();
 }
 
-// What the user does that the program may answer with a window, which the type-ahead waits for: a
-// function key or a combination with Ctrl or Alt that no control took (a letter that none took opens
-// nothing), a hot key, a menu, a drop, a close request (a window with changes asks first), a double
-// click, a right click (its menu), a key a gadget took (a canvas button presses as Space is let go), a
-// button. Whose input began the work is not judged by it: every input of the user's that asks (see
-// AsksForWork) is the cause of what it queues.
-bool MayOpenWindow(const Event& ev) {
-    switch (ev.kind) {
-    case EVENT_KEY:
-        return (ev.key >= VK_F1 && ev.key <= VK_F12) || (ev.modifiers & (MOD_CONTROL | MOD_ALT));
-    case EVENT_HOTKEY:
-    case EVENT_MENU:
-    case EVENT_DROP:
-    case EVENT_CLOSE_WINDOW:
-        return true;
-    case EVENT_GADGET:
-        if (ev.type == ET_LEFT_DOUBLE_CLICK || ev.type == ET_RIGHT_CLICK || ev.type == ET_KEY_DOWN || ev.type == ET_KEY_UP)
-            return true;
-        if (ev.type != ET_LEFT_CLICK) return false;
-        switch (GadgetKindOf(ev.gadget)) {
-        case GK_BUTTON:
-        case GK_BUTTON_IMAGE:
-        case GK_HYPERLINK:
-        case GK_IMAGE:
-        case GK_CANVAS:
-            return true;
-        default:
-            return false;   // a row chosen, a box ticked
-        }
-    default:
-        return false;
-    }
-}
-
 bool IsClickType(QEvent::Type type) {
     return type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease || type == QEvent::MouseButtonDblClick;
 }
@@ -225,8 +191,9 @@ InputCause CauseOfQueued() {
 }
 
 void Enqueue(const Event& ev) {
-    // Qt delivers the user's input on the interface thread only.
-    const bool opensTypeAhead = tUserInputDepth > 0 && tUserInputAsks && MayOpenWindow(ev);
+    // Qt delivers the user's input on the interface thread only. Whatever the work of an input that
+    // asks for some does, a window or nothing, the keys typed after it wait until it is done.
+    const bool opensTypeAhead = tUserInputDepth > 0 && tUserInputAsks;
     const InputCause cause = CauseOfQueued();
     {
         std::lock_guard<std::mutex> lock(gQueueMutex);
@@ -305,6 +272,23 @@ bool ApartFromTheInput(const QEvent* event) {
     return event->type() == QEvent::Timer || event->type() == QEvent::MetaCall || event->type() >= QEvent::User;
 }
 
+InputCause StillTheLatest(const InputCause& cause);
+
+// The time of an input that comes without one. A right click's menu: its press's, in whose delivery
+// Qt sends it. A drop from another program: the time its source gave the drop, else the newest read.
+ulong TimeOfInput(QEvent* event) {
+    if (event->type() == QEvent::Drop) {
+        if (tUserInputDepth > 1) return tUserInputTime;   // a drag of ours, ended by its button's release
+        const ulong dropped = TakeDropTime();
+        return dropped ? dropped : FocusRequestTime(0);
+    }
+    if (!event->isInputEvent()) return tUserInputTime;
+    auto* input = static_cast<QInputEvent*>(event);
+    if (!input->timestamp() && event->type() == QEvent::ContextMenu)
+        input->setTimestamp(tUserInputDepth > 1 ? tUserInputTime : gLastPressDelivered);
+    return input->timestamp();
+}
+
 // The application object: marks what is queued while the user's input is delivered.
 class Application : public QApplication {
 public:
@@ -326,6 +310,8 @@ public:
             }
         };
         if (!IsUserInputDelivery(event)) {
+            InputCause handedOn;
+            if (TakeCauseOfPostedCall(receiver, event, handedOn)) return DeliverHandedOn(receiver, event, handedOn);
             if (tUserInputDepth == 0 || !ApartFromTheInput(event)) return QApplication::notify(receiver, event);
             const Restore after;
             tUserInputDepth = 0;
@@ -333,14 +319,33 @@ public:
         }
         const Restore after;
         ++tUserInputDepth;
-        if (event->isInputEvent()) tUserInputTime = static_cast<QInputEvent*>(event)->timestamp();
         // Qt sends a shortcut after its key's shortcut check, outside that delivery: the key's time.
-        else if (event->type() == QEvent::Shortcut) tUserInputTime = tShortcutKeyTime;
+        if (event->type() == QEvent::Shortcut) tUserInputTime = tShortcutKeyTime;
         // The close box: the time the window manager sent with its request, else the newest read.
         else if (event->type() == QEvent::Close && tUserInputDepth == 1) tUserInputTime = FocusRequestTime(TakeCloseRequestTime());
+        else tUserInputTime = TimeOfInput(event);
         if (event->type() == QEvent::ShortcutOverride) tShortcutKeyTime = tUserInputTime;
         // A key's shortcut check and its press, the parts of one input, ask alike.
         tUserInputAsks = AsksForWork(receiver, event);
+        if (tUserInputDepth > 1 || !tUserInputAsks) return QApplication::notify(receiver, event);
+        const CarryPostedCalls carry({true, tUserInputTime});
+        return QApplication::notify(receiver, event);
+    }
+
+private:
+    // A call that the work of the user's input posted for later: that work goes on, for that input.
+    bool DeliverHandedOn(QObject* receiver, QEvent* event, const InputCause& cause) {
+        struct Restore {
+            int depth = tUserInputDepth;
+            InputCause acting = gActing;
+            ~Restore() {
+                tUserInputDepth = depth;
+                gActing = acting;
+            }
+        } after;
+        tUserInputDepth = 0;
+        gActing = StillTheLatest(cause);
+        const CarryPostedCalls carry(gActing);
         return QApplication::notify(receiver, event);
     }
 };
@@ -969,6 +974,7 @@ void RunHandlers(const Event& e) {
     for (const Handler& h : todo) {
         gCurrent = e;
         gActing = CauseOf(e);
+        const CarryPostedCalls carry(gActing);
         h();
     }
     gCurrent = e;
@@ -984,12 +990,22 @@ void RunHandlersAside(const Event& e) {
     gActing = acting;
 }
 
-// A timer's first tick answers the input of the work that set it while that is still the user's
-// latest: once he pressed a key or a button since, the tick is the program's own.
-InputCause CauseOfTick(const TimerRec& t) {
-    if (!t.cause.user || (gPressDelivered && XTimeAfter(gLastPressDelivered, t.cause.time))) return {};
-    return t.cause;
+// Work handed on later (a timer's first tick, a call posted for later) answers the input of the work
+// that handed it on while that is still the user's latest: once he pressed a key or a button since,
+// delivered to us or not yet, it is the program's own. Keys that the type-ahead holds for what that
+// input's work does are no later input; those it holds for a later input are.
+InputCause StillTheLatest(const InputCause& cause) {
+    if (!cause.user || (gPressDelivered && XTimeAfter(gLastPressDelivered, cause.time))) return {};
+    if (ulong armedFor = 0; TypeAheadArmedFor(armedFor)) return XTimeAfter(armedFor, cause.time) ? InputCause{} : cause;
+    if (const ulong made = LastPressOnWindowSystem(); made && XTimeAfter(made, cause.time)) return {};
+    return cause;
 }
+
+InputCause CauseOfTick(const TimerRec& t) { return StillTheLatest(t.cause); }
+
+// A timer set to tick at once hands the work on; one set for later is a wait, over which the user's
+// keys and clicks go on where he gives them.
+bool HandsWorkOn(const TimerRec& t) { return t.periodMs <= 1 || t.due <= clk::ElapsedMs(); }
 
 void FireDueTimers() {
     if (gTimers.empty()) return;
@@ -1176,6 +1192,15 @@ void Shutdown() {
     }
     gPageEscapes.clear();
     gKeyDelivered = gPressDelivered = false;
+    gLastKeyDelivered = gLastPressDelivered = 0;
+    gActing = {};
+    gCausesBeforeLoops.clear();
+    gStartAnswered = false;
+    gHotKeys.clear();
+    gGadgetKeyTakers.clear();
+    gEscapeSawPopup = gEscapeForPopup = false;
+    ForgetPostedCalls();
+    ResetDialogKeyGuards();
     ResetTypeAhead();
     ResetWindowSystemState();
 }
@@ -1781,17 +1806,19 @@ bool DeliveringQueuedKey() {
 
 bool InToolkitPass() { return gToolkitPassDepth > 0; }
 
-bool UserInputQueuedThatMayOpenWindow() {
+bool UserInputQueuedThatAsks() {
     if (gDialogsRunning > 0) return false;   // the program takes none of it before the dialog is answered
     std::lock_guard<std::mutex> lock(gQueueMutex);
-    return std::any_of(gQueue.begin(), gQueue.end(), [](const Event& e) { return e.userInput && MayOpenWindow(e); });
+    return std::any_of(gQueue.begin(), gQueue.end(), [](const Event& e) { return e.userInput && e.actsOnUserInput; });
 }
 
 bool WorkQueuedForUserInput(ulong inputTime) {
     if (gDialogsRunning > 0) return false;
     // Work of that input or a later one; an earlier input's is no answer to it.
     const auto ofTheInput = [inputTime](const InputCause& cause) { return cause.user && !XTimeAfter(inputTime, cause.time); };
-    if (std::any_of(gTimers.begin(), gTimers.end(), [&](const TimerRec& t) { return ofTheInput(CauseOfTick(t)); })) return true;
+    if (std::any_of(gTimers.begin(), gTimers.end(), [&](const TimerRec& t) { return HandsWorkOn(t) && ofTheInput(CauseOfTick(t)); }))
+        return true;
+    if (PostedCallsOf(ofTheInput)) return true;
     if (std::any_of(gPageEscapes.begin(), gPageEscapes.end(), [&](const PageEscape& p) { return ofTheInput({true, p.time}); }))
         return true;
     std::lock_guard<std::mutex> lock(gQueueMutex);

@@ -96,6 +96,7 @@ ulong TypedAt(const QEvent* event, const Guard& guard) {
 struct HeldBackKey {
     quint32 code = 0;
     QPointer<QWidget> typedFor;
+    QPointer<QWidget> dialog;
     bool released = false;
     ulong releasedAt = 0;
 };
@@ -133,12 +134,23 @@ KeyUse UseOf(const QKeyEvent& key, const QWidget* focus) {
     return EditsText(focus) ? KeyUse::text : KeyUse::command;
 }
 
+// The widget a held-back key goes to: the one it was typed for, else (none had the focus as the dialog
+// came, or it went since) the focused widget of the window the dialog stands over.
+QWidget* HandOnTo(QWidget* typedFor, const QWidget* dialog) {
+    if (typedFor && typedFor->isVisible()) {
+        QWidget* focus = typedFor->window()->focusWidget();
+        return focus ? focus : typedFor;
+    }
+    QWidget* owner = dialog && dialog->parentWidget() ? dialog->parentWidget()->window() : nullptr;
+    if (!owner || !owner->isVisible()) return nullptr;
+    return owner->focusWidget();
+}
+
 // Hands the key (or an input method's text) to the window it was typed in, as if the dialog were not
 // there yet; a command goes nowhere.
-void HandOn(const QEvent* event, QWidget* typedFor) {
-    if (!typedFor || !typedFor->isVisible()) return;
-    QWidget* focus = typedFor->window()->focusWidget();
-    if (!focus) focus = typedFor;
+void HandOn(const QEvent* event, QWidget* typedFor, const QWidget* dialog) {
+    QWidget* focus = HandOnTo(typedFor, dialog);
+    if (!focus) return;
     struct HandingOn {
         HandingOn() { gHandingOn = true; }
         ~HandingOn() { gHandingOn = false; }
@@ -159,7 +171,7 @@ void HandOn(const QEvent* event, QWidget* typedFor) {
 
 // The window the key is held back for: a key held back before, or one typed before the guarded dialog
 // was seen or in its first second. Null: the key is not held back.
-bool HeldBackFor(QWidget* receiver, QEvent* event, QPointer<QWidget>& typedFor) {
+bool HeldBackFor(QWidget* receiver, QEvent* event, QPointer<QWidget>& typedFor, QPointer<QWidget>& dialog) {
     const QEvent::Type type = event->type();
     const auto* key = type == QEvent::InputMethod ? nullptr : static_cast<const QKeyEvent*>(event);
     if (key) {
@@ -170,6 +182,7 @@ bool HeldBackFor(QWidget* receiver, QEvent* event, QPointer<QWidget>& typedFor) 
             if (type == QEvent::KeyPress) gHeldBack.erase(held);
         } else if (held != gHeldBack.end()) {
             typedFor = held->typedFor;
+            dialog = held->dialog;
             held->released = type == QEvent::KeyRelease && !key->isAutoRepeat();
             if (held->released) held->releasedAt = key->timestamp();
             return true;
@@ -180,7 +193,8 @@ bool HeldBackFor(QWidget* receiver, QEvent* event, QPointer<QWidget>& typedFor) 
     const ulong seenAt = SeenAt(*guard);
     if (seenAt && (int32_t)(TypedAt(event, *guard) - seenAt) >= kUnseenMs) return false;
     typedFor = guard->typedFor;
-    if (type == QEvent::KeyPress) gHeldBack.push_back({CodeOf(*key), guard->typedFor});
+    dialog = guard->dialog.data();
+    if (type == QEvent::KeyPress) gHeldBack.push_back({CodeOf(*key), guard->typedFor, guard->dialog.data()});
     return true;
 }
 
@@ -207,6 +221,12 @@ void EndDialogKeyGuard(QDialog* dialog) {
     std::erase_if(gHeldBack, [](const HeldBackKey& held) { return held.released; });
 }
 
+void ResetDialogKeyGuards() {
+    gGuards.clear();
+    gHeldBack.clear();
+    gHandingOn = false;
+}
+
 void NoteKeyReleasedAnywhere(uint32_t keycode, ulong time) {
     // Read as the window system sends it, ahead of the keys Qt has still to deliver: the release of
     // a key typed again at once may come before that press. A release delivered already stands.
@@ -224,11 +244,11 @@ bool KeyNotYetForDialog(QObject* watched, QEvent* event) {
     if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::ShortcutOverride && type != QEvent::InputMethod)
         return false;
     if (!IsWidgetObject(watched)) return false;
-    QPointer<QWidget> typedFor;
-    if (!HeldBackFor(static_cast<QWidget*>(watched), event, typedFor)) return false;
+    QPointer<QWidget> typedFor, dialog;
+    if (!HeldBackFor(static_cast<QWidget*>(watched), event, typedFor, dialog)) return false;
     event->accept();   // a shortcut of the dialog's (a button's letter) does not act on it either
     if (type == QEvent::ShortcutOverride) return true;
-    HandOn(event, typedFor);
+    HandOn(event, typedFor, dialog);
     return true;
 }
 

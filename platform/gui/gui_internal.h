@@ -288,6 +288,26 @@ inline InputCause LaterCause(const InputCause& a, const InputCause& b) {
 }
 // The input the program acts on now: the one being delivered, else the cause of the work it does.
 InputCause ActingInput();
+// While it lives, the calls that the work of the cause posts to Qt for later (a zero timer, a queued
+// call) carry that cause (gui_handed_on.cpp); as Qt delivers one, TakeCauseOfPostedCall gives it once.
+// PostedCallsOf: whether such a call of a cause the predicate takes is still to come.
+class CarryPostedCalls {
+public:
+    explicit CarryPostedCalls(const InputCause& cause);
+    ~CarryPostedCalls();
+    CarryPostedCalls(const CarryPostedCalls&) = delete;
+    CarryPostedCalls& operator=(const CarryPostedCalls&) = delete;
+
+private:
+    InputCause cause_;
+    std::vector<const QEvent*> before_;
+};
+bool TakeCauseOfPostedCall(const QObject* receiver, const QEvent* event, InputCause& cause);
+bool PostedCallsOf(const std::function<bool(const InputCause&)>& ofTheInput);
+void ForgetPostedCalls();
+// The window system's time of the user's latest press of a key or a button that it made, wherever it
+// went and whether or not Qt has read it yet (X11: the input extension's raw events); 0 where unknown.
+ulong LastPressOnWindowSystem();
 // Work of another thread's that the interface thread does in the middle of other work (a worker's
 // question): it answers no input of the user's while it runs.
 class ForNoInput {
@@ -334,6 +354,9 @@ void WindowSystemEventsHandled();
 // The time of the window manager's last request to close a window of ours (the close box), read and
 // forgotten; 0 where it sent none (X11 only).
 ulong TakeCloseRequestTime();
+// The time that the source of a drop from another program gave the drop (XDND's drop message carries
+// it), read and forgotten; 0 where none came (X11 only).
+ulong TakeDropTime();
 // Asks the window system for its time, stamped on the window (X11: a property appended with nothing);
 // ServerTimeStamped gives it once it has come, 0 before. False where it cannot be asked.
 bool StampServerTime(const QWidget* window);
@@ -346,6 +369,8 @@ void ForgetServerTimeStamp(const QWidget* window);
 void GuardDialogKeys(QDialog& dialog, QWidget* typedFor);
 void EndDialogKeyGuard(QDialog* dialog);
 bool KeyNotYetForDialog(QObject* watched, QEvent* event);
+// Shutdown: no dialog guarded, no key held back.
+void ResetDialogKeyGuards();
 // The window system let a key go (its key code and time), wherever the focus was: also in another
 // program (X11: every key the user lets go on the X server).
 void NoteKeyReleasedAnywhere(uint32_t keycode, ulong time);
@@ -376,8 +401,8 @@ uint32_t LastMarkSeen();
 bool IsWidgetObject(const QObject* object);
 bool IsWindowObject(const QObject* object);
 
-// The type-ahead (gui_type_ahead.cpp): keys typed right after an input that may open a window go to
-// that window. An input that may open one was queued (its window system time); the application's
+// The type-ahead (gui_type_ahead.cpp): keys typed right after an input that asks for work wait until
+// that work is done, and go to the window it opened. Such an input was queued (its window system time); the application's
 // filter offers every event, true when held; a click's press, release or double click is about to be
 // delivered (its type and time); a mouse press was delivered; a window was shown or raised with
 // activation, a requester's dialog or a popup menu shown; a window was given the activation back after
@@ -393,6 +418,8 @@ void NotePressDeliveredForTypeAhead();
 void NoteShownForTypeAhead(QWidget* window);
 void NoteActivationGivenBackForTypeAhead(QWidget* window);
 bool TypeAheadHoldsInput();
+// Whether it holds input for the work of an input, and that input's time.
+bool TypeAheadArmedFor(ulong& inputTime);
 // At every wait: the held input goes on once the window opened for it has the focus. programWaits is
 // false for a wait in the middle of the program's own work, which has not answered the input yet
 // unless it has shown a window.
@@ -407,10 +434,10 @@ int64_t MsUntilTypeAheadBound();
 void TypeAheadPassEnded();
 void ResetTypeAhead();
 // For it, from the core: inside a pass of ours; Qt delivers a key the window system queued (not one
-// that code hands on); the queue holds input of the user that may open a window.
+// that code hands on); the queue holds input of the user that asks for work.
 bool InToolkitPass();
 bool DeliveringQueuedKey();
-bool UserInputQueuedThatMayOpenWindow();
+bool UserInputQueuedThatAsks();
 // The work of the user's input (at that time, or a later one) goes on through what it queued (an
 // event it posted, a timer it set, an Escape the editor page has still to judge) that the program has
 // still to take.

@@ -1,10 +1,10 @@
-// Type-ahead: what the user types right after an input that opens a window goes to that window, in the
-// order typed, however late the program gets to it.
+// Type-ahead: what the user types right after an input that asks for work waits until that work is
+// done, then goes to the window it opened, in the order typed, however late the program gets to it;
+// where it opened none, each key goes where it was typed.
 //
-// What opens: a function key or a combination with Ctrl or Alt that no control took, a hot key, a menu
-// item, a drop, a double click, a right click or the context-menu key, a close request (the close box,
-// or Escape, which may ask "Änderungen speichern?"), a key a gadget's owner took, a button
-// (MayOpenWindow in gui_core decides; ArmTypeAhead is called as such an input is queued).
+// What arms it: every input of the user's that asks for work, whatever that work turns out to do (a
+// key or a click, a choice, a tick, a drop, the close box; not text typed into a field, nor the pointer
+// moved): ArmTypeAhead is called as the first event of such an input is queued (gui_core).
 //
 // A question answered (its dialog closed by a key, a click or its close box) opens too: the program
 // answers it with a window, or by going back to the window behind (ExecDialog in gui_core).
@@ -322,6 +322,11 @@ void NoteActivationGivenBackForTypeAhead(QWidget* window) {
 
 bool TypeAheadHoldsInput() { return gState == State::ANSWERING || gState == State::AWAITING_FOCUS; }
 
+bool TypeAheadArmedFor(ulong& inputTime) {
+    inputTime = gArmedFor;
+    return TypeAheadHoldsInput();
+}
+
 void AdvanceTypeAhead(bool programWaits) {
     if (gState == State::IDLE) return;
     const int64_t now = SteadyMs();
@@ -335,7 +340,7 @@ void AdvanceTypeAhead(bool programWaits) {
         if (!opened && !programWaits) return;
         // What the program has still to take may open one: the user's input, or the rest of the work
         // of the input the keys wait on.
-        if (now - gSince < kBoundMs && (UserInputQueuedThatMayOpenWindow() || (!opened && WorkQueuedForUserInput(gArmedFor)))) return;
+        if (now - gSince < kBoundMs && (UserInputQueuedThatAsks() || (!opened && WorkQueuedForUserInput(gArmedFor)))) return;
         // Waiting with none shown, it went back to the window it gave the activation back to (after a
         // question, or a window that closed): the keys are that window's once it has the focus. In the
         // middle of its work that window may still close.
@@ -379,11 +384,15 @@ void TypeAheadPassEnded() {
 
 void ResetTypeAhead() {
     gState = State::IDLE;
+    gSince = 0;
     gHeld.clear();
     gShown.clear();
     gGivenBack = nullptr;
     gTarget = nullptr;
-    gClickPressed = 0;
+    gReplaying = false;
+    gPressesDelivered = gPressesBeforePending = gWaitsForClicks = 0;
+    gMarkSent = 0;
+    gArmedFor = gLastHeldTime = gClickPressed = 0;
 }
 
 namespace {

@@ -176,7 +176,7 @@ InputCause StartCause() { return gX.startCause; }
 bool RequestFocus(QWidget* window, const InputCause& cause, FocusWay way) {
     if (!window || !window->isVisible()) return true;
     xcb_connection_t* connection = Connection();
-    const auto to = (xcb_window_t)window->internalWinId();
+    const xcb_window_t to = OwnXWindow(window);
     // Not on screen yet as far as read (or minimised): Qt asks once it has read the map, and its request
     // follows this rule with the cause the window was shown for (or this one). Asked before, on a
     // window the window manager mapped meanwhile, the rule would judge without what came before the
@@ -199,8 +199,8 @@ bool WindowSystemFocusIn(const QWidget* window) {
 
 void ConfirmFocusOnServer(const QWidget* window) {
     xcb_connection_t* connection = Connection();
-    if (!connection || !window || !window->isVisible() || !window->internalWinId()) return;
-    const auto xid = (xcb_window_t)window->internalWinId();
+    const xcb_window_t xid = OwnXWindow(window);
+    if (!connection || !window || !window->isVisible() || !xid) return;
     if (FocusOnServer(connection) != xid) return;
     xcb_focus_in_event_t focusIn{};
     focusIn.response_type = XCB_FOCUS_IN;

@@ -92,6 +92,8 @@ struct XState {
     // The window-manager protocol and our marks through the window system.
     uint32_t lastMarkSeen = 0;
     ulong closeRequestTime = 0;
+    xcb_atom_t xdndDropAtom = XCB_ATOM_NONE;
+    ulong dropTime = 0;   // of the last drop from another program, until Qt delivers it
     std::map<xcb_window_t, ulong> stamps;   // the X time each window was stamped at (StampServerTime)
     // The newest X time read, and when it was read on our clock: a key sent without a time (0, as tools
     // send keys to a window) is timed from them at its arrival.
@@ -101,6 +103,7 @@ struct XState {
     // The order in which the X server made the user's keys and presses, whoever took a press first:
     // the last raw key's time, and for the last presses whether a key of the press's ms came first.
     ulong lastRawKeyTime = 0;
+    ulong lastRawPressTime = 0;   // of a key or a button
     std::deque<std::pair<ulong, bool>> pressesMade;
 
     // The focus rule.

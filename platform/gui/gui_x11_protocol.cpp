@@ -180,13 +180,17 @@ bool NoteInputExtensionEvent(const xcb_generic_event_t* event) {
         const auto* key = reinterpret_cast<const xcb_input_raw_key_press_event_t*>(event);
         NoteServerTime(key->time);
         gX.lastRawKeyTime = key->time;
-        if (generic->event_type == XCB_INPUT_RAW_KEY_PRESS) NoteKeyPressAnywhere(key->time);
+        if (generic->event_type == XCB_INPUT_RAW_KEY_PRESS) {
+            gX.lastRawPressTime = key->time;
+            NoteKeyPressAnywhere(key->time);
+        }
         else NoteKeyReleasedAnywhere(key->detail, key->time);
         break;
     }
     case XCB_INPUT_RAW_BUTTON_PRESS: {
         const auto* button = reinterpret_cast<const xcb_input_raw_button_press_event_t*>(event);
         NoteServerTime(button->time);
+        gX.lastRawPressTime = button->time;
         NotePressAnywhere(button->time);
         gX.pressesMade.emplace_back(button->time, gX.lastRawKeyTime == button->time);
         if (gX.pressesMade.size() > kPressesKept) gX.pressesMade.pop_front();
@@ -280,6 +284,12 @@ public:
             gX.closeRequestTime = client->data.data32[1];   // some window managers send 0 (CurrentTime)
             return false;
         }
+        // XDND: the drop message of another program's drag carries the time its source gave the drop.
+        if (client->format == 32 && gX.xdndDropAtom != XCB_ATOM_NONE && client->type == gX.xdndDropAtom) {
+            gX.dropTime = client->data.data32[2];
+            NoteServerTime(gX.dropTime);
+            return false;
+        }
         if (gX.markAtom == XCB_ATOM_NONE || client->type != gX.markAtom) return false;
         gX.lastMarkSeen = client->data.data32[0];
         return true;
@@ -346,24 +356,24 @@ bool MadeByUs(xcb_connection_t* connection, xcb_window_t window) {
 // and for the withdrawal to be done before the window is mapped again.
 void AwaitTakenOn(const QWidget* window) {
     xcb_connection_t* connection = Connection();
-    if (!connection || !window || !window->isVisible() || !window->internalWinId()) return;
-    const auto xid = (xcb_window_t)window->internalWinId();
+    const xcb_window_t xid = OwnXWindow(window);
+    if (!connection || !window || !window->isVisible() || !xid) return;
     if (!ManagedByWindowManager(connection, xid)) return;
     WaitForWindowManager([&] { return WmState(connection, xid) != 0; });
 }
 
 void AwaitWithdrawal(const QWidget* window) {
     xcb_connection_t* connection = Connection();
-    if (!connection || !window || window->isVisible() || !window->internalWinId()) return;
-    const auto xid = (xcb_window_t)window->internalWinId();
+    const xcb_window_t xid = OwnXWindow(window);
+    if (!connection || !window || window->isVisible() || !xid) return;
     WaitForWindowManager([&] { return WmState(connection, xid) == 0; });
 }
 
 void TellOwnerToWindowManager(const QWidget* window, const QWidget* owner) {
     xcb_connection_t* connection = Connection();
-    if (!connection || !window || !window->internalWinId()) return;
-    const auto xid = (xcb_window_t)window->internalWinId();
-    const xcb_window_t ownerXid = owner && owner->internalWinId() ? (xcb_window_t)owner->internalWinId() : 0;
+    const xcb_window_t xid = OwnXWindow(window);
+    if (!connection || !window || !xid) return;
+    const xcb_window_t ownerXid = OwnXWindow(owner);
     if (ownerXid)
         ChangePropertyNow(connection, XCB_PROP_MODE_REPLACE, xid, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 32, 1, &ownerXid);
     else
@@ -389,6 +399,7 @@ void WatchWindowSystem() {
                              {&gX.userTimeAtom, "_NET_WM_USER_TIME"},
                              {&gX.userTimeWindowAtom, "_NET_WM_USER_TIME_WINDOW"},
                              {&gX.markAtom, "_ORVANE_INPUT_MARK"},
+                             {&gX.xdndDropAtom, "XdndDrop"},
                              {&gX.stampAtom, "_ORVANE_STAMP"}});
     SelectRawInput(connection);
     gX.qtConnection = connection;
@@ -453,11 +464,19 @@ ulong TakeCloseRequestTime() {
     return time;
 }
 
+ulong TakeDropTime() {
+    const ulong time = gX.dropTime;
+    gX.dropTime = 0;
+    return time;
+}
+
+ulong LastPressOnWindowSystem() { return gX.lastRawPressTime; }
+
 // A property appended with nothing changes nothing, and its notice carries the X server's time.
 bool StampServerTime(const QWidget* window) {
     WatchWindowSystem();
     xcb_connection_t* connection = Connection();
-    const xcb_window_t xid = window ? (xcb_window_t)window->internalWinId() : (xcb_window_t)XCB_NONE;
+    const xcb_window_t xid = OwnXWindow(window);
     if (!connection || !xid || gX.stampAtom == XCB_ATOM_NONE) return false;
     gX.stamps.erase(xid);
     ChangePropertyNow(connection, XCB_PROP_MODE_APPEND, xid, gX.stampAtom, XCB_ATOM_STRING, 8, 0, "");
@@ -466,13 +485,13 @@ bool StampServerTime(const QWidget* window) {
 }
 
 ulong ServerTimeStamped(const QWidget* window) {
-    const xcb_window_t xid = window ? (xcb_window_t)window->internalWinId() : (xcb_window_t)XCB_NONE;
+    const xcb_window_t xid = OwnXWindow(window);
     const auto it = gX.stamps.find(xid);
     return it == gX.stamps.end() ? 0 : it->second;
 }
 
 void ForgetServerTimeStamp(const QWidget* window) {
-    if (window) gX.stamps.erase((xcb_window_t)window->internalWinId());
+    if (const xcb_window_t xid = OwnXWindow(window)) gX.stamps.erase(xid);
 }
 
 void SyncWithWindowSystem() {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <list>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -36,6 +37,7 @@
 #include "tests/mail/fake_imap_server.h"
 #include "tests/mail/fake_parse_workers.h"
 #include "tests/mail/mail_tile_start.h"
+#include "threads_of_process.h"
 #include "users/rights.h"
 
 namespace fs = std::filesystem;
@@ -79,24 +81,19 @@ TEST(ShutdownTest, ThreadsAreJoinedAndTheDatabasesClosed) {
     fs::remove(mailFile);
 }
 
-namespace {
-
-bool IsThreadOfThisProcess(int64_t threadId) { return threadId > 0 && fs::exists("/proc/self/task/" + std::to_string(threadId)); }
-
-}  // namespace
-
 TEST(ShutdownTest, ShutdownStopsAndJoinsTheCalendarsCaretThread) {
     DateGadgets_SetDpi(96, 96);
     const int window = gui::OpenWindow(gui::ANY, 10, 10, 300, 200, "Kalender", gui::WF_TITLEBAR);
     ASSERT_GT(window, 0);
+    const std::set<int64_t> before = ThreadsOfThisProcess();
     ASSERT_GT(Calendar_Create(-1, 0, 0, -1, -1, Date64_Make(2024, 4, 10, 0, 0, 0), 0, window), 0);
     ASSERT_TRUE(Calendar_CaretThreadRunning());
     // The caret thread itself, not the process's count of threads: other threads come and go meanwhile.
-    ASSERT_TRUE(WaitUntilPolling("the caret thread running", [] { return Calendar_CaretThreadId() != 0; }));
-    const int64_t caretThread = Calendar_CaretThreadId();
+    const int64_t caretThread = TheOneUnnamedThreadSince(before);
+    ASSERT_NE(caretThread, 0) << "the caret thread running";
     ShutdownApp();
     EXPECT_FALSE(Calendar_CaretThreadRunning());
-    EXPECT_TRUE(WaitUntilPolling("the caret thread gone from the process", [caretThread] { return !IsThreadOfThisProcess(caretThread); }));
+    EXPECT_TRUE(WaitUntilPolling("the caret thread gone from the process", [caretThread] { return !ThreadsOfThisProcess().count(caretThread); }));
     gui::CloseWindow(window);
 }
 

@@ -3,10 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <filesystem>
+#include <set>
 #include <string>
-
-#include <unistd.h>
 
 #include "dategadgets/calendar.h"
 #include "dategadgets/gadget_common.h"
@@ -16,12 +14,9 @@
 #include "platform/clock/clock.h"
 #include "platform/gui/gui.h"
 #include "platform/gui/gui_qt.h"
+#include "threads_of_process.h"
 
 namespace {
-
-bool IsThreadOfThisProcess(int64_t threadId) {
-    return threadId > 0 && std::filesystem::exists("/proc/self/task/" + std::to_string(threadId));
-}
 
 class CalendarTest : public ::testing::Test {
 protected:
@@ -30,6 +25,7 @@ protected:
         clk::SetManual(0, Date64_Make(2024, 4, 10, 12, 0, 0));
         window = gui::OpenWindow(gui::ANY, 10, 10, 300, 200, "Kalender", gui::WF_TITLEBAR);
         ASSERT_GT(window, 0);
+        threadsBeforeCalendar = ThreadsOfThisProcess();
         canvas = (int)Calendar_Create(-1, 0, 0, -1, -1, Date64_Make(2024, 4, 10, 0, 0, 0), 0, window);
         ASSERT_GT(canvas, 0);
         TakeEvents();
@@ -61,6 +57,7 @@ protected:
         return th;
     }
     int window = 0, canvas = 0;
+    std::set<int64_t> threadsBeforeCalendar;
 };
 
 }  // namespace
@@ -400,21 +397,27 @@ TEST_F(CalendarTest, TheCaretThreadKeepsAtMostOneEventWaitingAndBlinksAnOpenYear
         EXPECT_EQ(PixelOf(canvas, (int)c.CaretX, (int)c.CaretY + 1), expected ? c.CaretColor : c.CaretBackColor);
     }
 
-    // A second calendar starts no second thread; the stop ends the one there is.
-    const int64_t starts = Calendar_CaretThreadStarts();
-    const int64_t caretThread = Calendar_CaretThreadId();
-    ASSERT_TRUE(IsThreadOfThisProcess(caretThread));
+    // The first calendar started one thread; a second calendar starts no second one.
+    const int64_t caretThread = TheOneUnnamedThreadSince(threadsBeforeCalendar);
+    ASSERT_NE(caretThread, 0);
     ASSERT_NE(caretThread, (int64_t)::gettid());
     const int64_t second = Calendar_Create(-1, 0, 0, 100, 100, 0, 0, window);
     ASSERT_GT(second, 0);
-    EXPECT_EQ(Calendar_CaretThreadStarts(), starts);
-    EXPECT_EQ(Calendar_CaretThreadId(), caretThread);
-    EXPECT_TRUE(IsThreadOfThisProcess(caretThread));
+    EXPECT_EQ(TheOneUnnamedThreadSince(threadsBeforeCalendar), caretThread);
     EXPECT_EQ(Date64_Day(Calendar_GetDate(second)), 10);   // date 0: now
+
+    // The stop ends it: the join returns as the thread ends, the kernel drops its entry a moment later.
     Calendar_StopCaretThread();
     EXPECT_FALSE(Calendar_CaretThreadRunning());
-    // The join returns as the thread ends; the kernel drops its entry a moment later.
-    WaitUntilPolling("the caret thread gone from the process", [caretThread] { return !IsThreadOfThisProcess(caretThread); });
+    EXPECT_TRUE(WaitUntilPolling("the caret thread gone from the process",
+                                 [caretThread] { return !ThreadsOfThisProcess().count(caretThread); }));
+
+    // After the stop the next calendar starts a thread again, one only, however often it is asked.
+    const std::set<int64_t> beforeRestart = ThreadsOfThisProcess();
+    ASSERT_GT(Calendar_Create(-1, 0, 0, 100, 100, 0, 0, window), 0);
+    Calendar_StartCaretThread(600);
+    EXPECT_TRUE(Calendar_CaretThreadRunning());
+    EXPECT_NE(TheOneUnnamedThreadSince(beforeRestart), 0);
 }
 
 TEST_F(CalendarTest, TakingOverACanvasNeedsAnExistingOne) {

@@ -546,6 +546,67 @@ TEST_F(EventsTest, ATimersFirstTickAnswersTheClickThatSetItUntilTheUserClicksAga
     gui::FreeGadget(other);
 }
 
+// Work that the handler of a click hands on to Qt for later, by a zero timer or a queued call, is
+// still that click's: what it posts carries the click and the click's time.
+TEST_F(EventsTest, WorkHandedOnToAZeroTimerOrAQueuedCallCarriesTheClick) {
+    const int button = gui::ButtonGadget(gui::ANY, 10, 10, 120, 26, "Prüfen");
+    Drain();
+    const auto postMine = [] { gui::PostEvent(EV_MINE, WIN_A, 0); };
+    const struct {
+        const char* way;
+        std::function<void()> handOn;
+    } ways[] = {
+        {"a zero timer", [&] { QTimer::singleShot(0, qApp, postMine); }},
+        {"a queued call", [&] { QMetaObject::invokeMethod(qApp, postMine, Qt::QueuedConnection); }},
+    };
+    for (const auto& way : ways) {
+        gui::BindGadgetEvent(button, way.handOn, gui::ET_LEFT_CLICK);
+        LeftClick(gui::QtWidgetOfGadget(button), QPoint(20, 13));
+        const ulong clicked = (ulong)LastMouseStamp();
+        int kind = gui::EVENT_NONE;
+        while ((kind = NextEvent(kWaitBoundMs)) != EV_MINE && kind != gui::EVENT_NONE) {}
+        ASSERT_EQ(kind, EV_MINE) << way.way << ": the handed-on work did not post";
+        EXPECT_TRUE(gui::CurrentEvent().actsOnUserInput) << way.way;
+        EXPECT_EQ(gui::CurrentEvent().inputTime, clicked) << way.way;
+        gui::UnbindGadgetEvent(button);
+    }
+    // A call posted by work of no input's stays no one's.
+    QTimer::singleShot(0, qApp, postMine);
+    ASSERT_EQ(NextEvent(kWaitBoundMs), EV_MINE);
+    EXPECT_FALSE(gui::CurrentEvent().actsOnUserInput);
+    gui::FreeGadget(button);
+}
+
+// A right click's menu event comes from Qt without a time: it takes its press's, and what its
+// delivery queues answers that press.
+TEST_F(EventsTest, ARightClicksMenuEventTakesTheTimeOfItsPress) {
+    const int field = gui::StringGadget(gui::ANY, 10, 10, 200, 22, "");
+    Drain();
+    struct MenuWatch : QObject {
+        bool seen = false;
+        ulong stamp = 0;
+        gui::internal::InputCause acting;
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() != QEvent::ContextMenu || seen) return false;
+            seen = true;
+            stamp = static_cast<QInputEvent*>(event)->timestamp();
+            acting = gui::internal::ActingInput();
+            return true;   // no menu of the field's own
+        }
+    } watch;
+    QWidget* widget = gui::QtWidgetOfGadget(field);
+    widget->installEventFilter(&watch);
+    SendMouse(widget, QPoint(20, 11), QEvent::MouseButtonPress, Qt::RightButton, Qt::RightButton, Qt::NoModifier, 700);
+    const ulong pressed = (ulong)LastMouseStamp();
+    SendMouse(widget, QPoint(20, 11), QEvent::MouseButtonRelease, Qt::RightButton, Qt::NoButton, Qt::NoModifier, 50);
+    ASSERT_TRUE(WaitUntil("the right click's menu event", [&] { return watch.seen; }));
+    widget->removeEventFilter(&watch);
+    EXPECT_EQ(watch.stamp, pressed);
+    EXPECT_TRUE(watch.acting.user);
+    EXPECT_EQ(watch.acting.time, pressed);
+    gui::FreeGadget(field);
+}
+
 // A wait with nothing to take ends at its time limit, not at once (a loop that polls with it would
 // spin) and not never: one that does not end is woken by an event after the bound, and fails.
 TEST_F(EventsTest, WaitReturnsAfterItsTimeoutWithoutEvents) {

@@ -1,6 +1,6 @@
 // Keys typed for a field before and in the first second of a question the program asks on its own do
 // not answer it and reach the field; a key typed later answers it: on a real X server, with no window
-// manager and under metacity, a child program (helpers/question_guard_child.cpp) plays the program and
+// manager, under metacity and under openbox, a child program (helpers/question_guard_child.cpp) plays the program and
 // the user.
 #include <gtest/gtest.h>
 
@@ -21,5 +21,8 @@ TEST(QuestionGuard, WithoutAWindowManagerKeysTypedForTheFieldReachIt) { CheckUnd
 
 // metacity maps and focuses the question itself, later than the program shows it.
 TEST(QuestionGuard, UnderMetacityKeysTypedForTheFieldReachIt) { CheckUnder({"metacity", "--sm-disable", "--no-composite"}); }
+
+// openbox focuses a new window of the program that has the focus by itself, whatever its user time.
+TEST(QuestionGuard, UnderOpenboxKeysTypedForTheFieldReachIt) { CheckUnder({"openbox", "--sm-disable"}); }
 
 }  // namespace

@@ -2,8 +2,9 @@
 // DISPLAY, QT_QPA_PLATFORM=xcb and ORVANE_QUESTION_WM): a question the program asks on its own, from a
 // timer, while the user types into a field. A user thread types through XTest, as a person does, so
 // every key has the X server's time. The program starts its work from a timer once the field holds
-// "Projekt"; the user types " Anna" while it works (before the question is on screen) and " Jansen Bonn"
-// at once after the question has the focus (in its first second on screen). None of those keys answers
+// "Projekt"; the user types " Anna" while it works (before the question is on screen) and goes on with
+// " Jan Bonn", a key every 80 ms, as the question comes up and takes the focus (in its first second on
+// screen; a window manager may focus it by itself, as openbox does). None of those keys answers
 // the question, though a space presses its focused button and "n" and "J" are its buttons' letters:
 // they all reach the field. An "n" typed more than a second after the user saw the question answers it
 // "Nein". Whether the keys came in that first second is read on the X server's clock.
@@ -23,6 +24,8 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <thread>
+#include <chrono>
 
 #include "gui_wait.h"
 #include "platform/gui/gui.h"
@@ -33,18 +36,32 @@
 
 namespace {
 
-constexpr int WIN_MAIN = 995, GAD_FIELD = 996, TIMER_WORK = 997;
+constexpr int WIN_MAIN = 995, GAD_FIELD = 996, TIMER_WORK = 997, WIN_SEARCH = 998, GAD_SEARCH = 999;
+constexpr int EV_WORKER_DONE = gui::EVENT_FIRST_CUSTOM + 9;
+constexpr int kFilterWorkMs = 20;   // what each letter typed into the search field costs the program
+
+// Where the user types: the main window's field, whose "Projekt" starts the program's work, or the
+// field of a search tool window over it, each of whose letters filters a list, while a worker's news
+// starts the work (as a mail sync's end does).
+struct Place {
+    const char* name;
+    int window;
+    int field;
+};
+const Place kPlaces[] = {{"in the main window", WIN_MAIN, GAD_FIELD}, {"in a search tool window", WIN_SEARCH, GAD_SEARCH}};
 constexpr int kTries = 3;
 constexpr uint32_t kPaceMs = 40;
 constexpr const char* kBeforeWork = "Projekt";
 constexpr const char* kDuringWork = " Anna";
-constexpr const char* kFirstSecond = " Jansen Bonn";
+constexpr uint32_t kTypingOnPaceMs = 80;
+constexpr const char* kFirstSecond = " Jan Bonn";
 const std::string kWholeText = std::string(kBeforeWork) + kDuringWork + kFirstSecond;
 
 // ---------------------------------------------------------------- the program
 
 // Interface thread only, read and set by the user through InAnyPass.
 bool gWatching = false;   // the field's "Projekt" starts the work
+const Place* gPlace = &kPlaces[0];
 int gAsked = 0, gAnswered = 0, gAnswer = 0;
 bool gAsking = false;
 
@@ -65,12 +82,17 @@ void WorkThenAsk() {
 }
 
 void OnEvent(int kind) {
-    if (kind == gui::EVENT_GADGET && gui::EventGadget() == GAD_FIELD && gui::EventType() == gui::ET_CHANGE && gWatching &&
-        gui::GetGadgetText(GAD_FIELD) == kBeforeWork) {
+    if (kind == gui::EVENT_GADGET && gui::EventGadget() == GAD_SEARCH && gui::EventType() == gui::ET_CHANGE)
+        std::this_thread::sleep_for(std::chrono::milliseconds(kFilterWorkMs));
+    if (kind == gui::EVENT_GADGET && gui::EventGadget() == gPlace->field && gui::EventType() == gui::ET_CHANGE && gWatching &&
+        gui::GetGadgetText(gPlace->field) == kBeforeWork) {
         gWatching = false;
-        gui::AddWindowTimer(WIN_MAIN, TIMER_WORK, 5);
+        if (gPlace->window == WIN_MAIN) gui::AddWindowTimer(WIN_MAIN, TIMER_WORK, 5);
+        else std::thread([] { gui::PostEvent(EV_WORKER_DONE, WIN_MAIN, 0); }).detach();
     } else if (kind == gui::EVENT_TIMER && gui::EventWindow() == WIN_MAIN && gui::EventTimer() == TIMER_WORK) {
         gui::RemoveWindowTimer(WIN_MAIN, TIMER_WORK);
+        WorkThenAsk();
+    } else if (kind == EV_WORKER_DONE) {
         WorkThenAsk();
     }
 }
@@ -84,7 +106,7 @@ std::string Seen() {
     std::string field, keys;
     int answered = 0, answer = 0;
     InAnyPass([&] {
-        field = gui::GetGadgetText(GAD_FIELD);
+        field = gui::GetGadgetText(gPlace->field);
         answered = gAnswered;
         answer = gAnswer;
         keys = ProgramKeys().Text();
@@ -99,15 +121,15 @@ void Fail(const std::string& what) {
     ++gFailures;
 }
 
-void TypePaced(XUser& user, const std::string& letters) {
-    for (const char letter : letters) user.Tap((xcb_keysym_t)(unsigned char)letter, kPaceMs);
+void TypePaced(XUser& user, const std::string& letters, uint32_t paceMs = kPaceMs) {
+    for (const char letter : letters) user.Tap((xcb_keysym_t)(unsigned char)letter, paceMs);
     user.Sync();
 }
 
 void RunTry(XUser& user, OtherClient& clock, bool windowManager, const std::string& name, bool& conclusive) {
     conclusive = true;
     gUserTyped = false;
-    if (const std::string notReady = FieldFocusedByUser(user, clock, windowManager, WIN_MAIN, GAD_FIELD); !notReady.empty())
+    if (const std::string notReady = FieldFocusedByUser(user, clock, windowManager, gPlace->window, gPlace->field); !notReady.empty())
         return Fail(name + ": " + notReady);
     InAnyPass([] {
         ProgramKeys().Clear();
@@ -117,7 +139,7 @@ void RunTry(XUser& user, OtherClient& clock, bool windowManager, const std::stri
     TypePaced(user, kBeforeWork);
     if (!AskUntil([] { return gWorking.load(); }, [](const std::function<void()>& look) { return look(), true; })) {
         std::string field;
-        InAnyPass([&] { field = gui::GetGadgetText(GAD_FIELD); });
+        InAnyPass([&] { field = gui::GetGadgetText(gPlace->field); });
         if (field == kBeforeWork) return Fail(name + ": the program did not begin its work after \"" + kBeforeWork + "\"" + Seen());
         // Before any question: now and then metacity loses a key typed into the main window (also before
         // the focus rule of today). The try is made again, and the loss is shown.
@@ -129,18 +151,19 @@ void RunTry(XUser& user, OtherClient& clock, bool windowManager, const std::stri
     TypePaced(user, kDuringWork);
     const xcb_timestamp_t told = clock.ServerTime();   // no question is on screen before this
     gUserTyped = true;
+    // The user types on as the question comes up.
+    TypePaced(user, kFirstSecond, kTypingOnPaceMs);
+    const xcb_timestamp_t typed = clock.ServerTime();
 
     bool answered = false;
     const xcb_window_t question = QuestionUpOrAnswered([] { return gAnswered > 0; }, answered);
     if (answered)
-        return Fail(name + ": the question was answered before it reached the user, by a key of \"" + kDuringWork +
-                    "\" typed for the field" + Seen());
+        return Fail(name + ": the question was answered before the user could have seen it, by a key of \"" +
+                    kDuringWork + kFirstSecond + "\" typed for the field" + Seen());
     if (!question) return Fail(name + ": the question did not come up" + Seen());
     if (!WaitUntilPolling("the X server's focus on the question", [&] { return user.Focus() == question; }, 10000))
         return Fail(name + ": the question never had the X server's focus" + Seen());
     const xcb_timestamp_t seen = clock.ServerTime();
-    TypePaced(user, kFirstSecond);
-    const xcb_timestamp_t typed = clock.ServerTime();
     if (told == XCB_CURRENT_TIME || seen == XCB_CURRENT_TIME || typed == XCB_CURRENT_TIME)
         return Fail(name + ": the X server's time could not be read");
     // The question was asked after told: the keys came in its first second only when they were all
@@ -156,12 +179,12 @@ void RunTry(XUser& user, OtherClient& clock, bool windowManager, const std::stri
         return Fail(name + ": the question was answered by a key of \"" + kFirstSecond + "\" typed for the field in its first second" + Seen());
 
     // The user has seen the question for more than a second on the X server's clock: the "n" answers it.
-    const int64_t wait = std::max<int64_t>(2, 1500 - ServerMsBetween(seen, typed));
-    user.Tap('n', (uint32_t)wait);
+    constexpr uint32_t kAfterSeenMs = 1500;
+    user.Tap('n', kAfterSeenMs);
     user.Sync();
     if (!AskUntil([] { return gAnswered > 0 && !gAsking; }))
-        return Fail(name + ": the \"n\" typed " + std::to_string(ServerMsBetween(seen, typed) + wait) +
-                    " ms after the question had the focus did not answer it" + Seen());
+        return Fail(name + ": the \"n\" typed " + std::to_string(kAfterSeenMs) + " ms after the question had the focus (" +
+                    std::to_string(ServerMsBetween(told, seen)) + " ms after the question was asked) did not answer it" + Seen());
     int asked = 0, answeredTimes = 0, answer = 0;
     InAnyPass([&] {
         asked = gAsked;
@@ -172,7 +195,7 @@ void RunTry(XUser& user, OtherClient& clock, bool windowManager, const std::stri
         Fail(name + ": the question was asked " + std::to_string(asked) + " times, answered " + std::to_string(answeredTimes) +
              " times, the last answer " + std::to_string(answer) + ", not once with \"Nein\"" + Seen());
     std::string field;
-    if (!AskUntil([&] { return (field = gui::GetGadgetText(GAD_FIELD)) == kWholeText; }))
+    if (!AskUntil([&] { return (field = gui::GetGadgetText(gPlace->field)) == kWholeText; }))
         Fail(name + ": the field holds \"" + field + "\", not \"" + kWholeText + "\"" + Seen());
 }
 
@@ -197,12 +220,16 @@ void RunUser(const std::string& windowManagerName) {
         Fail("no connection to the X server");
     } else {
         // A try counts when its keys all came in the question's first second.
-        MakeTries(name, windowManagerName, kTries, [&] {
-            const int before = gFailures;
-            bool conclusive = true;
-            RunTry(user, clock, windowManagerName != "none", name, conclusive);
-            return !conclusive ? TryOutcome::provedNothing : gFailures != before ? TryOutcome::failed : TryOutcome::held;
-        }, CleanUp);
+        for (const Place& place : kPlaces) {
+            InAnyPass([&] { gPlace = &place; });
+            const std::string named = name + " " + place.name;
+            MakeTries(named, windowManagerName, kTries, [&] {
+                const int before = gFailures;
+                bool conclusive = true;
+                RunTry(user, clock, windowManagerName != "none", named, conclusive);
+                return !conclusive ? TryOutcome::provedNothing : gFailures != before ? TryOutcome::failed : TryOutcome::held;
+            }, CleanUp);
+        }
     }
 }
 
@@ -212,8 +239,12 @@ TEST(QuestionGuard, KeysTypedForTheFieldDoNotAnswerAQuestionTheProgramAsksOnItsO
     gui::OpenWindow(WIN_MAIN, 60, 60, 500, 340, "Hauptfenster", gui::WF_TITLEBAR | gui::WF_SYSTEM_MENU);
     gui::UseGadgetList(WIN_MAIN);
     gui::StringGadget(GAD_FIELD, 10, 10, 300, 24, "");
+    gui::OpenWindow(WIN_SEARCH, 60, 460, 280, 30, "Suchen", gui::WF_TITLEBAR | gui::WF_SYSTEM_MENU | gui::WF_TOOL, WIN_MAIN);
+    gui::StringGadget(GAD_SEARCH, 5, 5, 270, 20, "");
+    gui::UseGadgetList(WIN_MAIN);
     gui::SetActiveGadget(GAD_FIELD);
     RunProgramWithUser(OnEvent, [&] { RunUser(windowManager); });
+    gui::CloseWindow(WIN_SEARCH);
     gui::CloseWindow(WIN_MAIN);
 }
 
