@@ -29,6 +29,7 @@
 #include <deque>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -1083,10 +1084,18 @@ bool TakeNext(Event& out) {
     }
 }
 
+// The loop's own code works on the event it took until it waits again: a call it posts for later
+// meanwhile carries the event's input, as one a bound handler posts does.
+std::unique_ptr<CarryPostedCalls> gLoopCarry;
+
+void EndLoopCarry() { gLoopCarry.reset(); }
+
 int Deliver(Event&& e) {
+    EndLoopCarry();
     gCurrent = e;
     RunHandlers(e);
     gCurrent = std::move(e);
+    if (gActing.user) gLoopCarry = std::make_unique<CarryPostedCalls>(gActing);
     return gCurrent.kind;
 }
 
@@ -1096,6 +1105,8 @@ QEventLoop::ProcessEventsFlags PassFlags() {
 
 // A pass of Qt's events: what the window system and Qt have queued is delivered.
 void RunToolkitPass(QEventLoop::ProcessEventsFlags flags, int maxMs = -1) {
+    // What the loop's code posted so far is noted before the pass delivers it.
+    if (gLoopCarry) gLoopCarry = std::make_unique<CarryPostedCalls>(gActing);
     ++gToolkitPassDepth;
     if (maxMs < 0) QCoreApplication::processEvents(flags);
     else QCoreApplication::processEvents(flags, maxMs);
@@ -1199,6 +1210,7 @@ void Shutdown() {
     gHotKeys.clear();
     gGadgetKeyTakers.clear();
     gEscapeSawPopup = gEscapeForPopup = false;
+    EndLoopCarry();
     ForgetPostedCalls();
     ResetDialogKeyGuards();
     ResetTypeAhead();
@@ -1239,6 +1251,7 @@ int MisuseCount() {
 int WaitWindowEvent(int timeoutMs) {
     const int64_t start = SteadyMs();
     const WaitingForEvents waiting(true);
+    EndLoopCarry();
     gActing = {};
     EndSetUp();
     ShowDueWindowsForAWait();
@@ -1265,6 +1278,7 @@ int WaitWindowEvent(int timeoutMs) {
 
 int WindowEvent() {
     const WaitingForEvents waiting(true);
+    EndLoopCarry();
     gActing = {};
     EndSetUp();
     ShowDueWindowsForAWait();

@@ -570,7 +570,9 @@ TEST_F(EventsTest, WorkHandedOnToAZeroTimerOrAQueuedCallCarriesTheClick) {
         EXPECT_EQ(gui::CurrentEvent().inputTime, clicked) << way.way;
         gui::UnbindGadgetEvent(button);
     }
-    // A call posted by work of no input's stays no one's.
+    // A call posted by work of no input's (the loop took a worker's news) stays no one's.
+    std::thread([] { gui::PostEvent(EV_MINE + 1, WIN_A, 0); }).join();
+    ASSERT_EQ(NextEvent(kWaitBoundMs), EV_MINE + 1);
     QTimer::singleShot(0, qApp, postMine);
     ASSERT_EQ(NextEvent(kWaitBoundMs), EV_MINE);
     EXPECT_FALSE(gui::CurrentEvent().actsOnUserInput);

@@ -293,6 +293,24 @@ private:
     xcb_window_t root_ = 0;
 };
 
+// Asks the X server for its time: appending nothing to a property changes nothing but stamps the
+// notification of the change with the server's time. StampOf reads it from that notification (the one
+// of this request, not an earlier change still queued), false for any other event.
+inline xcb_void_cookie_t AskServerTime(xcb_connection_t* connection, xcb_window_t window) {
+    const xcb_void_cookie_t request =
+        xcb_change_property(connection, XCB_PROP_MODE_APPEND, window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, 0, "");
+    xcb_flush(connection);
+    return request;
+}
+inline bool StampOf(const xcb_generic_event_t* event, xcb_window_t window, xcb_void_cookie_t request, xcb_timestamp_t& time) {
+    const auto* change = reinterpret_cast<const xcb_property_notify_event_t*>(event);
+    if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY || change->window != window || change->atom != XCB_ATOM_WM_NAME ||
+        change->sequence != (uint16_t)request.sequence)
+        return false;
+    time = change->time;
+    return true;
+}
+
 // Another program's window, on a connection of its own, for the tests of where the focus goes when the
 // user turns to another program. Mapped, a window manager neither focuses it (its user time is 0) nor
 // moves it (its place is the user's). It counts the keys it receives.
@@ -357,18 +375,9 @@ public:
     // stamped with it. The window need not be mapped. The event is the one of this change, not of an
     // earlier one still queued (the window's set-up changes the same property).
     xcb_timestamp_t ServerTime() {
-        const xcb_void_cookie_t request =
-            xcb_change_property(connection_, XCB_PROP_MODE_APPEND, window_, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, 0, "");
-        xcb_flush(connection_);
+        const xcb_void_cookie_t request = AskServerTime(connection_, window_);
         xcb_timestamp_t time = XCB_CURRENT_TIME;
-        AwaitEvent([&](const xcb_generic_event_t* event) {
-            const auto* change = reinterpret_cast<const xcb_property_notify_event_t*>(event);
-            if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY || change->window != window_ ||
-                change->atom != XCB_ATOM_WM_NAME || change->sequence != (uint16_t)request.sequence)
-                return false;
-            time = change->time;
-            return true;
-        });
+        AwaitEvent([&](const xcb_generic_event_t* event) { return StampOf(event, window_, request, time); });
         return time;
     }
 

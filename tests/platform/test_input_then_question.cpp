@@ -1,0 +1,27 @@
+// The keys typed right after an input of any kind that begins the program's work are for what that work
+// asks, and wait for nothing else: a question after a field's Return, a tick, a combo box's choice, a
+// list row's box, a button, a double click or F5 takes the "n" typed 30 ms after the input; Downs in a
+// list whose moves work a little are taken as typed; a click elsewhere comes before the timer of the
+// click before, whose question is then the program's own; work handed on through Qt's timers and queued
+// calls asks the user's question. On a real X server, with no window manager and under metacity, a child
+// program (helpers/input_then_question_child.cpp) plays the program and the user.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "gui_wait.h"
+#include "own_x_server.h"
+
+namespace {
+
+void CheckUnder(const std::vector<std::string>& windowManagerCommand) {
+    RunChildUnderWindowManager("input_then_question_child", "ORVANE_INPUT_WM", windowManagerCommand, kWaitBoundMs * 18);
+}
+
+TEST(InputThenQuestion, WithoutAWindowManagerTheKeysAfterAnInputAreForItsWork) { CheckUnder({}); }
+
+// metacity maps and focuses the question itself, later than the program shows it.
+TEST(InputThenQuestion, UnderMetacityTheKeysAfterAnInputAreForItsWork) { CheckUnder({"metacity", "--sm-disable", "--no-composite"}); }
+
+}  // namespace
