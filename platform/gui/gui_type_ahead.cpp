@@ -345,7 +345,13 @@ void AdvanceTypeAhead(bool programWaits) {
         // question, or a window that closed): the keys are that window's once it has the focus. In the
         // middle of its work that window may still close.
         if (!opened && gGivenBack && gGivenBack->isVisible()) opened = gGivenBack;
-        if (!opened) return Release(nullptr);
+        // Nothing opened: the keys go where they were typed, but after what the window system has still
+        // to send (the second press of a double click that a window manager holds opens a window in turn).
+        if (!opened && gHeld.empty()) return Release(nullptr);
+        if (!opened) {
+            gState = State::PASS;
+            return TypeAheadPassEnded();
+        }
         gTarget = opened;
         gState = State::AWAITING_FOCUS;
         gSince = now;
