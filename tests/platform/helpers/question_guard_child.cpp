@@ -161,8 +161,12 @@ void RunTry(XUser& user, OtherClient& clock, bool windowManager, const std::stri
         return Fail(name + ": the question was answered before the user could have seen it, by a key of \"" +
                     kDuringWork + kFirstSecond + "\" typed for the field" + Seen());
     if (!question) return Fail(name + ": the question did not come up" + Seen());
-    if (!WaitUntilPolling("the X server's focus on the question", [&] { return user.Focus() == question; }, 10000))
-        return Fail(name + ": the question never had the X server's focus" + Seen());
+    // A window manager that holds the program's own question for focus stealing (metacity, while the user
+    // types on in the window below) leaves it to the user's click.
+    if (!WaitUntilPolling("the X server's focus on the question", [&] { return user.Focus() == question; }, 10000) &&
+        (!user.ClickInWindow(question, 8, 8) ||
+         !WaitUntilPolling("the X server's focus on the question clicked", [&] { return user.Focus() == question; }, 10000)))
+        return Fail(name + ": the question never had the X server's focus, not even clicked" + Seen());
     const xcb_timestamp_t seen = clock.ServerTime();
     if (told == XCB_CURRENT_TIME || seen == XCB_CURRENT_TIME || typed == XCB_CURRENT_TIME)
         return Fail(name + ": the X server's time could not be read");
