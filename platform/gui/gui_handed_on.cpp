@@ -4,7 +4,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QMutexLocker>
-#include <QThread>
+#include <QtCore/private/qobject_p.h>
 #include <QtCore/private/qthread_p.h>
 
 #include <algorithm>
@@ -23,12 +23,14 @@ struct PostedCall {
     InputCause cause;
 };
 
-// By the event that carries it; an event delivered or dropped goes from here as it is found gone.
-std::map<const QEvent*, PostedCall> gPostedCalls;
+// By the event that carries it; an event delivered or dropped goes from here as it is found gone. Only
+// the interface thread's work carries input; the threads of Qt's that deliver events see none.
+thread_local std::map<const QEvent*, PostedCall> gPostedCalls;
 
 std::vector<QPostEvent> PostedNow() {
     std::vector<QPostEvent> posted;
-    QThreadData* data = QThreadData::get2(QThread::currentThread());
+    // By the application object's private part: QThread's own is not exported for type checks.
+    QThreadData* data = qApp ? QObjectPrivate::get(qApp)->threadData.loadRelaxed() : nullptr;
     if (!data) return posted;
     QMutexLocker locker(&data->postEventList.mutex);
     for (const QPostEvent& entry : data->postEventList)
