@@ -1184,7 +1184,7 @@ bool Init(int& argc, char** argv) {
     }
     clk::AddAdvanceListener(&WakeInterfaceThread);
     WatchWindowSystem();
-    SendKeysForBlockedWindowsToTheModalOne();
+    HandleWindowSystemInput();
     return true;
 }
 

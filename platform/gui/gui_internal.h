@@ -410,8 +410,9 @@ bool IsWindowObject(const QObject* object);
 // window system now. byPointer: the input is the click being delivered, and the keys typed after its
 // press are after it.
 void ArmTypeAhead(ulong inputTime, bool byPointer = false);
-// Keys the window system sends to a window that a modal one blocks go to the modal window.
-void SendKeysForBlockedWindowsToTheModalOne();
+// Takes the window system's input before Qt does: a click or a wheel turn behind held keys waits with
+// them, and keys sent to a window that a modal one blocks go to the modal window.
+void HandleWindowSystemInput();
 bool HoldForTypeAhead(QObject* watched, QEvent* event);
 void NoteClickForTypeAhead(QEvent::Type type, ulong time);
 void NotePressDeliveredForTypeAhead();

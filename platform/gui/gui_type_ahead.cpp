@@ -28,6 +28,14 @@
 // that holds a click while it decides on the focus sends it on after the keys typed meanwhile), and for
 // a mark sent through the window system, which comes back after everything it sent before. A click
 // that arrives meanwhile first lets through the keys typed before it, so clicks keep their place.
+//
+// The user's input keeps its order: a click or a wheel turn that comes behind keys held for an input's
+// work is held with them, before Qt has seen it, and goes on in its place once they have gone (text
+// typed into a field after a click into it stands there before a later click opens a window).
+//
+// And its pace: keys that move through a list or a form (arrows, pages, Home and End, Tab), held behind
+// work that opened nothing, go on together, not one by one behind the work each begins: the list takes
+// its queued moves at once and its handler sees the last row.
 #include <QApplication>
 #include <QEvent>
 #include <QGuiApplication>
@@ -35,6 +43,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QPointingDevice>
 #include <QWidget>
 #include <QWindow>
 #include <QtGui/private/qguiapplication_p.h>
@@ -79,6 +88,19 @@ struct HeldInput {
     quint32 nativeScanCode = 0, nativeVirtualKey = 0, nativeModifiers = 0;   // a dead key is known by them
     std::shared_ptr<QInputMethodEvent> composed;   // set for an input method's text
     bool typedBeforeTheOpening = false;            // goes where it was typed even when a window opens
+    // A click's press, release or move, or a wheel turn (type QEvent::Wheel), as the window system
+    // gave it: it goes where it was made.
+    bool pointer = false;
+    QPointer<QWindow> madeOn;
+    QPointer<QPointingDevice> device;
+    QPointF local, global;
+    Qt::MouseButtons buttons;
+    Qt::MouseButton button = Qt::NoButton;
+    Qt::MouseEventSource source = Qt::MouseEventNotSynthesized;
+    bool nonClientArea = false;
+    QPoint pixelDelta, angleDelta;
+    Qt::ScrollPhase phase = Qt::NoScrollPhase;
+    bool inverted = false;
 };
 
 State gState = State::IDLE;
@@ -95,6 +117,7 @@ uint32_t gMarkSent = 0;
 ulong gArmedFor = 0;                         // the time of the input the keys wait on
 ulong gLastHeldTime = 0;
 ulong gClickPressed = 0;                     // the time of the press of the click delivered last
+int gArms = 0;                               // how often it was armed
 
 bool WaitingForClicks() { return gState == State::PASS || gState == State::POINTER_PENDING || gState == State::SYNCING; }
 
@@ -108,7 +131,12 @@ void Hold(HeldInput input) {
 
 // Whether the window system has processed a press over one of our windows that has not reached us
 // yet; a button held on another client or on the window manager's frame never comes to us.
+bool PointerHeld() {
+    return std::any_of(gHeld.begin(), gHeld.end(), [](const HeldInput& h) { return h.pointer; });
+}
+
 bool ClickHeldByWindowSystem() {
+    if (PointerHeld()) return false;   // held here, not by the window system
     Qt::MouseButtons onServer;
     QPoint at;
     if (!PointerOnServer(onServer, at) || !(onServer & ~QGuiApplication::mouseButtons())) return false;
@@ -185,14 +213,58 @@ void Replay(const HeldInput& input, QWidget* window, bool toItsReceiver) {
     gReplaying = false;
 }
 
+// A click or a wheel turn goes to the window it was made on, as the window system gave it; Qt drops it
+// there when that window is gone or a modal one blocks it, as it would have then.
+void ReplayPointer(const HeldInput& input) {
+    QWindow* on = input.madeOn;
+    if (!on) return;
+    const QPointingDevice* device = input.device ? input.device.data() : QPointingDevice::primaryPointingDevice();
+    gReplaying = true;
+    QWindowSystemInterface::setSynchronousWindowSystemEvents(true);
+    if (input.type == QEvent::Wheel)
+        QWindowSystemInterface::handleWheelEvent(on, input.timestamp, device, input.local, input.global, input.pixelDelta,
+                                                 input.angleDelta, input.modifiers, input.phase, input.source, input.inverted);
+    else if (input.nonClientArea)
+        QWindowSystemInterface::handleFrameStrutMouseEvent(on, input.timestamp, device, input.local, input.global, input.buttons,
+                                                           input.button, input.type, input.modifiers, input.source);
+    else
+        QWindowSystemInterface::handleMouseEvent(on, input.timestamp, device, input.local, input.global, input.buttons, input.button,
+                                                 input.type, input.modifiers, input.source);
+    QWindowSystemInterface::setSynchronousWindowSystemEvents(false);
+    gReplaying = false;
+}
+
 void ReplayWhereTyped(const HeldInput& input) {
+    if (input.pointer) return ReplayPointer(input);
     QWidget* window = WhereTyped(input);
     Replay(input, window, window == input.window);
 }
 
+// A key that moves through a list, a combo box or a form. A letter is none: it may answer a question.
+bool MovesThrough(const HeldInput& input) {
+    if (input.pointer || input.composed || input.type != QEvent::KeyPress) return false;
+    if (input.modifiers & ~(Qt::ShiftModifier | Qt::KeypadModifier)) return false;
+    switch (input.key) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // Gives the held input on, in the order typed: to the window opened for it, else each where it was
-// typed. A key among it that opens a window in turn holds the rest for that one. The window system's
-// held input comes at the next pass.
+// typed; a click where it was made. An input among it that begins work in turn holds the rest for what
+// that work opens, unless it only moved through a list or a form: the moves go on together. The window
+// system's held input comes at the next pass.
 void Release(QWidget* target) {
     std::deque<HeldInput> held;
     held.swap(gHeld);
@@ -204,9 +276,11 @@ void Release(QWidget* target) {
     while (!held.empty()) {
         const HeldInput input = std::move(held.front());
         held.pop_front();
-        const bool toTarget = target && !input.typedBeforeTheOpening;
+        const bool toTarget = target && !input.typedBeforeTheOpening && !input.pointer;
+        const int armsBefore = gArms;
         if (toTarget) Replay(input, to, false);
         else ReplayWhereTyped(input);
+        if (gArms == armsBefore || (MovesThrough(input) && !OpenedWindow())) continue;
         if (gState != State::IDLE) {
             for (HeldInput& rest : held) gHeld.push_back(std::move(rest));
             break;
@@ -237,6 +311,7 @@ void ArmTypeAhead(ulong inputTime, bool byPointer) {
             input.typedBeforeTheOpening =
                 byPointer ? TypedBeforeClick(input, gClickPressed ? gClickPressed : inputTime) : !XTimeAfter(input.timestamp, inputTime);
     gState = State::ANSWERING;
+    ++gArms;
     gArmedFor = inputTime;
     gSince = SteadyMs();
     gTarget = nullptr;
@@ -399,18 +474,75 @@ void ResetTypeAhead() {
     gPressesDelivered = gPressesBeforePending = gWaitsForClicks = 0;
     gMarkSent = 0;
     gArmedFor = gLastHeldTime = gClickPressed = 0;
+    gArms = 0;
 }
 
 namespace {
 
-// A key the window system sends to a window that a modal one blocks goes to the modal window in front
-// of it, where Qt would drop it. A window manager gives such a window the focus for a moment when a
+bool IsPress(QEvent::Type type) {
+    return type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick || type == QEvent::NonClientAreaMouseButtonPress ||
+           type == QEvent::NonClientAreaMouseButtonDblClick;
+}
+
+// The top-level widget of ours whose window it is, for the mark sent ahead of the input held there.
+QWidget* WidgetOfWindow(const QWindow* window) {
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->windowHandle() == window) return top;
+    return nullptr;
+}
+
+// A click or a wheel turn that the window system sends while keys typed before it are held for an
+// input's work waits behind them, before Qt has taken it (its buttons, its place, a double click), and
+// so does every pointer event after it until it has gone on.
+bool HoldBehindHeldInput(QWindowSystemInterfacePrivate::WindowSystemEvent* event) {
+    using Private = QWindowSystemInterfacePrivate;
+    if ((event->type != Private::Mouse && event->type != Private::Wheel) || gHeld.empty()) return false;
+    const bool pointerHeld = PointerHeld();
+    if (!pointerHeld && !TypeAheadHoldsInput()) return false;   // a click meanwhile lets the keys before it go first
+    auto* pointerEvent = static_cast<Private::PointerEvent*>(event);
+    HeldInput input;
+    input.pointer = true;
+    input.madeOn = pointerEvent->window;
+    input.window = WidgetOfWindow(pointerEvent->window);
+    input.timestamp = pointerEvent->timestamp;
+    input.modifiers = pointerEvent->modifiers;
+    input.device = const_cast<QPointingDevice*>(static_cast<const QPointingDevice*>(pointerEvent->device));
+    if (event->type == Private::Wheel) {
+        const auto* wheel = static_cast<Private::WheelEvent*>(event);
+        input.type = QEvent::Wheel;
+        input.local = wheel->localPos;
+        input.global = wheel->globalPos;
+        input.pixelDelta = wheel->pixelDelta;
+        input.angleDelta = wheel->angleDelta;
+        input.phase = wheel->phase;
+        input.source = wheel->source;
+        input.inverted = wheel->inverted;
+    } else {
+        const auto* mouse = static_cast<Private::MouseEvent*>(event);
+        // A move or a release whose press went on before stays Qt's: nothing of a click waits here.
+        if (!IsPress(mouse->buttonType) && !pointerHeld) return false;
+        input.type = mouse->buttonType;
+        input.local = mouse->localPos;
+        input.global = mouse->globalPos;
+        input.buttons = mouse->buttons;
+        input.button = mouse->button;
+        input.source = mouse->source;
+        input.nonClientArea = mouse->nonClientArea;
+    }
+    Hold(std::move(input));
+    return true;
+}
+
+// What the window system sends, before Qt takes it: a click behind held keys waits with them (above); a
+// key sent to a window that a modal one blocks goes to the modal window in front of it, where Qt would
+// drop it. A window manager gives such a window the focus for a moment when a
 // question over a modal window closes (it picks the next window before it learns where the program
 // put the focus), and the keys typed then would be lost.
-class KeysToTheModalWindow : public QWindowSystemEventHandler {
+class WindowSystemInput : public QWindowSystemEventHandler {
 public:
-    explicit KeysToTheModalWindow(QWindowSystemEventHandler* next) : next_(next) {}
+    explicit WindowSystemInput(QWindowSystemEventHandler* next) : next_(next) {}
     bool sendEvent(QWindowSystemInterfacePrivate::WindowSystemEvent* event) override {
+        if (HoldBehindHeldInput(event)) return true;
         if (event->type == QWindowSystemInterfacePrivate::Key) {
             auto* key = static_cast<QWindowSystemInterfacePrivate::KeyEvent*>(event);
             const QGuiApplicationPrivate* application = QGuiApplicationPrivate::instance();
@@ -428,10 +560,10 @@ private:
 
 }  // namespace
 
-void SendKeysForBlockedWindowsToTheModalOne() {
-    static KeysToTheModalWindow* handler = nullptr;   // lives as long as the application
+void HandleWindowSystemInput() {
+    static WindowSystemInput* handler = nullptr;   // lives as long as the application
     if (handler) return;
-    handler = new KeysToTheModalWindow(QWindowSystemInterfacePrivate::eventHandler);
+    handler = new WindowSystemInput(QWindowSystemInterfacePrivate::eventHandler);
     QWindowSystemInterfacePrivate::installWindowSystemEventHandler(handler);
 }
 
