@@ -54,6 +54,7 @@
 #include <chrono>
 #include <cstdint>
 #include <deque>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -242,23 +243,11 @@ void ReplayWhereTyped(const HeldInput& input) {
 
 // A key that moves through a list, a combo box or a form. A letter is none: it may answer a question.
 bool MovesThrough(const HeldInput& input) {
+    static constexpr int kMoves[] = {Qt::Key_Up,     Qt::Key_Down,     Qt::Key_Left, Qt::Key_Right, Qt::Key_PageUp,
+                                     Qt::Key_PageDown, Qt::Key_Home,   Qt::Key_End,  Qt::Key_Tab,   Qt::Key_Backtab};
     if (input.pointer || input.composed || input.type != QEvent::KeyPress) return false;
     if (input.modifiers & ~(Qt::ShiftModifier | Qt::KeypadModifier)) return false;
-    switch (input.key) {
-    case Qt::Key_Up:
-    case Qt::Key_Down:
-    case Qt::Key_Left:
-    case Qt::Key_Right:
-    case Qt::Key_PageUp:
-    case Qt::Key_PageDown:
-    case Qt::Key_Home:
-    case Qt::Key_End:
-    case Qt::Key_Tab:
-    case Qt::Key_Backtab:
-        return true;
-    default:
-        return false;
-    }
+    return std::find(std::begin(kMoves), std::end(kMoves), input.key) != std::end(kMoves);
 }
 
 // Gives the held input on, in the order typed: to the window opened for it, else each where it was
@@ -507,26 +496,27 @@ bool HoldBehindHeldInput(QWindowSystemInterfacePrivate::WindowSystemEvent* event
     input.timestamp = pointerEvent->timestamp;
     input.modifiers = pointerEvent->modifiers;
     input.device = const_cast<QPointingDevice*>(static_cast<const QPointingDevice*>(pointerEvent->device));
+    const auto takePlace = [&input](const auto* made) {
+        input.local = made->localPos;
+        input.global = made->globalPos;
+        input.source = made->source;
+    };
     if (event->type == Private::Wheel) {
         const auto* wheel = static_cast<Private::WheelEvent*>(event);
+        takePlace(wheel);
         input.type = QEvent::Wheel;
-        input.local = wheel->localPos;
-        input.global = wheel->globalPos;
         input.pixelDelta = wheel->pixelDelta;
         input.angleDelta = wheel->angleDelta;
         input.phase = wheel->phase;
-        input.source = wheel->source;
         input.inverted = wheel->inverted;
     } else {
         const auto* mouse = static_cast<Private::MouseEvent*>(event);
         // A move or a release whose press went on before stays Qt's: nothing of a click waits here.
         if (!IsPress(mouse->buttonType) && !pointerHeld) return false;
+        takePlace(mouse);
         input.type = mouse->buttonType;
-        input.local = mouse->localPos;
-        input.global = mouse->globalPos;
         input.buttons = mouse->buttons;
         input.button = mouse->button;
-        input.source = mouse->source;
         input.nonClientArea = mouse->nonClientArea;
     }
     Hold(std::move(input));

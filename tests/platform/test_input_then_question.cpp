@@ -3,8 +3,12 @@
 // list row's box, a button, a double click or F5 takes the "n" typed 30 ms after the input; Downs in a
 // list whose moves work a little are taken as typed; a click elsewhere comes before the timer of the
 // click before, whose question is then the program's own; work handed on through Qt's timers and queued
-// calls asks the user's question. On a real X server, with no window manager and under metacity, a child
-// program (helpers/input_then_question_child.cpp) plays the program and the user.
+// calls asks the user's question. The user's input keeps its order and its pace: text typed into a field
+// after a click into it stands there before a later click's work opens a window, asks or does nothing,
+// however long the program was held; keys that move through a list or a form go on together, not one by
+// one behind each key's work. On a real X server, with no window manager and under metacity, child
+// programs (helpers/input_then_question_child.cpp, helpers/input_order_child.cpp) play the program and
+// the user.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -15,13 +19,23 @@
 
 namespace {
 
-void CheckUnder(const std::vector<std::string>& windowManagerCommand) {
+const std::vector<std::string> kMetacity = {"metacity", "--sm-disable", "--no-composite"};
+
+void QuestionsUnder(const std::vector<std::string>& windowManagerCommand) {
     RunChildUnderWindowManager("input_then_question_child", "ORVANE_INPUT_WM", windowManagerCommand, kWaitBoundMs * 18);
 }
 
-TEST(InputThenQuestion, WithoutAWindowManagerTheKeysAfterAnInputAreForItsWork) { CheckUnder({}); }
+void OrderUnder(const std::vector<std::string>& windowManagerCommand) {
+    RunChildUnderWindowManager("input_order_child", "ORVANE_ORDER_WM", windowManagerCommand, kWaitBoundMs * 12);
+}
+
+TEST(InputThenQuestion, WithoutAWindowManagerTheKeysAfterAnInputAreForItsWork) { QuestionsUnder({}); }
 
 // metacity maps and focuses the question itself, later than the program shows it.
-TEST(InputThenQuestion, UnderMetacityTheKeysAfterAnInputAreForItsWork) { CheckUnder({"metacity", "--sm-disable", "--no-composite"}); }
+TEST(InputThenQuestion, UnderMetacityTheKeysAfterAnInputAreForItsWork) { QuestionsUnder(kMetacity); }
+
+TEST(InputOrder, WithoutAWindowManagerTheInputKeepsItsOrderAndPace) { OrderUnder({}); }
+
+TEST(InputOrder, UnderMetacityTheInputKeepsItsOrderAndPace) { OrderUnder(kMetacity); }
 
 }  // namespace

@@ -44,6 +44,19 @@ void RunProgramWithUser(const std::function<void(int kind)>& onEvent, const std:
     gui::SetResponder(before);
 }
 
+void RunProgramWithUserAtTheServer(const std::function<void(int kind)>& onEvent,
+                                   const std::function<void(XUser& user, OtherClient& clock)>& user) {
+    RunProgramWithUser(onEvent, [&] {
+        XUser atTheServer;
+        OtherClient clock("", 0, 0, 10, 10);   // never mapped: its property changes read the X server's clock
+        if (!atTheServer.Usable() || !clock.Window()) {
+            ADD_FAILURE() << "no connection to the X server";
+            return;
+        }
+        user(atTheServer, clock);
+    });
+}
+
 KeyTrail& ProgramKeys() { return *gProgramKeys; }
 
 QPoint GadgetCentreOnScreen(int gadget) {

@@ -23,6 +23,11 @@ class KeyTrail;
 // has returned. Meanwhile ProgramKeys() trails the keys the program reads.
 void RunProgramWithUser(const std::function<void(int kind)>& onEvent, const std::function<void()>& user);
 
+// As RunProgramWithUser, the user at the X server's keyboard and mouse with a client that reads its clock
+// (never mapped); fails the test when either cannot connect.
+void RunProgramWithUserAtTheServer(const std::function<void(int kind)>& onEvent,
+                                   const std::function<void(XUser& user, OtherClient& clock)>& user);
+
 // The keys the program read while RunProgramWithUser runs. Interface thread.
 KeyTrail& ProgramKeys();
 

@@ -344,15 +344,7 @@ void RunCases(const std::function<void(XUser&, OtherClient&, bool windowManager,
     OtherClient programClock("", 0, 0, 10, 10);
     gProgramClock = &programClock;
     const std::string windowManager = WindowManagerName();
-    RunProgramWithUser(OnEvent, [&] {
-        XUser user;
-        OtherClient clock("", 0, 0, 10, 10);   // never mapped: its property changes read the X server's clock
-        if (!user.Usable() || !clock.Window()) {
-            ADD_FAILURE() << "no connection to the X server";
-            return;
-        }
-        cases(user, clock, windowManager != "none", windowManager);
-    });
+    RunProgramWithUserAtTheServer(OnEvent, [&](XUser& user, OtherClient& clock) { cases(user, clock, windowManager != "none", windowManager); });
     gProgramClock = nullptr;
     gui::CloseWindow(WIN_MAIN);
 }
