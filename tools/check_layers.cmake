@@ -10,6 +10,9 @@
 # folder names a header of the program, which must exist there. The program never includes a test
 # header. A private header (*_internal.h) is included only inside its top folder, by that folder's
 # tests and by the fuzz targets.
+# The program hands work on for later only through the GUI layer's call (gui::HandOn), which carries the
+# user's input: outside platform/gui/ no zero timer, queued connection or QMetaObject::invokeMethod. The
+# tests may: their user threads post across threads.
 # Run: cmake -DSOURCE_DIR=<repo> [-DLINK_GRAPH=<file>] -P tools/check_layers.cmake
 set(_order platform core widgets users addresses archive activities invoicing "letters mail" windows app)
 set(_rank 0)
@@ -98,11 +101,28 @@ function(_check_file _file _layer _owner _test)
   set(_faults "${_faults}" PARENT_SCOPE)
 endfunction()
 
-set(_sources "")
+# Work that one of the program's files hands on to Qt for later, past gui::HandOn (lines of comment aside).
+function(_check_handing_on _file)
+  file(RELATIVE_PATH _rel ${SOURCE_DIR} ${_file})
+  if(_rel MATCHES "^platform/gui/")
+    return()
+  endif()
+  file(STRINGS ${_file} _lines REGEX
+       "QTimer::singleShot[ \t]*\\([ \t]*0([^0-9]|$)|Qt::(Blocking)?QueuedConnection|QMetaObject::invokeMethod")
+  foreach(_line ${_lines})
+    string(STRIP "${_line}" _line)
+    if(NOT _line MATCHES "^//")
+      string(APPEND _faults "  ${_rel}: ${_line} (work handed on past the GUI layer: gui::HandOn carries the user's input)\n")
+    endif()
+  endforeach()
+  set(_faults "${_faults}" PARENT_SCOPE)
+endfunction()
+
 foreach(_folder platform core widgets users addresses archive activities invoicing letters mail dategadgets windows app)
   file(GLOB_RECURSE _files ${SOURCE_DIR}/${_folder}/*.h ${SOURCE_DIR}/${_folder}/*.cpp)
   foreach(_file ${_files})
     _check_file(${_file} ${_folder} ${_folder} FALSE)
+    _check_handing_on(${_file})
   endforeach()
 endforeach()
 # Every test folder, each at its layer; a folder that stands at none fails, so that no new one goes
@@ -156,6 +176,6 @@ if(_groups)
 endif()
 
 if(_faults)
-  message(FATAL_ERROR "Layers must only look down:\n${_faults}")
+  message(FATAL_ERROR "Layers must only look down, and work goes on later only through the GUI layer:\n${_faults}")
 endif()
 message(STATUS "Layers look only down.")

@@ -22,6 +22,12 @@ set(_files
   "tests/app/app_fixture.h|"
   "tests/addresses/test_ad.cpp|#include \"tests/app/app_fixture.h\""
   "tests/extra/test_e.cpp|"
+  "app/later.cpp|QTimer::singleShot ( 0, qApp, work)"
+  "core/later.cpp|QObject::connect(a, &A::done, b, &B::go, Qt::BlockingQueuedConnection)"
+  "widgets/later.cpp|QMetaObject::invokeMethod(qApp, work)"
+  "users/timer.cpp|QTimer::singleShot(10, qApp, work)"
+  "platform/gui/gui_later.cpp|QMetaObject::invokeMethod(qApp, work, Qt::QueuedConnection)"
+  "tests/core/test_later.cpp|QTimer::singleShot(0, qApp, work)"
   "CMakeLists.txt|target_link_libraries(x \"$<LINK_GROUP:RESCAN,a,b>\")")
 foreach(_entry ${_files})
   string(REGEX REPLACE "\\|.*" "" _name "${_entry}")
@@ -44,7 +50,10 @@ set(_expected
   "tests/extra/: a test folder at no layer"
   "library core links users"
   "library dategadgets links core (platform only)"
-  "CMakeLists.txt links a group")
+  "CMakeLists.txt links a group"
+  "app/later.cpp: QTimer::singleShot ( 0, qApp, work) (work handed on past the GUI layer"
+  "core/later.cpp: QObject::connect(a, &A::done, b, &B::go, Qt::BlockingQueuedConnection) (work handed on past"
+  "widgets/later.cpp: QMetaObject::invokeMethod(qApp, work) (work handed on past")
 execute_process(COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${_tree} -DLINK_GRAPH=${_tree}/link_graph.txt
                         -P ${SOURCE_DIR}/tools/check_layers.cmake
                 RESULT_VARIABLE _result OUTPUT_VARIABLE _out ERROR_VARIABLE _out)
@@ -55,8 +64,10 @@ foreach(_fault ${_expected})
     string(APPEND _missed "  ${_fault}\n")
   endif()
 endforeach()
-# What no rule forbids stays unreported: a header's own folder, a lower layer, a test header by its path.
-foreach(_allowed "widgets/db2list.h:" "library widgets links core" "tests/users/user_database.h:")
+# What no rule forbids stays unreported: a header's own folder, a lower layer, a test header by its path,
+# a timer that waits, the GUI layer's own queued call, a test's.
+foreach(_allowed "widgets/db2list.h:" "library widgets links core" "tests/users/user_database.h:" "users/timer.cpp:"
+                 "platform/gui/gui_later.cpp:" "tests/core/test_later.cpp:")
   string(FIND "${_out}" "${_allowed}" _at)
   if(NOT _at EQUAL -1)
     string(APPEND _missed "  reported although allowed: ${_allowed}\n")

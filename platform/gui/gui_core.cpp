@@ -29,7 +29,6 @@
 #include <deque>
 #include <iterator>
 #include <map>
-#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -139,7 +138,7 @@ int gMisuseCount = 0;
 
 // How deep Qt is in delivering the user's own input on this thread (see Application::notify), the
 // window system's time of the input event being delivered, and whether the user asks for work with it
-// (all input but text typed into a field and the pointer merely moved).
+// (all input but text typed into a field and the pointer merely moved: see AsksForWork).
 thread_local int tUserInputDepth = 0;
 thread_local ulong tShortcutKeyTime = 0;   // the time of the key whose shortcut check Qt made last
 thread_local ulong tUserInputTime = 0;
@@ -254,12 +253,13 @@ bool TypesText(const QObject* receiver, const QEvent* event) {
     return IsWidgetObject(receiver) && TakesText(const_cast<QObject*>(receiver));
 }
 
-// Whether the user asks for work with the input: every key, click, choice, tick, drop and the close
-// box does, but text typed into a field and a pointer moved or a wheel turned over a window.
+// Whether the user asks for work with the input: every key, click, choice, tick, drop, wheel turn and
+// the close box does, but text typed into a field and a pointer moved over a window. It begins work
+// only where its delivery queues some (see Enqueue): a wheel turn that changes a value (a combo box's
+// choice, a scroll bar's position) does, one that only scrolls a list does not.
 bool AsksForWork(const QObject* receiver, const QEvent* event) {
     switch (event->type()) {
     case QEvent::MouseMove:
-    case QEvent::Wheel:
     case QEvent::TouchUpdate:
         return false;
     default:
@@ -311,8 +311,6 @@ public:
             }
         };
         if (!IsUserInputDelivery(event)) {
-            InputCause handedOn;
-            if (TakeCauseOfPostedCall(receiver, event, handedOn)) return DeliverHandedOn(receiver, event, handedOn);
             if (tUserInputDepth == 0 || !ApartFromTheInput(event)) return QApplication::notify(receiver, event);
             const Restore after;
             tUserInputDepth = 0;
@@ -328,25 +326,6 @@ public:
         if (event->type() == QEvent::ShortcutOverride) tShortcutKeyTime = tUserInputTime;
         // A key's shortcut check and its press, the parts of one input, ask alike.
         tUserInputAsks = AsksForWork(receiver, event);
-        if (tUserInputDepth > 1 || !tUserInputAsks) return QApplication::notify(receiver, event);
-        const CarryPostedCalls carry({true, tUserInputTime});
-        return QApplication::notify(receiver, event);
-    }
-
-private:
-    // A call that the work of the user's input posted for later: that work goes on, for that input.
-    bool DeliverHandedOn(QObject* receiver, QEvent* event, const InputCause& cause) {
-        struct Restore {
-            int depth = tUserInputDepth;
-            InputCause acting = gActing;
-            ~Restore() {
-                tUserInputDepth = depth;
-                gActing = acting;
-            }
-        } after;
-        tUserInputDepth = 0;
-        gActing = StillTheLatest(cause);
-        const CarryPostedCalls carry(gActing);
         return QApplication::notify(receiver, event);
     }
 };
@@ -975,7 +954,6 @@ void RunHandlers(const Event& e) {
     for (const Handler& h : todo) {
         gCurrent = e;
         gActing = CauseOf(e);
-        const CarryPostedCalls carry(gActing);
         h();
     }
     gCurrent = e;
@@ -1084,18 +1062,12 @@ bool TakeNext(Event& out) {
     }
 }
 
-// The loop's own code works on the event it took until it waits again: a call it posts for later
-// meanwhile carries the event's input, as one a bound handler posts does.
-std::unique_ptr<CarryPostedCalls> gLoopCarry;
-
-void EndLoopCarry() { gLoopCarry.reset(); }
-
+// The loop's own code works on the event it took until it waits again, for the event's input, as a
+// bound handler does.
 int Deliver(Event&& e) {
-    EndLoopCarry();
     gCurrent = e;
     RunHandlers(e);
     gCurrent = std::move(e);
-    if (gActing.user) gLoopCarry = std::make_unique<CarryPostedCalls>(gActing);
     return gCurrent.kind;
 }
 
@@ -1105,8 +1077,6 @@ QEventLoop::ProcessEventsFlags PassFlags() {
 
 // A pass of Qt's events: what the window system and Qt have queued is delivered.
 void RunToolkitPass(QEventLoop::ProcessEventsFlags flags, int maxMs = -1) {
-    // What the loop's code posted so far is noted before the pass delivers it.
-    if (gLoopCarry) gLoopCarry = std::make_unique<CarryPostedCalls>(gActing);
     ++gToolkitPassDepth;
     if (maxMs < 0) QCoreApplication::processEvents(flags);
     else QCoreApplication::processEvents(flags, maxMs);
@@ -1210,8 +1180,7 @@ void Shutdown() {
     gHotKeys.clear();
     gGadgetKeyTakers.clear();
     gEscapeSawPopup = gEscapeForPopup = false;
-    EndLoopCarry();
-    ForgetPostedCalls();
+    ForgetHandedOnCalls();
     ResetDialogKeyGuards();
     ResetTypeAhead();
     ResetWindowSystemState();
@@ -1251,7 +1220,6 @@ int MisuseCount() {
 int WaitWindowEvent(int timeoutMs) {
     const int64_t start = SteadyMs();
     const WaitingForEvents waiting(true);
-    EndLoopCarry();
     gActing = {};
     EndSetUp();
     ShowDueWindowsForAWait();
@@ -1278,7 +1246,6 @@ int WaitWindowEvent(int timeoutMs) {
 
 int WindowEvent() {
     const WaitingForEvents waiting(true);
-    EndLoopCarry();
     gActing = {};
     EndSetUp();
     ShowDueWindowsForAWait();
@@ -1803,6 +1770,14 @@ ForNoInput::~ForNoInput() {
     tUserInputDepth = depth_;
 }
 
+// Handed on, the work goes on for its input, as a timer's first tick does; what it queues and hands
+// on in turn carries that too.
+void RunHandedOn(const InputCause& cause, const std::function<void()>& work) {
+    const ForNoInput outside;   // no input delivered now, whatever pass of Qt's runs the call
+    gActing = StillTheLatest(cause);
+    work();
+}
+
 InputCause CauseOfShow() {
     const InputCause acting = ActingInput();
     return acting.user || gStartAnswered ? acting : StartCause();
@@ -1832,7 +1807,7 @@ bool WorkQueuedForUserInput(ulong inputTime) {
     const auto ofTheInput = [inputTime](const InputCause& cause) { return cause.user && !XTimeAfter(inputTime, cause.time); };
     if (std::any_of(gTimers.begin(), gTimers.end(), [&](const TimerRec& t) { return HandsWorkOn(t) && ofTheInput(CauseOfTick(t)); }))
         return true;
-    if (PostedCallsOf(ofTheInput)) return true;
+    if (HandedOnCallsOf(ofTheInput)) return true;
     if (std::any_of(gPageEscapes.begin(), gPageEscapes.end(), [&](const PageEscape& p) { return ofTheInput({true, p.time}); }))
         return true;
     std::lock_guard<std::mutex> lock(gQueueMutex);

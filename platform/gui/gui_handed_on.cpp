@@ -1,83 +1,79 @@
-// Work that the work of the user's input hands on to Qt for later (a zero timer, a queued call) is
-// still that input's: the posted call carries it. Qt keeps no cause with what is posted, so the calls
-// posted while such work runs are noted by their events in the thread's list of posted events.
+// Work handed on for later (HandOn): the input it carries travels in the call that Qt keeps for it,
+// and the calls still to come are noted under numbers of our own, for the type-ahead to wait for. A
+// call is struck off as it runs or as Qt drops it (its closure goes with the call).
 #include <QCoreApplication>
-#include <QEvent>
-#include <QMutexLocker>
-#include <QtCore/private/qobject_p.h>
-#include <QtCore/private/qthread_p.h>
+#include <QMetaObject>
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <map>
-#include <vector>
+#include <utility>
 
 #include "platform/gui/gui_internal.h"
 
-namespace gui::internal {
+namespace gui {
+namespace internal {
 
 namespace {
 
-struct PostedCall {
-    const QObject* receiver = nullptr;
-    InputCause cause;
+// Interface thread only. Numbers are never given twice: a call that Shutdown forgot finds no other.
+std::map<uint64_t, InputCause> gCallsToCome;
+uint64_t gLastCall = 0;
+
+// What Qt keeps for one handed-on call: moved into Qt's call, destroyed with it, run or not.
+class HandedOnCall {
+public:
+    HandedOnCall(uint64_t number, const InputCause& cause, std::function<void()> work)
+        : number_(number), cause_(cause), work_(std::move(work)) {}
+    HandedOnCall(HandedOnCall&& other) noexcept
+        : number_(std::exchange(other.number_, 0)), cause_(other.cause_), work_(std::move(other.work_)) {}
+    HandedOnCall(const HandedOnCall&) = delete;
+    HandedOnCall& operator=(const HandedOnCall&) = delete;
+    HandedOnCall& operator=(HandedOnCall&&) = delete;
+    ~HandedOnCall() {
+        if (number_) gCallsToCome.erase(number_);
+    }
+
+    void operator()() {
+        // Forgotten at Shutdown: the work of a session that ended does not run in the next one.
+        if (!gCallsToCome.erase(std::exchange(number_, 0))) return;
+        RunHandedOn(cause_, work_);
+    }
+
+private:
+    uint64_t number_;
+    InputCause cause_;
+    std::function<void()> work_;
 };
-
-// By the event that carries it; an event delivered or dropped goes from here as it is found gone. Only
-// the interface thread's work carries input; the threads of Qt's that deliver events see none.
-thread_local std::map<const QEvent*, PostedCall> gPostedCalls;
-
-std::vector<QPostEvent> PostedNow() {
-    std::vector<QPostEvent> posted;
-    // By the application object's private part: QThread's own is not exported for type checks.
-    QThreadData* data = qApp ? QObjectPrivate::get(qApp)->threadData.loadRelaxed() : nullptr;
-    if (!data) return posted;
-    QMutexLocker locker(&data->postEventList.mutex);
-    for (const QPostEvent& entry : data->postEventList)
-        if (entry.event) posted.push_back(entry);
-    return posted;
-}
-
-bool Among(const std::vector<QPostEvent>& posted, const QEvent* event) {
-    return std::any_of(posted.begin(), posted.end(), [event](const QPostEvent& p) { return p.event == event; });
-}
 
 }  // namespace
 
-CarryPostedCalls::CarryPostedCalls(const InputCause& cause) : cause_(cause) {
-    if (!cause_.user) return;
-    for (const QPostEvent& entry : PostedNow()) before_.push_back(entry.event);
+bool HandedOnCallsOf(const std::function<bool(const InputCause&)>& ofTheInput) {
+    return std::any_of(gCallsToCome.begin(), gCallsToCome.end(), [&](const auto& call) { return ofTheInput(call.second); });
 }
 
-CarryPostedCalls::~CarryPostedCalls() {
-    if (!cause_.user) return;
-    const std::vector<QPostEvent> posted = PostedNow();
-    std::erase_if(gPostedCalls, [&](const auto& call) { return !Among(posted, call.first); });
-    for (const QPostEvent& entry : posted) {
-        if (entry.event->type() != QEvent::MetaCall) continue;
-        if (std::find(before_.begin(), before_.end(), entry.event) != before_.end()) continue;
-        gPostedCalls[entry.event] = {entry.receiver, cause_};
+void ForgetHandedOnCalls() { gCallsToCome.clear(); }
+
+}  // namespace internal
+
+bool HandOn(std::function<void()> work) {
+    using namespace internal;
+    if (!work) {
+        ReportMisuse("HandOn", "no work to hand on");
+        return false;
     }
+    if (!qApp || !IsInterfaceThread()) {
+        ReportMisuse("HandOn", "work is handed on from the interface thread only, after Init");
+        return false;
+    }
+    const uint64_t number = ++gLastCall;
+    const InputCause cause = ActingInput();
+    gCallsToCome[number] = cause;
+    // A call Qt refuses is destroyed here, and strikes itself off.
+    if (QMetaObject::invokeMethod(qApp, HandedOnCall(number, cause, std::move(work)), Qt::QueuedConnection)) return true;
+    ReportMisuse("HandOn", "Qt did not take the call");
+    return false;
 }
 
-bool TakeCauseOfPostedCall(const QObject* receiver, const QEvent* event, InputCause& cause) {
-    if (gPostedCalls.empty() || event->type() != QEvent::MetaCall) return false;
-    const auto it = gPostedCalls.find(event);
-    if (it == gPostedCalls.end()) return false;
-    const PostedCall call = it->second;
-    gPostedCalls.erase(it);
-    if (call.receiver != receiver) return false;   // another event where a dropped one was
-    cause = call.cause;
-    return true;
-}
-
-bool PostedCallsOf(const std::function<bool(const InputCause&)>& ofTheInput) {
-    if (gPostedCalls.empty()) return false;
-    const std::vector<QPostEvent> posted = PostedNow();
-    return std::any_of(gPostedCalls.begin(), gPostedCalls.end(),
-                       [&](const auto& call) { return Among(posted, call.first) && ofTheInput(call.second.cause); });
-}
-
-void ForgetPostedCalls() { gPostedCalls.clear(); }
-
-}  // namespace gui::internal
+}  // namespace gui

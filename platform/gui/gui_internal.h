@@ -288,23 +288,12 @@ inline InputCause LaterCause(const InputCause& a, const InputCause& b) {
 }
 // The input the program acts on now: the one being delivered, else the cause of the work it does.
 InputCause ActingInput();
-// While it lives, the calls that the work of the cause posts to Qt for later (a zero timer, a queued
-// call) carry that cause (gui_handed_on.cpp); as Qt delivers one, TakeCauseOfPostedCall gives it once.
-// PostedCallsOf: whether such a call of a cause the predicate takes is still to come.
-class CarryPostedCalls {
-public:
-    explicit CarryPostedCalls(const InputCause& cause);
-    ~CarryPostedCalls();
-    CarryPostedCalls(const CarryPostedCalls&) = delete;
-    CarryPostedCalls& operator=(const CarryPostedCalls&) = delete;
-
-private:
-    InputCause cause_;
-    std::vector<const QEvent*> before_;
-};
-bool TakeCauseOfPostedCall(const QObject* receiver, const QEvent* event, InputCause& cause);
-bool PostedCallsOf(const std::function<bool(const InputCause&)>& ofTheInput);
-void ForgetPostedCalls();
+// Work handed on for later (HandOn, gui_handed_on.cpp) runs for the cause it carries while that is still
+// the user's latest input (RunHandedOn, gui_core.cpp); HandedOnCallsOf: whether such a call of a cause
+// the predicate takes is still to come. Shutdown forgets them: they run nothing after it.
+void RunHandedOn(const InputCause& cause, const std::function<void()>& work);
+bool HandedOnCallsOf(const std::function<bool(const InputCause&)>& ofTheInput);
+void ForgetHandedOnCalls();
 // The window system's time of the user's latest press of a key or a button that it made, wherever it
 // went and whether or not Qt has read it yet (X11: the input extension's raw events); 0 where unknown.
 ulong LastPressOnWindowSystem();

@@ -510,6 +510,14 @@ TEST_F(EventsTest, WorkAnswersEveryInputOfTheUsersButTextTypedIntoAFieldAndThePo
     for (int g : {field, box, canvas}) gui::FreeGadget(g);
 }
 
+// The clicks a test sends from now on come after every key delivered before (Qt's event clock stamps
+// those): the pointer, moved over the widget, is stamped later.
+void ClicksAfterEveryKey(QWidget* over) {
+    const qint64 behind = QWindowSystemInterfacePrivate::eventTime.elapsed() - LastMouseStamp();
+    SendMouse(over, QPoint(1, 1), QEvent::MouseMove, Qt::NoButton, Qt::NoButton, Qt::NoModifier,
+              (int)std::max<qint64>(0, behind) + 1000);
+}
+
 // A timer set by the work of a click carries that click to its first tick while it is still the user's
 // latest input; once he clicked again, the tick is the program's own.
 TEST_F(EventsTest, ATimersFirstTickAnswersTheClickThatSetItUntilTheUserClicksAgain) {
@@ -518,10 +526,7 @@ TEST_F(EventsTest, ATimersFirstTickAnswersTheClickThatSetItUntilTheUserClicksAga
     Drain();
     clk::SetManual(1000, clk::MakeDate(2026, 12, 12));
     gui::BindGadgetEvent(button, [] { gui::AddWindowTimer(WIN_A, 7, 4000); });
-    // The clicks come after every key delivered before (Qt's event clock stamps those).
-    const qint64 behind = QWindowSystemInterfacePrivate::eventTime.elapsed() - LastMouseStamp();
-    SendMouse(gui::QtWidgetOfGadget(other), QPoint(1, 1), QEvent::MouseMove, Qt::NoButton, Qt::NoButton, Qt::NoModifier,
-              (int)std::max<qint64>(0, behind) + 1000);
+    ClicksAfterEveryKey(gui::QtWidgetOfGadget(other));
     TakeEvents();
     auto firstTickAnswersTheUser = [&](bool clickElsewhere) {
         LeftClick(gui::QtWidgetOfGadget(button), QPoint(20, 13));
@@ -546,37 +551,104 @@ TEST_F(EventsTest, ATimersFirstTickAnswersTheClickThatSetItUntilTheUserClicksAga
     gui::FreeGadget(other);
 }
 
-// Work that the handler of a click hands on to Qt for later, by a zero timer or a queued call, is
-// still that click's: what it posts carries the click and the click's time.
-TEST_F(EventsTest, WorkHandedOnToAZeroTimerOrAQueuedCallCarriesTheClick) {
+// Work handed on for later goes on for the click that began it, from the click's bound handler or from
+// the code of the loop that took the click, over two hops too: what it posts carries the click and the
+// click's time. Once the user clicked again before it ran, it is the program's own.
+TEST_F(EventsTest, WorkHandedOnCarriesTheClickThatBeganItUntilTheUserClicksAgain) {
     const int button = gui::ButtonGadget(gui::ANY, 10, 10, 120, 26, "Prüfen");
+    const int other = gui::ButtonGadget(gui::ANY, 10, 50, 120, 26, "Andere");
     Drain();
-    const auto postMine = [] { gui::PostEvent(EV_MINE, WIN_A, 0); };
+    ClicksAfterEveryKey(gui::QtWidgetOfGadget(other));
+    TakeEvents();
+    std::function<void(int)> handOn = [&handOn](int hops) {
+        EXPECT_TRUE(gui::HandOn([&handOn, hops] {
+            if (hops > 1) handOn(hops - 1);
+            else gui::PostEvent(EV_MINE, WIN_A, 0);
+        }));
+    };
     const struct {
         const char* way;
-        std::function<void()> handOn;
+        bool fromHandler;   // else from the loop's code
+        int hops;
+        bool clickAgain;    // elsewhere, before the work handed on ran
     } ways[] = {
-        {"a zero timer", [&] { QTimer::singleShot(0, qApp, postMine); }},
-        {"a queued call", [&] { QMetaObject::invokeMethod(qApp, postMine, Qt::QueuedConnection); }},
+        {"one hop from the click's handler", true, 1, false},
+        {"two hops from the click's handler", true, 2, false},
+        {"one hop from the loop's code", false, 1, false},
+        {"two hops from the loop's code", false, 2, false},
+        {"a click elsewhere before it ran", true, 2, true},
     };
     for (const auto& way : ways) {
-        gui::BindGadgetEvent(button, way.handOn, gui::ET_LEFT_CLICK);
+        if (way.fromHandler) gui::BindGadgetEvent(button, [&] { handOn(way.hops); }, gui::ET_LEFT_CLICK);
         LeftClick(gui::QtWidgetOfGadget(button), QPoint(20, 13));
         const ulong clicked = (ulong)LastMouseStamp();
-        int kind = gui::EVENT_NONE;
-        while ((kind = NextEvent(kWaitBoundMs)) != EV_MINE && kind != gui::EVENT_NONE) {}
-        ASSERT_EQ(kind, EV_MINE) << way.way << ": the handed-on work did not post";
-        EXPECT_TRUE(gui::CurrentEvent().actsOnUserInput) << way.way;
-        EXPECT_EQ(gui::CurrentEvent().inputTime, clicked) << way.way;
+        ASSERT_TRUE(WaitForEvent("the click", [&](int kind) { return kind == gui::EVENT_GADGET && gui::EventGadget() == button; }))
+            << way.way;
+        if (!way.fromHandler) handOn(way.hops);
+        if (way.clickAgain) LeftClick(gui::QtWidgetOfGadget(other), QPoint(20, 13));
+        ASSERT_TRUE(WaitForEvent(way.way, [](int kind) { return kind == EV_MINE; }));
+        EXPECT_EQ(gui::CurrentEvent().actsOnUserInput, !way.clickAgain) << way.way;
+        if (!way.clickAgain) {
+            EXPECT_EQ(gui::CurrentEvent().inputTime, clicked) << way.way;
+        }
         gui::UnbindGadgetEvent(button);
     }
-    // A call posted by work of no input's (the loop took a worker's news) stays no one's.
-    std::thread([] { gui::PostEvent(EV_MINE + 1, WIN_A, 0); }).join();
-    ASSERT_EQ(NextEvent(kWaitBoundMs), EV_MINE + 1);
-    QTimer::singleShot(0, qApp, postMine);
-    ASSERT_EQ(NextEvent(kWaitBoundMs), EV_MINE);
-    EXPECT_FALSE(gui::CurrentEvent().actsOnUserInput);
     gui::FreeGadget(button);
+    gui::FreeGadget(other);
+}
+
+// A handed-on call that Qt drops is no more work of its input to come, and a call that the program's own
+// work posts after it carries no input, though Qt's allocator gives it the dropped one's place as a rule:
+// nothing may know a call by where it lies. The program's own work is an event that Qt delivers before
+// the handed-on call (it has a higher priority), as the program next waits.
+TEST_F(EventsTest, AHandedOnCallThatQtDropsLeavesNoInputToTheCallAfterIt) {
+    const int button = gui::ButtonGadget(gui::ANY, 10, 10, 120, 26, "Prüfen");
+    Drain();
+    struct OwnWork : QObject {
+        std::function<void()> work;
+        bool event(QEvent* e) override {
+            if (e->type() != QEvent::User) return QObject::event(e);
+            work();
+            return true;
+        }
+    } own;
+    ulong clicked = 0;
+    bool droppedRan = false, plainRan = false, toComeBefore = false, toComeAfter = true;
+    gui::internal::InputCause plainFor{true, 0};
+    own.work = [&] {
+        toComeBefore = gui::internal::WorkQueuedForUserInput(clicked);
+        QCoreApplication::removePostedEvents(qApp, QEvent::MetaCall);
+        toComeAfter = gui::internal::WorkQueuedForUserInput(clicked);
+        QMetaObject::invokeMethod(qApp, [&] {
+            plainRan = true;
+            plainFor = gui::internal::ActingInput();
+        }, Qt::QueuedConnection);
+    };
+    gui::BindGadgetEvent(button, [&] {
+        EXPECT_TRUE(gui::HandOn([&] { droppedRan = true; }));
+        QCoreApplication::postEvent(&own, new QEvent(QEvent::User), Qt::HighEventPriority);
+    }, gui::ET_LEFT_CLICK);
+    LeftClick(gui::QtWidgetOfGadget(button), QPoint(20, 13));
+    clicked = (ulong)LastMouseStamp();
+    ASSERT_TRUE(WaitUntil("the program's own call", [&] { return plainRan; }));
+    EXPECT_TRUE(toComeBefore) << "the handed-on call is work of the click still to come";
+    EXPECT_FALSE(toComeAfter) << "dropped, it is none";
+    EXPECT_FALSE(droppedRan);
+    EXPECT_FALSE(plainFor.user) << "the program's own call took the click of the call dropped before it";
+    gui::UnbindGadgetEvent(button);
+    gui::FreeGadget(button);
+}
+
+// Work handed on before Shutdown belongs to a session that ended: it does not run in the next one.
+TEST(HandOnTest, WorkHandedOnBeforeShutdownDoesNotRunAfterIt) {
+    bool ran = false, behind = false;
+    ASSERT_TRUE(gui::HandOn([&] { ran = true; }));
+    gui::Shutdown();
+    int argc = 0;
+    ASSERT_TRUE(gui::Init(argc, nullptr));
+    ASSERT_TRUE(gui::HandOn([&] { behind = true; }));
+    ASSERT_TRUE(WaitUntil("work handed on after it", [&] { return behind; }));
+    EXPECT_FALSE(ran);
 }
 
 // A right click's menu event comes from Qt without a time: it takes its press's, and what its

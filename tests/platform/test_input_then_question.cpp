@@ -2,13 +2,13 @@
 // asks, and wait for nothing else: a question after a field's Return, a tick, a combo box's choice, a
 // list row's box, a button, a double click or F5 takes the "n" typed 30 ms after the input; Downs in a
 // list whose moves work a little are taken as typed; a click elsewhere comes before the timer of the
-// click before, whose question is then the program's own; work handed on through Qt's timers and queued
-// calls asks the user's question. The user's input keeps its order and its pace: text typed into a field
-// after a click into it stands there before a later click's work opens a window, asks or does nothing,
-// however long the program was held; keys that move through a list or a form go on together, not one by
-// one behind each key's work. On a real X server, with no window manager and under metacity, child
-// programs (helpers/input_then_question_child.cpp, helpers/input_order_child.cpp) play the program and
-// the user.
+// click before, whose question is then the program's own; work handed on for later, and a wheel turn
+// that changes a combo box's choice, ask the user's question. The user's input keeps its order and its
+// pace: text typed into a field after a click into it stands there before a later click's work opens a
+// window, asks or does nothing, however long the program was held; keys that move through a list or a
+// form go on together, not one by one behind each key's work. On a real X server, with no window
+// manager and under metacity, child programs (helpers/input_then_question_child.cpp,
+// helpers/input_order_child.cpp) play the program and the user.
 #include <gtest/gtest.h>
 
 #include <string>

@@ -162,6 +162,14 @@ public:
             Fake(XCB_BUTTON_RELEASE, 1);
         }
     }
+    // The pointer moved to the point of the screen and the wheel turned one notch, away from the user
+    // (up: X's button 4) or towards him (button 5).
+    void Wheel(int rootX, int rootY, bool up) {
+        MoveTo(rootX, rootY);
+        const uint8_t button = up ? 4 : 5;
+        Fake(XCB_BUTTON_PRESS, button);
+        Fake(XCB_BUTTON_RELEASE, button);
+    }
     // The pointer moved to the point of the screen, no button pressed.
     void MoveTo(int rootX, int rootY) {
         xcb_test_fake_input(connection_, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, root_, (int16_t)rootX, (int16_t)rootY, 0);

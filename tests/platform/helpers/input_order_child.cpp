@@ -276,6 +276,9 @@ TryOutcome TryPace(XUser& user, OtherClient& clock, bool windowManager, const Pa
     const int start = row.shows == Shows::row ? GAD_ROWS : GAD_FIELD_1;
     if (const std::string notReady = FieldFocusedByUser(user, clock, windowManager, WIN_MAIN, GAD_FIELD_1); !notReady.empty())
         return Failed(name + ": " + notReady);
+    // The program puts the focus where the keys begin once what the window manager did with the user's
+    // click is done: a click it sends on late would take the focus back to the field.
+    if (!ProgramAndWindowManagerDone(clock, windowManager)) return Failed(name + ": the program or the window manager did not answer");
     InAnyPass([&] {
         gui::SetGadgetState(GAD_ROWS, 0);
         gui::SetGadgetText(GAD_FIELD_1, "");
@@ -288,7 +291,8 @@ TryOutcome TryPace(XUser& user, OtherClient& clock, bool windowManager, const Pa
         gLastWorkEnded = XCB_CURRENT_TIME;
         gWatching = true;
     });
-    if (!ProgramAndWindowManagerDone(clock, windowManager)) return Failed(name + ": the program or the window manager did not answer");
+    if (!AskUntil([start] { return QApplication::focusWidget() == gui::QtWidgetOfGadget(start); }))
+        return Failed(name + ": the focus did not come to gadget " + std::to_string(start));
     const xcb_timestamp_t before = clock.ServerTime();
     bool typed = true;
     for (int key = 0; key < row.keys && typed; ++key) typed = user.Tap(row.key ? row.key : 'a', key == 0 ? 2 : row.paceMs);
@@ -310,9 +314,13 @@ TryOutcome TryPace(XUser& user, OtherClient& clock, bool windowManager, const Pa
         });
         return shown == expected && now == expected;
     }, 10000);
-    InAnyPass([] { gWatching = false; });
+    std::string keys;
+    InAnyPass([&] {
+        gWatching = false;
+        keys = ProgramKeys().Text();
+    });
     const std::string seen = " (the handler worked " + std::to_string(works) + " times, showing \"" + shown + "\" last; the window shows \"" +
-                             now + "\")";
+                             now + "\"; keys seen:" + keys + ")";
     if (!reached) return Failed(name + ": the handler never showed " + expected + seen);
     // The X server typed at the pace asked; a machine that stretched the handler's work proves nothing.
     if (ServerMsBetween(before, lastKey) > (int64_t)row.paceMs * row.keys * 3 / 2 + 200 || longest > row.workMs * 3 / 2)

@@ -3,18 +3,19 @@
 // work, the keys typed right after it are for what that work asks. A user thread clicks and types
 // through XTest, as a person does, so every input has the X server's time.
 // - Each input of a table (Return in a field, a tick by a click or by Space, a combo box's choice by
-//   Down, Space on a list row's box, a click on a button, a double click on a row, F5) starts a handler
-//   that works 200 ms while Qt runs, as a search does, and then asks "Ja"/"Nein". The "n" typed 30 ms
-//   after the input answers "Nein", and nothing in the window took it.
+//   Down or by the wheel, Space on a list row's box, a click on a button, a double click on a row, F5)
+//   starts a handler that works 200 ms while Qt runs, as a search does, and then asks "Ja"/"Nein". The
+//   "n" typed 30 ms after the input answers "Nein", and nothing in the window took it.
 // - Down typed 20 times in a long list whose every move works 20 ms moves the selection 20 rows on,
 //   within a few seconds of the last key: keys that waited out the type-ahead's bound behind each move
 //   would take some 40 s.
 // - A button's handler sets a timer of 1.5 s and opens nothing; the user clicks into a field 0.4 s
 //   later. The field gets the click before the timer ticks, and the question of the tick is the
 //   program's own: an "n" typed 100 ms after it had the focus reaches the field, one at 1.5 s answers.
-// - A button's handler, bound to it or the code of the loop that took its click, hands its work on
-//   through Qt (a timer of 0 ms, a queued call), which asks: the question is the user's own, and an "n"
-//   typed 300 ms after it had the focus answers it.
+// - A button's handler, bound to it or the code of the loop that took its click, hands its work on for
+//   later, once or twice (the work handed on hands on again), and then it asks; a wheel turn over a
+//   combo box changes its choice, whose handler asks: the question is the user's own, and an "n" typed
+//   300 ms after it had the focus answers it.
 // Whether an input came as a case needs it is read on the X server's clock; a try where it did not
 // (a busy machine) proves nothing and is made again.
 // A gtest program: its exit code and output are the parent test's result; each case prints how many of
@@ -25,10 +26,8 @@
 #include <QApplication>
 #include <QEvent>
 #include <QMessageBox>
-#include <QMetaObject>
 #include <QPoint>
 #include <QRect>
-#include <QTimer>
 #include <QWidget>
 
 #include <xcb/xcb.h>
@@ -80,15 +79,16 @@ constexpr int64_t kClickElsewhereAfterMs = 400;
 constexpr int64_t kLatestClickBeforeTheTickMs = kLaterTimerMs - 300;
 constexpr uint32_t kGuardedKeyAfterFocusMs = 100;
 constexpr int64_t kFirstSecondMs = 1000, kAfterTheFirstSecondMs = 1500;
-// The work handed on through Qt: the "n" after its question had the focus, in that question's first
-// second on screen (the window manager and a busy machine take time between its mapping and its focus).
+// The question some time after the input (work handed on, a wheel's choice): the "n" after it had the
+// focus, in that question's first second on screen (the window manager and a busy machine take time
+// between its mapping and its focus).
 constexpr uint32_t kKeyAfterFocusMs = 300;
 constexpr int64_t kLatestKeyAfterFocusMs = 900;
 
 // ---------------------------------------------------------------- the program
 
 // What the program does with the try's input.
-enum class Mode { askAfterWork, moveWorks, timerLater, zeroTimer, queuedCall };
+enum class Mode { askAfterWork, moveWorks, timerLater, handedOn };
 
 // Interface thread only, read and set by the user through InAnyPass.
 Mode gMode = Mode::askAfterWork;
@@ -97,6 +97,7 @@ int gHandlerRuns = 0, gTicks = 0, gSettled = 0, gKnownChoice = 0;
 int gTicksAtFieldFocus = -1;   // timerLater: the ticks there were when the field got the focus, -1: never
 bool gWatchFieldFocus = false, gKnownTick = false;
 bool gButtonBound = false;   // the button's work runs in its bound handler, not in the loop's code
+int gHops = 1;               // handedOn: how often the work is handed on before it asks
 // Read by the user while the interface thread works or waits.
 std::atomic<bool> gAsking{false}, gWorkEnded{false}, gTickCame{false};
 std::atomic<int> gAsked{0}, gAnswered{0}, gFirstAnswer{0};
@@ -158,6 +159,15 @@ void TickAsks() {
     Ask();
 }
 
+// Hands the question on for later, over the hops left.
+void HandOnAsking(int hops) {
+    const bool handedOn = gui::HandOn([hops] {
+        if (hops > 1) HandOnAsking(hops - 1);
+        else Ask();
+    });
+    if (!handedOn) ADD_FAILURE() << "the work could not be handed on";
+}
+
 void OnButton() {
     ++gHandlerRuns;
     switch (gMode) {
@@ -166,8 +176,7 @@ void OnButton() {
         gui::AddWindowTimer(WIN_MAIN, TIMER_LATER, kLaterTimerMs);
         gWatchFieldFocus = true;
         break;
-    case Mode::zeroTimer: QTimer::singleShot(0, qApp, [] { Ask(); }); break;
-    case Mode::queuedCall: QMetaObject::invokeMethod(qApp, [] { Ask(); }, Qt::QueuedConnection); break;
+    case Mode::handedOn: HandOnAsking(gHops); break;
     default: break;
     }
 }
@@ -206,9 +215,10 @@ protected:
 
 // The window as a try begins: the field holds the text, nothing ticked, the combo box's first entry
 // and the list's row chosen (the first for the Downs).
-void SetUp(Mode mode, bool (*isTheInput)(int kind), const std::string& fieldText, bool buttonBound = false) {
+void SetUp(Mode mode, bool (*isTheInput)(int kind), const std::string& fieldText, bool buttonBound = false, int hops = 1) {
     gMode = mode;
     gButtonBound = buttonBound;
+    gHops = hops;
     gIsTheInput = isTheInput;
     gHandlerRuns = gTicks = 0;
     gTicksAtFieldFocus = -1;
@@ -382,6 +392,16 @@ std::function<bool(XUser&)> ClickOn(int gadget, const std::function<QPoint(const
     };
 }
 
+// A turn of the wheel towards the user over the gadget's middle: a combo box shows its next entry.
+std::function<bool(XUser&)> WheelOn(int gadget) {
+    return [gadget](XUser& user) {
+        QPoint at;
+        if (!PointOn(gadget, [](const QWidget& widget) { return widget.rect().center(); }, at)) return false;
+        user.Wheel(at.x(), at.y(), false);
+        return true;
+    };
+}
+
 Window LeftWith(const std::function<void(Window&)>& change) {
     Window window{kFieldText, kChoices[0], 0, kTickedRow, false};
     if (change) change(window);
@@ -399,6 +419,8 @@ std::vector<InputRow> InputRows() {
         {"a tick by Space", [](int kind) { return GadgetEvent(kind, GAD_CHECK, gui::ET_LEFT_CLICK); }, GAD_CHECK, Key(' '),
          LeftWith(ticked)},
         {"a combo box's choice by Down", ChoiceChanged, GAD_COMBO, Key(XUser::kDown), LeftWith([](Window& w) { w.combo = kChoices[1]; })},
+        {"a combo box's choice by a turn of the wheel", ChoiceChanged, -1, WheelOn(GAD_COMBO),
+         LeftWith([](Window& w) { w.combo = kChoices[1]; })},
         {"Space on a list row's box", TickChanged, GAD_LIST, Key(' '), LeftWith([](Window& w) { w.rowTicked = true; })},
         {"a click on a button", [](int kind) { return GadgetEvent(kind, GAD_BUTTON, gui::ET_LEFT_CLICK); }, -1,
          ClickOn(GAD_BUTTON, [](const QWidget& button) { return button.rect().center(); }), LeftWith(nullptr)},
@@ -539,24 +561,28 @@ TryOutcome TryClickElsewhere(XUser& user, OtherClient& clock, bool windowManager
     return AnsweredNeinOnce(name, second, expected);
 }
 
-// ---------------------------------------------------------------- work handed on through Qt
+// ---------------------------------------------------------------- a question some time after the input
 
-struct HandOnRow {
+struct LaterQuestionRow {
     std::string name;
     Mode mode;
-    bool bound;   // the click's work runs in the button's bound handler, else in the code of the loop that took it
+    bool (*isTheInput)(int kind);       // askAfterWork: the event whose handler asks
+    bool bound;                         // handedOn: from the button's bound handler, else from the loop's code
+    int hops;                           // handedOn: how often the work is handed on before it asks
+    std::function<bool(XUser&)> give;   // false when it could not be given
+    Window left;                        // the window as the input left it
 };
 
-TryOutcome TryHandedOn(XUser& user, OtherClient& clock, bool windowManager, const HandOnRow& row) {
+TryOutcome TryLaterQuestion(XUser& user, OtherClient& clock, bool windowManager, const LaterQuestionRow& row) {
     const std::string& name = row.name;
     if (const std::string notReady = FieldFocusedByUser(user, clock, windowManager, WIN_MAIN, GAD_FIELD); !notReady.empty())
         return Failed(name + ": " + notReady);
-    if (!InAnyPass([&] { SetUp(row.mode, nullptr, kFieldText, row.bound); }))
+    if (!InAnyPass([&] { SetUp(row.mode, row.isTheInput, kFieldText, row.bound, row.hops); }))
         return Failed(name + ": the program did not set the window up");
-    const QPoint button = GadgetCentreOnScreen(GAD_BUTTON);
-    user.Click(button.x(), button.y());
+    const bool given = row.give(user);
     user.MoveTo(kAside.x(), kAside.y());
     user.Sync();
+    if (!given) return Failed(name + ": the input could not be given");
     bool answered = false;
     const xcb_window_t question = QuestionFocused(user, answered);
     if (answered) return Failed(name + ": the question was answered before the user typed" + Seen());
@@ -574,7 +600,7 @@ TryOutcome TryHandedOn(XUser& user, OtherClient& clock, bool windowManager, cons
     case KeyWent::elsewhere: return Failed(name + ": the " + when + " did not answer it: it was taken for the program's own" + Seen());
     case KeyWent::answered: break;
     }
-    return AnsweredNeinOnce(name, when, LeftWith(nullptr));
+    return AnsweredNeinOnce(name, when, row.left);
 }
 
 // ---------------------------------------------------------------- the cases
@@ -606,15 +632,7 @@ void RunCases(const std::function<void(XUser&, OtherClient&, const std::string& 
     OtherClient programClock("", 0, 0, 10, 10);
     gProgramClock = &programClock;
     const std::string windowManager = WindowManagerName();
-    RunProgramWithUser(OnEvent, [&] {
-        XUser user;
-        OtherClient clock("", 0, 0, 10, 10);   // never mapped: its property changes read the X server's clock
-        if (!user.Usable() || !clock.Window()) {
-            ADD_FAILURE() << "no connection to the X server";
-            return;
-        }
-        cases(user, clock, windowManager);
-    });
+    RunProgramWithUserAtTheServer(OnEvent, [&](XUser& user, OtherClient& clock) { cases(user, clock, windowManager); });
     gProgramClock = nullptr;
     gui::CloseWindow(WIN_MAIN);
 }
@@ -642,16 +660,19 @@ TEST(InputThenQuestion, AClickElsewhereComesBeforeTheTimerOfTheClickBefore) {
     });
 }
 
-TEST(InputThenQuestion, WorkHandedOnThroughQtAsksTheUsersQuestion) {
+TEST(InputThenQuestion, WorkHandedOnAndAWheelsChoiceAskTheUsersQuestion) {
     RunCases([](XUser& user, OtherClient& clock, const std::string& windowManager) {
-        const std::vector<HandOnRow> rows = {
-            {"a button's work handed on to a timer of Qt's of 0 ms, from its bound handler", Mode::zeroTimer, true},
-            {"a button's work handed on to a queued call, from its bound handler", Mode::queuedCall, true},
-            {"a button's work handed on to a timer of Qt's of 0 ms, from the loop's code", Mode::zeroTimer, false},
-            {"a button's work handed on to a queued call, from the loop's code", Mode::queuedCall, false},
+        const auto click = ClickOn(GAD_BUTTON, [](const QWidget& button) { return button.rect().center(); });
+        const std::vector<LaterQuestionRow> rows = {
+            {"a button's work handed on once, set by a click's handler", Mode::handedOn, nullptr, true, 1, click, LeftWith(nullptr)},
+            {"a button's work handed on twice, set by a click's handler", Mode::handedOn, nullptr, true, 2, click, LeftWith(nullptr)},
+            {"a button's work handed on once, by the loop's code", Mode::handedOn, nullptr, false, 1, click, LeftWith(nullptr)},
+            {"a button's work handed on twice, by the loop's code", Mode::handedOn, nullptr, false, 2, click, LeftWith(nullptr)},
+            {"a combo box's choice by a turn of the wheel", Mode::askAfterWork, ChoiceChanged, false, 1, WheelOn(GAD_COMBO),
+             LeftWith([](Window& w) { w.combo = kChoices[1]; })},
         };
-        for (const HandOnRow& row : rows)
-            MakeTries(row.name, windowManager, kTries, [&] { return TryHandedOn(user, clock, windowManager != "none", row); },
+        for (const LaterQuestionRow& row : rows)
+            MakeTries(row.name, windowManager, kTries, [&] { return TryLaterQuestion(user, clock, windowManager != "none", row); },
                       [] { Settle(); });
     });
 }
