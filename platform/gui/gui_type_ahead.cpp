@@ -130,12 +130,13 @@ void Hold(HeldInput input) {
     gHeld.insert(at.base(), std::move(input));
 }
 
-// Whether the window system has processed a press over one of our windows that has not reached us
-// yet; a button held on another client or on the window manager's frame never comes to us.
+// Whether a click or a wheel turn waits here behind held keys.
 bool PointerHeld() {
     return std::any_of(gHeld.begin(), gHeld.end(), [](const HeldInput& h) { return h.pointer; });
 }
 
+// Whether the window system has processed a press over one of our windows that has not reached us
+// yet; a button held on another client or on the window manager's frame never comes to us.
 bool ClickHeldByWindowSystem() {
     if (PointerHeld()) return false;   // held here, not by the window system
     Qt::MouseButtons onServer;
@@ -525,9 +526,9 @@ bool HoldBehindHeldInput(QWindowSystemInterfacePrivate::WindowSystemEvent* event
 
 // What the window system sends, before Qt takes it: a click behind held keys waits with them (above); a
 // key sent to a window that a modal one blocks goes to the modal window in front of it, where Qt would
-// drop it. A window manager gives such a window the focus for a moment when a
-// question over a modal window closes (it picks the next window before it learns where the program
-// put the focus), and the keys typed then would be lost.
+// drop it. A window manager gives such a window the focus for a moment when a question over a modal
+// window closes (it picks the next window before it learns where the program put the focus), and the
+// keys typed then would be lost.
 class WindowSystemInput : public QWindowSystemEventHandler {
 public:
     explicit WindowSystemInput(QWindowSystemEventHandler* next) : next_(next) {}

@@ -232,11 +232,13 @@ void DropFromFileManager(Desk& desk, const std::string& name) {
     });
 }
 
-// The program took what the X server sent it so far and what that queued for its loop.
+// The program took what the X server sent it so far and what that queued for its loop. While the
+// type-ahead holds input for the work of the press, the moves wait in the toolkit's queue: a busy
+// machine may not have answered the press yet.
 bool ProgramTookItsInput() {
     for (int pass = 0; pass < 2; ++pass)
         if (!InAnyPass([] { gui::internal::SyncWithWindowSystem(); })) return false;
-    return AskUntil([] { return gDragging || !gui::HasPendingEvent(); });
+    return AskUntil([] { return gDragging || (!gui::HasPendingEvent() && gui::internal::MsUntilTypeAheadBound() < 0); });
 }
 
 // The user, in the program, drags the file from its other list onto the list: a press on its row, moves

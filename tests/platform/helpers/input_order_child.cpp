@@ -12,7 +12,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QEvent>
 #include <QMessageBox>
+#include <QObject>
 #include <QWidget>
 
 #include <xcb/xcb.h>
@@ -75,6 +77,19 @@ int gWorks = 0;
 int64_t gLongestWorkMs = 0;         // steady ms of its longest work: a busy machine stretches it
 xcb_timestamp_t gLastWorkEnded = XCB_CURRENT_TIME;
 OtherClient* gProgramClock = nullptr;
+std::atomic<int> gFieldPresses{0};   // the user's presses that reached the first field
+
+class PressCount : public QObject {
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if ((event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) && watched->isWidgetType()) {
+            const QWidget* field = gui::QtWidgetOfGadget(GAD_FIELD_1);
+            const auto* to = static_cast<const QWidget*>(watched);
+            if (field && (to == field || field->isAncestorOf(to))) ++gFieldPresses;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
 
 void RunChooser() {
     gui::OpenWindow(WIN_CHOOSER, 160, 160, 300, 240, "Eine Adresse auswählen", gui::WF_TITLEBAR | gui::WF_SYSTEM_MENU, WIN_LETTER);
@@ -274,8 +289,13 @@ std::string Expected(const PaceRow& row) {
 TryOutcome TryPace(XUser& user, OtherClient& clock, bool windowManager, const PaceRow& row) {
     const std::string& name = row.name;
     const int start = row.shows == Shows::row ? GAD_ROWS : GAD_FIELD_1;
+    const int pressesBefore = gFieldPresses;
     if (const std::string notReady = FieldFocusedByUser(user, clock, windowManager, WIN_MAIN, GAD_FIELD_1); !notReady.empty())
         return Failed(name + ": " + notReady);
+    // The program focused the field before the click came: on a busy machine the click arrives later,
+    // and would take the focus back from where the keys begin.
+    if (!AskUntil([&] { return gFieldPresses > pressesBefore && gui::internal::MsUntilTypeAheadBound() < 0; }))
+        return Failed(name + ": the click into the field did not reach it");
     // The program puts the focus where the keys begin once what the window manager did with the user's
     // click is done: a click it sends on late would take the focus back to the field.
     if (!ProgramAndWindowManagerDone(clock, windowManager)) return Failed(name + ": the program or the window manager did not answer");
@@ -349,6 +369,8 @@ void RunCases(const std::function<void(XUser&, OtherClient&, bool windowManager,
     for (int row = 0; row < kRows; ++row) gui::AddGadgetItem(GAD_ROWS, -1, "Kunde " + std::to_string(row + 1));
     for (int field = 0; field < kFields; ++field) gui::StringGadget(GAD_FIELD_1 + field, 270, 10 + 40 * field, 260, 24, "");
     gui::SetActiveGadget(GAD_FIELD_1);
+    PressCount presses;
+    qApp->installEventFilter(&presses);
     OtherClient programClock("", 0, 0, 10, 10);
     gProgramClock = &programClock;
     const std::string windowManager = WindowManagerName();
