@@ -162,8 +162,8 @@ void RunTry(XUser& user, OtherClient& clock, bool windowManager, const std::stri
                     kDuringWork + kFirstSecond + "\" typed for the field" + Seen());
     if (!question) return Fail(name + ": the question did not come up" + Seen());
     // A window manager that holds the program's own question for focus stealing (metacity, while the user
-    // types on in the window below) leaves it to the user's click.
-    if (!WaitUntilPolling("the X server's focus on the question", [&] { return user.Focus() == question; }, 10000) &&
+    // types on in the window below) leaves it to the user's click: a look that fails no test first.
+    if (!user.AwaitFocusOn(question, 10000) &&
         (!user.ClickInWindow(question, 8, 8) ||
          !WaitUntilPolling("the X server's focus on the question clicked", [&] { return user.Focus() == question; }, 10000)))
         return Fail(name + ": the question never had the X server's focus, not even clicked" + Seen());
