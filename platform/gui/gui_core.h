@@ -180,6 +180,15 @@ void PostEventFull(const Event& ev);
 // Thread-safe. Queues a timer event for the window (as worker threads hand results over).
 void PostTimerEvent(int window, int timer, int64_t data = 0);
 
+// Hands work on for later, to run once the program lets Qt work again (it waits, or a pass of its own
+// work lets Qt run), as a zero timer or a queued call would. The work is still that of the user's input
+// the program acts on now: it runs for that input while the user has pressed nothing since (once he
+// has, it is the program's own), what it queues and hands on carries it in turn, and the keys typed
+// after the input wait for it as for the rest of that input's work. Qt's own calls carry no input, so
+// the program hands work on only through this. Interface thread only; false, reported, when the work
+// could not be handed on.
+bool HandOn(std::function<void()> work);
+
 // Bound handlers run before any loop sees the event, in whichever loop takes it (also in
 // FlushWindowEvents). The handler reads the event through CurrentEvent() and the accessors.
 using Handler = std::function<void()>;

@@ -51,10 +51,6 @@ constexpr uint32_t kWordPaceMs = 2;
 const std::u32string kWord = U"Angebot 4711";
 const QPoint kAside(1200, 60);   // on the screen's background
 
-int64_t SteadyMs() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
 TryOutcome Failed(const std::string& what) {
     ADD_FAILURE() << what;
     return TryOutcome::failed;
@@ -159,9 +155,9 @@ void ShowWhatChanged() {
     const std::string now = NowShown();
     if (now == gShown) return;
     gShown = now;
-    const int64_t began = SteadyMs();
+    const int64_t began = gui::internal::SteadyMs();
     std::this_thread::sleep_for(std::chrono::milliseconds(gWorkMs));
-    gLongestWorkMs = std::max(gLongestWorkMs, SteadyMs() - began);
+    gLongestWorkMs = std::max(gLongestWorkMs, gui::internal::SteadyMs() - began);
     ++gWorks;
     gLastWorkEnded = gProgramClock->ServerTime();
 }
@@ -180,15 +176,6 @@ void OnEvent(int kind) {
 }
 
 // ---------------------------------------------------------------- what the user sees
-
-bool PointOn(int gadget, QPoint& at) {
-    bool found = false;
-    return InAnyPass([&] {
-        const QWidget* widget = gui::QtWidgetOfGadget(gadget);
-        found = widget != nullptr;
-        if (found) at = widget->mapToGlobal(widget->rect().center());
-    }) && found;
-}
 
 // Closes what the try left open (a question, the chooser, the letter window), back in the main loop.
 bool EndTry() {
@@ -216,8 +203,7 @@ TryOutcome TryOrder(XUser& user, OtherClient& clock, bool windowManager, const O
         gButton = row.button;
         gButtonRuns = gAnswered = 0;
     });
-    QPoint templ;
-    if (!PointOn(GAD_TEMPLATES, templ)) return Failed(name + ": the template list is not on the screen");
+    const QPoint templ = GadgetCentreOnScreen(GAD_TEMPLATES);
     const int opened = gLettersOpened;
     user.Click(templ.x(), templ.y(), 2);
     user.MoveTo(kAside.x(), kAside.y());
@@ -225,8 +211,7 @@ TryOutcome TryOrder(XUser& user, OtherClient& clock, bool windowManager, const O
     if (!AskUntil([&] { return gLettersOpened > opened && gui::IsWindow(WIN_LETTER); }))
         return Failed(name + ": the double click opened no letter window");
     if (!WindowFocused(user, WIN_LETTER)) return Failed(name + ": the letter window did not get the focus");
-    QPoint subject, choose;
-    if (!PointOn(GAD_SUBJECT, subject) || !PointOn(GAD_CHOOSE, choose)) return Failed(name + ": the letter window shows no field or button");
+    const QPoint subject = GadgetCentreOnScreen(GAD_SUBJECT), choose = GadgetCentreOnScreen(GAD_CHOOSE);
 
     // The program held; meanwhile the user clicks into the field, types, and clicks the button.
     gui::PostEvent(EVENT_HOLD, WIN_LETTER, 0);
