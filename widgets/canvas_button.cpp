@@ -44,6 +44,17 @@ void CanvasButton_PostClick(int x, int y) {
     gui::PostEventFull(click);
 }
 
+namespace {
+
+void PostSecondClick() {
+    const gui::Event& current = gui::CurrentEvent();
+    CanvasButton_PostClick(current.mouseX, current.mouseY);
+}
+
+}  // namespace
+
+void CanvasButton_BindSecondClick(int canvas) { gui::BindGadgetEvent(canvas, PostSecondClick, gui::ET_LEFT_DOUBLE_CLICK); }
+
 void CanvasButton_DrawFocusFrame(int x, int y, int width, int height) {
     gui::DrawingMode(gui::DM_OUTLINED);
     gui::Box(x, y, width, height, CANVASBUTTON_FOCUS_COLOUR);

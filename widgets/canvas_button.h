@@ -27,5 +27,8 @@ void CanvasButton_BindKeys(int canvas, void (*handler)());
 CanvasButtonStep CanvasButton_Follow(CanvasButtonKeys& keys, CanvasButtonPressKeys pressKeys);
 // Queues the left click at (x, y) of the canvas whose event runs now, for its window.
 void CanvasButton_PostClick(int x, int y);
+// The second click of a double click on the canvas is a click too, as on the toolkit's own buttons:
+// the canvas reports it as a double click alone, and a button clicked twice quickly would take one.
+void CanvasButton_BindSecondClick(int canvas);
 // The focus frame, inside a drawing on the canvas.
 void CanvasButton_DrawFocusFrame(int x, int y, int width, int height);

@@ -145,6 +145,7 @@ int CanvasCheckbox_Create(int gadget, int x, int y, int width, int height, const
 
     if (canvas) {
         gui::BindGadgetEvent(canvas, CanvasCheckbox_OnClick, gui::ET_LEFT_CLICK);
+        CanvasButton_BindSecondClick(canvas);
         CanvasButton_BindKeys(canvas, CanvasCheckbox_OnKey);
     }
     if (window >= 0 && !windowBound) gui::BindEvent(gui::EVENT_CLOSE_WINDOW, CanvasCheckbox_OnWindowClose, window);

@@ -41,6 +41,7 @@ int ColorGadget_Create(int gadget, int x, int y, int width, int height, int64_t 
     gColorGadgetList.push_back({gadget, colour});
     if (canvas) {
         gui::BindGadgetEvent(canvas, ColorGadget_OnClick, gui::ET_LEFT_CLICK);
+        CanvasButton_BindSecondClick(canvas);
         CanvasButton_BindKeys(canvas, ColorGadget_OnKey);
     }
     ColorGadget_Draw(&gColorGadgetList.back());

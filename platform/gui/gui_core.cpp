@@ -197,6 +197,14 @@ void Enqueue(const Event& ev) {
     const InputCause cause = CauseOfQueued();
     {
         std::lock_guard<std::mutex> lock(gQueueMutex);
+        // The user moves through a list or edits a field faster than the program takes the changes: the
+        // latest state wins, as a timer's ticks do, and the handler works once, on what it reads now. A
+        // change with a value of its own (a spin's steps) or one the program made keeps each of its own.
+        if (ev.kind == EVENT_GADGET && ev.type == ET_CHANGE && ev.data == 0 && (ev.userInput || tUserInputDepth > 0))
+            std::erase_if(gQueue, [&ev](const Event& q) {
+                return q.kind == EVENT_GADGET && q.type == ET_CHANGE && q.data == 0 && q.userInput && q.gadget == ev.gadget &&
+                       q.window == ev.window;
+            });
         gQueue.push_back(ev);
         Event& queued = gQueue.back();
         queued.userInput = ev.userInput || tUserInputDepth > 0;
@@ -1795,10 +1803,14 @@ bool DeliveringQueuedKey() {
 
 bool InToolkitPass() { return gToolkitPassDepth > 0; }
 
-bool UserInputQueuedThatAsks() {
+bool UserWorkQueued() {
     if (gDialogsRunning > 0) return false;   // the program takes none of it before the dialog is answered
     std::lock_guard<std::mutex> lock(gQueueMutex);
-    return std::any_of(gQueue.begin(), gQueue.end(), [](const Event& e) { return e.userInput && e.actsOnUserInput; });
+    return std::any_of(gQueue.begin(), gQueue.end(), [](const Event& e) {
+        if (!e.userInput) return false;
+        const Disposition d = Classify(e);
+        return d == DELIVER || d == DROP_AFTER_HANDLERS;
+    });
 }
 
 bool WorkQueuedForUserInput(ulong inputTime) {

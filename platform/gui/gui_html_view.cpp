@@ -7,9 +7,10 @@
 #include <QAction>
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QGridLayout>
+#include <QPalette>
 #include <QPointer>
 #include <QUrl>
-#include <QVBoxLayout>
 #include <QVariant>
 #include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
@@ -224,10 +225,17 @@ void CloseTheEngine(QWebEngineSettings* settings) {
 
 class HtmlGadgetImpl final : public LinkedGadget {
 public:
-    explicit HtmlGadgetImpl(const std::string& html) : box_(new QWidget), state_(std::make_shared<ViewState>()) {
+    explicit HtmlGadgetImpl(const std::string& html)
+        : box_(new QWidget), cover_(new QWidget(box_)), state_(std::make_shared<ViewState>()) {
         state_->owner = this;
-        auto* layout = new QVBoxLayout(box_);
+        auto* layout = new QGridLayout(box_);
         layout->setContentsMargins(0, 0, 0, 0);
+        // The cover lies over the view while the engine loads the next text, which it draws later than
+        // the program draws what stands around it: no text shows beside the header of another.
+        cover_->setAutoFillBackground(true);
+        cover_->setBackgroundRole(QPalette::Base);
+        cover_->hide();
+        layout->addWidget(cover_, 0, 0);
         show(html, {});
     }
     ~HtmlGadgetImpl() override {
@@ -263,6 +271,10 @@ public:
         }
         if (!page_) makeView();
         state_->loading = state_->home;
+        if (cover_) {
+            cover_->show();
+            cover_->raise();
+        }
         page_->load(state_->home);
     }
 
@@ -294,12 +306,15 @@ private:
         view_->addAction(page_->action(QWebEnginePage::Copy));
         view_->addAction(page_->action(QWebEnginePage::SelectAll));
         State state = state_;
-        link(QObject::connect(page_, &QWebEnginePage::loadingChanged, [state](const QWebEngineLoadingInfo& info) {
-            if (info.status() != QWebEngineLoadingInfo::LoadStartedStatus && info.url() == state->home)
-                state->loadedSerial = state->serial;
+        QPointer<QWidget> cover = cover_;
+        link(QObject::connect(page_, &QWebEnginePage::loadingChanged, [state, cover](const QWebEngineLoadingInfo& info) {
+            if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus || info.url() != state->home) return;
+            state->loadedSerial = state->serial;
+            if (cover) cover->hide();
         }));
         if (font_) applyFontToPage();
-        box_->layout()->addWidget(view_);
+        static_cast<QGridLayout*>(box_->layout())->addWidget(view_, 0, 0);
+        if (cover_) cover_->raise();
     }
     void applyFontToPage() {
         QWebEngineSettings* settings = page_->settings();
@@ -314,6 +329,7 @@ private:
     }
 
     QPointer<QWidget> box_;
+    QPointer<QWidget> cover_;
     QPointer<QWebEngineView> view_;
     QPointer<QWebEnginePage> page_;
     State state_;

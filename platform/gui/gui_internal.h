@@ -424,10 +424,11 @@ int64_t MsUntilTypeAheadBound();
 void TypeAheadPassEnded();
 void ResetTypeAhead();
 // For it, from the core: inside a pass of ours; Qt delivers a key the window system queued (not one
-// that code hands on); the queue holds input of the user that asks for work.
+// that code hands on); the queue holds input of the user that the running loop will take (a key, a
+// click, a change of a field's text or a list's row).
 bool InToolkitPass();
 bool DeliveringQueuedKey();
-bool UserInputQueuedThatAsks();
+bool UserWorkQueued();
 // The work of the user's input (at that time, or a later one) goes on through what it queued (an
 // event it posted, a timer it set, an Escape the editor page has still to judge) that the program has
 // still to take.

@@ -33,9 +33,14 @@
 // work is held with them, before Qt has seen it, and goes on in its place once they have gone (text
 // typed into a field after a click into it stands there before a later click opens a window).
 //
-// And its pace: keys that move through a list or a form (arrows, pages, Home and End, Tab), held behind
-// work that opened nothing, go on together, not one by one behind the work each begins: the list takes
-// its queued moves at once and its handler sees the last row.
+// A click or a wheel turn also waits, while the program waits for the user, until it has taken the work
+// the user's earlier input queued: it lands on the list that the text typed into its search made.
+// Its release comes whatever happened meanwhile, so that no button stays down.
+//
+// And its pace: keys that move through a list or a form (arrows, pages, Home and End, Tab) go on
+// together while the next held key is a move too, not one by one behind the work each begins; the
+// list's change events merge in the queue (gui_core), so its handler works once, on the last row. Any
+// other input after a move waits for what the moves' work opens (a letter may answer its question).
 #include <QApplication>
 #include <QEvent>
 #include <QGuiApplication>
@@ -119,6 +124,8 @@ ulong gArmedFor = 0;                         // the time of the input the keys w
 ulong gLastHeldTime = 0;
 ulong gClickPressed = 0;                     // the time of the press of the click delivered last
 int gArms = 0;                               // how often it was armed
+ulong gWorkWaitFor = 0;                      // the click that waits for the work queued before it
+int64_t gWorkWaitSince = 0;
 
 bool WaitingForClicks() { return gState == State::PASS || gState == State::POINTER_PENDING || gState == State::SYNCING; }
 
@@ -219,7 +226,11 @@ void Replay(const HeldInput& input, QWidget* window, bool toItsReceiver) {
 // there when that window is gone or a modal one blocks it, as it would have then.
 void ReplayPointer(const HeldInput& input) {
     QWindow* on = input.madeOn;
-    if (!on) return;
+    // A release whose press went on comes whatever went meanwhile: Qt would hold the button down, and
+    // the next click a window manager holds would go unseen. With no window it goes where the pointer
+    // is, as the window system sends it once the pressed window is gone.
+    const bool release = input.type == QEvent::MouseButtonRelease || input.type == QEvent::NonClientAreaMouseButtonRelease;
+    if (!on && !(release && (QGuiApplication::mouseButtons() & input.button))) return;
     const QPointingDevice* device = input.device ? input.device.data() : QPointingDevice::primaryPointingDevice();
     gReplaying = true;
     QWindowSystemInterface::setSynchronousWindowSystemEvents(true);
@@ -251,10 +262,46 @@ bool MovesThrough(const HeldInput& input) {
     return std::find(std::begin(kMoves), std::end(kMoves), input.key) != std::end(kMoves);
 }
 
+// The next input the user began among those held (a key pressed, a click, a wheel turn; not a release)
+// moves through a list or a form too; with none but releases left, nothing waits on it.
+bool NextBegunMoves(const std::deque<HeldInput>& held) {
+    const auto next = std::find_if(held.begin(), held.end(), [](const HeldInput& h) { return h.type != QEvent::KeyRelease; });
+    return next == held.end() || MovesThrough(*next);
+}
+
+bool IsPress(QEvent::Type type) {
+    return type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick || type == QEvent::NonClientAreaMouseButtonPress ||
+           type == QEvent::NonClientAreaMouseButtonDblClick;
+}
+
+// A click's press or a wheel turn: what lands on what the window shows now.
+bool BeginsPointerInput(const HeldInput& input) { return input.pointer && (input.type == QEvent::Wheel || IsPress(input.type)); }
+
+// The program waits for the user and has still to take what the user's earlier input queued; a click
+// that waited its bound for it goes on. In the middle of its own work the program may not take that
+// for long (a progress window's button is clicked meanwhile): the click goes on as Qt gives it.
+bool WorkBeforeItQueued(ulong clickTime) {
+    if (!IsWaitingForEvents() || !UserWorkQueued()) return false;
+    return gWorkWaitFor != clickTime || SteadyMs() - gWorkWaitSince < kBoundMs;
+}
+
+// Holds what comes next until the program has taken the work the user's earlier input queued (the
+// text typed into a search refills its list), as if that input had armed the type-ahead.
+void WaitForQueuedWork(ulong inputTime) {
+    if (gWorkWaitFor != inputTime) gWorkWaitSince = SteadyMs();
+    gWorkWaitFor = inputTime;
+    gState = State::ANSWERING;
+    gArmedFor = inputTime;
+    gSince = SteadyMs();
+    gTarget = nullptr;
+    gShown.clear();
+    gGivenBack = nullptr;
+}
+
 // Gives the held input on, in the order typed: to the window opened for it, else each where it was
-// typed; a click where it was made. An input among it that begins work in turn holds the rest for what
-// that work opens, unless it only moved through a list or a form: the moves go on together. The window
-// system's held input comes at the next pass.
+// typed; a click where it was made, once the work the input before it queued is taken. An input among
+// it that begins work in turn holds the rest for what that work opens; moves through a list or a form
+// go on together while the next is a move too. The window system's held input comes at the next pass.
 void Release(QWidget* target) {
     std::deque<HeldInput> held;
     held.swap(gHeld);
@@ -264,19 +311,30 @@ void Release(QWidget* target) {
     gGivenBack = nullptr;
     const QPointer<QWidget> to = target;
     while (!held.empty()) {
+        if (BeginsPointerInput(held.front()) && WorkBeforeItQueued(held.front().timestamp)) {
+            WaitForQueuedWork(held.front().timestamp);
+            break;
+        }
         const HeldInput input = std::move(held.front());
         held.pop_front();
         const bool toTarget = target && !input.typedBeforeTheOpening && !input.pointer;
         const int armsBefore = gArms;
         if (toTarget) Replay(input, to, false);
         else ReplayWhereTyped(input);
-        if (gArms == armsBefore || (MovesThrough(input) && !OpenedWindow())) continue;
-        if (gState != State::IDLE) {
-            for (HeldInput& rest : held) gHeld.push_back(std::move(rest));
-            break;
-        }
+        if (gArms == armsBefore || (MovesThrough(input) && NextBegunMoves(held))) continue;
+        if (gState != State::IDLE) break;
     }
+    for (HeldInput& rest : held) gHeld.push_back(std::move(rest));
     WakeForHeldInput();
+}
+
+// The keys held in a pass that were typed before a click's press go where they were typed.
+void LetGoKeysTypedBefore(ulong pressTime) {
+    while (WaitingForClicks() && !gHeld.empty() && !gHeld.front().pointer && TypedBeforeClick(gHeld.front(), pressTime)) {
+        const HeldInput input = std::move(gHeld.front());
+        gHeld.pop_front();
+        ReplayWhereTyped(input);
+    }
 }
 
 void SyncThenRelease() {
@@ -368,11 +426,7 @@ bool HoldForTypeAhead(QObject* watched, QEvent* event) {
 // is clicked; the click's release is judged by its press.
 void NoteClickForTypeAhead(QEvent::Type type, ulong time) {
     if (type != QEvent::MouseButtonRelease || !gClickPressed) gClickPressed = time;
-    while (WaitingForClicks() && !gHeld.empty() && TypedBeforeClick(gHeld.front(), gClickPressed)) {
-        const HeldInput input = std::move(gHeld.front());
-        gHeld.pop_front();
-        ReplayWhereTyped(input);
-    }
+    LetGoKeysTypedBefore(gClickPressed);
 }
 
 void NotePressDeliveredForTypeAhead() { ++gPressesDelivered; }
@@ -405,7 +459,7 @@ void AdvanceTypeAhead(bool programWaits) {
         if (!opened && !programWaits) return;
         // What the program has still to take may open one: the user's input, or the rest of the work
         // of the input the keys wait on.
-        if (now - gSince < kBoundMs && (UserInputQueuedThatAsks() || (!opened && WorkQueuedForUserInput(gArmedFor)))) return;
+        if (now - gSince < kBoundMs && (UserWorkQueued() || (!opened && WorkQueuedForUserInput(gArmedFor)))) return;
         // Waiting with none shown, it went back to the window it gave the activation back to (after a
         // question, or a window that closed): the keys are that window's once it has the focus. In the
         // middle of its work that window may still close.
@@ -465,14 +519,11 @@ void ResetTypeAhead() {
     gMarkSent = 0;
     gArmedFor = gLastHeldTime = gClickPressed = 0;
     gArms = 0;
+    gWorkWaitFor = 0;
+    gWorkWaitSince = 0;
 }
 
 namespace {
-
-bool IsPress(QEvent::Type type) {
-    return type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick || type == QEvent::NonClientAreaMouseButtonPress ||
-           type == QEvent::NonClientAreaMouseButtonDblClick;
-}
 
 // The top-level widget of ours whose window it is, for the mark sent ahead of the input held there.
 QWidget* WidgetOfWindow(const QWindow* window) {
@@ -482,14 +533,25 @@ QWidget* WidgetOfWindow(const QWindow* window) {
 }
 
 // A click or a wheel turn that the window system sends while keys typed before it are held for an
-// input's work waits behind them, before Qt has taken it (its buttons, its place, a double click), and
-// so does every pointer event after it until it has gone on.
+// input's work, or while the work the user's earlier input queued is still to be taken (text typed
+// into a search, whose change refills the list), waits behind them, before Qt has taken it (its
+// buttons, its place, a double click), and so does every pointer event after it until it has gone on.
 bool HoldBehindHeldInput(QWindowSystemInterfacePrivate::WindowSystemEvent* event) {
     using Private = QWindowSystemInterfacePrivate;
-    if ((event->type != Private::Mouse && event->type != Private::Wheel) || gHeld.empty()) return false;
-    const bool pointerHeld = PointerHeld();
-    if (!pointerHeld && !TypeAheadHoldsInput()) return false;   // a click meanwhile lets the keys before it go first
+    if (gReplaying || (event->type != Private::Mouse && event->type != Private::Wheel)) return false;
     auto* pointerEvent = static_cast<Private::PointerEvent*>(event);
+    const bool pointerHeld = PointerHeld();
+    if (!pointerHeld) {
+        // A move or a release whose press went on before stays Qt's: nothing of a click waits here.
+        if (event->type == Private::Mouse && !IsPress(static_cast<Private::MouseEvent*>(event)->buttonType)) return false;
+        // Keys typed before it in this pass go first, to where they were typed, and queue their work.
+        LetGoKeysTypedBefore(pointerEvent->timestamp);
+        const bool behindKeys = !gHeld.empty() && TypeAheadHoldsInput();
+        if (!behindKeys) {
+            if (TypeAheadHoldsInput() || !WorkBeforeItQueued(pointerEvent->timestamp)) return false;
+            WaitForQueuedWork(pointerEvent->timestamp);
+        }
+    }
     HeldInput input;
     input.pointer = true;
     input.madeOn = pointerEvent->window;
@@ -512,8 +574,6 @@ bool HoldBehindHeldInput(QWindowSystemInterfacePrivate::WindowSystemEvent* event
         input.inverted = wheel->inverted;
     } else {
         const auto* mouse = static_cast<Private::MouseEvent*>(event);
-        // A move or a release whose press went on before stays Qt's: nothing of a click waits here.
-        if (!IsPress(mouse->buttonType) && !pointerHeld) return false;
         takePlace(mouse);
         input.type = mouse->buttonType;
         input.buttons = mouse->buttons;

@@ -21,6 +21,7 @@
 #include <QWindow>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "gui_wait.h"
@@ -83,14 +84,17 @@ protected:
 
 // ---------------------------------------------------------------- string
 
-TEST_F(GadgetTest, StringReportsEveryChangeByTypingAndBySettingText) {
+TEST_F(GadgetTest, StringReportsTypingOncePerTakeAndEverySettingOfItsText) {
     int s = gui::StringGadget(gui::ANY, 10, 10, 200, 24, "");
     gui::SetActiveGadget(s);
     GadgetEvents();
 
+    // Typed faster than the program takes the changes, they merge: the latest text wins.
     Type(WidgetOf(s), "ab");
     EXPECT_EQ(gui::GetGadgetText(s), "ab");
-    EXPECT_EQ(TypesOf(GadgetEvents(s)), (std::vector<int>{gui::ET_CHANGE, gui::ET_CHANGE}));
+    EXPECT_EQ(TypesOf(GadgetEvents(s)), (std::vector<int>{gui::ET_CHANGE}));
+    Type(WidgetOf(s), "c");
+    EXPECT_EQ(TypesOf(GadgetEvents(s)), (std::vector<int>{gui::ET_CHANGE}));
 
     gui::SetGadgetText(s, "Müller");
     EXPECT_EQ(gui::GetGadgetText(s), "Müller");
@@ -221,6 +225,24 @@ TEST_F(GadgetTest, EditorLinesAreItems) {
     EXPECT_EQ(gui::CountGadgetItems(e), 0);
 }
 
+// Only the user's changes merge, and only with his own: a text the program set in between keeps its
+// change, and the user's comes after it with the latest text.
+TEST_F(GadgetTest, TheUsersQueuedChangesMergeButNotWithTheProgramsOwn) {
+    int s = gui::StringGadget(gui::ANY, 10, 10, 200, 24, "");
+    int other = gui::StringGadget(gui::ANY, 10, 40, 200, 24, "");
+    gui::SetActiveGadget(s);
+    GadgetEvents();
+    Type(WidgetOf(s), "ab");
+    gui::SetGadgetText(other, "Müller");
+    gui::SetGadgetText(s, "z");
+    Type(WidgetOf(s), "c");
+    std::vector<std::pair<int, bool>> changes;
+    for (const gui::Event& e : GadgetEvents())
+        if (e.type == gui::ET_CHANGE) changes.push_back({e.gadget, e.userInput});
+    EXPECT_EQ(changes, (std::vector<std::pair<int, bool>>{{other, false}, {s, false}, {s, true}}));
+    EXPECT_EQ(gui::GetGadgetText(s), "zc");
+}
+
 TEST_F(GadgetTest, EditorTypingChangesAndFlags) {
     int e = gui::EditorGadget(gui::ANY, 10, 10, 300, 200, gui::ED_WORDWRAP);
     EXPECT_EQ(Inner<QPlainTextEdit>(e)->lineWrapMode(), QPlainTextEdit::WidgetWidth);
@@ -228,7 +250,7 @@ TEST_F(GadgetTest, EditorTypingChangesAndFlags) {
     GadgetEvents();
     Type(WidgetOf(e), "Hi");
     EXPECT_EQ(gui::GetGadgetText(e), "Hi");
-    EXPECT_EQ(TypesOf(GadgetEvents(e)), (std::vector<int>{gui::ET_CHANGE, gui::ET_CHANGE}));
+    EXPECT_EQ(TypesOf(GadgetEvents(e)), (std::vector<int>{gui::ET_CHANGE}));
 
     int ro = gui::EditorGadget(gui::ANY, 10, 220, 300, 100, gui::ED_READONLY);
     EXPECT_EQ(Inner<QPlainTextEdit>(ro)->lineWrapMode(), QPlainTextEdit::NoWrap);

@@ -6,7 +6,9 @@
 // that changes a combo box's choice, ask the user's question. The user's input keeps its order and its
 // pace: text typed into a field after a click into it stands there before a later click's work opens a
 // window, asks or does nothing, however long the program was held; keys that move through a list or a
-// form go on together, not one by one behind each key's work. On a real X server, with no window
+// form, typed while the program is busy, bring its handler once, not once a key; a letter after a move
+// whose work asks answers the question; a click comes out whole and after the work of the text typed
+// before it. On a real X server, with no window
 // manager and under metacity, child programs (helpers/input_then_question_child.cpp,
 // helpers/input_order_child.cpp) play the program and the user.
 #include <gtest/gtest.h>
@@ -26,7 +28,7 @@ void QuestionsUnder(const std::vector<std::string>& windowManagerCommand) {
 }
 
 void OrderUnder(const std::vector<std::string>& windowManagerCommand) {
-    RunChildUnderWindowManager("input_order_child", "ORVANE_ORDER_WM", windowManagerCommand, kWaitBoundMs * 12);
+    RunChildUnderWindowManager("input_order_child", "ORVANE_ORDER_WM", windowManagerCommand, kWaitBoundMs * 24);
 }
 
 TEST(InputThenQuestion, WithoutAWindowManagerTheKeysAfterAnInputAreForItsWork) { QuestionsUnder({}); }

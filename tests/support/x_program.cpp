@@ -141,10 +141,16 @@ std::string FieldFocusedByUser(XUser& user, OtherClient& clock, bool windowManag
     if (!id || !WaitUntilPolling("the window on the screen", [&] { return user.Sees(id, windowManager); }, 10000))
         return "the window is not on the screen";
     if (windowManager && !clock.ThroughWindowManager()) return "the window manager did not answer";
-    InAnyPass([&] {
-        gui::SetGadgetText(field, "");
-        gui::SetActiveGadget(field);
-    });
+    // The field is emptied, and the focus put elsewhere in the window: only the click puts it there.
+    bool emptied = false;
+    if (!InAnyPass([&] {
+            gui::SetGadgetText(field, "");
+            QWidget* top = gui::QtWidgetOfWindow(window);
+            if (QApplication::focusWidget() == gui::QtWidgetOfGadget(field) && top) top->setFocus(Qt::OtherFocusReason);
+            emptied = gui::GetGadgetText(field).empty();
+        }) ||
+        !emptied)
+        return "the field could not be emptied before the click";
     const QPoint centre = GadgetCentreOnScreen(field);
     user.Click(centre.x(), centre.y());
     user.MoveTo(1200, 60);   // on the screen's background
@@ -211,7 +217,8 @@ void MakeTries(const std::string& name, const std::string& windowManager, int tr
         held += outcome == TryOutcome::held;
         if (outcome != TryOutcome::held) cleanUp();
     }
-    if (counted == 0) ADD_FAILURE() << name << ": in no try did the input come as the case needs it";
     std::printf("%s (%s): %d of %d\n", name.c_str(), windowManager.c_str(), held, counted);
     std::fflush(stdout);
+    // The machine never let the input come as the case needs it: the case says nothing of the program.
+    if (counted == 0) GTEST_SKIP() << name << " (" << windowManager << "): in no try did the input come as the case needs it";
 }

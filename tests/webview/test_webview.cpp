@@ -235,6 +235,27 @@ TEST_F(HtmlView, TheMailsOwnPicturesAreDrawn) {
             "true 10x30");
 }
 
+// Moving through the mail list, the next mail is given before the engine has drawn it: until it has,
+// the view shows no text, never the one before under the next mail's header.
+TEST_F(HtmlView, TheTextBeforeIsCoveredWhileTheNextLoads) {
+    ASSERT_TRUE(Show("<p>Erste</p>"));
+    QWidget* box = gui::QtWidgetOfGadget(gadget_);
+    QWidget* view = gui::HtmlViewWidget(gadget_);
+    ASSERT_TRUE(box && view);
+    const auto viewOnTop = [&] {
+        QWidget* at = box->childAt(box->rect().center());
+        return at && (at == view || view->isAncestorOf(at));
+    };
+    EXPECT_TRUE(viewOnTop());
+    for (const char* next : {"Zweite", "Dritte"}) {
+        gui::SetHtmlGadgetContent(gadget_, std::string("<p>") + next + "</p>", {});
+        EXPECT_FALSE(viewOnTop()) << "the text before stands in the view while " << next << " loads";
+    }
+    ASSERT_TRUE(WaitUntil("the last mail shown", [&] { return gui::HtmlViewShown(gadget_); }));
+    EXPECT_TRUE(viewOnTop());
+    EXPECT_EQ(Read("document.body.innerText.trim()"), "Dritte");
+}
+
 // A picture named in another letter case is the mail's own picture all the same, as the mail parser
 // keeps it for the view.
 TEST_F(HtmlView, APictureIsFoundWhateverTheCaseOfItsId) {

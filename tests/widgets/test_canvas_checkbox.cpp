@@ -5,6 +5,8 @@
 #include <QEvent>
 #include <QWidget>
 
+#include <vector>
+
 #include "platform/gui/gui.h"
 #include "gui_input.h"
 #include "gui_wait.h"
@@ -92,6 +94,30 @@ TEST_F(CanvasCheckboxTest, ClickTogglesStateAndImageWhileTheLoopSeesTheNewState)
     GadgetEvents();
     EXPECT_EQ(CanvasCheckbox_GetState(in), 0);
     EXPECT_TRUE(ShowsImage(in, 0, 20));
+}
+
+// Two clicks within the double-click time are two clicks, as on the toolkit's own check box: the
+// second toggles the box back, and the window's loop hears of it as a click.
+TEST_F(CanvasCheckboxTest, TwoQuickClicksToggleTwice) {
+    const int box = CanvasCheckbox_Create(gui::ANY, 250, 7, 200, 20, "Eingangsrechnungen", 0);
+    ASSERT_GT(box, 0);
+    GadgetEvents();
+    QWidget* w = WidgetOf(box);
+    const QPoint p(5, 10);
+    const auto typesAfter = [&](int pressAfterMs) {
+        SendMouse(w, p, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier, pressAfterMs);
+        SendMouse(w, p, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, Qt::NoModifier, 10);
+        std::vector<int> types;
+        for (const gui::Event& e : GadgetEvents(box))
+            if (e.type == gui::ET_LEFT_CLICK || e.type == gui::ET_LEFT_DOUBLE_CLICK) types.push_back(e.type);
+        return types;
+    };
+    SendMouse(w, p, QEvent::MouseMove, Qt::NoButton, Qt::NoButton, Qt::NoModifier, 700);
+    EXPECT_EQ(typesAfter(700), std::vector<int>{gui::ET_LEFT_CLICK});
+    EXPECT_EQ(CanvasCheckbox_GetState(box), 1);
+    EXPECT_EQ(typesAfter(110), (std::vector<int>{gui::ET_LEFT_DOUBLE_CLICK, gui::ET_LEFT_CLICK}));
+    EXPECT_EQ(CanvasCheckbox_GetState(box), 0);
+    EXPECT_TRUE(ShowsImage(box, 0, 20));
 }
 
 // Between two text fields: Tab reaches the check box and leaves it, and Space toggles it with the

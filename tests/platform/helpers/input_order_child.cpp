@@ -5,14 +5,19 @@
 //   while the user clicks into its text field, types a word at 2 ms a key and clicks a button of the
 //   same window whose work opens a window, opens nothing, or asks a question. Once the program goes on,
 //   the word stands whole in the field, the window is open, the question is up and unanswered.
-// - Keys that move through a list or a form, typed faster than the work each begins, are taken
-//   together: the handler, which works whenever what it shows changed, reaches the last row (the last
-//   field, the whole text) soon after the last key, read on the X server's clock.
+// - Keys that move through a list or a form (and letters typed into a field), typed while the program
+//   is busy, are taken together: the handler, which works on every change event it gets, sees the last
+//   row (field, text) and works a bounded number of times, whatever the machine.
+// - A letter typed right after a move whose work asks goes to the question, the program busy or idle.
+// - A click held behind a key whose window closes before its release leaves no button down.
+// - A click on a list right after text typed into its search lands on the list that text made.
 // A try whose input did not come as the case needs it (a busy machine) proves nothing and is made again.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QObject>
 #include <QWidget>
@@ -43,7 +48,9 @@ namespace {
 constexpr int WIN_MAIN = 1300, WIN_LETTER = 1301, WIN_CHOOSER = 1302;
 constexpr int GAD_TEMPLATES = 1310, GAD_ROWS = 1311, GAD_FIELD_1 = 1312;   // the fields: 1312 to 1315
 constexpr int GAD_SUBJECT = 1320, GAD_OTHER = 1321, GAD_CHOOSE = 1322, GAD_ADDRESSES = 1323;
-constexpr int EVENT_HOLD = gui::EVENT_FIRST_CUSTOM + 1300, EVENT_END_TRY = gui::EVENT_FIRST_CUSTOM + 1301;
+constexpr int WIN_TOOL = 1303, GAD_TOOL_ROWS = 1324, GAD_SEARCH = 1325, GAD_FOUND = 1326;
+constexpr int EVENT_HOLD = gui::EVENT_FIRST_CUSTOM + 1300, EVENT_END_TRY = gui::EVENT_FIRST_CUSTOM + 1301,
+              EVENT_OPEN_TOOL = gui::EVENT_FIRST_CUSTOM + 1302;
 constexpr int kTries = 3;
 constexpr int kFields = 4, kRows = 200;
 constexpr int kHoldMs = 300;
@@ -63,17 +70,31 @@ Button gButton = Button::opensNothing;
 std::atomic<bool> gHolding{false}, gEndTry{false}, gAsking{false};
 std::atomic<int> gButtonRuns{0}, gAnswered{0}, gLettersOpened{0};
 
-// The speed cases: what the handler shows, how long its work takes, and when it last worked.
+// The pace cases: what the handler shows and how long its work takes.
 enum class Shows { row, focusedField, text };
 Shows gShows = Shows::row;
 int gWorkMs = 0;
-bool gWatching = false;
 std::string gShown;                 // what it showed last
 int gWorks = 0;
-int64_t gLongestWorkMs = 0;         // steady ms of its longest work: a busy machine stretches it
-xcb_timestamp_t gLastWorkEnded = XCB_CURRENT_TIME;
-OtherClient* gProgramClock = nullptr;
 std::atomic<int> gFieldPresses{0};   // the user's presses that reached the first field
+std::atomic<int> gMainHoldMs{0};     // how long the program is busy on EVENT_HOLD in the main loop
+
+// What the main loop's handlers do in the running case.
+enum class Watch { none, pace, question, closeTool, search };
+Watch gWatch = Watch::none;
+
+// The question cases: the field whose leaving asks (index from the first), or the row whose reaching asks.
+struct Asks {
+    bool list = false;
+    int at = 0;
+};
+Asks gAsks;
+bool gAsked = false;
+std::vector<int> gAnswers;
+
+// The search case: the names of the list, and the names its search shows.
+const std::vector<std::string> kNames = {"Amann", "Kaiser", "Kramer", "Kruger 1", "Kruger 2", "Neumann"};
+constexpr int kSearchWorkMs = 50;
 
 class PressCount : public QObject {
 protected:
@@ -150,16 +171,35 @@ std::string NowShown() {
     return "";
 }
 
-// Works whenever what it shows has changed, as a pane that shows the selected row's details does.
-void ShowWhatChanged() {
-    const std::string now = NowShown();
-    if (now == gShown) return;
-    gShown = now;
-    const int64_t began = gui::internal::SteadyMs();
+// Works on every change event it gets, as the program's handlers do (the mail list shows the mail of
+// the row each time).
+void ShowOnEveryChange() {
+    gShown = NowShown();
     std::this_thread::sleep_for(std::chrono::milliseconds(gWorkMs));
-    gLongestWorkMs = std::max(gLongestWorkMs, gui::internal::SteadyMs() - began);
     ++gWorks;
-    gLastWorkEnded = gProgramClock->ServerTime();
+}
+
+void Ask() {
+    gAsked = true;
+    gAsking = true;
+    gAnswers.push_back(gui::MessageRequester("Prüfung", "Soll weitergemacht werden?", gui::MB_YESNO | gui::MB_ICONQUESTION));
+    gAsking = false;
+}
+
+void RefillFound() {
+    std::this_thread::sleep_for(std::chrono::milliseconds(kSearchWorkMs));
+    const std::string search = gui::GetGadgetText(GAD_SEARCH);
+    gui::ClearGadgetItems(GAD_FOUND);
+    for (const std::string& name : kNames)
+        if (name.find(search) != std::string::npos) gui::AddGadgetItem(GAD_FOUND, -1, name);
+}
+
+void OpenToolWindow() {
+    gui::OpenWindow(WIN_TOOL, 640, 300, 200, 160, "Werkzeug", gui::WF_TITLEBAR | gui::WF_SYSTEM_MENU | gui::WF_TOOL, WIN_MAIN);
+    gui::UseGadgetList(WIN_TOOL);
+    gui::ListIconGadget(GAD_TOOL_ROWS, 5, 5, 190, 150, "Eintrag", 170, gui::LI_FULL_ROW_SELECT);
+    for (const char* row : {"Eins", "Zwei", "Drei"}) gui::AddGadgetItem(GAD_TOOL_ROWS, -1, row);
+    gui::UseGadgetList(WIN_MAIN);
 }
 
 void OnEvent(int kind) {
@@ -167,12 +207,36 @@ void OnEvent(int kind) {
         RunLetterWindow();
         return;
     }
-    if (!gWatching || kind != gui::EVENT_GADGET) return;
+    if (kind == EVENT_HOLD && gui::EventWindow() == WIN_MAIN) {
+        gHolding = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(gMainHoldMs.load()));   // a busy machine holds the program
+        gHolding = false;
+        return;
+    }
+    if (kind == EVENT_OPEN_TOOL) return OpenToolWindow();
+    if (kind != gui::EVENT_GADGET) return;
     const int gadget = gui::EventGadget(), type = gui::EventType();
-    const bool watched = (gShows == Shows::row && gadget == GAD_ROWS && type == gui::ET_CHANGE) ||
-                         (gShows == Shows::focusedField && gadget >= GAD_FIELD_1 && gadget < GAD_FIELD_1 + kFields && type == gui::ET_FOCUS) ||
-                         (gShows == Shows::text && gadget == GAD_FIELD_1 && type == gui::ET_CHANGE);
-    if (watched) ShowWhatChanged();
+    switch (gWatch) {
+    case Watch::pace:
+        if ((gShows == Shows::row && gadget == GAD_ROWS && type == gui::ET_CHANGE) ||
+            (gShows == Shows::focusedField && gadget >= GAD_FIELD_1 && gadget < GAD_FIELD_1 + kFields && type == gui::ET_FOCUS) ||
+            (gShows == Shows::text && gadget == GAD_FIELD_1 && type == gui::ET_CHANGE))
+            ShowOnEveryChange();
+        return;
+    case Watch::question:
+        if (gAsked) return;
+        if (gAsks.list ? gadget == GAD_ROWS && type == gui::ET_CHANGE && gui::GetGadgetState(GAD_ROWS) == gAsks.at
+                       : gadget == GAD_FIELD_1 + gAsks.at && type == gui::ET_LOST_FOCUS)
+            Ask();
+        return;
+    case Watch::closeTool:
+        if (gadget == GAD_TOOL_ROWS && gui::IsWindow(WIN_TOOL)) gui::CloseWindow(WIN_TOOL);
+        return;
+    case Watch::search:
+        if (gadget == GAD_SEARCH && type == gui::ET_CHANGE) RefillFound();
+        return;
+    case Watch::none: return;
+    }
 }
 
 // ---------------------------------------------------------------- what the user sees
@@ -250,6 +314,45 @@ TryOutcome TryOrder(XUser& user, OtherClient& clock, bool windowManager, const O
     return TryOutcome::held;
 }
 
+// ---------------------------------------------------------------- the user's focus
+
+// The user clicked into the first field; then the program puts the focus on `start` once what the
+// window manager did with that click is done (a click it sends on late would take the focus back).
+std::string FocusFromTheUsersClick(XUser& user, OtherClient& clock, bool windowManager, int start) {
+    const int pressesBefore = gFieldPresses;
+    if (const std::string notReady = FieldFocusedByUser(user, clock, windowManager, WIN_MAIN, GAD_FIELD_1); !notReady.empty())
+        return notReady;
+    if (!AskUntil([&] { return gFieldPresses > pressesBefore && gui::internal::MsUntilTypeAheadBound() < 0; }))
+        return "the click into the field did not reach it";
+    if (!ProgramAndWindowManagerDone(clock, windowManager)) return "the program or the window manager did not answer";
+    InAnyPass([&] {
+        gui::SetGadgetState(GAD_ROWS, 0);
+        for (int field = 0; field < kFields; ++field) gui::SetGadgetText(GAD_FIELD_1 + field, "");
+        gui::SetActiveGadget(start);
+    });
+    if (!AskUntil([start] { return QApplication::focusWidget() == gui::QtWidgetOfGadget(start); }))
+        return "the focus did not come to gadget " + std::to_string(start);
+    return "";
+}
+
+// The program is busy for holdMs from now; false when it did not begin.
+bool HoldTheProgram(int holdMs) {
+    gMainHoldMs = holdMs;
+    gui::PostEvent(EVENT_HOLD, WIN_MAIN, 0);
+    return WaitUntilPolling("the program held", [] { return gHolding.load(); }, 10000);
+}
+
+// Nothing the user gave waits any more and the program has taken what it queued.
+bool AllTaken() {
+    return AskUntil([] { return gui::internal::MsUntilTypeAheadBound() < 0 && !gui::HasPendingEvent() && !gHolding; });
+}
+
+std::string KeysSeen() {
+    std::string keys;
+    InAnyPass([&] { keys = ProgramKeys().Text(); });
+    return keys;
+}
+
 // ---------------------------------------------------------------- the pace
 
 struct PaceRow {
@@ -259,8 +362,9 @@ struct PaceRow {
     xcb_keysym_t key;   // 0: letters
     int keys;
     uint32_t paceMs;
-    int boundMs;        // from the last key to the handler's last work, on the X server's clock
 };
+
+constexpr int kMostWorks = 3;
 
 std::string Expected(const PaceRow& row) {
     switch (row.shows) {
@@ -271,70 +375,187 @@ std::string Expected(const PaceRow& row) {
     return "";
 }
 
+// Every key typed while the program is busy: once it goes on, the handler sees where the keys ended
+// and works at most kMostWorks times, not once a key.
 TryOutcome TryPace(XUser& user, OtherClient& clock, bool windowManager, const PaceRow& row) {
     const std::string& name = row.name;
     const int start = row.shows == Shows::row ? GAD_ROWS : GAD_FIELD_1;
-    const int pressesBefore = gFieldPresses;
-    if (const std::string notReady = FieldFocusedByUser(user, clock, windowManager, WIN_MAIN, GAD_FIELD_1); !notReady.empty())
+    if (const std::string notReady = FocusFromTheUsersClick(user, clock, windowManager, start); !notReady.empty())
         return Failed(name + ": " + notReady);
-    // The program focused the field before the click came: on a busy machine the click arrives later,
-    // and would take the focus back from where the keys begin.
-    if (!AskUntil([&] { return gFieldPresses > pressesBefore && gui::internal::MsUntilTypeAheadBound() < 0; }))
-        return Failed(name + ": the click into the field did not reach it");
-    // The program puts the focus where the keys begin once what the window manager did with the user's
-    // click is done: a click it sends on late would take the focus back to the field.
-    if (!ProgramAndWindowManagerDone(clock, windowManager)) return Failed(name + ": the program or the window manager did not answer");
     InAnyPass([&] {
-        gui::SetGadgetState(GAD_ROWS, 0);
-        gui::SetGadgetText(GAD_FIELD_1, "");
-        gui::SetActiveGadget(start);
         gShows = row.shows;
         gWorkMs = row.workMs;
         gShown = NowShown();
         gWorks = 0;
-        gLongestWorkMs = 0;
-        gLastWorkEnded = XCB_CURRENT_TIME;
-        gWatching = true;
+        gWatch = Watch::pace;
     });
-    if (!AskUntil([start] { return QApplication::focusWidget() == gui::QtWidgetOfGadget(start); }))
-        return Failed(name + ": the focus did not come to gadget " + std::to_string(start));
-    const xcb_timestamp_t before = clock.ServerTime();
+    const int typingMs = (int)row.paceMs * row.keys;
+    if (!HoldTheProgram(typingMs + 600)) return Failed(name + ": the program was not held");
     bool typed = true;
     for (int key = 0; key < row.keys && typed; ++key) typed = user.Tap(row.key ? row.key : 'a', key == 0 ? 2 : row.paceMs);
     user.Sync();
-    const xcb_timestamp_t lastKey = clock.ServerTime();
-    if (!typed || before == XCB_CURRENT_TIME || lastKey == XCB_CURRENT_TIME) return Failed(name + ": the keys could not be typed");
+    const bool typedWhileHeld = gHolding;
+    if (!typed) return Failed(name + ": the keys could not be typed");
     const std::string expected = Expected(row);
     std::string shown, now;
     int works = 0;
-    int64_t longest = 0;
-    xcb_timestamp_t ended = XCB_CURRENT_TIME;
-    const bool reached = WaitUntilPolling("the handler showing " + expected, [&] {
-        InAnyPass([&] {
-            shown = gShown;
-            now = NowShown();
-            works = gWorks;
-            longest = gLongestWorkMs;
-            ended = gLastWorkEnded;
-        });
+    const bool reached = AllTaken() && AskUntil([&] {
+        shown = gShown;
+        now = NowShown();
+        works = gWorks;
         return shown == expected && now == expected;
-    }, 10000);
-    std::string keys;
-    InAnyPass([&] {
-        gWatching = false;
-        keys = ProgramKeys().Text();
     });
-    const std::string seen = " (the handler worked " + std::to_string(works) + " times, showing \"" + shown + "\" last; the window shows \"" +
-                             now + "\"; keys seen:" + keys + ")";
+    InAnyPass([] { gWatch = Watch::none; });
+    if (!typedWhileHeld) return TryOutcome::provedNothing;   // the program went on before the last key
+    const std::string seen = " (the handler worked " + std::to_string(works) + " times, showing \"" + shown +
+                             "\" last; the window shows \"" + now + "\"; keys seen:" + KeysSeen() + ")";
     if (!reached) return Failed(name + ": the handler never showed " + expected + seen);
-    // The X server typed at the pace asked; a machine that stretched the handler's work proves nothing.
-    if (ServerMsBetween(before, lastKey) > (int64_t)row.paceMs * row.keys * 3 / 2 + 200 || longest > row.workMs * 3 / 2)
+    if (works > kMostWorks) return Failed(name + ": the handler worked once a key, not on the keys together" + seen);
+    return TryOutcome::held;
+}
+
+// ---------------------------------------------------------------- a letter after a move that asks
+
+struct QuestionRow {
+    std::string name;
+    Asks asks;
+    std::vector<xcb_keysym_t> moves;
+};
+
+struct Pace {
+    std::string name;
+    int holdMs;        // 0: the program idle
+    uint32_t keyMs;
+};
+
+// The moves, then "n": the work of the last move asks, and the "n" answers "Nein", as it does when the
+// program keeps up.
+TryOutcome TryLetterAfterMove(XUser& user, OtherClient& clock, bool windowManager, const QuestionRow& row, const Pace& pace) {
+    const std::string name = row.name + ", " + pace.name;
+    const int start = row.asks.list ? GAD_ROWS : GAD_FIELD_1;
+    if (const std::string notReady = FocusFromTheUsersClick(user, clock, windowManager, start); !notReady.empty())
+        return Failed(name + ": " + notReady);
+    InAnyPass([&] {
+        gAsks = row.asks;
+        gAsked = false;
+        gAnswers.clear();
+        gWatch = Watch::question;
+    });
+    if (pace.holdMs > 0 && !HoldTheProgram(pace.holdMs)) return Failed(name + ": the program was not held");
+    bool typed = true;
+    for (size_t key = 0; key < row.moves.size() && typed; ++key) typed = user.Tap(row.moves[key], key == 0 ? 2 : pace.keyMs);
+    typed = typed && user.Tap('n', pace.keyMs);
+    user.Sync();
+    const bool typedWhileHeld = pace.holdMs == 0 || gHolding;
+    if (!typed) return Failed(name + ": the keys could not be typed");
+    std::vector<int> answers;
+    std::string texts;
+    const bool ended = AskUntil([&] {
+        answers = gAnswers;
+        texts.clear();
+        for (int field = 0; field < kFields; ++field) texts += "\"" + gui::GetGadgetText(GAD_FIELD_1 + field) + "\" ";
+        return gAsked && !gAsking && gui::internal::MsUntilTypeAheadBound() < 0;
+    });
+    const std::string seen = " (answers given: " + std::to_string(answers.size()) + ", the fields hold " + texts + "; keys seen:" +
+                             KeysSeen() + ")";
+    InAnyPass([] { gWatch = Watch::none; });
+    if (!typedWhileHeld) {
+        EndTry();
         return TryOutcome::provedNothing;
-    const int64_t behind = ServerMsBetween(lastKey, ended);
-    std::printf("%s: shown %lld ms after the last key, the handler worked %d times\n", name.c_str(), (long long)behind, works);
-    if (behind > row.boundMs)
-        return Failed(name + ": the handler showed " + expected + " only " + std::to_string(behind) + " ms after the last key, not within " +
-                      std::to_string(row.boundMs) + seen);
+    }
+    if (!ended) return Failed(name + ": the question was not answered by the \"n\" typed after the move" + seen);
+    if (answers != std::vector<int>{gui::ID_NO}) return Failed(name + ": the question was not answered \"Nein\"" + seen);
+    if (texts.find('n') != std::string::npos) return Failed(name + ": the \"n\" went into a field as well" + seen);
+    return TryOutcome::held;
+}
+
+// ---------------------------------------------------------------- a click whose window goes
+
+// The program busy, the user clicks into the field (which asks for work), types "x" and clicks a row
+// of a tool window whose work closes it. Once all went on, no button is down and the "x" stands there.
+TryOutcome TryClickIntoWindowThatGoes(XUser& user, OtherClient& clock, bool windowManager) {
+    const std::string name = "a click on a tool window that closes it, behind a key held for a click's work";
+    gui::PostEvent(EVENT_OPEN_TOOL, WIN_MAIN, 0);
+    xcb_window_t tool = 0;
+    if (!AskUntil([] { return gui::IsWindow(WIN_TOOL) && gui::QtWidgetOfWindow(WIN_TOOL)->isVisible(); }) ||
+        !(tool = XWindowOf(WIN_TOOL)) ||
+        !WaitUntilPolling("the tool window on the screen", [&] { return user.Sees(tool, windowManager); }, 10000))
+        return Failed(name + ": the tool window did not come up");
+    // The user is back in the main window's field before the program gets busy.
+    if (const std::string notReady = FocusFromTheUsersClick(user, clock, windowManager, GAD_FIELD_1); !notReady.empty())
+        return Failed(name + ": " + notReady);
+    QPoint row;
+    InAnyPass([&] {
+        auto* view = qobject_cast<QAbstractItemView*>(gui::QtWidgetOfGadget(GAD_TOOL_ROWS));
+        if (view) row = view->viewport()->mapToGlobal(view->visualRect(view->model()->index(1, 0)).center());
+        gWatch = Watch::closeTool;
+    });
+    const QPoint field = GadgetCentreOnScreen(GAD_FIELD_1);
+    if (!HoldTheProgram(400)) return Failed(name + ": the program was not held");
+    user.Click(field.x(), field.y());
+    const bool typed = user.Tap('x', 5);
+    user.Click(row.x(), row.y());
+    user.MoveTo(kAside.x(), kAside.y());
+    user.Sync();
+    const bool typedWhileHeld = gHolding;
+    if (!typed) return Failed(name + ": the key could not be typed");
+    std::string text;
+    Qt::MouseButtons buttons;
+    const bool gone = AskUntil([&] {
+        text = gui::GetGadgetText(GAD_FIELD_1);
+        buttons = QGuiApplication::mouseButtons();
+        return !gui::IsWindow(WIN_TOOL) && gui::internal::MsUntilTypeAheadBound() < 0;
+    });
+    InAnyPass([] {
+        gWatch = Watch::none;
+        if (gui::IsWindow(WIN_TOOL)) gui::CloseWindow(WIN_TOOL);
+    });
+    if (!typedWhileHeld) return TryOutcome::provedNothing;
+    const std::string seen = " (the field holds \"" + text + "\"; keys seen:" + KeysSeen() + ")";
+    if (!gone) return Failed(name + ": the click on the tool window's row did not close it" + seen);
+    if (buttons != Qt::NoButton) return Failed(name + ": the left button is still down to the program after the click" + seen);
+    if (text != "x") return Failed(name + ": the key typed after the click into the field is not there" + seen);
+    return TryOutcome::held;
+}
+
+// ---------------------------------------------------------------- a click after a search
+
+// The user clicks into the search, types a name and at once clicks the list's first row: the row is
+// the first of the list the name made, and it stays selected.
+TryOutcome TryClickAfterSearch(XUser& user, OtherClient& clock, bool windowManager) {
+    const std::string name = "a click on the first row at once after a name typed into the list's search";
+    if (const std::string notReady = FocusFromTheUsersClick(user, clock, windowManager, GAD_FIELD_1); !notReady.empty())
+        return Failed(name + ": " + notReady);
+    QPoint first;
+    InAnyPass([&] {
+        gui::SetGadgetText(GAD_SEARCH, "");
+        gui::ClearGadgetItems(GAD_FOUND);
+        for (const std::string& row : kNames) gui::AddGadgetItem(GAD_FOUND, -1, row);
+        auto* view = qobject_cast<QAbstractItemView*>(gui::QtWidgetOfGadget(GAD_FOUND));
+        if (view) first = view->viewport()->mapToGlobal(view->visualRect(view->model()->index(0, 0)).center());
+    });
+    if (!AllTaken()) return Failed(name + ": the program did not take its own events");
+    InAnyPass([] { gWatch = Watch::search; });
+    const QPoint search = GadgetCentreOnScreen(GAD_SEARCH);
+    user.Click(search.x(), search.y());
+    const bool typed = user.TypeKeystrokes(XUser::Keystrokes(U"Kruger"), 5);
+    user.Click(first.x(), first.y());
+    user.MoveTo(kAside.x(), kAside.y());
+    user.Sync();
+    if (!typed) return Failed(name + ": the keyboard lacks a key of the name");
+    std::string searched, firstRow;
+    int64_t selected = -2;
+    const bool done = AllTaken() && AskUntil([&] {
+        searched = gui::GetGadgetText(GAD_SEARCH);
+        firstRow = gui::CountGadgetItems(GAD_FOUND) > 0 ? gui::GetGadgetItemText(GAD_FOUND, 0) : "(none)";
+        selected = gui::GetGadgetState(GAD_FOUND);
+        return searched == "Kruger" && selected >= 0;
+    });
+    InAnyPass([] { gWatch = Watch::none; });
+    const std::string seen = " (the search holds \"" + searched + "\", the first row is \"" + firstRow + "\", row " +
+                             std::to_string(selected) + " is selected; keys seen:" + KeysSeen() + ")";
+    if (!done) return Failed(name + ": the click selected no row of the list the name made" + seen);
+    if (selected != 0 || firstRow != "Kruger 1") return Failed(name + ": the click selected another row" + seen);
     return TryOutcome::held;
 }
 
@@ -353,14 +574,13 @@ void RunCases(const std::function<void(XUser&, OtherClient&, bool windowManager,
     gui::ListIconGadget(GAD_ROWS, 10, 140, 240, 300, "Adresse", 220, gui::LI_FULL_ROW_SELECT);
     for (int row = 0; row < kRows; ++row) gui::AddGadgetItem(GAD_ROWS, -1, "Kunde " + std::to_string(row + 1));
     for (int field = 0; field < kFields; ++field) gui::StringGadget(GAD_FIELD_1 + field, 270, 10 + 40 * field, 260, 24, "");
+    gui::StringGadget(GAD_SEARCH, 270, 180, 260, 24, "");
+    gui::ListIconGadget(GAD_FOUND, 270, 214, 260, 226, "Name", 240, gui::LI_FULL_ROW_SELECT);
     gui::SetActiveGadget(GAD_FIELD_1);
     PressCount presses;
     qApp->installEventFilter(&presses);
-    OtherClient programClock("", 0, 0, 10, 10);
-    gProgramClock = &programClock;
     const std::string windowManager = WindowManagerName();
     RunProgramWithUserAtTheServer(OnEvent, [&](XUser& user, OtherClient& clock) { cases(user, clock, windowManager != "none", windowManager); });
-    gProgramClock = nullptr;
     gui::CloseWindow(WIN_MAIN);
 }
 
@@ -376,16 +596,46 @@ TEST(InputOrder, TextTypedAfterAClickIntoAFieldStandsThereBeforeALaterClicksWork
     });
 }
 
-TEST(InputOrder, KeysThatMoveThroughAListOrAFormGoOnTogether) {
+TEST(InputOrder, KeysTypedWhileTheProgramIsBusyBringTheHandlerOnce) {
     RunCases([](XUser& user, OtherClient& clock, bool windowManager, const std::string& wm) {
         const std::vector<PaceRow> rows = {
-            {"Down 30 times at 40 ms, the row's work 60 ms", Shows::row, 60, XUser::kDown, 30, 40, 200},
-            {"Down 50 times at 3 ms, the row's work 20 ms", Shows::row, 20, XUser::kDown, 50, 3, 200},
-            {"Tab through four fields at 3 ms, the field's work 20 ms", Shows::focusedField, 20, XUser::kTab, kFields - 1, 3, 80},
-            {"40 letters at 3 ms into a field, the text's work 20 ms", Shows::text, 20, 0, 40, 3, 80},
+            {"Down 30 times at 40 ms, the row's work 60 ms on every change", Shows::row, 60, XUser::kDown, 30, 40},
+            {"Down 50 times at 3 ms, the row's work 20 ms on every change", Shows::row, 20, XUser::kDown, 50, 3},
+            {"Tab through four fields at 3 ms, the field's work 20 ms on every focus", Shows::focusedField, 20, XUser::kTab, kFields - 1, 3},
+            {"40 letters at 3 ms into a field, the text's work 20 ms on every change", Shows::text, 20, 0, 40, 3},
         };
         for (const PaceRow& row : rows)
-            MakeTries(row.name, wm, kTries, [&] { return TryPace(user, clock, windowManager, row); }, [] { InAnyPass([] { gWatching = false; }); });
+            MakeTries(row.name, wm, kTries, [&] { return TryPace(user, clock, windowManager, row); },
+                      [] { InAnyPass([] { gWatch = Watch::none; }); });
+    });
+}
+
+TEST(InputOrder, ALetterTypedAfterAMoveWhoseWorkAsksAnswersTheQuestion) {
+    RunCases([](XUser& user, OtherClient& clock, bool windowManager, const std::string& wm) {
+        const std::vector<QuestionRow> rows = {
+            {"Tab n (leaving the first field asks)", {false, 0}, {XUser::kTab}},
+            {"Tab Tab n (leaving the second field asks)", {false, 1}, {XUser::kTab, XUser::kTab}},
+            {"Down n (row 1 asks)", {true, 1}, {XUser::kDown}},
+            {"Down Down n (row 2 asks)", {true, 2}, {XUser::kDown, XUser::kDown}},
+        };
+        const std::vector<Pace> paces = {
+            {"the program busy 0.4 s, 5 ms a key", 400, 5},
+            {"the program idle, 30 ms a key", 0, 30},
+            {"the program idle, 2 ms a key", 0, 2},
+        };
+        for (const Pace& pace : paces)
+            for (const QuestionRow& row : rows)
+                MakeTries(row.name + ", " + pace.name, wm, kTries,
+                          [&] { return TryLetterAfterMove(user, clock, windowManager, row, pace); }, [] { EndTry(); });
+    });
+}
+
+TEST(InputOrder, AClickComesOutWholeAndAfterTheWorkOfWhatWasTypedBeforeIt) {
+    RunCases([](XUser& user, OtherClient& clock, bool windowManager, const std::string& wm) {
+        MakeTries("a click on a tool window that closes it", wm, kTries,
+                  [&] { return TryClickIntoWindowThatGoes(user, clock, windowManager); }, [] { InAnyPass([] { gWatch = Watch::none; }); });
+        MakeTries("a click on the first row after a search", wm, kTries, [&] { return TryClickAfterSearch(user, clock, windowManager); },
+                  [] { InAnyPass([] { gWatch = Watch::none; }); });
     });
 }
 

@@ -154,6 +154,14 @@ void RunTry(XUser& user, OtherClient& clock, bool windowManager, const std::stri
     // The user types on as the question comes up.
     TypePaced(user, kFirstSecond, kTypingOnPaceMs);
     const xcb_timestamp_t typed = clock.ServerTime();
+    if (told == XCB_CURRENT_TIME || typed == XCB_CURRENT_TIME) return Fail(name + ": the X server's time could not be read");
+    // The question was asked after told: the keys came in its first second only when they were all
+    // with the X server within a second of that. On a busy machine they may not: such a try proves
+    // nothing, whatever became of them, and is made again.
+    if (ServerMsBetween(told, typed) >= 1000) {
+        conclusive = false;
+        return;
+    }
 
     bool answered = false;
     const xcb_window_t question = QuestionUpOrAnswered([] { return gAnswered > 0; }, answered);
@@ -168,15 +176,7 @@ void RunTry(XUser& user, OtherClient& clock, bool windowManager, const std::stri
          !WaitUntilPolling("the X server's focus on the question clicked", [&] { return user.Focus() == question; }, 10000)))
         return Fail(name + ": the question never had the X server's focus, not even clicked" + Seen());
     const xcb_timestamp_t seen = clock.ServerTime();
-    if (told == XCB_CURRENT_TIME || seen == XCB_CURRENT_TIME || typed == XCB_CURRENT_TIME)
-        return Fail(name + ": the X server's time could not be read");
-    // The question was asked after told: the keys came in its first second only when they were all
-    // with the X server within a second of that.
-    // On a busy machine the question may come late: such a try proves nothing, and is made again.
-    if (ServerMsBetween(told, typed) >= 1000) {
-        conclusive = false;
-        return;
-    }
+    if (seen == XCB_CURRENT_TIME) return Fail(name + ": the X server's time could not be read");
     bool stillOpen = false;
     InAnyPass([&] { stillOpen = gAnswered == 0 && qobject_cast<QMessageBox*>(QApplication::activeModalWidget()) != nullptr; });
     if (!stillOpen)
