@@ -77,6 +77,7 @@ int gWorkMs = 0;
 std::string gShown;                 // what it showed last
 int gWorks = 0;
 std::atomic<int> gFieldPresses{0};   // the user's presses that reached the first field
+std::atomic<int> gFoundPresses{0};   // and the search's list
 std::atomic<int> gMainHoldMs{0};     // how long the program is busy on EVENT_HOLD in the main loop
 
 // What the main loop's handlers do in the running case.
@@ -100,9 +101,13 @@ class PressCount : public QObject {
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if ((event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) && watched->isWidgetType()) {
-            const QWidget* field = gui::QtWidgetOfGadget(GAD_FIELD_1);
             const auto* to = static_cast<const QWidget*>(watched);
-            if (field && (to == field || field->isAncestorOf(to))) ++gFieldPresses;
+            const auto reached = [to](int gadget) {
+                const QWidget* widget = gui::QtWidgetOfGadget(gadget);
+                return widget && (to == widget || widget->isAncestorOf(to));
+            };
+            if (reached(GAD_FIELD_1)) ++gFieldPresses;
+            if (gui::IsGadget(GAD_FOUND) && reached(GAD_FOUND)) ++gFoundPresses;
         }
         return QObject::eventFilter(watched, event);
     }
@@ -391,15 +396,19 @@ TryOutcome TryPace(XUser& user, OtherClient& clock, bool windowManager, const Pa
     });
     const int typingMs = (int)row.paceMs * row.keys;
     if (!HoldTheProgram(typingMs + 600)) return Failed(name + ": the program was not held");
+    const xcb_timestamp_t before = clock.ServerTime();
     bool typed = true;
     for (int key = 0; key < row.keys && typed; ++key) typed = user.Tap(row.key ? row.key : 'a', key == 0 ? 2 : row.paceMs);
     user.Sync();
     const bool typedWhileHeld = gHolding;
-    if (!typed) return Failed(name + ": the keys could not be typed");
+    if (!typed || before == XCB_CURRENT_TIME) return Failed(name + ": the keys could not be typed");
+    // Every key read by the program (its release too), and what it held and queued taken.
+    const int qtKey = row.key == XUser::kDown ? Qt::Key_Down : row.key == XUser::kTab ? Qt::Key_Tab : Qt::Key_A;
+    const bool read = AskUntil([&] { return ProgramKeys().CountFrom(before, qtKey, true) >= row.keys; });
     const std::string expected = Expected(row);
     std::string shown, now;
     int works = 0;
-    const bool reached = AllTaken() && AskUntil([&] {
+    const bool reached = read && AllTaken() && AskUntil([&] {
         shown = gShown;
         now = NowShown();
         works = gWorks;
@@ -481,8 +490,9 @@ TryOutcome TryClickIntoWindowThatGoes(XUser& user, OtherClient& clock, bool wind
         !(tool = XWindowOf(WIN_TOOL)) ||
         !WaitUntilPolling("the tool window on the screen", [&] { return user.Sees(tool, windowManager); }, 10000))
         return Failed(name + ": the tool window did not come up");
-    // The user is back in the main window's field before the program gets busy.
-    if (const std::string notReady = FocusFromTheUsersClick(user, clock, windowManager, GAD_FIELD_1); !notReady.empty())
+    // The user is back in the main window before the program gets busy, the focus in the second field:
+    // the click into the first moves it, and so asks for work.
+    if (const std::string notReady = FocusFromTheUsersClick(user, clock, windowManager, GAD_FIELD_1 + 1); !notReady.empty())
         return Failed(name + ": " + notReady);
     QPoint row;
     InAnyPass([&] {
@@ -494,8 +504,7 @@ TryOutcome TryClickIntoWindowThatGoes(XUser& user, OtherClient& clock, bool wind
     if (!HoldTheProgram(400)) return Failed(name + ": the program was not held");
     user.Click(field.x(), field.y());
     const bool typed = user.Tap('x', 5);
-    user.Click(row.x(), row.y());
-    user.MoveTo(kAside.x(), kAside.y());
+    user.Click(row.x(), row.y());   // and the pointer stays there: a move would tell Qt the buttons anew
     user.Sync();
     const bool typedWhileHeld = gHolding;
     if (!typed) return Failed(name + ": the key could not be typed");
@@ -503,9 +512,10 @@ TryOutcome TryClickIntoWindowThatGoes(XUser& user, OtherClient& clock, bool wind
     Qt::MouseButtons buttons;
     const bool gone = AskUntil([&] {
         text = gui::GetGadgetText(GAD_FIELD_1);
-        buttons = QGuiApplication::mouseButtons();
         return !gui::IsWindow(WIN_TOOL) && gui::internal::MsUntilTypeAheadBound() < 0;
     });
+    AskUntil([&] { return (buttons = QGuiApplication::mouseButtons()) == Qt::NoButton; });
+    user.MoveTo(kAside.x(), kAside.y());
     InAnyPass([] {
         gWatch = Watch::none;
         if (gui::IsWindow(WIN_TOOL)) gui::CloseWindow(WIN_TOOL);
@@ -537,6 +547,7 @@ TryOutcome TryClickAfterSearch(XUser& user, OtherClient& clock, bool windowManag
     if (!AllTaken()) return Failed(name + ": the program did not take its own events");
     InAnyPass([] { gWatch = Watch::search; });
     const QPoint search = GadgetCentreOnScreen(GAD_SEARCH);
+    const int pressesBefore = gFoundPresses;
     user.Click(search.x(), search.y());
     const bool typed = user.TypeKeystrokes(XUser::Keystrokes(U"Kruger"), 5);
     user.Click(first.x(), first.y());
@@ -545,7 +556,8 @@ TryOutcome TryClickAfterSearch(XUser& user, OtherClient& clock, bool windowManag
     if (!typed) return Failed(name + ": the keyboard lacks a key of the name");
     std::string searched, firstRow;
     int64_t selected = -2;
-    const bool done = AllTaken() && AskUntil([&] {
+    // The click reached the list, and what it and the typing queued is taken.
+    const bool done = AskUntil([&] { return gFoundPresses > pressesBefore; }) && AllTaken() && AskUntil([&] {
         searched = gui::GetGadgetText(GAD_SEARCH);
         firstRow = gui::CountGadgetItems(GAD_FOUND) > 0 ? gui::GetGadgetItemText(GAD_FOUND, 0) : "(none)";
         selected = gui::GetGadgetState(GAD_FOUND);
