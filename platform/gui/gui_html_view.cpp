@@ -10,6 +10,7 @@
 #include <QGridLayout>
 #include <QPalette>
 #include <QPointer>
+#include <QTimer>
 #include <QUrl>
 #include <QVariant>
 #include <QWebEngineLoadingInfo>
@@ -56,6 +57,9 @@ const QByteArray kPartScheme = "cid";
 const QByteArray kPageHead =
     "<meta http-equiv=\"x-dns-prefetch-control\" content=\"off\"><meta charset=\"utf-8\">"
     "<style>pre{white-space:pre-wrap;overflow-wrap:break-word}</style>";
+
+// The engine tells that a page has loaded a frame or two before it draws it: the cover stays that long.
+constexpr int kCoverAfterLoadMs = 100;
 
 // What a gadget shows and what its engine did; shared with the engine's objects, which may outlive
 // the gadget by a moment.
@@ -280,6 +284,7 @@ public:
 
     const State& state() const { return state_; }
     QWebEnginePage* page() { return page_; }
+    bool covered() const { return cover_ && cover_->isVisible(); }
     QWebEngineView* view() { return view_; }
 
 private:
@@ -310,7 +315,10 @@ private:
         link(QObject::connect(page_, &QWebEnginePage::loadingChanged, [state, cover](const QWebEngineLoadingInfo& info) {
             if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus || info.url() != state->home) return;
             state->loadedSerial = state->serial;
-            if (cover) cover->hide();
+            if (!cover) return;
+            QTimer::singleShot(kCoverAfterLoadMs, cover, [cover, state, serial = state->serial] {
+                if (cover && state->serial == serial) cover->hide();
+            });
         }));
         if (font_) applyFontToPage();
         static_cast<QGridLayout*>(box_->layout())->addWidget(view_, 0, 0);
@@ -397,7 +405,7 @@ void SetHtmlGadgetContent(int number, const std::string& html, std::vector<HtmlP
 
 bool HtmlViewShown(int gadget) {
     HtmlGadgetImpl* impl = HtmlImpl(gadget, nullptr);
-    return impl && impl->state()->loadedSerial == impl->state()->serial;
+    return impl && impl->state()->loadedSerial == impl->state()->serial && !impl->covered();
 }
 
 HtmlViewCounts HtmlViewCountsOf(int gadget) {
