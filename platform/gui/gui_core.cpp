@@ -195,19 +195,20 @@ void Enqueue(const Event& ev) {
     // asks for some does, a window or nothing, the keys typed after it wait until it is done.
     const bool opensTypeAhead = tUserInputDepth > 0 && tUserInputAsks;
     const InputCause cause = CauseOfQueued();
+    const bool userInput = ev.userInput || tUserInputDepth > 0;
     {
         std::lock_guard<std::mutex> lock(gQueueMutex);
         // The user moves through a list or edits a field faster than the program takes the changes: the
         // latest state wins, as a timer's ticks do, and the handler works once, on what it reads now. A
         // change with a value of its own (a spin's steps) or one the program made keeps each of its own.
-        if (ev.kind == EVENT_GADGET && ev.type == ET_CHANGE && ev.data == 0 && (ev.userInput || tUserInputDepth > 0))
+        if (ev.kind == EVENT_GADGET && ev.type == ET_CHANGE && ev.data == 0 && userInput)
             std::erase_if(gQueue, [&ev](const Event& q) {
                 return q.kind == EVENT_GADGET && q.type == ET_CHANGE && q.data == 0 && q.userInput && q.gadget == ev.gadget &&
                        q.window == ev.window;
             });
         gQueue.push_back(ev);
         Event& queued = gQueue.back();
-        queued.userInput = ev.userInput || tUserInputDepth > 0;
+        queued.userInput = userInput;
         if (tUserInputDepth > 0 && !queued.inputTime) queued.inputTime = tUserInputTime;
         if (!queued.actsOnUserInput && cause.user) {
             queued.actsOnUserInput = true;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -64,6 +65,16 @@ QPoint GadgetCentreOnScreen(int gadget) {
     InAnyPass([&] {
         QWidget* widget = gui::QtWidgetOfGadget(gadget);
         centre = widget->mapToGlobal(widget->rect().center());
+    });
+    return centre;
+}
+
+QPoint RowCentreOnScreen(int gadget, int row) {
+    QPoint centre;
+    InAnyPass([&] {
+        auto* view = qobject_cast<QAbstractItemView*>(gui::QtWidgetOfGadget(gadget));
+        if (view && row < view->model()->rowCount())
+            centre = view->viewport()->mapToGlobal(view->visualRect(view->model()->index(row, 0)).center());
     });
     return centre;
 }

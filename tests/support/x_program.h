@@ -33,6 +33,8 @@ KeyTrail& ProgramKeys();
 
 // The centre of the gadget on the screen (asked of the interface thread).
 QPoint GadgetCentreOnScreen(int gadget);
+// The centre of a row (its first column) of a list gadget on the screen; (0, 0) when it has no such row.
+QPoint RowCentreOnScreen(int gadget, int row);
 
 // The X window of a top-level widget as it stands, 0 when it has none: Qt makes a pop-up's X window
 // anew as it shows it, and the widget's own id names the one made first. Interface thread.

@@ -14,7 +14,6 @@
 // A try whose input did not come as the case needs it (a busy machine) proves nothing and is made again.
 #include <gtest/gtest.h>
 
-#include <QAbstractItemView>
 #include <QApplication>
 #include <QEvent>
 #include <QGuiApplication>
@@ -494,12 +493,8 @@ TryOutcome TryClickIntoWindowThatGoes(XUser& user, OtherClient& clock, bool wind
     // the click into the first moves it, and so asks for work.
     if (const std::string notReady = FocusFromTheUsersClick(user, clock, windowManager, GAD_FIELD_1 + 1); !notReady.empty())
         return Failed(name + ": " + notReady);
-    QPoint row;
-    InAnyPass([&] {
-        auto* view = qobject_cast<QAbstractItemView*>(gui::QtWidgetOfGadget(GAD_TOOL_ROWS));
-        if (view) row = view->viewport()->mapToGlobal(view->visualRect(view->model()->index(1, 0)).center());
-        gWatch = Watch::closeTool;
-    });
+    const QPoint row = RowCentreOnScreen(GAD_TOOL_ROWS, 1);
+    InAnyPass([] { gWatch = Watch::closeTool; });
     const QPoint field = GadgetCentreOnScreen(GAD_FIELD_1);
     if (!HoldTheProgram(400)) return Failed(name + ": the program was not held");
     user.Click(field.x(), field.y());
@@ -536,14 +531,12 @@ TryOutcome TryClickAfterSearch(XUser& user, OtherClient& clock, bool windowManag
     const std::string name = "a click on the first row at once after a name typed into the list's search";
     if (const std::string notReady = FocusFromTheUsersClick(user, clock, windowManager, GAD_FIELD_1); !notReady.empty())
         return Failed(name + ": " + notReady);
-    QPoint first;
-    InAnyPass([&] {
+    InAnyPass([] {
         gui::SetGadgetText(GAD_SEARCH, "");
         gui::ClearGadgetItems(GAD_FOUND);
         for (const std::string& row : kNames) gui::AddGadgetItem(GAD_FOUND, -1, row);
-        auto* view = qobject_cast<QAbstractItemView*>(gui::QtWidgetOfGadget(GAD_FOUND));
-        if (view) first = view->viewport()->mapToGlobal(view->visualRect(view->model()->index(0, 0)).center());
     });
+    const QPoint first = RowCentreOnScreen(GAD_FOUND, 0);
     if (!AllTaken()) return Failed(name + ": the program did not take its own events");
     InAnyPass([] { gWatch = Watch::search; });
     const QPoint search = GadgetCentreOnScreen(GAD_SEARCH);
