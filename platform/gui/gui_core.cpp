@@ -535,10 +535,7 @@ class ApplicationFilter : public QObject {
 public:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (IsBlockedInput(watched, event)) return true;
-        // At the window, before Qt moves the focus to what is clicked.
-        if (IsClickType(event->type()) && IsWindowObject(watched))
-            NoteClickForTypeAhead(event->type(), static_cast<QMouseEvent*>(event)->timestamp());
-        if (HoldForTypeAhead(watched, event)) return true;
+        if (HoldInputMethodText(watched, event)) return true;
         if (KeyNotYetForDialog(watched, event)) return true;
         if (ComposeDeadKey(watched, event)) return true;
         if (TakeContextMenuKey(watched, event)) return true;
@@ -1795,7 +1792,6 @@ InputCause CauseOfShow() {
 bool KeysDeliveredSince(ulong inputTime) { return gKeyDelivered && XTimeAfter(gLastKeyDelivered, inputTime); }
 
 __attribute__((no_sanitize("vptr"))) bool IsWidgetObject(const QObject* object) { return object->isWidgetType(); }
-__attribute__((no_sanitize("vptr"))) bool IsWindowObject(const QObject* object) { return object->isWindowType(); }
 
 bool DeliveringQueuedKey() {
     return tOutermostDelivery == QEvent::KeyPress || tOutermostDelivery == QEvent::KeyRelease ||
@@ -1803,6 +1799,8 @@ bool DeliveringQueuedKey() {
 }
 
 bool InToolkitPass() { return gToolkitPassDepth > 0; }
+
+bool DeliveringAnEvent() { return tDeliveryDepth > 0; }
 
 bool UserWorkQueued() {
     if (gDialogsRunning > 0) return false;   // the program takes none of it before the dialog is answered

@@ -384,26 +384,23 @@ bool SendMarkThroughWindowSystem(const QWidget* window, uint32_t serial);
 void WatchWindowSystem();
 uint32_t LastMarkSeen();
 
-// Whether an object that an event goes to is a widget, or a window of Qt's, read from QObject's own
-// flags: valid for every QObject, also for the web engine's own, which carry no type information that
-// UndefinedBehaviorSanitizer could check a member call against (it would report every such call).
+// Whether an object that an event goes to is a widget, read from QObject's own flags: valid for every
+// QObject, also for the web engine's own, which carry no type information that UndefinedBehaviorSanitizer
+// could check a member call against (it would report every such call).
 bool IsWidgetObject(const QObject* object);
-bool IsWindowObject(const QObject* object);
 
 // The type-ahead (gui_type_ahead.cpp): keys typed right after an input that asks for work wait until
 // that work is done, and go to the window it opened. Such an input was queued (its window system time); the application's
-// filter offers every event, true when held; a click's press, release or double click is about to be
-// delivered (its type and time); a mouse press was delivered; a window was shown or raised with
+// filter offers every event, true when it held an input method's text; a mouse press was delivered; a window was shown or raised with
 // activation, a requester's dialog or a popup menu shown; a window was given the activation back after
 // a dialog or a window that went; whether the passes of Qt's events leave the user's input with the
 // window system now. byPointer: the input is the click being delivered, and the keys typed after its
 // press are after it.
 void ArmTypeAhead(ulong inputTime, bool byPointer = false);
-// Takes the window system's input before Qt does: a click or a wheel turn behind held keys waits with
-// them, and keys sent to a window that a modal one blocks go to the modal window.
+// Takes the window system's input before Qt does: keys, clicks and wheel turns wait there while the
+// type-ahead holds them, and keys sent to a window that a modal one blocks go to the modal window.
 void HandleWindowSystemInput();
-bool HoldForTypeAhead(QObject* watched, QEvent* event);
-void NoteClickForTypeAhead(QEvent::Type type, ulong time);
+bool HoldInputMethodText(QObject* watched, QEvent* event);
 void NotePressDeliveredForTypeAhead();
 void NoteShownForTypeAhead(QWidget* window);
 void NoteActivationGivenBackForTypeAhead(QWidget* window);
@@ -424,10 +421,12 @@ int64_t MsUntilTypeAheadBound();
 void TypeAheadPassEnded();
 void ResetTypeAhead();
 // For it, from the core: inside a pass of ours; Qt delivers a key the window system queued (not one
-// that code hands on); the queue holds input of the user that the running loop will take (a key, a
+// that code hands on); Qt delivers an event now (what the window system sends meanwhile comes in a loop
+// run by that event's receiver: a drag, a menu's own); the queue holds input of the user that the running loop will take (a key, a
 // click, a change of a field's text or a list's row).
 bool InToolkitPass();
 bool DeliveringQueuedKey();
+bool DeliveringAnEvent();
 bool UserWorkQueued();
 // The work of the user's input (at that time, or a later one) goes on through what it queued (an
 // event it posted, a timer it set, an Escape the editor page has still to judge) that the program has

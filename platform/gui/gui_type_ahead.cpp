@@ -11,13 +11,15 @@
 //
 // What waits: from then until the program has answered that input, and then until the window it opened
 // has the focus (at most kBoundMs), every key and every text of an input method, typed into a window
-// of ours or into a dialog of Qt's own: those Qt has read already are held here, those still with the
-// window system stay there (the toolkit's passes leave the user's input queued meanwhile). A window
-// counts as opened for the keys when it is shown or raised with activation meanwhile: a window of
-// ours, a requester's dialog, a popup menu; with none opened once the program waits, the window it
-// gave the activation back to (after the question or the window that closed) counts. A dead key's
-// character is made as the key that ends it is delivered (gui_dead_keys), so it goes with that key
-// and is never held apart from it.
+// of ours or into a dialog of Qt's own. Those the toolkit's passes have read wait in one list here, as
+// the window system gave them, before Qt has read them (its shortcuts, its focus); those still with the
+// window system stay there (the passes leave the user's input queued meanwhile). An input method's text
+// is made as the window system's events are read and sent to the focused object at once, so it alone
+// is taken into the list after Qt has read it. A window counts as opened for the
+// keys when it is shown or raised with activation meanwhile: a window of ours, a requester's dialog, a
+// popup menu; with none opened once the program waits, the window it gave the activation back to
+// (after the question or the window that closed) counts. A dead key's character is made as the key
+// that ends it is delivered (gui_dead_keys), so it goes with that key and is never held apart from it.
 //
 // Where it goes: to that window (the widget that has its focus, or the menu) in the order typed; with
 // no window opened, where it was typed, or, when that window is gone or a modal one blocks it, to the
@@ -45,8 +47,7 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QInputMethodEvent>
-#include <QKeyEvent>
-#include <QMouseEvent>
+#include <QInputDevice>
 #include <QPointer>
 #include <QPointingDevice>
 #include <QWidget>
@@ -80,33 +81,21 @@ enum class State {
     AWAITING_FOCUS,    // it opened gTarget, which has not got the focus yet
 };
 
-// A key, or the text an input method made of keys (a dead key and a letter), as it was delivered.
+using WindowSystemEvent = QWindowSystemInterfacePrivate::WindowSystemEvent;
+using WindowSystemKey = QWindowSystemInterfacePrivate::KeyEvent;
+using WindowSystemMouse = QWindowSystemInterfacePrivate::MouseEvent;
+using WindowSystemWheel = QWindowSystemInterfacePrivate::WheelEvent;
+
+// The user's input held, in the order typed: a key, a click's press, release or move, or a wheel turn
+// as the window system gave it, or the text an input method made of keys (a dead key and a letter).
 struct HeldInput {
-    QPointer<QObject> receiver;
-    QPointer<QWidget> window;   // the receiver's window when it was held
+    std::unique_ptr<WindowSystemEvent> given;
+    QPointer<QInputDevice> device;                 // the given event's, which may be unplugged meanwhile
+    std::shared_ptr<QInputMethodEvent> composed;
+    QPointer<QObject> receiver;                    // the object an input method's text was for
+    QPointer<QWidget> window;                      // the window it was typed into when it was held
     ulong timestamp = 0;
-    QEvent::Type type = QEvent::None;
-    int key = 0;
-    Qt::KeyboardModifiers modifiers;
-    QString text;
-    bool autoRepeat = false;
-    ushort count = 1;
-    quint32 nativeScanCode = 0, nativeVirtualKey = 0, nativeModifiers = 0;   // a dead key is known by them
-    std::shared_ptr<QInputMethodEvent> composed;   // set for an input method's text
     bool typedBeforeTheOpening = false;            // goes where it was typed even when a window opens
-    // A click's press, release or move, or a wheel turn (type QEvent::Wheel), as the window system
-    // gave it: it goes where it was made.
-    bool pointer = false;
-    QPointer<QWindow> madeOn;
-    QPointer<QPointingDevice> device;
-    QPointF local, global;
-    Qt::MouseButtons buttons;
-    Qt::MouseButton button = Qt::NoButton;
-    Qt::MouseEventSource source = Qt::MouseEventNotSynthesized;
-    bool nonClientArea = false;
-    QPoint pixelDelta, angleDelta;
-    Qt::ScrollPhase phase = Qt::NoScrollPhase;
-    bool inverted = false;
 };
 
 State gState = State::IDLE;
@@ -129,6 +118,20 @@ int64_t gWorkWaitSince = 0;
 
 bool WaitingForClicks() { return gState == State::PASS || gState == State::POINTER_PENDING || gState == State::SYNCING; }
 
+const WindowSystemKey* KeyOf(const HeldInput& input) {
+    return input.given && input.given->type == QWindowSystemInterfacePrivate::Key ? static_cast<const WindowSystemKey*>(input.given.get())
+                                                                                  : nullptr;
+}
+
+bool IsPointer(const HeldInput& input) {
+    return input.given && (input.given->type == QWindowSystemInterfacePrivate::Mouse || input.given->type == QWindowSystemInterfacePrivate::Wheel);
+}
+
+const WindowSystemMouse* MouseOf(const HeldInput& input) {
+    return input.given && input.given->type == QWindowSystemInterfacePrivate::Mouse ? static_cast<const WindowSystemMouse*>(input.given.get())
+                                                                                    : nullptr;
+}
+
 // In the order typed: after everything held that was typed at or before it. An input method's text is
 // made while the window system's events are read, before the keys read with it reach us.
 void Hold(HeldInput input) {
@@ -139,7 +142,7 @@ void Hold(HeldInput input) {
 
 // Whether a click or a wheel turn waits here behind held keys.
 bool PointerHeld() {
-    return std::any_of(gHeld.begin(), gHeld.end(), [](const HeldInput& h) { return h.pointer; });
+    return std::any_of(gHeld.begin(), gHeld.end(), IsPointer);
 }
 
 // Whether the window system has processed a press over one of our windows that has not reached us
@@ -200,55 +203,56 @@ QWidget* WhereTyped(const HeldInput& input) {
     return QApplication::activeModalWidget();
 }
 
-// Hands held input to a window as the window system hands it: a key through its shortcut check to
-// the widget that has the focus (or the open popup), the input method's text to the focused object.
-void Replay(const HeldInput& input, QWidget* window, bool toItsReceiver) {
-    if (!window || !window->windowHandle()) return;
+bool IsPress(QEvent::Type type) {
+    return type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick || type == QEvent::NonClientAreaMouseButtonPress ||
+           type == QEvent::NonClientAreaMouseButtonDblClick;
+}
+
+bool IsRelease(QEvent::Type type) { return type == QEvent::MouseButtonRelease || type == QEvent::NonClientAreaMouseButtonRelease; }
+
+// Hands a key or an input method's text on to a window at once, as the window system hands it: the key
+// through its shortcut check to the widget that has the focus (or the open popup), the text to the
+// object it was for, or to the one focused there.
+void Replay(HeldInput& input, QWidget* window, bool toItsReceiver) {
+    QWindow* handle = window ? window->windowHandle() : nullptr;
+    if (!handle) return;
     gReplaying = true;
     if (input.composed) {
-        QObject* to = toItsReceiver && input.receiver ? input.receiver.data() : window->windowHandle()->focusObject();
+        QObject* to = toItsReceiver && input.receiver ? input.receiver.data() : handle->focusObject();
         if (to) {
             const std::unique_ptr<QInputMethodEvent> copy(input.composed->clone());
             QCoreApplication::sendEvent(to, copy.get());
         }
     } else {
-        // Delivered at once, as the window system's own keys are.
-        QWindowSystemInterface::setSynchronousWindowSystemEvents(true);
-        QWindowSystemInterface::handleExtendedKeyEvent(window->windowHandle(), input.timestamp, input.type, input.key,
-                                                       input.modifiers, input.nativeScanCode, input.nativeVirtualKey,
-                                                       input.nativeModifiers, input.text, input.autoRepeat, input.count);
-        QWindowSystemInterface::setSynchronousWindowSystemEvents(false);
+        auto* key = static_cast<WindowSystemKey*>(input.given.get());
+        key->window = handle;
+        key->device = input.device ? input.device.data() : QInputDevice::primaryKeyboard();
+        QGuiApplicationPrivate::processWindowSystemEvent(key);
     }
     gReplaying = false;
 }
 
 // A click or a wheel turn goes to the window it was made on, as the window system gave it; Qt drops it
 // there when that window is gone or a modal one blocks it, as it would have then.
-void ReplayPointer(const HeldInput& input) {
-    QWindow* on = input.madeOn;
+void ReplayPointer(HeldInput& input) {
+    auto* pointer = static_cast<QWindowSystemInterfacePrivate::PointerEvent*>(input.given.get());
+    const WindowSystemMouse* mouse = MouseOf(input);
     // A release whose press went on comes whatever went meanwhile: Qt would hold the button down, and
     // the next click a window manager holds would go unseen. With no window it goes where the pointer
     // is, as the window system sends it once the pressed window is gone.
-    const bool release = input.type == QEvent::MouseButtonRelease || input.type == QEvent::NonClientAreaMouseButtonRelease;
-    if (!on && !(release && (QGuiApplication::mouseButtons() & input.button))) return;
-    const QPointingDevice* device = input.device ? input.device.data() : QPointingDevice::primaryPointingDevice();
+    if (!pointer->window) {
+        if (!mouse || !IsRelease(mouse->buttonType) || !(QGuiApplication::mouseButtons() & mouse->button)) return;
+        pointer->flags |= WindowSystemEvent::NullWindow;
+    }
+    if (mouse && IsPress(mouse->buttonType)) gClickPressed = pointer->timestamp;
+    pointer->device = input.device ? static_cast<QPointingDevice*>(input.device.data()) : QPointingDevice::primaryPointingDevice();
     gReplaying = true;
-    QWindowSystemInterface::setSynchronousWindowSystemEvents(true);
-    if (input.type == QEvent::Wheel)
-        QWindowSystemInterface::handleWheelEvent(on, input.timestamp, device, input.local, input.global, input.pixelDelta,
-                                                 input.angleDelta, input.modifiers, input.phase, input.source, input.inverted);
-    else if (input.nonClientArea)
-        QWindowSystemInterface::handleFrameStrutMouseEvent(on, input.timestamp, device, input.local, input.global, input.buttons,
-                                                           input.button, input.type, input.modifiers, input.source);
-    else
-        QWindowSystemInterface::handleMouseEvent(on, input.timestamp, device, input.local, input.global, input.buttons, input.button,
-                                                 input.type, input.modifiers, input.source);
-    QWindowSystemInterface::setSynchronousWindowSystemEvents(false);
+    QGuiApplicationPrivate::processWindowSystemEvent(pointer);
     gReplaying = false;
 }
 
-void ReplayWhereTyped(const HeldInput& input) {
-    if (input.pointer) return ReplayPointer(input);
+void ReplayWhereTyped(HeldInput& input) {
+    if (IsPointer(input)) return ReplayPointer(input);
     QWidget* window = WhereTyped(input);
     Replay(input, window, window == input.window);
 }
@@ -257,25 +261,27 @@ void ReplayWhereTyped(const HeldInput& input) {
 bool MovesThrough(const HeldInput& input) {
     static constexpr int kMoves[] = {Qt::Key_Up,     Qt::Key_Down,     Qt::Key_Left, Qt::Key_Right, Qt::Key_PageUp,
                                      Qt::Key_PageDown, Qt::Key_Home,   Qt::Key_End,  Qt::Key_Tab,   Qt::Key_Backtab};
-    if (input.pointer || input.composed || input.type != QEvent::KeyPress) return false;
-    if (input.modifiers & ~(Qt::ShiftModifier | Qt::KeypadModifier)) return false;
-    return std::find(std::begin(kMoves), std::end(kMoves), input.key) != std::end(kMoves);
+    const WindowSystemKey* key = KeyOf(input);
+    if (!key || key->keyType != QEvent::KeyPress) return false;
+    if (key->modifiers & ~(Qt::ShiftModifier | Qt::KeypadModifier)) return false;
+    return std::find(std::begin(kMoves), std::end(kMoves), key->key) != std::end(kMoves);
 }
 
 // The next input the user began among those held (a key pressed, a click, a wheel turn; not a release)
 // moves through a list or a form too; with none but releases left, nothing waits on it.
 bool NextBegunMoves(const std::deque<HeldInput>& held) {
-    const auto next = std::find_if(held.begin(), held.end(), [](const HeldInput& h) { return h.type != QEvent::KeyRelease; });
+    const auto next = std::find_if(held.begin(), held.end(), [](const HeldInput& h) {
+        const WindowSystemKey* key = KeyOf(h);
+        return !key || key->keyType != QEvent::KeyRelease;
+    });
     return next == held.end() || MovesThrough(*next);
 }
 
-bool IsPress(QEvent::Type type) {
-    return type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick || type == QEvent::NonClientAreaMouseButtonPress ||
-           type == QEvent::NonClientAreaMouseButtonDblClick;
-}
-
 // A click's press or a wheel turn: what lands on what the window shows now.
-bool BeginsPointerInput(const HeldInput& input) { return input.pointer && (input.type == QEvent::Wheel || IsPress(input.type)); }
+bool BeginsPointerInput(const HeldInput& input) {
+    if (const WindowSystemMouse* mouse = MouseOf(input)) return IsPress(mouse->buttonType);
+    return IsPointer(input);
+}
 
 // The program waits for the user and has still to take what the user's earlier input queued; a click
 // that waited its bound for it goes on. In the middle of its own work the program may not take that
@@ -315,9 +321,9 @@ void Release(QWidget* target) {
             WaitForQueuedWork(held.front().timestamp);
             break;
         }
-        const HeldInput input = std::move(held.front());
+        HeldInput input = std::move(held.front());
         held.pop_front();
-        const bool toTarget = target && !input.typedBeforeTheOpening && !input.pointer;
+        const bool toTarget = target && !input.typedBeforeTheOpening && !IsPointer(input);
         const int armsBefore = gArms;
         if (toTarget) Replay(input, to, false);
         else ReplayWhereTyped(input);
@@ -330,8 +336,8 @@ void Release(QWidget* target) {
 
 // The keys held in a pass that were typed before a click's press go where they were typed.
 void LetGoKeysTypedBefore(ulong pressTime) {
-    while (WaitingForClicks() && !gHeld.empty() && !gHeld.front().pointer && TypedBeforeClick(gHeld.front(), pressTime)) {
-        const HeldInput input = std::move(gHeld.front());
+    while (WaitingForClicks() && !gHeld.empty() && !IsPointer(gHeld.front()) && TypedBeforeClick(gHeld.front(), pressTime)) {
+        HeldInput input = std::move(gHeld.front());
         gHeld.pop_front();
         ReplayWhereTyped(input);
     }
@@ -367,39 +373,8 @@ void ArmTypeAhead(ulong inputTime, bool byPointer) {
     gGivenBack = nullptr;
 }
 
-bool HoldForTypeAhead(QObject* watched, QEvent* event) {
-    // The type first: most events are none of these, and the receiver is looked at only for those that are.
-    const QEvent::Type type = event->type();
-    const bool key = type == QEvent::KeyPress || type == QEvent::KeyRelease || type == QEvent::ShortcutOverride;
-    if ((!key && type != QEvent::InputMethod) || gReplaying) return false;
-    if (key) {
-        if (!IsWidgetObject(watched)) return false;
-        auto* receiver = static_cast<QWidget*>(watched);
-        // A dialog or pop-up of Qt's own takes its keys, but for those typed after an input that is
-        // being answered: they are for what the program does with it.
-        if (WindowNumberOf(receiver) < 0 && !TypeAheadHoldsInput()) return false;
-        // Only what the window system queued: a key handed on directly by code acts at once.
-        if (!InToolkitPass() || !DeliveringQueuedKey()) return false;
-        if (gState == State::IDLE) gState = State::PASS;
-        auto* keyEvent = static_cast<QKeyEvent*>(event);
-        keyEvent->accept();
-        if (type == QEvent::ShortcutOverride) return true;   // no shortcut of the window behind acts on it
-        HeldInput input;
-        input.receiver = receiver;
-        input.window = receiver->window();
-        input.timestamp = keyEvent->timestamp();
-        input.type = type;
-        input.key = keyEvent->key();
-        input.modifiers = keyEvent->modifiers();
-        input.text = keyEvent->text();
-        input.autoRepeat = keyEvent->isAutoRepeat();
-        input.count = (ushort)keyEvent->count();
-        input.nativeScanCode = keyEvent->nativeScanCode();
-        input.nativeVirtualKey = keyEvent->nativeVirtualKey();
-        input.nativeModifiers = keyEvent->nativeModifiers();
-        Hold(std::move(input));
-        return true;
-    }
+bool HoldInputMethodText(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::InputMethod || gReplaying) return false;
     // An input method's text: its place is among the keys held, so it waits while they do, or while it
     // arrives in a pass as they would. A dead key's character, made as the key that ends it is
     // delivered, belongs to that key, which has been held or let through already.
@@ -420,13 +395,6 @@ bool HoldForTypeAhead(QObject* watched, QEvent* event) {
     Hold(std::move(input));
     composed->accept();
     return true;
-}
-
-// The keys typed before the click's press go where they were typed, before Qt moves the focus to what
-// is clicked; the click's release is judged by its press.
-void NoteClickForTypeAhead(QEvent::Type type, ulong time) {
-    if (type != QEvent::MouseButtonRelease || !gClickPressed) gClickPressed = time;
-    LetGoKeysTypedBefore(gClickPressed);
 }
 
 void NotePressDeliveredForTypeAhead() { ++gPressesDelivered; }
@@ -532,18 +500,54 @@ QWidget* WidgetOfWindow(const QWindow* window) {
     return nullptr;
 }
 
+// The window system's event as it gave it, to be handed on later: Qt deletes its own once delivered.
+HeldInput Given(const WindowSystemEvent& event, QWidget* window) {
+    using Private = QWindowSystemInterfacePrivate;
+    HeldInput input;
+    if (event.type == Private::Key) input.given = std::make_unique<WindowSystemKey>(static_cast<const WindowSystemKey&>(event));
+    else if (event.type == Private::Mouse) input.given = std::make_unique<WindowSystemMouse>(static_cast<const WindowSystemMouse&>(event));
+    else input.given = std::make_unique<WindowSystemWheel>(static_cast<const WindowSystemWheel&>(event));
+    const auto& user = static_cast<const Private::InputEvent&>(event);
+    input.device = const_cast<QInputDevice*>(user.device);
+    input.timestamp = user.timestamp;
+    input.window = window;
+    return input;
+}
+
+// A key the window system sends in a pass of ours waits here, before Qt has read it (its shortcuts, the
+// focus), for what the pass may still bring: a click made before it, the work of an input before it.
+// One that comes in a loop an event's receiver runs (a drag) is for that loop. A dialog or popup of
+// Qt's own takes its keys, but for those typed after an input that is being answered: they are for
+// what the program does with it.
+bool HoldKey(WindowSystemEvent* event) {
+    if (event->type != QWindowSystemInterfacePrivate::Key || !InToolkitPass() || DeliveringAnEvent()) return false;
+    auto* key = static_cast<WindowSystemKey*>(event);
+    QWidget* popup = QApplication::activePopupWidget();
+    QWidget* window = popup ? popup : WidgetOfWindow(key->window);
+    if (WindowNumberOf(window) < 0 && !TypeAheadHoldsInput()) return false;
+    if (gState == State::IDLE) gState = State::PASS;
+    Hold(Given(*event, window));
+    return true;
+}
+
 // A click or a wheel turn that the window system sends while keys typed before it are held for an
 // input's work, or while the work the user's earlier input queued is still to be taken (text typed
 // into a search, whose change refills the list), waits behind them, before Qt has taken it (its
 // buttons, its place, a double click), and so does every pointer event after it until it has gone on.
-bool HoldBehindHeldInput(QWindowSystemInterfacePrivate::WindowSystemEvent* event) {
+// One that goes on first lets the keys typed before its press go where they were typed, before Qt moves
+// the focus to what is clicked.
+bool HoldBehindHeldInput(WindowSystemEvent* event) {
     using Private = QWindowSystemInterfacePrivate;
-    if (gReplaying || (event->type != Private::Mouse && event->type != Private::Wheel)) return false;
+    if (event->type != Private::Mouse && event->type != Private::Wheel) return false;
     auto* pointerEvent = static_cast<Private::PointerEvent*>(event);
-    const bool pointerHeld = PointerHeld();
-    if (!pointerHeld) {
+    if (!PointerHeld()) {
+        const QEvent::Type type = event->type == Private::Mouse ? static_cast<Private::MouseEvent*>(event)->buttonType : QEvent::Wheel;
+        if (IsPress(type)) gClickPressed = pointerEvent->timestamp;
         // A move or a release whose press went on before stays Qt's: nothing of a click waits here.
-        if (event->type == Private::Mouse && !IsPress(static_cast<Private::MouseEvent*>(event)->buttonType)) return false;
+        if (type != QEvent::Wheel && !IsPress(type)) {
+            if (IsRelease(type)) LetGoKeysTypedBefore(gClickPressed ? gClickPressed : pointerEvent->timestamp);
+            return false;
+        }
         // Keys typed before it in this pass go first, to where they were typed, and queue their work.
         LetGoKeysTypedBefore(pointerEvent->timestamp);
         const bool behindKeys = !gHeld.empty() && TypeAheadHoldsInput();
@@ -552,56 +556,28 @@ bool HoldBehindHeldInput(QWindowSystemInterfacePrivate::WindowSystemEvent* event
             WaitForQueuedWork(pointerEvent->timestamp);
         }
     }
-    HeldInput input;
-    input.pointer = true;
-    input.madeOn = pointerEvent->window;
-    input.window = WidgetOfWindow(pointerEvent->window);
-    input.timestamp = pointerEvent->timestamp;
-    input.modifiers = pointerEvent->modifiers;
-    input.device = const_cast<QPointingDevice*>(static_cast<const QPointingDevice*>(pointerEvent->device));
-    const auto takePlace = [&input](const auto* made) {
-        input.local = made->localPos;
-        input.global = made->globalPos;
-        input.source = made->source;
-    };
-    if (event->type == Private::Wheel) {
-        const auto* wheel = static_cast<Private::WheelEvent*>(event);
-        takePlace(wheel);
-        input.type = QEvent::Wheel;
-        input.pixelDelta = wheel->pixelDelta;
-        input.angleDelta = wheel->angleDelta;
-        input.phase = wheel->phase;
-        input.inverted = wheel->inverted;
-    } else {
-        const auto* mouse = static_cast<Private::MouseEvent*>(event);
-        takePlace(mouse);
-        input.type = mouse->buttonType;
-        input.buttons = mouse->buttons;
-        input.button = mouse->button;
-        input.nonClientArea = mouse->nonClientArea;
-    }
-    Hold(std::move(input));
+    Hold(Given(*event, WidgetOfWindow(pointerEvent->window)));
     return true;
 }
 
-// What the window system sends, before Qt takes it: a click behind held keys waits with them (above); a
-// key sent to a window that a modal one blocks goes to the modal window in front of it, where Qt would
-// drop it. A window manager gives such a window the focus for a moment when a question over a modal
-// window closes (it picks the next window before it learns where the program put the focus), and the
-// keys typed then would be lost.
+// What the window system sends, before Qt takes it: the user's keys, clicks and wheel turns wait here
+// (above); a key sent to a window that a modal one blocks goes to the modal window in front of it, where
+// Qt would drop it. A window manager gives such a window the focus for a moment when a question over a
+// modal window closes (it picks the next window before it learns where the program put the focus), and
+// the keys typed then would be lost.
 class WindowSystemInput : public QWindowSystemEventHandler {
 public:
     explicit WindowSystemInput(QWindowSystemEventHandler* next) : next_(next) {}
-    bool sendEvent(QWindowSystemInterfacePrivate::WindowSystemEvent* event) override {
-        if (HoldBehindHeldInput(event)) return true;
+    bool sendEvent(WindowSystemEvent* event) override {
         if (event->type == QWindowSystemInterfacePrivate::Key) {
-            auto* key = static_cast<QWindowSystemInterfacePrivate::KeyEvent*>(event);
+            auto* key = static_cast<WindowSystemKey*>(event);
             const QGuiApplicationPrivate* application = QGuiApplicationPrivate::instance();
             QWindow* modal = QGuiApplication::modalWindow();
             if (key->window && modal && modal != key->window && modal->isVisible() &&
                 application->isWindowBlocked(key->window) && !application->isWindowBlocked(modal))
                 key->window = modal;
         }
+        if (!gReplaying && (HoldKey(event) || HoldBehindHeldInput(event))) return true;
         return next_ ? next_->sendEvent(event) : QWindowSystemEventHandler::sendEvent(event);
     }
 
