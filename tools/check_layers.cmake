@@ -12,8 +12,11 @@
 # tests and by the fuzz targets.
 # The program hands work on for later only through the GUI layer's call (gui::HandOn), which carries the
 # user's input: outside platform/gui/ no zero timer, queued connection or QMetaObject::invokeMethod. The
-# tests may: their user threads post across threads.
-# Run: cmake -DSOURCE_DIR=<repo> [-DLINK_GRAPH=<file>] -P tools/check_layers.cmake
+# tests may: their user threads post across threads. Read from the symbols of the program's libraries
+# too: none outside platform/gui/ calls Qt's timers, startTimer, invokeMethod, postEvent or a future's
+# continuation, however the call is spelt (a zero named as a constant, a call split over lines).
+# Run: cmake -DSOURCE_DIR=<repo> [-DLINK_GRAPH=<file>] [-DLIBRARY_DIR=<folder of liborvane_*.a> -DNM=<nm>]
+#      -P tools/check_layers.cmake
 set(_order platform core widgets users addresses archive activities invoicing "letters mail" windows app)
 set(_rank 0)
 foreach(_step ${_order})
@@ -119,7 +122,8 @@ function(_check_handing_on _file)
 endfunction()
 
 foreach(_folder platform core widgets users addresses archive activities invoicing letters mail dategadgets windows app)
-  file(GLOB_RECURSE _files ${SOURCE_DIR}/${_folder}/*.h ${SOURCE_DIR}/${_folder}/*.cpp)
+  file(GLOB_RECURSE _files ${SOURCE_DIR}/${_folder}/*.h ${SOURCE_DIR}/${_folder}/*.hpp ${SOURCE_DIR}/${_folder}/*.cpp
+                           ${SOURCE_DIR}/${_folder}/*.cc ${SOURCE_DIR}/${_folder}/*.cxx)
   foreach(_file ${_files})
     _check_file(${_file} ${_folder} ${_folder} FALSE)
     _check_handing_on(${_file})
@@ -134,7 +138,7 @@ foreach(_dir ${_test_dirs})
   endif()
   get_filename_component(_name ${_dir} NAME)
   _test_layer(${_name} _layer)
-  file(GLOB_RECURSE _files ${_dir}/*.h ${_dir}/*.cpp)
+  file(GLOB_RECURSE _files ${_dir}/*.h ${_dir}/*.hpp ${_dir}/*.cpp ${_dir}/*.cc ${_dir}/*.cxx)
   if(NOT _layer)
     if(_files)
       string(APPEND _faults "  tests/${_name}/: a test folder at no layer\n")
@@ -166,6 +170,38 @@ if(DEFINED LINK_GRAPH AND EXISTS ${LINK_GRAPH})
     if(_up)
       string(APPEND _faults "  library ${_from} links ${_to}\n")
     endif()
+  endforeach()
+endif()
+
+# The calls the linker sees: an object of a program library that needs one of Qt's ways of running work
+# later, unless it was compiled from platform/gui/.
+if(DEFINED LIBRARY_DIR)
+  file(GLOB _gui_sources RELATIVE ${SOURCE_DIR}/platform/gui ${SOURCE_DIR}/platform/gui/*.cpp)
+  file(GLOB _libraries ${LIBRARY_DIR}/liborvane_*.a)
+  if(NOT _libraries)
+    string(APPEND _faults "  ${LIBRARY_DIR}: no library of the program to read the symbols of\n")
+  endif()
+  foreach(_library ${_libraries})
+    get_filename_component(_library_name ${_library} NAME)
+    execute_process(COMMAND ${NM} -C -A --undefined-only ${_library} RESULT_VARIABLE _result OUTPUT_VARIABLE _symbols
+                    ERROR_VARIABLE _error)
+    if(NOT _result EQUAL 0)
+      string(APPEND _faults "  ${_library_name}: its symbols could not be read: ${_error}\n")
+      continue()
+    endif()
+    string(REGEX MATCHALL
+           "[^\n]*( U (QTimer::|QObject::startTimer|QMetaObject::invokeMethod|QCoreApplication::postEvent|QFutureInterfaceBase::setContinuation))[^\n]*"
+           _calls "${_symbols}")
+    foreach(_call ${_calls})
+      string(REGEX REPLACE "^[^:]*:([^:]*)\\.o:.* U (.*)$" "\\1;\\2" _parts "${_call}")
+      list(GET _parts 0 _object)
+      list(GET _parts 1 _symbol)
+      list(FIND _gui_sources "${_object}" _gui_at)
+      if(_library_name STREQUAL "liborvane_platform.a" AND NOT _gui_at EQUAL -1)
+        continue()
+      endif()
+      string(APPEND _faults "  ${_library_name}(${_object}): calls ${_symbol} (work handed on past the GUI layer: gui::HandOn carries the user's input)\n")
+    endforeach()
   endforeach()
 endif()
 

@@ -36,6 +36,26 @@ foreach(_entry ${_files})
 endforeach()
 file(WRITE ${_tree}/link_graph.txt "widgets core\ncore users\ndategadgets core\n")
 
+# Libraries whose objects call Qt's ways of running work later, as the linker sees them (the calls
+# named by their symbols, as a spelling the source check misses would compile to): the app's, a
+# platform object outside the GUI layer, and the GUI layer's own, which may.
+set(_timer "_ZN6QTimer14singleShotImplEiN2Qt9TimerTypeEPK7QObjectPN9QtPrivate15QSlotObjectBaseE")
+set(_post "_ZN16QCoreApplication9postEventEP7QObjectP6QEventi")
+set(_objects "app|later.cc|${_timer}" "platform|imap.cpp|${_post}" "platform|gui_later.cpp|${_timer}")
+file(MAKE_DIRECTORY ${_tree}/lib)
+foreach(_entry ${_objects})
+  string(REPLACE "|" ";" _entry "${_entry}")
+  list(GET _entry 0 _library)
+  list(GET _entry 1 _source)
+  list(GET _entry 2 _symbol)
+  file(WRITE ${_tree}/lib/${_source} "extern \"C\" void ${_symbol}();\nvoid Later() { ${_symbol}(); }\n")
+  execute_process(COMMAND ${CXX} -c ${_tree}/lib/${_source} -o ${_tree}/lib/${_source}.o RESULT_VARIABLE _built)
+  execute_process(COMMAND ${AR} q ${_tree}/lib/liborvane_${_library}.a ${_tree}/lib/${_source}.o RESULT_VARIABLE _archived)
+  if(NOT _built EQUAL 0 OR NOT _archived EQUAL 0)
+    message(FATAL_ERROR "The library for ${_source} could not be made")
+  endif()
+endforeach()
+
 set(_expected
   "core/a.h: #include \"widgets/db2list.h\""
   "letters/l.cpp: #include \"mail/m.h\""
@@ -53,9 +73,11 @@ set(_expected
   "CMakeLists.txt links a group"
   "app/later.cpp: QTimer::singleShot ( 0, qApp, work) (work handed on past the GUI layer"
   "core/later.cpp: QObject::connect(a, &A::done, b, &B::go, Qt::BlockingQueuedConnection) (work handed on past"
-  "widgets/later.cpp: QMetaObject::invokeMethod(qApp, work) (work handed on past")
+  "widgets/later.cpp: QMetaObject::invokeMethod(qApp, work) (work handed on past"
+  "liborvane_app.a(later.cc): calls QTimer::singleShotImpl(int, Qt::TimerType, QObject const*, QtPrivate::QSlotObjectBase*) (work handed on past"
+  "liborvane_platform.a(imap.cpp): calls QCoreApplication::postEvent(QObject*, QEvent*, int) (work handed on past")
 execute_process(COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${_tree} -DLINK_GRAPH=${_tree}/link_graph.txt
-                        -P ${SOURCE_DIR}/tools/check_layers.cmake
+                        -DLIBRARY_DIR=${_tree}/lib -DNM=${NM} -P ${SOURCE_DIR}/tools/check_layers.cmake
                 RESULT_VARIABLE _result OUTPUT_VARIABLE _out ERROR_VARIABLE _out)
 set(_missed "")
 foreach(_fault ${_expected})
@@ -67,7 +89,7 @@ endforeach()
 # What no rule forbids stays unreported: a header's own folder, a lower layer, a test header by its path,
 # a timer that waits, the GUI layer's own queued call, a test's.
 foreach(_allowed "widgets/db2list.h:" "library widgets links core" "tests/users/user_database.h:" "users/timer.cpp:"
-                 "platform/gui/gui_later.cpp:" "tests/core/test_later.cpp:")
+                 "platform/gui/gui_later.cpp:" "tests/core/test_later.cpp:" "(gui_later.cpp)")
   string(FIND "${_out}" "${_allowed}" _at)
   if(NOT _at EQUAL -1)
     string(APPEND _missed "  reported although allowed: ${_allowed}\n")
