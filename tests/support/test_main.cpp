@@ -43,6 +43,15 @@ class WindowInvariants : public testing::EmptyTestEventListener {
     }
 };
 
+// A part of a program's tests run side by side with its other parts (gtest's shards) starts its child
+// programs whole: those that are tests too would otherwise run only their own share of their tests.
+class ShardsStayHere : public testing::EmptyTestEventListener {
+    void OnTestProgramStart(const testing::UnitTest&) override {
+        unsetenv("GTEST_TOTAL_SHARDS");
+        unsetenv("GTEST_SHARD_INDEX");
+    }
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -54,6 +63,7 @@ int main(int argc, char** argv) {
     maillib::SetMailParseWorker(helpers + "mailparse");
     testing::InitGoogleTest(&argc, argv);
     gPreviousHandler = qInstallMessageHandler(NoteGraphicsWarning);
+    testing::UnitTest::GetInstance()->listeners().Append(new ShardsStayHere);
     testing::UnitTest::GetInstance()->listeners().Append(new WindowInvariants);
     InstallModalGuard();
     int result = RUN_ALL_TESTS();
