@@ -390,12 +390,12 @@ uint32_t LastMarkSeen();
 bool IsWidgetObject(const QObject* object);
 
 // The type-ahead (gui_type_ahead.cpp): keys typed right after an input that asks for work wait until
-// that work is done, and go to the window it opened. Such an input was queued (its window system time); the application's
-// filter offers every event, true when it held an input method's text; a mouse press was delivered; a window was shown or raised with
-// activation, a requester's dialog or a popup menu shown; a window was given the activation back after
-// a dialog or a window that went; whether the passes of Qt's events leave the user's input with the
-// window system now. byPointer: the input is the click being delivered, and the keys typed after its
-// press are after it.
+// that work is done, and go to the window it opened. Such an input was queued (its window system
+// time); the application's filter offers every event, true when it held an input method's text; a
+// mouse press was delivered; a window was shown or raised with activation, a requester's dialog or a
+// popup menu shown; a window was given the activation back after a dialog or a window that went;
+// whether the passes of Qt's events leave the user's input with the window system now. byPointer: the
+// input is the click being delivered, and the keys typed after its press are after it.
 void ArmTypeAhead(ulong inputTime, bool byPointer = false);
 // Takes the window system's input before Qt does: keys, clicks and wheel turns wait there while the
 // type-ahead holds them, and keys sent to a window that a modal one blocks go to the modal window.
@@ -421,9 +421,9 @@ int64_t MsUntilTypeAheadBound();
 void TypeAheadPassEnded();
 void ResetTypeAhead();
 // For it, from the core: inside a pass of ours; Qt delivers a key the window system queued (not one
-// that code hands on); Qt delivers an event now (what the window system sends meanwhile comes in a loop
-// run by that event's receiver: a drag, a menu's own); the queue holds input of the user that the running loop will take (a key, a
-// click, a change of a field's text or a list's row).
+// that code hands on); Qt delivers an event now (what the window system sends meanwhile comes in a
+// loop run by that event's receiver: a drag, a menu's own); the queue holds input of the user that the
+// running loop will take (a key, a click, a change of a field's text or a list's row).
 bool InToolkitPass();
 bool DeliveringQueuedKey();
 bool DeliveringAnEvent();
