@@ -25,9 +25,10 @@ bool WindowTypeNamesOwner(const QWidget* topLevel);
 int DropOnGadgetAsUser(int gadget, int format, const std::string& payload, int privateType, int actions,
                        int proposedAction, int x, int y);
 
-// The HTML view: whether the text set last has finished loading and stands on the screen; what its engine refused and served;
-// a script run in a world of its own beside the page's, whose scripts stay off (done gets the result
-// as text; false without an engine); the engine's widget, nullptr before the first text.
+// The HTML view: whether the text set last has finished loading and stands on the screen; what its
+// engine refused and served; a script run in a world of its own beside the page's, whose scripts stay
+// off (done gets the result as text; false without an engine); the engine's widget, nullptr before the
+// first text.
 bool HtmlViewShown(int gadget);
 struct HtmlViewCounts {
     int refusedRequests = 0;

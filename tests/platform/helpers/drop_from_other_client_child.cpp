@@ -11,7 +11,6 @@
 // its tries held.
 #include <gtest/gtest.h>
 
-#include <QAbstractItemView>
 #include <QPoint>
 
 #include <unistd.h>
@@ -249,14 +248,12 @@ void DragWithinTheProgram(Desk& desk, const std::string& name) {
         !notReady.empty())
         return Fail(name + ": " + notReady);
     int dropsBefore = 0, pressesBefore = 0;
-    QPoint row;
     InAnyPass([&] {
         ProgramKeys().Clear();
         dropsBefore = gDrops;
         pressesBefore = gOutboxPresses;
-        const auto* list = static_cast<const QAbstractItemView*>(gui::QtWidgetOfGadget(GAD_OUTBOX));
-        row = list->viewport()->mapToGlobal(list->visualRect(list->model()->index(0, 0)).center());
     });
+    const QPoint row = RowCentreOnScreen(GAD_OUTBOX, 0);
     desk.source.ForgetKeys();
     // A person presses on the row once the click into the field took effect: a window manager that
     // holds that click holds the press behind it too, and takes the two for a double click.
