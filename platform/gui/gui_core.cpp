@@ -1528,8 +1528,10 @@ void CloseWindow(int number) {
         w->ready = false;
         w->blockSignals(true);
         for (QObject* child : w->findChildren<QObject*>()) child->blockSignals(true);
-        // Closed right after the user's input, it hands the focus on at once to the window that takes it.
-        if (TypeAheadHoldsInput() && w->isActiveWindow())
+        // A window that has the focus hands it on to the window that takes it before it goes: unmapped
+        // with the focus, the X server drops it, and a window manager parks it on a window of its own
+        // before it gives it to one of ours again (keys typed meanwhile are lost), or to this one, gone.
+        if (w->isActiveWindow() || HasWindowSystemFocus(w))
             RequestFocus(WindowWidget(gActiveWindow == number || !gWindows.count(gActiveWindow) ? parent : gActiveWindow),
                          ActingInput(), FocusWay::handOn);
         w->hide();

@@ -267,6 +267,8 @@ void ConfirmFocusOnServer(const QWidget* window);
 // Whether the window system has given the window the keyboard focus (X11: the server's focus is on its
 // X window or one inside it), whatever Qt takes for done; elsewhere true.
 bool WindowSystemFocusIn(const QWidget* window);
+// The same, but false where no window system says so.
+bool HasWindowSystemFocus(const QWidget* window);
 
 // Whose input the program's work answers: the user's input that began it (a key pressed or let go, a
 // click, a choice in a list or combo, a tick, a drop, the close box; not text typed into a field), with

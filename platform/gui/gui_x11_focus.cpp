@@ -189,8 +189,13 @@ bool RequestFocus(QWidget* window, const InputCause& cause, FocusWay way) {
 }
 
 bool WindowSystemFocusIn(const QWidget* window) {
+    if (!Connection() || !window) return true;
+    return HasWindowSystemFocus(window);
+}
+
+bool HasWindowSystemFocus(const QWidget* window) {
     xcb_connection_t* connection = Connection();
-    if (!connection || !window) return true;
+    if (!connection || !window) return false;
     const xcb_window_t own = OwnXWindow(window);
     if (!own) return false;
     const xcb_window_t focus = FocusOnServer(connection);

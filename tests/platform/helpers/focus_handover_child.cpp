@@ -15,7 +15,9 @@
 // meanwhile, which keeps it; keys typed at once reach the edit window's field. A window manager that
 // focuses the question again after the user typed "a" to it, before the program took the key, leaves
 // the keys typed after the answer in the edit window's field. Before the cases:
-// the window system's time of the last input the program read is that of a key typed, or later.
+// the window system's time of the last input the program read is that of a key typed, or later; and
+// the edit window, closed by the program's own work while it has the focus, hands it to the main
+// window before it goes (the X server never puts it back on the root or a window manager's frame).
 // A gtest program: its exit code and output are the parent test's result; each case prints how many of
 // its tries held.
 #include <gtest/gtest.h>
@@ -423,6 +425,67 @@ void RunLateFocusCase(XUser& user, OtherClient& clock, const Case& row) {
     if (!AskUntil([] { return !gui::IsWindow(WIN_EDIT); })) Fail(name + ": the edit window did not close");
 }
 
+// Where the X server puts the focus as a window goes: a watcher of its own reads the focus changes of
+// the window's ancestors (the root, a window manager's frame).
+class FocusWatch {
+public:
+    explicit FocusWatch(xcb_window_t window) : connection_(xcb_connect(nullptr, nullptr)) {
+        if (xcb_connection_has_error(connection_)) return;
+        const uint32_t focusChanges = XCB_EVENT_MASK_FOCUS_CHANGE;
+        for (xcb_window_t at = window; at;) {
+            xcb_query_tree_reply_t* tree = xcb_query_tree_reply(connection_, xcb_query_tree(connection_, at), nullptr);
+            if (!tree) break;
+            at = tree->parent;
+            std::free(tree);
+            if (!at) break;
+            xcb_change_window_attributes(connection_, at, XCB_CW_EVENT_MASK, &focusChanges);
+            watched_.push_back(at);
+        }
+        std::free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
+    }
+    ~FocusWatch() { xcb_disconnect(connection_); }
+    FocusWatch(const FocusWatch&) = delete;
+    FocusWatch& operator=(const FocusWatch&) = delete;
+
+    bool Usable() const { return !xcb_connection_has_error(connection_) && !watched_.empty(); }
+
+    // The ancestor the focus fell back on since the watch began (after what the X server did so far),
+    // 0 when none: the window went with the focus, and the X server reverted it.
+    xcb_window_t FellBackTo() {
+        std::free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
+        xcb_window_t fellBack = 0;
+        while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) {
+            if ((event->response_type & 0x7f) == XCB_FOCUS_IN) {
+                const auto* in = reinterpret_cast<const xcb_focus_in_event_t*>(event);
+                if (in->detail == XCB_NOTIFY_DETAIL_INFERIOR || in->detail == XCB_NOTIFY_DETAIL_POINTER_ROOT ||
+                    in->detail == XCB_NOTIFY_DETAIL_NONE)
+                    fellBack = in->event;
+            }
+            std::free(event);
+        }
+        return fellBack;
+    }
+
+private:
+    xcb_connection_t* connection_;
+    std::vector<xcb_window_t> watched_;
+};
+
+// The program closes the edit window, which has the focus, by work of its own (no input of the user's):
+// it hands the focus to the main window before the window goes. Unmapped with the focus, the X server
+// puts it back on the root or the window manager's frame, and a window manager parks it on a window of
+// its own before it gives it on: keys typed meanwhile reach no program.
+void RunProgramClosesCase(XUser& user, const std::string& name) {
+    if (!EditWindowUp(user, name)) return;
+    FocusWatch watch(XWindowOf(WIN_EDIT));
+    if (!watch.Usable()) return Fail(name + ": the focus cannot be watched");
+    gui::PostEvent(EVENT_CLOSE_EDIT, -1, 0);
+    if (!AskUntil([] { return !gui::IsWindow(WIN_EDIT); })) return Fail(name + ": the edit window did not close");
+    if (const xcb_window_t fellBack = watch.FellBackTo())
+        Fail(name + ": the X server put the focus back on window " + std::to_string(fellBack) + " as the edit window went");
+    if (!WindowFocused(user, WIN_MAIN)) Fail(name + ": the main window did not get the focus");
+}
+
 // Leaves no question or edit window of a failed try behind for the next.
 void CleanUp() {
     InAnyPass([] {
@@ -444,6 +507,12 @@ void RunUser(const std::string& windowManagerName) {
         Fail("the other program's window was not mapped");
     } else {
         CheckLastInputTime(user);
+        const std::string programCloses = "a window with the focus closed by the program's own work";
+        MakeTries(programCloses, windowManagerName, kTries, [&] {
+            const int before = gFailures;
+            RunProgramClosesCase(user, programCloses);
+            return gFailures != before ? TryOutcome::failed : TryOutcome::held;
+        }, CleanUp);
         for (const Case& row : kCases) {
             MakeTries(row.name, windowManagerName, kTries, [&] {
                 const int before = gFailures;
