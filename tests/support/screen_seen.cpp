@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QPixmap>
+#include <QRect>
 #include <QScreen>
 #include <QWidget>
 
@@ -27,10 +28,18 @@ bool ScreenShowsWindow(QWidget* window, std::string& why) {
         why = "the window is not shown";
         return false;
     }
-    const QImage drawn = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    const QPoint at = window->mapToGlobal(QPoint(0, 0));
-    const QImage seen =
-        window->screen()->grabWindow(0, at.x(), at.y(), window->width(), window->height()).toImage().convertToFormat(QImage::Format_RGB32);
+    // Only the part on the screen: a window manager may have moved the window partly off it.
+    const QRect global(window->mapToGlobal(QPoint(0, 0)), window->size());
+    const QRect onScreen = global.intersected(window->screen()->geometry());
+    if (onScreen.isEmpty()) {
+        why = "the window lies off the screen";
+        return false;
+    }
+    const QImage drawn = window->grab(onScreen.translated(-global.topLeft())).toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage seen = window->screen()
+                            ->grabWindow(0, onScreen.x(), onScreen.y(), onScreen.width(), onScreen.height())
+                            .toImage()
+                            .convertToFormat(QImage::Format_RGB32);
     if (seen.size() != drawn.size()) {
         why = "the screen gave no picture of the window's place";
         return false;
