@@ -1529,8 +1529,9 @@ void CloseWindow(int number) {
         w->blockSignals(true);
         for (QObject* child : w->findChildren<QObject*>()) child->blockSignals(true);
         // A window that has the focus hands it on to the window that takes it before it goes: unmapped
-        // with the focus, the X server drops it, and a window manager parks it on a window of its own
-        // before it gives it to one of ours again (keys typed meanwhile are lost), or to this one, gone.
+        // with it, the X server puts it back on the root or a frame, and a window manager parks it on a
+        // window of its own before it gives it to one of ours (keys typed meanwhile are lost), or to one
+        // that goes next.
         if (w->isActiveWindow() || HasWindowSystemFocus(w))
             RequestFocus(WindowWidget(gActiveWindow == number || !gWindows.count(gActiveWindow) ? parent : gActiveWindow),
                          ActingInput(), FocusWay::handOn);
