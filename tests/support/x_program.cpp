@@ -166,12 +166,14 @@ std::string FieldFocusedByUser(XUser& user, OtherClient& clock, bool windowManag
     user.Click(centre.x(), centre.y());
     user.MoveTo(1200, 60);   // on the screen's background
     user.Sync();
+    std::string qtActive;
     if (!AskUntil([&] {
-            return QApplication::activeWindow() == gui::QtWidgetOfWindow(window) &&
-                   QApplication::focusWidget() == gui::QtWidgetOfGadget(field);
+            const QWidget* active = QApplication::activeWindow();
+            qtActive = active ? "\"" + active->windowTitle().toStdString() + "\"" : std::string("none");
+            return active == gui::QtWidgetOfWindow(window) && QApplication::focusWidget() == gui::QtWidgetOfGadget(field);
         }))
         return "the window's field is not focused after the click, the X server's focus is on window " +
-               std::to_string(user.Focus()) + " (the window is " + std::to_string(id) + ")";
+               std::to_string(user.Focus()) + " (the window is " + std::to_string(id) + "), Qt's active window is " + qtActive;
     if (!WaitUntilPolling("the X server's focus on the window", [&] { return user.Focus() == id; }, 10000))
         return "the X server's focus is on window " + std::to_string(user.Focus()) + ", not on the window " + std::to_string(id);
     return "";

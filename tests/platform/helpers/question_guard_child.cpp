@@ -216,12 +216,24 @@ void CleanUp() {
     WaitUntilPolling("the program done with its work", [] { return !gWorking.load(); }, 10000);
 }
 
+// Both windows are on the screen, and a window manager has done what their showing asked of it, before
+// the user's first click: else it may activate the tool window only after that click.
+bool WindowsOnScreen(XUser& user, OtherClient& clock, bool windowManager) {
+    for (const int window : {(int)WIN_MAIN, (int)WIN_SEARCH}) {
+        const xcb_window_t id = XWindowOf(window);
+        if (!id || !WaitUntilPolling("the window on the screen", [&] { return user.Sees(id, windowManager); }, 10000)) return false;
+    }
+    return !windowManager || clock.ThroughWindowManager();
+}
+
 void RunUser(const std::string& windowManagerName) {
     XUser user;
     OtherClient clock("", 0, 0, 10, 10);   // never mapped: its property changes read the X server's clock
     const std::string name = "keys typed before and in the first second of a question the program asks on its own";
     if (!user.Usable() || !clock.Window()) {
         Fail("no connection to the X server");
+    } else if (!WindowsOnScreen(user, clock, windowManagerName != "none")) {
+        Fail("the main window and the search tool window did not come up");
     } else {
         // A try counts when its keys all came in the question's first second.
         for (const Place& place : kPlaces) {
