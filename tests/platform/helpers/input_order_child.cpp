@@ -1,8 +1,8 @@
 // On a real X server (the parent test starts Xvfb, with metacity or with no window manager, and sets
 // DISPLAY, QT_QPA_PLATFORM=xcb and ORVANE_ORDER_WM): the user's input keeps its order and its pace. A
 // user thread clicks and types through XTest, as a person does.
-// - A window just opened by a double click; the program is held 0.3 s (its interface thread blocked)
-//   while the user clicks into its text field, types a word at 2 ms a key and clicks a button of the
+// - A window just opened by a double click; the program is held (its interface thread blocked until the
+//   user's input is with the X server) while the user clicks into its text field, types a word at 2 ms a key and clicks a button of the
 //   same window whose work opens a window, opens nothing, or asks a question. Once the program goes on,
 //   the word stands whole in the field, the window is open, the question is up and unanswered.
 // - Keys that move through a list or a form (and letters typed into a field), typed while the program
@@ -52,7 +52,6 @@ constexpr int EVENT_HOLD = gui::EVENT_FIRST_CUSTOM + 1300, EVENT_END_TRY = gui::
               EVENT_OPEN_TOOL = gui::EVENT_FIRST_CUSTOM + 1302;
 constexpr int kTries = 3;
 constexpr int kFields = 4, kRows = 200;
-constexpr int kHoldMs = 300;
 constexpr uint32_t kWordPaceMs = 2;
 const std::u32string kWord = U"Angebot 4711";
 const QPoint kAside(1200, 60);   // on the screen's background
@@ -77,7 +76,7 @@ std::string gShown;                 // what it showed last
 int gWorks = 0;
 std::atomic<int> gFieldPresses{0};   // the user's presses that reached the first field
 std::atomic<int> gFoundPresses{0};   // and the search's list
-std::atomic<int> gMainHoldMs{0};     // how long the program is busy on EVENT_HOLD in the main loop
+std::atomic<bool> gLetGo{false};     // the user's input of the case is with the X server: the hold ends
 
 // What the main loop's handlers do in the running case.
 enum class Watch { none, pace, question, closeTool, search };
@@ -140,6 +139,28 @@ void OnChoose() {
     }
 }
 
+// A busy machine holds the program: it takes no event until the user's input of the case is with the
+// X server (the sleep only paces the look at that state), however slowly the user's thread gets to it.
+void HoldUntilLetGo() {
+    gHolding = true;
+    WaitUntilPolling("the user's input given while the program is held", [] { return gLetGo.load(); }, 10000);
+    gHolding = false;
+}
+
+// The program is busy from now in the window's loop until LetTheProgramGo; false when it did not begin.
+bool HoldTheProgram(int window = WIN_MAIN) {
+    gLetGo = false;
+    gui::PostEvent(EVENT_HOLD, window, 0);
+    return WaitUntilPolling("the program held", [] { return gHolding.load(); }, 10000);
+}
+
+// Ends the hold once the user's input is with the X server; whether the program was held until then.
+bool LetTheProgramGo() {
+    const bool held = gHolding;
+    gLetGo = true;
+    return held;
+}
+
 // The letter window of a template, as the double click opens it: a field holds the focus, the subject
 // field is the user's to click into.
 void RunLetterWindow() {
@@ -154,9 +175,7 @@ void RunLetterWindow() {
     while (gui::IsWindow(WIN_LETTER) && !gEndTry) {
         const int kind = gui::WaitWindowEvent(50);
         if (kind == EVENT_HOLD) {
-            gHolding = true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(kHoldMs));   // a busy machine holds the program
-            gHolding = false;
+            HoldUntilLetGo();
         } else if (kind == gui::EVENT_GADGET && gui::EventGadget() == GAD_CHOOSE && gui::EventType() == gui::ET_LEFT_CLICK) {
             OnChoose();
         } else if (kind == gui::EVENT_CLOSE_WINDOW && gui::EventWindow() == WIN_LETTER) {
@@ -211,12 +230,7 @@ void OnEvent(int kind) {
         RunLetterWindow();
         return;
     }
-    if (kind == EVENT_HOLD && gui::EventWindow() == WIN_MAIN) {
-        gHolding = true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(gMainHoldMs.load()));   // a busy machine holds the program
-        gHolding = false;
-        return;
-    }
+    if (kind == EVENT_HOLD && gui::EventWindow() == WIN_MAIN) return HoldUntilLetGo();
     if (kind == EVENT_OPEN_TOOL) return OpenToolWindow();
     if (kind != gui::EVENT_GADGET) return;
     const int gadget = gui::EventGadget(), type = gui::EventType();
@@ -282,15 +296,15 @@ TryOutcome TryOrder(XUser& user, OtherClient& clock, bool windowManager, const O
     const QPoint subject = GadgetCentreOnScreen(GAD_SUBJECT), choose = GadgetCentreOnScreen(GAD_CHOOSE);
 
     // The program held; meanwhile the user clicks into the field, types, and clicks the button.
-    gui::PostEvent(EVENT_HOLD, WIN_LETTER, 0);
-    if (!WaitUntilPolling("the program held", [] { return gHolding.load(); }, 10000)) return Failed(name + ": the program was not held");
+    if (!HoldTheProgram(WIN_LETTER)) return Failed(name + ": the program was not held");
     user.Click(subject.x(), subject.y());
     const bool typed = user.TypeKeystrokes(XUser::Keystrokes(kWord), kWordPaceMs);
     user.Click(choose.x(), choose.y());
     user.MoveTo(kAside.x(), kAside.y());
     user.Sync();
+    const bool typedWhileHeld = LetTheProgramGo();
     if (!typed) return Failed(name + ": the keyboard lacks a key of the word");
-    if (!gHolding) return TryOutcome::provedNothing;   // the input came after the hold: it proves nothing
+    if (!typedWhileHeld) return TryOutcome::provedNothing;   // the input came after the hold: it proves nothing
 
     const std::string word = QString::fromStdU32String(kWord).toStdString();
     std::string field;
@@ -337,13 +351,6 @@ std::string FocusFromTheUsersClick(XUser& user, OtherClient& clock, bool windowM
     if (!AskUntil([start] { return QApplication::focusWidget() == gui::QtWidgetOfGadget(start); }))
         return "the focus did not come to gadget " + std::to_string(start);
     return "";
-}
-
-// The program is busy for holdMs from now; false when it did not begin.
-bool HoldTheProgram(int holdMs) {
-    gMainHoldMs = holdMs;
-    gui::PostEvent(EVENT_HOLD, WIN_MAIN, 0);
-    return WaitUntilPolling("the program held", [] { return gHolding.load(); }, 10000);
 }
 
 // Nothing the user gave waits any more and the program has taken what it queued.
@@ -393,13 +400,12 @@ TryOutcome TryPace(XUser& user, OtherClient& clock, bool windowManager, const Pa
         gWorks = 0;
         gWatch = Watch::pace;
     });
-    const int typingMs = (int)row.paceMs * row.keys;
-    if (!HoldTheProgram(typingMs + 600)) return Failed(name + ": the program was not held");
+    if (!HoldTheProgram()) return Failed(name + ": the program was not held");
     const xcb_timestamp_t before = clock.ServerTime();
     bool typed = true;
     for (int key = 0; key < row.keys && typed; ++key) typed = user.Tap(row.key ? row.key : 'a', key == 0 ? 2 : row.paceMs);
     user.Sync();
-    const bool typedWhileHeld = gHolding;
+    const bool typedWhileHeld = LetTheProgramGo();
     if (!typed || before == XCB_CURRENT_TIME) return Failed(name + ": the keys could not be typed");
     // Every key read by the program (its release too), and what it held and queued taken.
     const int qtKey = row.key == XUser::kDown ? Qt::Key_Down : row.key == XUser::kTab ? Qt::Key_Tab : Qt::Key_A;
@@ -432,7 +438,7 @@ struct QuestionRow {
 
 struct Pace {
     std::string name;
-    int holdMs;        // 0: the program idle
+    bool held;         // the program busy while the keys are typed; else idle
     uint32_t keyMs;
 };
 
@@ -449,12 +455,12 @@ TryOutcome TryLetterAfterMove(XUser& user, OtherClient& clock, bool windowManage
         gAnswers.clear();
         gWatch = Watch::question;
     });
-    if (pace.holdMs > 0 && !HoldTheProgram(pace.holdMs)) return Failed(name + ": the program was not held");
+    if (pace.held && !HoldTheProgram()) return Failed(name + ": the program was not held");
     bool typed = true;
     for (size_t key = 0; key < row.moves.size() && typed; ++key) typed = user.Tap(row.moves[key], key == 0 ? 2 : pace.keyMs);
     typed = typed && user.Tap('n', pace.keyMs);
     user.Sync();
-    const bool typedWhileHeld = pace.holdMs == 0 || gHolding;
+    const bool typedWhileHeld = !pace.held || LetTheProgramGo();
     if (!typed) return Failed(name + ": the keys could not be typed");
     std::vector<int> answers;
     std::string texts;
@@ -496,12 +502,12 @@ TryOutcome TryClickIntoWindowThatGoes(XUser& user, OtherClient& clock, bool wind
     const QPoint row = RowCentreOnScreen(GAD_TOOL_ROWS, 1);
     InAnyPass([] { gWatch = Watch::closeTool; });
     const QPoint field = GadgetCentreOnScreen(GAD_FIELD_1);
-    if (!HoldTheProgram(400)) return Failed(name + ": the program was not held");
+    if (!HoldTheProgram()) return Failed(name + ": the program was not held");
     user.Click(field.x(), field.y());
     const bool typed = user.Tap('x', 5);
     user.Click(row.x(), row.y());   // and the pointer stays there: a move would tell Qt the buttons anew
     user.Sync();
-    const bool typedWhileHeld = gHolding;
+    const bool typedWhileHeld = LetTheProgramGo();
     if (!typed) return Failed(name + ": the key could not be typed");
     std::string text;
     Qt::MouseButtons buttons;
@@ -624,9 +630,9 @@ TEST(InputOrder, ALetterTypedAfterAMoveWhoseWorkAsksAnswersTheQuestion) {
             {"Down Down n (row 2 asks)", {true, 2}, {XUser::kDown, XUser::kDown}},
         };
         const std::vector<Pace> paces = {
-            {"the program busy 0.4 s, 5 ms a key", 400, 5},
-            {"the program idle, 30 ms a key", 0, 30},
-            {"the program idle, 2 ms a key", 0, 2},
+            {"the program busy, 5 ms a key", true, 5},
+            {"the program idle, 30 ms a key", false, 30},
+            {"the program idle, 2 ms a key", false, 2},
         };
         for (const Pace& pace : paces)
             for (const QuestionRow& row : rows)

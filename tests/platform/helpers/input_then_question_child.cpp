@@ -4,8 +4,9 @@
 // through XTest, as a person does, so every input has the X server's time.
 // - Each input of a table (Return in a field, a tick by a click or by Space, a combo box's choice by
 //   Down or by the wheel, Space on a list row's box, a click on a button, a double click on a row, F5)
-//   starts a handler that works 200 ms while Qt runs, as a search does, and then asks "Ja"/"Nein". The
-//   "n" typed 30 ms after the input answers "Nein", and nothing in the window took it.
+//   starts a handler that works while Qt runs, as a search does, until the user's input is with the X
+//   server, and then asks "Ja"/"Nein". The "n" typed 30 ms after the input answers "Nein", and nothing
+//   in the window took it.
 // - Down typed 20 times in a long list whose every move works 20 ms moves the selection 20 rows on,
 //   within a few seconds of the last key: keys that waited out the type-ahead's bound behind each move
 //   would take some 40 s.
@@ -64,7 +65,6 @@ constexpr int kTickedRow = 1;   // the row selected for the table's inputs, and 
 const QPoint kAside(1200, 60);  // on the screen's background
 
 // The table: the handler's work before it asks, and the "n" after the input.
-constexpr int kWorkMs = 200;
 constexpr uint32_t kKeyAfterInputMs = 30;
 // The list: the Downs, their pace, each move's work, and the wait for the last one.
 constexpr int kDowns = 20;
@@ -100,6 +100,7 @@ bool gButtonBound = false;   // the button's work runs in its bound handler, not
 int gHops = 1;               // handedOn: how often the work is handed on before it asks
 // Read by the user while the interface thread works or waits.
 std::atomic<bool> gAsking{false}, gWorkEnded{false}, gTickCame{false};
+std::atomic<bool> gInputGiven{false};   // the user's input of the case is with the X server
 std::atomic<int> gAsked{0}, gAnswered{0}, gFirstAnswer{0};
 std::atomic<int64_t> gTimerSetAt{0};   // steady ms
 // The X server's time as the tick came: its question is on the screen after it.
@@ -119,10 +120,11 @@ void Ask() {
     gAsking = false;
 }
 
-// As a search works through the addresses: Qt runs between its steps, the program's events wait.
-void WorkLettingQtRun(int ms) {
-    const int64_t until = SteadyMs() + ms;
-    while (SteadyMs() < until) {
+// As a search works through the addresses: Qt runs between its steps, the program's events wait. It
+// works until done() (10 s at most).
+void WorkLettingQtRun(const std::function<bool()>& done) {
+    const int64_t until = SteadyMs() + 10000;
+    while (!done() && SteadyMs() < until) {
         gui::ProcessPendingInput(10);
         std::this_thread::sleep_for(std::chrono::milliseconds(2));   // a step of the work
     }
@@ -189,13 +191,16 @@ void OnEvent(int kind) {
     } else if (gMode == Mode::askAfterWork) {
         if (!gIsTheInput || !gIsTheInput(kind)) return;
         ++gHandlerRuns;
-        WorkLettingQtRun(kWorkMs);
+        // It works on until the user's input of the case is with the X server, however slowly the user's
+        // thread gets to it: what the user gave comes while the program works.
+        WorkLettingQtRun([] { return gInputGiven.load(); });
         gWorkEnded = true;
         Ask();
     } else if (gMode == Mode::moveWorks) {
         if (!GadgetEvent(kind, GAD_LIST, gui::ET_CHANGE)) return;
         ++gHandlerRuns;
-        WorkLettingQtRun(kMoveWorkMs);
+        const int64_t until = SteadyMs() + kMoveWorkMs;
+        WorkLettingQtRun([until] { return SteadyMs() >= until; });
     } else if (!gButtonBound && GadgetEvent(kind, GAD_BUTTON, gui::ET_LEFT_CLICK)) {
         OnButton();
     }
@@ -224,7 +229,7 @@ void SetUp(Mode mode, bool (*isTheInput)(int kind), const std::string& fieldText
     gTicksAtFieldFocus = -1;
     gWatchFieldFocus = false;
     gAsked = gAnswered = gFirstAnswer = 0;
-    gWorkEnded = gTickCame = false;
+    gWorkEnded = gTickCame = gInputGiven = false;
     gTickedAt = XCB_CURRENT_TIME;
     gui::SetGadgetText(GAD_FIELD, fieldText);
     gui::SetGadgetState(GAD_CHECK, 0);
@@ -443,6 +448,7 @@ TryOutcome TryInput(XUser& user, OtherClient& clock, bool windowManager, const I
     const bool given = row.give(user) && user.Tap('n', kKeyAfterInputMs);
     user.MoveTo(kAside.x(), kAside.y());
     user.Sync();
+    gInputGiven = true;
     if (!given) return Failed(name + ": the input or the \"n\" could not be given");
     // The "n" is with the X server now: after the work it would prove nothing.
     if (gWorkEnded) return TryOutcome::provedNothing;
@@ -582,6 +588,7 @@ TryOutcome TryLaterQuestion(XUser& user, OtherClient& clock, bool windowManager,
     const bool given = row.give(user);
     user.MoveTo(kAside.x(), kAside.y());
     user.Sync();
+    gInputGiven = true;
     if (!given) return Failed(name + ": the input could not be given");
     bool answered = false;
     const xcb_window_t question = QuestionFocused(user, answered);
