@@ -2,9 +2,10 @@
 // DISPLAY, QT_QPA_PLATFORM=xcb and ORVANE_ORDER_WM): the user's input keeps its order and its pace. A
 // user thread clicks and types through XTest, as a person does.
 // - A window just opened by a double click; the program is held (its interface thread blocked until the
-//   user's input is with the X server) while the user clicks into its text field, types a word at 2 ms a key and clicks a button of the
-//   same window whose work opens a window, opens nothing, or asks a question. Once the program goes on,
-//   the word stands whole in the field, the window is open, the question is up and unanswered.
+//   user's input is with the X server) while the user clicks into its text field, types a word at 2 ms
+//   a key and clicks a button of the same window whose work opens a window, opens nothing, or asks a
+//   question. Once the program goes on, the word stands whole in the field, the window is open, the
+//   question is up and unanswered.
 // - Keys that move through a list or a form (and letters typed into a field), typed while the program
 //   is busy, are taken together: the handler, which works on every change event it gets, sees the last
 //   row (field, text) and works a bounded number of times, whatever the machine.
